@@ -1,0 +1,112 @@
+#include "Endpoints.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <array>
+
+namespace {
+
+struct Row
+{
+    Endpoint endpoint;
+    const char *name;
+    const char *base;
+};
+
+constexpr std::array<Row, 9> kTable{{
+    {Endpoint::CodeHostWeb, "codeHostWeb", "https://github.com"},
+    {Endpoint::CodeHostApi, "codeHostApi", "https://api.github.com"},
+    {Endpoint::CodeHostUserContent, "codeHostUserContent", "https://objects.githubusercontent.com"},
+    {Endpoint::AppUpdateFeed, "appUpdateFeed", ""},
+    {Endpoint::Wikidata, "wikidata", "https://www.wikidata.org"},
+    {Endpoint::MusicBrainz, "musicBrainz", "https://musicbrainz.org"},
+    {Endpoint::OEmbed, "oEmbed", "https://www.youtube.com/oembed"},
+    {Endpoint::Connectivity, "connectivity", "https://www.gstatic.com/generate_204"},
+    {Endpoint::PublishingApi, "publishingApi", "https://substack.com"},
+}};
+
+QMutex &overridesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<int, QUrl> &overrides()
+{
+    static QHash<int, QUrl> map;
+    return map;
+}
+
+const Row &row(Endpoint endpoint)
+{
+    for (const Row &r : kTable)
+        if (r.endpoint == endpoint)
+            return r;
+    return kTable.front();
+}
+
+QUrl fromEnvironment(Endpoint endpoint)
+{
+    const QString spec = qEnvironmentVariable("CORVANTIS_ENDPOINTS");
+    const QString wanted = QString::fromLatin1(row(endpoint).name);
+    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq > 0 && entry.left(eq).trimmed() == wanted)
+            return QUrl(entry.mid(eq + 1).trimmed());
+    }
+    return {};
+}
+
+} // namespace
+
+namespace Endpoints {
+
+QString name(Endpoint endpoint)
+{
+    return QString::fromLatin1(row(endpoint).name);
+}
+
+QUrl base(Endpoint endpoint)
+{
+    {
+        QMutexLocker lock(&overridesMutex());
+        const auto it = overrides().constFind(int(endpoint));
+        if (it != overrides().cend())
+            return *it;
+    }
+    const QUrl env = fromEnvironment(endpoint);
+    if (env.isValid() && !env.isEmpty())
+        return env;
+    return QUrl(QString::fromLatin1(row(endpoint).base));
+}
+
+QUrl url(Endpoint endpoint, const QString &path)
+{
+    QUrl u = base(endpoint);
+    QString p = u.path();
+    if (p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    u.setPath(p + path);
+    return u;
+}
+
+QString host(Endpoint endpoint)
+{
+    return base(endpoint).host().toLower();
+}
+
+void setOverride(Endpoint endpoint, const QUrl &baseUrl)
+{
+    QMutexLocker lock(&overridesMutex());
+    overrides().insert(int(endpoint), baseUrl);
+}
+
+void clearOverrides()
+{
+    QMutexLocker lock(&overridesMutex());
+    overrides().clear();
+}
+
+} // namespace Endpoints

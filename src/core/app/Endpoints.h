@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Every web host Corvantis talks to, in one table. Tests point an entry at a server on 127.0.0.1
+// through the environment variable CORVANTIS_ENDPOINTS ("name=url;name=url") or setOverride().
+enum class Endpoint {
+    CodeHostWeb,         // release downloads of the tools
+    CodeHostApi,         // release metadata of the tools
+    CodeHostUserContent, // the download host releases redirect to (a host suffix)
+    AppUpdateFeed,       // the application's update feed
+    Wikidata,            // MediaWiki API
+    MusicBrainz,         // web service
+    OEmbed,              // the video platform's oEmbed endpoint
+    Connectivity,        // answers HTTP 204 when the network works
+    PublishingApi,       // the publishing platform's post and video API
+};
+
+namespace Endpoints {
+
+// The entry's name as written in CORVANTIS_ENDPOINTS ("codeHostWeb", "wikidata", ...).
+QString name(Endpoint endpoint);
+// The base address: scheme, host, port and any fixed path prefix, without a trailing slash.
+QUrl base(Endpoint endpoint);
+// base() with a path appended ("/repos/x/releases/latest").
+QUrl url(Endpoint endpoint, const QString &path);
+// Lower-case host of base().
+QString host(Endpoint endpoint);
+
+void setOverride(Endpoint endpoint, const QUrl &base);
+void clearOverrides();
+
+} // namespace Endpoints

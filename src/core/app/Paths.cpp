@@ -1,0 +1,42 @@
+#include "Paths.h"
+
+#include "Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace Paths {
+
+QString libraryFolder()
+{
+    const QString chosen = Defaults::shared().downloadFolderPath();
+    if (!chosen.isEmpty())
+        return chosen;
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
+        + QStringLiteral("/Corvantis");
+}
+
+QString libraryDataFolder()
+{
+    return libraryFolder() + QStringLiteral("/_library");
+}
+
+QString appDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Corvantis");
+}
+
+QString privateTempFolder()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString folder = base + QStringLiteral("/Corvantis");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder;
+}
+
+} // namespace Paths

@@ -1,0 +1,95 @@
+#include "TempHome.h"
+
+#include "app/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+void pointEnvironmentAt(const QString &root)
+{
+    const auto set = [&](const char *name, const QString &relative) {
+        const QString path = relative.isEmpty() ? root : root + QLatin1Char('/') + relative;
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    };
+    set("HOME", {});
+    set("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    set("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    set("XDG_CACHE_HOME", QStringLiteral(".cache"));
+    set("XDG_STATE_HOME", QStringLiteral(".local/state"));
+    set("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Without a user-dirs file Qt falls back to $HOME/Videos, which is what the tests expect.
+    qunsetenv("XDG_VIDEOS_DIR");
+    Defaults::shared().useFile(root + QStringLiteral("/.config/Corvantis/Corvantis.conf"));
+}
+
+} // namespace
+
+TempHome::TempHome()
+    : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvantis-test-XXXXXX")))
+    , m_previousHome(qgetenv("HOME"))
+{
+    pointEnvironmentAt(m_dir->path());
+}
+
+TempHome::~TempHome() = default;
+
+QString TempHome::path(const QString &relative) const
+{
+    return relative.isEmpty() ? root() : root() + QLatin1Char('/') + relative;
+}
+
+void TempHome::isolateProcess()
+{
+    static QTemporaryDir *processHome = nullptr;
+    if (processHome)
+        return;
+    // The folder outlives every test of the process; the OS temp cleaner or the exit hook removes it.
+    processHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvantis-proc-XXXXXX"));
+    const QByteArray path = QFile::encodeName(processHome->path());
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                             "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(name, path);
+    std::atexit([] { delete processHome; });
+}
+
+void TempHomeTest::SetUp()
+{
+    m_home = std::make_unique<TempHome>();
+}
+
+void TempHomeTest::TearDown()
+{
+    m_home.reset();
+}
+
+QString TempHomeTest::homePath(const QString &relative) const
+{
+    return m_home->path(relative);
+}
+
+QString TempHomeTest::writeFile(const QString &relative, const QByteArray &contents) const
+{
+    const QString path = relative.startsWith(QLatin1Char('/')) ? relative : homePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    file.write(contents);
+    return path;
+}
+
+QByteArray TempHomeTest::readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Points HOME and every XDG folder at a fresh temporary folder, so no test reads or writes the
+// real home. isolateProcess() runs once from main(); TempHomeTest gives each test its own home.
+class TempHome
+{
+public:
+    TempHome();
+    ~TempHome();
+
+    QString root() const { return m_dir->path(); }
+    QString path(const QString &relative) const;
+
+    static void isolateProcess();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_previousHome;
+};
+
+class TempHomeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString homePath(const QString &relative = {}) const;
+    // Writes a file below the temporary home, creating folders on the way.
+    QString writeFile(const QString &relative, const QByteArray &contents) const;
+    static QByteArray readFile(const QString &path);
+
+    std::unique_ptr<TempHome> m_home;
+};
