@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "main/MainWindow.h"
+#include "platform/PlatformNotices.h"
+#include "platform/PlatformResources.h"
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -9,9 +11,15 @@ Application::Application(int &argc, char **argv)
     setApplicationName(QStringLiteral("Corvantis"));
     setApplicationVersion(QStringLiteral(CORVANTIS_VERSION));
     setDesktopFileName(QStringLiteral("corvantis"));
+    initPlatformResources();
+    DesktopNotices::install(std::make_unique<PlatformNotices>());
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The installed notices own Qt objects that must go before the application object.
+    DesktopNotices::install(nullptr);
+}
 
 int Application::start()
 {

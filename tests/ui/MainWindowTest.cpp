@@ -8,3 +8,19 @@ TEST(MainWindow, IsTitledCorvantis)
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }
+
+#include "platform/PlatformNotices.h"
+#include "platform/PlatformResources.h"
+
+#include <QFile>
+
+TEST(PlatformNotices, BundledSoundExistsAndMissingServicesAreHarmless)
+{
+    initPlatformResources();
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/Glass.wav")));
+    PlatformNotices notices;
+    notices.playSound(QStringLiteral("Glass"));
+    notices.playSound(QStringLiteral("NoSuchSound"));
+    // No session bus in the test environment: the call must return without effect.
+    notices.showNotification(QStringLiteral("Download complete"), QStringLiteral("title"));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/DesktopNotices.h"
+
+#include <QHash>
+#include <QObject>
+
+class QSoundEffect;
+
+// Desktop notices on Linux: freedesktop notifications over the session bus, bundled WAV sounds
+// played with QSoundEffect, and the GUI application's state. Every call returns at once; where
+// no notification server or audio device answers, nothing happens.
+class PlatformNotices : public QObject, public DesktopNotices
+{
+    Q_OBJECT
+
+public:
+    explicit PlatformNotices(QObject *parent = nullptr);
+    ~PlatformNotices() override;
+
+    void playSound(const QString &name) override;
+    void showNotification(const QString &title, const QString &body) override;
+    bool applicationIsActive() const override;
+
+private:
+    QHash<QString, QSoundEffect *> m_sounds;
+};

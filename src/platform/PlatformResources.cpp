@@ -1,0 +1,8 @@
+#include "PlatformResources.h"
+
+#include <QtCore/qresource.h>
+
+void initPlatformResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
