@@ -1,7 +1,6 @@
 #include "HistoryEntries.h"
 
-#include "app/Paths.h"
-#include "records/DemoProject.h"
+#include "records/CSVLogger.h"
 #include "tools/PlatformDetector.h"
 #include "tools/PlatformDetectorDetail.h"
 
@@ -12,11 +11,6 @@
 namespace HistoryEntries {
 
 namespace {
-
-QString libraryLogPath()
-{
-    return Paths::libraryDataFolder() + QStringLiteral("/Corvantis_downloads.csv");
-}
 
 // The standard 36-character text form, in either case, as a UUID parser accepts it.
 bool isUuidText(const QString &text)
@@ -109,7 +103,9 @@ QList<HistoryEntry> entriesFromLogText(const QString &text)
         first = false;
         if (isHeader)
             continue;
-        const QStringList fields = DemoProject::parseCSVLine(line);
+        // Rows an earlier version wrote with a comma in an unquoted column are put back into
+        // their ten columns; rows of the quoting writer split as they are.
+        const QStringList fields = CSVLogger::parseRow(line);
         if (fields.size() < 8)
             continue;
         entries.append(entryFromFields(fields));
@@ -124,7 +120,7 @@ QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEn
     if (demoEntries)
         return *demoEntries;
 
-    QFile file(libraryLogPath());
+    QFile file(CSVLogger::csvPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // A stray invalid byte becomes a replacement character instead of hiding the whole history.

@@ -2,9 +2,11 @@
 
 #include "app/AppBus.h"
 #include "app/Paths.h"
+#include "records/CSVLogger.h"
 #include "tools/PlatformDetector.h"
 
 #include <QFile>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -14,9 +16,6 @@
 namespace DemoProject {
 
 namespace {
-
-const QString kHeader = QStringLiteral(
-    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256");
 
 // Download-log rows as the writer would store them; the file names are quoted, the rest is plain.
 const QStringList &sourceRows()
@@ -41,7 +40,7 @@ const QStringList &sourceRows()
     return rows;
 }
 
-constexpr qsizetype kVideoIdColumn = 6;
+constexpr qsizetype kVideoIdColumn = CSVLogger::columnIndex(CSVLogger::Column::VideoId);
 
 struct DemoAsset
 {
@@ -118,27 +117,7 @@ QByteArray timelineText()
 
 QStringList parseCSVLine(const QString &line)
 {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
-            if (quoted && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
-                field.append(c);
-                ++i;
-            } else {
-                quoted = !quoted;
-            }
-        } else if (c == QLatin1Char(',') && !quoted) {
-            fields.append(field);
-            field.clear();
-        } else {
-            field.append(c);
-        }
-    }
-    fields.append(field);
-    return fields;
+    return CSVLogger::parseCSVLine(line);
 }
 
 const QStringList &videoIds()
@@ -159,7 +138,7 @@ const QStringList &videoIds()
 
 QList<QMap<QString, QString>> historyRows()
 {
-    const QStringList names = parseCSVLine(kHeader);
+    const QStringList names = parseCSVLine(CSVLogger::header);
     QList<QMap<QString, QString>> rows;
     for (const QString &line : sourceRows()) {
         const QStringList fields = parseCSVLine(line);
@@ -216,8 +195,9 @@ void remove()
 {
     const QSet<QString> demoIds(videoIds().cbegin(), videoIds().cend());
     {
-        // TODO lock
-        QFile file(Paths::libraryDataFolder() + QStringLiteral("/Corvantis_downloads.csv"));
+        // One step with the log's appends and edits, so none of them is lost by this rewrite.
+        const QMutexLocker guard(&CSVLogger::lock());
+        QFile file(CSVLogger::csvPath());
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray text = file.readAll();
             file.close();
@@ -226,7 +206,7 @@ void remove()
             QList<QByteArray> kept;
             for (const QByteArray &line : text.split('\n')) {
                 QStringDecoder decode(QStringConverter::Utf8);
-                const QStringList fields = parseCSVLine(QString(decode(line)).trimmed());
+                const QStringList fields = CSVLogger::parseRow(QString(decode(line)).trimmed());
                 if (fields.size() > kVideoIdColumn && demoIds.contains(fields.at(kVideoIdColumn).trimmed()))
                     continue;
                 kept.append(line);

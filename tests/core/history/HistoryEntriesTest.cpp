@@ -43,12 +43,21 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
              + "2024-01-03 12:00,short,row,with,only,seven,fields\n"
              + "2024-01-04 13:00,eve,Eve,Eight fields,https://x.com/eve/status/9,NA,e9,'=sum.mp4\r\n"
              + "2024-01-05 14:00,dan,Dan,Extra,https://dan.example.org/v,NA,d1,dan.mp4,tag,sha,"
-               "eleven\n");
+               "eleven\n"
+             // The older rule left a comma in the handle and the label unquoted.
+             + "2024-01-06 09:00,fay,jr,\"Fay\",\"T\",\"https://fay.example/v\",NA,f6,\"fay.mp4\","
+               "my,label,beef\n");
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
-    ASSERT_EQ(entries.size(), 4);
+    QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(filenames(entries),
-              QStringList({"dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
+              QStringList({"fay.mp4", "dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
+
+    const HistoryEntry &split = entries.takeFirst();
+    EXPECT_EQ(split.username, "fay,jr");
+    EXPECT_EQ(split.videoId, "f6");
+    EXPECT_EQ(split.projectTag, "my,label");
+    EXPECT_EQ(split.sha256, "beef");
 
     const HistoryEntry &quoted = entries.at(3);
     EXPECT_EQ(quoted.date, "2024-01-01 10:00");

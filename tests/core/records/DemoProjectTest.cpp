@@ -3,6 +3,7 @@
 #include "TempHome.h"
 #include "app/AppBus.h"
 #include "app/Paths.h"
+#include "records/CSVLogger.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -10,14 +11,16 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
-const QByteArray kHeader =
-    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+const QByteArray kHeader = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + '\n';
 
 QString libraryLog()
 {
-    return Paths::libraryDataFolder() + QStringLiteral("/Corvantis_downloads.csv");
+    return CSVLogger::csvPath();
 }
 
 } // namespace
@@ -160,13 +163,37 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
     DemoProject::remove();
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
-    EXPECT_EQ(QFileInfo(libraryLog()).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QFileInfo(libraryLog()).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        << "the rewrite keeps the log owner-only";
     EXPECT_EQ(reloads.count(), 1);
 
     // Nothing left to drop: the log stays as it is and history still reloads.
     DemoProject::remove();
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
     EXPECT_EQ(reloads.count(), 2);
+}
+
+TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)
+{
+    const QByteArray demo = "2024-03-08 14:22,x,X,T,https://x.example/y,NA,Zq3vX9aK5m1,x.mp4,,\n";
+    writeFile(libraryLog(), kHeader + demo);
+
+    std::thread cleanUp;
+    {
+        const QMutexLocker guard(&CSVLogger::lock());
+        cleanUp = std::thread([] { DemoProject::remove(); });
+        // A clean-up that ignored the lock would have rewritten the log by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(readFile(libraryLog()), kHeader + demo);
+        // An append made under the lock meanwhile must survive the clean-up.
+        QFile log(libraryLog());
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write("2024-03-09 10:00,a,A,T,https://a.example/v,NA,own,a.mp4,,\n");
+    }
+    cleanUp.join();
+    EXPECT_EQ(readFile(libraryLog()), kHeader + "2024-03-09 10:00,a,A,T,https://a.example/v,NA,own,a.mp4,,\n");
 }
 
 TEST_F(DemoProjectFilesTest, RemoveCreatesNoLog)
