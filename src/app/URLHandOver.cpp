@@ -17,7 +17,8 @@ QString rawHost(const QString &afterScheme)
     if (!afterScheme.startsWith(QLatin1String("//")))
         return {};
     QString authority = afterScheme.mid(2);
-    const qsizetype end = authority.indexOf(QRegularExpression(QStringLiteral("[/?#]")));
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype end = authority.indexOf(authorityEnd);
     if (end >= 0)
         authority.truncate(end);
     authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);

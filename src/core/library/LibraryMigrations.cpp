@@ -2,6 +2,7 @@
 
 #include "app/Defaults.h"
 #include "app/Paths.h"
+#include "records/CSVLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,7 @@ QString prepareDataFolder()
 {
     const QString folder = join(defaultLibrary(), kDataFolderName);
     QDir().mkpath(folder);
+    CSVLogger::ensureReadme(folder);
     return folder;
 }
 

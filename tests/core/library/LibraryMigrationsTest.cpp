@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, LibraryMigrationsTest,
     ::testing::Values(
         MigrationCase{.name = "FreshInstall",
-                      .existsAfter = {L + "_library"},
+                      .existsAfter = {L + "_library/README.txt"},
                       .absentAfter = {NewLog, NewStore}},
         MigrationCase{.name = "OldLogInSupportFolderIsCopied",
                       .before = {{S + "Corvantis_log.csv", "old"}},
