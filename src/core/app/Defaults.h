@@ -117,6 +117,10 @@ public:
     QString cachedToolVersion(const QString &tool) const { return text(QStringLiteral("cached_%1_version").arg(tool)); }
     void setCachedToolVersion(const QString &tool, const QString &v) { setText(QStringLiteral("cached_%1_version").arg(tool), v); }
 
+    // The application updater's automatic checks (only read while an updater is configured)
+    bool automaticallyChecksForUpdates() const { return flag(QStringLiteral("automaticallyChecksForUpdates"), false); }
+    void setAutomaticallyChecksForUpdates(bool v) { setFlag(QStringLiteral("automaticallyChecksForUpdates"), v); }
+
 Q_SIGNALS:
     void changed(const QString &key);
 
