@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The audio format of an audio-only download; its text is what the user sees.
+enum class AudioFormat {
+    Mp3,
+    Best,
+};
+
+inline constexpr std::array<AudioFormat, 2> allAudioFormats{AudioFormat::Mp3, AudioFormat::Best};
+
+// "mp3 (universal)", "best quality (m4a/opus)".
+QString toString(AudioFormat format);
+
+// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
+template <typename Enum>
+std::optional<Enum> fromString(const QString &text);
+
+template <>
+std::optional<AudioFormat> fromString<AudioFormat>(const QString &text);

@@ -1,0 +1,84 @@
+#include "ErrorLogger.h"
+
+#include "DiagnosticsManager.h"
+
+#include <QFile>
+#include <QThreadPool>
+
+namespace {
+
+// One worker thread, so entries land in call order and never interleave.
+struct ErrorLogQueue : QThreadPool
+{
+    ErrorLogQueue()
+    {
+        setMaxThreadCount(1);
+        setThreadPriority(QThread::LowestPriority);
+    }
+};
+
+QThreadPool &queue()
+{
+    // Destroyed at exit after draining, so the last entries still reach the file.
+    static ErrorLogQueue pool;
+    return pool;
+}
+
+// The last `keep` pieces of the text split at line feeds, empty pieces included, so a file that
+// ends with a line feed keeps keep - 1 lines and that final line feed.
+QByteArray lastPieces(const QByteArray &text, int keep)
+{
+    QList<QByteArray> pieces = text.split('\n');
+    if (pieces.size() > keep)
+        pieces = pieces.mid(pieces.size() - keep);
+    return pieces.join('\n');
+}
+
+void append(const QString &context, const QString &message)
+{
+    QString line = diagnosticsTimestamp();
+    if (!context.isEmpty())
+        line += QStringLiteral(" [") + context + QLatin1Char(']');
+    line += QStringLiteral(": ") + message + QLatin1Char('\n');
+
+    const QString path = ErrorLogger::logPath();
+    if (DiagnosticsLogFile::isLargerThan(path, ErrorLogger::maxLogBytes)) {
+        if (const auto text = DiagnosticsLogFile::read(path))
+            DiagnosticsLogFile::replace(path, lastPieces(*text, ErrorLogger::piecesKeptByTrim));
+    }
+    DiagnosticsLogFile::append(path, line.toUtf8());
+}
+
+} // namespace
+
+namespace ErrorLogger {
+
+void log(const QString &message, const QString &context)
+{
+    if (context.isEmpty()) {
+        DiagnosticsManager::shared().log(DiagnosticsLevel::Error, DiagnosticsCategory::Legacy, message);
+    } else {
+        const QMap<QString, QString> details{{QStringLiteral("context"), context}};
+        DiagnosticsManager::shared().log(DiagnosticsLevel::Error, DiagnosticsCategory::Legacy,
+                                         QLatin1Char('[') + context + QStringLiteral("] ") + message,
+                                         details, details);
+    }
+    queue().start([context, message] { append(context, message); });
+}
+
+void clear()
+{
+    QFile::remove(logPath());
+}
+
+QString logPath()
+{
+    return DiagnosticsLogFile::pathInAppData(QStringLiteral("error.log"));
+}
+
+void flush()
+{
+    queue().waitForDone();
+}
+
+} // namespace ErrorLogger

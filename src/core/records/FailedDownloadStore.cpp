@@ -1,0 +1,136 @@
+#include "FailedDownloadStore.h"
+
+#include "DiagnosticsManager.h"
+#include "DiagnosticsScrubber.h"
+#include "app/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+// Callers are the download pipeline and the windows; the lock keeps two read-modify-write
+// rounds from losing each other's record should one of them ever run off the GUI thread.
+QMutex &storeLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+const QString kDate = QStringLiteral("date");
+const QString kUrl = QStringLiteral("url");
+const QString kError = QStringLiteral("error");
+
+// Every member must be there and be a string: one bad record makes the whole file unreadable.
+std::optional<QList<FailedDownload>> decode(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<FailedDownload> records;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject object = value.toObject();
+        if (!value.isObject() || !object.value(kDate).isString() || !object.value(kUrl).isString()
+            || !object.value(kError).isString())
+            return std::nullopt;
+        records.append({object.value(kDate).toString(), object.value(kUrl).toString(),
+                        object.value(kError).toString()});
+    }
+    return records;
+}
+
+// Compact JSON with "\/" for a slash, as the file has always been written.
+QByteArray encode(const QList<FailedDownload> &records)
+{
+    QJsonArray array;
+    for (const FailedDownload &record : records)
+        array.append(QJsonObject{{kDate, record.date}, {kUrl, record.url}, {kError, record.error}});
+    return QJsonDocument(array).toJson(QJsonDocument::Compact).replace('/', "\\/");
+}
+
+// Atomic, so a crash mid-write leaves the previous list rather than a cut-off one.
+void save(const QList<FailedDownload> &records)
+{
+    const QString path = FailedDownloadStore::filePath();
+    QDir().mkpath(Paths::appDataFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(encode(records));
+    file.commit();
+}
+
+void removeAddress(QList<FailedDownload> &records, const QString &url)
+{
+    records.removeIf([&](const FailedDownload &record) { return record.url == url; });
+}
+
+} // namespace
+
+namespace FailedDownloadStore {
+
+void log(const QString &url, const QString &error)
+{
+    DiagnosticsManager::shared().log(
+        DiagnosticsLevel::Error, DiagnosticsCategory::Download,
+        QStringLiteral("failed download recorded"),
+        {{kUrl, DiagnosticsScrubber::urlSummary(url)},
+         {kError, DiagnosticsScrubber::sanitizeMultiline(error, 5)}},
+        {{kUrl, url}, {kError, error}});
+
+    const QMutexLocker locker(&storeLock());
+    QList<FailedDownload> records = load();
+    const QString date = QLocale::c().toString(QDateTime::currentDateTime(),
+                                                QStringLiteral("yyyy-MM-dd HH:mm"));
+    removeAddress(records, url);
+    records.prepend({date, url, error});
+    if (records.size() > maxRecords)
+        records.resize(maxRecords);
+    save(records);
+}
+
+void remove(const QString &url)
+{
+    const QMutexLocker locker(&storeLock());
+    QList<FailedDownload> records = load();
+    removeAddress(records, url);
+    save(records);
+}
+
+void clearAll()
+{
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::History,
+                                     QStringLiteral("failed download store cleared"));
+    const QMutexLocker locker(&storeLock());
+    QFile::remove(filePath());
+}
+
+QString filePath()
+{
+    return Paths::appDataFolder() + QStringLiteral("/failed_downloads.json");
+}
+
+QUrl fileURL()
+{
+    return QUrl::fromLocalFile(filePath());
+}
+
+QList<FailedDownload> load()
+{
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decode(file.readAll()).value_or(QList<FailedDownload>());
+}
+
+} // namespace FailedDownloadStore

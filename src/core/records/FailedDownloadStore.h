@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FailedDownload.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// The list of failed downloads in failed_downloads.json (application-data folder): newest first,
+// one record per address, at most 100. Every call reads, changes and atomically rewrites the
+// file; a file that is missing or does not decode reads as an empty list.
+namespace FailedDownloadStore {
+
+constexpr int maxRecords = 100;
+
+// Puts a record of the address at the front, replacing any older record of the same address.
+void log(const QString &url, const QString &error);
+// Removes every record of the address (exact, case-sensitive match); always rewrites the file.
+void remove(const QString &url);
+// Deletes the file.
+void clearAll();
+
+QString filePath();
+QUrl fileURL();
+
+// The records in the file, newest first; empty when the file is missing or does not decode.
+QList<FailedDownload> load();
+
+} // namespace FailedDownloadStore

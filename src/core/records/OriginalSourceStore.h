@@ -1,0 +1,74 @@
+#pragma once
+
+#include "OriginalSource.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The original-source records of the library, one per file, keyed by the file's video id or by
+// "filename::" and its file name. On disk they are an append-only event log in JSON Lines
+// ({"key", "ts", "data"} a line, in <library>/_library/Corvantis_origins.json); the newest
+// event of a key wins on replay. Every change is on disk when its call returns.
+//
+// One mutex guards the file and the in-memory records, so calls from any thread never
+// interleave and a look-up never sees a half-replaced table.
+class OriginalSourceStore
+{
+public:
+    // The application's store, created (and loaded) on first use.
+    static OriginalSourceStore &shared();
+
+    // Loads the current library's store file. The application uses shared(); tests make their
+    // own over a temporary home.
+    OriginalSourceStore();
+    OriginalSourceStore(const OriginalSourceStore &) = delete;
+    OriginalSourceStore &operator=(const OriginalSourceStore &) = delete;
+
+    // The current library's store file; follows a change of library folder at once.
+    static QString filePath();
+
+    // The record under the video id when one is given and stored (an empty id is looked up as
+    // it is), else lookupFilename() when a file name is given, else nothing.
+    std::optional<OriginalSource> lookup(const std::optional<QString> &videoId,
+                                         const std::optional<QString> &filename) const;
+    // The record under "filename::" + name, else under the bare name (older stores), else nothing.
+    std::optional<OriginalSource> lookupFilename(const QString &filename) const;
+    // A copy of every current record by key.
+    QHash<QString, OriginalSource> cache() const;
+
+    // Saves the record under the key as one appended, fsynced line. Returns whether the line
+    // reached the disk; only then does the record become the key's current one.
+    bool appendEvent(const QString &key, const OriginalSource &source);
+
+    // Forgets the key and rewrites the file atomically without its lines. The rewrite also drops
+    // lines that cannot be read; older events of other keys stay.
+    void deleteKey(const QString &key);
+
+    // Appends the events of file-synchronisation conflict copies of the store found in
+    // <libraryFolder>/_library to that folder's store, moves each merged copy to
+    // _library/_conflicts, and reloads when there was any copy.
+    void mergeConflictCopies(const QString &libraryFolder);
+
+    // Replaces the records with the current library's store file replayed (migrating the older
+    // whole-file format in place). Whoever changes the library folder calls it afterwards.
+    void load();
+
+    // Time stamps of appended events come from this clock (UTC); tests pin it.
+    void setClockForTesting(std::function<QDateTime()> clock);
+
+private:
+    std::optional<OriginalSource> findLocked(const QString &key) const;
+    std::optional<OriginalSource> findFilenameLocked(const QString &filename) const;
+    void loadLocked();
+    bool migrateFromLegacyLocked(const QByteArray &contents);
+    QString nowStamp() const;
+
+    mutable QMutex m_mutex;
+    QHash<QString, OriginalSource> m_cache;
+    std::function<QDateTime()> m_clock;
+};

@@ -1,0 +1,24 @@
+#include "QualityChoice.h"
+
+QString toString(QualityChoice choice)
+{
+    switch (choice) {
+    case QualityChoice::Default:
+        return QStringLiteral("Default");
+    case QualityChoice::Highest:
+        return QStringLiteral("Highest Quality");
+    case QualityChoice::AudioOnly:
+        return QStringLiteral("Audio Only");
+    }
+    return {};
+}
+
+template <>
+std::optional<QualityChoice> fromString<QualityChoice>(const QString &text)
+{
+    for (const QualityChoice choice : allQualityChoices) {
+        if (toString(choice) == text)
+            return choice;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "AudioFormat.h"
+#include "DownloadState.h"
+#include "OriginalSourceDraft.h"
+#include "QualityChoice.h"
+
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+// One entry of the download queue, shown as one row of the main window's queue list. Only the
+// queue changes it after it is made.
+struct QueueItem
+{
+    QUuid id = QUuid::createUuid();
+    QString url;                                      // trimmed by whoever queues it
+    QualityChoice quality = QualityChoice::Default;
+    QString tag;                                      // the project label, may be empty
+    std::optional<AudioFormat> audioFormat;           // only for QualityChoice::AudioOnly
+    std::optional<OriginalSourceDraft> originalSource; // only a draft that was populated
+    DownloadState state;
+    double progress = 0;                              // 0 to 100
+    QString statusMessage;
+    QString filename;                                 // empty until known
+    QString title;                                    // empty until known
+    std::optional<QUrl> fileURL;                      // the finished file
+};

@@ -1,0 +1,69 @@
+#include "DownloadErrorClassifier.h"
+
+#include <QLatin1String>
+
+namespace {
+
+struct Rule
+{
+    const char *patterns[5]; // lower case, plain substrings; unused places stay null
+    const char *message;
+    const char *faqAnchor;
+};
+
+// Order matters: an HTTP 403 page that also says "not found" is a block, not a missing video.
+const Rule kRules[] = {
+    {{"403", "forbidden"},
+     "The platform may be blocking your network. Try a different Internet connection.",
+     "error-network-blocked"},
+    {{"429", "too many requests"},
+     "You're being rate limited. Wait a few hours before trying again.",
+     "error-rate-limited"},
+    {{"private video", "is private"},
+     "This video is private. Corvantis can't access private media posts.",
+     "error-private"},
+    {{"video unavailable", "has been removed", "is not available", "not found",
+      "no longer available"},
+     "This video is unavailable -- it may have been deleted or the URL may be wrong.",
+     "error-unavailable"},
+    {{"sign in to confirm your age", "age-restricted", "age restricted"},
+     "This video requires age verification. Corvantis can't access age-gated content.",
+     "error-age-gated"},
+    {{"unable to extract", "unsupported url", "no video formats"},
+     "Corvantis couldn't get the media from this page. Updating core may fix it.",
+     "error-extractor"},
+    {{"timed out", "timeout", "watchdog"},
+     "The download took too long and was stopped. Try again or check your connection.",
+     "error-timeout"},
+    // Name-resolution failures as the resolver words them on macOS ("nodename nor servname")
+    // and on Linux ("name or service not known", "temporary failure in name resolution").
+    {{"network is unreachable", "no route to host", "nodename", "name or service not known",
+      "temporary failure in name resolution"},
+     "No Internet connection detected. Check your network and try again.",
+     ""},
+};
+
+const Rule kGeneral{
+    {},
+    "Download failed. Check the URL is correct -- if the problem persists, try the Update Core "
+    "option in Settings.",
+    "error-general"};
+
+DownloadErrorInfo infoOf(const Rule &rule)
+{
+    return {QString::fromUtf8(rule.message), QString::fromUtf8(rule.faqAnchor)};
+}
+
+} // namespace
+
+DownloadErrorInfo classifyDownloadError(const QString &rawError)
+{
+    const QString text = rawError.toLower();
+    for (const Rule &rule : kRules) {
+        for (const char *pattern : rule.patterns) {
+            if (pattern && text.contains(QLatin1String(pattern)))
+                return infoOf(rule);
+        }
+    }
+    return infoOf(kGeneral);
+}
