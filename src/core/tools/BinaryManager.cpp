@@ -1,5 +1,7 @@
 #include "BinaryManager.h"
 
+#include "records/DiagnosticsManager.h"
+
 #include <QPromise>
 #include <QTimer>
 
@@ -62,6 +64,8 @@ void BinaryManager::clearLog()
 
 void BinaryManager::log(const QString &line)
 {
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Binary, line,
+                                     {{QStringLiteral("phase"), installPhaseText(m_installPhase)}});
     m_updateLog.append(line);
     m_installStatus = line;
     Q_EMIT updateLogChanged(m_updateLog);

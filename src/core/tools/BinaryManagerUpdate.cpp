@@ -3,13 +3,15 @@
 #include "ToolReleases.h"
 #include "VettedDownloadSession.h"
 
+#include "ProcessLaunchError.h"
+#include "ProcessRunner.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr int kReadingPauseMs = 400;
 const QString kEngine = QStringLiteral("yt-dlp");
 const QString kFFmpeg = QStringLiteral("ffmpeg");
 const QString kArrow = QStringLiteral(" \u2192 ");
+// The flow keeps the window waiting; a tool that hangs on "--version" must not hold it forever.
+constexpr std::chrono::seconds kProbeTimeLimit{60};
 
 // What a tool printed on its standard output, line by line, or why it could not start.
 struct ProbeLines
@@ -27,24 +31,24 @@ struct ProbeLines
     QString startError; // non-empty when the tool could not be started
 };
 
-QFuture<ProbeLines> probeLines(const QString &path, const QStringList &arguments)
+// Runs the tool through a process runner that lives on the context's thread; the lines arrive
+// there too, so they need no lock.
+QFuture<ProbeLines> probeLines(QObject *context, const QString &path, const QStringList &arguments)
 {
-    return QtConcurrent::run([path, arguments] {
-        ProbeLines result;
-        QProcess process;
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(path, arguments, QIODevice::ReadOnly);
-        if (!process.waitForStarted()) {
-            result.startError = process.errorString();
-            return result;
-        }
-        process.waitForFinished(-1);
-        QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        result.lines = lines;
-        return result;
-    });
+    auto *runner = new ProcessRunner(context);
+    runner->setTimeLimit(kProbeTimeLimit);
+    auto lines = std::make_shared<QStringList>();
+    return runner
+        ->run(path, arguments, {}, [lines](const QString &line) { lines->append(line); }, [](const QString &) {})
+        .then(context,
+              [runner, lines](int) {
+                  runner->deleteLater();
+                  return ProbeLines{*lines, {}};
+              })
+        .onFailed(context, [runner](const ProcessLaunchError &error) {
+            runner->deleteLater();
+            return ProbeLines{{}, error.message()};
+        });
 }
 
 // The engine's "--version": the last line, trimmed.
@@ -79,7 +83,7 @@ QFuture<StepOutcome> BinaryManager::updateYtdlp()
 {
     const QString cached = cachedVersion(kEngine);
     QFuture<ProbeLines> probe = cached.isEmpty()
-        ? probeLines(managedYtdlpPath(), {QStringLiteral("--version")})
+        ? probeLines(this, managedYtdlpPath(), {QStringLiteral("--version")})
         : QtFuture::makeReadyFuture(ProbeLines{{cached}, {}});
     return probe
         .then(this,
@@ -130,7 +134,7 @@ QFuture<StepOutcome> BinaryManager::compareDownloadedEngine(const QString &curre
               [this, candidate, current](const StepOutcome &fetched) {
                   if (!fetched.ok())
                       return QtFuture::makeReadyFuture(fetched);
-                  return probeLines(candidate, {QStringLiteral("--version")})
+                  return probeLines(this, candidate, {QStringLiteral("--version")})
                       .then(this,
                             [this, candidate, current](const ProbeLines &probed) {
                                 if (!probed.startError.isEmpty())
@@ -166,7 +170,7 @@ QFuture<StepOutcome> BinaryManager::updateFFmpeg()
 {
     const QString cached = cachedVersion(kFFmpeg);
     QFuture<QString> installed = cached.isEmpty()
-        ? probeLines(managedFFmpegPath(), {QStringLiteral("-version")})
+        ? probeLines(this, managedFFmpegPath(), {QStringLiteral("-version")})
               .then([](const ProbeLines &probed) { return ffmpegVersionFromLines(probed.lines); })
         : QtFuture::makeReadyFuture(cached);
     return installed

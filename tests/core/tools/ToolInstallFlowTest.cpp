@@ -1,6 +1,7 @@
 #include "ToolFlowFixture.h"
 
 #include "app/Defaults.h"
+#include "records/DiagnosticsManager.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -46,6 +47,16 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
     EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
     EXPECT_TRUE(BinaryManager::binariesInstalled());
     EXPECT_TRUE(QDir(BinaryManager::outputDir()).exists());
+
+    // Every line is a diagnostics event carrying the phase it was written in.
+    QStringList phasesOfLines;
+    for (const DiagnosticsEventMemory &event : DiagnosticsManager::shared().recentEvents()) {
+        if (event.persisted.category == DiagnosticsCategory::Binary)
+            phasesOfLines << event.persisted.message + QLatin1Char('@') + event.persisted.details.value(QStringLiteral("phase"));
+    }
+    EXPECT_EQ(phasesOfLines.mid(phasesOfLines.size() - 3),
+              (QStringList{QStringLiteral("Downloading ffmpeg...@ffmpeg"), QStringLiteral("ffmpeg installed!@ffmpeg"),
+                           QStringLiteral("All done!@ffmpeg")}));
 }
 
 TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
