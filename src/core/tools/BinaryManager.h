@@ -78,6 +78,8 @@ public:
     static QString resolvedFFmpegPath();
     // The download engine to run: the managed copy, else the system engine; empty for none.
     static QString resolvedYtdlpPath();
+    // The given media processor, else resolvedFFmpegPath(), else the managed copy's path.
+    static QString ffmpegToRun(const QString &given = {});
     static bool isSystemFFmpegPath(const QString &path);
     static FFmpegSourceKind ffmpegSourceKind(const QString &path);
     static bool ffmpegInstalled();
@@ -95,8 +97,8 @@ public:
     // The media processor's "-version" output: the word after "version" on the first line, else
     // that whole line.
     static QString ffmpegVersionParser(const QString &output);
-    // Runs the tool (blocking the calling thread) and parses its standard output; empty when the
-    // tool is not executable, cannot start or reports nothing.
+    // Runs the tool and parses its standard output; empty when the tool is not executable, cannot
+    // start or reports nothing. Waits for the tool, so call it (and the two below) off the GUI thread.
     static QString binaryVersion(const QString &path, const QStringList &arguments,
                                  const VersionParser &parser);
     // Runs the tool to its end (blocking) with standard error discarded and gives its standard
@@ -110,13 +112,15 @@ public:
     // ---- Integrity pins (BinaryManagerPins.cpp) ----
 
     // Whether the tool ("yt-dlp" or "ffmpeg") may run: the managed copy must match its pin (a copy
-    // without one is pinned now); a system tool is trusted and never read.
+    // without one is pinned now); a system tool is trusted and never read. Hashes the tool file,
+    // so call it off the GUI thread.
     static bool verifyIntegrity(const QString &tool);
     static QString pinPath(const QString &tool);
 
     // ---- Encoder probe (BinaryManagerEncoders.cpp) ----
 
-    // The video encoders the media processor offers (blocking); empty when nothing can be learned.
+    // The video encoders the media processor offers; empty when nothing can be learned. Waits for
+    // the media processor, so call it off the GUI thread.
     static QSet<QString> ffmpegAvailableVideoEncoders(const QString &path = {});
     static QSet<QString> parseVideoEncoders(const QString &encoderList);
 

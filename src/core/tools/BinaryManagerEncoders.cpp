@@ -27,12 +27,7 @@ QSet<QString> BinaryManager::parseVideoEncoders(const QString &encoderList)
 
 QSet<QString> BinaryManager::ffmpegAvailableVideoEncoders(const QString &path)
 {
-    QString tool = path;
-    if (tool.isEmpty())
-        tool = resolvedFFmpegPath();
-    if (tool.isEmpty())
-        tool = managedFFmpegPath();
     const std::optional<QString> output =
-        captureOutput(tool, {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
+        captureOutput(ffmpegToRun(path), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
     return output ? parseVideoEncoders(*output) : QSet<QString>();
 }

@@ -102,6 +102,14 @@ QString BinaryManager::resolvedYtdlpPath()
     return {};
 }
 
+QString BinaryManager::ffmpegToRun(const QString &given)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString resolved = resolvedFFmpegPath();
+    return resolved.isEmpty() ? managedFFmpegPath() : resolved;
+}
+
 bool BinaryManager::isSystemFFmpegPath(const QString &path)
 {
     const QString root = systemRoot();
@@ -121,8 +129,7 @@ FFmpegSourceKind BinaryManager::ffmpegSourceKind(const QString &path)
 
 bool BinaryManager::ffmpegInstalled()
 {
-    const QString resolved = resolvedFFmpegPath();
-    return isExecutableFile(resolved.isEmpty() ? managedFFmpegPath() : resolved);
+    return isExecutableFile(ffmpegToRun());
 }
 
 bool BinaryManager::binariesInstalled()

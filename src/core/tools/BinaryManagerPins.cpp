@@ -48,9 +48,7 @@ bool BinaryManager::verifyIntegrity(const QString &tool)
 {
     QString file;
     if (tool == QLatin1String("ffmpeg")) {
-        file = resolvedFFmpegPath();
-        if (file.isEmpty())
-            file = managedFFmpegPath();
+        file = ffmpegToRun();
     } else {
         file = binDir() + QLatin1Char('/') + tool;
         // Without a managed engine the system's runs; like the system FFmpeg it is the user's

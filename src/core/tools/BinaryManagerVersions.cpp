@@ -68,12 +68,7 @@ QString BinaryManager::binaryVersion(const QString &path, const QStringList &arg
 
 QString BinaryManager::liveFFmpegVersion(const QString &path)
 {
-    QString tool = path;
-    if (tool.isEmpty())
-        tool = resolvedFFmpegPath();
-    if (tool.isEmpty())
-        tool = managedFFmpegPath();
-    return binaryVersion(tool, {QStringLiteral("-version")}, ffmpegVersionParser);
+    return binaryVersion(ffmpegToRun(path), {QStringLiteral("-version")}, ffmpegVersionParser);
 }
 
 QString BinaryManager::cachedVersion(const QString &tool)

@@ -90,9 +90,17 @@ VettedDownloadSession::VettedDownloadSession()
 {
     if (auto *app = QCoreApplication::instance())
         moveToThread(app->thread());
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
-    m_manager->setTransferTimeout(kTransferTimeoutMs);
+}
+
+QNetworkAccessManager *VettedDownloadSession::manager()
+{
+    // Made on first use, on the session's own thread, whichever thread asked for the session.
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_manager->setTransferTimeout(kTransferTimeoutMs);
+    }
+    return m_manager;
 }
 
 void VettedDownloadSession::setSslConfiguration(const std::optional<QSslConfiguration> &configuration)
@@ -122,7 +130,7 @@ void VettedDownloadSession::start(const QUrl &url, const std::shared_ptr<QPromis
         if (m_ssl)
             request.setSslConfiguration(*m_ssl);
     }
-    QNetworkReply *reply = m_manager->get(request);
+    QNetworkReply *reply = manager()->get(request);
 
     auto refusedTarget = std::make_shared<QUrl>();
     connect(reply, &QNetworkReply::redirected, reply, [reply, refusedTarget](const QUrl &target) {

@@ -65,6 +65,7 @@ public:
 
 private:
     VettedDownloadSession();
+    QNetworkAccessManager *manager();
     void start(const QUrl &url, const std::shared_ptr<QPromise<FetchResult>> &promise);
 
     QNetworkAccessManager *m_manager = nullptr;

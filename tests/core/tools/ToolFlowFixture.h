@@ -107,6 +107,16 @@ protected:
             BinaryManager::cacheVersion(cachedVersion, tool);
     }
 
+    // Both releases published and both tools already in the tool folder with cached versions.
+    void prepareUpdate(const QString &publishedEngine, const QString &publishedFFmpeg, const QByteArray &installedEngine,
+                       const QString &cachedEngine, const QByteArray &installedFFmpeg, const QString &cachedFFmpeg)
+    {
+        publishEngine(publishedEngine);
+        publishFFmpeg(publishedFFmpeg);
+        installManaged(QStringLiteral("yt-dlp"), installedEngine, cachedEngine);
+        installManaged(QStringLiteral("ffmpeg"), installedFFmpeg, cachedFFmpeg);
+    }
+
     static QStringList runFlow(BinaryManager &manager)
     {
         QFuture<void> flow = manager.installOrUpdate();

@@ -11,11 +11,9 @@ const QString kFFmpeg = QStringLiteral("ffmpeg");
 
 TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
 {
-    publishEngine(QStringLiteral("2024.05.01"));
-    publishFFmpeg(QStringLiteral("7.1"));
-    installManaged(kEngine, engineScript(QStringLiteral("2024.05.01")), QStringLiteral("2024.05.01"));
     // A build suffix after "-" is not part of the compared version.
-    installManaged(kFFmpeg, ffmpegScript(QStringLiteral("7.1-static")), {});
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
+                  QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("7.1-static")), {});
     BinaryManager manager;
 
     EXPECT_EQ(runFlow(manager),
@@ -31,10 +29,8 @@ TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
 
 TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
 {
-    publishEngine(QStringLiteral("2024.05.01"));
-    publishFFmpeg(QStringLiteral("7.1"));
-    installManaged(kEngine, engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
-    installManaged(kFFmpeg, ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
+                  QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
     BinaryManager manager;
 
     const QStringList log = runFlow(manager);
@@ -68,12 +64,10 @@ TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        publishEngine(c.downloaded);
+        prepareUpdate(c.downloaded, QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
+                      QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
         // A release answer that is not 200 counts as unknown, even with a tag in it.
         m_server->setFile(kEngineApiPath, R"({"tag_name":"2099.01.01"})", 500);
-        publishFFmpeg(QStringLiteral("7.1"));
-        installManaged(kEngine, engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
-        installManaged(kFFmpeg, ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
         BinaryManager manager;
 
         const QStringList log = runFlow(manager);
@@ -122,10 +116,8 @@ TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        publishEngine(QStringLiteral("2024.05.01"));
-        publishFFmpeg(QStringLiteral("7.1"));
-        installManaged(kEngine, oldEngine, QStringLiteral("2024.01.01"));
-        installManaged(kFFmpeg, oldFFmpeg, QStringLiteral("6.0"));
+        prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), oldEngine, QStringLiteral("2024.01.01"),
+                      oldFFmpeg, QStringLiteral("6.0"));
         QFile::remove(BinaryManager::pinPath(kEngine));
         QFile::remove(BinaryManager::pinPath(kFFmpeg));
         c.breakRelease();
@@ -147,10 +139,8 @@ TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
 
 TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
 {
-    publishEngine(QStringLiteral("2024.05.01"));
-    publishFFmpeg(QStringLiteral("7.1"));
-    installManaged(kEngine, engineScript(QStringLiteral("2024.05.01")), QStringLiteral("2024.05.01"));
-    installManaged(kFFmpeg, ffmpegScript(QStringLiteral("6.0-static")), QStringLiteral("6.0-static"));
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
+                  QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("6.0-static")), QStringLiteral("6.0-static"));
     BinaryManager manager;
 
     const QStringList log = runFlow(manager);
