@@ -59,13 +59,23 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
                            QStringLiteral("All done!@ffmpeg")}));
 }
 
-TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
+namespace {
+
+// An address on 127.0.0.1 where nothing listens, so every connection is refused.
+QUrl refusingAddress()
 {
     QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    probe.listen(QHostAddress::LocalHost);
     const quint16 closedPort = probe.serverPort();
     probe.close();
-    pointEndpointsAt(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort)));
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+}
+
+} // namespace
+
+TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
+{
+    pointEndpointsAt(refusingAddress());
     BinaryManager manager;
 
     const QStringList log = runFlow(manager);
@@ -76,6 +86,24 @@ TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
     EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
     EXPECT_FALSE(QFile::exists(BinaryManager::managedYtdlpPath()));
     EXPECT_FALSE(QFile::exists(BinaryManager::managedFFmpegPath()));
+}
+
+TEST_F(ToolFlowTest, OfflineMediaProcessorInstallStillEndsTheFlowOffline)
+{
+    installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
+    pointEndpointsAt(refusingAddress());
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    ASSERT_EQ(log.size(), 9) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.at(2), QStringLiteral("Couldn't check latest version. Downloading to compare..."));
+    EXPECT_TRUE(log.at(3).startsWith(QStringLiteral("Couldn't check for yt-dlp updates: ")));
+    EXPECT_EQ(log.mid(4, 2), (QStringList{QStringLiteral("Installing ffmpeg..."), QStringLiteral("Fetching ffmpeg release info...")}));
+    EXPECT_TRUE(log.at(6).startsWith(QStringLiteral("Couldn't install ffmpeg automatically: ")));
+    EXPECT_EQ(log.mid(7), (QStringList{QStringLiteral("Alternatively, run: sudo apt install ffmpeg"), QStringLiteral("All done!")}));
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
+    EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(QStringLiteral("2024.01.01")));
 }
 
 TEST_F(ToolFlowTest, EngineDownloadIsFollowedOnlyThroughAllowedRedirects)
