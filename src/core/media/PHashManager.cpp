@@ -1,0 +1,19 @@
+#include "PHashManager.h"
+
+namespace PHashManager {
+
+// Frame sampling and the hash index are not built yet: no file yields a fingerprint, so there is
+// nothing to store.
+std::optional<PHashData> computeHashes(const QString &path)
+{
+    Q_UNUSED(path);
+    return std::nullopt;
+}
+
+void saveHash(const QString &videoId, const PHashData &hashes)
+{
+    Q_UNUSED(videoId);
+    Q_UNUSED(hashes);
+}
+
+} // namespace PHashManager

@@ -1,0 +1,249 @@
+// The row format of the download log: column encodings, the line splitter and stored dates.
+#include "CSVLogger.h"
+#include "CSVLogIO.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QTimeZone>
+
+namespace CSVLogger {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+bool needsQuoting(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
+    }
+    return false;
+}
+
+// CR LF, then a lone CR, then a lone LF, each become one space: a row never spans two lines.
+QString flattenLineBreaks(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+QString wrapInQuotes(QString value)
+{
+    value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + value + u'"';
+}
+
+struct Field
+{
+    QString text;
+    bool quoted = false; // the field began with a quote
+};
+
+QList<Field> splitFields(const QString &line)
+{
+    QList<Field> fields;
+    Field current;
+    bool inQuotes = false;
+    bool atFieldStart = true;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            if (inQuotes && i + 1 < n && line.at(i + 1) == u'"') {
+                current.text += u'"';
+                ++i;
+            } else {
+                if (atFieldStart)
+                    current.quoted = true;
+                inQuotes = !inQuotes;
+            }
+        } else if (c == u',' && !inQuotes) {
+            fields.append(std::move(current));
+            current = Field();
+            atFieldStart = true;
+            continue;
+        } else {
+            current.text += c;
+        }
+        atFieldStart = false;
+    }
+    fields.append(std::move(current));
+    return fields;
+}
+
+QString joinTexts(const QList<Field> &fields, qsizetype from, qsizetype to)
+{
+    QStringList parts;
+    for (qsizetype i = from; i < to; ++i)
+        parts.append(fields.at(i).text);
+    return parts.join(u',');
+}
+
+// Earlier versions wrote the handle, upload date, video id and label unquoted, so a comma in one
+// of them split it. Display name, title and url (three quoted fields in a row) and the file name
+// (the next quoted field) were always quoted, and the checksum never holds a comma: the overflow
+// is put back into the handle, the video id (an upload date holds no comma) and the label.
+std::optional<QStringList> repairLegacyRow(const QList<Field> &f)
+{
+    const qsizetype n = f.size();
+    qsizetype display = -1;
+    for (qsizetype i = 2; i + 2 < n; ++i) {
+        if (f.at(i).quoted && f.at(i + 1).quoted && f.at(i + 2).quoted) {
+            display = i;
+            break;
+        }
+    }
+    if (display < 0)
+        return std::nullopt;
+    qsizetype filename = -1;
+    for (qsizetype i = display + 5; i < n; ++i) {
+        if (f.at(i).quoted) {
+            filename = i;
+            break;
+        }
+    }
+    if (filename < 0 || filename + 2 >= n)
+        return std::nullopt;
+    return QStringList{f.at(0).text,
+                       joinTexts(f, 1, display),
+                       f.at(display).text,
+                       f.at(display + 1).text,
+                       f.at(display + 2).text,
+                       f.at(display + 3).text,
+                       joinTexts(f, display + 4, filename),
+                       f.at(filename).text,
+                       joinTexts(f, filename + 1, n - 1),
+                       f.at(n - 1).text};
+}
+
+QStringList texts(const QList<Field> &fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const Field &f : fields)
+        out.append(f.text);
+    return out;
+}
+
+} // namespace
+
+QString formulaGuard(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front();
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+        return u'\'' + value;
+    return value;
+}
+
+QString csvQuote(const QString &value)
+{
+    const QString flat = flattenLineBreaks(value);
+    QString kept;
+    kept.reserve(flat.size());
+    for (const QChar c : flat) {
+        if (c.unicode() < 0x20 && c != u'\t')
+            continue;
+        kept += c;
+    }
+    return wrapInQuotes(kept);
+}
+
+QString encodeRaw(const QString &value)
+{
+    // Control characters other than line breaks stay: the value reads back as it was given.
+    return needsQuoting(value) ? wrapInQuotes(flattenLineBreaks(value)) : value;
+}
+
+QString encodeGuarded(const QString &value)
+{
+    return encodeRaw(formulaGuard(value));
+}
+
+QString encodeGuardedQuoted(const QString &value)
+{
+    return csvQuote(formulaGuard(value));
+}
+
+QString formatRow(const QStringList &values)
+{
+    Q_ASSERT(values.size() == columnCount);
+    QStringList out;
+    out.reserve(columnCount);
+    for (int i = 0; i < columnCount; ++i) {
+        const QString &v = values.value(i);
+        switch (static_cast<Column>(i)) {
+        case Column::DisplayName:
+        case Column::Title:
+        case Column::Url:
+        case Column::Filename:
+            out.append(encodeGuardedQuoted(v));
+            break;
+        case Column::ProjectTag:
+            out.append(encodeGuarded(v));
+            break;
+        default:
+            out.append(encodeRaw(v));
+            break;
+        }
+    }
+    return out.join(u',');
+}
+
+QString formatEditedRow(const QStringList &fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        switch (static_cast<Column>(i)) {
+        case Column::DisplayName:
+        case Column::Title:
+        case Column::Url:
+        case Column::Filename:
+        case Column::ProjectTag:
+            out.append(csvQuote(fields.at(i)));
+            break;
+        default:
+            out.append(encodeRaw(fields.at(i)));
+            break;
+        }
+    }
+    return out.join(u',');
+}
+
+QStringList parseCSVLine(const QString &line)
+{
+    return texts(splitFields(line));
+}
+
+QStringList parseRow(const QString &line)
+{
+    const QList<Field> fields = splitFields(line);
+    if (fields.size() > columnCount) {
+        if (auto repaired = repairLegacyRow(fields))
+            return *repaired;
+    }
+    return texts(fields);
+}
+
+QString displayDate(const QString &stored)
+{
+    const QString head = stored.left(16);
+    const QDate date = QDate::fromString(head.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(head.mid(11), QStringLiteral("HH:mm"));
+    if (head.size() != 16 || head.at(10) != u' ' || !date.isValid() || !time.isValid())
+        return head;
+    return QDateTime(date, time, QTimeZone::utc()).toLocalTime().toString(kDateFormat);
+}
+
+QString detail::storedNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(kDateFormat);
+}
+
+} // namespace CSVLogger

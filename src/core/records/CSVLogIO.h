@@ -1,0 +1,44 @@
+#pragma once
+
+// File work shared by the download log's writers and readers; not for use outside CSVLogger.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <optional>
+
+namespace CSVLogger::detail {
+
+inline constexpr QFileDevice::Permissions libraryLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// The current moment in UTC as stored in the download_date column.
+QString storedNow();
+
+std::optional<QByteArray> readBytes(const QString &path);
+// None when the bytes are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray &bytes);
+// The file as text; none when it cannot be read or is not valid UTF-8 (so that a rewrite never
+// replaces bytes it could not decode).
+std::optional<QString> readUtf8(const QString &path);
+
+// Replaces the file as a whole (write to a temporary file, then rename over it). With
+// `permissions` the new file gets them; otherwise it keeps those of the file it replaces.
+bool writeAtomically(const QString &path, const QByteArray &bytes,
+                     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Appends `rows` (whole lines, each ending in a line feed) in one write, then fsync. A file that
+// is new or empty gets the header first; a file whose last line has no line feed gets one first,
+// so the rows never join a partial line. `createMode` applies when the file is created.
+enum class AppendOutcome { NotOpened, Incomplete, Written };
+AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
+
+// Queues one LibraryWatcher::scan() on the application's main thread.
+void requestRescan();
+
+// The video id key of a parsed row: its trimmed video_id field; empty for none.
+QString rowVideoId(const QStringList &fields);
+
+} // namespace CSVLogger::detail

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QLatin1String>
+#include <QList>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QStringList>
+
+// The download log: one CSV row per file the application brought into its library, kept in the
+// library's "_library" folder, with every row mirrored to the master log in the application data
+// folder so that a lost library log can be rebuilt.
+//
+// Every write of the log (append, label and file-name edits, conflict merges, and every whole-file
+// replacement made elsewhere) holds lock() for its whole read-change-write, so no write can lose
+// another. Readers take no lock: rewrites are atomic, so a reader sees the old or the new file.
+namespace CSVLogger {
+
+inline constexpr QLatin1String logFileName{"Corvantis_downloads.csv"};
+inline constexpr QLatin1String masterLogFileName{"master_log.csv"};
+inline constexpr QLatin1String readmeFileName{"README.txt"};
+inline constexpr QLatin1String conflictsFolderName{"_conflicts"};
+inline constexpr QLatin1String header{
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256"};
+
+// The export dialog's proposed file name and message.
+inline constexpr QLatin1String exportProposedName{"Corvantis_downloads.csv"};
+inline constexpr QLatin1String exportMessage{"exports the full download history for this library."};
+
+// Field positions of a row, in header order.
+enum class Column {
+    DownloadDate = 0,
+    Username,
+    DisplayName,
+    Title,
+    Url,
+    UploadDate,
+    VideoId,
+    Filename,
+    ProjectTag,
+    Sha256,
+};
+inline constexpr int columnCount = 10;
+constexpr int columnIndex(Column c) { return static_cast<int>(c); }
+
+// <library folder>/_library/Corvantis_downloads.csv, recomputed on every call so that a library
+// switch applies to the next read or write.
+QString csvPath();
+// <application data folder>/master_log.csv. The log never creates that folder.
+QString masterLogPath();
+
+// The one lock of the download log. Recursive, so that code holding it may still call the
+// operations below.
+QRecursiveMutex &lock();
+
+// --- Column encodings -------------------------------------------------------------------------
+
+// A value starting with "=", "+", "-" or "@" gets an apostrophe in front, so that a spreadsheet
+// does not take it for a formula.
+QString formulaGuard(const QString &value);
+// Line breaks become spaces, other control characters except TAB are dropped, quotes are doubled
+// and the whole is wrapped in quotes (always, also when empty).
+QString csvQuote(const QString &value);
+// A value written as it stands unless it holds a comma, a quote or a line break; then it is
+// quoted (line breaks become spaces), so the row keeps its ten fields.
+QString encodeRaw(const QString &value);
+// The guard, then encodeRaw.
+QString encodeGuarded(const QString &value);
+// The guard, then csvQuote.
+QString encodeGuardedQuoted(const QString &value);
+
+// One appended row (without its line feed): the ten values in header order, each in its column's
+// encoding. `values` must hold columnCount entries.
+QString formatRow(const QStringList &values);
+// One row written back by an edit: display name, title, url, file name and label through
+// csvQuote (no guard is added), every other field through encodeRaw.
+QString formatEditedRow(const QStringList &fields);
+
+// --- Reading ---------------------------------------------------------------------------------
+
+// Splits one line: a doubled quote inside quotes is one quote, other quotes toggle the quoted
+// state and are dropped, a comma outside quotes ends a field. Never empty: an empty line gives
+// one empty field; an unclosed quote runs to the end of the line.
+QStringList parseCSVLine(const QString &line);
+// parseCSVLine for a row of the download log. A row of more than ten fields that an earlier
+// version wrote, with a comma inside an unquoted handle, upload date, video id or label, is put
+// back into its ten columns.
+QStringList parseRow(const QString &line);
+
+// Every data row of the library log with at least 7 fields, file order; of the rows that share a
+// non-empty video id only the first. Empty when the log cannot be read.
+QList<QStringList> readEntries();
+// The distinct non-empty project labels of the library log, sorted (case-sensitive).
+QStringList existingTags();
+// Copies the library log to `destination` atomically, replacing what the user confirmed
+// replacing. False when the log cannot be read or the copy cannot be written; the destination is
+// then left as it was.
+bool exportCSV(const QString &destination);
+
+// The stored download date (UTC, "yyyy-MM-dd HH:mm") in the user's local time; a text that does
+// not parse is returned as its first 16 characters.
+QString displayDate(const QString &stored);
+
+// --- Writing ---------------------------------------------------------------------------------
+
+// Appends one row to the library log and the master log, unless the library log already holds a
+// row whose video id is `videoId` (an empty id never blocks). Values are passed unencoded. Returns
+// after the row is on disk or was refused; then asks the library watcher to rescan.
+void log(const QString &handle, const QString &displayName, const QString &title,
+         const QString &url, const QString &uploadDate, const QString &videoId,
+         const QString &filename, const QString &tag, const QString &sha256);
+
+// Writes README.txt into the `_library` folder `folder` when it has none.
+void ensureReadme(const QString &folder);
+
+// Sets the project label of the first row with `videoId` (or, when that is empty, the first row
+// whose file name is `filename`, with or without the formula guard) in the library log, then the
+// same in the master log. True when the library log's row was changed.
+bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel);
+// Sets the file name of the first matching row (matched as in updateLabel, by `oldFilename`) in
+// the library log and, independently, in the master log. True when the library log's row was
+// changed. Always asks the library watcher to rescan.
+bool updateFilename(const QString &videoId, const QString &oldFilename, const QString &newFilename);
+
+// Folds the rows of cloud-sync conflict copies of the library log (in `libraryFolder`/_library)
+// into the log, one row per video id, and archives each copy in _library/_conflicts. Returns the
+// number of rows added. The master log is not touched.
+int mergeConflictCopies(const QString &libraryFolder);
+
+} // namespace CSVLogger

@@ -1,0 +1,94 @@
+// Row edits of the download log: one field of one row, rewritten atomically in both logs.
+#include "CSVLogger.h"
+
+#include "CSVLogIO.h"
+
+#include <optional>
+
+namespace CSVLogger {
+
+namespace {
+
+struct RowEdit
+{
+    QString videoId;  // matches the trimmed video id when non-empty
+    QString filename; // otherwise matches the trimmed file name
+    Column column;
+    QString value;
+};
+
+// The history shows file names without the formula guard, so a name is matched with or
+// without it.
+bool sameFilename(const QString &stored, const QString &wanted)
+{
+    return stored == wanted || stored == formulaGuard(wanted);
+}
+
+bool matches(const QStringList &fields, const RowEdit &edit)
+{
+    if (!edit.videoId.isEmpty())
+        return detail::rowVideoId(fields) == edit.videoId;
+    return sameFilename(fields.at(columnIndex(Column::Filename)).trimmed(), edit.filename);
+}
+
+// Changes the first matching data row of `text` (line 0 is the header); none when no row with
+// enough fields matches. Every other line stays byte for byte.
+std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
+{
+    QStringList lines = text.split(u'\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        QStringList fields = parseRow(line);
+        if (fields.size() <= columnIndex(edit.column) || !matches(fields, edit))
+            continue;
+        fields[columnIndex(edit.column)] = edit.value;
+        lines[i] = formatEditedRow(fields);
+        return lines.join(u'\n');
+    }
+    return std::nullopt;
+}
+
+// Rewrites the file at `path` when one of its rows matches; true when it was rewritten.
+bool editFile(const QString &path, const RowEdit &edit,
+              std::optional<QFileDevice::Permissions> permissions)
+{
+    const auto text = detail::readUtf8(path);
+    if (!text)
+        return false;
+    const auto changed = applyEdit(*text, edit);
+    return changed && detail::writeAtomically(path, changed->toUtf8(), permissions);
+}
+
+} // namespace
+
+bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel)
+{
+    const RowEdit edit{videoId, filename, Column::ProjectTag, newLabel};
+    bool changed = false;
+    {
+        QMutexLocker guard(&lock());
+        changed = editFile(csvPath(), edit, detail::libraryLogMode);
+        if (changed)
+            editFile(masterLogPath(), edit, std::nullopt);
+    }
+    if (changed)
+        detail::requestRescan();
+    return changed;
+}
+
+bool updateFilename(const QString &videoId, const QString &oldFilename, const QString &newFilename)
+{
+    const RowEdit edit{videoId, oldFilename, Column::Filename, newFilename};
+    bool changed = false;
+    {
+        QMutexLocker guard(&lock());
+        changed = editFile(csvPath(), edit, detail::libraryLogMode);
+        editFile(masterLogPath(), edit, std::nullopt);
+    }
+    detail::requestRescan();
+    return changed;
+}
+
+} // namespace CSVLogger

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+// A temporary home with the library log and the master log at their default places, and a spy on
+// the rescans the log asks for.
+class CSVLogFixture : public TempHomeTest
+{
+protected:
+    static constexpr char kHeader[] =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_rescans = std::make_unique<QSignalSpy>(&LibraryWatcher::shared(), &LibraryWatcher::scanRequested);
+    }
+
+    static QString logPath() { return CSVLogger::csvPath(); }
+    static QString masterPath() { return CSVLogger::masterLogPath(); }
+
+    QString writeLog(const QByteArray &text) const { return writeFile(logPath(), text); }
+    QString writeMaster(const QByteArray &text) const { return writeFile(masterPath(), text); }
+    static QByteArray logBytes() { return readFile(logPath()); }
+    static QByteArray masterBytes() { return readFile(masterPath()); }
+
+    // The master log's folder exists in a running application (the error and diagnostics logs
+    // create it); the log itself never creates it.
+    void createAppDataFolder() const { QDir().mkpath(QFileInfo(masterPath()).absolutePath()); }
+
+    // A row logged with the given id and otherwise plain values.
+    static void logId(const QString &videoId, const QString &title = QStringLiteral("title"))
+    {
+        CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), title,
+                       QStringLiteral("https://example.com/v/") + videoId, QStringLiteral("20240101"),
+                       videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {});
+    }
+
+    // The text with the download date at the start of each data line replaced by "DATE".
+    static QByteArray withoutDates(const QByteArray &text)
+    {
+        static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d,"),
+                                             QRegularExpression::MultilineOption);
+        return QString::fromUtf8(text).replace(date, QStringLiteral("DATE,")).toUtf8();
+    }
+
+    // Runs the queued calls and returns how many rescans were asked for so far.
+    int rescansRequested() const
+    {
+        QCoreApplication::processEvents();
+        return static_cast<int>(m_rescans->count());
+    }
+
+    std::unique_ptr<QSignalSpy> m_rescans;
+};

@@ -1,0 +1,246 @@
+#include "CSVLogFixture.h"
+
+#include <QDir>
+#include <QSet>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class CSVLoggerAppendTest : public CSVLogFixture
+{};
+
+TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
+{
+    createAppDataFolder();
+    CSVLogger::log(QStringLiteral("-5"), QStringLiteral("Ann\u0007\tLee"), QStringLiteral("-5 degrees"),
+                   QStringLiteral("https://example.com/a"), QStringLiteral("20240101"), QStringLiteral("id1"),
+                   QString(), QString(), QString());
+    CSVLogger::log(QStringLiteral("@bob"), QStringLiteral("Bob"), QStringLiteral("a\nb \"c\""),
+                   QStringLiteral("https://example.com/b"), QStringLiteral("20240102"), QStringLiteral("id2"),
+                   QStringLiteral("=cmd.mp4"), QStringLiteral("=x"), QStringLiteral("ab12"));
+    CSVLogger::log(QStringLiteral("carl, jr"), QStringLiteral("Carl"), QStringLiteral("t"),
+                   QStringLiteral("https://example.com/c?a=1,2"), QString(), QString(),
+                   QStringLiteral("c.jpg"), QStringLiteral("Smith, John"), QString());
+
+    const QByteArray expected = QByteArray(kHeader)
+        + "DATE,-5,\"Ann\tLee\",\"'-5 degrees\",\"https://example.com/a\",20240101,id1,\"\",,\n"
+        + "DATE,@bob,\"Bob\",\"a b \"\"c\"\"\",\"https://example.com/b\",20240102,id2,\"'=cmd.mp4\",'=x,ab12\n"
+        + "DATE,\"carl, jr\",\"Carl\",\"t\",\"https://example.com/c?a=1,2\",,,\"c.jpg\",\"Smith, John\",\n";
+    EXPECT_EQ(withoutDates(logBytes()), expected);
+    EXPECT_EQ(masterBytes(), logBytes());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d,-5,"))
+                    .match(QString::fromUtf8(logBytes())).hasMatch());
+}
+
+TEST_F(CSVLoggerAppendTest, AVideoIdAlreadyLoggedWritesNothing)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("abc"));
+    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
+                   {}, QStringLiteral("a,b"), QStringLiteral("f"), {}, {});
+    logId(QStringLiteral("q\"d"));
+    const QByteArray log = logBytes();
+    const QByteArray master = masterBytes();
+    const int before = rescansRequested();
+
+    logId(QStringLiteral("abc"), QStringLiteral("again"));
+    logId(QStringLiteral("  abc "), QStringLiteral("padded"));
+    logId(QStringLiteral("a,b"), QStringLiteral("quoted id"));
+    logId(QStringLiteral("q\"d"), QStringLiteral("id with a quote"));
+
+    EXPECT_EQ(logBytes(), log);
+    EXPECT_EQ(masterBytes(), master);
+    EXPECT_EQ(rescansRequested(), before + 4);
+}
+
+TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
+{
+    createAppDataFolder();
+    // "xyz" between commas in other columns, as the title and in the label.
+    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral(",xyz,"), QStringLiteral("u"),
+                   QStringLiteral("xyz"), QStringLiteral("other"), QStringLiteral("f"), QStringLiteral("a,xyz,b"), {});
+    logId(QStringLiteral("xyz"));
+    // Rows without an id never block, also among rows with empty fields.
+    logId(QString(), QStringLiteral("first"));
+    logId(QString(), QStringLiteral("second"));
+
+    const QStringList lines = QString::fromUtf8(logBytes()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).at(6), "xyz");
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).at(3), "second");
+}
+
+TEST_F(CSVLoggerAppendTest, ANewRowNeverJoinsAPartialLastLine)
+{
+    createAppDataFolder();
+    const QByteArray partial = QByteArray(kHeader) + "2024-01-01 00:00,h,\"n\",\"cut off";
+    writeLog(partial);
+    writeMaster(partial);
+    logId(QStringLiteral("next"));
+
+    for (const QByteArray &text : {logBytes(), masterBytes()}) {
+        ASSERT_TRUE(text.startsWith(partial + '\n'));
+        const QStringList lines = QString::fromUtf8(text).split(u'\n');
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).at(6), "next");
+        EXPECT_EQ(lines.at(3), "");
+    }
+}
+
+TEST_F(CSVLoggerAppendTest, AnEmptyLogFileGetsItsHeader)
+{
+    createAppDataFolder();
+    writeLog({});
+    logId(QStringLiteral("one"));
+    EXPECT_TRUE(logBytes().startsWith(kHeader));
+    ASSERT_EQ(CSVLogger::readEntries().size(), 1);
+}
+
+TEST_F(CSVLoggerAppendTest, TheMasterLogKeepsEveryRow)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("one"));
+    QFile::remove(logPath());
+    logId(QStringLiteral("two"));
+
+    EXPECT_TRUE(logBytes().startsWith(kHeader));
+    EXPECT_EQ(logBytes().count('\n'), 2);
+    EXPECT_TRUE(masterBytes().startsWith(kHeader));
+    EXPECT_EQ(masterBytes().count('\n'), 3);
+    EXPECT_TRUE(masterBytes().endsWith(logBytes().mid(int(strlen(kHeader)))));
+}
+
+TEST_F(CSVLoggerAppendTest, WithoutTheAppDataFolderOnlyTheLibraryLogGetsTheRow)
+{
+    logId(QStringLiteral("one"));
+    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(masterPath()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(masterPath()).absolutePath()));
+}
+
+TEST_F(CSVLoggerAppendTest, WhenTheLibraryLogCannotBeOpenedNeitherLogIsWritten)
+{
+    createAppDataFolder();
+    QDir().mkpath(logPath()); // a folder where the log should be
+    logId(QStringLiteral("one"));
+    EXPECT_FALSE(QFileInfo::exists(masterPath()));
+}
+
+TEST_F(CSVLoggerAppendTest, TheLibraryLogIsPrivateAndTheMasterLogReadable)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("one"));
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
+    const auto unixBits = [](const QString &path) {
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    EXPECT_EQ(unixBits(logPath()), owner);
+    EXPECT_EQ(unixBits(masterPath()), everyone);
+
+    ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
+    EXPECT_EQ(unixBits(logPath()), owner);
+    EXPECT_EQ(unixBits(masterPath()), everyone);
+}
+
+TEST_F(CSVLoggerAppendTest, TheReadmeIsWrittenWithTheLibraryFolderOnly)
+{
+    const QString folder = QFileInfo(logPath()).absolutePath();
+    const QString readme = folder + QStringLiteral("/README.txt");
+    logId(QStringLiteral("one"));
+    const QByteArray text = readFile(readme);
+    EXPECT_TRUE(text.startsWith("Corvantis library data\n======================\n\nThese files are managed"));
+    EXPECT_TRUE(text.contains("\n  _conflicts/             archived cloud sync conflict copies (safe to delete)\n"));
+    EXPECT_TRUE(text.contains("\nRebuilding after data loss? Use Settings > Rebuild from Master Log.\n\nSupport: "));
+    EXPECT_FALSE(text.endsWith('\n'));
+    EXPECT_EQ(text.count('\n'), 12);
+
+    // An existing README is never rewritten; with the folder in place, a missing one stays missing.
+    writeFile(readme, "mine");
+    CSVLogger::ensureReadme(folder);
+    EXPECT_EQ(readFile(readme), "mine");
+    QFile::remove(readme);
+    logId(QStringLiteral("two"));
+    EXPECT_FALSE(QFileInfo::exists(readme));
+    CSVLogger::ensureReadme(folder);
+    EXPECT_EQ(readFile(readme), text);
+}
+
+TEST_F(CSVLoggerAppendTest, TheRescanIsQueuedForTheMainThread)
+{
+    const int before = rescansRequested();
+    logId(QStringLiteral("one"));
+    EXPECT_EQ(m_rescans->count(), before);
+    EXPECT_EQ(rescansRequested(), before + 1);
+}
+
+TEST_F(CSVLoggerAppendTest, ConcurrentAppendsLoseNoRow)
+{
+    createAppDataFolder();
+    constexpr int threads = 8;
+    constexpr int rowsEach = 500;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back(QThread::create([t] {
+            for (int i = 0; i < rowsEach; ++i)
+                logId(QStringLiteral("t%1-%2").arg(t).arg(i), QStringLiteral("title, %1").arg(i));
+        }));
+        workers.back()->start();
+    }
+    for (auto &w : workers)
+        w->wait();
+
+    for (const QByteArray &text : {logBytes(), masterBytes()}) {
+        ASSERT_TRUE(text.startsWith(kHeader));
+        ASSERT_TRUE(text.endsWith('\n'));
+        const QStringList lines = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), threads * rowsEach + 1);
+        QSet<QString> ids;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList fields = CSVLogger::parseRow(lines.at(i));
+            ASSERT_EQ(fields.size(), CSVLogger::columnCount) << lines.at(i).toStdString();
+            ids.insert(fields.at(6));
+        }
+        EXPECT_EQ(ids.size(), threads * rowsEach);
+    }
+}
+
+TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
+{
+    createAppDataFolder();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0;; ++i)
+            logId(QStringLiteral("k%1").arg(i), QStringLiteral("a title long enough to take a while, %1").arg(i));
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (logBytes().count('\n') < 40 && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    logId(QStringLiteral("after"));
+    for (const QByteArray &text : {logBytes(), masterBytes()}) {
+        const QStringList lines = QString::fromUtf8(text).split(u'\n');
+        ASSERT_GE(lines.size(), 40);
+        ASSERT_EQ(lines.last(), "");
+        const QStringList last = CSVLogger::parseRow(lines.at(lines.size() - 2));
+        ASSERT_EQ(last.size(), CSVLogger::columnCount);
+        EXPECT_EQ(last.at(6), "after");
+        // Every row before the one the kill may have cut is whole and in order.
+        for (qsizetype i = 1; i + 3 < lines.size(); ++i) {
+            const QStringList fields = CSVLogger::parseRow(lines.at(i));
+            ASSERT_EQ(fields.size(), CSVLogger::columnCount) << i;
+            EXPECT_EQ(fields.at(6), QStringLiteral("k%1").arg(i - 1));
+        }
+    }
+}

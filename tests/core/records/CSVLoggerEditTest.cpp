@@ -1,0 +1,167 @@
+#include "CSVLogFixture.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kRows = QByteArray(
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+    "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",,ff\n"
+    "2024-01-01 00:01,h,\"n\",\"two\",\"u2\",20240101,abc,\"a2.mp4\",old,ff\n"
+    "2024-01-01 00:02,h,\"n\",\"guarded\",\"u3\",,,\"'=calc.mp4\",,\n"
+    "2024-01-01 00:03,h,\"n\",\"eight\",\"u4\",,eight,\"e.mp4\"\n"
+    "2024-01-01 00:04,h,\"n\",\"six\",\"u5\",\n"
+    "2024-01-01 00:05,a,b,\"n\",\"legacy\",\"u6\",,leg,\"l.mp4\",x,y,\n");
+
+QList<QByteArray> lines(const QByteArray &text)
+{
+    return text.split('\n');
+}
+
+} // namespace
+
+class CSVLoggerEditTest : public CSVLogFixture
+{
+protected:
+    void SetUp() override
+    {
+        CSVLogFixture::SetUp();
+        writeLog(kRows);
+        writeMaster(kRows);
+    }
+
+    // Every line but `changed` is as it was; returns the changed line.
+    static QByteArray onlyLineChanged(const QByteArray &text, int changed)
+    {
+        const auto before = lines(kRows);
+        const auto after = lines(text);
+        EXPECT_EQ(after.size(), before.size());
+        for (int i = 0; i < std::min(before.size(), after.size()); ++i) {
+            if (i != changed) {
+                EXPECT_EQ(after.at(i), before.at(i)) << "line " << i;
+            }
+        }
+        return after.value(changed);
+    }
+};
+
+TEST_F(CSVLoggerEditTest, ALabelEditChangesOnlyTheFirstRowWithTheId)
+{
+    const int before = rescansRequested();
+    ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("Client, Inc")));
+    for (const QByteArray &text : {logBytes(), masterBytes()}) {
+        const QByteArray row = onlyLineChanged(text, 1);
+        EXPECT_EQ(row, "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"Client, Inc\",ff");
+        EXPECT_EQ(CSVLogger::parseRow(QString::fromUtf8(row)).size(), 10);
+    }
+    EXPECT_EQ(rescansRequested(), before + 1);
+}
+
+TEST_F(CSVLoggerEditTest, ALabelEditWithoutIdFindsTheRowByFileName)
+{
+    // The history shows the name without the guard; the stored form matches too.
+    for (const QString &name : {QStringLiteral("=calc.mp4"), QStringLiteral("'=calc.mp4")}) {
+        ASSERT_TRUE(CSVLogger::updateLabel({}, name, QStringLiteral("=x")));
+        const QByteArray row = onlyLineChanged(logBytes(), 3);
+        // The edit adds no guard; the stored name keeps the one it was written with.
+        EXPECT_EQ(row, "2024-01-01 00:02,h,\"n\",\"guarded\",\"u3\",,,\"'=calc.mp4\",\"=x\",");
+    }
+    EXPECT_FALSE(CSVLogger::updateLabel({}, QStringLiteral("calc.mp4"), QStringLiteral("y")));
+}
+
+TEST_F(CSVLoggerEditTest, ALabelEditThatMatchesNothingWritesNothing)
+{
+    const int before = rescansRequested();
+    EXPECT_FALSE(CSVLogger::updateLabel(QStringLiteral("nope"), {}, QStringLiteral("x")));
+    // A row of eight fields has no label to set; one of six is not a row at all.
+    EXPECT_FALSE(CSVLogger::updateLabel(QStringLiteral("eight"), {}, QStringLiteral("x")));
+    EXPECT_FALSE(CSVLogger::updateLabel({}, QStringLiteral("u5"), QStringLiteral("x")));
+    EXPECT_EQ(logBytes(), kRows);
+    EXPECT_EQ(masterBytes(), kRows);
+    EXPECT_EQ(rescansRequested(), before);
+}
+
+TEST_F(CSVLoggerEditTest, AMasterLogWithoutTheRowStaysAsItWas)
+{
+    const QByteArray master = QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,zzz,\"z.mp4\",,\n";
+    writeMaster(master);
+    EXPECT_TRUE(CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    EXPECT_EQ(masterBytes(), master);
+}
+
+TEST_F(CSVLoggerEditTest, ALegacyRowIsWrittenBackInTenColumns)
+{
+    ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("leg"), {}, QStringLiteral("new")));
+    const QByteArray row = onlyLineChanged(logBytes(), 6);
+    EXPECT_EQ(row, "2024-01-01 00:05,\"a,b\",\"n\",\"legacy\",\"u6\",,leg,\"l.mp4\",\"new\",");
+}
+
+TEST_F(CSVLoggerEditTest, AFileNameEditChangesTheMatchingRowInEachLog)
+{
+    ASSERT_TRUE(CSVLogger::updateFilename(QStringLiteral("eight"), {}, QStringLiteral("@moved.mp4")));
+    EXPECT_EQ(onlyLineChanged(logBytes(), 4), "2024-01-01 00:03,h,\"n\",\"eight\",\"u4\",,eight,\"@moved.mp4\"");
+
+    // By file name; the master log is edited on its own, also when the library log has no row.
+    const QByteArray master = QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,,\"old.mp4\",,\n";
+    writeMaster(master);
+    EXPECT_FALSE(CSVLogger::updateFilename({}, QStringLiteral("old.mp4"), QStringLiteral("new.mp4")));
+    EXPECT_EQ(masterBytes(), QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,,\"new.mp4\",\"\",\n");
+}
+
+TEST_F(CSVLoggerEditTest, AFileNameEditThatMatchesNothingStillAsksForARescan)
+{
+    const int before = rescansRequested();
+    EXPECT_FALSE(CSVLogger::updateFilename(QStringLiteral("nope"), {}, QStringLiteral("x.mp4")));
+    EXPECT_FALSE(CSVLogger::updateFilename({}, QStringLiteral("u5"), QStringLiteral("x.mp4")));
+    EXPECT_EQ(logBytes(), kRows);
+    EXPECT_EQ(masterBytes(), kRows);
+    EXPECT_EQ(rescansRequested(), before + 2);
+}
+
+TEST_F(CSVLoggerEditTest, ALogThatIsNotValidTextIsNeverRewritten)
+{
+    const QByteArray broken = kRows + "2024-01-01 00:09,h,\"n\",\"\xff\",\"u\",,bad,\"b.mp4\",,\n";
+    writeLog(broken);
+    EXPECT_FALSE(CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    EXPECT_FALSE(CSVLogger::updateFilename(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    EXPECT_EQ(logBytes(), broken);
+}
+
+TEST_F(CSVLoggerEditTest, ARewriteLeavesNoWorkingFilesBehind)
+{
+    ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    const QDir folder(QFileInfo(logPath()).absolutePath());
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList({"Corvantis_downloads.csv"}));
+}
+
+TEST_F(CSVLoggerEditTest, EditsDuringAppendsLoseNoRow)
+{
+    createAppDataFolder();
+    writeMaster(kRows);
+    constexpr int rows = 100;
+    std::unique_ptr<QThread> appender(QThread::create([] {
+        for (int i = 0; i < rows; ++i)
+            logId(QStringLiteral("new%1").arg(i));
+    }));
+    std::unique_ptr<QThread> editor(QThread::create([] {
+        for (int i = 0; i < rows; ++i) {
+            CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(i));
+            CSVLogger::updateFilename(QStringLiteral("eight"), {}, QStringLiteral("e%1.mp4").arg(i));
+        }
+    }));
+    appender->start();
+    editor->start();
+    appender->wait();
+    editor->wait();
+
+    for (const QByteArray &text : {logBytes(), masterBytes()}) {
+        EXPECT_EQ(text.count('\n'), lines(kRows).size() - 1 + rows);
+        for (int i = 0; i < rows; ++i)
+            ASSERT_TRUE(text.contains(QStringLiteral(",new%1,").arg(i).toUtf8())) << i;
+        EXPECT_TRUE(text.contains(",abc,\"a.mp4\",\"label 99\","));
+        EXPECT_TRUE(text.contains(",eight,\"e99.mp4\"\n"));
+    }
+}

@@ -1,0 +1,137 @@
+#include "records/CSVLogger.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace CSVLogger;
+
+namespace {
+
+struct SplitCase
+{
+    const char *line;
+    QStringList fields;
+};
+
+} // namespace
+
+TEST(CSVLogFormat, SplitsLinesLikeTheLogWritesThem)
+{
+    const SplitCase cases[] = {
+        {R"(a,"b,c",d)", {"a", "b,c", "d"}},
+        {R"("x""y")", {"x\"y"}},
+        {R"(ab"")", {"ab"}},
+        {"", {""}},
+        {"a,", {"a", ""}},
+        {",,", {"", "", ""}},
+        {R"(a,"b,c)", {"a", "b,c"}}, // an unclosed quote runs to the end
+        {R"("'=x","a""b""c")", {"'=x", "a\"b\"c"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseCSVLine(QString::fromUtf8(c.line)), c.fields) << c.line;
+}
+
+TEST(CSVLogFormat, ColumnEncodings)
+{
+    struct Case
+    {
+        QString (*encode)(const QString &);
+        QString value;
+        QString stored;
+    };
+    const Case cases[] = {
+        // The formula guard, on its own.
+        {formulaGuard, "=SUM(A1)", "'=SUM(A1)"},
+        {formulaGuard, "+1", "'+1"},
+        {formulaGuard, "-5 degrees", "'-5 degrees"},
+        {formulaGuard, "@handle", "'@handle"},
+        {formulaGuard, "", ""},
+        {formulaGuard, "a=b", "a=b"},
+        // Always quoted: line breaks flattened, control characters other than TAB dropped.
+        {csvQuote, "", "\"\""},
+        {csvQuote, "a\r\nb\rc\nd", "\"a b c d\""},
+        {csvQuote, QStringLiteral("x\u0007y\tz\u007f"), QStringLiteral("\"xy\tz\u007f\"")},
+        {csvQuote, "say \"hi\"", "\"say \"\"hi\"\"\""},
+        // Raw: quoted only when a comma, a quote or a line break would break the row.
+        {encodeRaw, "plain", "plain"},
+        {encodeRaw, "-5", "-5"},
+        {encodeRaw, "", ""},
+        {encodeRaw, "a,b", "\"a,b\""},
+        {encodeRaw, "a\"b", "\"a\"\"b\""},
+        {encodeRaw, "a\nb", "\"a b\""},
+        {encodeRaw, QStringLiteral("bell\u0007"), QStringLiteral("bell\u0007")},
+        // Guarded, quoted only when needed.
+        {encodeGuarded, "=x", "'=x"},
+        {encodeGuarded, "=x,y", "\"'=x,y\""},
+        // Guarded and always quoted.
+        {encodeGuardedQuoted, "-5 degrees", "\"'-5 degrees\""},
+        {encodeGuardedQuoted, "a\nb \"c\"", "\"a b \"\"c\"\"\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.encode(c.value), c.stored) << c.value.toStdString();
+}
+
+TEST(CSVLogFormat, EveryFreeTextColumnSurvivesARoundTrip)
+{
+    // What each tricky value reads back as: line breaks become spaces (a row is one line).
+    const QList<std::pair<QString, QString>> values = {
+        {"a,b", "a,b"},
+        {"say \"hi\", then go", "say \"hi\", then go"},
+        {"two\nlines", "two lines"},
+        {"\"", "\""},
+        {",", ","},
+        {"plain", "plain"},
+    };
+    const QList<Column> columns = {Column::Username, Column::DisplayName, Column::Title,
+                                   Column::Url, Column::UploadDate, Column::VideoId,
+                                   Column::Filename, Column::ProjectTag, Column::Sha256};
+    for (const Column column : columns) {
+        for (const auto &[value, readBack] : values) {
+            QStringList row(columnCount, QStringLiteral("v"));
+            row[columnIndex(column)] = value;
+            const QStringList fields = parseRow(formatRow(row));
+            ASSERT_EQ(fields.size(), columnCount) << columnIndex(column) << " " << value.toStdString();
+            EXPECT_EQ(fields.at(columnIndex(column)), readBack) << columnIndex(column);
+            const QStringList edited = parseRow(formatEditedRow(fields));
+            EXPECT_EQ(edited, fields) << columnIndex(column);
+        }
+    }
+}
+
+TEST(CSVLogFormat, RowsOfEarlierVersionsReadIntoTheirColumns)
+{
+    const SplitCase cases[] = {
+        // Unquoted handle, upload date, video id and label, as every earlier row was written.
+        {R"(2024-01-02 03:04,h,"D","T","u",20240101,id1,"f.mp4",'=lab,abc)",
+         {"2024-01-02 03:04", "h", "D", "T", "u", "20240101", "id1", "f.mp4", "'=lab", "abc"}},
+        // A comma in the label pushed the checksum into an eleventh field.
+        {R"(2024-01-02 03:04,h,"D","T","u",20240101,id1,"f.mp4",Smith, John,abc)",
+         {"2024-01-02 03:04", "h", "D", "T", "u", "20240101", "id1", "f.mp4", "Smith, John", "abc"}},
+        // A comma in the handle.
+        {R"(2024-01-02 03:04,a,b,"D","T","u",20240101,id1,"f.mp4",,)",
+         {"2024-01-02 03:04", "a,b", "D", "T", "u", "20240101", "id1", "f.mp4", "", ""}},
+        // A comma in the video id.
+        {R"(2024-01-02 03:04,h,"D","T","u",,x,y,"",lab,)",
+         {"2024-01-02 03:04", "h", "D", "T", "u", "", "x,y", "", "lab", ""}},
+        // A row an earlier label edit wrote (label quoted), with a comma in its handle.
+        {R"(2024-01-02 03:04,a,b,"D","T","u",20240101,id1,"f.mp4","l,m",abc)",
+         {"2024-01-02 03:04", "a,b", "D", "T", "u", "20240101", "id1", "f.mp4", "l,m", "abc"}},
+        // Eleven fields that do not fit the pattern stay as split.
+        {"a,b,c,d,e,f,g,h,i,j,k", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseRow(QString::fromUtf8(c.line)), c.fields) << c.line;
+}
+
+TEST(CSVLogFormat, DisplayDateShowsLocalTime)
+{
+    qputenv("TZ", "XST-5:30");
+    tzset();
+    EXPECT_EQ(displayDate(QStringLiteral("2024-03-01 10:00")), "2024-03-01 15:30");
+    EXPECT_EQ(displayDate(QStringLiteral("2024-03-01 22:45:10 and more")), "2024-03-02 04:15");
+    EXPECT_EQ(displayDate(QStringLiteral("not a date at all, really")), "not a date at al");
+    EXPECT_EQ(displayDate(QStringLiteral("2024-13-01 10:00")), "2024-13-01 10:00");
+    EXPECT_EQ(displayDate(QStringLiteral("short")), "short");
+}
