@@ -34,12 +34,16 @@ void pointEnvironmentAt(const QString &root)
 
 TempHome::TempHome()
     : m_dir(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvantis-test-XXXXXX")))
-    , m_previousHome(qgetenv("HOME"))
 {
     pointEnvironmentAt(m_dir->path());
 }
 
-TempHome::~TempHome() = default;
+TempHome::~TempHome()
+{
+    // Leave the settings pointing at the process home, or QSettings would write the file again
+    // into this folder after it is removed.
+    pointEnvironmentAt(QFile::decodeName(qgetenv("CORVANTIS_PROCESS_HOME")));
+}
 
 QString TempHome::path(const QString &relative) const
 {
@@ -54,6 +58,7 @@ void TempHome::isolateProcess()
     // The folder outlives every test of the process; the OS temp cleaner or the exit hook removes it.
     processHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvantis-proc-XXXXXX"));
     const QByteArray path = QFile::encodeName(processHome->path());
+    qputenv("CORVANTIS_PROCESS_HOME", path);
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(name, path);

@@ -21,7 +21,6 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QByteArray m_previousHome;
 };
 
 class TempHomeTest : public ::testing::Test
