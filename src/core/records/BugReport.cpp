@@ -1,8 +1,10 @@
 #include "BugReport.h"
 
+#include "records/CSVLogger.h"
 #include "records/DiagnosticsManager.h"
 #include "records/DiagnosticsScrubber.h"
 #include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
 
 #include <QStringList>
 #include <QSysInfo>
@@ -25,7 +27,41 @@ QString eventLine(const DiagnosticsEventPersisted &event)
     return line + QStringLiteral(": ") + event.message;
 }
 
+// The tool's path as the report names it: the copy that runs, else where the tool folder would
+// hold it.
+QString toolPath(const QString &resolved, const QString &tool)
+{
+    return resolved.isEmpty() ? BinaryManager::binDir() + QLatin1Char('/') + tool : resolved;
+}
+
 } // namespace
+
+Facts collect()
+{
+    Facts facts;
+    // First, so that the report holds every event logged before the call and none after it.
+    facts.events = DiagnosticsManager::shared().recentEvents();
+    facts.generatedAt = QDateTime::currentDateTimeUtc();
+    facts.sessionID = DiagnosticsManager::shared().sessionID();
+    facts.appVersion = QStringLiteral(CORVANTIS_VERSION);
+    facts.appBuild = QStringLiteral(CORVANTIS_BUILD_TIMESTAMP);
+    facts.architecture = QSysInfo::currentCpuArchitecture();
+    facts.systemVersion = QStringLiteral("%1, kernel %2")
+                              .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
+    facts.engineVersion = BinaryManager::cachedVersion(QStringLiteral("yt-dlp"));
+    facts.enginePath = toolPath(BinaryManager::resolvedYtdlpPath(), QStringLiteral("yt-dlp"));
+    facts.processorVersion = BinaryManager::cachedVersion(QStringLiteral("ffmpeg"));
+    facts.processorPath = toolPath(BinaryManager::resolvedFFmpegPath(), QStringLiteral("ffmpeg"));
+    facts.libraryPath = BinaryManager::outputDir();
+    facts.historyRows = CSVLogger::readEntries().size();
+    facts.failures = FailedDownloadStore::load();
+    return facts;
+}
+
+QString build(bool includeExtraDetails)
+{
+    return format(collect(), includeExtraDetails);
+}
 
 QString format(const Facts &facts, bool includeExtraDetails)
 {
@@ -81,3 +117,8 @@ QString format(const Facts &facts, bool includeExtraDetails)
 }
 
 } // namespace BugReport
+
+QString DiagnosticsManager::buildBugReport(bool includeExtraDetails)
+{
+    return BugReport::build(includeExtraDetails);
+}

@@ -1,8 +1,13 @@
 #include "records/BugReport.h"
 
 #include "TempHome.h"
+#include "app/Defaults.h"
+#include "records/CSVLogger.h"
 #include "records/DiagnosticsManager.h"
 #include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
+
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +153,65 @@ TEST(BugReport, OnlyTheLast80EventsAreShown)
     ASSERT_EQ(lines.size() - first, 80);
     EXPECT_TRUE(lines.at(first).endsWith(": event 2"));
     EXPECT_TRUE(lines.last().endsWith(": event 81"));
+}
+
+class BugReportCollectTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        DiagnosticsManager::shared().clear();
+        // An empty system root hides the machine's own tools.
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("no-system")));
+    }
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        DiagnosticsManager::shared().flush();
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
+{
+    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Footage/Client Work")));
+    BinaryManager::cacheVersion(QStringLiteral("2024.03.10"), QStringLiteral("yt-dlp"));
+    writeFile(CSVLogger::csvPath(),
+              QByteArray(CSVLogger::header.data(), CSVLogger::header.size())
+                  + "\n2024-01-01 10:00,a,\"A\",\"T\",\"https://a.example/v\",NA,id1,\"a.mp4\",,\n"
+                    "2024-01-02 10:00,b,\"B\",\"T\",\"https://b.example/v\",NA,id2,\"b.mp4\",,\n");
+    FailedDownloadStore::log(QStringLiteral("https://cdn.example.net/private/clip.webm?token=1"),
+                             QStringLiteral("HTTP 403 for ") + homePath(QStringLiteral("x.part")));
+    for (int i = 1; i <= 85; ++i) {
+        DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Library,
+                                         QStringLiteral("event %1").arg(i), {{"file", "x.mp4"}},
+                                         {{"file", homePath(QStringLiteral("x.mp4"))}});
+    }
+
+    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(false).split('\n');
+    EXPECT_EQ(scrubbed.at(0), "Corvantis bug report");
+    EXPECT_EQ(scrubbed.at(2), "session: " + DiagnosticsManager::shared().sessionID());
+    EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(CORVANTIS_VERSION, CORVANTIS_BUILD_TIMESTAMP));
+    EXPECT_TRUE(scrubbed.at(4).startsWith("system: " + QSysInfo::currentCpuArchitecture() + " | "));
+    EXPECT_EQ(scrubbed.at(7), "  yt-dlp: 2024.03.10 @ yt-dlp");
+    EXPECT_EQ(scrubbed.at(8), "  ffmpeg: (unknown) @ ffmpeg");
+    EXPECT_EQ(scrubbed.at(11), "  path: Client Work");
+    EXPECT_EQ(scrubbed.at(12), "  history rows: 2");
+    EXPECT_TRUE(scrubbed.at(15).endsWith("] cdn.example.net [.webm] \u2014 HTTP 403 for x.part"))
+        << scrubbed.at(15).toStdString();
+    // The failure's own event and events 1 to 5 have scrolled out of the last 80.
+    const qsizetype events = scrubbed.indexOf("recent diagnostics:") + 1;
+    ASSERT_EQ(scrubbed.size() - events, 160);
+    EXPECT_TRUE(scrubbed.at(events).endsWith("[info] [library]: event 6"));
+    EXPECT_EQ(scrubbed.at(events + 1), "    file: x.mp4");
+    EXPECT_TRUE(scrubbed.last().startsWith("    file: "));
+    EXPECT_FALSE(scrubbed.join('\n').contains(homePath()));
+
+    const QStringList full = DiagnosticsManager::shared().buildBugReport(true).split('\n');
+    EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ " + BinaryManager::binDir() + "/yt-dlp");
+    EXPECT_EQ(full.at(11), "  path: " + homePath(QStringLiteral("Footage/Client Work")));
+    EXPECT_TRUE(full.at(15).contains("https://cdn.example.net/private/clip.webm?token=1 \u2014 HTTP 403 for "
+                                     + homePath(QStringLiteral("x.part"))));
+    EXPECT_EQ(full.at(events + 1), "    file: " + homePath(QStringLiteral("x.mp4")));
 }
