@@ -16,6 +16,10 @@
 
 class ProcessRunner;
 struct PipelineRun;
+struct StepResult;
+namespace DownloadAdmission {
+enum class Refusal;
+}
 
 // The download queue of the main window: the list of queued downloads, shown one row per item,
 // and the pipeline that runs one of them at a time, in list order. Lives on the GUI thread; every
@@ -116,17 +120,20 @@ private:
     // was cancelled and then retried runs again under a new serial, so the old pipeline's late
     // steps never mistake the new run for their own.
     bool isCurrentPipeline(const QUuid &id, quint64 serial) const;
-    void onWatchdog(const QUuid &id);
+    void refuse(const std::shared_ptr<PipelineRun> &run, DownloadAdmission::Refusal refusal,
+                const QString &host);
+    // A new runner for the next child, recorded as the current one so cancel and the watchdog
+    // reach it.
     ProcessRunner *startStep(PipelineRun &run);
     void startProbe(const std::shared_ptr<PipelineRun> &run);
     void startEngine(const std::shared_ptr<PipelineRun> &run);
     void startMediaPass(const std::shared_ptr<PipelineRun> &run);
+    // Whether the pipeline goes on after a step; otherwise it has been ended, showing the step's
+    // failure unless the item was cancelled.
+    bool stepSucceeded(const std::shared_ptr<PipelineRun> &run, const StepResult &result);
     void complete(const std::shared_ptr<PipelineRun> &run);
-    void finishComplete(const std::shared_ptr<PipelineRun> &run, const QString &sha256);
-    void failStep(const std::shared_ptr<PipelineRun> &run, const QString &itemText,
-                  const QString &statusText);
+    void onWatchdog(const QUuid &id, quint64 serial);
     void endPipeline(const std::shared_ptr<PipelineRun> &run);
-    void endCancelled(const std::shared_ptr<PipelineRun> &run);
 
     QList<QueueItem> m_items;
     bool m_integrityFailed = false;
