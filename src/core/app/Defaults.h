@@ -125,6 +125,10 @@ public:
     bool fileNamesMigrated() const { return flag(QStringLiteral("fileNamesMigrated"), false); }
     void setFileNamesMigrated(bool v) { setFlag(QStringLiteral("fileNamesMigrated"), v); }
 
+    // The application updater's automatic checks (only read while an updater is configured)
+    bool automaticallyChecksForUpdates() const { return flag(QStringLiteral("automaticallyChecksForUpdates"), false); }
+    void setAutomaticallyChecksForUpdates(bool v) { setFlag(QStringLiteral("automaticallyChecksForUpdates"), v); }
+
 Q_SIGNALS:
     void changed(const QString &key);
 
