@@ -243,15 +243,18 @@ TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
 
     QElapsedTimer clock;
     clock.start();
-    const QueueItem &item = waitFinished(enqueue("clip.mp4", QualityChoice::Default), 30000);
+    const QUuid id = enqueue("clip.mp4", QualityChoice::Default);
+    // The pipeline ends once the stopped probe has failed in its own way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError() && !m_queue.currentItemId(); },
+                                30000));
     EXPECT_LT(clock.elapsed(), 15000);
+    const QueueItem &item = *m_queue.item(id);
 
     EXPECT_EQ(item.state, DownloadState::error("download timed out — try again"));
     EXPECT_EQ(item.statusMessage, "timed out after 15 minutes");
     EXPECT_EQ(item.progress, 0);
-    // The stopped probe failed in its own way: the address is kept for a retry.
+    // The row keeps saying why the download stopped; the address is kept for a retry.
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 5000));
 }

@@ -40,7 +40,8 @@ QueueManager::QueueManager(QObject *parent)
 
 QueueManager::~QueueManager()
 {
-    // A child of a pipeline that cannot finish any more must not run on unattended.
+    // The child of a pipeline that can no longer finish must not run on; its runner lets the
+    // step end and then goes (see startStep).
     if (m_currentRunner)
         m_currentRunner->cancel();
 }

@@ -124,7 +124,7 @@ private:
                 const QString &host);
     // A new runner for the next child, recorded as the current one so cancel and the watchdog
     // reach it.
-    ProcessRunner *startStep(PipelineRun &run);
+    ProcessRunner *startStep();
     void startProbe(const std::shared_ptr<PipelineRun> &run);
     void startEngine(const std::shared_ptr<PipelineRun> &run);
     void startMediaPass(const std::shared_ptr<PipelineRun> &run);

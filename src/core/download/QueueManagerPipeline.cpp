@@ -53,6 +53,17 @@ DownloadPlan::StreamResolver vetted(DownloadPlan::StreamResolver resolver)
     };
 }
 
+// A step's runner lives until its step has ended, whatever becomes of the queue meanwhile:
+// destroying a runner whose child still runs would abandon the step halfway.
+template <typename Result>
+QFuture<Result> releasing(ProcessRunner *runner, QFuture<Result> step)
+{
+    return step.then([runner](const Result &result) {
+        runner->deleteLater();
+        return result;
+    });
+}
+
 } // namespace
 
 // One download in flight. Lives as long as some continuation of its pipeline holds it.
@@ -70,7 +81,6 @@ struct PipelineRun
 
     std::shared_ptr<DiagnosticsOperationHandle> operation;
     QPointer<DownloadWatchdog> watchdog;
-    QList<QPointer<ProcessRunner>> runners;
     StepContext context;
     QPromise<void> promise;
 
@@ -152,17 +162,17 @@ void QueueManager::refuse(const std::shared_ptr<PipelineRun> &run, DownloadAdmis
     endPipeline(run);
 }
 
-ProcessRunner *QueueManager::startStep(PipelineRun &run)
+ProcessRunner *QueueManager::startStep()
 {
-    auto *runner = new ProcessRunner(this);
-    run.runners.append(runner);
+    auto *runner = new ProcessRunner;
     m_currentRunner = runner;
     return runner;
 }
 
 void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
 {
-    MetadataProbe::run(startStep(*run), BinaryManager::resolvedYtdlpPath(), run->url, run->context)
+    ProcessRunner *runner = startStep();
+    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url, run->context))
         .then(this, [this, run](const MetadataProbe::Result &result) {
             if (!stepSucceeded(run, result))
                 return;
@@ -191,7 +201,8 @@ void QueueManager::startEngine(const std::shared_ptr<PipelineRun> &run)
     request.plan = run->plan;
     request.videoId = run->media.metadata.videoId;
     request.outputDir = BinaryManager::outputDir();
-    EngineRun::run(startStep(*run), request, run->context)
+    ProcessRunner *runner = startStep();
+    releasing(runner, EngineRun::run(runner, request, run->context))
         .then(this, [this, run](const EngineRun::Result &result) {
             if (!stepSucceeded(run, result))
                 return;
@@ -211,7 +222,8 @@ void QueueManager::startMediaPass(const std::shared_ptr<PipelineRun> &run)
     request.duration = run->media.metadata.duration;
     request.isAudio = run->plan.audioOnly || run->plan.audioWithoutVideo;
     request.provenanceAddress = run->media.provenanceAddress;
-    MediaProcessorPass::run(startStep(*run), request, run->context)
+    ProcessRunner *runner = startStep();
+    releasing(runner, MediaProcessorPass::run(runner, request, run->context))
         .then(this, [this, run](const MediaProcessorPass::Result &result) {
             // Whatever the processor did, the file the engine wrote is there: only a cancel stops
             // the download now.
@@ -310,11 +322,6 @@ void QueueManager::endPipeline(const std::shared_ptr<PipelineRun> &run)
     if (run->watchdog) {
         run->watchdog->stop();
         run->watchdog->deleteLater();
-    }
-    // Each step's runner has ended by the time the pipeline does.
-    for (const QPointer<ProcessRunner> &runner : std::as_const(run->runners)) {
-        if (runner)
-            runner->deleteLater();
     }
     run->promise.finish();
 }

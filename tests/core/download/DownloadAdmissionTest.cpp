@@ -31,7 +31,7 @@ TEST_P(AddressRuleTest, RefusesWhatIsNoWebAddressOrPointsAtTheLocalNetwork)
     const AddressCase &c = GetParam();
     const auto verdict = DownloadAdmission::checkAddress(QString::fromUtf8(c.url));
     EXPECT_EQ(verdict.refusal, c.refusal);
-    EXPECT_EQ(verdict.host, QString::fromUtf8(c.host));
+    EXPECT_EQ(verdict.host.toStdString(), c.host);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,12 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://127.0.0.1:8000/v", Refusal::LocalURL, "127.0.0.1"},
         AddressCase{"http://127.0.0.2/v", Refusal::LocalURL, "127.0.0.2"},
         AddressCase{"http://127.255.255.254/v", Refusal::LocalURL, "127.255.255.254"},
-        AddressCase{"http://127.1/v", Refusal::LocalURL, "127.1"},
-        AddressCase{"http://2130706433/v", Refusal::LocalURL, "2130706433"},
-        AddressCase{"http://0x7f.0.0.1/v", Refusal::LocalURL, "0x7f.0.0.1"},
-        AddressCase{"http://0177.0.0.1/v", Refusal::LocalURL, "0177.0.0.1"},
+        // The address parser writes the short and numeric forms out in full.
+        AddressCase{"http://127.1/v", Refusal::LocalURL, "127.0.0.1"},
+        AddressCase{"http://2130706433/v", Refusal::LocalURL, "127.0.0.1"},
+        AddressCase{"http://0x7f.0.0.1/v", Refusal::LocalURL, "127.0.0.1"},
+        AddressCase{"http://0177.0.0.1/v", Refusal::LocalURL, "127.0.0.1"},
         AddressCase{"http://0.0.0.0/v", Refusal::LocalURL, "0.0.0.0"},
-        AddressCase{"http://0/v", Refusal::LocalURL, "0"},
+        AddressCase{"http://0/v", Refusal::LocalURL, "0.0.0.0"},
         AddressCase{"http://10.1.2.3/v", Refusal::LocalURL, "10.1.2.3"},
         AddressCase{"http://172.16.0.1/v", Refusal::LocalURL, "172.16.0.1"},
         AddressCase{"http://172.31.255.255/v", Refusal::LocalURL, "172.31.255.255"},
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://[fd12:3456::1]/v", Refusal::LocalURL, "fd12:3456::1"},
         AddressCase{"http://[fe80::1]/v", Refusal::LocalURL, "fe80::1"},
         AddressCase{"http://[::ffff:127.0.0.1]/v", Refusal::LocalURL, "::ffff:127.0.0.1"},
-        AddressCase{"http://[::ffff:c0a8:101]/v", Refusal::LocalURL, "::ffff:c0a8:101"}));
+        AddressCase{"http://[::ffff:c0a8:101]/v", Refusal::LocalURL, "::ffff:192.168.1.1"}));
 
 TEST(DownloadAdmissionTest, ParsesIPv4AsTheNetworkStackDoes)
 {
