@@ -4,6 +4,7 @@
 // ends without touching anything, so at most one pipeline works at any time.
 #include "QueueManager.h"
 
+#include "app/AppBus.h"
 #include "DownloadAdmission.h"
 #include "DownloadCompletion.h"
 #include "DownloadWatchdog.h"
@@ -12,7 +13,6 @@
 #include "download/MediaProcessorPass.h"
 #include "download/MetadataProbe.h"
 #include "download/StepContext.h"
-#include "app/AppBus.h"
 #include "records/DiagnosticsManager.h"
 #include "records/DiagnosticsScrubber.h"
 #include "tools/BinaryManager.h"
@@ -135,7 +135,8 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     // The integrity checks read whole tool files; they run off the GUI thread.
     QtConcurrent::run(&DownloadAdmission::checkTools)
         .then(this, [this, run, host = address.host](std::optional<DownloadAdmission::Refusal> refusal) {
-            if (!isCurrentPipeline(run->id, run->serial))
+            // Still waiting while the tools were checked, the item could be cancelled or removed.
+            if (!isCurrentPipeline(run->id, run->serial) || !this->item(run->id))
                 return endPipeline(run);
             if (refusal)
                 return refuse(run, *refusal, host);
