@@ -5,13 +5,13 @@
 #include "app/AppBus.h"
 #include "app/Defaults.h"
 #include "app/DesktopNotices.h"
-#include "app/Paths.h"
 #include "records/CSVLogger.h"
 #include "records/DiagnosticsManager.h"
 #include "records/DiagnosticsScrubber.h"
 #include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
+#include "tools/FileDigest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -95,7 +95,7 @@ void ImageDownload::start()
     m_title = names.title;
     m_brand = names.brand;
     m_videoId = names.shortHash;
-    m_destination = Paths::libraryFolder() + u'/' + m_fileName;
+    m_destination = BinaryManager::outputDir() + u'/' + m_fileName;
 
     const QUrl url = AddressAdmission::parse(m_url).value_or(QUrl());
     const QString host = url.host().toLower();
@@ -171,9 +171,8 @@ ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QSt
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         return {false, file.errorString()};
 
-    const QString sha256 = QString::fromLatin1(
-        QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
-    CSVLogger::log(brand, brand, title, url, QStringLiteral("NA"), videoId, fileName, tag, sha256);
+    CSVLogger::log(brand, brand, title, url, QStringLiteral("NA"), videoId, fileName, tag,
+                   FileDigest::sha256Hex(body));
     FailedDownloadStore::remove(url);
     return {true, {}};
 }

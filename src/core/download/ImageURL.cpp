@@ -1,9 +1,9 @@
 #include "ImageURL.h"
 
 #include "AddressAdmission.h"
+#include "tools/FileDigest.h"
 #include "tools/PlatformDetector.h"
 
-#include <QCryptographicHash>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -233,8 +233,7 @@ QString brand(const QString &address)
 
 QString shortHash(const QString &address)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha256).left(4).toHex());
+    return FileDigest::sha256Hex(address.toUtf8()).left(8);
 }
 
 QString fileName(const QString &brand, const QString &title, const QString &hash,

@@ -4,7 +4,7 @@
 #include "app/AppBus.h"
 #include "app/Defaults.h"
 #include "app/DesktopNotices.h"
-#include "app/Paths.h"
+#include "tools/BinaryManager.h"
 #include "download/AddressAdmission.h"
 #include "download/ImageDownload.h"
 #include "download/ImageURL.h"
@@ -46,7 +46,7 @@ protected:
     {
         TempHomeTest::SetUp();
         AddressAdmission::setLocalAddressesAllowed(true);
-        ASSERT_TRUE(QDir().mkpath(Paths::libraryFolder()));
+        ASSERT_TRUE(QDir().mkpath(BinaryManager::outputDir()));
         ASSERT_TRUE(m_server.isListening());
     }
 
@@ -77,7 +77,7 @@ protected:
 
     static QStringList libraryFiles()
     {
-        return QDir(Paths::libraryFolder()).entryList(QDir::Files);
+        return QDir(BinaryManager::outputDir()).entryList(QDir::Files);
     }
 
     LocalHttpServer m_server;
@@ -112,7 +112,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
 
     const QString hash = ImageURL::shortHash(url);
     const QString name = QStringLiteral("0 - Sunset Beach [%1].jpg").arg(hash);
-    const QString path = QDir(Paths::libraryFolder()).filePath(name);
+    const QString path = QDir(BinaryManager::outputDir()).filePath(name);
     EXPECT_EQ(item.state, DownloadState::complete());
     EXPECT_EQ(item.progress, 100);
     EXPECT_EQ(item.statusMessage, name);
@@ -164,14 +164,14 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
 TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
 {
     m_server.setFile(QStringLiteral("/b/Pier.jpg"), imageBytes);
-    ASSERT_TRUE(QDir(Paths::libraryFolder()).removeRecursively());
+    ASSERT_TRUE(QDir(BinaryManager::outputDir()).removeRecursively());
     const QString url = m_server.address(QStringLiteral("/b/Pier.jpg"));
     const QueueItem item = download(url);
 
     EXPECT_TRUE(item.state.isError());
     EXPECT_FALSE(item.state.errorMessage().isEmpty());
     EXPECT_EQ(item.statusMessage, "Download failed");
-    EXPECT_FALSE(QFileInfo::exists(Paths::libraryFolder()));
+    EXPECT_FALSE(QFileInfo::exists(BinaryManager::outputDir()));
     EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
     ASSERT_EQ(FailedDownloadStore::load().size(), 1);
     EXPECT_EQ(FailedDownloadStore::load().at(0).error, item.state.errorMessage());
