@@ -1,5 +1,6 @@
 #include "PreviewTarget.h"
 
+#include "download/ImageURL.h"
 #include "media/MediaExtensions.h"
 
 #include <QSet>
@@ -53,12 +54,7 @@ QString bracketedVideoId(const QString &filename)
 
 bool isImageFile(const QString &path)
 {
-    static const QSet<QString> images = {
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-        QStringLiteral("webp"), QStringLiteral("svg"), QStringLiteral("bmp"), QStringLiteral("tiff"),
-        QStringLiteral("tif"), QStringLiteral("heic"), QStringLiteral("avif"),
-    };
-    return images.contains(MediaExtensions::lowerExtension(path));
+    return ImageURL::imageExtensions().contains(MediaExtensions::lowerExtension(path));
 }
 
 bool isMusicTagFile(const QString &path)
