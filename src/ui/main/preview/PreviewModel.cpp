@@ -115,6 +115,10 @@ void PreviewModel::clickPoster()
 void PreviewModel::reset()
 {
     ++m_generation;
+    // A load that is overtaken is never decided: its player goes now, and its answer with it.
+    if (m_loading && m_loading != m_player)
+        m_loading->deleteLater();
+    m_loading = nullptr;
     m_playerFailed = false;
     m_posterImage = QImage();
     m_previewImage = QImage();
@@ -148,12 +152,11 @@ void PreviewModel::loadPlayer(const QString &path, Form form)
 {
     const quint64 generation = m_generation;
     QPointer<QMediaPlayer> candidate = makePlayer(path);
+    m_loading = candidate;
     m_loaders.playable(candidate).then(this, [this, generation, candidate, path, form](bool playable) {
-        if (generation != m_generation) {
-            if (candidate && candidate != m_player)
-                candidate->deleteLater();
+        if (generation != m_generation)
             return;
-        }
+        m_loading = nullptr;
         if (!candidate || !playable) {
             if (candidate)
                 candidate->deleteLater();

@@ -83,6 +83,7 @@ private:
     QImage m_previewImage;
     bool m_playerFailed = false;
     QPointer<QMediaPlayer> m_player;
+    QPointer<QMediaPlayer> m_loading; // the player of the load in progress, until it is decided
     QImage m_posterImage;
     bool m_showingPoster = true;
     HuePulse m_finderPulse;
