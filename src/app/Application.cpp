@@ -1,8 +1,41 @@
 #include "Application.h"
 
+#include "DebugKeyFilter.h"
+#include "LaunchTasks.h"
+#include "MenuCommands.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
+#include "URLHandOver.h"
+#include "app/AppBus.h"
+#include "app/Defaults.h"
+#include "history/ProxyQueueManager.h"
+#include "library/LibraryMigrations.h"
 #include "main/MainWindow.h"
+#include "media/BackupManager.h"
 #include "platform/PlatformNotices.h"
 #include "platform/PlatformResources.h"
+#include "records/DiagnosticsManager.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/WindowSlot.h"
+
+#include <limits>
+
+namespace {
+
+void logAppEvent(const QString &message)
+{
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::App, message);
+}
+
+void countLaunch()
+{
+    Defaults &defaults = Defaults::shared();
+    const qint64 launches = defaults.appLaunchCount();
+    if (launches < std::numeric_limits<qint64>::max())
+        defaults.setAppLaunchCount(launches + 1);
+}
+
+} // namespace
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -17,13 +50,59 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    m_mainWindow.reset();
     // The installed notices own Qt objects that must go before the application object.
     DesktopNotices::install(nullptr);
 }
 
 int Application::start()
 {
-    m_mainWindow = std::make_unique<MainWindow>();
-    m_mainWindow->show();
+    logAppEvent(QStringLiteral("app launched"));
+
+    // The desktop file starts "corvantis %u": the first argument is an address, if any.
+    const QString address = arguments().value(1);
+    m_instance = new SingleInstance(SingleInstance::defaultSocketPath(), this);
+    if (m_instance->claim(address) == SingleInstance::Claim::HandedOver)
+        return 0;
+    connect(m_instance, &SingleInstance::messageReceived, this, &Application::receiveFromOtherCopy);
+
+    startUp();
+    if (!address.isEmpty())
+        handleIncomingURL(address);
     return exec();
+}
+
+void Application::startUp()
+{
+    // Desktop notifications need no permission here, and windows are never tabbed.
+    installEventFilter(new DebugKeyFilter(this));
+    LibraryMigrations::runAll();
+    BackupManager::backupOnLaunch();
+    connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
+            [] { SettingsWindowController::shared().showWindow(); });
+    connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
+    quitOnTerminationSignals(*this);
+    LaunchTasks::start();
+    countLaunch();
+
+    m_mainWindow = std::make_unique<MainWindow>();
+    MenuCommands::connect(*m_mainWindow);
+    m_mainWindow->show();
+}
+
+void Application::shutDown()
+{
+    logAppEvent(QStringLiteral("app will terminate"));
+    ProxyQueueManager::terminateAll();
+    BackupManager::backupOnLaunch();
+    Defaults::shared().sync();
+}
+
+void Application::receiveFromOtherCopy(const QString &message)
+{
+    // Another copy was started: this one comes forward, and takes the address it was given.
+    if (parseIncomingURL(message).outcome == IncomingURLOutcome::Ignored)
+        frontWindow(m_mainWindow.get());
+    else
+        handleIncomingURL(message);
 }

@@ -117,6 +117,18 @@ public:
     QString cachedToolVersion(const QString &tool) const { return text(QStringLiteral("cached_%1_version").arg(tool)); }
     void setCachedToolVersion(const QString &tool, const QString &v) { setText(QStringLiteral("cached_%1_version").arg(tool), v); }
 
+    // One-time library migrations: each flag is stored before its migration touches a file.
+    bool defaultLibraryMigrated() const { return flag(QStringLiteral("defaultLibraryMigrated"), false); }
+    void setDefaultLibraryMigrated(bool v) { setFlag(QStringLiteral("defaultLibraryMigrated"), v); }
+    bool rootToLibraryMigrated() const { return flag(QStringLiteral("rootToLibraryMigrated"), false); }
+    void setRootToLibraryMigrated(bool v) { setFlag(QStringLiteral("rootToLibraryMigrated"), v); }
+    bool fileNamesMigrated() const { return flag(QStringLiteral("fileNamesMigrated"), false); }
+    void setFileNamesMigrated(bool v) { setFlag(QStringLiteral("fileNamesMigrated"), v); }
+
+    // The application updater's automatic checks (only read while an updater is configured)
+    bool automaticallyChecksForUpdates() const { return flag(QStringLiteral("automaticallyChecksForUpdates"), false); }
+    void setAutomaticallyChecksForUpdates(bool v) { setFlag(QStringLiteral("automaticallyChecksForUpdates"), v); }
+
 Q_SIGNALS:
     void changed(const QString &key);
 

@@ -16,4 +16,19 @@ void saveHash(const QString &videoId, const PHashData &hashes)
     Q_UNUSED(hashes);
 }
 
+// Without an index on disk there is no older version to replace, nothing to complete and nothing
+// to merge conflict copies into.
+void migrateIfNeeded()
+{
+}
+
+void indexMissingHashes()
+{
+}
+
+void mergeConflictCopies(const QString &libraryFolder)
+{
+    Q_UNUSED(libraryFolder);
+}
+
 } // namespace PHashManager

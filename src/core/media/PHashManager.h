@@ -20,4 +20,13 @@ std::optional<PHashData> computeHashes(const QString &path);
 // are not reported.
 void saveHash(const QString &videoId, const PHashData &hashes);
 
+// Replaces an index written by an older version with an empty index of the current version.
+void migrateIfNeeded();
+// Computes and stores fingerprints for logged files that exist and are missing from the index.
+// Blocks its caller while it works, so it is never called on the GUI thread.
+void indexMissingHashes();
+// Folds cloud-sync conflict copies of the index in `libraryFolder`/_library into the index and
+// archives them in _library/_conflicts; file errors are ignored.
+void mergeConflictCopies(const QString &libraryFolder);
+
 } // namespace PHashManager

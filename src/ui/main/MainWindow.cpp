@@ -1,10 +1,42 @@
 #include "MainWindow.h"
 
+#include "app/AppBus.h"
+#include "shell/WindowSlot.h"
+
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcAddress, "corvantis.address", QtWarningMsg)
+
+namespace {
+
+// Text editing commands act on whichever field has the keyboard, in any window.
+void sendToFocusWidget(const char *slot)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (target && target->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
+        QMetaObject::invokeMethod(target, slot);
+}
+
+QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequence> &keys)
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcuts(keys);
+    // Reachable from every window of the application, not only while this one is active.
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    return action;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
+    , m_address(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
@@ -13,6 +45,68 @@ MainWindow::MainWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(central);
     auto *heading = new QLabel(QStringLiteral("paste a link to download"), central);
     heading->setAlignment(Qt::AlignCenter);
+    m_address->setObjectName(QStringLiteral("addressField"));
+    layout->addStretch();
     layout->addWidget(heading);
+    layout->addWidget(m_address);
+    layout->addStretch();
     setCentralWidget(central);
+    buildMenus();
+
+    connect(&AppBus::shared(), &AppBus::openURL, this, &MainWindow::receiveAddress);
+}
+
+QString MainWindow::addressText() const
+{
+    return m_address->text();
+}
+
+void MainWindow::receiveAddress(const QString &url)
+{
+    qCDebug(lcAddress) << "address received:" << url;
+    m_address->setText(url);
+    frontWindow(this);
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *settings = addAppWideAction(file, QStringLiteral("Settings..."), {QKeySequence(QStringLiteral("Ctrl+,"))});
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("Quit"));
+    quit->setShortcuts(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &MainWindow::quitRequested);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    const struct { const char *text; QKeySequence::StandardKey key; const char *slot; } editing[] = {
+        {"Cut", QKeySequence::Cut, "cut"},
+        {"Copy", QKeySequence::Copy, "copy"},
+        {"Paste", QKeySequence::Paste, "paste"},
+        {"Select All", QKeySequence::SelectAll, "selectAll"},
+    };
+    for (const auto &item : editing) {
+        if (item.key == QKeySequence::SelectAll)
+            edit->addSeparator();
+        QAction *action = edit->addAction(QString::fromLatin1(item.text));
+        action->setShortcuts(item.key);
+        const char *slot = item.slot;
+        connect(action, &QAction::triggered, this, [slot] { sendToFocusWidget(slot); });
+    }
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    connect(help->addAction(QStringLiteral("Check for App Updates...")), &QAction::triggered, this,
+            &MainWindow::checkForUpdatesRequested);
+    help->addSeparator();
+    connect(help->addAction(QStringLiteral("Take the Tour")), &QAction::triggered, this,
+            &MainWindow::takeTourRequested);
+    QAction *helpItem = addAppWideAction(help, QStringLiteral("Corvantis Help"),
+                                         {QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(Qt::Key_F1)});
+    connect(helpItem, &QAction::triggered, this, &MainWindow::helpRequested);
+    help->addSeparator();
+    QAction *about = help->addAction(QStringLiteral("About Corvantis"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::aboutRequested);
 }

@@ -2,11 +2,30 @@
 
 #include <QMainWindow>
 
+class QLineEdit;
+
 // The main window: the address field, the quality sentence and the download queue live here.
+// Its menu commands are signals; the application connects them to what they do.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+
+    QString addressText() const;
+
+Q_SIGNALS:
+    void settingsRequested();
+    void quitRequested();
+    void checkForUpdatesRequested();
+    void takeTourRequested();
+    void helpRequested();
+    void aboutRequested();
+
+private:
+    void buildMenus();
+    void receiveAddress(const QString &url);
+
+    QLineEdit *m_address;
 };

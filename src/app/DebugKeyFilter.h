@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+// Ctrl+Alt+D, with any other modifier but Shift (which would make the letter a capital), is the
+// only way into the hidden debug panel.
+bool isDebugPanelChord(int key, Qt::KeyboardModifiers modifiers);
+
+// Watches every key press of the application; the debug chord opens the panel once control is
+// back in the event loop and never reaches the focused widget.
+class DebugKeyFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

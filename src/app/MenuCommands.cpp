@@ -1,0 +1,100 @@
+#include "MenuCommands.h"
+
+#include "BuildStamp.h"
+#include "app/AppBus.h"
+#include "app/Defaults.h"
+#include "help/HelpWindowController.h"
+#include "main/MainWindow.h"
+#include "settings/SettingsWindowController.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace MenuCommands {
+
+namespace {
+
+std::function<void()> &updateChecker()
+{
+    static std::function<void()> check;
+    return check;
+}
+
+// Shows a box without waiting for it, or fronts the one already open.
+void showBox(QPointer<QMessageBox> &slot, const std::function<QMessageBox *()> &build)
+{
+    if (!slot) {
+        slot = build();
+        slot->setAttribute(Qt::WA_DeleteOnClose);
+        slot->setWindowModality(Qt::NonModal);
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+}
+
+} // namespace
+
+void connect(MainWindow &window)
+{
+    QObject::connect(&window, &MainWindow::settingsRequested, &window,
+                     [] { SettingsWindowController::shared().showWindow(); });
+    QObject::connect(&window, &MainWindow::quitRequested, &window, [] { QApplication::quit(); });
+    QObject::connect(&window, &MainWindow::checkForUpdatesRequested, &window,
+                     [&window] { checkForUpdates(&window); });
+    QObject::connect(&window, &MainWindow::takeTourRequested, &window, [] { takeTheTour(); });
+    QObject::connect(&window, &MainWindow::helpRequested, &window,
+                     [] { HelpWindowController::shared().showWindow(); });
+    QObject::connect(&window, &MainWindow::aboutRequested, &window, [&window] { showAbout(&window); });
+}
+
+void takeTheTour()
+{
+    Defaults &defaults = Defaults::shared();
+    defaults.setOnboardingStep(0);
+    defaults.setOnboardingMainStep(0);
+    defaults.setOnboardingReportStep(0);
+    defaults.setTourSkipHintVisible(false);
+    AppBus::shared().postDownloadComplete();
+}
+
+void showAbout(QWidget *parent)
+{
+    static QPointer<QMessageBox> box;
+    showBox(box, [parent] {
+        auto *about = new QMessageBox(parent);
+        about->setWindowTitle(QStringLiteral("About Corvantis"));
+        about->setTextFormat(Qt::RichText);
+        about->setText(QStringLiteral("<b>Corvantis</b><br>build ") + buildTimestamp().toHtmlEscaped());
+        const QString credits = QStringLiteral(
+            "Downloads run on yt-dlp and FFmpeg, free software by their own authors.");
+        about->setInformativeText(
+            QStringLiteral("<span style=\"font-size: small; color: %1\">%2</span>")
+                .arg(about->palette().color(QPalette::PlaceholderText).name(), credits));
+        about->setStandardButtons(QMessageBox::Ok);
+        return about;
+    });
+}
+
+void checkForUpdates(QWidget *parent)
+{
+    if (updateChecker()) {
+        updateChecker()();
+        return;
+    }
+    static QPointer<QMessageBox> box;
+    showBox(box, [parent] {
+        auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("app updates not ready"),
+                                       QStringLiteral("Update checks are not set up in this build."),
+                                       QMessageBox::Ok, parent);
+        return notice;
+    });
+}
+
+void setUpdateChecker(std::function<void()> check)
+{
+    updateChecker() = std::move(check);
+}
+
+} // namespace MenuCommands

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+class MainWindow;
+class QWidget;
+
+// What the main window's menu items do.
+namespace MenuCommands {
+
+// Wires every menu command of the window to its action.
+void connect(MainWindow &window);
+
+// "Take the Tour": back to the tour's first stage, and a reload for the windows that show it.
+void takeTheTour();
+// "About Corvantis": the name, "build " and the build stamp; one box at a time.
+void showAbout(QWidget *parent);
+// "Check for App Updates...": runs the installed updater's check. Until an updater is installed
+// the user is told that updates are not set up.
+void checkForUpdates(QWidget *parent);
+void setUpdateChecker(std::function<void()> check);
+
+} // namespace MenuCommands

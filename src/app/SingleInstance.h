@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running copy per user. The first copy listens on a local socket that only its user can
+// reach; a later copy hands its message (the address it was started with, or nothing) to it and
+// quits. Claiming happens before any window exists.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Claim {
+        Primary,    // this copy runs; messages of later copies arrive as messageReceived
+        HandedOver, // another copy runs and has the message; this copy should exit
+    };
+
+    explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // The socket in the user's private runtime folder.
+    static QString defaultSocketPath();
+
+    Claim claim(const QString &message);
+
+    static constexpr qsizetype maxMessageBytes = 64 * 1024;
+
+Q_SIGNALS:
+    void messageReceived(const QString &message);
+
+private:
+    bool handOver(const QString &message);
+    bool listen();
+    void accept();
+    void read(QLocalSocket *socket);
+
+    QString m_socketPath;
+    QLocalServer *m_server = nullptr;
+};

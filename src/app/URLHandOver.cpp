@@ -1,0 +1,130 @@
+#include "URLHandOver.h"
+
+#include "app/AppBus.h"
+#include "shell/WindowSlot.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The host of "//authority..." as written: without user information and port.
+QString rawHost(const QString &afterScheme)
+{
+    if (!afterScheme.startsWith(QLatin1String("//")))
+        return {};
+    QString authority = afterScheme.mid(2);
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?#]"));
+    const qsizetype end = authority.indexOf(authorityEnd);
+    if (end >= 0)
+        authority.truncate(end);
+    authority = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+    const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon > authority.lastIndexOf(QLatin1Char(']')))
+        authority.truncate(colon);
+    return authority;
+}
+
+// The raw query: from the first "?" to the fragment; null when there is none.
+QString rawQuery(const QString &raw)
+{
+    const qsizetype fragment = raw.indexOf(QLatin1Char('#'));
+    const QString beforeFragment = fragment >= 0 ? raw.left(fragment) : raw;
+    const qsizetype mark = beforeFragment.indexOf(QLatin1Char('?'));
+    return mark >= 0 ? beforeFragment.mid(mark + 1) : QString();
+}
+
+QString decode(const QString &component)
+{
+    return QUrl::fromPercentEncoding(component.toUtf8());
+}
+
+bool isWebAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+} // namespace
+
+IncomingURL parseIncomingURL(const QString &raw)
+{
+    const qsizetype colon = raw.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || raw.left(colon) != QLatin1String("corvantis"))
+        return {};
+    const IncomingURL frontOnly{IncomingURLOutcome::FrontOnly, {}};
+
+    const QString host = rawHost(raw.mid(colon + 1));
+    if (host != QLatin1String("download") && host != QLatin1String("add"))
+        return frontOnly;
+    if (!QUrl(raw, QUrl::StrictMode).isValid())
+        return frontOnly;
+    const QString query = rawQuery(raw);
+    if (query.isEmpty())
+        return frontOnly;
+
+    for (const QString &item : query.split(QLatin1Char('&'))) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (decode(item.left(equals)) != QLatin1String("url"))
+            continue;
+        // Only the first "url" item counts, even when it is empty and a later one is not.
+        const QString address = equals >= 0 ? decode(item.mid(equals + 1)) : QString();
+        if (address.isEmpty() || !isWebAddress(address))
+            return frontOnly;
+        return {IncomingURLOutcome::OpenAddress, address};
+    }
+    return frontOnly;
+}
+
+int windowToFront(const QList<WindowCandidate> &windows)
+{
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const QString title = windows[i].title.toLower();
+        if (windows[i].visible && !title.contains(QLatin1String("history"))
+            && !title.contains(QLatin1String("stats")))
+            return int(i);
+    }
+    return windows.isEmpty() ? -1 : 0;
+}
+
+namespace {
+
+// The application's windows in the order the windowing system knows them (creation order),
+// leaving out menus, tool tips and other transient surfaces.
+QList<QWidget *> applicationWindows()
+{
+    QList<QWidget *> result;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        for (QWidget *widget : widgets) {
+            const Qt::WindowType type = widget->windowType();
+            if (widget->windowHandle() == window && (type == Qt::Window || type == Qt::Dialog))
+                result << widget;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+void handleIncomingURL(const QString &raw)
+{
+    const IncomingURL incoming = parseIncomingURL(raw);
+    if (incoming.outcome == IncomingURLOutcome::Ignored)
+        return;
+
+    const QList<QWidget *> windows = applicationWindows();
+    QList<WindowCandidate> candidates;
+    for (const QWidget *window : windows)
+        candidates.append({window->windowTitle(), window->isVisible()});
+    if (const int index = windowToFront(candidates); index >= 0)
+        frontWindow(windows[index]);
+
+    if (incoming.outcome == IncomingURLOutcome::OpenAddress)
+        AppBus::shared().postOpenURL(incoming.address);
+}

@@ -1,0 +1,87 @@
+#include "AppUpdateManager.h"
+
+#include "UpdaterController.h"
+#include "app/Endpoints.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The release build fills in the key that signs its update feed; the feed address is the
+// "appUpdateFeed" endpoint. Left as they are, updates stay unconfigured.
+const char kUpdatePublicKey[] = "";
+
+// What the project template holds until its updater setup has been run.
+const QString kFeedPlaceholder = QStringLiteral("YOUR_USERNAME");
+const QString kKeyPlaceholder = QStringLiteral("YOUR_PUBLIC_KEY");
+
+} // namespace
+
+AppUpdateManager &AppUpdateManager::shared()
+{
+    static AppUpdateManager *instance = new AppUpdateManager;
+    return *instance;
+}
+
+AppUpdateManager::AppUpdateManager()
+{
+    if (auto *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+    const QString feed = Endpoints::base(Endpoint::AppUpdateFeed).toString();
+    const QString key = QString::fromLatin1(kUpdatePublicKey);
+    if (hasRequiredConfig(feed, key))
+        m_controller = new UpdaterController(feed.trimmed(), key.trimmed(), this);
+    else
+        m_statusMessage = notConfiguredNotice();
+}
+
+bool AppUpdateManager::hasRequiredConfig(const QString &feedUrl, const QString &publicKey)
+{
+    const QString feed = feedUrl.trimmed();
+    const QString key = publicKey.trimmed();
+    return !feed.isEmpty() && !key.isEmpty() && !feed.contains(kFeedPlaceholder)
+        && !key.contains(kKeyPlaceholder);
+}
+
+QString AppUpdateManager::notConfiguredNotice()
+{
+    return QStringLiteral("app updates aren't configured yet. run the updater setup (feed address and public key) first.");
+}
+
+UpdateConfigurationAlert AppUpdateManager::configurationAlert(const QString &message)
+{
+    return {QStringLiteral("app updates not ready"),
+            message + QStringLiteral("\n\n1. run the updater setup: set the update feed address and the public "
+                                     "key that signs it.\n2. publish a signed update feed at that address."),
+            QStringLiteral("ok")};
+}
+
+bool AppUpdateManager::automaticallyChecksForUpdates() const
+{
+    return m_controller && m_controller->automaticallyChecksForUpdates();
+}
+
+void AppUpdateManager::setAutomaticallyChecksForUpdates(bool on)
+{
+    if (m_controller)
+        m_controller->setAutomaticallyChecksForUpdates(on);
+}
+
+void AppUpdateManager::checkForUpdates()
+{
+    if (m_controller) {
+        setStatusMessage({});
+        m_controller->checkForUpdates();
+        return;
+    }
+    setStatusMessage(notConfiguredNotice());
+    Q_EMIT configurationAlertRequested(configurationAlert(m_statusMessage));
+}
+
+void AppUpdateManager::setStatusMessage(const QString &message)
+{
+    if (m_statusMessage == message)
+        return;
+    m_statusMessage = message;
+    Q_EMIT statusMessageChanged(message);
+}

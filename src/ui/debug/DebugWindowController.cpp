@@ -1,0 +1,22 @@
+#include "DebugWindowController.h"
+
+#include "records/DiagnosticsManager.h"
+#include "shell/PlaceholderWindow.h"
+
+DebugWindowController &DebugWindowController::shared()
+{
+    static auto *instance = new DebugWindowController;
+    return *instance;
+}
+
+WindowSpec DebugWindowController::spec()
+{
+    return {QStringLiteral("Corvantis debug panel (Ctrl+Alt+D)"), QSize(540, 680), QSize(), true, false};
+}
+
+void DebugWindowController::showWindow()
+{
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                                     QStringLiteral("debug window requested"));
+    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, spec());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/WindowSlot.h"
+
+#include <optional>
+
+// Owns the help window. A request fronts the window on screen unless it carries something the
+// open window cannot take (a section anchor, or the hand-over from an error message); then the
+// window is rebuilt so that the new help view reads the hand-over.
+class HelpWindowController
+{
+public:
+    static HelpWindowController &shared();
+
+    void showWindow(const std::optional<QString> &anchor = std::nullopt);
+    QWidget *window() const { return m_slot.window(); }
+
+    static WindowSpec spec();
+
+private:
+    HelpWindowController() = default;
+    WindowSlot m_slot;
+};

@@ -1,0 +1,65 @@
+#include "HistoryWindowController.h"
+
+#include "records/DiagnosticsManager.h"
+#include "shell/PlaceholderWindow.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+QWidget *buildHistoryView(HistoryTab tab, const QString &timelinePath, bool fromDemo)
+{
+    QString note = historyTabText(tab);
+    if (!timelinePath.isEmpty())
+        note += QStringLiteral(": ") + QFileInfo(timelinePath).fileName();
+    if (fromDemo)
+        note += QStringLiteral(" (demo)");
+    return new PlaceholderWindow(note);
+}
+
+} // namespace
+
+HistoryWindowController &HistoryWindowController::shared()
+{
+    static auto *instance = new HistoryWindowController;
+    return *instance;
+}
+
+WindowSpec HistoryWindowController::spec()
+{
+    return {QStringLiteral("history & reports"), QSize(750, 480), QSize(600, 400), true, false};
+}
+
+void HistoryWindowController::showWindow(HistoryTab tab, const QString &timelinePath, bool fromDemo)
+{
+    const bool hasFile = !timelinePath.isEmpty();
+    QMap<QString, QString> extra;
+    if (hasFile)
+        extra.insert(QStringLiteral("source_report_file"), timelinePath);
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                                     QStringLiteral("history window requested"),
+                                     {{QStringLiteral("tab"), historyTabText(tab)},
+                                      {QStringLiteral("has_source_report_file"), yesNo(hasFile)},
+                                      {QStringLiteral("from_demo"), yesNo(fromDemo)}},
+                                     extra);
+    if (m_slot.isOnScreen()) {
+        if (!hasFile) {
+            m_slot.front();
+            return;
+        }
+        m_slot.close();
+    }
+    m_slot.install(buildHistoryView(tab, timelinePath, fromDemo), spec());
+}
+
+void HistoryWindowController::closeWindow()
+{
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                                     QStringLiteral("history window closed"));
+    m_slot.close();
+}

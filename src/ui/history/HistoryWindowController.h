@@ -1,0 +1,24 @@
+#pragma once
+
+#include "HistoryTab.h"
+#include "shell/WindowSlot.h"
+
+// Owns the history and reports window. A request without a timeline file fronts the window on
+// screen as it is (its tab and demo mode untouched); a request with a file, or any request while
+// the window is closed, builds a fresh window on the requested tab.
+class HistoryWindowController
+{
+public:
+    static HistoryWindowController &shared();
+
+    // timelinePath: a timeline for the source report tab to analyse, empty for none.
+    void showWindow(HistoryTab tab, const QString &timelinePath = QString(), bool fromDemo = false);
+    void closeWindow();
+    QWidget *window() const { return m_slot.window(); }
+
+    static WindowSpec spec();
+
+private:
+    HistoryWindowController() = default;
+    WindowSlot m_slot;
+};

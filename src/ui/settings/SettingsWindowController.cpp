@@ -1,0 +1,24 @@
+#include "SettingsWindowController.h"
+
+#include "records/DiagnosticsManager.h"
+#include "shell/PlaceholderWindow.h"
+
+SettingsWindowController &SettingsWindowController::shared()
+{
+    static auto *instance = new SettingsWindowController;
+    return *instance;
+}
+
+WindowSpec SettingsWindowController::spec()
+{
+    return {QStringLiteral("Settings"), QSize(500, 700), QSize(), false, true};
+}
+
+void SettingsWindowController::showWindow()
+{
+    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                                     QStringLiteral("settings window requested"));
+    // There is no application menu on this desktop whose settings item could open the window
+    // instead, so the controller's own window is the settings window.
+    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, spec());
+}

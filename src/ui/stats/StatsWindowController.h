@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shell/WindowSlot.h"
+
+// Owns the library statistics window: fronts it while it is on screen, else builds a fresh one.
+class StatsWindowController
+{
+public:
+    static StatsWindowController &shared();
+
+    void showWindow();
+    QWidget *window() const { return m_slot.window(); }
+
+    static WindowSpec spec();
+
+private:
+    StatsWindowController() = default;
+    WindowSlot m_slot;
+};

@@ -1,0 +1,104 @@
+#include "SingleInstance.h"
+
+#include "TempHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using Claim = SingleInstance::Claim;
+
+class SingleInstanceTest : public TempHomeTest
+{
+};
+
+TEST_F(SingleInstanceTest, LaterCopyHandsItsMessageToTheFirstOverAnOwnerOnlySocket)
+{
+    const QString path = homePath(QStringLiteral("instance.socket"));
+    SingleInstance first(path);
+    ASSERT_EQ(first.claim(QString()), Claim::Primary);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(path).permissions() & others, QFileDevice::Permissions());
+
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+    SingleInstance second(path);
+    EXPECT_EQ(second.claim(QStringLiteral("corvantis://add?url=https%3A%2F%2Fexample.com")), Claim::HandedOver);
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(received.first().first().toString(), QStringLiteral("corvantis://add?url=https%3A%2F%2Fexample.com"));
+
+    // A plain second start sends an empty message: the first copy only comes forward.
+    SingleInstance third(path);
+    EXPECT_EQ(third.claim(QString()), Claim::HandedOver);
+    ASSERT_TRUE(received.wait(5000));
+    EXPECT_EQ(received.last().first().toString(), QString());
+}
+
+TEST_F(SingleInstanceTest, SocketLeftBehindByADeadCopyIsTakenOver)
+{
+    const QString path = homePath(QStringLiteral("instance.socket"));
+    // A bound socket file that nobody listens on, as a crashed copy leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(size_t(encoded.size()), sizeof(address.sun_path));
+    std::copy(encoded.cbegin(), encoded.cend(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+
+    SingleInstance copy(path);
+    EXPECT_EQ(copy.claim(QString()), Claim::Primary);
+    SingleInstance later(path);
+    EXPECT_EQ(later.claim(QString()), Claim::HandedOver);
+}
+
+// Two real copies of the program: the second passes the address of the URL scheme to the first
+// and exits 0 without counting a launch.
+TEST_F(SingleInstanceTest, SecondProgramHandsItsAddressToTheRunningOne)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The main window reports each address it receives on this logging category.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvantis.address.debug=true"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(CORVANTIS_EXECUTABLE), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::defaultSocketPath()); }, 15000));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(CORVANTIS_EXECUTABLE), {QStringLiteral("corvantis://download?url=https://example.com/v")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    QByteArray firstOutput;
+    const bool received = QTest::qWaitFor(
+        [&] {
+            firstOutput += first.readAllStandardError();
+            return firstOutput.contains("address received: \"https://example.com/v\"");
+        },
+        15000);
+    EXPECT_TRUE(received) << firstOutput.toStdString();
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
+    const QSettings settings(homePath(QStringLiteral(".config/Corvantis/Corvantis.conf")), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("appLaunchCount")).toLongLong(), 1);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "URLHandOver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Outcome = IncomingURLOutcome;
+
+struct IncomingCase
+{
+    const char *raw;
+    Outcome outcome;
+    const char *address = "";
+};
+
+void PrintTo(const IncomingCase &c, std::ostream *os)
+{
+    *os << c.raw;
+}
+
+class IncomingURLParse : public ::testing::TestWithParam<IncomingCase>
+{
+};
+
+TEST_P(IncomingURLParse, AcceptsOnlyOurSchemeHostAndAWebAddress)
+{
+    const IncomingCase &c = GetParam();
+    const IncomingURL parsed = parseIncomingURL(QString::fromUtf8(c.raw));
+    EXPECT_EQ(parsed.outcome, c.outcome) << c.raw;
+    EXPECT_EQ(parsed.address, QString::fromUtf8(c.address)) << c.raw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IncomingURLParse,
+    ::testing::Values(
+        // The bookmarklet's form, and the same address unencoded.
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%3Fa%3D1%26b%3D2", Outcome::OpenAddress,
+                     "https://example.com/v?a=1&b=2"},
+        IncomingCase{"corvantis://download?url=https://example.com/v", Outcome::OpenAddress, "https://example.com/v"},
+        IncomingCase{"corvantis://add?url=https%3A%2F%2Fexample.com%2Fv", Outcome::OpenAddress, "https://example.com/v"},
+        IncomingCase{"corvantis://download?url=http%3A%2F%2Fexample.com%2Fv%2Bw", Outcome::OpenAddress,
+                     "http://example.com/v+w"},
+        // Only the first "url" item counts; other items are ignored.
+        IncomingCase{"corvantis://download?x=1&url=https%3A%2F%2Fa.example&url=https%3A%2F%2Fb.example&y=2",
+                     Outcome::OpenAddress, "https://a.example"},
+        IncomingCase{"corvantis://download?url=&url=https%3A%2F%2Fb.example", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com#url=x", Outcome::OpenAddress,
+                     "https://example.com"},
+        // Scheme and host are compared as written, letter case included.
+        IncomingCase{"CORVANTIS://download?url=https%3A%2F%2Fexample.com", Outcome::Ignored},
+        IncomingCase{"Corvantis://download?url=https%3A%2F%2Fexample.com", Outcome::Ignored},
+        IncomingCase{"https://example.com/v", Outcome::Ignored},
+        IncomingCase{"corvantisx://download?url=https%3A%2F%2Fexample.com", Outcome::Ignored},
+        IncomingCase{"", Outcome::Ignored},
+        IncomingCase{"corvantis://Download?url=https%3A%2F%2Fexample.com", Outcome::FrontOnly},
+        IncomingCase{"corvantis://upload?url=https%3A%2F%2Fexample.com", Outcome::FrontOnly},
+        IncomingCase{"corvantis:download?url=https%3A%2F%2Fexample.com", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?link=https%3A%2F%2Fexample.com", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=", Outcome::FrontOnly},
+        // The address field only ever receives a web address.
+        IncomingCase{"corvantis://download?url=javascript%3Aalert(1)", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=file%3A%2F%2F%2Fetc%2Fpasswd", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=ftp%3A%2F%2Fexample.com%2Fv", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2F", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%0A--exec", Outcome::FrontOnly}));
+
+struct FrontCase
+{
+    const char *name;
+    QList<WindowCandidate> windows;
+    int expected;
+};
+
+void PrintTo(const FrontCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowToFront : public ::testing::TestWithParam<FrontCase>
+{
+};
+
+TEST_P(WindowToFront, PrefersAVisibleWindowThatIsNeitherHistoryNorStats)
+{
+    EXPECT_EQ(windowToFront(GetParam().windows), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowToFront,
+    ::testing::Values(
+        FrontCase{"NoWindows", {}, -1},
+        FrontCase{"HistoryBeforeMain", {{"history & reports", true}, {"Corvantis", true}}, 1},
+        FrontCase{"StatsBeforeMain", {{"library stats", true}, {"Corvantis", true}}, 1},
+        FrontCase{"TitleCaseIgnored", {{"History", true}, {"Corvantis", true}}, 1},
+        FrontCase{"HelpBeforeMain", {{"Corvantis Help", true}, {"Corvantis", true}}, 0},
+        FrontCase{"HiddenMainSkipped", {{"Corvantis", false}, {"Settings", true}}, 1},
+        FrontCase{"NothingQualifiesTakesTheFirst", {{"history & reports", true}, {"Corvantis", false}}, 0}),
+    [](const ::testing::TestParamInfo<FrontCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "TempHome.h"
+
+#include "app/Defaults.h"
+#include "tools/BinaryManager.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// A tool folder and a fake system tree inside the temporary home.
+class ToolDiscoveryTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_root = homePath(QStringLiteral("sysroot"));
+        BinaryManager::setSystemRoot(m_root);
+    }
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    QString put(const QString &path, bool executable = true)
+    {
+        writeFile(path, "#!/bin/sh\n");
+        if (executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    QString system(const QString &relative) const { return m_root + relative; }
+
+    QString m_root;
+};
+
+} // namespace
+
+TEST_F(ToolDiscoveryTest, MediaProcessorPrefersTheSystemCopiesInOrder)
+{
+    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), QString());
+    const QString managed = put(BinaryManager::managedFFmpegPath());
+    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), managed);
+    const QString local = put(system(QStringLiteral("/usr/local/bin/ffmpeg")));
+    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), local);
+    const QString usrBin = put(system(QStringLiteral("/usr/bin/ffmpeg")));
+    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), usrBin);
+    // A copy that cannot run is passed over.
+    QFile::setPermissions(usrBin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), local);
+}
+
+TEST_F(ToolDiscoveryTest, EnginePrefersTheToolFolderOverTheSystem)
+{
+    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), QString());
+    const QString systemEngine = put(system(QStringLiteral("/usr/bin/yt-dlp")));
+    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), systemEngine);
+    const QString managed = put(BinaryManager::managedYtdlpPath());
+    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), managed);
+}
+
+TEST_F(ToolDiscoveryTest, BinariesInstalledNeedsAnEngineAndAMediaProcessor)
+{
+    struct Case
+    {
+        const char *engine;  // "managed", "system" or ""
+        const char *ffmpeg;  // "managed", "system" or ""
+        bool installed;
+    };
+    const Case cases[] = {
+        {"", "", false},          {"", "system", false},       {"managed", "", false},
+        {"system", "", false},    {"managed", "managed", true}, {"managed", "system", true},
+        {"system", "system", true}, {"system", "managed", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " engine, " + c.ffmpeg + " ffmpeg");
+        QDir(BinaryManager::binDir()).removeRecursively();
+        QDir(m_root).removeRecursively();
+        if (QLatin1String(c.engine) == QLatin1String("managed"))
+            put(BinaryManager::managedYtdlpPath());
+        if (QLatin1String(c.engine) == QLatin1String("system"))
+            put(system(QStringLiteral("/usr/bin/yt-dlp")));
+        if (QLatin1String(c.ffmpeg) == QLatin1String("managed"))
+            put(BinaryManager::managedFFmpegPath());
+        if (QLatin1String(c.ffmpeg) == QLatin1String("system"))
+            put(system(QStringLiteral("/usr/bin/ffmpeg")));
+        EXPECT_EQ(BinaryManager::binariesInstalled(), c.installed);
+    }
+}
+
+TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
+{
+    const struct
+    {
+        QString path;
+        FFmpegSourceKind kind;
+    } cases[] = {
+        {QString(), FFmpegSourceKind::NotFound},
+        {BinaryManager::managedFFmpegPath(), FFmpegSourceKind::Managed},
+        {system(QStringLiteral("/usr/bin/ffmpeg")), FFmpegSourceKind::System},
+        {system(QStringLiteral("/usr/local/bin/ffmpeg")), FFmpegSourceKind::System},
+        // Anything under /usr/local counts as the system's.
+        {system(QStringLiteral("/usr/local/ffmpeg-7/ffmpeg")), FFmpegSourceKind::System},
+        {QStringLiteral("/opt/ffmpeg/bin/ffmpeg"), FFmpegSourceKind::External},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(BinaryManager::ffmpegSourceKind(c.path), c.kind) << c.path.toStdString();
+}
+
+TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
+{
+    EXPECT_EQ(BinaryManager::outputDir(), homePath(QStringLiteral("Videos/Corvantis")));
+    Defaults::shared().setDownloadFolderPath(QStringLiteral("  "));
+    EXPECT_EQ(BinaryManager::outputDir(), QStringLiteral("  "));
+    Defaults::shared().setDownloadFolderPath(QStringLiteral("~/clips"));
+    EXPECT_EQ(BinaryManager::outputDir(), QStringLiteral("~/clips"));
+    EXPECT_EQ(BinaryManager::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
+    EXPECT_EQ(BinaryManager::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));
+}
+
+TEST_F(ToolDiscoveryTest, ModifiedDateOfATool)
+{
+    EXPECT_FALSE(BinaryManager::binaryModifiedDate(BinaryManager::managedFFmpegPath()).isValid());
+    put(BinaryManager::managedFFmpegPath());
+    EXPECT_TRUE(BinaryManager::binaryModifiedDate(BinaryManager::managedFFmpegPath()).isValid());
+}

@@ -1,0 +1,247 @@
+#include "ToolFlowFixture.h"
+
+#include "app/Defaults.h"
+#include "records/DiagnosticsManager.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace {
+
+bool isDigestText(const QByteArray &text)
+{
+    return QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(QString::fromLatin1(text)).hasMatch();
+}
+
+} // namespace
+
+TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
+{
+    publishEngine(QStringLiteral("2024.05.01"));
+    publishFFmpeg(QStringLiteral("7.1"));
+    BinaryManager manager;
+    QSignalSpy phases(&manager, &BinaryManager::installPhaseChanged);
+
+    EXPECT_EQ(runFlow(manager),
+              (QStringList{QStringLiteral("installing yt-dlp..."), QStringLiteral("yt-dlp installed!"),
+                           QStringLiteral("Installing ffmpeg..."), QStringLiteral("Fetching ffmpeg release info..."),
+                           QStringLiteral("Downloading ffmpeg..."), QStringLiteral("ffmpeg installed!"),
+                           QStringLiteral("All done!")}));
+    ASSERT_EQ(phases.count(), 3);
+    EXPECT_EQ(phases.at(0).at(0).value<InstallPhase>(), InstallPhase::Ytdlp);
+    EXPECT_EQ(phases.at(1).at(0).value<InstallPhase>(), InstallPhase::FFmpeg);
+    EXPECT_EQ(phases.at(2).at(0).value<InstallPhase>(), InstallPhase::Done);
+    EXPECT_EQ(manager.installStatus(), QStringLiteral("All done!"));
+
+    for (const QString &tool : {QStringLiteral("yt-dlp"), QStringLiteral("ffmpeg")}) {
+        const QString path = BinaryManager::binDir() + QLatin1Char('/') + tool;
+        EXPECT_TRUE(isMode0755(path)) << tool.toStdString();
+        EXPECT_TRUE(isDigestText(readFile(BinaryManager::pinPath(tool)))) << tool.toStdString();
+        EXPECT_TRUE(BinaryManager::verifyIntegrity(tool)) << tool.toStdString();
+    }
+    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
+    EXPECT_TRUE(BinaryManager::binariesInstalled());
+    EXPECT_TRUE(QDir(BinaryManager::outputDir()).exists());
+
+    // Every line is a diagnostics event carrying the phase it was written in.
+    QStringList phasesOfLines;
+    for (const DiagnosticsEventMemory &event : DiagnosticsManager::shared().recentEvents()) {
+        if (event.persisted.category == DiagnosticsCategory::Binary)
+            phasesOfLines << event.persisted.message + QLatin1Char('@') + event.persisted.details.value(QStringLiteral("phase"));
+    }
+    EXPECT_EQ(phasesOfLines.mid(phasesOfLines.size() - 3),
+              (QStringList{QStringLiteral("Downloading ffmpeg...@ffmpeg"), QStringLiteral("ffmpeg installed!@ffmpeg"),
+                           QStringLiteral("All done!@ffmpeg")}));
+}
+
+namespace {
+
+// An address on 127.0.0.1 where nothing listens, so every connection is refused.
+QUrl refusingAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
+}
+
+} // namespace
+
+TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
+{
+    pointEndpointsAt(refusingAddress());
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log.at(0), QStringLiteral("installing yt-dlp..."));
+    EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Couldn't install yt-dlp: "))) << log.at(1).toStdString();
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
+    EXPECT_FALSE(QFile::exists(BinaryManager::managedYtdlpPath()));
+    EXPECT_FALSE(QFile::exists(BinaryManager::managedFFmpegPath()));
+}
+
+TEST_F(ToolFlowTest, OfflineMediaProcessorInstallStillEndsTheFlowOffline)
+{
+    installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
+    pointEndpointsAt(refusingAddress());
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    ASSERT_EQ(log.size(), 9) << log.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(log.at(2), QStringLiteral("Couldn't check latest version. Downloading to compare..."));
+    EXPECT_TRUE(log.at(3).startsWith(QStringLiteral("Couldn't check for yt-dlp updates: ")));
+    EXPECT_EQ(log.mid(4, 2), (QStringList{QStringLiteral("Installing ffmpeg..."), QStringLiteral("Fetching ffmpeg release info...")}));
+    EXPECT_TRUE(log.at(6).startsWith(QStringLiteral("Couldn't install ffmpeg automatically: ")));
+    EXPECT_EQ(log.mid(7), (QStringList{QStringLiteral("Alternatively, run: sudo apt install ffmpeg"), QStringLiteral("All done!")}));
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
+    EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(QStringLiteral("2024.01.01")));
+}
+
+TEST_F(ToolFlowTest, EngineDownloadIsFollowedOnlyThroughAllowedRedirects)
+{
+    const QByteArray binary = engineScript(QStringLiteral("2024.05.01"));
+    publishEngine(QStringLiteral("2024.05.01"));
+    publishFFmpeg(QStringLiteral("7.1"));
+    m_server->setFile(QStringLiteral("/mirror/yt-dlp_linux"), binary);
+
+    struct Case
+    {
+        const char *name;
+        QString location;
+        bool installed;
+    };
+    const QList<Case> cases{
+        {"same https host", m_server->url(QStringLiteral("/mirror/yt-dlp_linux")).toString(), true},
+        {"host off the allowlist", QStringLiteral("https://localhost:%1/mirror/yt-dlp_linux").arg(m_server->port()),
+         false},
+        {"plain http on an allowed host", QStringLiteral("http://127.0.0.1:%1/mirror/yt-dlp_linux").arg(m_server->port()),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(BinaryManager::managedYtdlpPath());
+        m_server->setRedirect(kEnginePath, c.location);
+        BinaryManager manager;
+
+        const QStringList log = runFlow(manager);
+
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(QFile::exists(BinaryManager::managedYtdlpPath()), c.installed);
+        if (c.installed) {
+            EXPECT_EQ(log.at(1), QStringLiteral("yt-dlp installed!"));
+            EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), binary);
+        } else {
+            EXPECT_EQ(log.size(), 2);
+            EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Couldn't install yt-dlp: Refused a redirect to ")))
+                << log.at(1).toStdString();
+            EXPECT_EQ(manager.installPhase(), InstallPhase::Ytdlp);
+        }
+    }
+}
+
+TEST_F(ToolFlowTest, EngineDownloadThatDoesNotVerifyIsNeverWritten)
+{
+    publishFFmpeg(QStringLiteral("7.1"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> publish;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"checksum differs",
+         [this] {
+             publishEngine(QStringLiteral("2024.05.01"));
+             m_server->setFile(kEngineSumsPath, FileDigest::sha256Hex(QByteArray("else")).toUtf8() + "  yt-dlp_linux\n");
+         },
+         QStringLiteral("yt-dlp checksum mismatch -- download may be corrupted")},
+        {"no checksum list",
+         [this] {
+             publishEngine(QStringLiteral("2024.05.01"));
+             m_server->remove(kEngineSumsPath);
+         },
+         QStringLiteral("Could not read yt-dlp checksum")},
+        {"checksum list without the asset",
+         [this] {
+             publishEngine(QStringLiteral("2024.05.01"));
+             m_server->setFile(kEngineSumsPath, FileDigest::sha256Hex(QByteArray("x")).toUtf8() + "  yt-dlp\n");
+         },
+         QStringLiteral("Could not read yt-dlp checksum")},
+        {"binary answers 404",
+         [this] {
+             publishEngine(QStringLiteral("2024.05.01"));
+             m_server->setFile(kEnginePath, engineScript(QStringLiteral("2024.05.01")), 404);
+         },
+         QStringLiteral("Could not download yt-dlp (HTTP 404)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.publish();
+        BinaryManager manager;
+
+        const QStringList log = runFlow(manager);
+
+        EXPECT_EQ(log, (QStringList{QStringLiteral("installing yt-dlp..."),
+                                    QStringLiteral("Couldn't install yt-dlp: ") + c.message}));
+        EXPECT_FALSE(QFile::exists(BinaryManager::managedYtdlpPath()));
+        EXPECT_FALSE(QFile::exists(BinaryManager::pinPath(QStringLiteral("yt-dlp"))));
+    }
+}
+
+TEST_F(ToolFlowTest, SystemFFmpegIsUsedAndNothingIsFetchedForIt)
+{
+    publishEngine(QStringLiteral("2024.05.01"));
+    publishFFmpeg(QStringLiteral("7.1"));
+    const QString system = homePath(QStringLiteral("sysroot/usr/bin/ffmpeg"));
+    writeFile(system, ffmpegScript(QStringLiteral("5.1.2")));
+    QFile::setPermissions(system, QFile::permissions(system) | QFileDevice::ExeOwner);
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg detected at ") + system));
+    EXPECT_FALSE(requested(kFFmpegApiPath));
+    EXPECT_FALSE(QFile::exists(BinaryManager::managedFFmpegPath()));
+    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("5.1.2"));
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
+}
+
+TEST_F(ToolFlowTest, LibraryFolderThatIsASymlinkStopsTheFlowFirst)
+{
+    publishEngine(QStringLiteral("2024.05.01"));
+    const QString target = homePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(target);
+    const QString link = homePath(QStringLiteral("library-link"));
+    ASSERT_TRUE(QFile::link(target, link));
+    Defaults::shared().setDownloadFolderPath(link);
+    BinaryManager manager;
+
+    EXPECT_EQ(runFlow(manager), QStringList{QStringLiteral("Output directory is a symlink -- refusing to use it.")});
+    EXPECT_TRUE(m_server->requests().isEmpty());
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Idle);
+}
+
+TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)
+{
+    publishEngine(QStringLiteral("2024.05.01"));
+    publishFFmpeg(QStringLiteral("7.1"));
+    BinaryManager first;
+    BinaryManager second;
+
+    QFuture<void> running = first.installOrUpdate();
+    EXPECT_EQ(runFlow(second),
+              QStringList{QStringLiteral("Another tool install or update is running -- try again when it has finished.")});
+    EXPECT_TRUE(first.isInstalling());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return running.isFinished(); }, 30000));
+    EXPECT_EQ(first.updateLog().last(), QStringLiteral("All done!"));
+    EXPECT_EQ(runFlow(second).last(), QStringLiteral("All done!"));
+}

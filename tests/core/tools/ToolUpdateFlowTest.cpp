@@ -1,0 +1,156 @@
+#include "ToolFlowFixture.h"
+
+#include <functional>
+
+namespace {
+
+const QString kEngine = QStringLiteral("yt-dlp");
+const QString kFFmpeg = QStringLiteral("ffmpeg");
+
+} // namespace
+
+TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
+{
+    // A build suffix after "-" is not part of the compared version.
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
+                  QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("7.1-static")), {});
+    BinaryManager manager;
+
+    EXPECT_EQ(runFlow(manager),
+              (QStringList{QStringLiteral("Checking yt-dlp version..."), QStringLiteral("yt-dlp version: 2024.05.01"),
+                           QStringLiteral("Latest available: 2024.05.01"), QStringLiteral("You're already up to date!"),
+                           QStringLiteral("Checking ffmpeg version..."), QStringLiteral("ffmpeg version: 7.1-static"),
+                           QStringLiteral("ffmpeg is up to date."), QStringLiteral("All done!")}));
+    EXPECT_FALSE(requested(kEnginePath));
+    EXPECT_FALSE(requested(kFFmpegPath));
+    EXPECT_EQ(BinaryManager::cachedVersion(kFFmpeg), QStringLiteral("7.1-static"));
+    EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
+}
+
+TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
+{
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
+                  QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    EXPECT_EQ(log.mid(0, 5),
+              (QStringList{QStringLiteral("Checking yt-dlp version..."), QStringLiteral("yt-dlp version: 2024.01.01"),
+                           QStringLiteral("Latest available: 2024.05.01"), QStringLiteral("Downloading update..."),
+                           QStringLiteral("Updated! 2024.01.01 \u2192 2024.05.01")}));
+    EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(QStringLiteral("2024.05.01")));
+    EXPECT_TRUE(isMode0755(BinaryManager::managedYtdlpPath()));
+    EXPECT_TRUE(BinaryManager::verifyIntegrity(kEngine));
+    EXPECT_EQ(BinaryManager::cachedVersion(kEngine), QStringLiteral("2024.05.01"));
+}
+
+TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
+{
+    struct Case
+    {
+        const char *name;
+        QString downloaded;
+        QStringList tail;
+        QString cachedAfter;
+    };
+    const QList<Case> cases{
+        {"same version", QStringLiteral("2024.01.01"),
+         {QStringLiteral("Latest available: 2024.01.01"), QStringLiteral("You're already up to date!")},
+         QStringLiteral("2024.01.01")},
+        {"newer version", QStringLiteral("2024.06.01"),
+         {QStringLiteral("Latest available: 2024.06.01"), QStringLiteral("Updated! 2024.01.01 \u2192 2024.06.01")},
+         QStringLiteral("2024.06.01")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareUpdate(c.downloaded, QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
+                      QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
+        // A release answer that is not 200 counts as unknown, even with a tag in it.
+        m_server->setFile(kEngineApiPath, R"({"tag_name":"2099.01.01"})", 500);
+        BinaryManager manager;
+
+        const QStringList log = runFlow(manager);
+
+        ASSERT_GE(log.size(), 5);
+        EXPECT_EQ(log.at(2), QStringLiteral("Couldn't check latest version. Downloading to compare..."));
+        EXPECT_EQ(log.mid(3, 2), c.tail);
+        EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(c.downloaded));
+        EXPECT_FALSE(QFile::exists(BinaryManager::binDir() + QStringLiteral("/yt-dlp-new")));
+        EXPECT_EQ(BinaryManager::cachedVersion(kEngine), c.cachedAfter);
+        EXPECT_TRUE(BinaryManager::verifyIntegrity(kEngine));
+    }
+}
+
+TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
+{
+    const QByteArray oldEngine = engineScript(QStringLiteral("2024.01.01"));
+    const QByteArray oldFFmpeg = ffmpegScript(QStringLiteral("6.0"));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> breakRelease;
+        QString logged;
+    };
+    const QList<Case> cases{
+        {"media processor checksum differs",
+         [this] { m_server->setFile(kFFmpegSumPath, FileDigest::sha256Hex(QByteArray("else")).toUtf8()); },
+         QStringLiteral("Couldn't check for ffmpeg updates: ffmpeg checksum mismatch -- download may be corrupted")},
+        {"checksum in upper case",
+         [this] {
+             m_server->setFile(kFFmpegSumPath,
+                               FileDigest::sha256Hex(ffmpegScript(QStringLiteral("7.1"))).toUpper().toUtf8());
+         },
+         QStringLiteral("Couldn't check for ffmpeg updates: ffmpeg checksum mismatch -- download may be corrupted")},
+        {"checksum asset missing",
+         [this] { setFFmpegRelease(QStringLiteral("v7.1"), {QStringLiteral("ffmpeg")}); },
+         QStringLiteral("Couldn't check for ffmpeg updates: Could not find ffmpeg assets in release")},
+        {"empty checksum",
+         [this] { m_server->setFile(kFFmpegSumPath, " \n"); },
+         QStringLiteral("Couldn't check for ffmpeg updates: Could not read ffmpeg checksum")},
+        {"engine checksum differs",
+         [this] {
+             m_server->setFile(kEngineSumsPath, FileDigest::sha256Hex(QByteArray("else")).toUtf8() + "  yt-dlp_linux\n");
+         },
+         QStringLiteral("Couldn't check for yt-dlp updates: yt-dlp checksum mismatch -- download may be corrupted")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), oldEngine, QStringLiteral("2024.01.01"),
+                      oldFFmpeg, QStringLiteral("6.0"));
+        QFile::remove(BinaryManager::pinPath(kEngine));
+        QFile::remove(BinaryManager::pinPath(kFFmpeg));
+        c.breakRelease();
+        BinaryManager manager;
+
+        const QStringList log = runFlow(manager);
+
+        EXPECT_TRUE(log.contains(c.logged)) << log.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("All done!"));
+        const bool engineBroken = c.logged.contains(kEngine);
+        EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()) == oldEngine, engineBroken);
+        EXPECT_EQ(readFile(BinaryManager::managedFFmpegPath()) == oldFFmpeg, !engineBroken);
+        EXPECT_EQ(BinaryManager::cachedVersion(engineBroken ? kEngine : kFFmpeg),
+                  engineBroken ? QStringLiteral("2024.01.01") : QStringLiteral("6.0"));
+        EXPECT_TRUE(BinaryManager::isExecutableFile(BinaryManager::managedYtdlpPath()));
+        EXPECT_TRUE(BinaryManager::isExecutableFile(BinaryManager::managedFFmpegPath()));
+    }
+}
+
+TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
+{
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
+                  QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("6.0-static")), QStringLiteral("6.0-static"));
+    BinaryManager manager;
+
+    const QStringList log = runFlow(manager);
+
+    EXPECT_EQ(log.mid(4),
+              (QStringList{QStringLiteral("Checking ffmpeg version..."), QStringLiteral("ffmpeg version: 6.0-static"),
+                           QStringLiteral("Newer ffmpeg available: 7.1. Downloading..."),
+                           QStringLiteral("Fetching ffmpeg release info..."), QStringLiteral("Downloading ffmpeg..."),
+                           QStringLiteral("ffmpeg updated! 6.0-static \u2192 7.1"), QStringLiteral("All done!")}));
+    EXPECT_EQ(readFile(BinaryManager::managedFFmpegPath()), ffmpegScript(QStringLiteral("7.1")));
+    EXPECT_TRUE(BinaryManager::verifyIntegrity(kFFmpeg));
+    EXPECT_EQ(BinaryManager::cachedVersion(kFFmpeg), QStringLiteral("7.1"));
+}

@@ -1,0 +1,152 @@
+#include "TempHome.h"
+#include "app/Defaults.h"
+#include "debug/DebugWindowController.h"
+#include "help/HelpWindowController.h"
+#include "history/HistoryWindowController.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/PlaceholderWindow.h"
+#include "stats/StatsWindowController.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScreen>
+
+#include <functional>
+
+namespace {
+
+struct ControllerCase
+{
+    const char *name;
+    std::function<void()> request;
+    std::function<QWidget *()> window;
+    QString title;
+    QSize size;
+    QSize minimum; // for a window of fixed size: that size; invalid: none set
+};
+
+void PrintTo(const ControllerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowControllers : public TempHomeTest, public ::testing::WithParamInterface<ControllerCase>
+{
+};
+
+TEST_P(WindowControllers, FrontWhileOnScreenRebuildOnceClosed)
+{
+    const ControllerCase &c = GetParam();
+    c.request();
+    QPointer<QWidget> first = c.window();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_EQ(first->windowTitle(), c.title);
+    EXPECT_EQ(first->size(), c.size);
+    if (c.minimum.isValid()) {
+        EXPECT_EQ(first->minimumSize(), c.minimum);
+    }
+    const QPoint screenCentre = first->screen()->availableGeometry().center();
+    EXPECT_LE((first->geometry().center() - screenCentre).manhattanLength(), 8);
+
+    c.request();
+    EXPECT_EQ(c.window(), first.data());
+
+    first->close();
+    EXPECT_EQ(c.window(), first.data());
+    c.request();
+    QWidget *second = c.window();
+    EXPECT_NE(second, first.data());
+    EXPECT_TRUE(second->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    second->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowControllers,
+    ::testing::Values(
+        ControllerCase{"Settings", [] { SettingsWindowController::shared().showWindow(); },
+                       [] { return SettingsWindowController::shared().window(); }, "Settings", {500, 700},
+                       {500, 700}},
+        ControllerCase{"Help", [] { HelpWindowController::shared().showWindow(); },
+                       [] { return HelpWindowController::shared().window(); }, "Corvantis Help", {440, 560}, {}},
+        ControllerCase{"History", [] { HistoryWindowController::shared().showWindow(HistoryTab::History); },
+                       [] { return HistoryWindowController::shared().window(); }, "history & reports", {750, 480},
+                       {600, 400}},
+        ControllerCase{"Stats", [] { StatsWindowController::shared().showWindow(); },
+                       [] { return StatsWindowController::shared().window(); }, "library stats", {720, 660},
+                       {600, 400}},
+        ControllerCase{"Debug", [] { DebugWindowController::shared().showWindow(); },
+                       [] { return DebugWindowController::shared().window(); }, "Corvantis debug panel (Ctrl+Alt+D)",
+                       {540, 680}, {}}),
+    [](const ::testing::TestParamInfo<ControllerCase> &info) { return std::string(info.param.name); });
+
+class HelpWindowTest : public TempHomeTest
+{
+};
+
+TEST_F(HelpWindowTest, AnAnchorOrAnErrorHandOverRebuildsAndIsConsumed)
+{
+    HelpWindowController &help = HelpWindowController::shared();
+    Defaults &defaults = Defaults::shared();
+    help.showWindow();
+    QWidget *plain = help.window();
+    help.showWindow();
+    EXPECT_EQ(help.window(), plain);
+
+    help.showWindow(QStringLiteral("engine-update"));
+    QWidget *anchored = help.window();
+    EXPECT_NE(anchored, plain);
+    EXPECT_FALSE(plain->isVisible());
+    EXPECT_TRUE(anchored->isVisible());
+    EXPECT_FALSE(defaults.contains(QStringLiteral("helpScrollAnchor")));
+
+    defaults.setHelpOpenedFromError(true);
+    help.showWindow();
+    QWidget *fromError = help.window();
+    EXPECT_NE(fromError, anchored);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("helpOpenedFromError")));
+
+    help.showWindow();
+    EXPECT_EQ(help.window(), fromError);
+    fromError->close();
+}
+
+class HistoryWindowTest : public TempHomeTest
+{
+};
+
+QString noteOf(QWidget *window)
+{
+    auto *placeholder = qobject_cast<PlaceholderWindow *>(window);
+    return placeholder ? placeholder->note() : QString();
+}
+
+TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
+{
+    HistoryWindowController &history = HistoryWindowController::shared();
+    history.closeWindow();
+    EXPECT_EQ(history.window(), nullptr);
+
+    history.showWindow(HistoryTab::SourceReport, QStringLiteral("/projects/cut.fcpxml"));
+    QWidget *report = history.window();
+    ASSERT_NE(report, nullptr);
+    history.showWindow(HistoryTab::History);
+    EXPECT_EQ(history.window(), report);
+    EXPECT_TRUE(noteOf(report).startsWith(QStringLiteral("source report: cut.fcpxml")));
+
+    history.showWindow(HistoryTab::SourceReport, QStringLiteral("/projects/other.fcpxml"), true);
+    QWidget *other = history.window();
+    EXPECT_NE(other, report);
+    EXPECT_FALSE(report->isVisible());
+
+    history.closeWindow();
+    EXPECT_FALSE(other->isVisible());
+    history.showWindow(HistoryTab::History);
+    EXPECT_NE(history.window(), other);
+    EXPECT_TRUE(history.window()->isVisible());
+}
+
+} // namespace
