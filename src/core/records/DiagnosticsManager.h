@@ -49,6 +49,9 @@ public:
     QString sessionID() const { return m_sessionID; }
     QList<DiagnosticsEventMemory> recentEvents();
 
+    // The plain-text bug report (BugReport.h), holding every event submitted before the call.
+    QString buildBugReport(bool includeExtraDetails);
+
     // The scrubbed details with every non-empty extra value written over them.
     static QMap<QString, QString> mergedDetails(const QMap<QString, QString> &scrubbed,
                                                 const QMap<QString, QString> &extra);
