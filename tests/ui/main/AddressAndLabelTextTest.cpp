@@ -1,7 +1,6 @@
 #include "main/AddressText.h"
 #include "main/ProjectLabel.h"
 
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 #include "main/QualitySelection.h"
 
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

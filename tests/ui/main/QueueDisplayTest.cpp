@@ -1,6 +1,5 @@
 #include "main/QueueDisplay.h"
 
-#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "main/SetupSheet.h"
 #include "main/SetupSheetModel.h"
 
-#include "QtPrinters.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
