@@ -68,7 +68,8 @@ QLabel *label(const QString &text, int pixelSize, Tone tone, QFont::Weight weigh
 
 QPushButton *plainButton(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
+    // "&" is shown as itself, never taken for a keyboard mnemonic.
+    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
     b->setFlat(true);
     b->setFont(font(pixelSize, weight));
     b->setCursor(Qt::PointingHandCursor);

@@ -17,11 +17,22 @@ namespace {
 
 const QString kNote = QStringLiteral("before we get started, we'll need to set up two core components.");
 
+constexpr int kSheetWidth = 420;
+
+// A centred paragraph across the sheet with 28 pixels at either side. The pages stand in a
+// stack, which does not ask a label for its height at a width, so the label is told its height.
+void fitHeight(QLabel *l)
+{
+    l->setFixedHeight(l->heightForWidth(kSheetWidth));
+}
+
 QLabel *wrapped(QLabel *l)
 {
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignHCenter);
     l->setContentsMargins(28, 0, 28, 0);
+    l->setFixedWidth(kSheetWidth);
+    fitHeight(l);
     return l;
 }
 
@@ -64,7 +75,7 @@ SetupSheet::SetupSheet(BinaryManager *tools, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("welcome to Corvantis!"));
     setWindowModality(Qt::WindowModal);
-    setFixedSize(420, 320);
+    setFixedSize(kSheetWidth, 320);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 28, 0, 0);
@@ -103,8 +114,10 @@ void SetupSheet::reject()
 
 void SetupSheet::showScreen(SetupScreen screen)
 {
-    if (screen == SetupScreen::Failed && m_failureText)
+    if (screen == SetupScreen::Failed && m_failureText) {
         m_failureText->setText(m_model->failureMessage());
+        fitHeight(m_failureText);
+    }
     m_pages->setCurrentWidget(m_pageOf.value(screen));
 }
 
