@@ -15,7 +15,7 @@ struct Row
     const char *base;
 };
 
-constexpr std::array<Row, 9> kTable{{
+constexpr std::array<Row, 10> kTable{{
     {Endpoint::CodeHostWeb, "codeHostWeb", "https://github.com"},
     {Endpoint::CodeHostApi, "codeHostApi", "https://api.github.com"},
     {Endpoint::CodeHostUserContent, "codeHostUserContent", "https://objects.githubusercontent.com"},
@@ -25,6 +25,7 @@ constexpr std::array<Row, 9> kTable{{
     {Endpoint::OEmbed, "oEmbed", "https://www.youtube.com/oembed"},
     {Endpoint::Connectivity, "connectivity", "https://www.gstatic.com/generate_204"},
     {Endpoint::PublishingApi, "publishingApi", "https://substack.com"},
+    {Endpoint::StreamingService, "streamingService", "https://mux.com"},
 }};
 
 QMutex &overridesMutex()

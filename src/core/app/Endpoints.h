@@ -15,6 +15,7 @@ enum class Endpoint {
     OEmbed,              // the video platform's oEmbed endpoint
     Connectivity,        // answers HTTP 204 when the network works
     PublishingApi,       // the publishing platform's post and video API
+    StreamingService,    // the video-streaming service's domain; its streaming hosts lie below it
 };
 
 namespace Endpoints {

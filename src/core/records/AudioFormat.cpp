@@ -14,9 +14,5 @@ QString toString(AudioFormat format)
 template <>
 std::optional<AudioFormat> fromString<AudioFormat>(const QString &text)
 {
-    for (const AudioFormat format : allAudioFormats) {
-        if (toString(format) == text)
-            return format;
-    }
-    return std::nullopt;
+    return caseWithText(allAudioFormats, text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TextEnum.h"
+
 #include <QString>
 
 #include <array>
@@ -16,9 +18,6 @@ inline constexpr std::array<AudioFormat, 2> allAudioFormats{AudioFormat::Mp3, Au
 // "mp3 (universal)", "best quality (m4a/opus)".
 QString toString(AudioFormat format);
 
-// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
-template <typename Enum>
-std::optional<Enum> fromString(const QString &text);
 
 template <>
 std::optional<AudioFormat> fromString<AudioFormat>(const QString &text);

@@ -4,16 +4,14 @@
 
 namespace {
 
-using LevelText = std::pair<DiagnosticsLevel, const char *>;
-constexpr LevelText kLevels[] = {
+constexpr TextRow<DiagnosticsLevel> kLevels[] = {
     {DiagnosticsLevel::Debug, "debug"},
     {DiagnosticsLevel::Info, "info"},
     {DiagnosticsLevel::Warning, "warning"},
     {DiagnosticsLevel::Error, "error"},
 };
 
-using CategoryText = std::pair<DiagnosticsCategory, const char *>;
-constexpr CategoryText kCategories[] = {
+constexpr TextRow<DiagnosticsCategory> kCategories[] = {
     {DiagnosticsCategory::App, "app"},
     {DiagnosticsCategory::Window, "window"},
     {DiagnosticsCategory::Ui, "ui"},
@@ -28,26 +26,6 @@ constexpr CategoryText kCategories[] = {
     {DiagnosticsCategory::Library, "library"},
     {DiagnosticsCategory::Legacy, "legacy"},
 };
-
-template <typename Enum, typename Table>
-QString textOf(const Table &table, Enum value)
-{
-    for (const auto &[candidate, text] : table) {
-        if (candidate == value)
-            return QString::fromLatin1(text);
-    }
-    return {};
-}
-
-template <typename Enum, typename Table>
-std::optional<Enum> valueOf(const Table &table, const QString &text)
-{
-    for (const auto &[candidate, name] : table) {
-        if (text == QLatin1String(name))
-            return candidate;
-    }
-    return std::nullopt;
-}
 
 } // namespace
 

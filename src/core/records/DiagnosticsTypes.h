@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TextEnum.h"
+
 #include <QString>
 
 #include <optional>
@@ -30,9 +32,6 @@ QString toString(DiagnosticsLevel level);
 // "history", "network", "library", "legacy".
 QString toString(DiagnosticsCategory category);
 
-// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
-template <typename Enum>
-std::optional<Enum> fromString(const QString &text);
 
 template <>
 std::optional<DiagnosticsLevel> fromString<DiagnosticsLevel>(const QString &text);

@@ -16,9 +16,5 @@ QString toString(QualityChoice choice)
 template <>
 std::optional<QualityChoice> fromString<QualityChoice>(const QString &text)
 {
-    for (const QualityChoice choice : allQualityChoices) {
-        if (toString(choice) == text)
-            return choice;
-    }
-    return std::nullopt;
+    return caseWithText(allQualityChoices, text);
 }

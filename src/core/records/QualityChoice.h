@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TextEnum.h"
+
 #include <QString>
 
 #include <array>
@@ -19,9 +21,6 @@ inline constexpr std::array<QualityChoice, 3> allQualityChoices{
 // "Default", "Highest Quality", "Audio Only".
 QString toString(QualityChoice choice);
 
-// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
-template <typename Enum>
-std::optional<Enum> fromString(const QString &text);
 
 template <>
 std::optional<QualityChoice> fromString<QualityChoice>(const QString &text);

@@ -45,11 +45,7 @@ QString displayName(SourceCategory category)
 template <>
 std::optional<SourceCategory> fromString<SourceCategory>(const QString &text)
 {
-    for (const SourceCategory category : allSourceCategories) {
-        if (toString(category) == text)
-            return category;
-    }
-    return std::nullopt;
+    return caseWithText(allSourceCategories, text);
 }
 
 SourceCategory sourceCategoryFromStored(const QString &text)

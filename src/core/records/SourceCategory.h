@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TextEnum.h"
+
 #include <QString>
 
 #include <array>
@@ -28,9 +30,6 @@ QString toString(SourceCategory category);
 // "Film", "TV", "Game", "Stock", "Music", "Other", "Original".
 QString displayName(SourceCategory category);
 
-// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
-template <typename Enum>
-std::optional<Enum> fromString(const QString &text);
 
 template <>
 std::optional<SourceCategory> fromString<SourceCategory>(const QString &text);

@@ -196,9 +196,5 @@ std::optional<QString> sourceNameFromExtractorOrURL(const std::optional<QString>
 template <>
 std::optional<PlatformDetector::Platform> fromString<PlatformDetector::Platform>(const QString &text)
 {
-    for (const PlatformDetector::Platform platform : PlatformDetector::allPlatforms) {
-        if (toString(platform) == text)
-            return platform;
-    }
-    return std::nullopt;
+    return caseWithText(PlatformDetector::allPlatforms, text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/TextEnum.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -74,9 +76,6 @@ CreatorNames extractNames(Platform platform, const QString &url,
 
 } // namespace PlatformDetector
 
-// Parses a text enumeration: an exact, case-sensitive match of the whole text, else nothing.
-template <typename Enum>
-std::optional<Enum> fromString(const QString &text);
 
 template <>
 std::optional<PlatformDetector::Platform> fromString<PlatformDetector::Platform>(const QString &text);

@@ -1,0 +1,40 @@
+// Runs one download through the real queue and pipeline and exits when it has ended: 0 when the
+// item completed, 1 otherwise. The pipeline benchmark (pipeline_bench.sh) times it against the
+// same tool commands run bare.
+//
+//   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
+#include "download/DownloadAdmission.h"
+#include "download/QueueManager.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2) {
+        QTextStream(stderr) << "usage: PipelineBenchDriver URL [QUALITY]\n";
+        return 2;
+    }
+    // The benchmark serves its clip from 127.0.0.1.
+    DownloadAdmission::setLocalAddressesAllowed(true);
+
+    QueueItem item;
+    item.url = arguments.at(1);
+    item.quality = fromString<QualityChoice>(arguments.value(2, QStringLiteral("Default")))
+                       .value_or(QualityChoice::Default);
+    item.statusMessage = QStringLiteral("Queued");
+
+    QueueManager queue;
+    QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {
+        if (queue.currentItemId())
+            return;
+        const QueueItem *done = queue.item(item.id);
+        const bool complete = done && done->state.kind() == DownloadState::Kind::Complete;
+        QTextStream(complete ? stdout : stderr) << (done ? done->statusMessage : QString()) << '\n';
+        app.exit(complete ? 0 : 1);
+    });
+    queue.enqueue(item);
+    return app.exec();
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Times one download through the real pipeline (PipelineBenchDriver) against the same probe,
+# download, ffprobe, tag and checksum commands run bare, on a 20 MB H.264/AAC clip served from
+# 127.0.0.1. The runs alternate, so both see the same machine; each starts from an empty library.
+#
+#   bash bench/pipeline_bench.sh BUILD_DIR [RUNS]    (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
+set -euo pipefail
+
+build=${1:?usage: pipeline_bench.sh BUILD_DIR [RUNS]}
+runs=${2:-5}
+driver="$(cd "$build" && pwd)/bench/PipelineBenchDriver"
+[ -x "$driver" ] || { echo "no $driver: build with -DCORVANTIS_BENCH=ON" >&2; exit 2; }
+ytdlp=/usr/bin/yt-dlp
+ffmpeg=/usr/bin/ffmpeg
+ffprobe=/usr/bin/ffprobe
+
+work=$(mktemp -d)
+server=
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/served"
+"$ffmpeg" -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30 \
+    -f lavfi -i sine=frequency=440 -t 20 -c:v libx264 -preset veryfast -b:v 8M -maxrate 8M \
+    -bufsize 16M -pix_fmt yuv420p -c:a aac -b:a 128k "$work/served/benchclip.mp4"
+echo "clip: $(du -m "$work/served/benchclip.mp4" | cut -f1) MB"
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$work/served" "$port" >/dev/null 2>&1 &
+server=$!
+url="http://127.0.0.1:$port/benchclip.mp4"
+for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+
+fresh_home() {
+    rm -rf "$work/home"
+    mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/Videos/Corvantis"
+}
+
+pipeline() {
+    fresh_home
+    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+        XDG_VIDEOS_DIR="$work/home/Videos" "$driver" "$url" Default >/dev/null
+}
+
+bare() {
+    fresh_home
+    local lib="$work/home/Videos/Corvantis" prints=()
+    for t in '%(id)s' '%(title)s' '%(uploader_id)s' '%(channel)s' '%(uploader)s' \
+             '%(upload_date>%Y-%m-%d)s' '%(description).200s' '%(vcodec)s' '%(ext)s' \
+             '%(duration)s' '%(webpage_url)s' '%(extractor)s'; do
+        prints+=(--print "$t")
+    done
+    "$ytdlp" --no-playlist --no-warnings "${prints[@]}" -- "$url" >/dev/null
+    "$ytdlp" --ffmpeg-location /usr/bin --no-playlist --no-mtime --restrict-filenames --add-metadata \
+        --no-warnings --newline -f 'bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best' \
+        -o "$lib/bench [benchclip] (2024-01-01).%(ext)s" --merge-output-format mp4 \
+        --postprocessor-args 'Merger:-c:v copy -c:a aac -b:a 192k -ac 2 -ar 48000' -- "$url" >/dev/null
+    local file="$lib/bench [benchclip] (2024-01-01).mp4"
+    "$ffprobe" -v error -show_entries stream=codec_type,codec_tag_string:stream_disposition=attached_pic \
+        -of json "$file" >/dev/null
+    "$ffmpeg" -nostdin -loglevel error -i "$file" -c copy -metadata "comment=crvt-src:$url" \
+        -metadata "description=crvt-src:benchclip" -y "$file.crvt_tmp.mp4"
+    mv -f "$file.crvt_tmp.mp4" "$file"
+    sha256sum "$file" >/dev/null
+}
+
+# Wall time of one command in milliseconds.
+timed() {
+    local start
+    start=$(date +%s%N)
+    "$@"
+    echo $(( ($(date +%s%N) - start) / 1000000 ))
+}
+pipeline_times=()
+bare_times=()
+pipeline && bare # warm the caches and the tools once, untimed
+for i in $(seq "$runs"); do
+    pipeline_times+=("$(timed pipeline)")
+    bare_times+=("$(timed bare)")
+    echo "run $i: pipeline ${pipeline_times[-1]} ms, bare ${bare_times[-1]} ms"
+done
+
+python3 - "${pipeline_times[*]}" "${bare_times[*]}" <<'PY'
+import statistics, sys
+pipeline = [int(t) / 1000 for t in sys.argv[1].split()]
+bare = [int(t) / 1000 for t in sys.argv[2].split()]
+for name, times in (("pipeline", pipeline), ("bare", bare)):
+    print(f"{name:9s} mean {statistics.mean(times):.3f} s  median {statistics.median(times):.3f} s"
+          f"  min {min(times):.3f} s")
+print(f"ratio (median) {statistics.median(pipeline) / statistics.median(bare):.3f}  target <= 1.05")
+PY

@@ -1,0 +1,82 @@
+#include "DownloadCompletion.h"
+
+#include "app/AppBus.h"
+#include "app/Defaults.h"
+#include "app/DesktopNotices.h"
+#include "media/PHashManager.h"
+#include "records/CSVLogger.h"
+#include "records/FailedDownloadStore.h"
+#include "records/OriginalSourceStore.h"
+#include "tools/FileDigest.h"
+#include "tools/PlatformDetector.h"
+
+#include <QDir>
+#include <QThreadPool>
+
+namespace DownloadCompletion {
+
+namespace {
+
+// Perceptual hashes decode frames for a while; one low-priority thread keeps them from competing
+// with the next download, and nothing waits for them.
+QThreadPool &hashPool()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        pool.setThreadPriority(QThread::LowestPriority);
+        return true;
+    }();
+    Q_UNUSED(configured);
+    return pool;
+}
+
+} // namespace
+
+QString FinishedFile::path() const
+{
+    return QDir(libraryFolder).filePath(filename);
+}
+
+QString logHandle(const QString &handle, bool isSocial)
+{
+    if (isSocial && !PlatformDetector::brandName(handle))
+        return QLatin1Char('@') + handle;
+    return handle;
+}
+
+QString settleAndChecksum(const FinishedFile &file)
+{
+    FailedDownloadStore::remove(file.itemUrl);
+    return FileDigest::sha256Hex(file.path());
+}
+
+void record(const FinishedFile &file, const QString &sha256)
+{
+    CSVLogger::log(logHandle(file.handle, file.isSocial), file.displayName, file.title,
+                   file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag,
+                   sha256);
+    if (!file.videoId.isEmpty()) {
+        hashPool().start([path = file.path(), videoId = file.videoId] {
+            if (const auto hashes = PHashManager::computeHashes(path))
+                PHashManager::saveHash(videoId, *hashes);
+        });
+    }
+    if (file.originalSource && file.originalSource->isPopulated()) {
+        OriginalSourceStore::shared().appendEvent(
+            file.videoId, file.originalSource->toOriginalSource(QStringLiteral("video_id")));
+    }
+}
+
+void announce(const QString &title)
+{
+    DesktopNotices &notices = DesktopNotices::current();
+    notices.playSound(QStringLiteral("Glass"));
+    AppBus::shared().postDownloadComplete();
+    if (notices.applicationIsActive())
+        return;
+    const QString body = Defaults::shared().notificationShowTitle() ? title : QString();
+    notices.showNotification(QStringLiteral("Download complete"), body);
+}
+
+} // namespace DownloadCompletion

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "records/OriginalSourceDraft.h"
+
+#include <QString>
+
+#include <optional>
+
+// The last stage of a download: what a finished file leaves behind. The file is checksummed, gets
+// its row in the download log, its perceptual hashes and its original-source record, and the
+// user hears and sees that it arrived. The queue item and the diagnostics are the queue's part.
+namespace DownloadCompletion {
+
+// What the pipeline learned about the finished file.
+struct FinishedFile
+{
+    QString itemUrl;                                  // as queued
+    QString tag;                                      // the project label
+    std::optional<OriginalSourceDraft> originalSource;
+    QString videoId;
+    QString title;
+    QString uploadDate;                               // as the engine printed it
+    QString handle;
+    QString displayName;
+    bool isSocial = false;
+    QString provenanceAddress;
+    QString libraryFolder;
+    QString filename;
+
+    QString path() const;
+};
+
+// The handle as logged: "@" before a social handle that names no brand.
+QString logHandle(const QString &handle, bool isSocial);
+
+// Blocking file work, run off the GUI thread: drops the address's failed-download record and
+// returns the file's SHA-256 (empty when the file cannot be read).
+QString settleAndChecksum(const FinishedFile &file);
+
+// Appends the log row (nothing when the log already holds the video id), starts the perceptual
+// hashes in the background when there is a video id, and stores the original-source event of a
+// populated draft.
+void record(const FinishedFile &file, const QString &sha256);
+
+// The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
+// active application, the desktop notice "Download complete".
+void announce(const QString &title);
+
+} // namespace DownloadCompletion

@@ -1,0 +1,142 @@
+#include "download/DownloadPlan.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <QFuture>
+
+namespace DownloadPlan {
+
+QFuture<std::optional<QString>> noStreamAddress(const QString &, const QString &)
+{
+    return QtFuture::makeReadyFuture(std::optional<QString>());
+}
+
+QString plannedFilename(const MetadataProbe::ProbedMedia &media)
+{
+    QString name = media.metadata.filename(media.names.handle, media.metadata.uploadDate,
+                                           media.names.isSocial);
+    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    name.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
+    return name;
+}
+
+QString outputBase(const QString &filename)
+{
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? filename.left(dot) : filename;
+}
+
+QString outputTemplate(const QString &outputDir, const QString &base)
+{
+    QString folder = outputDir;
+    folder.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + base + QStringLiteral(".%(ext)s");
+}
+
+QString ffmpegLocation(const QString &ffmpegPath)
+{
+    return QFileInfo(ffmpegPath).path();
+}
+
+QString formatSelection(QualityChoice quality, const std::optional<AudioFormat> &audioFormat,
+                        bool resolvedStream, bool audioWithoutVideo)
+{
+    const QString mp3First = QStringLiteral("bestaudio[ext=mp3]/bestaudio/best");
+    if (quality == QualityChoice::AudioOnly)
+        return audioFormat == AudioFormat::Mp3 ? mp3First : QStringLiteral("bestaudio/best");
+    if (resolvedStream)
+        return QStringLiteral("best");
+    if (audioWithoutVideo)
+        return mp3First;
+    if (quality == QualityChoice::Default)
+        return QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best");
+    return QStringLiteral("bestvideo+bestaudio/best");
+}
+
+Plan make(const Request &request, const QString &downloadAddress)
+{
+    Plan plan;
+    plan.filename = plannedFilename(request.media);
+    plan.outputBase = outputBase(plan.filename);
+    plan.outputTemplate = outputTemplate(request.outputDir, plan.outputBase);
+    plan.downloadAddress = downloadAddress;
+    plan.audioOnly = request.quality == QualityChoice::AudioOnly;
+    // A resolved stream is taken to carry video.
+    const bool resolvedStream = downloadAddress != request.queuedUrl;
+    plan.audioWithoutVideo = request.media.audioWithoutVideo && !resolvedStream;
+    plan.format = formatSelection(request.quality, request.audioFormat, resolvedStream,
+                                  plan.audioWithoutVideo);
+
+    plan.arguments = {
+        QStringLiteral("--ffmpeg-location"), ffmpegLocation(request.ffmpegPath),
+        QStringLiteral("--no-playlist"), QStringLiteral("--no-mtime"),
+        QStringLiteral("--restrict-filenames"), QStringLiteral("--add-metadata"),
+        QStringLiteral("--no-warnings"), QStringLiteral("--newline"),
+        QStringLiteral("-f"), plan.format,
+        QStringLiteral("-o"), plan.outputTemplate,
+    };
+    if (plan.audioOnly) {
+        plan.arguments << QStringLiteral("--extract-audio");
+        if (request.audioFormat == AudioFormat::Mp3)
+            plan.arguments << QStringLiteral("--audio-format") << QStringLiteral("mp3")
+                           << QStringLiteral("--audio-quality") << QStringLiteral("0");
+    } else if (!plan.audioWithoutVideo) {
+        plan.arguments << QStringLiteral("--merge-output-format") << QStringLiteral("mp4")
+                       << QStringLiteral("--postprocessor-args") << mergerArguments;
+    }
+    plan.arguments << QStringLiteral("--") << downloadAddress;
+    return plan;
+}
+
+QString downloadHost(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("(invalid url)");
+    return url.host().toLower();
+}
+
+namespace {
+
+Result finish(const Request &request, const QString &downloadAddress, const StepContext &step)
+{
+    Result result;
+    result.plan = make(request, downloadAddress);
+    step.logInfo(QStringLiteral("download command prepared"),
+                 {{QStringLiteral("effective_format"), result.plan.format},
+                  {QStringLiteral("download_host"), downloadHost(downloadAddress)}});
+    return result;
+}
+
+} // namespace
+
+QFuture<Result> prepare(QObject *context, const Request &request, const StepContext &step,
+                        StreamResolver resolver)
+{
+    const bool detour = request.media.metadata.extractor == QLatin1String("Substack")
+        && request.quality != QualityChoice::AudioOnly;
+    if (!detour)
+        return QtFuture::makeReadyFuture(finish(request, request.queuedUrl, step));
+
+    // The resolver never fails the download: no answer, a failure and a dropped request all
+    // leave the queued address.
+    const auto resume = [request, step](const std::optional<QString> &address) {
+        Result result;
+        if (!step.current()) {
+            result.cancel();
+            return result;
+        }
+        const bool answered = address && !address->isEmpty();
+        return finish(request, answered ? *address : request.queuedUrl, step);
+    };
+    QFuture<std::optional<QString>> answer = resolver
+        ? resolver(request.queuedUrl, request.media.metadata.videoId)
+        : noStreamAddress(request.queuedUrl, request.media.metadata.videoId);
+    return answer.then(context, resume)
+        .onFailed(context, [resume] { return resume(std::nullopt); })
+        .onCanceled(context, [resume] { return resume(std::nullopt); });
+}
+
+} // namespace DownloadPlan

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+// The time limit of one download's pipeline. Started as the pipeline's first step and stopped on
+// every way out; when the limit passes first, it calls its action once. It never ends the
+// pipeline itself: the action stops the current child, and the step that ran it goes on.
+class DownloadWatchdog : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds defaultLimit{900};
+
+    DownloadWatchdog(std::chrono::milliseconds limit, std::function<void()> onTimeout,
+                     QObject *parent = nullptr);
+
+    void start();
+    void stop();
+    bool isRunning() const { return m_timer.isActive(); }
+    // Whether the limit passed while the watchdog ran.
+    bool fired() const { return m_fired; }
+
+private:
+    QTimer m_timer;
+    std::function<void()> m_onTimeout;
+    bool m_fired = false;
+};

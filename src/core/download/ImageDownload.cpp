@@ -1,0 +1,245 @@
+#include "ImageDownload.h"
+
+#include "AddressAdmission.h"
+#include "ImageURL.h"
+#include "app/AppBus.h"
+#include "app/Defaults.h"
+#include "app/DesktopNotices.h"
+#include "records/CSVLogger.h"
+#include "records/DiagnosticsManager.h"
+#include "records/DiagnosticsScrubber.h"
+#include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
+#include "tools/FileDigest.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The platform's own session gives up on a request that stays silent this long.
+constexpr auto requestTimeout = 60s;
+
+const QString failedStatus = QStringLiteral("Download failed");
+const QString invalidURLText = QStringLiteral("Invalid URL");
+const QString localURLText = QStringLiteral("Local URLs are not supported");
+const QString insecureRedirectText = QStringLiteral("Insecure redirect");
+
+bool isWebScheme(const QString &scheme)
+{
+    const QString lowered = scheme.toLower();
+    return lowered == u"http" || lowered == u"https";
+}
+
+} // namespace
+
+void ImageDownloadOutcome::applyTo(QueueItem &item) const
+{
+    if (!succeeded) {
+        item.state = DownloadState::error(error);
+        item.statusMessage = failedStatus;
+        return;
+    }
+    item.state = DownloadState::complete();
+    item.progress = 100;
+    item.filename = fileName;
+    item.fileURL = QUrl::fromLocalFile(filePath);
+    item.title = title;
+    item.statusMessage = fileName;
+}
+
+std::optional<QueueItem> ImageDownload::makeItem(const QString &url, const QString &tag)
+{
+    const QString trimmed = url.trimmed();
+    if (!AddressAdmission::parse(trimmed))
+        return std::nullopt;
+    QueueItem item;
+    item.url = trimmed;
+    item.quality = QualityChoice::Default;
+    item.tag = tag;
+    item.state = DownloadState::downloading();
+    item.progress = 0;
+    item.statusMessage = QStringLiteral("Downloading image...");
+    return item;
+}
+
+ImageDownload::ImageDownload(const QueueItem &item, QObject *parent)
+    : QObject(parent)
+    , m_itemId(item.id)
+    , m_url(item.url)
+    , m_tag(item.tag)
+{
+    connect(&m_save, &QFutureWatcher<Saved>::finished, this,
+            [this] { onSaved(m_save.future().result()); });
+}
+
+ImageDownload::~ImageDownload() = default;
+
+void ImageDownload::start()
+{
+    m_operation = DiagnosticsManager::shared().beginOperation(
+        DiagnosticsCategory::Download, QStringLiteral("download image"),
+        {{QStringLiteral("url"), DiagnosticsScrubber::urlSummary(m_url)}},
+        {{QStringLiteral("url"), m_url}});
+
+    const ImageURL::ImageNames names = ImageURL::names(m_url, QDateTime::currentDateTime());
+    m_fileName = names.fileName;
+    m_title = names.title;
+    m_brand = names.brand;
+    m_videoId = names.shortHash;
+    m_destination = BinaryManager::outputDir() + u'/' + m_fileName;
+
+    const QUrl url = AddressAdmission::parse(m_url).value_or(QUrl());
+    const QString host = url.host().toLower();
+    DiagnosticsManager::shared().log(
+        DiagnosticsLevel::Info, DiagnosticsCategory::Download,
+        QStringLiteral("image destination prepared"),
+        {{QStringLiteral("destination_ext"), DiagnosticsScrubber::fileType(m_fileName)},
+         {QStringLiteral("host"), host.isEmpty() ? QStringLiteral("(invalid url)") : host}},
+        {{QStringLiteral("destination"), m_destination}}, m_operation->id());
+
+    switch (AddressAdmission::check(url)) {
+    case AddressAdmission::Verdict::NotWebAddress:
+        return refuse(invalidURLText, QStringLiteral("invalid url"));
+    case AddressAdmission::Verdict::LocalAddress:
+        return refuse(localURLText, QStringLiteral("local url rejected"),
+                      {{QStringLiteral("host"), AddressAdmission::normalisedHost(url.host())}});
+    case AddressAdmission::Verdict::Allowed:
+        break;
+    }
+
+    m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    // Every hop passes the same admission as the address itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(std::chrono::milliseconds(requestTimeout).count());
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::redirected, this,
+            [this, reply](const QUrl &target) { onRedirected(reply, target); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+}
+
+QString ImageDownload::redirectRefusal(const QUrl &from, const QUrl &to)
+{
+    const bool downgrade = from.scheme().toLower() == u"https" && to.scheme().toLower() == u"http";
+    if (!isWebScheme(to.scheme()) || downgrade)
+        return insecureRedirectText;
+    if (AddressAdmission::check(to) != AddressAdmission::Verdict::Allowed)
+        return localURLText;
+    return {};
+}
+
+void ImageDownload::onRedirected(QNetworkReply *reply, const QUrl &target)
+{
+    m_redirectRefusal = redirectRefusal(reply->url(), reply->url().resolved(target));
+    if (m_redirectRefusal.isEmpty())
+        Q_EMIT reply->redirectAllowed();
+    else
+        reply->abort();
+}
+
+void ImageDownload::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (!m_redirectRefusal.isEmpty())
+        return fail(m_redirectRefusal);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        return failHttp(status.toInt());
+    if (reply->error() != QNetworkReply::NoError)
+        return fail(reply->errorString());
+
+    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, reply->readAll(), m_destination,
+                                       m_fileName, m_url, m_tag, m_brand, m_title, m_videoId));
+}
+
+ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QString &destination,
+                                               const QString &fileName, const QString &url,
+                                               const QString &tag, const QString &brand,
+                                               const QString &title, const QString &videoId)
+{
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        return {false, file.errorString()};
+
+    CSVLogger::log(brand, brand, title, url, QStringLiteral("NA"), videoId, fileName, tag,
+                   FileDigest::sha256Hex(body));
+    FailedDownloadStore::remove(url);
+    return {true, {}};
+}
+
+void ImageDownload::onSaved(const Saved &saved)
+{
+    if (!saved.ok)
+        return fail(saved.error);
+
+    ImageDownloadOutcome outcome;
+    outcome.succeeded = true;
+    outcome.filePath = m_destination;
+    outcome.fileName = m_fileName;
+    outcome.title = m_title;
+    outcome.videoId = m_videoId;
+    report(outcome);
+
+    auto &notices = DesktopNotices::current();
+    notices.playSound(QStringLiteral("Glass"));
+    m_operation->succeed(
+        QStringLiteral("image download complete"),
+        {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(m_fileName)},
+         {QStringLiteral("url"), DiagnosticsScrubber::urlSummary(m_url)}},
+        {{QStringLiteral("file_path"), m_destination}, {QStringLiteral("url"), m_url}});
+    AppBus::shared().postDownloadComplete();
+    if (!notices.applicationIsActive())
+        notices.showNotification(QStringLiteral("Image saved"),
+                                 Defaults::shared().notificationShowTitle() ? m_fileName : QString());
+}
+
+void ImageDownload::fail(const QString &description)
+{
+    m_operation->fail(QStringLiteral("image download threw"),
+                      {{QStringLiteral("error"), description}},
+                      {{QStringLiteral("error"), description}, {QStringLiteral("url"), m_url}});
+    ImageDownloadOutcome outcome;
+    outcome.error = description;
+    report(outcome);
+    FailedDownloadStore::log(m_url, description);
+}
+
+void ImageDownload::failHttp(int status)
+{
+    m_operation->fail(QStringLiteral("image download returned http error"),
+                      {{QStringLiteral("status"), QString::number(status)}});
+    const QString text = QStringLiteral("HTTP %1").arg(status);
+    ImageDownloadOutcome outcome;
+    outcome.error = text;
+    report(outcome);
+    FailedDownloadStore::log(m_url, text);
+}
+
+void ImageDownload::refuse(const QString &message, const QString &diagnostic,
+                           const QMap<QString, QString> &scrubbed)
+{
+    // Refused before any request: nothing a retry of the address could fix, so no failed record.
+    m_operation->fail(diagnostic, scrubbed);
+    ImageDownloadOutcome outcome;
+    outcome.error = message;
+    report(outcome);
+}
+
+void ImageDownload::report(const ImageDownloadOutcome &outcome)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    Q_EMIT finished(m_itemId, outcome);
+    deleteLater();
+}

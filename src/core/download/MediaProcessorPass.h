@@ -1,0 +1,72 @@
+#pragma once
+
+#include "download/H264Check.h"
+#include "download/StepContext.h"
+#include "download/StepResult.h"
+#include "records/QualityChoice.h"
+#include "tools/ProcessRunner.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+// The media processor's one pass over a downloaded file: a Default-quality video that is not
+// H.264 is re-encoded to H.264 and AAC, every other file is copied stream for stream; both
+// write the provenance tags. The result replaces the download under its own name, or, when
+// anything fails, the download stays as it was: the pass never fails the download.
+namespace MediaProcessorPass {
+
+enum class Kind { Reencode, TagOnly };
+enum class Outcome {
+    Succeeded,  // the processor ended with 0 (its file replaced the download when it could)
+    Failed,     // it ended otherwise; the download is untouched
+    NotStarted, // it could not be started; the download is untouched
+};
+
+struct Request
+{
+    QString ffmpegPath;
+    QString path; // the downloaded file
+    QualityChoice quality = QualityChoice::Default;
+    QString videoId;
+    double duration = 0;  // seconds; 0 when unknown
+    bool isAudio = false; // audio only, or a source without video
+    QString provenanceAddress;
+};
+
+// Whether the path ends in ".mp4", ".mkv" or ".webm" (case-sensitive).
+bool isVideoContainer(const QString &path);
+// Only a Default-quality video container can need the re-encode, so only it is probed.
+bool needsCodecCheck(QualityChoice quality, const QString &path);
+// Re-encode a Default-quality video container unless it is H.264; tag every other file.
+Kind decide(QualityChoice quality, const QString &path, H264Check::Verdict verdict);
+
+// "a.webm" is re-encoded into "a_h264.mp4" beside it.
+QString reencodePath(const QString &path);
+// "a.mkv" is tagged through "a.mkv.crvt_tmp.mp4"; an audio file keeps its own extension.
+QString temporaryPath(const QString &path, bool isAudio);
+QStringList reencodeArguments(const QString &path, const QString &provenanceAddress,
+                              const QString &videoId);
+QStringList tagArguments(const QString &path, const QString &provenanceAddress,
+                         const QString &videoId, bool isAudio);
+
+// Puts the replacement in the target's place with one rename over it, so the target is never
+// missing: when the rename fails, or the replacement is missing or empty, the target stays as it
+// was and the replacement is removed.
+bool replaceFile(const QString &replacement, const QString &target);
+
+struct Result : StepResult
+{
+    Kind kind = Kind::TagOnly;
+    Outcome outcome = Outcome::Succeeded;
+};
+
+// Runs the pass on the caller's runner (recorded as its current runner): ffprobe beside the media
+// processor for the decision, then the media processor. The item shows "Converting to h264..."
+// with its progress, or "Writing metadata...". Ends Succeeded whatever the processor did, or
+// Cancelled (with its unfinished file removed) when the item is no longer current after an
+// awaited child. Call on the runner's thread.
+// See ChildExit.h for the runner's lifetime.
+QFuture<Result> run(ProcessRunner *runner, const Request &request, const StepContext &context);
+
+} // namespace MediaProcessorPass

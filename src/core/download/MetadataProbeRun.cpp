@@ -1,0 +1,86 @@
+#include "download/ChildExit.h"
+#include "download/MetadataProbe.h"
+#include "tools/LineCollector.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace MetadataProbe {
+
+namespace {
+
+// Whole seconds toward zero; a duration too large for the integer type is written at its limit.
+QString wholeSeconds(double seconds)
+{
+    constexpr double limit = static_cast<double>(std::numeric_limits<qint64>::max());
+    if (std::abs(seconds) >= limit)
+        return QString::number(seconds < 0 ? std::numeric_limits<qint64>::min()
+                                           : std::numeric_limits<qint64>::max());
+    return QString::number(static_cast<qint64>(std::trunc(seconds)));
+}
+
+Result finish(const ChildExit &exit, const QStringList &lines, const QString &url,
+              const StepContext &context)
+{
+    Result result;
+    if (exit.kind == ChildExit::Kind::Abandoned || !context.current()) {
+        result.cancel();
+        return result;
+    }
+    if (exit.kind == ChildExit::Kind::NotStarted) {
+        context.fail(QStringLiteral("metadata fetch threw"),
+                     {{QStringLiteral("error"), exit.error}},
+                     {{QStringLiteral("error"), exit.error}});
+        result.fail({connectFailedText, fetchFailedText, std::nullopt});
+        return result;
+    }
+
+    const StepContext::Details lineCount{
+        {QStringLiteral("output_lines"), QString::number(lines.size())}};
+    const Output output = parse(lines);
+    if (exit.status != 0 || output.status == Output::Status::TooFewLines) {
+        context.fail(QStringLiteral("metadata fetch failed"), lineCount);
+        result.fail({connectFailedText, fetchFailedText, fetchFailedText});
+        return result;
+    }
+    if (output.status == Output::Status::MissingVideoId) {
+        context.fail(QStringLiteral("metadata parse failed"), lineCount);
+        result.fail({parseFailedErrorText, parseFailedText, parseFailedText});
+        return result;
+    }
+
+    result.media = interpret(output, url);
+    const VideoMetadata &metadata = result.media.metadata;
+    context.logInfo(QStringLiteral("metadata resolved"),
+                    {{QStringLiteral("extractor"), metadata.extractor.value_or(QString())},
+                     {QStringLiteral("vcodec"), metadata.vcodec},
+                     {QStringLiteral("duration"), wholeSeconds(metadata.duration)}});
+
+    ItemChange titled;
+    titled.title = Graphemes::prefix(metadata.title, 40);
+    context.change(titled);
+    ItemChange preparing;
+    preparing.state = DownloadState::downloading();
+    preparing.progress = 0;
+    preparing.statusMessage = QStringLiteral("Preparing download...");
+    context.change(preparing);
+    return result;
+}
+
+} // namespace
+
+QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
+                    const StepContext &context)
+{
+    auto collector = std::make_shared<LineCollector>();
+    return runChild(
+               runner, enginePath, arguments(url),
+               [collector](const QString &line) { collector->append(line); },
+               [](const QString &) {})
+        .then([collector, url, context](const ChildExit &exit) {
+            return finish(exit, collector->lines(), url, context);
+        });
+}
+
+} // namespace MetadataProbe

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The address a download is known by: written into the file's provenance tag and into its row of
+// the download log. Pure functions.
+namespace ProvenanceAddress {
+
+constexpr qsizetype maxScalars = 2048;
+
+// The engine's page address when, trimmed, it begins with "http", else the queued address; with
+// every control and format character removed, and cut to its first 2048 Unicode scalars.
+QString choose(const QString &webpageURL, const QString &queuedUrl);
+
+// The values of the two provenance tags: "crvt-src:" and the address, or the video id.
+QString commentTag(const QString &provenanceAddress);
+QString descriptionTag(const QString &videoId);
+
+} // namespace ProvenanceAddress

@@ -1,0 +1,232 @@
+#include "QueueManager.h"
+
+#include "DownloadWatchdog.h"
+#include "tools/ProcessRunner.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString debugScheme = QStringLiteral("debug://");
+
+} // namespace
+
+bool QueueManager::isRunning(const DownloadState &state)
+{
+    switch (state.kind()) {
+    case DownloadState::Kind::FetchingMetadata:
+    case DownloadState::Kind::Downloading:
+    case DownloadState::Kind::Merging:
+    case DownloadState::Kind::Encoding:
+        return true;
+    case DownloadState::Kind::Idle:
+    case DownloadState::Kind::Complete:
+    case DownloadState::Kind::Error:
+        return false;
+    }
+    return false;
+}
+
+bool QueueManager::isFinished(const DownloadState &state)
+{
+    return state.kind() == DownloadState::Kind::Complete || state.isError();
+}
+
+QueueManager::QueueManager(QObject *parent)
+    : QObject(parent)
+    , m_watchdogLimit(DownloadWatchdog::defaultLimit)
+{
+}
+
+QueueManager::~QueueManager()
+{
+    // The child of a pipeline that can no longer finish must not run on; its runner lets the
+    // step end and then goes (see startStep).
+    if (m_currentRunner)
+        m_currentRunner->cancel();
+}
+
+const QueueItem *QueueManager::item(const QUuid &id) const
+{
+    const int row = indexOf(id);
+    return row < 0 ? nullptr : &m_items.at(row);
+}
+
+int QueueManager::indexOf(const QUuid &id) const
+{
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
+void QueueManager::setIntegrityFailed(bool failed)
+{
+    if (m_integrityFailed == failed)
+        return;
+    m_integrityFailed = failed;
+    Q_EMIT integrityFailedChanged(failed);
+}
+
+void QueueManager::enqueue(const QueueItem &item)
+{
+    appendItem(item);
+    processNext();
+}
+
+void QueueManager::processNext()
+{
+    if (m_currentItemId)
+        return;
+    const auto next = std::find_if(m_items.cbegin(), m_items.cend(), [](const QueueItem &item) {
+        return item.state.kind() == DownloadState::Kind::Idle;
+    });
+    if (next == m_items.cend())
+        return;
+    const QUuid id = next->id;
+    // Made current before anything else runs, so a second call at once finds the queue busy.
+    const quint64 serial = ++m_pipelineSerial;
+    setCurrent(id);
+    QTimer::singleShot(0, this, [this, id, serial] {
+        // Cancelled before it began: the queue has already moved on.
+        if (!isCurrentPipeline(id, serial))
+            return;
+        QFuture<void> pipeline = m_pipeline
+            ? m_pipeline(id, [this](const QUuid &itemId, const ItemEdit &edit) { update(itemId, edit); })
+            : downloadItem(id, serial);
+        const auto ended = [this, id, serial] {
+            // A cancelled pipeline has already handed the queue on; its late end changes nothing.
+            if (!isCurrentPipeline(id, serial))
+                return;
+            m_currentRunner.clear();
+            setCurrent(std::nullopt);
+            processNext();
+        };
+        // A pipeline whose future is abandoned has ended too; the queue must not stall on it.
+        pipeline.then(this, ended).onCanceled(this, ended);
+    });
+}
+
+bool QueueManager::isCurrentPipeline(const QUuid &id, quint64 serial) const
+{
+    return m_currentItemId == id && m_pipelineSerial == serial;
+}
+
+void QueueManager::remove(const QUuid &id)
+{
+    const int row = indexOf(id);
+    if (row >= 0 && !isRunning(m_items.at(row).state))
+        removeAt(row);
+}
+
+void QueueManager::clearFinished()
+{
+    removeWhere([](const QueueItem &item) { return isFinished(item.state); });
+}
+
+void QueueManager::retry(const QUuid &id)
+{
+    const QueueItem *found = item(id);
+    if (!found || !found->state.isError())
+        return;
+    update(id, [](QueueItem &item) {
+        item.state = DownloadState::idle();
+        item.progress = 0;
+        item.statusMessage = QStringLiteral("Queued (retry)");
+        item.title.clear();
+    });
+    processNext();
+}
+
+void QueueManager::cancelCurrent()
+{
+    if (m_currentRunner)
+        m_currentRunner->cancel();
+    if (m_currentItemId) {
+        update(*m_currentItemId, [](QueueItem &item) {
+            item.state = DownloadState::error(QStringLiteral("Cancelled"));
+            item.statusMessage = QStringLiteral("Cancelled");
+        });
+    }
+    m_currentRunner.clear();
+    setCurrent(std::nullopt);
+    processNext();
+}
+
+void QueueManager::injectDebugError(const QString &label, const QString &rawError)
+{
+    clearDebugError(label);
+    QueueItem item;
+    item.url = debugScheme + label;
+    item.quality = QualityChoice::Default;
+    item.tag = QStringLiteral("debug");
+    item.state = DownloadState::error(rawError);
+    item.progress = 0;
+    item.statusMessage = QStringLiteral("debug injection");
+    item.title = label;
+    appendItem(item);
+}
+
+void QueueManager::clearDebugError(const QString &label)
+{
+    const QString url = debugScheme + label;
+    removeWhere([&url](const QueueItem &item) { return item.url == url; });
+}
+
+void QueueManager::clearAllDebugItems()
+{
+    removeWhere([](const QueueItem &item) { return item.url.startsWith(debugScheme); });
+}
+
+void QueueManager::update(const QUuid &id, const ItemEdit &edit)
+{
+    const int row = indexOf(id);
+    if (row < 0)
+        return;
+    edit(m_items[row]);
+    Q_EMIT itemChanged(row);
+}
+
+void QueueManager::appendItem(const QueueItem &item)
+{
+    const int row = int(m_items.size());
+    Q_EMIT itemsAboutToBeInserted(row, row);
+    m_items.append(item);
+    Q_EMIT itemsInserted(row, row);
+}
+
+void QueueManager::removeAt(int row)
+{
+    Q_EMIT itemsAboutToBeRemoved(row, row);
+    m_items.removeAt(row);
+    Q_EMIT itemsRemoved(row, row);
+}
+
+template <typename Predicate>
+void QueueManager::removeWhere(Predicate predicate)
+{
+    // From the end, so the rows still to visit keep their numbers.
+    for (int row = int(m_items.size()) - 1; row >= 0; --row) {
+        if (predicate(m_items.at(row)))
+            removeAt(row);
+    }
+}
+
+void QueueManager::setCurrent(std::optional<QUuid> id)
+{
+    if (m_currentItemId == id)
+        return;
+    m_currentItemId = id;
+    Q_EMIT currentItemChanged();
+}
+
+void QueueManager::setMostRecent(const QUrl &file, const QString &filename, const QString &videoId)
+{
+    m_mostRecentFile = file;
+    Q_EMIT mostRecentFileChanged();
+    m_mostRecentFilename = filename;
+    Q_EMIT mostRecentFilenameChanged(filename);
+    m_mostRecentVideoId = videoId;
+    Q_EMIT mostRecentVideoIdChanged(videoId);
+}

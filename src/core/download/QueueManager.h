@@ -1,0 +1,149 @@
+#pragma once
+
+#include "records/QueueItem.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ProcessRunner;
+struct PipelineRun;
+struct StepResult;
+namespace DownloadAdmission {
+enum class Refusal;
+}
+
+// The download queue of the main window: the list of queued downloads, shown one row per item,
+// and the pipeline that runs one of them at a time, in list order. Lives on the GUI thread; every
+// operation returns at once and none waits for a child process. Nothing is kept on disk: the list
+// starts empty at every launch.
+//
+// Implementation files: QueueManager.cpp (the list and its actions), QueueManagerPipeline.cpp
+// (the pipeline of one download).
+class QueueManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Applies one change to one item; the pipeline and its steps change items only through it.
+    using ItemEdit = std::function<void(QueueItem &)>;
+    using ItemUpdater = std::function<void(const QUuid &id, const ItemEdit &edit)>;
+    // The work of one download; it ends when the future finishes. The application runs the real
+    // pipeline; queue tests put a stand-in here to drive the order rules without child processes.
+    using Pipeline = std::function<QFuture<void>(const QUuid &id, const ItemUpdater &update)>;
+
+    explicit QueueManager(QObject *parent = nullptr);
+    ~QueueManager() override;
+
+    // Fetching, downloading, merging or encoding: a pipeline (or an image download) works on it.
+    static bool isRunning(const DownloadState &state);
+    // Complete or failed.
+    static bool isFinished(const DownloadState &state);
+
+    // ---- Published state ----
+    const QList<QueueItem> &items() const { return m_items; }
+    // The first item with the id, or none.
+    const QueueItem *item(const QUuid &id) const;
+    int indexOf(const QUuid &id) const;
+
+    bool integrityFailed() const { return m_integrityFailed; }
+    // The main window lowers the flag when its damaged-tools alert is dismissed.
+    void setIntegrityFailed(bool failed);
+    std::optional<QUrl> mostRecentFile() const { return m_mostRecentFile; }
+    QString mostRecentFilename() const { return m_mostRecentFilename; }
+    QString mostRecentVideoId() const { return m_mostRecentVideoId; }
+
+    // The item whose pipeline runs, if any.
+    std::optional<QUuid> currentItemId() const { return m_currentItemId; }
+
+    // ---- Actions ----
+    // Appends the item (made idle with "Queued" by the caller) and starts it when nothing runs.
+    void enqueue(const QueueItem &item);
+    // Starts the first idle item unless a pipeline runs.
+    void processNext();
+    // Removes an idle, complete or failed item; an active one stays.
+    void remove(const QUuid &id);
+    // Removes every complete and failed item; the others keep their order.
+    void clearFinished();
+    // Queues a failed item again, keeping its place in the list.
+    void retry(const QUuid &id);
+    // Stops the running download: its child is asked to end, the item reads "Cancelled", and the
+    // next idle item starts.
+    void cancelCurrent();
+
+    // Debug panel: fake failed items under "debug://" + label, never started.
+    void injectDebugError(const QString &label, const QString &rawError);
+    void clearDebugError(const QString &label);
+    void clearAllDebugItems();
+
+    // ---- Settings of the pipeline ----
+    // How long a pipeline may run before its child is stopped (15 minutes unless changed).
+    void setWatchdogLimit(std::chrono::milliseconds limit) { m_watchdogLimit = limit; }
+    std::chrono::milliseconds watchdogLimit() const { return m_watchdogLimit; }
+    void setPipelineForTesting(Pipeline pipeline) { m_pipeline = std::move(pipeline); }
+
+Q_SIGNALS:
+    // Around every change of the list, so that a model over it can announce the change first.
+    void itemsAboutToBeInserted(int first, int last);
+    void itemsInserted(int first, int last);
+    void itemsAboutToBeRemoved(int first, int last);
+    void itemsRemoved(int first, int last);
+    void itemChanged(int row);
+
+    void integrityFailedChanged(bool failed);
+    void mostRecentFileChanged();
+    void mostRecentFilenameChanged(const QString &filename);
+    void mostRecentVideoIdChanged(const QString &videoId);
+    void currentItemChanged();
+
+private:
+    // The list.
+    void update(const QUuid &id, const ItemEdit &edit);
+    void appendItem(const QueueItem &item);
+    void removeAt(int row);
+    template <typename Predicate>
+    void removeWhere(Predicate predicate);
+    void setCurrent(std::optional<QUuid> id);
+    void setMostRecent(const QUrl &file, const QString &filename, const QString &videoId);
+
+    // The pipeline (QueueManagerPipeline.cpp).
+    QFuture<void> downloadItem(const QUuid &id, quint64 serial);
+    // Whether the pipeline started for the item as that serial still owns the queue. An item that
+    // was cancelled and then retried runs again under a new serial, so the old pipeline's late
+    // steps never mistake the new run for their own.
+    bool isCurrentPipeline(const QUuid &id, quint64 serial) const;
+    void refuse(const std::shared_ptr<PipelineRun> &run, DownloadAdmission::Refusal refusal,
+                const QString &host);
+    // A new runner for the next child, recorded as the current one so cancel and the watchdog
+    // reach it.
+    ProcessRunner *startStep();
+    void startProbe(const std::shared_ptr<PipelineRun> &run);
+    void startEngine(const std::shared_ptr<PipelineRun> &run);
+    void startMediaPass(const std::shared_ptr<PipelineRun> &run);
+    // Whether the pipeline goes on after a step; otherwise it has been ended, showing the step's
+    // failure unless the item was cancelled.
+    bool stepSucceeded(const std::shared_ptr<PipelineRun> &run, const StepResult &result);
+    void complete(const std::shared_ptr<PipelineRun> &run);
+    void onWatchdog(const QUuid &id, quint64 serial);
+    void endPipeline(const std::shared_ptr<PipelineRun> &run);
+
+    QList<QueueItem> m_items;
+    bool m_integrityFailed = false;
+    std::optional<QUrl> m_mostRecentFile;
+    QString m_mostRecentFilename;
+    QString m_mostRecentVideoId;
+    std::optional<QUuid> m_currentItemId;
+    QPointer<ProcessRunner> m_currentRunner;
+    quint64 m_pipelineSerial = 0;
+
+    std::chrono::milliseconds m_watchdogLimit;
+    Pipeline m_pipeline;
+};

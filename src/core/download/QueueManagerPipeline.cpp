@@ -1,0 +1,328 @@
+// The pipeline of one download: admission, metadata probe and plan, engine run, media-processor
+// pass and completion. Every step that waits ends in a continuation on the GUI thread, which
+// first asks whether its item is still the queue's current download; a cancelled pipeline then
+// ends without touching anything, so at most one pipeline works at any time.
+#include "QueueManager.h"
+
+#include "app/AppBus.h"
+#include "DownloadAdmission.h"
+#include "DownloadCompletion.h"
+#include "DownloadWatchdog.h"
+#include "download/DownloadPlan.h"
+#include "download/EngineRun.h"
+#include "download/MediaProcessorPass.h"
+#include "download/MetadataProbe.h"
+#include "download/StepContext.h"
+#include "records/DiagnosticsManager.h"
+#include "records/DiagnosticsScrubber.h"
+#include "tools/BinaryManager.h"
+#include "tools/ProcessRunner.h"
+
+#include <QDir>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString timedOutErrorText = QStringLiteral("download timed out — try again");
+const QString timedOutStatusText = QStringLiteral("timed out after 15 minutes");
+
+QString ffmpegToRun()
+{
+    const QString resolved = BinaryManager::resolvedFFmpegPath();
+    return resolved.isEmpty() ? QDir(BinaryManager::binDir()).filePath(QStringLiteral("ffmpeg"))
+                              : resolved;
+}
+
+// The resolver's answer comes from a web service: an address it names is downloaded only when
+// the queue would have accepted it as the queued address.
+DownloadPlan::StreamResolver vetted(DownloadPlan::StreamResolver resolver)
+{
+    return [resolver](const QString &postURL, const QString &postId) {
+        return resolver(postURL, postId).then([](const std::optional<QString> &address) {
+            if (address && !DownloadAdmission::isAllowedAddress(*address)) {
+                DiagnosticsManager::shared().log(
+                    DiagnosticsLevel::Warning, DiagnosticsCategory::Download,
+                    QStringLiteral("stream url rejected"),
+                    {{QStringLiteral("host"), DiagnosticsScrubber::urlSummary(*address)}},
+                    {{QStringLiteral("url"), *address}});
+                return std::optional<QString>();
+            }
+            return address;
+        });
+    };
+}
+
+// A step's runner lives until its step has ended, whatever becomes of the queue meanwhile:
+// destroying a runner whose child still runs would abandon the step halfway.
+template <typename Result>
+QFuture<Result> releasing(ProcessRunner *runner, QFuture<Result> step)
+{
+    return step.then([runner](const Result &result) {
+        runner->deleteLater();
+        return result;
+    });
+}
+
+} // namespace
+
+// One download in flight. Lives as long as some continuation of its pipeline holds it.
+struct PipelineRun
+{
+    QUuid id;
+    quint64 serial = 0;
+
+    // The item as it was when its pipeline began; later edits of the item are not seen.
+    QString url;
+    QualityChoice quality = QualityChoice::Default;
+    QString tag;
+    std::optional<AudioFormat> audioFormat;
+    std::optional<OriginalSourceDraft> originalSource;
+
+    std::shared_ptr<DiagnosticsOperationHandle> operation;
+    QPointer<DownloadWatchdog> watchdog;
+    StepContext context;
+    QPromise<void> promise;
+
+    // What the steps learned.
+    MetadataProbe::ProbedMedia media;
+    DownloadPlan::Plan plan;
+    QString filename;
+    QString path;
+};
+
+QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
+{
+    auto run = std::make_shared<PipelineRun>();
+    run->id = id;
+    run->serial = serial;
+    run->promise.start();
+    QFuture<void> ended = run->promise.future();
+
+    run->watchdog = new DownloadWatchdog(m_watchdogLimit, [this, id, serial] { onWatchdog(id, serial); }, this);
+    run->watchdog->start();
+
+    const QueueItem *item = this->item(id);
+    if (!item) {
+        endPipeline(run);
+        return ended;
+    }
+    run->url = item->url;
+    run->quality = item->quality;
+    run->tag = item->tag;
+    run->audioFormat = item->audioFormat;
+    run->originalSource = item->originalSource;
+
+    run->operation = DiagnosticsManager::shared().beginOperation(
+        DiagnosticsCategory::Download, QStringLiteral("download item"),
+        {{QStringLiteral("url"), DiagnosticsScrubber::urlSummary(run->url)},
+         {QStringLiteral("quality"), toString(run->quality)}},
+        {{QStringLiteral("url"), run->url}});
+
+    QPointer<QueueManager> self(this);
+    run->context.operation = run->operation;
+    run->context.isCurrent = [self, id, serial] { return self && self->isCurrentPipeline(id, serial); };
+    run->context.changeItem = [self, id](const ItemChange &change) {
+        if (self)
+            self->update(id, [change](QueueItem &item) { change.applyTo(item); });
+    };
+
+    const DownloadAdmission::AddressVerdict address = DownloadAdmission::checkAddress(run->url);
+    if (address.refusal) {
+        refuse(run, *address.refusal, address.host);
+        return ended;
+    }
+    // The integrity checks read whole tool files; they run off the GUI thread.
+    QtConcurrent::run(&DownloadAdmission::checkTools)
+        .then(this, [this, run, host = address.host](std::optional<DownloadAdmission::Refusal> refusal) {
+            // Still waiting while the tools were checked, the item could be cancelled or removed.
+            if (!isCurrentPipeline(run->id, run->serial) || !this->item(run->id))
+                return endPipeline(run);
+            if (refusal)
+                return refuse(run, *refusal, host);
+            update(run->id, [](QueueItem &item) {
+                item.state = DownloadState::fetchingMetadata();
+                item.statusMessage = QStringLiteral("Fetching media info...");
+            });
+            startProbe(run);
+        });
+    return ended;
+}
+
+void QueueManager::refuse(const std::shared_ptr<PipelineRun> &run, DownloadAdmission::Refusal refusal,
+                          const QString &host)
+{
+    const DownloadAdmission::RefusalReport report = DownloadAdmission::report(refusal, host);
+    run->operation->fail(report.diagnosticsMessage, report.scrubbed, report.extra);
+    if (report.raisesIntegrityAlert)
+        setIntegrityFailed(true);
+    update(run->id, [&report](QueueItem &item) {
+        item.state = DownloadState::error(report.itemText);
+        item.statusMessage = report.itemText;
+    });
+    endPipeline(run);
+}
+
+ProcessRunner *QueueManager::startStep()
+{
+    auto *runner = new ProcessRunner;
+    m_currentRunner = runner;
+    return runner;
+}
+
+void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
+{
+    ProcessRunner *runner = startStep();
+    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url, run->context))
+        .then(this, [this, run](const MetadataProbe::Result &result) {
+            if (!stepSucceeded(run, result))
+                return;
+            run->media = result.media;
+            DownloadPlan::Request request;
+            request.queuedUrl = run->url;
+            request.quality = run->quality;
+            request.audioFormat = run->audioFormat;
+            request.media = run->media;
+            request.outputDir = BinaryManager::outputDir();
+            request.ffmpegPath = ffmpegToRun();
+            DownloadPlan::prepare(this, request, run->context, vetted(&DownloadPlan::noStreamAddress))
+                .then(this, [this, run](const DownloadPlan::Result &planned) {
+                    if (!stepSucceeded(run, planned))
+                        return;
+                    run->plan = planned.plan;
+                    startEngine(run);
+                });
+        });
+}
+
+void QueueManager::startEngine(const std::shared_ptr<PipelineRun> &run)
+{
+    EngineRun::Request request;
+    request.enginePath = BinaryManager::resolvedYtdlpPath();
+    request.plan = run->plan;
+    request.videoId = run->media.metadata.videoId;
+    request.outputDir = BinaryManager::outputDir();
+    ProcessRunner *runner = startStep();
+    releasing(runner, EngineRun::run(runner, request, run->context))
+        .then(this, [this, run](const EngineRun::Result &result) {
+            if (!stepSucceeded(run, result))
+                return;
+            run->filename = result.filename;
+            run->path = result.path;
+            startMediaPass(run);
+        });
+}
+
+void QueueManager::startMediaPass(const std::shared_ptr<PipelineRun> &run)
+{
+    MediaProcessorPass::Request request;
+    request.ffmpegPath = ffmpegToRun();
+    request.path = run->path;
+    request.quality = run->quality;
+    request.videoId = run->media.metadata.videoId;
+    request.duration = run->media.metadata.duration;
+    request.isAudio = run->plan.audioOnly || run->plan.audioWithoutVideo;
+    request.provenanceAddress = run->media.provenanceAddress;
+    ProcessRunner *runner = startStep();
+    releasing(runner, MediaProcessorPass::run(runner, request, run->context))
+        .then(this, [this, run](const MediaProcessorPass::Result &result) {
+            // Whatever the processor did, the file the engine wrote is there: only a cancel stops
+            // the download now.
+            if (!stepSucceeded(run, result))
+                return;
+            complete(run);
+        });
+}
+
+bool QueueManager::stepSucceeded(const std::shared_ptr<PipelineRun> &run, const StepResult &result)
+{
+    if (result.cancelled() || !isCurrentPipeline(run->id, run->serial)) {
+        endPipeline(run);
+        return false;
+    }
+    if (result.succeeded())
+        return true;
+    const StepFailure &failure = *result.failure;
+    // A step stopped by the watchdog fails in its own words; the row keeps saying why it stopped.
+    if (!(run->watchdog && run->watchdog->fired()))
+        run->context.change(failure.itemChange());
+    failure.recordFailedDownload(run->url);
+    endPipeline(run);
+    return false;
+}
+
+void QueueManager::complete(const std::shared_ptr<PipelineRun> &run)
+{
+    DownloadCompletion::FinishedFile file;
+    file.itemUrl = run->url;
+    file.tag = run->tag;
+    file.originalSource = run->originalSource;
+    const VideoMetadata &metadata = run->media.metadata;
+    file.videoId = metadata.videoId;
+    file.title = metadata.title;
+    file.uploadDate = metadata.uploadDate;
+    file.handle = run->media.names.handle;
+    file.displayName = run->media.names.displayName;
+    file.isSocial = run->media.names.isSocial;
+    file.provenanceAddress = run->media.provenanceAddress;
+    file.libraryFolder = BinaryManager::outputDir();
+    file.filename = run->filename;
+
+    // The checksum reads the whole file: off the GUI thread. The file is finished and tagged by
+    // then; a cancel in the meantime leaves the row "Cancelled", but the file is still logged:
+    // an unlogged file would be a stranger in the library.
+    QtConcurrent::run(&DownloadCompletion::settleAndChecksum, file)
+        .then(this, [this, run, file](const QString &sha256) {
+            DownloadCompletion::record(file, sha256);
+            if (!isCurrentPipeline(run->id, run->serial)) {
+                AppBus::shared().postDownloadComplete();
+                return endPipeline(run);
+            }
+
+            const QUrl fileURL = QUrl::fromLocalFile(file.path());
+            update(run->id, [&file, &fileURL](QueueItem &item) {
+                item.state = DownloadState::complete();
+                item.progress = 100;
+                item.filename = file.filename;
+                item.fileURL = fileURL;
+                item.statusMessage = file.filename;
+            });
+            setMostRecent(fileURL, file.filename, file.videoId);
+
+            const VideoMetadata &metadata = run->media.metadata;
+            run->operation->succeed(
+                QStringLiteral("download complete"),
+                {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(file.filename)},
+                 {QStringLiteral("extractor"), metadata.extractor.value_or(QString())}},
+                {{QStringLiteral("file_path"), fileURL.toLocalFile()},
+                 {QStringLiteral("url"), file.provenanceAddress},
+                 {QStringLiteral("video_id"), file.videoId},
+                 {QStringLiteral("title"), file.title},
+                 {QStringLiteral("tag"), file.tag}});
+
+            DownloadCompletion::announce(file.title);
+            endPipeline(run);
+        });
+}
+
+void QueueManager::onWatchdog(const QUuid &id, quint64 serial)
+{
+    if (!isCurrentPipeline(id, serial))
+        return;
+    if (m_currentRunner)
+        m_currentRunner->cancel();
+    update(id, [](QueueItem &item) {
+        item.state = DownloadState::error(timedOutErrorText);
+        item.statusMessage = timedOutStatusText;
+        item.progress = 0;
+    });
+}
+
+void QueueManager::endPipeline(const std::shared_ptr<PipelineRun> &run)
+{
+    if (run->watchdog) {
+        run->watchdog->stop();
+        run->watchdog->deleteLater();
+    }
+    run->promise.finish();
+}

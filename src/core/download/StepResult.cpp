@@ -1,0 +1,17 @@
+#include "download/StepResult.h"
+
+#include "records/FailedDownloadStore.h"
+
+ItemChange StepFailure::itemChange() const
+{
+    ItemChange change;
+    change.state = DownloadState::error(errorText);
+    change.statusMessage = statusText;
+    return change;
+}
+
+void StepFailure::recordFailedDownload(const QString &queuedUrl) const
+{
+    if (failedDownloadError)
+        FailedDownloadStore::log(queuedUrl, *failedDownloadError);
+}

@@ -1,0 +1,241 @@
+#include "StepFixture.h"
+
+#include "download/DownloadPlan.h"
+
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString queued = QStringLiteral("https://video.example.org/watch/abc123");
+
+MetadataProbe::ProbedMedia media(const QString &vcodec = QStringLiteral("vp9"),
+                                 const QString &extension = QStringLiteral("webm"))
+{
+    MetadataProbe::ProbedMedia media;
+    media.metadata.videoId = QStringLiteral("abc123");
+    media.metadata.title = QStringLiteral("A title");
+    media.metadata.uploadDate = QStringLiteral("2024-03-01");
+    media.metadata.vcodec = vcodec;
+    media.names.handle = QStringLiteral("maker");
+    media.audioWithoutVideo = MetadataProbe::isAudioWithoutVideo(vcodec, extension);
+    return media;
+}
+
+DownloadPlan::Request request(QualityChoice quality,
+                              std::optional<AudioFormat> audioFormat = std::nullopt,
+                              const MetadataProbe::ProbedMedia &probed = media())
+{
+    return {queued, quality, audioFormat, probed, QStringLiteral("/lib/Corvantis"),
+            QStringLiteral("/usr/bin/ffmpeg")};
+}
+
+QStringList leading(const QString &format)
+{
+    return {"--ffmpeg-location", "/usr/bin", "--no-playlist", "--no-mtime",
+            "--restrict-filenames", "--add-metadata", "--no-warnings", "--newline", "-f", format,
+            "-o", "/lib/Corvantis/maker - A title [abc123] (2024-03-01).%(ext)s"};
+}
+
+const QStringList merge{"--merge-output-format", "mp4", "--postprocessor-args",
+                        "Merger:-c:v copy -c:a aac -b:a 192k -ac 2 -ar 48000"};
+
+} // namespace
+
+TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
+{
+    const QString avc =
+        QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best");
+    const QString mp3First = QStringLiteral("bestaudio[ext=mp3]/bestaudio/best");
+    const QStringList address{"--", queued};
+    struct Case
+    {
+        const char *name;
+        DownloadPlan::Request request;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"default", request(QualityChoice::Default), leading(avc) + merge + address},
+        {"highest", request(QualityChoice::Highest),
+         leading("bestvideo+bestaudio/best") + merge + address},
+        {"audio only as mp3", request(QualityChoice::AudioOnly, AudioFormat::Mp3),
+         leading(mp3First)
+             + QStringList{"--extract-audio", "--audio-format", "mp3", "--audio-quality", "0"}
+             + address},
+        {"audio only, best format", request(QualityChoice::AudioOnly, AudioFormat::Best),
+         leading("bestaudio/best") + QStringList{"--extract-audio"} + address},
+        {"audio only, no format", request(QualityChoice::AudioOnly),
+         leading("bestaudio/best") + QStringList{"--extract-audio"} + address},
+        {"source without video",
+         request(QualityChoice::Default, std::nullopt, media("none", "m4a")),
+         leading(mp3First) + address},
+        {"unknown codec in an mp3",
+         request(QualityChoice::Highest, std::nullopt, media("NA", "mp3")),
+         leading(mp3First) + address},
+    };
+    for (const Case &c : cases) {
+        const DownloadPlan::Plan plan = DownloadPlan::make(c.request, queued);
+        EXPECT_EQ(plan.arguments, c.expected) << c.name;
+        EXPECT_EQ(plan.format, c.expected.at(9)) << c.name;
+    }
+}
+
+TEST(DownloadPlanArguments, ArgumentCounts)
+{
+    struct Case
+    {
+        DownloadPlan::Request request;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {request(QualityChoice::AudioOnly, AudioFormat::Mp3), 19},
+        {request(QualityChoice::AudioOnly, AudioFormat::Best), 15},
+        {request(QualityChoice::Default), 18},
+        {request(QualityChoice::Default, std::nullopt, media("none", "m4a")), 14},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DownloadPlan::make(c.request, queued).arguments.size(), c.count);
+}
+
+TEST(DownloadPlanArguments, AResolvedStreamIsDownloadedAsVideo)
+{
+    const QString stream = QStringLiteral("https://stream.example.net/v/1.m3u8?token=x");
+    const DownloadPlan::Plan plan = DownloadPlan::make(
+        request(QualityChoice::Default, std::nullopt, media("none", "m4a")), stream);
+    EXPECT_EQ(plan.format, QStringLiteral("best"));
+    EXPECT_FALSE(plan.audioWithoutVideo);
+    EXPECT_EQ(plan.arguments.mid(12), merge + QStringList({"--", stream}));
+}
+
+TEST(DownloadPlanNames, NameFolderAndTemplate)
+{
+    MetadataProbe::ProbedMedia probed = media();
+    probed.metadata.title = QStringLiteral("What? 100% true");
+    probed.metadata.videoId = QStringLiteral("a/b:c?d%e");
+    probed.names.handle = QStringLiteral("fallback%id");
+    const QString name = DownloadPlan::plannedFilename(probed);
+    EXPECT_EQ(name, QStringLiteral("fallbackid - What 100 true [a-b-cde] (2024-03-01).mp4"));
+    EXPECT_EQ(DownloadPlan::outputBase(name),
+              QStringLiteral("fallbackid - What 100 true [a-b-cde] (2024-03-01)"));
+
+    EXPECT_EQ(
+        DownloadPlan::outputTemplate(QStringLiteral("/home/u/100% clips"), QStringLiteral("x")),
+        QStringLiteral("/home/u/100%% clips/x.%(ext)s"));
+    EXPECT_EQ(DownloadPlan::outputTemplate(QStringLiteral("/lib/"), QStringLiteral("x")),
+              QStringLiteral("/lib/x.%(ext)s"));
+    EXPECT_EQ(
+        DownloadPlan::ffmpegLocation(QStringLiteral("/home/u/.local/share/Corvantis/bin/ffmpeg")),
+        QStringLiteral("/home/u/.local/share/Corvantis/bin"));
+
+    EXPECT_EQ(DownloadPlan::downloadHost(QStringLiteral("https://Stream.Example.NET/x")),
+              QStringLiteral("stream.example.net"));
+    EXPECT_EQ(DownloadPlan::downloadHost(QStringLiteral("http://exa mple.com/")),
+              QStringLiteral("(invalid url)"));
+    EXPECT_EQ(DownloadPlan::downloadHost(QStringLiteral("not an address")),
+              QStringLiteral("(invalid url)"));
+}
+
+class DownloadPlanPrepareTest : public StepTest
+{
+protected:
+    // A resolver that records its calls and answers with the given future.
+    DownloadPlan::StreamResolver resolver(std::function<QFuture<std::optional<QString>>()> answer)
+    {
+        return [this, answer](const QString &postURL, const QString &) {
+            m_asked << postURL;
+            return answer();
+        };
+    }
+
+    DownloadPlan::Request substack(QualityChoice quality,
+                                   const QString &extractor = QStringLiteral("Substack"))
+    {
+        DownloadPlan::Request r = request(quality, AudioFormat::Mp3);
+        r.media.metadata.extractor = extractor;
+        return r;
+    }
+
+    QStringList m_asked;
+    QObject m_context;
+};
+
+TEST_F(DownloadPlanPrepareTest, TheResolverIsAskedOnlyForTheOnePlatformsVideos)
+{
+    const QString stream = QStringLiteral("https://stream.example.net/v/1.m3u8");
+    const auto answers = [&] { return QtFuture::makeReadyFuture(std::optional<QString>(stream)); };
+    struct Case
+    {
+        const char *name;
+        DownloadPlan::Request request;
+        bool asked;
+        QString address;
+        QString format;
+    };
+    const Case cases[] = {
+        {"substack video", substack(QualityChoice::Default), true, stream, "best"},
+        {"substack audio only", substack(QualityChoice::AudioOnly), false, queued,
+         "bestaudio[ext=mp3]/bestaudio/best"},
+        {"lower-case extractor", substack(QualityChoice::Default, "substack"), false, queued,
+         "bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best"},
+    };
+    for (const Case &c : cases) {
+        m_asked.clear();
+        const DownloadPlan::Result result =
+            settle(DownloadPlan::prepare(&m_context, c.request, context(), resolver(answers)));
+        ASSERT_TRUE(result.succeeded()) << c.name;
+        EXPECT_EQ(m_asked, c.asked ? QStringList{queued} : QStringList()) << c.name;
+        EXPECT_EQ(result.plan.downloadAddress, c.address) << c.name;
+        EXPECT_EQ(result.plan.arguments.last(), c.address) << c.name;
+        EXPECT_EQ(result.plan.format, c.format) << c.name;
+    }
+
+    const auto logged = events();
+    ASSERT_EQ(logged.size(), 3);
+    EXPECT_EQ(logged[0].persisted.message, QStringLiteral("download command prepared"));
+    EXPECT_EQ(logged[0].persisted.details.value("download_host"),
+              QStringLiteral("stream.example.net"));
+    EXPECT_EQ(logged[0].persisted.details.value("effective_format"), QStringLiteral("best"));
+}
+
+TEST_F(DownloadPlanPrepareTest, NoAnswerAFailureOrAnEmptyAnswerKeepTheQueuedAddress)
+{
+    const std::function<QFuture<std::optional<QString>>()> answers[] = {
+        [] { return QtFuture::makeReadyFuture(std::optional<QString>()); },
+        [] { return QtFuture::makeReadyFuture(std::optional<QString>(QString())); },
+        [] { return QtFuture::makeReadyFuture(std::optional<QString>(queued)); },
+        [] {
+            QPromise<std::optional<QString>> promise;
+            promise.start();
+            promise.setException(std::make_exception_ptr(std::runtime_error("offline")));
+            promise.finish();
+            return promise.future();
+        },
+    };
+    for (const auto &answer : answers) {
+        const DownloadPlan::Result result = settle(DownloadPlan::prepare(
+            &m_context, substack(QualityChoice::Default), context(), resolver(answer)));
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(result.plan.downloadAddress, queued);
+        EXPECT_EQ(result.plan.format,
+                  QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best"));
+    }
+    const DownloadPlan::Result withoutResolver =
+        settle(DownloadPlan::prepare(&m_context, substack(QualityChoice::Default), context()));
+    EXPECT_EQ(withoutResolver.plan.downloadAddress, queued);
+}
+
+TEST_F(DownloadPlanPrepareTest, ACancelWhileTheResolverWorksEndsThePlan)
+{
+    QPromise<std::optional<QString>> pending;
+    pending.start();
+    QFuture<DownloadPlan::Result> future =
+        DownloadPlan::prepare(&m_context, substack(QualityChoice::Default), context(),
+                              resolver([&] { return pending.future(); }));
+    m_current = false;
+    pending.addResult(std::optional<QString>(QStringLiteral("https://stream.example.net/v")));
+    pending.finish();
+    const DownloadPlan::Result result = settle(future);
+    EXPECT_TRUE(result.cancelled());
+    EXPECT_TRUE(events().isEmpty());
+}

@@ -1,0 +1,258 @@
+#include "StepFixture.h"
+
+#include "download/MetadataProbe.h"
+#include "records/FailedDownloadStore.h"
+
+#include <gtest/gtest.h>
+
+using MetadataProbe::Output;
+
+namespace {
+
+// The engine's twelve lines for an ordinary video, with the description at index 6.
+QStringList videoLines()
+{
+    return {QStringLiteral("abc123"),
+            QStringLiteral("A title"),
+            QStringLiteral("@maker"),
+            QStringLiteral("Maker Channel"),
+            QStringLiteral("Maker"),
+            QStringLiteral("2024-03-01"),
+            QStringLiteral("About it"),
+            QStringLiteral("avc1.64001f"),
+            QStringLiteral("mp4"),
+            QStringLiteral("12.5"),
+            QStringLiteral("https://video.example.org/watch/abc123"),
+            QStringLiteral("Generic")};
+}
+
+} // namespace
+
+TEST(MetadataProbeArguments, PrintsTwelveFieldsAfterTheOptionsAndTheAddressLast)
+{
+    const QStringList arguments = MetadataProbe::arguments(QStringLiteral("-https://x.example/v"));
+    ASSERT_EQ(arguments.size(), 28);
+    EXPECT_EQ(arguments.mid(0, 2), (QStringList{"--no-playlist", "--no-warnings"}));
+    EXPECT_EQ(arguments.mid(2, 4), (QStringList{"--print", "%(id)s", "--print", "%(title)s"}));
+    EXPECT_EQ(arguments.at(13), QStringLiteral("%(upload_date>%Y-%m-%d)s"));
+    EXPECT_EQ(arguments.at(15), QStringLiteral("%(description).200s"));
+    EXPECT_EQ(arguments.mid(24, 4),
+              (QStringList{"--print", "%(extractor)s", "--", "-https://x.example/v"}));
+}
+
+TEST(MetadataProbeParse, ReadsFieldsFromBothEnds)
+{
+    const Output output = MetadataProbe::parse(videoLines());
+    ASSERT_EQ(output.status, Output::Status::Parsed);
+    const VideoMetadata &m = output.metadata;
+    EXPECT_EQ(m.videoId, QStringLiteral("abc123"));
+    EXPECT_EQ(m.title, QStringLiteral("A title"));
+    EXPECT_EQ(m.uploaderId, QStringLiteral("@maker"));
+    EXPECT_EQ(m.channel, QStringLiteral("Maker Channel"));
+    EXPECT_EQ(m.uploader, QStringLiteral("Maker"));
+    EXPECT_EQ(m.uploadDate, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(m.description, QStringLiteral("About it"));
+    EXPECT_EQ(m.vcodec, QStringLiteral("avc1.64001f"));
+    EXPECT_EQ(output.extension, QStringLiteral("mp4"));
+    EXPECT_DOUBLE_EQ(m.duration, 12.5);
+    EXPECT_EQ(m.webpageURL, QStringLiteral("https://video.example.org/watch/abc123"));
+    EXPECT_EQ(m.extractor, QStringLiteral("Generic"));
+}
+
+TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QStringList &)> edit;
+        Output::Status status;
+        std::function<void(const Output &)> check;
+    };
+    const auto unchanged = [](const Output &) {};
+    const Case cases[] = {
+        {"eleven lines", [](QStringList &l) { l.removeAt(6); }, Output::Status::TooFewLines,
+         unchanged},
+        {"no output", [](QStringList &l) { l.clear(); }, Output::Status::TooFewLines, unchanged},
+        {"id NA", [](QStringList &l) { l[0] = "NA"; }, Output::Status::MissingVideoId, unchanged},
+        {"id blank", [](QStringList &l) { l[0] = "  \t"; }, Output::Status::MissingVideoId,
+         unchanged},
+        {"three description lines, one ending in a carriage return",
+         [](QStringList &l) {
+             l[6] = "first\r";
+             l.insert(7, " second");
+             l.insert(8, "third ");
+         },
+         Output::Status::Parsed,
+         [](const Output &o) {
+             EXPECT_EQ(o.metadata.description, QStringLiteral("first  second third"));
+             EXPECT_EQ(o.metadata.extractor, QStringLiteral("Generic"));
+             EXPECT_EQ(o.extension, QStringLiteral("mp4"));
+         }},
+        {"empty description", [](QStringList &l) { l[6] = ""; }, Output::Status::Parsed,
+         [](const Output &o) { EXPECT_FALSE(o.metadata.description); }},
+        {"unknown fields",
+         [](QStringList &l) {
+             l[2] = "NA";
+             l[3] = " NA ";
+             l[4] = "";
+             l[5] = "NA";
+             l[6] = "NA";
+             l[9] = "NA";
+             l[11] = "NA";
+         },
+         Output::Status::Parsed,
+         [](const Output &o) {
+             EXPECT_FALSE(o.metadata.uploaderId);
+             EXPECT_FALSE(o.metadata.channel);
+             EXPECT_FALSE(o.metadata.uploader);
+             EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA"));
+             EXPECT_FALSE(o.metadata.description);
+             EXPECT_EQ(o.metadata.duration, 0);
+             EXPECT_FALSE(o.metadata.extractor);
+         }},
+        {"duration that is not finite", [](QStringList &l) { l[9] = "inf"; },
+         Output::Status::Parsed, [](const Output &o) { EXPECT_EQ(o.metadata.duration, 0); }},
+    };
+    for (const Case &c : cases) {
+        QStringList lines = videoLines();
+        c.edit(lines);
+        const Output output = MetadataProbe::parse(lines);
+        EXPECT_EQ(output.status, c.status) << c.name;
+        c.check(output);
+    }
+}
+
+TEST(MetadataProbeTitle, GenericTitlesGiveWayToTheDescriptionOrTheHandle)
+{
+    struct Case
+    {
+        QString title;
+        std::optional<QString> description;
+        QString expected;
+    };
+    const QString longDescription = QString(120, QLatin1Char('d'));
+    const Case cases[] = {
+        {"Video by someone", QStringLiteral("What happened"), "What happened"},
+        {"Video by someone", std::nullopt, "maker post"},
+        {"Reel by someone", longDescription, QString(100, QLatin1Char('d'))},
+        {"TikTok video #7123", QStringLiteral("line\nbreak"), "line break"},
+        {"Mastodon video #1", std::nullopt, "maker post"},
+        {"Video 12345", std::nullopt, "maker post"},
+        {"Video 123456", std::nullopt, "Video 123456"},
+        {"video by someone", std::nullopt, "video by someone"},
+        {"A real title", QStringLiteral("desc"), "A real title"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MetadataProbe::usefulTitle(c.title, c.description, QStringLiteral("maker")),
+                  c.expected)
+            << c.title.toStdString();
+}
+
+TEST(MetadataProbeTitle, AudioWithoutVideo)
+{
+    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo("none", "m4a"));
+    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo("NA", "mp3"));
+    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo("NA", "webm"));
+    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo("vp9", "mp3"));
+}
+
+class MetadataProbeRunTest : public StepTest
+{
+protected:
+    // A stand-in engine that prints the given lines and ends with the status.
+    QString engine(const QStringList &lines, int status)
+    {
+        QByteArray body = "printf 'noise on standard error\\n' >&2\n";
+        for (const QString &line : lines)
+            body += "printf '%s\\n' '" + line.toUtf8() + "'\n";
+        body += "exit " + QByteArray::number(status) + "\n";
+        return script(QStringLiteral("yt-dlp"), body);
+    }
+
+    MetadataProbe::Result probe(const QString &enginePath)
+    {
+        ProcessRunner runner;
+        return settle(MetadataProbe::run(&runner, enginePath, m_url, context()));
+    }
+
+    const QString m_url = QStringLiteral("https://video.example.org/watch/abc123");
+};
+
+TEST_F(MetadataProbeRunTest, SuccessNamesTheItemAndPreparesTheDownload)
+{
+    QStringList lines = videoLines();
+    lines[1] = QString(60, QLatin1Char('t'));
+    const MetadataProbe::Result result = probe(engine(lines, 0));
+
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(result.media.metadata.title, QString(60, QLatin1Char('t')));
+    EXPECT_EQ(result.media.provenanceAddress,
+              QStringLiteral("https://video.example.org/watch/abc123"));
+    EXPECT_FALSE(result.media.names.handle.isEmpty());
+    ASSERT_EQ(m_changes.size(), 2);
+    EXPECT_EQ(m_changes[0].title, QString(40, QLatin1Char('t')));
+    EXPECT_EQ(m_item.state, DownloadState::downloading());
+    EXPECT_EQ(m_item.progress, 0);
+    EXPECT_EQ(m_item.statusMessage, QStringLiteral("Preparing download..."));
+
+    const auto logged = events();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_EQ(logged[0].persisted.message, QStringLiteral("metadata resolved"));
+    EXPECT_EQ(logged[0].persisted.details.value("duration"), QStringLiteral("12"));
+    EXPECT_EQ(logged[0].persisted.details.value("extractor"), QStringLiteral("Generic"));
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+}
+
+TEST_F(MetadataProbeRunTest, FailuresGiveTheirTextsAndRecords)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> engine;
+        const char *error;
+        const char *status;
+        std::optional<QString> record;
+        const char *event;
+    };
+    QStringList naId = videoLines();
+    naId[0] = QStringLiteral("NA");
+    const Case cases[] = {
+        {"non-zero exit", [&] { return engine(videoLines(), 1); },
+         "couldn't connect. check the URL, or try the help/faq for more info.",
+         "Metadata fetch failed", QStringLiteral("Metadata fetch failed"), "metadata fetch failed"},
+        {"eleven lines", [&] { return engine(videoLines().mid(1), 0); },
+         "couldn't connect. check the URL, or try the help/faq for more info.",
+         "Metadata fetch failed", QStringLiteral("Metadata fetch failed"), "metadata fetch failed"},
+        {"no video id", [&] { return engine(naId, 0); }, "Could not parse metadata",
+         "Metadata parse failed", QStringLiteral("Metadata parse failed"), "metadata parse failed"},
+        {"engine missing", [&] { return homePath(QStringLiteral("tools/missing")); },
+         "couldn't connect. check the URL, or try the help/faq for more info.",
+         "Metadata fetch failed", std::nullopt, "metadata fetch threw"},
+    };
+    for (const Case &c : cases) {
+        const MetadataProbe::Result result = probe(c.engine());
+        ASSERT_EQ(result.end, StepResult::End::Failed) << c.name;
+        EXPECT_EQ(result.failure->errorText, QString::fromUtf8(c.error)) << c.name;
+        EXPECT_EQ(result.failure->statusText, QString::fromUtf8(c.status)) << c.name;
+        EXPECT_EQ(result.failure->failedDownloadError, c.record) << c.name;
+        EXPECT_EQ(eventMessages().value(eventMessages().size() - 1), QString::fromUtf8(c.event))
+            << c.name;
+        EXPECT_TRUE(m_changes.isEmpty()) << c.name;
+    }
+    const auto counted = events();
+    EXPECT_EQ(counted[1].persisted.details.value("output_lines"), QStringLiteral("11"));
+}
+
+TEST_F(MetadataProbeRunTest, ACancelledProbeEndsWithoutATrace)
+{
+    const QString enginePath = engine(videoLines(), 0);
+    ProcessRunner runner;
+    QFuture<MetadataProbe::Result> future =
+        MetadataProbe::run(&runner, enginePath, m_url, context());
+    m_current = false;
+    const MetadataProbe::Result result = settle(future);
+    EXPECT_TRUE(result.cancelled());
+    EXPECT_FALSE(result.failure);
+    EXPECT_TRUE(m_changes.isEmpty());
+    EXPECT_TRUE(events().isEmpty());
+}

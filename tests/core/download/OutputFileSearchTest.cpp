@@ -1,0 +1,92 @@
+#include "QStringPrinter.h"
+#include "TempHome.h"
+
+#include "download/OutputFileSearch.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+class OutputFileSearchTest : public TempHomeTest
+{
+protected:
+    // Writes the files into a fresh library folder, each a minute newer than the one before.
+    QString library(const QStringList &names)
+    {
+        const QString folder = homePath(QStringLiteral("lib%1").arg(m_folders++));
+        QDir().mkpath(folder);
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString path = writeFile(folder + QLatin1Char('/') + names[i], "x");
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(start.addSecs(60 * i), QFileDevice::FileModificationTime);
+        }
+        return folder;
+    }
+
+    int m_folders = 0;
+};
+
+TEST_F(OutputFileSearchTest, FindsTheNewestFinishedFileOfTheId)
+{
+    const QString hashId = QStringLiteral("0123456789abcdef0123456789abcdef");
+    struct Case
+    {
+        const char *name;
+        QStringList files; // oldest first
+        QString videoId;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"finished beside its partial file",
+         {"m - t [abc] (2024-01-01).mp4", "m - t [abc] (2024-01-01).mp4.part"},
+         "abc",
+         QStringLiteral("m - t [abc] (2024-01-01).mp4")},
+        {"hash-like id written with 8 characters",
+         {"m - t [01234567] (2024-01-01).mp4"},
+         hashId,
+         QStringLiteral("m - t [01234567] (2024-01-01).mp4")},
+        {"the newer of two",
+         {"m - old [abc] (2023-01-01).mp4", "m - new [abc] (2024-01-01).mp3"},
+         "abc",
+         QStringLiteral("m - new [abc] (2024-01-01).mp3")},
+        {"id with slash and colon",
+         {"m - t [a-b-c] (2024-01-01).mp4"},
+         "a/b:c",
+         QStringLiteral("m - t [a-b-c] (2024-01-01).mp4")},
+        {"id with question mark and percent",
+         {"m - t [ab] (2024-01-01).mp4"},
+         "a?b%",
+         QStringLiteral("m - t [ab] (2024-01-01).mp4")},
+        {"another id only",
+         {"m - t [abcd] (2024-01-01).mp4", "m - t [xabc] (2024-01-01).mp4"},
+         "abc",
+         std::nullopt},
+        {"only a partial file", {"m - t [abc] (2024-01-01).mp4.part"}, "abc", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString folder = library(c.files);
+        EXPECT_EQ(OutputFileSearch::findOutputFile(folder, c.videoId), c.expected) << c.name;
+    }
+    EXPECT_EQ(
+        OutputFileSearch::findOutputFile(homePath(QStringLiteral("absent")), QStringLiteral("abc")),
+        std::nullopt);
+}
+
+TEST_F(OutputFileSearchTest, PartialFilesAreTheEnginesLeftoversOfThatNameOnly)
+{
+    const QString base = QStringLiteral("m - t [abc] (2024-01-01)");
+    const QString folder =
+        library({base + ".mp4", base + ".mp4.part", base + ".f137.mp4", base + ".f140.m4a.part",
+                 base + ".temp.mp4", base + ".mp4.ytdl", base + ".mp4.part-Frag3",
+                 "m - t [abd] (2024-01-01).mp4.part", base + ".mp4.crvt_tmp.mp4"});
+    QStringList found = OutputFileSearch::partialFiles(folder, base);
+    found.sort();
+    QStringList expected{base + ".f137.mp4",       base + ".f140.m4a.part", base + ".mp4.part",
+                         base + ".mp4.part-Frag3", base + ".mp4.ytdl",      base + ".temp.mp4"};
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}

@@ -1,0 +1,323 @@
+// The pipeline of one download run by the queue, with shell scripts standing in for the engine
+// and the media processor: admission, the hand-over between steps, cancel, the watchdog and the
+// completion's records.
+#include "TempHome.h"
+
+#include "app/AppBus.h"
+#include "app/DesktopNotices.h"
+#include "app/Defaults.h"
+#include "download/DownloadAdmission.h"
+#include "download/QueueManager.h"
+#include "records/CSVLogger.h"
+#include "records/DiagnosticsManager.h"
+#include "records/FailedDownloadStore.h"
+#include "records/OriginalSourceStore.h"
+#include "tools/BinaryManager.h"
+#include "tools/FileDigest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Probe lines of a fake engine: id, title, uploader id, channel, uploader, date, description,
+// codec, extension, duration, page address, extractor.
+const QByteArray probeLines = "abc123\\nA clip\\nNA\\nNA\\nSomeone\\n2024-01-02\\nNA\\nh264\\nmp4\\n2.0\\n"
+                              "https://example.com/watch/abc123\\ngeneric\\n";
+
+// The engine: prints the probe's lines, or writes "<template with mp4>" for a download.
+QByteArray engineScript(const QByteArray &onProbe, const QByteArray &onDownload)
+{
+    return "case \"$*\" in *--print*) " + onProbe + " ;; esac\n"
+           "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+           "file=$(printf '%s' \"$out\" | sed 's/%(ext)s/mp4/')\n" + onDownload + "\n";
+}
+
+const QByteArray writesFile =
+    "mkdir -p \"$(dirname \"$file\")\"; printf 'media bytes' > \"$file\"; echo '[download] 100% of 11B'";
+
+// The media processor: copies its input to its last argument, as a tag pass would.
+const QByteArray copyingProcessor = "for last; do :; done\ncp \"$2\" \"$last\"\n";
+
+std::string text(const QStringList &list)
+{
+    return list.join(QStringLiteral(" | ")).toStdString();
+}
+
+std::string text(const DownloadState &state)
+{
+    return std::to_string(int(state.kind())) + " " + state.errorMessage().toStdString();
+}
+
+struct RecordedNotices : DesktopNotices
+{
+    void playSound(const QString &name) override { sounds << name; }
+    void showNotification(const QString &title, const QString &body) override { notices << title + "|" + body; }
+    bool applicationIsActive() const override { return active; }
+
+    QStringList sounds;
+    QStringList notices;
+    bool active = true;
+};
+
+} // namespace
+
+class QueueManagerPipelineTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        DiagnosticsManager::shared().clear();
+        // No system tools: the scripts in the tool folder are the only ones.
+        BinaryManager::setSystemRoot(homePath("emptyroot"));
+        auto notices = std::make_unique<RecordedNotices>();
+        m_notices = notices.get();
+        DesktopNotices::install(std::move(notices));
+        m_completions = std::make_unique<QSignalSpy>(&AppBus::shared(), &AppBus::downloadComplete);
+    }
+    void TearDown() override
+    {
+        DesktopNotices::install(nullptr);
+        BinaryManager::setSystemRoot({});
+        DiagnosticsManager::shared().flush();
+        TempHomeTest::TearDown();
+    }
+
+    void installTool(const QString &name, const QByteArray &body)
+    {
+        const QString path = writeFile(QDir(BinaryManager::binDir()).filePath(name), "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    void installTools(const QByteArray &engine, const QByteArray &processor = copyingProcessor)
+    {
+        installTool("yt-dlp", engine);
+        installTool("ffmpeg", processor);
+    }
+
+    QUuid enqueue(const QString &url, QualityChoice quality = QualityChoice::Highest)
+    {
+        QueueItem item;
+        item.url = url;
+        item.quality = quality;
+        item.statusMessage = QStringLiteral("Queued");
+        item.originalSource = m_draft;
+        m_queue.enqueue(item);
+        return item.id;
+    }
+
+    const QueueItem &waitFinished(const QUuid &id)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QueueManager::isFinished(m_queue.item(id)->state); }, 30000))
+            << m_queue.item(id)->statusMessage.toStdString();
+        return *m_queue.item(id);
+    }
+
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 30000);
+    }
+
+    // The messages of the download operations' events, oldest first.
+    static QStringList downloadEvents()
+    {
+        DiagnosticsManager::shared().flush();
+        QStringList messages;
+        for (const DiagnosticsEventMemory &event : DiagnosticsManager::shared().recentEvents()) {
+            if (event.persisted.category == DiagnosticsCategory::Download)
+                messages << event.persisted.message;
+        }
+        return messages;
+    }
+
+    static QStringList logRows()
+    {
+        QStringList rows;
+        for (const QStringList &row : CSVLogger::readEntries())
+            rows << row.join(QLatin1Char(','));
+        return rows;
+    }
+
+    QueueManager m_queue;
+    RecordedNotices *m_notices = nullptr;
+    std::unique_ptr<QSignalSpy> m_completions;
+    std::optional<OriginalSourceDraft> m_draft;
+};
+
+TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
+{
+    struct Case
+    {
+        const char *name;
+        const char *url;
+        bool engine;     // an engine in the tool folder
+        bool processor;  // a media processor in the tool folder
+        bool damage;     // pins that no longer match
+        const char *text;
+        bool alert;
+        const char *event;
+    };
+    const Case cases[] = {
+        {"ftp", "ftp://example.com/v", true, true, false, "Invalid URL", false, "invalid url"},
+        {"no scheme", "example.com/v", true, true, false, "Invalid URL", false, "invalid url"},
+        {"loopback", "http://127.0.0.2:8000/v", true, true, false, "Local URLs are not supported", false,
+         "local url rejected"},
+        {"no engine", "https://example.com/v", false, false, false, "yt-dlp is damaged — try reinstalling",
+         true, "yt-dlp integrity check failed"},
+        {"no processor", "https://example.com/v", true, false, false,
+         "ffmpeg not found — run: sudo apt install ffmpeg", false, "ffmpeg not found"},
+        {"damaged", "https://example.com/v", true, true, true, "yt-dlp is damaged — try reinstalling", true,
+         "yt-dlp integrity check failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(BinaryManager::binDir()).removeRecursively();
+        QDir(BinaryManager::hashDir()).removeRecursively();
+        if (c.engine)
+            installTool("yt-dlp", "exit 0\n");
+        if (c.processor)
+            installTool("ffmpeg", "exit 0\n");
+        if (c.damage) {
+            writeFile(BinaryManager::pinPath("yt-dlp"), QByteArray(64, '0'));
+            writeFile(BinaryManager::pinPath("ffmpeg"), QByteArray(64, '0'));
+        }
+        QueueManager queue;
+        QSignalSpy alerts(&queue, &QueueManager::integrityFailedChanged);
+        QueueItem item;
+        item.url = QString::fromUtf8(c.url);
+        queue.enqueue(item);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.currentItemId(); }, 10000));
+
+        const QueueItem &refused = queue.items().first();
+        EXPECT_EQ(text(refused.state), text(DownloadState::error(QString::fromUtf8(c.text))));
+        EXPECT_EQ(refused.statusMessage, QString::fromUtf8(c.text));
+        EXPECT_EQ(queue.integrityFailed(), c.alert);
+        EXPECT_EQ(alerts.count(), c.alert ? 1 : 0);
+        EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+        EXPECT_EQ(text(downloadEvents().mid(downloadEvents().size() - 2)),
+                  text(QStringList{"download item started", QString::fromUtf8(c.event)}));
+    }
+}
+
+TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    FailedDownloadStore::log("https://example.com/watch/abc123", "Download failed");
+    m_draft = OriginalSourceDraft{};
+    m_draft->category = SourceCategory::FilmTV;
+    m_draft->title = QStringLiteral("The Film");
+    m_notices->active = false;
+    Defaults::shared().setNotificationShowTitle(false);
+
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QueueItem &item = waitFinished(id);
+    ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
+    EXPECT_EQ(item.progress, 100);
+    EXPECT_TRUE(item.filename.contains("[abc123]")) << item.filename.toStdString();
+    EXPECT_EQ(item.statusMessage, item.filename);
+    const QString path = QDir(BinaryManager::outputDir()).filePath(item.filename);
+    EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
+    EXPECT_EQ(m_queue.mostRecentFile(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
+    EXPECT_EQ(m_queue.mostRecentVideoId(), "abc123");
+
+    const QList<QStringList> rows = CSVLogger::readEntries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Sha256)), FileDigest::sha256Hex(path));
+    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Url)), "https://example.com/watch/abc123");
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+    const auto source = OriginalSourceStore::shared().lookup(QStringLiteral("abc123"), std::nullopt);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->title, "The Film");
+
+    EXPECT_EQ(text(m_notices->sounds), "Glass");
+    EXPECT_EQ(text(m_notices->notices), "Download complete|");
+    EXPECT_EQ(m_completions->count(), 1);
+    EXPECT_EQ(downloadEvents().value(downloadEvents().size() - 1).toStdString(), "download complete");
+    ASSERT_TRUE(waitIdle());
+}
+
+TEST_F(QueueManagerPipelineTest, EngineFailureShowsItsTextAndKeepsTheAddress)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0",
+                              "echo 'ERROR: Requested format is not available' >&2; exit 1"));
+    const QUuid failing = enqueue("https://example.com/watch/abc123");
+    const QUuid next = enqueue("https://example.com/watch/next");
+
+    const QueueItem &item = waitFinished(failing);
+    EXPECT_EQ(text(item.state), text(DownloadState::error("Download failed. Try Update Core (yt-dlp) in help/faq.")));
+    EXPECT_EQ(item.statusMessage, "Download failed");
+    const QList<FailedDownload> failed = FailedDownloadStore::load();
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.last().url, "https://example.com/watch/abc123");
+    EXPECT_EQ(failed.last().error, "ERROR: Requested format is not available");
+    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(m_completions->count(), 0);
+    // The queue goes on to the next item.
+    waitFinished(next);
+}
+
+TEST_F(QueueManagerPipelineTest, CancelDuringTheProbeLeavesNoTrace)
+{
+    installTools(engineScript("exec sleep 30", writesFile));
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
+    QTest::qWait(200); // the probe's child is running
+
+    m_queue.cancelCurrent();
+    EXPECT_FALSE(m_queue.currentItemId());
+    QTest::qWait(500); // the stopped probe ends and its pipeline with it
+    EXPECT_EQ(m_queue.item(id)->state, DownloadState::error("Cancelled"));
+    EXPECT_EQ(m_queue.item(id)->statusMessage, "Cancelled");
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+    EXPECT_EQ(text(downloadEvents()), "download item started");
+}
+
+TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDownload)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile), "exec sleep 30\n");
+    m_queue.setWatchdogLimit(std::chrono::milliseconds(1500));
+
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    // The time-out texts show while the stopped pass winds up; the download then completes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError(); }, 10000));
+    EXPECT_EQ(m_queue.item(id)->statusMessage.toStdString(), "timed out after 15 minutes");
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(text(m_queue.item(id)->state), text(DownloadState::complete()));
+    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_TRUE(downloadEvents().contains("embedded metadata write failed")) << text(downloadEvents());
+}
+
+TEST_F(QueueManagerPipelineTest, AnItemRemovedBeforeItsPipelineBeganIsSkipped)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    const QUuid first = enqueue("https://example.com/watch/abc123");
+    // Made current, but its pipeline has not begun: idle, so it can still be removed.
+    m_queue.remove(first);
+    EXPECT_EQ(m_queue.item(first), nullptr);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(downloadEvents().isEmpty()) << text(downloadEvents());
+}
+
+TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
+{
+    const QString marker = homePath("stopped");
+    installTools(engineScript("trap 'echo stopped > " + marker.toUtf8() + "; exit 143' TERM; sleep 30 & wait",
+                              writesFile));
+    auto queue = std::make_unique<QueueManager>();
+    QueueItem item;
+    item.url = QStringLiteral("https://example.com/watch/abc123");
+    queue->enqueue(item);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queue->items().first().state == DownloadState::fetchingMetadata(); }, 10000));
+    QTest::qWait(300); // the probe's child is running
+
+    queue.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    QTest::qWait(100); // late continuations of the ended pipeline find nothing to change
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+}

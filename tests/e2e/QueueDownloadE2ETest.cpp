@@ -1,0 +1,260 @@
+// The download queue with the real yt-dlp and ffmpeg, against clips served on 127.0.0.1.
+#include "LocalMediaServer.h"
+#include "TempHome.h"
+
+#include "app/AppBus.h"
+#include "download/DownloadAdmission.h"
+#include "download/QueueManager.h"
+#include "records/CSVLogger.h"
+#include "records/DiagnosticsManager.h"
+#include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
+#include "tools/FileDigest.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<LocalMediaServer> g_server;
+
+QStringList dataRows(const QString &csvPath)
+{
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!rows.isEmpty() && rows.first() == CSVLogger::header)
+        rows.removeFirst();
+    return rows;
+}
+
+QJsonObject probe(const QString &path)
+{
+    const QByteArray json = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                    {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
+    return QJsonDocument::fromJson(json).object();
+}
+
+QString firstCodec(const QJsonObject &probed, const QString &type)
+{
+    for (const QJsonValue &stream : probed.value("streams").toArray()) {
+        if (stream.toObject().value("codec_type").toString() == type)
+            return stream.toObject().value("codec_name").toString();
+    }
+    return {};
+}
+
+// The digest of the video stream's packets: equal for a stream copy, different after a re-encode.
+QByteArray videoPacketDigest(const QString &path)
+{
+    return runTool(QStringLiteral("/usr/bin/ffmpeg"),
+                   {"-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "md5", "-"})
+        .trimmed();
+}
+
+} // namespace
+
+class QueueDownloadE2ETest : public TempHomeTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_server = std::make_unique<LocalMediaServer>();
+        ASSERT_TRUE(g_server->generate("clip.mp4", LocalMediaServer::h264Mp4(), 2, true));
+        ASSERT_TRUE(g_server->generate("clip.webm", LocalMediaServer::vp9WebM(), 2, true));
+        ASSERT_TRUE(g_server->generate("tone.m4a", LocalMediaServer::aacAudio(), 2, false));
+        ASSERT_TRUE(g_server->generate("slowclip.mp4", LocalMediaServer::h264Mp4(), 4, true));
+        ASSERT_TRUE(g_server->start());
+    }
+    static void TearDownTestSuite() { g_server.reset(); }
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        ASSERT_TRUE(g_server);
+        DownloadAdmission::setLocalAddressesAllowed(true);
+        m_completions = std::make_unique<QSignalSpy>(&AppBus::shared(), &AppBus::downloadComplete);
+    }
+    void TearDown() override
+    {
+        DownloadAdmission::setLocalAddressesAllowed(false);
+        DiagnosticsManager::shared().flush();
+        TempHomeTest::TearDown();
+    }
+
+    QUuid enqueue(const QString &path, QualityChoice quality,
+                  std::optional<AudioFormat> audioFormat = std::nullopt)
+    {
+        QueueItem item;
+        item.url = g_server->url(path);
+        item.quality = quality;
+        item.audioFormat = audioFormat;
+        item.statusMessage = QStringLiteral("Queued");
+        m_queue.enqueue(item);
+        return item.id;
+    }
+
+    const QueueItem &waitFinished(const QUuid &id, int timeoutMs = 120000)
+    {
+        const bool finished = QTest::qWaitFor(
+            [&] { return QueueManager::isFinished(m_queue.item(id)->state); }, timeoutMs);
+        EXPECT_TRUE(finished) << m_queue.item(id)->statusMessage.toStdString();
+        return *m_queue.item(id);
+    }
+
+    static QSet<QString> libraryEntries()
+    {
+        const QStringList names =
+            QDir(BinaryManager::outputDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        return {names.cbegin(), names.cend()};
+    }
+
+    // One finished download as the library must hold it: the file, its one row in both logs with
+    // its digest, its provenance tags, one completion notice.
+    void expectLoggedAndTagged(const QueueItem &item, const QString &servedPath, const QString &videoId)
+    {
+        EXPECT_EQ(item.state, DownloadState::complete());
+        EXPECT_EQ(item.progress, 100);
+        EXPECT_EQ(item.statusMessage, item.filename);
+        ASSERT_TRUE(item.fileURL);
+        const QString path = item.fileURL->toLocalFile();
+        ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", item.filename}));
+        EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
+        EXPECT_EQ(m_queue.mostRecentVideoId(), videoId);
+
+        const QString digest = FileDigest::sha256Hex(path);
+        for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+            const QStringList rows = dataRows(log);
+            ASSERT_EQ(rows.size(), 1) << log.toStdString();
+            const QStringList fields = CSVLogger::parseRow(rows.first());
+            EXPECT_EQ(fields.value(int(CSVLogger::Column::Sha256)), digest);
+            EXPECT_EQ(fields.value(int(CSVLogger::Column::VideoId)), videoId);
+            EXPECT_EQ(fields.value(int(CSVLogger::Column::Filename)), item.filename);
+            EXPECT_EQ(fields.value(int(CSVLogger::Column::Url)), g_server->url(servedPath));
+        }
+
+        const QJsonObject tags = probe(path).value("format").toObject().value("tags").toObject();
+        EXPECT_EQ(tags.value("comment").toString(), "crvt-src:" + g_server->url(servedPath));
+        EXPECT_EQ(tags.value("description").toString(), "crvt-src:" + videoId);
+
+        QTest::qWait(100); // a second notice would have arrived by now
+        EXPECT_EQ(m_completions->count(), 1);
+        EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+    }
+
+    QueueManager m_queue;
+    std::unique_ptr<QSignalSpy> m_completions;
+};
+
+TEST_F(QueueDownloadE2ETest, WebMAtDefaultQualityEndsAsH264Mp4)
+{
+    const QueueItem &item = waitFinished(enqueue("clip.webm", QualityChoice::Default));
+    expectLoggedAndTagged(item, "clip.webm", "clip");
+
+    const QJsonObject probed = probe(item.fileURL->toLocalFile());
+    EXPECT_EQ(firstCodec(probed, "video"), "h264");
+    EXPECT_EQ(firstCodec(probed, "audio"), "aac");
+    EXPECT_TRUE(probed.value("format").toObject().value("format_name").toString().contains("mp4"));
+}
+
+TEST_F(QueueDownloadE2ETest, Mp4AtHighestQualityIsTaggedWithoutReencoding)
+{
+    const QueueItem &item = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
+    expectLoggedAndTagged(item, "clip.mp4", "clip");
+
+    EXPECT_TRUE(item.filename.endsWith(".mp4"));
+    const QByteArray served = videoPacketDigest(g_server->servedPath("clip.mp4"));
+    EXPECT_FALSE(served.isEmpty());
+    EXPECT_EQ(videoPacketDigest(item.fileURL->toLocalFile()), served);
+}
+
+TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)
+{
+    const QueueItem &item = waitFinished(enqueue("tone.m4a", QualityChoice::AudioOnly, AudioFormat::Mp3));
+    expectLoggedAndTagged(item, "tone.m4a", "tone");
+
+    EXPECT_TRUE(item.filename.endsWith(".mp3")) << item.filename.toStdString();
+    const QJsonObject probed = probe(item.fileURL->toLocalFile());
+    EXPECT_EQ(firstCodec(probed, "audio"), "mp3");
+    EXPECT_TRUE(firstCodec(probed, "video").isEmpty());
+}
+
+TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
+{
+    const QueueItem &item = waitFinished(enqueue("missing.mp4", QualityChoice::Default));
+
+    EXPECT_EQ(item.state,
+              DownloadState::error("couldn't connect. check the URL, or try the help/faq for more info."));
+    EXPECT_EQ(item.statusMessage, "Metadata fetch failed");
+    const QList<FailedDownload> failed = FailedDownloadStore::load();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().url, g_server->url("missing.mp4"));
+    EXPECT_EQ(failed.first().error, "Metadata fetch failed");
+    EXPECT_TRUE(dataRows(CSVLogger::csvPath()).isEmpty());
+    EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
+    QTest::qWait(100);
+    EXPECT_EQ(m_completions->count(), 0);
+    EXPECT_FALSE(m_queue.currentItemId());
+}
+
+TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayFile)
+{
+    const QUuid slow = enqueue("slow/slowclip.mp4", QualityChoice::Highest);
+    const QUuid next = enqueue("clip.mp4", QualityChoice::Highest);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(slow)->progress > 0; }, 60000))
+        << m_queue.item(slow)->statusMessage.toStdString();
+    ASSERT_EQ(m_queue.item(slow)->state, DownloadState::downloading());
+
+    m_queue.cancelCurrent();
+    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
+    EXPECT_EQ(m_queue.item(slow)->statusMessage, "Cancelled");
+    EXPECT_EQ(m_queue.currentItemId(), next);
+
+    const QueueItem &finished = waitFinished(next);
+    EXPECT_EQ(finished.state, DownloadState::complete());
+    // The stopped engine's partial files go once it has ended.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, 10000))
+        << libraryEntries().values().join(", ").toStdString();
+    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+    EXPECT_EQ(dataRows(CSVLogger::csvPath()).size(), 1);
+}
+
+TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
+{
+    // An engine that never answers, in the tool folder where the application keeps its own.
+    QDir().mkpath(BinaryManager::binDir());
+    const QString engine = writeFile(BinaryManager::managedYtdlpPath(), "#!/bin/sh\nexec sleep 60\n");
+    QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner);
+    m_queue.setWatchdogLimit(std::chrono::seconds(1));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QUuid id = enqueue("clip.mp4", QualityChoice::Default);
+    // The pipeline ends once the stopped probe has failed in its own way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError() && !m_queue.currentItemId(); },
+                                30000));
+    EXPECT_LT(clock.elapsed(), 15000);
+    const QueueItem &item = *m_queue.item(id);
+
+    EXPECT_EQ(item.state, DownloadState::error("download timed out — try again"));
+    EXPECT_EQ(item.statusMessage, "timed out after 15 minutes");
+    EXPECT_EQ(item.progress, 0);
+    // The row keeps saying why the download stopped; the address is kept for a retry.
+    const QList<FailedDownload> failed = FailedDownloadStore::load();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().error, "Metadata fetch failed");
+}
