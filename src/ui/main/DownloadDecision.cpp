@@ -29,7 +29,7 @@ QString duplicateBannerText(const HistoryEntry &entry, bool fileFound)
         + (fileFound ? QStringLiteral(" — file is in your library") : QStringLiteral(" — file not found in library"));
 }
 
-std::optional<QString> singleEntryURL(const QString &address, const QList<PlaylistEntry> &entries)
+std::optional<QString> singleEntryURL(const QString &address, const QList<PlaylistItem> &entries)
 {
     const QUrl url(address);
     if (!url.isValid() || !url.hasQuery())
@@ -37,7 +37,7 @@ std::optional<QString> singleEntryURL(const QString &address, const QList<Playli
     const QString v = QUrlQuery(url).queryItemValue(QStringLiteral("v"), QUrl::FullyDecoded);
     if (v.isEmpty())
         return std::nullopt;
-    for (const PlaylistEntry &entry : entries) {
+    for (const PlaylistItem &entry : entries) {
         if (entry.id == v)
             return entry.url;
     }

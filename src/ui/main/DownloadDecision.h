@@ -34,4 +34,4 @@ DownloadDecision decideDownload(const QString &address, const QList<QueueItem> &
 QString duplicateBannerText(const HistoryEntry &entry, bool fileFound);
 
 // The playlist entry that the user's own link names through its "v" query item, if any.
-std::optional<QString> singleEntryURL(const QString &address, const QList<PlaylistEntry> &entries);
+std::optional<QString> singleEntryURL(const QString &address, const QList<PlaylistItem> &entries);

@@ -118,9 +118,9 @@ public:
 
     // ---- Playlist dialog ----
     bool showPlaylistDialog() const { return m_showPlaylistDialog; }
-    QList<PlaylistEntry> playlistItems() const { return m_playlistItems; }
+    QList<PlaylistItem> playlistItems() const { return m_playlistItems; }
     std::optional<QString> playlistSingleURL() const { return m_playlistSingleURL; }
-    void confirmPlaylist(const QList<PlaylistEntry> &entries, const QString &label);
+    void confirmPlaylist(const QList<PlaylistItem> &entries, const QString &label);
     void playlistSingleOnly(const QString &label);
     void cancelPlaylist();
 
@@ -183,7 +183,7 @@ private:
     void appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
                     const std::optional<OriginalSourceDraft> &originalSource);
     std::optional<OriginalSourceDraft> populatedDraft() const;
-    void queuePlaylistEntries(const QList<PlaylistEntry> &entries, const QString &label);
+    void queuePlaylistEntries(const QList<PlaylistItem> &entries, const QString &label);
     void finishPlaylistAnswer();
     void setDuplicateEntry(const std::optional<HistoryEntry> &entry, const std::optional<QString> &path);
     void showAlreadyInQueue();
@@ -207,7 +207,7 @@ private:
     std::optional<HistoryEntry> m_duplicateEntry;
     std::optional<QString> m_duplicateFilePath;
     bool m_showPlaylistDialog = false;
-    QList<PlaylistEntry> m_playlistItems;
+    QList<PlaylistItem> m_playlistItems;
     bool m_isCheckingPlaylist = false;
     std::optional<QString> m_playlistSingleURL;
     bool m_showOriginalSource = false;

@@ -46,7 +46,7 @@ void MainWindowModel::showAlreadyInQueue()
 void MainWindowModel::probePlaylist(const QString &address)
 {
     setCheckingPlaylist(true);
-    m_queue->checkPlaylist(address).then(this, [this, address](const std::optional<QList<PlaylistEntry>> &entries) {
+    m_queue->checkPlaylist(address).then(this, [this, address](const std::optional<QList<PlaylistItem>> &entries) {
         if (!entries) {
             enqueueSingle(address);
         } else {
@@ -136,7 +136,7 @@ void MainWindowModel::dismissDuplicate()
     Q_EMIT bottomMessagesChanged();
 }
 
-void MainWindowModel::confirmPlaylist(const QList<PlaylistEntry> &entries, const QString &label)
+void MainWindowModel::confirmPlaylist(const QList<PlaylistItem> &entries, const QString &label)
 {
     m_showPlaylistDialog = false;
     Q_EMIT playlistChanged();
@@ -150,7 +150,7 @@ void MainWindowModel::playlistSingleOnly(const QString &label)
     Q_EMIT playlistChanged();
     if (!m_playlistSingleURL)
         return;
-    PlaylistEntry single;
+    PlaylistItem single;
     single.url = *m_playlistSingleURL;
     queuePlaylistEntries({single}, label);
     finishPlaylistAnswer();
@@ -162,12 +162,12 @@ void MainWindowModel::cancelPlaylist()
     Q_EMIT playlistChanged();
 }
 
-void MainWindowModel::queuePlaylistEntries(const QList<PlaylistEntry> &entries, const QString &label)
+void MainWindowModel::queuePlaylistEntries(const QList<PlaylistItem> &entries, const QString &label)
 {
     // Fixed once for all entries.
     const std::optional<AudioFormat> audioFormat = m_quality.itemAudioFormat();
     const std::optional<OriginalSourceDraft> originalSource = populatedDraft();
-    for (const PlaylistEntry &entry : entries) {
+    for (const PlaylistItem &entry : entries) {
         const QString url = entry.url.trimmed();
         if (!url.isEmpty())
             appendItem(url, label, audioFormat, originalSource);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/PlaylistItem.h"
 #include "records/QueueItem.h"
 
 #include <QFuture>
@@ -9,15 +10,6 @@
 #include <QUuid>
 
 #include <optional>
-
-// One entry of a probed playlist, as the playlist dialog shows and hands it back.
-struct PlaylistEntry
-{
-    QString id;
-    QString title;
-    QString url;
-    bool isSelected = true;
-};
 
 // What the main window needs of its download queue. The window owns one; the application's is
 // the download queue itself, tests give a queue that only records.
@@ -49,7 +41,7 @@ public:
     virtual void downloadImage(const QString &url, const QString &tag) = 0;
     // The entries of a playlist of at least two, or none for a single video (also when the
     // listing fails). Never fails.
-    virtual QFuture<std::optional<QList<PlaylistEntry>>> checkPlaylist(const QString &url) = 0;
+    virtual QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &url) = 0;
 
     virtual void injectDebugError(const QString &label, const QString &rawError) = 0;
     virtual void clearDebugError(const QString &label) = 0;

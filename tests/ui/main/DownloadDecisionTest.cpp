@@ -99,7 +99,7 @@ TEST(DownloadDecision, BannerShowsTheLoggedDateInLocalTime)
 
 TEST(DownloadDecision, SingleEntryComesFromTheLinksVQueryItem)
 {
-    const QList<PlaylistEntry> entries{{QStringLiteral("aaa"), QStringLiteral("first"), QStringLiteral("https://v.example/aaa"), true},
+    const QList<PlaylistItem> entries{{QStringLiteral("aaa"), QStringLiteral("first"), QStringLiteral("https://v.example/aaa"), true},
                                        {QStringLiteral("bbb"), QStringLiteral("second"), QStringLiteral("https://v.example/bbb"), true}};
     const struct {
         const char *address;

@@ -18,7 +18,7 @@ public:
     QStringList checkedPlaylists;
     int cancelCalls = 0;
     bool integrity = false;
-    std::shared_ptr<QPromise<std::optional<QList<PlaylistEntry>>>> pendingProbe;
+    std::shared_ptr<QPromise<std::optional<QList<PlaylistItem>>>> pendingProbe;
 
     QList<QueueItem> items() const override { return list; }
     void enqueue(const QueueItem &item) override
@@ -40,15 +40,15 @@ public:
     {
         imageDownloads.append(url + u'|' + tag);
     }
-    QFuture<std::optional<QList<PlaylistEntry>>> checkPlaylist(const QString &url) override
+    QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &url) override
     {
         checkedPlaylists.append(url);
-        pendingProbe = std::make_shared<QPromise<std::optional<QList<PlaylistEntry>>>>();
+        pendingProbe = std::make_shared<QPromise<std::optional<QList<PlaylistItem>>>>();
         pendingProbe->start();
         return pendingProbe->future();
     }
     // Ends the running probe with its answer.
-    void answerProbe(const std::optional<QList<PlaylistEntry>> &entries)
+    void answerProbe(const std::optional<QList<PlaylistItem>> &entries)
     {
         pendingProbe->addResult(entries);
         pendingProbe->finish();

@@ -248,7 +248,7 @@ TEST_F(MainWindowModelTest, PlaylistOpensTheDialogAndItsAnswersQueue)
     m_model->label()->setText(QStringLiteral("field-label"));
     m_model->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
     m_model->download();
-    const QList<PlaylistEntry> entries{{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
+    const QList<PlaylistItem> entries{{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
                                        {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral(" https://v.example/b "), true},
                                        {QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("  "), true}};
     m_queue->answerProbe(entries);
@@ -291,7 +291,7 @@ TEST_F(MainWindowModelTest, SingleOnlyWithoutANamedEntryOnlyCloses)
 {
     m_model->setUrlText(QStringLiteral("https://v.example/playlist?list=PL"));
     m_model->download();
-    m_queue->answerProbe(QList<PlaylistEntry>{{QStringLiteral("a"), {}, QStringLiteral("https://v.example/a"), true},
+    m_queue->answerProbe(QList<PlaylistItem>{{QStringLiteral("a"), {}, QStringLiteral("https://v.example/a"), true},
                                               {QStringLiteral("b"), {}, QStringLiteral("https://v.example/b"), true}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->showPlaylistDialog(); }));
     EXPECT_FALSE(m_model->playlistSingleURL().has_value());
