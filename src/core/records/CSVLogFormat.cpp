@@ -1,6 +1,7 @@
 // The row format of the download log: column encodings, the line splitter and stored dates.
 #include "CSVLogger.h"
 #include "CSVLogIO.h"
+#include "CSVLogScan.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +9,8 @@
 #include <QTimeZone>
 
 namespace CSVLogger {
+
+using detail::Field;
 
 namespace {
 
@@ -36,12 +39,6 @@ QString wrapInQuotes(QString value)
     value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + value + u'"';
 }
-
-struct Field
-{
-    QString text;
-    bool quoted = false; // the field began with a quote
-};
 
 QList<Field> splitFields(const QString &line)
 {
@@ -120,12 +117,12 @@ std::optional<QStringList> repairLegacyRow(const QList<Field> &f)
                        f.at(n - 1).text};
 }
 
-QStringList texts(const QList<Field> &fields)
+QStringList texts(QList<Field> &&fields)
 {
     QStringList out;
     out.reserve(fields.size());
-    for (const Field &f : fields)
-        out.append(f.text);
+    for (Field &f : fields)
+        out.append(std::move(f.text));
     return out;
 }
 
@@ -223,12 +220,16 @@ QStringList parseCSVLine(const QString &line)
 
 QStringList parseRow(const QString &line)
 {
-    const QList<Field> fields = splitFields(line);
+    return detail::rowFromFields(splitFields(line));
+}
+
+QStringList detail::rowFromFields(QList<Field> fields)
+{
     if (fields.size() > columnCount) {
         if (auto repaired = repairLegacyRow(fields))
             return *repaired;
     }
-    return texts(fields);
+    return texts(std::move(fields));
 }
 
 QString displayDate(const QString &stored)

@@ -2,6 +2,7 @@
 #include "CSVLogger.h"
 
 #include "CSVLogIO.h"
+#include "CSVLogScan.h"
 
 #include <QSet>
 
@@ -11,23 +12,19 @@ namespace CSVLogger {
 
 namespace {
 
-// The data rows of the library log with at least `minFields` fields; line 0 is the header.
-QList<QStringList> dataRows(qsizetype minFields)
+// Hands `take` the data rows of the library log with at least `minFields` fields, in file order;
+// line 0 is the header. False when the log cannot be read, whatever was handed on before.
+bool forEachDataRow(qsizetype minFields, const std::function<void(QStringList &&fields)> &take)
 {
-    const auto text = detail::readUtf8(csvPath());
-    if (!text)
-        return {};
-    const QStringList lines = text->split(u'\n');
-    QList<QStringList> rows;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        QStringList fields = parseRow(line);
+    detail::RowReader reader;
+    return detail::forEachLine(csvPath(), detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0 || line.isEmpty())
+            return;
+        QStringList fields;
+        reader.parse(line, fields);
         if (fields.size() >= minFields)
-            rows.append(std::move(fields));
-    }
-    return rows;
+            take(std::move(fields));
+    });
 }
 
 } // namespace
@@ -36,26 +33,29 @@ QList<QStringList> readEntries()
 {
     QList<QStringList> kept;
     QSet<QString> seen;
-    for (QStringList &fields : dataRows(columnIndex(Column::VideoId) + 1)) {
+    const bool read = forEachDataRow(columnIndex(Column::VideoId) + 1, [&](QStringList &&fields) {
         const QString id = detail::rowVideoId(fields);
         if (!id.isEmpty()) {
-            if (seen.contains(id))
-                continue;
+            const qsizetype before = seen.size();
             seen.insert(id);
+            if (seen.size() == before)
+                return; // a later row of an id already kept
         }
         kept.append(std::move(fields));
-    }
-    return kept;
+    });
+    return read ? kept : QList<QStringList>();
 }
 
 QStringList existingTags()
 {
     QSet<QString> tags;
-    for (const QStringList &fields : dataRows(columnIndex(Column::ProjectTag) + 1)) {
+    const bool read = forEachDataRow(columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
         const QString tag = fields.at(columnIndex(Column::ProjectTag)).trimmed();
         if (!tag.isEmpty())
             tags.insert(tag);
-    }
+    });
+    if (!read)
+        return {};
     QStringList sorted(tags.begin(), tags.end());
     std::sort(sorted.begin(), sorted.end());
     return sorted;

@@ -220,8 +220,9 @@ TEST_F(ProcessRunnerTest, TimeLimitStopsTheChildAndKillsOneThatIgnoresSigterm)
         bool timedOut;
     };
     const Case cases[] = {
-        {"echo started; exec sleep 30", 200ms, 15, true},
-        {"trap '' TERM; echo started; exec sleep 30", 200ms, 9, true},
+        // The limit leaves a loaded machine time to start the shell and install its trap.
+        {"echo started; exec sleep 30", 1500ms, 15, true},
+        {"trap '' TERM; echo started; exec sleep 30", 1500ms, 9, true},
         {"echo started", 10s, 0, false},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,337 @@
+#include "CSVLogScan.h"
+
+#include <QChar>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace CSVLogger::detail {
+
+namespace {
+
+constexpr qsizetype kBlockSize = 256 * 1024;
+constexpr qsizetype kMaxSharedTexts = 4096;
+constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
+
+// Handles, display names, upload dates and labels repeat across a library; titles, addresses,
+// ids, file names and checksums rarely do.
+constexpr bool repeatsAcrossRows(qsizetype column)
+{
+    switch (static_cast<Column>(column)) {
+    case Column::Username:
+    case Column::DisplayName:
+    case Column::UploadDate:
+    case Column::ProjectTag:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Well-formed UTF-8 as Unicode defines it (no overlong forms, no surrogates, nothing past
+// U+10FFFF): exactly what Qt's decoder takes without an error.
+bool isValidUtf8(QByteArrayView text)
+{
+    const auto *p = reinterpret_cast<const uchar *>(text.data());
+    const auto *const end = p + text.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        const uchar lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        qsizetype length = 0;
+        uchar low = 0x80;
+        uchar high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p < length || p[1] < low || p[1] > high)
+            return false;
+        for (qsizetype k = 2; k < length; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        }
+        p += length;
+    }
+    return true;
+}
+
+bool isAsciiSpace(uchar c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The code point that starts at `p` in valid UTF-8, and its length in bytes.
+std::pair<char32_t, qsizetype> codePointAt(const uchar *p)
+{
+    if (p[0] < 0xE0)
+        return {char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F), 2};
+    if (p[0] < 0xF0)
+        return {char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F), 3};
+    return {char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
+                | (p[3] & 0x3F),
+            4};
+}
+
+// QString::trimmed on valid UTF-8: white space as QChar::isSpace knows it, non-ASCII included.
+QByteArrayView trimmedUtf8(QByteArrayView text)
+{
+    const auto *begin = reinterpret_cast<const uchar *>(text.data());
+    const auto *end = begin + text.size();
+    while (begin < end) {
+        if (*begin < 0x80) {
+            if (!isAsciiSpace(*begin))
+                break;
+            ++begin;
+            continue;
+        }
+        const auto [c, length] = codePointAt(begin);
+        if (!QChar::isSpace(c))
+            break;
+        begin += length;
+    }
+    while (end > begin) {
+        if (end[-1] < 0x80) {
+            if (!isAsciiSpace(end[-1]))
+                break;
+            --end;
+            continue;
+        }
+        const uchar *lead = end - 1;
+        while ((*lead & 0xC0) == 0x80)
+            --lead;
+        if (!QChar::isSpace(codePointAt(lead).first))
+            break;
+        end = lead;
+    }
+    return {reinterpret_cast<const char *>(begin), end - begin};
+}
+
+// Turns the raw bytes of one line (its line feed included when it has one) into the trimmed text
+// that decoding the whole file would give for it.
+class LineDecoder
+{
+public:
+    explicit LineDecoder(BadUtf8 badUtf8) : badUtf8_(badUtf8) {}
+
+    // False when the line is not valid UTF-8 and such a log is refused.
+    bool decode(QByteArrayView raw, qsizetype index, QByteArrayView &line)
+    {
+        // The decoder skips one byte order mark at the very start of the file, and only there.
+        if (index == 0 && raw.startsWith(kByteOrderMark))
+            raw = raw.sliced(kByteOrderMark.size());
+        const QByteArrayView body = raw.endsWith('\n') ? raw.chopped(1) : raw;
+        if (isValidUtf8(body)) {
+            line = trimmedUtf8(body);
+            return true;
+        }
+        // A fresh decoder per line reads the bytes as the file's decoder did: no sequence runs
+        // over a line feed, the line feed turns an unfinished sequence before it into
+        // replacement characters, and one left unfinished at the end of the file is dropped.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        const QString text = decoder.decode(raw);
+        if (decoder.hasError() && badUtf8_ == BadUtf8::Refuse)
+            return false;
+        repaired_ = text.trimmed().toUtf8();
+        line = repaired_;
+        return true;
+    }
+
+private:
+    BadUtf8 badUtf8_;
+    QByteArray repaired_;
+};
+
+} // namespace
+
+bool forEachLine(const QString &path, BadUtf8 badUtf8,
+                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    LineDecoder decoder(badUtf8);
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    qsizetype held = 0; // the start of a line whose end is not read yet
+    qsizetype index = 0;
+    const auto handOn = [&](QByteArrayView raw) {
+        QByteArrayView line;
+        if (!decoder.decode(raw, index, line))
+            return false;
+        take(line, index++);
+        return true;
+    };
+    for (;;) {
+        if (held == block.size())
+            block.resize(block.size() * 2); // a line longer than the block
+        // A read error ends the text where it stopped, as reading the whole file did.
+        const qint64 got = file.read(block.data() + held, block.size() - held);
+        const bool atEnd = got <= 0;
+        const qsizetype filled = held + (atEnd ? 0 : got);
+        const char *const data = block.constData();
+        qsizetype from = 0;
+        qsizetype searchFrom = held; // the held bytes hold no line feed
+        while (const void *found = std::memchr(data + searchFrom, '\n', size_t(filled - searchFrom))) {
+            const qsizetype next = static_cast<const char *>(found) - data + 1;
+            if (!handOn(QByteArrayView(data + from, next - from)))
+                return false;
+            from = searchFrom = next;
+        }
+        if (atEnd)
+            return handOn(QByteArrayView(data + from, filled - from));
+        held = filled - from;
+        std::memmove(block.data(), data + from, size_t(held));
+    }
+}
+
+qsizetype countLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    QByteArray block(kBlockSize, Qt::Uninitialized);
+    qsizetype lines = 1;
+    qint64 got = 0;
+    while ((got = file.read(block.data(), block.size())) > 0) {
+        const char *p = block.constData();
+        const char *const end = p + got;
+        while (const void *found = std::memchr(p, '\n', size_t(end - p))) {
+            ++lines;
+            p = static_cast<const char *>(found) + 1;
+        }
+    }
+    return lines;
+}
+
+QString decodeField(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    if (!bytes.startsWith(kByteOrderMark))
+        return QString::fromUtf8(bytes);
+    // fromUtf8 would drop a leading byte order mark that is part of the value.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QString SharedTexts::text(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const auto found = known_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    if (found != known_.cend())
+        return *found;
+    QString text = decodeField(bytes);
+    if (known_.size() < kMaxSharedTexts)
+        known_.insert(bytes.toByteArray(), text);
+    return text;
+}
+
+// The byte form of the line splitter in CSVLogFormat.cpp: a doubled quote inside quotes is one
+// quote, other quotes toggle the quoted state and are dropped, a comma outside quotes ends a
+// field. Most fields are one run of bytes and are not copied.
+void RowReader::split(QByteArrayView line)
+{
+    pieces_.clear();
+    scratch_.clear();
+    // Never reallocated while the line is split: the pieces that point into it stay valid.
+    scratch_.reserve(size_t(line.size()));
+    const char *const p = line.data();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (;;) {
+        Piece piece;
+        piece.quoted = i < n && p[i] == '"';
+        bool inQuotes = false;
+        bool copied = false;
+        qsizetype runStart = i;
+        const auto addRun = [&](qsizetype to) {
+            if (to == runStart)
+                return;
+            if (!copied && piece.bytes.isEmpty()) {
+                piece.bytes = QByteArrayView(p + runStart, to - runStart);
+                return;
+            }
+            if (!copied) {
+                const size_t at = scratch_.size();
+                scratch_.insert(scratch_.end(), piece.bytes.begin(), piece.bytes.end());
+                piece.bytes = QByteArrayView(scratch_.data() + at, piece.bytes.size());
+                copied = true;
+            }
+            scratch_.insert(scratch_.end(), p + runStart, p + to);
+            piece.bytes = QByteArrayView(piece.bytes.data(), piece.bytes.size() + (to - runStart));
+        };
+        while (i < n) {
+            if (inQuotes) {
+                const void *quote = std::memchr(p + i, '"', size_t(n - i));
+                i = quote ? static_cast<const char *>(quote) - p : n;
+            } else {
+                while (i < n && p[i] != ',' && p[i] != '"')
+                    ++i;
+            }
+            if (i == n || p[i] == ',')
+                break;
+            if (inQuotes && i + 1 < n && p[i + 1] == '"') {
+                addRun(i + 1); // keeps one of the two quotes
+                i += 2;
+            } else {
+                addRun(i);
+                inQuotes = !inQuotes;
+                ++i;
+            }
+            runStart = i;
+        }
+        addRun(i);
+        pieces_.append(piece);
+        if (i == n)
+            return;
+        ++i; // the comma
+    }
+}
+
+void RowReader::parse(QByteArrayView line, QStringList &row)
+{
+    split(line);
+    if (pieces_.size() > columnCount) {
+        QList<Field> fields;
+        fields.reserve(pieces_.size());
+        for (const Piece &piece : pieces_)
+            fields.append({decodeField(piece.bytes), piece.quoted});
+        row = rowFromFields(std::move(fields));
+        return;
+    }
+    row.clear();
+    row.reserve(pieces_.size());
+    for (qsizetype column = 0; column < pieces_.size(); ++column) {
+        const QByteArrayView bytes = pieces_.at(column).bytes;
+        row.append(repeatsAcrossRows(column) ? shared_[size_t(column)].text(bytes) : decodeField(bytes));
+    }
+}
+
+} // namespace CSVLogger::detail

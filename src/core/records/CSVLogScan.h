@@ -1,0 +1,88 @@
+#pragma once
+
+// Reading the download log straight from its UTF-8 bytes, for the readers that load the whole log
+// (history entries, readEntries, existingTags); not for use outside the log's readers.
+//
+// Every result equals what decoding the file as a whole, splitting it into lines, trimming each
+// line and passing it to parseRow gives: field boundaries are ASCII bytes, which never occur
+// inside a multi-byte sequence, so each field can be decoded on its own, once.
+
+#include "CSVLogger.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace CSVLogger::detail {
+
+// One field of a split line: its text with the quoting removed, and whether it began with a quote
+// (which the repair of rows written by earlier versions goes by).
+struct Field
+{
+    QString text;
+    bool quoted = false;
+};
+
+// parseRow's answer for a line already split into `fields`.
+QStringList rowFromFields(QList<Field> fields);
+
+// What a reader does with bytes that are not valid UTF-8: refuse the whole log (so that a rewrite
+// never replaces bytes it could not decode) or read them as replacement characters.
+enum class BadUtf8 { Refuse, Replace };
+
+// Hands `take` every line of the file at `path` in order, with its index (0 for the first line),
+// trimmed, as valid UTF-8. The file is read in blocks, so its text is never held whole. False when
+// the file cannot be opened, or with BadUtf8::Refuse when it is not valid UTF-8; lines handed on
+// before that was found must then be disregarded.
+bool forEachLine(const QString &path, BadUtf8 badUtf8,
+                 const std::function<void(QByteArrayView line, qsizetype index)> &take);
+
+// The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
+// 0 when it cannot be opened. A size for reserving room before the file is read.
+qsizetype countLines(const QString &path);
+
+// One text per distinct byte string, so that a value repeated from row to row (a handle, a label)
+// is stored once and shared. Bounded: past a few thousand distinct values new ones are decoded
+// without being remembered, so a column that never repeats costs little.
+class SharedTexts
+{
+public:
+    QString text(QByteArrayView bytes);
+
+private:
+    QHash<QByteArray, QString> known_;
+};
+
+// Splits log rows given as trimmed UTF-8 bytes into exactly the fields parseRow gives for their
+// text. Keeps its buffers from row to row; one reader per load.
+class RowReader
+{
+public:
+    // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
+    void parse(QByteArrayView line, QStringList &row);
+
+private:
+    struct Piece
+    {
+        QByteArrayView bytes; // into the line, or into scratch_
+        bool quoted = false;
+    };
+    void split(QByteArrayView line);
+
+    QVarLengthArray<Piece, columnCount + 2> pieces_;
+    std::vector<char> scratch_; // the text of fields that hold doubled or inner quotes
+    std::array<SharedTexts, columnCount> shared_;
+};
+
+// The text of one field's bytes (valid UTF-8), a byte order mark at its start included.
+QString decodeField(QByteArrayView bytes);
+
+} // namespace CSVLogger::detail

@@ -1,0 +1,258 @@
+// The whole-log readers parse the file's bytes; these tests hold them to the results of the
+// text-based reading they replaced: decode the file, split it into lines, trim, parseRow.
+#include "CSVLogFixture.h"
+
+#include "history/HistoryEntries.h"
+#include "records/CSVLogScan.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+class CSVLogScanTest : public CSVLogFixture
+{};
+
+// readEntries over decoded text: refused when the file is not valid UTF-8, line 0 is the header.
+QList<QStringList> readEntriesOfText(const QByteArray &log)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(log);
+    if (decoder.hasError())
+        return {};
+    const QStringList lines = text.split(u'\n');
+    QList<QStringList> rows;
+    QSet<QString> seen;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = CSVLogger::parseRow(line);
+        if (fields.size() < 7)
+            continue;
+        const QString id = fields.at(6).trimmed();
+        if (!id.isEmpty()) {
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+        }
+        rows.append(fields);
+    }
+    return rows;
+}
+
+// The history rows over decoded text, newest first: invalid bytes read as replacement
+// characters, a header only as the first non-blank line. (The logs below never log one file
+// twice, so nothing folds.)
+QList<QStringList> historyRowsOfText(const QByteArray &log)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(log);
+    QList<QStringList> rows;
+    bool first = true;
+    for (const QStringView piece : QStringView(text).split(u'\n')) {
+        const QString line = piece.trimmed().toString();
+        if (line.isEmpty())
+            continue;
+        const bool isHeader = first && line.startsWith(QLatin1String("download_date"));
+        first = false;
+        if (isHeader)
+            continue;
+        const QStringList fields = CSVLogger::parseRow(line);
+        if (fields.size() >= 8)
+            rows.prepend(fields);
+    }
+    return rows;
+}
+
+QStringList shownFields(const HistoryEntry &e)
+{
+    return {e.date, e.username, e.displayName, e.title, e.url, e.uploadDate, e.videoId, e.filename,
+            e.projectTag, e.sha256};
+}
+
+QStringList expectedShownFields(const QStringList &fields)
+{
+    QStringList shown = fields.mid(0, 8);
+    shown << fields.value(8).trimmed() << fields.value(9).trimmed();
+    return shown;
+}
+
+// A line's text as the whole file's decoder gives it: a byte order mark stays unless it opens
+// the file.
+QString lineText(QByteArrayView line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(line);
+}
+
+QByteArray row(const QByteArray &id, const QByteArray &title = "title")
+{
+    return "2024-01-01 10:00,maker,\"Maker\",\"" + title + "\",\"https://www.youtube.com/watch?v=" + id
+        + "\",20240101," + id + ",\"" + id + ".mp4\",label," + id + "sum\n";
+}
+
+} // namespace
+
+TEST(CSVLogScan, SplitsBytesLikeParseRow)
+{
+    const char *const lines[] = {
+        "",
+        ",",
+        "a,",
+        ",,",
+        "\"\"",
+        "\"",
+        "a,\"b,c\",d",
+        "\"x\"\"y\"",
+        "ab\"\"",
+        "a\"b\"c,d\"e,f\"g", // quotes inside a field toggle and are dropped
+        "a,\"b,c",           // an unclosed quote runs to the end
+        "\"'=x\",\"a\"\"b\"\"c\",\"\"\"\",\"q\"\"\"\"r\",\"s\"t\"u\"",
+        "\"\"\"lead\",\"trail\"\"\",mid\"\"dle,\"two\"\"\",\"runs\"\"\"",
+        "caf\xC3\xA9,\"\xE5\x8C\x97\xE4\xBA\xAC, \xF0\x9F\x8C\x8A\",\xC2\xA0pad\xC2\xA0",
+        "\xEF\xBB\xBF" "bom,\"\xEF\xBB\xBF" "quoted\",x\xEF\xBB\xBFy",
+        "d,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",'=lab,abc",
+        "2024-01-02 03:04,h,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc",
+        "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",,",
+        "2024-01-02 03:04,h,\"D\",\"T\",\"u\",,x,y,\"\",lab,",
+        "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",\"l,m\",abc",
+        "a,b,c,d,e,f,g,h,i,j,k",
+        "a,\"b\"\"c\",d,e,f,g,h,\"i\"\"j\",k,l,\"m,n\"",
+    };
+    CSVLogger::detail::RowReader reader;
+    // Twice through one reader: the second pass meets every repeated value again.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char *line : lines) {
+            QStringList fields{QStringLiteral("left over")};
+            reader.parse(QByteArrayView(line), fields);
+            EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line))) << line;
+        }
+    }
+}
+
+TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
+{
+    const QByteArray header(kHeader);
+    QByteArray manyRows;
+    for (int i = 0; i < 4000; ++i)
+        manyRows += row("m" + QByteArray::number(i), "row " + QByteArray::number(i) + ", \"\"quoted\"\"");
+    const char nulRow[] = "d,u,U,nul\0byte,https://a.example/x,NA,idn,n.mp4,,\n";
+    const QByteArray nul(nulRow, sizeof nulRow - 1);
+    struct Case
+    {
+        const char *what;
+        QByteArray log;
+    };
+    const Case cases[] = {
+        {"an empty file", ""},
+        {"only blank lines", "\n \n\t\r\n"},
+        {"no header", row("a") + row("b")},
+        {"a byte order mark before the header", "\xEF\xBB\xBF" + header + row("a")},
+        {"a byte order mark before a first data row", "\xEF\xBB\xBF" + row("a") + row("b")},
+        {"two byte order marks: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" + header + row("a")},
+        {"half a byte order mark", "\xEF\xBB" + header + row("a")},
+        {"fields that start with a byte order mark",
+         header + "d,u,\"\xEF\xBB\xBFname\",\xEF\xBB\xBFtitle,https://a.example/x,NA,id1,f.mp4,\xEF\xBB\xBF,\n"},
+        {"white space beyond ASCII around lines",
+         header + "\xC2\xA0\xE3\x80\x80" + row("a").chopped(1) + "\xE2\x80\xA8\xC2\x85\t\v\f\r\n"
+             + "\xE2\x80\x83\n" + row("b")},
+        {"white space beyond ASCII inside a line", header + "\xC2\xA0" "d,u\xC2\xA0,U,\xE3\x80\x80t,"
+                                                   "https://a.example/x,NA,\xC2\xA0id,f.mp4,\xC2\xA0lab\xC2\xA0,x\n"},
+        {"an invalid byte in a row", header + row("a") + "d,u,U,bad \xFF title,https://a.example/x,NA,id2,g.mp4,,\n"
+                                         + row("c")},
+        {"an unfinished sequence before a line feed", header + "d,u,U,cut,https://a.example/x,NA,id3,h.mp4,,\xE2\x82\n"
+                                                          + row("b")},
+        {"an unfinished sequence before a comma", header + "d,u,U,cut \xE2\x82,https://a.example/x,NA,id4,i.mp4,,\n"},
+        {"an unfinished sequence at the end of the file",
+         header + row("a") + "d,u,U,t,https://a.example/x,NA,id5,j.mp4,,\xF0\x9F\x8C"},
+        {"an overlong form of two bytes", header + "d,u,U,\xC0\xAF,https://a.example/x,NA,id6,k.mp4,,\n"},
+        {"an overlong form of three bytes", header + "d,u,U,\xE0\x9F\xBF,https://a.example/x,NA,id6,k.mp4,,\n"},
+        {"a surrogate", header + "d,u,U,\xED\xA0\x80,https://a.example/x,NA,id7,l.mp4,,\n"},
+        {"a code point past U+10FFFF", header + "d,u,U,\xF4\x90\x80\x80,https://a.example/x,NA,id8,m.mp4,,\n"},
+        {"an invalid line that is blank but for its invalid byte", header + row("a") + " \xFF \n" + row("b")},
+        {"carriage returns and no final line feed", header + row("a").chopped(1) + "\r\n" + row("b").chopped(1)},
+        {"a NUL byte", header + nul},
+        {"a header that is not on the first line", "\n" + header + row("a") + header},
+        {"rows of earlier versions",
+         header + "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc\n"
+             + "2024-01-02 03:04,h,\"D\",\"T\",\"u\",,x,y,\"\",lab,\n" + "a,b,c,d,e,f,g,h,i,j,k\n"},
+        {"rows that repeat an id",
+         header + row("a") + "d,u,U,again,https://a.example/x,NA, a ,other.mp4,,\n" + row("b")},
+        {"rows across read blocks, and a line longer than one",
+         header + manyRows + row("long", QByteArray(300 * 1024, 'x')) + row("last").chopped(1)},
+    };
+    for (const Case &c : cases) {
+        writeLog(c.log);
+        EXPECT_EQ(CSVLogger::readEntries(), readEntriesOfText(c.log)) << c.what;
+
+        const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+        const QList<QStringList> expected = historyRowsOfText(c.log);
+        ASSERT_EQ(entries.size(), expected.size()) << c.what;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(shownFields(entries.at(i)), expectedShownFields(expected.at(i))) << c.what << " " << i;
+            EXPECT_EQ(entries.at(i).platform, HistoryEntries::derivePlatform(entries.at(i).url)) << c.what;
+        }
+    }
+}
+
+// One load works out the platform once per site; every address must still get what
+// derivePlatform gives for it, whatever follows the site.
+TEST_F(CSVLogScanTest, EveryEntryGetsThePlatformOfItsAddress)
+{
+    const char *const urls[] = {
+        "https://www.youtube.com/watch?v=1",
+        "https://www.youtube.com?v=2",
+        "https://www.youtube.com#t=3",
+        "https://www.youtube.com",
+        "https://www.youtube.com/ spaces %zz \xC3\xBC [x]:y//z",
+        "https://clips.example.org/%zz",
+        "https://clips.example.org/ok",
+        "https://bad host.example/a",
+        "https://bad host.example/b",
+        "http://user:pw@Host.Example:8080/a",
+        "http://user:pw@Host.Example:8080?b",
+        "https://media.example.com:99999/a",
+        "https://media.example.com:99999/b",
+        "https://media.example.com:8080/c",
+        "https://[::1]/a",
+        "https://[::1/a",
+        "http:///path",
+        "http://",
+        "http:/single/slash",
+        "httpx://vimeo.com/1",
+        "http+x://vimeo.com/2",
+        "http?://vimeo.com/3",
+        "HTTPS://www.youtube.com/watch?v=4",
+        "wapo clip",
+        "https://res.cloudinary.com/brandone/video/a.mp4",
+        "https://res.cloudinary.com/brandtwo/video/b.mp4",
+        "https://x.com/u/status/1",
+        "https://twitter.com/u/status/2",
+    };
+    QByteArray log(kHeader);
+    for (qsizetype i = 0; i < qsizetype(std::size(urls)); ++i) {
+        log += "d,u,U,t,\"" + QByteArray(urls[i]) + "\",NA,id" + QByteArray::number(i) + ",f"
+            + QByteArray::number(i) + ".mp4,,\n";
+    }
+    writeLog(log);
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), qsizetype(std::size(urls)));
+    for (const HistoryEntry &entry : entries)
+        EXPECT_EQ(entry.platform, HistoryEntries::derivePlatform(entry.url)) << entry.url.toStdString();
+}
+
+TEST_F(CSVLogScanTest, EveryEntryOfALoadHasItsOwnRandomId)
+{
+    QByteArray log(kHeader);
+    for (int i = 0; i < 3000; ++i)
+        log += row("r" + QByteArray::number(i));
+    writeLog(log);
+    QSet<QUuid> ids;
+    for (const HistoryEntry &entry : HistoryEntries::loadEntries()) {
+        EXPECT_EQ(entry.id.version(), QUuid::Random);
+        EXPECT_EQ(entry.id.variant(), QUuid::DCE);
+        ids.insert(entry.id);
+    }
+    EXPECT_EQ(ids.size(), 3000);
+}
