@@ -3,7 +3,7 @@
 // same tool commands run bare.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
-#include "download/DownloadAdmission.h"
+#include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,7 @@ int main(int argc, char **argv)
         return 2;
     }
     // The benchmark serves its clip from 127.0.0.1.
-    DownloadAdmission::setLocalAddressesAllowed(true);
+    AddressAdmission::setLocalAddressesAllowed(true);
 
     QueueItem item;
     item.url = arguments.at(1);

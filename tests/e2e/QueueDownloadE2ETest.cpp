@@ -3,7 +3,7 @@
 #include "TempHome.h"
 
 #include "app/AppBus.h"
-#include "download/DownloadAdmission.h"
+#include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/DiagnosticsManager.h"
@@ -83,12 +83,12 @@ protected:
     {
         TempHomeTest::SetUp();
         ASSERT_TRUE(g_server);
-        DownloadAdmission::setLocalAddressesAllowed(true);
+        AddressAdmission::setLocalAddressesAllowed(true);
         m_completions = std::make_unique<QSignalSpy>(&AppBus::shared(), &AppBus::downloadComplete);
     }
     void TearDown() override
     {
-        DownloadAdmission::setLocalAddressesAllowed(false);
+        AddressAdmission::setLocalAddressesAllowed(false);
         DiagnosticsManager::shared().flush();
         TempHomeTest::TearDown();
     }

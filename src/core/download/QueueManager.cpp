@@ -1,6 +1,10 @@
 #include "QueueManager.h"
 
 #include "DownloadWatchdog.h"
+#include "download/ImageDownload.h"
+#include "download/ImageURL.h"
+#include "download/PlaylistProbe.h"
+#include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
 #include <QTimer>
@@ -152,6 +156,32 @@ void QueueManager::cancelCurrent()
     m_currentRunner.clear();
     setCurrent(std::nullopt);
     processNext();
+}
+
+bool QueueManager::isImageURL(const QString &text)
+{
+    return ImageURL::isImageURL(text);
+}
+
+void QueueManager::downloadImage(const QString &url, const QString &tag)
+{
+    const std::optional<QueueItem> item = ImageDownload::makeItem(url, tag);
+    if (!item)
+        return;
+    appendItem(*item);
+    auto *download = new ImageDownload(*item, this);
+    connect(download, &ImageDownload::finished, this,
+            [this](const QUuid &id, const ImageDownloadOutcome &outcome) {
+                if (outcome.succeeded)
+                    setMostRecent(QUrl::fromLocalFile(outcome.filePath), outcome.fileName, outcome.videoId);
+                update(id, [&outcome](QueueItem &item) { outcome.applyTo(item); });
+            });
+    download->start();
+}
+
+QFuture<std::optional<QList<PlaylistItem>>> QueueManager::checkPlaylist(const QString &url)
+{
+    return PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), url);
 }
 
 void QueueManager::injectDebugError(const QString &label, const QString &rawError)

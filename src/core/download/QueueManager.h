@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/PlaylistItem.h"
 #include "records/QueueItem.h"
 
 #include <QFuture>
@@ -78,6 +79,17 @@ public:
     // Stops the running download: its child is asked to end, the item reads "Cancelled", and the
     // next idle item starts.
     void cancelCurrent();
+
+    // ---- Beside the queue ----
+    // Whether the address points straight at an image file, which downloadImage() fetches.
+    static bool isImageURL(const QString &text);
+    // Fetches an image over HTTP at once, beside the queued download that may be running; its
+    // row joins the list but never waits its turn. Nothing happens for an address that does not
+    // parse.
+    void downloadImage(const QString &url, const QString &tag);
+    // The entries of the playlist behind the address (at least two, all selected), or nothing
+    // when the address is to be queued as one video.
+    static QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &url);
 
     // Debug panel: fake failed items under "debug://" + label, never started.
     void injectDebugError(const QString &label, const QString &rawError);

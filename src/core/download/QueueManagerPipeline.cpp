@@ -13,6 +13,7 @@
 #include "download/MediaProcessorPass.h"
 #include "download/MetadataProbe.h"
 #include "download/StepContext.h"
+#include "download/StreamResolver.h"
 #include "records/DiagnosticsManager.h"
 #include "records/DiagnosticsScrubber.h"
 #include "tools/BinaryManager.h"
@@ -185,7 +186,7 @@ void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
             request.media = run->media;
             request.outputDir = BinaryManager::outputDir();
             request.ffmpegPath = ffmpegToRun();
-            DownloadPlan::prepare(this, request, run->context, vetted(&DownloadPlan::noStreamAddress))
+            DownloadPlan::prepare(this, request, run->context, vetted(&StreamResolver::fetchSubstackMuxURL))
                 .then(this, [this, run](const DownloadPlan::Result &planned) {
                     if (!stepSucceeded(run, planned))
                         return;

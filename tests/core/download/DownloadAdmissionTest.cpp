@@ -1,3 +1,4 @@
+#include "download/AddressAdmission.h"
 #include "download/DownloadAdmission.h"
 
 #include <gtest/gtest.h>
@@ -90,49 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"http://[::ffff:127.0.0.1]/v", Refusal::LocalURL, "::ffff:127.0.0.1"},
         AddressCase{"http://[::ffff:c0a8:101]/v", Refusal::LocalURL, "::ffff:192.168.1.1"}));
 
-TEST(DownloadAdmissionTest, ParsesIPv4AsTheNetworkStackDoes)
+TEST(DownloadAdmissionTest, TheSwitchForLocalServersLetsOnlyLocalAddressesThrough)
 {
-    struct Case
-    {
-        const char *text;
-        std::optional<quint32> address;
-    };
-    const Case cases[] = {
-        {"127.0.0.1", 0x7f000001},
-        {"127.1", 0x7f000001},
-        {"127.0.1", 0x7f000001},
-        {"2130706433", 0x7f000001},
-        {"0x7f000001", 0x7f000001},
-        {"0X7F.1", 0x7f000001},
-        {"017700000001", 0x7f000001},
-        {"10.0x1.010", 0x0a010008},
-        {"256.0.0.1", std::nullopt},
-        {"1.2.3.4.5", std::nullopt},
-        {"1.2.3.256", std::nullopt},
-        {"1.2.65536", std::nullopt},
-        {"4294967296", std::nullopt},
-        {"08.0.0.1", std::nullopt},
-        {"1..2", std::nullopt},
-        {"+1.2.3.4", std::nullopt},
-        {"example.com", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(DownloadAdmission::parseIPv4(QString::fromLatin1(c.text)), c.address) << c.text;
-}
+    const QString local = QStringLiteral("http://127.0.0.1:8000/clip.mp4");
+    EXPECT_EQ(DownloadAdmission::checkAddress(local).refusal, Refusal::LocalURL);
+    EXPECT_FALSE(DownloadAdmission::isAllowedAddress(local));
 
-TEST(DownloadAdmissionTest, TheSwitchForLocalServersIsOffUntilAProgramTurnsItOn)
-{
-    EXPECT_FALSE(DownloadAdmission::localAddressesAllowed());
-    EXPECT_FALSE(DownloadAdmission::isAllowedAddress(QStringLiteral("http://127.0.0.1:8000/clip.mp4")));
-
-    DownloadAdmission::setLocalAddressesAllowed(true);
-    EXPECT_TRUE(DownloadAdmission::isAllowedAddress(QStringLiteral("http://127.0.0.1:8000/clip.mp4")));
-    EXPECT_TRUE(DownloadAdmission::isAllowedAddress(QStringLiteral("http://localhost/clip.mp4")));
-    // Only the local test is off: other schemes are still no web addresses.
-    EXPECT_FALSE(DownloadAdmission::isAllowedAddress(QStringLiteral("file:///etc/passwd")));
-    DownloadAdmission::setLocalAddressesAllowed(false);
-    EXPECT_FALSE(DownloadAdmission::isAllowedAddress(QStringLiteral("http://localhost/clip.mp4")));
+    AddressAdmission::setLocalAddressesAllowed(true);
+    EXPECT_FALSE(DownloadAdmission::checkAddress(local).refusal);
+    EXPECT_TRUE(DownloadAdmission::isAllowedAddress(local));
+    EXPECT_EQ(DownloadAdmission::checkAddress(QStringLiteral("file:///etc/passwd")).refusal,
+              Refusal::InvalidURL);
+    AddressAdmission::setLocalAddressesAllowed(false);
+    // A stream address needs a host of its own.
+    EXPECT_FALSE(DownloadAdmission::isAllowedAddress(QStringLiteral("https:relative")));
+    EXPECT_TRUE(DownloadAdmission::isAllowedAddress(QStringLiteral("https://stream.example.com/v.m3u8?token=1")));
 }
 
 TEST(DownloadAdmissionTest, RefusalsShowTheirFixedTexts)

@@ -1,12 +1,13 @@
 // The pipeline of one download run by the queue, with shell scripts standing in for the engine
 // and the media processor: admission, the hand-over between steps, cancel, the watchdog and the
 // completion's records.
+#include "LocalHttpServer.h"
 #include "TempHome.h"
 
 #include "app/AppBus.h"
 #include "app/DesktopNotices.h"
 #include "app/Defaults.h"
-#include "download/DownloadAdmission.h"
+#include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/DiagnosticsManager.h"
@@ -320,4 +321,36 @@ TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
     QTest::qWait(100); // late continuations of the ended pipeline find nothing to change
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+}
+
+TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
+{
+    LocalHttpServer server;
+    server.setFile("/photo.jpg", QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), 200, "image/jpeg");
+    AddressAdmission::setLocalAddressesAllowed(true);
+    QDir().mkpath(BinaryManager::outputDir());
+    installTools(engineScript("exec sleep 30", writesFile));
+
+    const QUuid queued = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_queue.item(queued)->state == DownloadState::fetchingMetadata(); }, 10000));
+    ASSERT_TRUE(QueueManager::isImageURL(server.address("/photo.jpg")));
+    m_queue.downloadImage("  " + server.address("/photo.jpg") + "\n", QStringLiteral("stills"));
+    m_queue.downloadImage(server.address("/missing.jpg"), QStringLiteral("stills"));
+    m_queue.downloadImage(QStringLiteral("   "), QStringLiteral("stills")); // nothing to fetch
+    ASSERT_EQ(m_queue.items().size(), 3);
+    const QUuid image = m_queue.items().at(1).id;
+    const QUuid missing = m_queue.items().at(2).id;
+
+    const QueueItem &saved = waitFinished(image);
+    EXPECT_EQ(text(saved.state), text(DownloadState::complete()));
+    EXPECT_EQ(saved.tag, "stills");
+    ASSERT_TRUE(saved.fileURL);
+    EXPECT_TRUE(QFile::exists(saved.fileURL->toLocalFile()));
+    EXPECT_EQ(m_queue.mostRecentFilename(), saved.filename);
+    EXPECT_EQ(text(waitFinished(missing).state), text(DownloadState::error("HTTP 404")));
+    // The queued download still runs, its turn untouched by the images.
+    EXPECT_EQ(m_queue.currentItemId(), queued);
+    m_queue.cancelCurrent();
+    AddressAdmission::setLocalAddressesAllowed(false);
 }

@@ -1,0 +1,51 @@
+#include "ActionButtons.h"
+
+#include "MainStyle.h"
+#include "MainWindowModel.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
+
+using MainStyle::Tone;
+
+ActionButtons::ActionButtons(MainWindowModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_history(MainStyle::plainButton(QStringLiteral("history & reports"), 11, Tone::Secondary, QFont::Medium, this))
+    , m_download(MainStyle::prominentButton(QStringLiteral("download"), this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 24, 0);
+    row->addWidget(m_history, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(m_download, 0, Qt::AlignVCenter);
+    m_history->setObjectName(QStringLiteral("historyButton"));
+    m_download->setObjectName(QStringLiteral("downloadButton"));
+    m_download->setMinimumWidth(110);
+    m_download->setToolTip(QStringLiteral("Ctrl+Return"));
+
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    auto *enterShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    enterShortcut->setContext(Qt::WindowShortcut);
+    for (QShortcut *s : {shortcut, enterShortcut}) {
+        connect(s, &QShortcut::activated, this, [this] {
+            if (m_download->isEnabled())
+                m_download->click();
+        });
+    }
+
+    connect(m_history, &QPushButton::clicked, m_model, &MainWindowModel::openHistory);
+    connect(m_download, &QPushButton::clicked, m_model, &MainWindowModel::download);
+    connect(m_model, &MainWindowModel::controlsChanged, this, &ActionButtons::refresh);
+    connect(m_model, &MainWindowModel::playlistChanged, this, &ActionButtons::refresh);
+    refresh();
+}
+
+void ActionButtons::refresh()
+{
+    m_history->setEnabled(!m_model->isInstalling());
+    m_download->setText(m_model->isCheckingPlaylist() ? QStringLiteral("checking...") : QStringLiteral("download"));
+    m_download->setEnabled(m_model->canDownload());
+}

@@ -1,0 +1,51 @@
+#include "AddressField.h"
+
+#include "MainStyle.h"
+#include "MainWindowModel.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+AddressField::AddressField(MainWindowModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_edit(new QLineEdit(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_edit->setObjectName(QStringLiteral("addressField"));
+    m_edit->setPlaceholderText(
+        QStringLiteral("Paste a URL from YouTube, TikTok, X/Twitter, or any direct image URL..."));
+    m_edit->setFont(MainStyle::font(14));
+    m_edit->setMinimumHeight(32);
+    m_edit->setClearButtonEnabled(false);
+    column->addWidget(m_edit);
+
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_model->setUrlText(text);
+        // The model keeps the text normalised; a typed trailing blank or a pasted line break
+        // that it dropped goes from the field too.
+        showModelText();
+    });
+    connect(m_model, &MainWindowModel::urlTextChanged, this, &AddressField::showModelText);
+    connect(m_model, &MainWindowModel::controlsChanged, this,
+            [this] { m_edit->setEnabled(!m_model->isInstalling()); });
+    connect(m_model, &MainWindowModel::focusAddressFieldRequested, this, [this](bool focused) {
+        if (focused)
+            m_edit->setFocus(Qt::OtherFocusReason);
+        else
+            m_edit->clearFocus();
+    });
+    m_edit->setEnabled(!m_model->isInstalling());
+    showModelText();
+}
+
+void AddressField::showModelText()
+{
+    if (m_edit->text() == m_model->urlText())
+        return;
+    const int cursor = m_edit->cursorPosition();
+    m_edit->setText(m_model->urlText());
+    m_edit->setCursorPosition(qMin(cursor, static_cast<int>(m_model->urlText().size())));
+}

@@ -1,0 +1,76 @@
+#include "BottomMessages.h"
+
+#include "MainStyle.h"
+#include "MainWindowModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+BottomMessages::BottomMessages(MainWindowModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_duplicateMessage(MainStyle::label({}, 11, Tone::Secondary, QFont::Normal, this))
+    , m_banner(new QWidget(this))
+    , m_bannerText(MainStyle::label({}, 11, Tone::Primary, QFont::Normal, m_banner))
+    , m_reveal(MainStyle::plainButton(QStringLiteral("show in folder"), 10, Tone::Accent, QFont::Normal, m_banner))
+    , m_again(MainStyle::plainButton({}, 10, Tone::Accent, QFont::Normal, m_banner))
+    , m_cancel(MainStyle::plainButton(QStringLiteral("cancel"), 10, Tone::Secondary, QFont::Normal, m_banner))
+    , m_taggingMessage(MainStyle::label({}, 11, Tone::Secondary, QFont::Normal, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 0, 24, 0);
+    column->setSpacing(4);
+    m_duplicateMessage->setObjectName(QStringLiteral("duplicateMessage"));
+    column->addWidget(m_duplicateMessage, 0, Qt::AlignHCenter);
+
+    auto *bannerColumn = new QVBoxLayout(m_banner);
+    bannerColumn->setContentsMargins(0, 0, 0, 4);
+    bannerColumn->setSpacing(5);
+    m_bannerText->setObjectName(QStringLiteral("duplicateBanner"));
+    m_bannerText->setWordWrap(true);
+    bannerColumn->addWidget(m_bannerText);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_reveal->setObjectName(QStringLiteral("showInFolder"));
+    m_again->setObjectName(QStringLiteral("downloadAgain"));
+    m_cancel->setObjectName(QStringLiteral("cancelDuplicate"));
+    buttons->addWidget(m_reveal);
+    buttons->addWidget(m_again);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    bannerColumn->addLayout(buttons);
+    column->addWidget(m_banner);
+
+    m_taggingMessage->setWordWrap(true);
+    column->addWidget(m_taggingMessage, 0, Qt::AlignHCenter);
+
+    connect(m_reveal, &QPushButton::clicked, m_model, &MainWindowModel::revealDuplicate);
+    connect(m_again, &QPushButton::clicked, m_model, &MainWindowModel::downloadAgain);
+    connect(m_cancel, &QPushButton::clicked, m_model, &MainWindowModel::dismissDuplicate);
+    connect(m_model, &MainWindowModel::bottomMessagesChanged, this, &BottomMessages::refresh);
+    refresh();
+}
+
+void BottomMessages::refresh()
+{
+    m_duplicateMessage->setText(m_model->duplicateMessage());
+    m_duplicateMessage->setVisible(!m_model->duplicateMessage().isEmpty());
+
+    const bool shown = m_model->duplicateEntry().has_value();
+    const bool fileFound = m_model->duplicateFilePath().has_value();
+    m_banner->setVisible(shown);
+    if (shown) {
+        m_bannerText->setText(m_model->duplicateBannerText());
+        MainStyle::setTone(m_bannerText, fileFound ? Tone::Primary : Tone::Orange);
+        m_reveal->setVisible(fileFound);
+        m_again->setText(fileFound ? QStringLiteral("download again anyway") : QStringLiteral("re-download"));
+        MainStyle::setTone(m_again, fileFound ? Tone::Secondary : Tone::Accent);
+    }
+
+    m_taggingMessage->setText(m_model->taggingMessage());
+    m_taggingMessage->setVisible(!m_model->taggingMessage().isEmpty());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class MainWindowModel;
+class QLabel;
+class QPushButton;
+
+// The lines under the action buttons, each shown only while it has content: the short "already
+// in queue" notice, the duplicate banner of an already logged address, and the one-time tagging
+// message.
+class BottomMessages : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BottomMessages(MainWindowModel *model, QWidget *parent = nullptr);
+
+private:
+    void refresh();
+
+    MainWindowModel *m_model;
+    QLabel *m_duplicateMessage;
+    QWidget *m_banner;
+    QLabel *m_bannerText;
+    QPushButton *m_reveal;
+    QPushButton *m_again;
+    QPushButton *m_cancel;
+    QLabel *m_taggingMessage;
+};

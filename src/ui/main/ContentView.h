@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class ActionButtons;
+class AddressField;
+class BottomMessages;
+class LabelField;
+class MainWindowModel;
+class QMessageBox;
+class QualitySentence;
+class QueueListView;
+class SetupSheet;
+
+// The main window's content: one fixed 480 x 640 column of sections over the window's model,
+// and the sheets and the alert the model asks for. It holds no state of its own beyond the
+// widgets that show the model's.
+class ContentView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes ownership of the model.
+    explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    MainWindowModel *model() const { return m_model; }
+    AddressField *addressField() const { return m_address; }
+    QualitySentence *qualitySentence() const { return m_sentence; }
+    LabelField *labelField() const { return m_label; }
+    QueueListView *queueList() const { return m_queue; }
+    ActionButtons *actionButtons() const { return m_buttons; }
+    SetupSheet *setupSheet() const { return m_setup; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void presentSetup(bool shown);
+    void presentIntegrityAlert(bool failed);
+    void presentAdoption();
+    void bringWindowForward();
+    void refreshLayout();
+
+    MainWindowModel *m_model;
+    QWidget *m_downloadArea;
+    AddressField *m_address;
+    QualitySentence *m_sentence;
+    LabelField *m_label;
+    QueueListView *m_queue;
+    ActionButtons *m_buttons;
+    BottomMessages *m_messages;
+    QPointer<SetupSheet> m_setup;
+    QPointer<QMessageBox> m_integrityAlert;
+    QPointer<QWidget> m_adoptionSheet;
+    bool m_keyMonitorInstalled = false;
+};

@@ -1,0 +1,139 @@
+#include "LabelField.h"
+
+#include "LabelFieldModel.h"
+#include "MainStyle.h"
+#include "MainWindowModel.h"
+#include "OriginalSourceEditor.h"
+#include "Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+namespace {
+
+QString rgba(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
+
+} // namespace
+
+LabelField::LabelField(MainWindowModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_edit(new QLineEdit(this))
+    , m_suggestions(new QWidget(this))
+    , m_suggestionColumn(new QVBoxLayout(m_suggestions))
+    , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
+    , m_editor(new OriginalSourceEditor(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(5);
+    row->addWidget(MainStyle::label(QStringLiteral("label"), 12, Tone::Secondary, QFont::Normal, this));
+    m_edit->setObjectName(QStringLiteral("labelField"));
+    m_edit->setPlaceholderText(QStringLiteral("add project-label..."));
+    m_edit->setFont(MainStyle::monoFont(12));
+    m_edit->setMaximumWidth(200);
+    m_edit->setFrame(false);
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 4px; padding: 3px 5px; }")
+                              .arg(rgba(MainStyle::color(this, Tone::Primary), 0.03)));
+    row->addWidget(m_edit, 1);
+    row->addStretch(0);
+    column->addLayout(row);
+
+    m_suggestionColumn->setContentsMargins(40, 0, 0, 0);
+    m_suggestionColumn->setSpacing(0);
+    column->addWidget(m_suggestions);
+
+    m_sourceInfo->setObjectName(QStringLiteral("sourceInfoButton"));
+    m_sourceInfo->setContentsMargins(2, 0, 0, 0);
+    m_sourceInfo->setIconSize(QSize(9, 9));
+    column->addWidget(m_sourceInfo, 0, Qt::AlignLeft);
+    column->addWidget(m_editor);
+
+    LabelFieldModel *label = m_model->label();
+    connect(m_edit, &QLineEdit::textEdited, this, [this, label](const QString &text) {
+        label->setText(text);
+        showLabel();
+    });
+    connect(m_edit, &QLineEdit::returnPressed, label, &LabelFieldModel::accept);
+    connect(label, &LabelFieldModel::changed, this, [this] {
+        showLabel();
+        showSuggestions();
+    });
+    connect(m_sourceInfo, &QPushButton::clicked, m_model, &MainWindowModel::toggleOriginalSource);
+    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, &MainWindowModel::setOriginalSourceDraft);
+    connect(m_model, &MainWindowModel::originalSourceChanged, this, &LabelField::showOriginalSource);
+    connect(m_model, &MainWindowModel::controlsChanged, this, &LabelField::showEnabled);
+
+    showLabel();
+    showSuggestions();
+    showOriginalSource();
+    showEnabled();
+}
+
+void LabelField::showLabel()
+{
+    const QString text = m_model->label()->text();
+    if (m_edit->text() == text)
+        return;
+    const int cursor = m_edit->cursorPosition();
+    m_edit->setText(text);
+    m_edit->setCursorPosition(qMin(cursor, static_cast<int>(text.size())));
+}
+
+void LabelField::showSuggestions()
+{
+    const QStringList shown = m_model->label()->shownSuggestions();
+    const int selected = m_model->label()->selected();
+    while (m_suggestionButtons.size() > shown.size())
+        delete m_suggestionButtons.takeLast();
+    while (m_suggestionButtons.size() < shown.size()) {
+        auto *button = new QPushButton(m_suggestions);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(MainStyle::monoFont(12));
+        button->setMaximumWidth(232);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QPushButton::clicked, this, [this, button] { m_model->label()->pick(button->text()); });
+        m_suggestionColumn->addWidget(button, 0, Qt::AlignLeft);
+        m_suggestionButtons.append(button);
+    }
+    const QColor highlight = MainStyle::color(this, Tone::Accent);
+    const QColor plain = MainStyle::color(this, Tone::Primary);
+    for (int i = 0; i < shown.size(); ++i) {
+        QPushButton *button = m_suggestionButtons.at(i);
+        button->setText(shown.at(i));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 3px; padding: 4px 8px; "
+                           "background: %1; }")
+                .arg(i == selected ? rgba(highlight, 0.15) : rgba(plain, 0.04)));
+    }
+    m_suggestions->setVisible(!shown.isEmpty());
+}
+
+void LabelField::showOriginalSource()
+{
+    const bool open = m_model->showOriginalSource();
+    m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
+    m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
+    m_editor->setDraft(m_model->originalSourceDraft());
+    m_editor->setVisible(open);
+}
+
+void LabelField::showEnabled()
+{
+    const bool enabled = !m_model->isInstalling();
+    m_edit->setEnabled(enabled);
+    m_sourceInfo->setEnabled(enabled);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class MainWindowModel;
+class OriginalSourceEditor;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The project label section: the "label" caption and field, the logged labels offered under it,
+// the "add source info" control and the original-source editor it opens.
+class LabelField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LabelField(MainWindowModel *model, QWidget *parent = nullptr);
+
+    QLineEdit *lineEdit() const { return m_edit; }
+    QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
+    QPushButton *sourceInfoButton() const { return m_sourceInfo; }
+    OriginalSourceEditor *editor() const { return m_editor; }
+
+private:
+    void showLabel();
+    void showSuggestions();
+    void showOriginalSource();
+    void showEnabled();
+
+    MainWindowModel *m_model;
+    QLineEdit *m_edit;
+    QWidget *m_suggestions;
+    QVBoxLayout *m_suggestionColumn;
+    QList<QPushButton *> m_suggestionButtons;
+    QPushButton *m_sourceInfo;
+    OriginalSourceEditor *m_editor;
+};

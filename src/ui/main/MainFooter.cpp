@@ -1,0 +1,60 @@
+#include "MainFooter.h"
+
+#include "MainStyle.h"
+#include "MainWindowModel.h"
+#include "app/Endpoints.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+using MainStyle::Tone;
+
+namespace {
+
+// The maker's page on the code host, the same host the tools come from.
+QUrl makerPage()
+{
+    return Endpoints::url(Endpoint::CodeHostWeb, QStringLiteral("/Pellowick"));
+}
+
+} // namespace
+
+MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_help(MainStyle::plainButton(QStringLiteral("help/faq"), 10, Tone::Secondary, QFont::Normal, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 0, 24, 12);
+    const QUrl page = makerPage();
+    QLabel *link = MainStyle::label({}, 10, Tone::Tertiary, QFont::Normal, this);
+    link->setTextFormat(Qt::RichText);
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
+                      .arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                           MainStyle::color(this, Tone::Tertiary).name(QColor::HexArgb),
+                           page.toString(QUrl::RemoveScheme).mid(2).toHtmlEscaped()));
+    link->setOpenExternalLinks(true);
+    row->addWidget(link);
+    row->addStretch(1);
+    m_help->setObjectName(QStringLiteral("helpButton"));
+    row->addWidget(m_help);
+
+    connect(m_help, &QPushButton::clicked, m_model, &MainWindowModel::openHelp);
+    connect(m_model, &MainWindowModel::queueChanged, this, &MainFooter::refresh);
+    refresh();
+}
+
+void MainFooter::refresh()
+{
+    if (m_model->isErrorState()) {
+        MainStyle::setTone(m_help, Tone::Accent);
+        return;
+    }
+    QColor faded = MainStyle::color(nullptr, Tone::Secondary);
+    faded.setAlphaF(faded.alphaF() * 0.4);
+    QPalette pal = m_help->palette();
+    pal.setColor(QPalette::ButtonText, faded);
+    pal.setColor(QPalette::WindowText, faded);
+    m_help->setPalette(pal);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QAbstractButton;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// The main window's type and colour vocabulary. Sizes are pixel sizes, so the fixed 480 x 640
+// window holds its sections whatever the screen's font settings.
+namespace MainStyle {
+
+enum class Tone { Primary, Secondary, Tertiary, Accent, Green, Orange };
+
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+QFont monoFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+QColor color(const QWidget *w, Tone tone);
+
+// Sets the widget's text colour (and, for buttons, the text colour of its button role).
+void setTone(QWidget *w, Tone tone);
+
+QLabel *label(const QString &text, int pixelSize, Tone tone = Tone::Primary,
+              QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// A text button without bezel or background: only its coloured text, a pointing hand over it.
+QPushButton *plainButton(const QString &text, int pixelSize, Tone tone,
+                         QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// An icon-only button without bezel, for the controls of queue rows and the info button.
+QToolButton *iconButton(QWidget *parent = nullptr);
+// The window's one prominent button style (the download button, "get started").
+QPushButton *prominentButton(const QString &text, QWidget *parent = nullptr);
+
+} // namespace MainStyle

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "LabelFieldModel.h"
+#include "QualitySelection.h"
+#include "QueueBackend.h"
+#include "history/HistoryEntry.h"
+#include "records/OriginalSourceDraft.h"
+#include "records/RedownloadBatchInfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class BinaryManager;
+
+// One outside media file to adopt; setting it presents the single-file adoption sheet.
+struct ExternalFileItem
+{
+    QUuid id = QUuid::createUuid();
+    QString path;
+};
+
+// The main window's state and actions, without a widget: the address field and the download
+// action, the quality sentence, the project label, the queue list's actions, the messages under
+// the queue, the sheets and the alert, and the application-wide notifications that concern the
+// window. It owns the window's tool manager and download queue for its whole life. Everything
+// runs on the GUI thread.
+//
+// Implementation files: MainWindowModel.cpp (state, lifecycle, notifications, sheets),
+// MainWindowModelDownload.cpp (download action, enqueue, duplicate banner, playlist answers),
+// MainWindowModelQueue.cpp (queue rows and list).
+class MainWindowModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the short-lived messages stay; tests shorten them.
+    struct Timings
+    {
+        int alreadyInQueueMs = 2000;
+        int taggingMessageMs = 8000;
+    };
+
+    // Takes ownership of the queue.
+    explicit MainWindowModel(QueueBackend *queue, QObject *parent = nullptr);
+    ~MainWindowModel() override;
+
+    BinaryManager *tools() const { return m_tools; }
+    QueueBackend *queue() const { return m_queue; }
+    LabelFieldModel *label() const { return m_label; }
+    void setTimings(const Timings &timings) { m_timings = timings; }
+
+    // ---- Lifecycle ----
+    // Each appearance of the window: the setup check and the reload of the logged labels.
+    void appear();
+    bool showSetup() const { return m_showSetup; }
+    void setShowSetup(bool shown);
+    bool isInstalling() const;
+
+    // ---- Address field and download button ----
+    QString urlText() const { return m_urlText; }
+    // Any writer of the field: typing, pasting, the URL hand-over, drops. The text is kept
+    // normalised and a shown duplicate banner closes.
+    void setUrlText(const QString &text);
+    // The field holds a direct image address (the sentence then gives way to a note).
+    bool isImageAddress() const;
+    bool canDownload() const;
+    bool isCheckingPlaylist() const { return m_isCheckingPlaylist; }
+    // The download button's action.
+    void download();
+    // Queues one address as it is given (or starts its direct image download), then empties the
+    // field, gives it the focus back and blanks the original-source draft.
+    void enqueueSingle(const QString &url);
+
+    // ---- Quality sentence ----
+    const QualitySelection &quality() const { return m_quality; }
+    void chooseQuality(const QString &menuEntry);
+    bool showDownloadInfo() const { return m_showDownloadInfo; }
+    void setShowDownloadInfo(bool shown);
+
+    // ---- Original source for the next download ----
+    bool showOriginalSource() const { return m_showOriginalSource; }
+    void toggleOriginalSource();
+    OriginalSourceDraft originalSourceDraft() const { return m_originalSourceDraft; }
+    void setOriginalSourceDraft(const OriginalSourceDraft &draft);
+
+    // ---- Messages under the queue ----
+    QString duplicateMessage() const { return m_duplicateMessage; }
+    std::optional<HistoryEntry> duplicateEntry() const { return m_duplicateEntry; }
+    std::optional<QString> duplicateFilePath() const { return m_duplicateFilePath; }
+    QString duplicateBannerText() const;
+    // The banner's buttons: show the file in its folder, download again, cancel.
+    void revealDuplicate();
+    void downloadAgain();
+    void dismissDuplicate();
+    QString taggingMessage() const { return m_taggingMessage; }
+
+    // ---- Queue list (MainWindowModelQueue.cpp) ----
+    QList<QueueItem> items() const;
+    QList<QueueItem> sortedItems() const;
+    bool isErrorState() const;
+    std::optional<QString> redownloadSkipNote() const { return m_redownloadSkipNote; }
+    QUuid selectedItemId() const { return m_selectedItemId; }
+    // A click on a row: only a finished row is picked.
+    void selectQueueItem(const QueueItem &item);
+    void removeItem(const QUuid &id);
+    void retryItem(const QUuid &id);
+    // The cancel control of a running row stops the queue's download only when that row is it:
+    // a direct image download runs beside the queue and offers no cancel.
+    bool canCancel(const QUuid &id) const;
+    void cancelItem(const QUuid &id);
+    void clearFinished();
+    // A failed row's "more": the help window opens at the row's help entry.
+    void openHelpAt(const QString &faqAnchor);
+
+    // ---- Playlist dialog ----
+    bool showPlaylistDialog() const { return m_showPlaylistDialog; }
+    QList<PlaylistItem> playlistItems() const { return m_playlistItems; }
+    std::optional<QString> playlistSingleURL() const { return m_playlistSingleURL; }
+    void confirmPlaylist(const QList<PlaylistItem> &entries, const QString &label);
+    void playlistSingleOnly(const QString &label);
+    void cancelPlaylist();
+
+    // ---- Adoption sheets ----
+    std::optional<ExternalFileItem> externalFileItem() const { return m_externalFileItem; }
+    void setExternalFileItem(const std::optional<ExternalFileItem> &item);
+    std::optional<QStringList> batchAdoptFiles() const { return m_batchAdoptFiles; }
+    void setBatchAdoptFiles(const std::optional<QStringList> &files);
+
+    // ---- Damaged tools alert ----
+    bool integrityFailed() const;
+    // Either button closes the alert; "reinstall now" runs the install again.
+    void closeIntegrityAlert(bool reinstall);
+
+    // ---- Buttons that open other windows ----
+    void openHelp();
+    void openHistory();
+
+    // ---- Guided-tour layout ----
+    // The address field and sentence step aside on the second page of the tour's adoption stop.
+    bool downloadAreaVisible() const;
+    int adoptPage() const { return m_adoptPage; }
+    void setAdoptPage(int page);
+
+    // ---- Application-wide notifications (connected to the app bus) ----
+    void handleMetadataTagging(int count);
+    void handleRetryFailedDownload(const QString &url);
+    void handleOpenURL(const QString &url);
+    void handleRedownloadBatch(const RedownloadBatchInfo &batch);
+    void handleDebugInjectError(const QString &label, const QString &raw);
+    void handleDebugClearError(const QString &label);
+    void handleDebugClearAll();
+
+Q_SIGNALS:
+    void urlTextChanged(const QString &text);
+    void qualityChanged();
+    void showDownloadInfoChanged(bool shown);
+    void originalSourceChanged();
+    void bottomMessagesChanged();
+    void queueChanged();
+    void selectionChanged();
+    void playlistChanged();
+    // Whether the download button, the field and the pills can be used.
+    void controlsChanged();
+    void showSetupChanged(bool shown);
+    void integrityFailedChanged(bool failed);
+    void adoptionChanged();
+    void layoutChanged();
+
+    // Requests to the window around the model.
+    void focusAddressFieldRequested(bool focused);
+    void bringForwardRequested();
+    void revealFileRequested(const QString &path);
+    void helpWindowRequested();
+    void historyWindowRequested();
+
+private:
+    // MainWindowModelDownload.cpp
+    void probePlaylist(const QString &address);
+    void appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
+                    const std::optional<OriginalSourceDraft> &originalSource);
+    std::optional<OriginalSourceDraft> populatedDraft() const;
+    void queuePlaylistEntries(const QList<PlaylistItem> &entries, const QString &label);
+    void finishPlaylistAnswer();
+    void setDuplicateEntry(const std::optional<HistoryEntry> &entry, const std::optional<QString> &path);
+    void showAlreadyInQueue();
+
+    // MainWindowModel.cpp
+    void setCheckingPlaylist(bool checking);
+    void setShowOriginalSource(bool shown);
+    void onQueueChanged();
+
+    BinaryManager *m_tools;
+    QueueBackend *m_queue;
+    LabelFieldModel *m_label;
+    Timings m_timings;
+
+    QString m_urlText;
+    QualitySelection m_quality;
+    bool m_showSetup = false;
+    bool m_showDownloadInfo = false;
+    QString m_taggingMessage;
+    QString m_duplicateMessage;
+    std::optional<HistoryEntry> m_duplicateEntry;
+    std::optional<QString> m_duplicateFilePath;
+    bool m_showPlaylistDialog = false;
+    QList<PlaylistItem> m_playlistItems;
+    bool m_isCheckingPlaylist = false;
+    std::optional<QString> m_playlistSingleURL;
+    bool m_showOriginalSource = false;
+    std::optional<ExternalFileItem> m_externalFileItem;
+    std::optional<QStringList> m_batchAdoptFiles;
+    OriginalSourceDraft m_originalSourceDraft;
+    QUuid m_selectedItemId;
+    std::optional<QString> m_redownloadSkipNote;
+    int m_adoptPage = 0;
+    bool m_wasEmpty = true;
+};

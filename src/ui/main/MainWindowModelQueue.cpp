@@ -1,0 +1,68 @@
+#include "MainWindowModel.h"
+
+#include "QueueDisplay.h"
+#include "app/Defaults.h"
+
+QList<QueueItem> MainWindowModel::items() const
+{
+    return m_queue->items();
+}
+
+QList<QueueItem> MainWindowModel::sortedItems() const
+{
+    return QueueDisplay::sortedItems(m_queue->items());
+}
+
+bool MainWindowModel::isErrorState() const
+{
+    return QueueDisplay::isErrorState(m_queue->items());
+}
+
+void MainWindowModel::onQueueChanged()
+{
+    const bool empty = m_queue->items().isEmpty();
+    if (empty && !m_wasEmpty)
+        m_redownloadSkipNote.reset();
+    m_wasEmpty = empty;
+    Q_EMIT queueChanged();
+}
+
+void MainWindowModel::selectQueueItem(const QueueItem &item)
+{
+    if (item.state.kind() != DownloadState::Kind::Complete || m_selectedItemId == item.id)
+        return;
+    m_selectedItemId = item.id;
+    Q_EMIT selectionChanged();
+}
+
+void MainWindowModel::removeItem(const QUuid &id)
+{
+    m_queue->remove(id);
+}
+
+void MainWindowModel::retryItem(const QUuid &id)
+{
+    m_queue->retry(id);
+}
+
+bool MainWindowModel::canCancel(const QUuid &id) const
+{
+    return !id.isNull() && m_queue->currentItemId() == id;
+}
+
+void MainWindowModel::cancelItem(const QUuid &id)
+{
+    if (canCancel(id))
+        m_queue->cancelCurrent();
+}
+
+void MainWindowModel::clearFinished()
+{
+    m_queue->clearFinished();
+}
+
+void MainWindowModel::openHelpAt(const QString &faqAnchor)
+{
+    Defaults::shared().setHelpScrollAnchor(faqAnchor);
+    Q_EMIT helpWindowRequested();
+}

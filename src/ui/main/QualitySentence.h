@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class DownloadPill;
+class MainWindowModel;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+// The sentence under the address field that says what a download will produce ("get the video
+// at default quality"), its two pills, the info button and the hint line; for a direct image
+// address, a note that format settings do not apply.
+class QualitySentence : public QWidget
+{
+    Q_OBJECT
+
+public:
+    QualitySentence(MainWindowModel *model, QWidget *parent = nullptr);
+
+    DownloadPill *formatPill() const { return m_formatPill; }
+    DownloadPill *secondPill() const { return m_secondPill; }
+    bool showsImageNote() const;
+
+private:
+    void refresh();
+    void showInfo(bool shown);
+
+    MainWindowModel *m_model;
+    QStackedWidget *m_forms;
+    QWidget *m_sentence;
+    QWidget *m_imageNote;
+    DownloadPill *m_formatPill;
+    DownloadPill *m_secondPill;
+    QLabel *m_connective;
+    QLabel *m_hint;
+    QToolButton *m_info;
+    QWidget *m_popover = nullptr;
+};

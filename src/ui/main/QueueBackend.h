@@ -1,0 +1,57 @@
+#pragma once
+
+#include "download/PlaylistItem.h"
+#include "records/QueueItem.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// What the main window needs of its download queue. The window owns one; the application's is
+// the download queue itself, tests give a queue that only records.
+class QueueBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The queue in the order the items were added.
+    virtual QList<QueueItem> items() const = 0;
+    // Appends one item and starts it when no download runs.
+    virtual void enqueue(const QueueItem &item) = 0;
+    // Removes an item unless it is running.
+    virtual void remove(const QUuid &id) = 0;
+    // Makes a failed item wait again.
+    virtual void retry(const QUuid &id) = 0;
+    // Stops the download the queue runs, whichever it is.
+    virtual void cancelCurrent() = 0;
+    // The item cancelCurrent() stops; null while none runs. A direct image download running
+    // beside the queue is never it.
+    virtual QUuid currentItemId() const = 0;
+    // Removes every finished and failed item.
+    virtual void clearFinished() = 0;
+
+    virtual bool isImageURL(const QString &url) const = 0;
+    // Adds an item for the image and downloads it at once, beside any queued download.
+    virtual void downloadImage(const QString &url, const QString &tag) = 0;
+    // The entries of a playlist of at least two, or none for a single video (also when the
+    // listing fails). Never fails.
+    virtual QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &url) = 0;
+
+    virtual void injectDebugError(const QString &label, const QString &rawError) = 0;
+    virtual void clearDebugError(const QString &label) = 0;
+    virtual void clearAllDebugItems() = 0;
+
+    // A tool failed its integrity check; the window asks to reinstall and then clears it.
+    virtual bool integrityFailed() const = 0;
+    virtual void setIntegrityFailed(bool failed) = 0;
+
+Q_SIGNALS:
+    void itemsChanged();
+    void integrityFailedChanged(bool failed);
+};

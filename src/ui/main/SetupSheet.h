@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SetupSheetModel.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QLabel;
+class QStackedWidget;
+
+// The first-run setup sheet: a window-modal dialog over the main window with one page per
+// screen of its model. It starts the install when it is shown and closes only through "get
+// started"; "quit" leaves the application.
+class SetupSheet : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SetupSheet(BinaryManager *tools, QWidget *parent = nullptr);
+
+    SetupSheetModel *model() const { return m_model; }
+    SetupScreen shownScreen() const;
+
+    // Escape and the window's close button do not end the setup.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildPage(SetupScreen screen);
+    void showScreen(SetupScreen screen);
+
+    SetupSheetModel *m_model;
+    QStackedWidget *m_pages;
+    QHash<SetupScreen, QWidget *> m_pageOf;
+    QLabel *m_failureText = nullptr;
+};

@@ -1,0 +1,210 @@
+#include "Symbols.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+namespace {
+
+// Every symbol is drawn in a 24 x 24 box and scaled to the size asked for.
+constexpr qreal kBox = 24.0;
+
+QPen strokePen(const QColor &color, qreal width = 2.0)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void drawCheck(QPainter &p, const QColor &color, qreal width, const QRectF &in)
+{
+    p.setPen(strokePen(color, width));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.moveTo(in.left() + in.width() * 0.18, in.top() + in.height() * 0.52);
+    path.lineTo(in.left() + in.width() * 0.42, in.top() + in.height() * 0.74);
+    path.lineTo(in.left() + in.width() * 0.82, in.top() + in.height() * 0.28);
+    p.drawPath(path);
+}
+
+void drawCircleOutline(QPainter &p, const QColor &color)
+{
+    p.setPen(strokePen(color, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(2, 2, 20, 20));
+}
+
+void drawFilledCircle(QPainter &p, const QColor &color)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+}
+
+void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
+{
+    const QColor white(Qt::white);
+    switch (symbol) {
+    case Symbol::CheckmarkCircleFill:
+        drawFilledCircle(p, color);
+        drawCheck(p, white, 2.4, QRectF(5, 5, 14, 14));
+        break;
+    case Symbol::Checkmark:
+        drawCheck(p, color, 2.6, QRectF(2, 2, 20, 20));
+        break;
+    case Symbol::ExclamationTriangleFill: {
+        QPainterPath triangle;
+        triangle.moveTo(12, 2.5);
+        triangle.lineTo(22.5, 21);
+        triangle.lineTo(1.5, 21);
+        triangle.closeSubpath();
+        p.setPen(strokePen(color, 1.5));
+        p.setBrush(color);
+        p.drawPath(triangle);
+        p.setPen(strokePen(white, 2.4));
+        p.drawLine(QPointF(12, 9), QPointF(12, 14));
+        p.drawPoint(QPointF(12, 17.8));
+        break;
+    }
+    case Symbol::Clock:
+        drawCircleOutline(p, color);
+        p.setPen(strokePen(color, 1.8));
+        p.drawLine(QPointF(12, 12), QPointF(12, 6.5));
+        p.drawLine(QPointF(12, 12), QPointF(16, 14));
+        break;
+    case Symbol::ArrowDownCircleFill:
+        drawFilledCircle(p, color);
+        p.setPen(strokePen(white, 2.2));
+        p.drawLine(QPointF(12, 6.5), QPointF(12, 17));
+        p.drawPolyline(QPolygonF({QPointF(7.5, 12.5), QPointF(12, 17), QPointF(16.5, 12.5)}));
+        break;
+    case Symbol::XmarkCircle:
+        drawCircleOutline(p, color);
+        p.setPen(strokePen(color, 1.8));
+        p.drawLine(QPointF(8.5, 8.5), QPointF(15.5, 15.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(8.5, 15.5));
+        break;
+    case Symbol::MinusCircle:
+        drawCircleOutline(p, color);
+        p.setPen(strokePen(color, 1.8));
+        p.drawLine(QPointF(7.5, 12), QPointF(16.5, 12));
+        break;
+    case Symbol::ArrowClockwiseCircle: {
+        drawCircleOutline(p, color);
+        p.setPen(strokePen(color, 1.8));
+        const QRectF arc(7, 7, 10, 10);
+        p.drawArc(arc, 100 * 16, -300 * 16);
+        p.drawPolyline(QPolygonF({QPointF(11, 4.8), QPointF(13.2, 7.1), QPointF(11, 9.3)}));
+        break;
+    }
+    case Symbol::DocOnDoc:
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(8, 7, 12, 15), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(4, 17), QPointF(4, 2.5), QPointF(15, 2.5), QPointF(15, 4)}));
+        break;
+    case Symbol::Plus:
+        p.setPen(strokePen(color, 2.6));
+        p.drawLine(QPointF(12, 4), QPointF(12, 20));
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        break;
+    case Symbol::Minus:
+        p.setPen(strokePen(color, 2.6));
+        p.drawLine(QPointF(4, 12), QPointF(20, 12));
+        break;
+    case Symbol::InfoCircle:
+        drawCircleOutline(p, color);
+        p.setPen(strokePen(color, 2.0));
+        p.drawLine(QPointF(12, 11), QPointF(12, 17));
+        p.drawPoint(QPointF(12, 7.5));
+        break;
+    case Symbol::Photo:
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 2.5, 2.5);
+        p.drawPolyline(QPolygonF({QPointF(3, 17), QPointF(9, 11), QPointF(14, 16), QPointF(16.5, 13.5), QPointF(21, 18)}));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(16, 9), 1.4, 1.4);
+        break;
+    case Symbol::WifiSlash:
+        p.setPen(strokePen(color, 2.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(2, 5, 20, 20), 45 * 16, 90 * 16);
+        p.drawArc(QRectF(6, 9, 12, 12), 45 * 16, 90 * 16);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 18.5), 1.2, 1.2);
+        p.drawLine(QPointF(4, 3), QPointF(20, 21));
+        break;
+    case Symbol::ChevronDown:
+        p.setPen(strokePen(color, 2.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(12, 16.5), QPointF(20, 8.5)}));
+        break;
+    }
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QPalette paletteOf(const QWidget *w)
+{
+    return w ? w->palette() : QApplication::palette();
+}
+
+} // namespace
+
+namespace Symbols {
+
+QPixmap pixmap(Symbol symbol, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QPixmap pm(QSize(size, size) * devicePixelRatio);
+    pm.setDevicePixelRatio(devicePixelRatio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / kBox, size / kBox);
+    drawSymbol(p, symbol, color);
+    return pm;
+}
+
+QIcon icon(Symbol symbol, const QColor &color, int size, const QWidget *on)
+{
+    return QIcon(pixmap(symbol, color, size, on ? on->devicePixelRatioF() : qApp->devicePixelRatio()));
+}
+
+QColor accent(const QWidget *w)
+{
+    return paletteOf(w).color(QPalette::Highlight);
+}
+
+QColor primary(const QWidget *w)
+{
+    return paletteOf(w).color(QPalette::WindowText);
+}
+
+QColor secondary(const QWidget *w)
+{
+    return withAlpha(primary(w), 0.55);
+}
+
+QColor tertiary(const QWidget *w)
+{
+    return withAlpha(primary(w), 0.3);
+}
+
+QColor green()
+{
+    return QColor(0x34, 0xc7, 0x59);
+}
+
+QColor orange()
+{
+    return QColor(0xff, 0x95, 0x00);
+}
+
+} // namespace Symbols

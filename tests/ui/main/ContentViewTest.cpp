@@ -1,0 +1,233 @@
+#include "FakeQueue.h"
+#include "TempHome.h"
+
+#include "main/ActionButtons.h"
+#include "main/AddressField.h"
+#include "main/ContentView.h"
+#include "main/DownloadPill.h"
+#include "main/LabelField.h"
+#include "main/MainWindowModel.h"
+#include "main/QualitySentence.h"
+#include "main/QueueListView.h"
+#include "main/QueueRow.h"
+#include "main/SetupSheet.h"
+#include "records/CSVLogger.h"
+#include "tools/BinaryManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+class ContentViewTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        for (const char *tool : {"yt-dlp", "ffmpeg"}) {
+            const QString path = BinaryManager::binDir() + QLatin1Char('/') + QLatin1String(tool);
+            writeFile(path, "#!/bin/sh\n");
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        }
+        m_queue = new FakeQueue;
+        m_model = new MainWindowModel(m_queue);
+        m_view = std::make_unique<ContentView>(m_model);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    static QueueItem item(const QString &name, const DownloadState &state)
+    {
+        QueueItem made;
+        made.url = QStringLiteral("https://v.example/") + name;
+        made.title = name;
+        made.state = state;
+        return made;
+    }
+
+    void setQueue(const QList<QueueItem> &items)
+    {
+        m_queue->list = items;
+        Q_EMIT m_queue->itemsChanged();
+    }
+
+    QueueRow *row(const QString &title) const
+    {
+        for (QueueRow *r : m_view->queueList()->rows()) {
+            if (r->itemId() == idOf(title))
+                return r;
+        }
+        return nullptr;
+    }
+
+    QUuid idOf(const QString &title) const
+    {
+        for (const QueueItem &i : m_queue->list) {
+            if (i.title == title)
+                return i.id;
+        }
+        return {};
+    }
+
+    FakeQueue *m_queue = nullptr;
+    MainWindowModel *m_model = nullptr;
+    std::unique_ptr<ContentView> m_view;
+};
+
+TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
+{
+    QueueItem image = item(QStringLiteral("image"), DownloadState::downloading());
+    image.statusMessage = QStringLiteral("Downloading image...");
+    setQueue({item(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
+              item(QStringLiteral("B"), DownloadState::idle()), item(QStringLiteral("C"), DownloadState::downloading()),
+              item(QStringLiteral("D"), DownloadState::complete()), item(QStringLiteral("E"), DownloadState::idle()), image});
+    m_queue->current = idOf(QStringLiteral("C"));
+    Q_EMIT m_queue->itemsChanged();
+    m_view->show();
+
+    QStringList order;
+    for (QueueRow *r : m_view->queueList()->rows()) {
+        for (const QueueItem &i : m_queue->list) {
+            if (i.id == r->itemId())
+                order.append(i.title);
+        }
+    }
+    EXPECT_EQ(order, QStringList({"C", "image", "B", "E", "A", "D"}));
+
+    const struct {
+        const char *title;
+        QStringList controls;
+    } cases[] = {
+        {"C", {QStringLiteral("cancel")}},
+        {"image", {}}, // runs beside the queue: its cancel would stop another download
+        {"B", {QStringLiteral("remove")}},
+        {"A", {QStringLiteral("retry"), QStringLiteral("remove")}},
+        {"D", {QStringLiteral("copyAttribution")}},
+    };
+    for (const auto &c : cases) {
+        QueueRow *r = row(QString::fromLatin1(c.title));
+        ASSERT_NE(r, nullptr) << c.title;
+        EXPECT_EQ(r->visibleControls(), c.controls) << c.title;
+    }
+    EXPECT_EQ(m_view->queueList()->notice(),
+              QStringLiteral("hang tight -- downloads run one at a time so the site doesn't block your IP."));
+    EXPECT_TRUE(m_view->queueList()->offersClearFinished());
+    // A failed row shows the classified message, and "more" for its help entry.
+    auto *more = row(QStringLiteral("A"))->findChild<QPushButton *>(QStringLiteral("more"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->isVisible());
+}
+
+TEST_F(ContentViewTest, FinishedRowCopiesItsAttribution)
+{
+    setQueue({item(QStringLiteral("Storm over the bay"), DownloadState::complete())});
+    m_view->show();
+    QueueRow *r = row(QStringLiteral("Storm over the bay"));
+    ASSERT_NE(r, nullptr);
+    r->findChild<QToolButton *>(QStringLiteral("copyAttribution"))->click();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Source: Storm over the bay\nURL: https://v.example/Storm over the bay"));
+    EXPECT_TRUE(r->copiedAttribution());
+
+    // A click on the row picks it for the preview.
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(40, r->height() / 2));
+    EXPECT_EQ(m_model->selectedItemId(), idOf(QStringLiteral("Storm over the bay")));
+}
+
+TEST_F(ContentViewTest, EmptyQueueShowsNoListSection)
+{
+    m_view->show();
+    EXPECT_FALSE(m_view->queueList()->isVisible());
+    setQueue({item(QStringLiteral("B"), DownloadState::idle())});
+    EXPECT_TRUE(m_view->queueList()->isVisible());
+    EXPECT_TRUE(m_view->queueList()->notice().isEmpty()); // nothing runs
+    EXPECT_FALSE(m_view->queueList()->offersClearFinished());
+    setQueue({});
+    EXPECT_FALSE(m_view->queueList()->isVisible());
+}
+
+TEST_F(ContentViewTest, PastedLinesJoinAndTheButtonFollowsTheField)
+{
+    m_view->show();
+    QLineEdit *field = m_view->addressField()->lineEdit();
+    QPushButton *download = m_view->actionButtons()->downloadButton();
+    EXPECT_FALSE(download->isEnabled());
+
+    field->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral(" https://v.example/1\nhttps://v.example/2 \n"));
+    field->paste();
+    EXPECT_EQ(field->text(), QStringLiteral("https://v.example/1https://v.example/2"));
+    EXPECT_EQ(m_model->urlText(), field->text());
+    EXPECT_TRUE(download->isEnabled());
+
+    QTest::keyClick(field, Qt::Key_Return); // Return in the field starts nothing
+    EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
+    download->click();
+    EXPECT_EQ(m_queue->checkedPlaylists, QStringList{QStringLiteral("https://v.example/1https://v.example/2")});
+    EXPECT_EQ(download->text(), QStringLiteral("checking..."));
+    EXPECT_FALSE(download->isEnabled());
+}
+
+TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
+{
+    m_view->show();
+    QualitySentence *sentence = m_view->qualitySentence();
+    EXPECT_FALSE(sentence->showsImageNote());
+    m_model->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
+    EXPECT_TRUE(sentence->showsImageNote());
+    m_model->setUrlText(QString());
+    EXPECT_FALSE(sentence->showsImageNote());
+
+    Q_EMIT sentence->formatPill()->entryChosen(QStringLiteral("audio only"));
+    EXPECT_EQ(sentence->formatPill()->pillTitle(), QStringLiteral("audio only"));
+    EXPECT_EQ(sentence->secondPill()->pillTitle(), QStringLiteral("mp3"));
+    EXPECT_EQ(sentence->secondPill()->entries(), QStringList({"mp3", "best quality (m4a/opus)"}));
+}
+
+TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
+{
+    CSVLogger::log(QStringLiteral("@a"), QStringLiteral("A"), QStringLiteral("t"), QStringLiteral("https://v.example/x"),
+                   QStringLiteral("20240101"), QStringLiteral("x1"), QStringLiteral("x.mp4"), QStringLiteral("news-a"), {});
+    CSVLogger::log(QStringLiteral("@a"), QStringLiteral("A"), QStringLiteral("t"), QStringLiteral("https://v.example/y"),
+                   QStringLiteral("20240101"), QStringLiteral("y1"), QStringLiteral("y.mp4"), QStringLiteral("news-b"), {});
+    m_view->show();
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    QLineEdit *label = m_view->labelField()->lineEdit();
+    label->setFocus();
+
+    QTest::keyClicks(label, QStringLiteral("My Pro"));
+    EXPECT_EQ(label->text(), QStringLiteral("my-pro"));
+    label->clear();
+    QTest::keyClicks(label, QStringLiteral("N"));
+    EXPECT_EQ(label->text(), QStringLiteral("n"));
+    ASSERT_EQ(m_view->labelField()->suggestionButtons().size(), 2);
+
+    QTest::keyClick(label, Qt::Key_Down);
+    QTest::keyClick(label, Qt::Key_Down);
+    QTest::keyClick(label, Qt::Key_Down);
+    EXPECT_EQ(m_model->label()->selected(), 1);
+    QTest::keyClick(label, Qt::Key_Return);
+    EXPECT_EQ(label->text(), QStringLiteral("news-b"));
+}
+
+TEST_F(ContentViewTest, MissingToolsPresentTheSetupSheet)
+{
+    QFile::remove(BinaryManager::managedYtdlpPath());
+    m_view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->setupSheet() != nullptr; }));
+    EXPECT_TRUE(m_model->showSetup());
+    EXPECT_TRUE(m_view->setupSheet()->isModal() || m_view->setupSheet()->windowModality() == Qt::WindowModal);
+    m_view->setupSheet()->done(QDialog::Accepted);
+    EXPECT_FALSE(m_model->showSetup());
+}
