@@ -93,8 +93,9 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
     for (const auto &c : cases) {
         setKeys(c.step, c.main, c.report);
         EXPECT_EQ(banner->isVisible(), c.shown) << c.step << "/" << c.main << "/" << c.report;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(banner->prevButton()->isVisible(), c.prev) << c.step << "/" << c.main << "/" << c.report;
+        }
     }
     EXPECT_TRUE(stack.reminderBanner()->isVisible());
     EXPECT_LT(stack.reminderBanner()->y(), banner->y());
