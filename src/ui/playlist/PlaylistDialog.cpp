@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -30,11 +31,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QFontMetrics metrics(MainStyle::font(12));
-        const int textWidth = qMax(40, option.rect.width() - 2 * rowPadH - checkSize - 10);
+        // Measured against the list's own width: the option's rectangle is not set when the
+        // view asks for a row's height.
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const int rowWidth = view ? view->viewport()->width() : option.rect.width();
+        const int textWidth = qMax(40, rowWidth - 2 * rowPadH - checkSize - 10);
         const QRect bounds = metrics.boundingRect(QRect(0, 0, textWidth, 2 * metrics.lineSpacing()),
                                                   Qt::TextWordWrap, index.data().toString());
         const int lines = qMin(2, qMax(1, bounds.height() / metrics.lineSpacing()));
-        return {option.rect.width(), lines * metrics.lineSpacing() + 2 * rowPadV};
+        return {rowWidth, lines * metrics.lineSpacing() + 2 * rowPadV};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -95,6 +100,14 @@ public:
     }
 
 protected:
+    // Rows wrap by the view's width, so the height it asks for follows every change of width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QListView::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            updateGeometry();
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         {
