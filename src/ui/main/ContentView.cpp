@@ -10,6 +10,7 @@
 #include "MainWindowModel.h"
 #include "QualitySentence.h"
 #include "QueueListView.h"
+#include "QueueManagerBackend.h"
 #include "SetupSheet.h"
 #include "help/HelpWindowController.h"
 #include "history/HistoryWindowController.h"
@@ -80,10 +81,20 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     refreshLayout();
 }
 
+ContentView *ContentView::create(QWidget *parent)
+{
+    return new ContentView(new MainWindowModel(new QueueManagerBackend), parent);
+}
+
 ContentView::~ContentView()
 {
     if (m_keyMonitorInstalled)
         qApp->removeEventFilter(this);
+}
+
+SetupSheet *ContentView::setupSheet() const
+{
+    return m_setup;
 }
 
 void ContentView::showEvent(QShowEvent *event)

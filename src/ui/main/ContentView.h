@@ -23,6 +23,8 @@ class ContentView : public QWidget
 public:
     // Takes ownership of the model.
     explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
+    // The application's main window content, over the download queue and the tool manager.
+    static ContentView *create(QWidget *parent = nullptr);
     ~ContentView() override;
 
     MainWindowModel *model() const { return m_model; }
@@ -31,7 +33,7 @@ public:
     LabelField *labelField() const { return m_label; }
     QueueListView *queueList() const { return m_queue; }
     ActionButtons *actionButtons() const { return m_buttons; }
-    SetupSheet *setupSheet() const { return m_setup; }
+    SetupSheet *setupSheet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,15 +1,15 @@
 #include "MainWindow.h"
 
+#include "AddressField.h"
+#include "ContentView.h"
 #include "app/AppBus.h"
-#include "shell/WindowSlot.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcAddress, "corvantis.address", QtWarningMsg)
 
@@ -36,21 +36,14 @@ QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequ
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
-    , m_address(new QLineEdit)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
-    resize(480, 640);
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    auto *heading = new QLabel(QStringLiteral("paste a link to download"), central);
-    heading->setAlignment(Qt::AlignCenter);
-    m_address->setObjectName(QStringLiteral("addressField"));
-    layout->addStretch();
-    layout->addWidget(heading);
-    layout->addWidget(m_address);
-    layout->addStretch();
-    setCentralWidget(central);
+    ContentView *content = ContentView::create(this);
+    m_address = content->addressField()->lineEdit();
+    setCentralWidget(content);
+    // The window is as large as its fixed content and its menu bar.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     buildMenus();
 
     connect(&AppBus::shared(), &AppBus::openURL, this, &MainWindow::receiveAddress);
@@ -63,9 +56,8 @@ QString MainWindow::addressText() const
 
 void MainWindow::receiveAddress(const QString &url)
 {
+    // The content's model has put the address into the field and brought the window forward.
     qCDebug(lcAddress) << "address received:" << url;
-    m_address->setText(url);
-    frontWindow(this);
 }
 
 void MainWindow::buildMenus()

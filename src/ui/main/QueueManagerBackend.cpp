@@ -1,0 +1,90 @@
+#include "QueueManagerBackend.h"
+
+#include "download/QueueManager.h"
+
+QueueManagerBackend::QueueManagerBackend(QObject *parent)
+    : QueueBackend(parent)
+    , m_queue(new QueueManager(this))
+{
+    connect(m_queue, &QueueManager::itemsInserted, this, &QueueBackend::itemsChanged);
+    connect(m_queue, &QueueManager::itemsRemoved, this, &QueueBackend::itemsChanged);
+    connect(m_queue, &QueueManager::itemChanged, this, &QueueBackend::itemsChanged);
+    // Which row may cancel changes with the running download.
+    connect(m_queue, &QueueManager::currentItemChanged, this, &QueueBackend::itemsChanged);
+    connect(m_queue, &QueueManager::integrityFailedChanged, this, &QueueBackend::integrityFailedChanged);
+}
+
+QList<QueueItem> QueueManagerBackend::items() const
+{
+    return m_queue->items();
+}
+
+void QueueManagerBackend::enqueue(const QueueItem &item)
+{
+    m_queue->enqueue(item);
+}
+
+void QueueManagerBackend::remove(const QUuid &id)
+{
+    m_queue->remove(id);
+}
+
+void QueueManagerBackend::retry(const QUuid &id)
+{
+    m_queue->retry(id);
+}
+
+void QueueManagerBackend::cancelCurrent()
+{
+    m_queue->cancelCurrent();
+}
+
+QUuid QueueManagerBackend::currentItemId() const
+{
+    return m_queue->currentItemId().value_or(QUuid());
+}
+
+void QueueManagerBackend::clearFinished()
+{
+    m_queue->clearFinished();
+}
+
+bool QueueManagerBackend::isImageURL(const QString &url) const
+{
+    return QueueManager::isImageURL(url);
+}
+
+void QueueManagerBackend::downloadImage(const QString &url, const QString &tag)
+{
+    m_queue->downloadImage(url, tag);
+}
+
+QFuture<std::optional<QList<PlaylistItem>>> QueueManagerBackend::checkPlaylist(const QString &url)
+{
+    return QueueManager::checkPlaylist(url);
+}
+
+void QueueManagerBackend::injectDebugError(const QString &label, const QString &rawError)
+{
+    m_queue->injectDebugError(label, rawError);
+}
+
+void QueueManagerBackend::clearDebugError(const QString &label)
+{
+    m_queue->clearDebugError(label);
+}
+
+void QueueManagerBackend::clearAllDebugItems()
+{
+    m_queue->clearAllDebugItems();
+}
+
+bool QueueManagerBackend::integrityFailed() const
+{
+    return m_queue->integrityFailed();
+}
+
+void QueueManagerBackend::setIntegrityFailed(bool failed)
+{
+    m_queue->setIntegrityFailed(failed);
+}

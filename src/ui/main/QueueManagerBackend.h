@@ -1,0 +1,35 @@
+#pragma once
+
+#include "QueueBackend.h"
+
+class QueueManager;
+
+// The main window's queue in the application: the download queue itself.
+class QueueManagerBackend : public QueueBackend
+{
+    Q_OBJECT
+
+public:
+    explicit QueueManagerBackend(QObject *parent = nullptr);
+
+    QueueManager *manager() const { return m_queue; }
+
+    QList<QueueItem> items() const override;
+    void enqueue(const QueueItem &item) override;
+    void remove(const QUuid &id) override;
+    void retry(const QUuid &id) override;
+    void cancelCurrent() override;
+    QUuid currentItemId() const override;
+    void clearFinished() override;
+    bool isImageURL(const QString &url) const override;
+    void downloadImage(const QString &url, const QString &tag) override;
+    QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &url) override;
+    void injectDebugError(const QString &label, const QString &rawError) override;
+    void clearDebugError(const QString &label) override;
+    void clearAllDebugItems() override;
+    bool integrityFailed() const override;
+    void setIntegrityFailed(bool failed) override;
+
+private:
+    QueueManager *m_queue;
+};
