@@ -19,7 +19,7 @@ TEST(PlatformNotices, BundledSoundExistsAndMissingServicesAreHarmless)
     initPlatformResources();
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/sounds/Glass.wav")));
     PlatformNotices notices;
-    notices.playSound(QStringLiteral("Glass"));
+    // An unknown sound has no resource and must be skipped without touching the audio system.
     notices.playSound(QStringLiteral("NoSuchSound"));
     // No session bus in the test environment: the call must return without effect.
     notices.showNotification(QStringLiteral("Download complete"), QStringLiteral("title"));

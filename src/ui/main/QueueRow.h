@@ -24,6 +24,7 @@ public:
     QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *parent = nullptr);
 
     QUuid itemId() const { return m_item.id; }
+    const QueueItem &item() const { return m_item; }
     void setItem(const QueueItem &item, bool selected);
 
     // The controls shown for the item's state, left to right, by object name: "cancel",

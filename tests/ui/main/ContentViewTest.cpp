@@ -1,4 +1,5 @@
 #include "FakeQueue.h"
+#include "NamedItem.h"
 #include "TempHome.h"
 
 #include "main/ActionButtons.h"
@@ -46,15 +47,6 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static QueueItem item(const QString &name, const DownloadState &state)
-    {
-        QueueItem made;
-        made.url = QStringLiteral("https://v.example/") + name;
-        made.title = name;
-        made.state = state;
-        return made;
-    }
-
     void setQueue(const QList<QueueItem> &items)
     {
         m_queue->list = items;
@@ -86,11 +78,11 @@ protected:
 
 TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
 {
-    QueueItem image = item(QStringLiteral("image"), DownloadState::downloading());
+    QueueItem image = namedItem(QStringLiteral("image"), DownloadState::downloading());
     image.statusMessage = QStringLiteral("Downloading image...");
-    setQueue({item(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
-              item(QStringLiteral("B"), DownloadState::idle()), item(QStringLiteral("C"), DownloadState::downloading()),
-              item(QStringLiteral("D"), DownloadState::complete()), item(QStringLiteral("E"), DownloadState::idle()), image});
+    setQueue({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
+              namedItem(QStringLiteral("B"), DownloadState::idle()), namedItem(QStringLiteral("C"), DownloadState::downloading()),
+              namedItem(QStringLiteral("D"), DownloadState::complete()), namedItem(QStringLiteral("E"), DownloadState::idle()), image});
     m_queue->current = idOf(QStringLiteral("C"));
     Q_EMIT m_queue->itemsChanged();
     m_view->show();
@@ -130,7 +122,7 @@ TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
 
 TEST_F(ContentViewTest, FinishedRowCopiesItsAttribution)
 {
-    setQueue({item(QStringLiteral("Storm over the bay"), DownloadState::complete())});
+    setQueue({namedItem(QStringLiteral("Storm over the bay"), DownloadState::complete())});
     m_view->show();
     QueueRow *r = row(QStringLiteral("Storm over the bay"));
     ASSERT_NE(r, nullptr);
@@ -148,7 +140,7 @@ TEST_F(ContentViewTest, EmptyQueueShowsNoListSection)
 {
     m_view->show();
     EXPECT_FALSE(m_view->queueList()->isVisible());
-    setQueue({item(QStringLiteral("B"), DownloadState::idle())});
+    setQueue({namedItem(QStringLiteral("B"), DownloadState::idle())});
     EXPECT_TRUE(m_view->queueList()->isVisible());
     EXPECT_TRUE(m_view->queueList()->notice().isEmpty()); // nothing runs
     EXPECT_FALSE(m_view->queueList()->offersClearFinished());

@@ -1,18 +1,11 @@
+#include "NamedItem.h"
+
 #include "main/QueueDisplay.h"
 
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QueueItem item(const QString &name, const DownloadState &state)
-{
-    QueueItem made;
-    made.url = QStringLiteral("https://example.com/") + name;
-    made.title = name;
-    made.state = state;
-    return made;
-}
 
 QStringList titles(const QList<QueueItem> &items)
 {
@@ -27,11 +20,11 @@ QStringList titles(const QList<QueueItem> &items)
 TEST(QueueDisplay, RunningThenWaitingThenFinishedInQueueOrder)
 {
     const QList<QueueItem> queue{
-        item(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP 404"))),
-        item(QStringLiteral("B"), DownloadState::idle()),
-        item(QStringLiteral("C"), DownloadState::downloading()),
-        item(QStringLiteral("D"), DownloadState::complete()),
-        item(QStringLiteral("E"), DownloadState::idle()),
+        namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP 404"))),
+        namedItem(QStringLiteral("B"), DownloadState::idle()),
+        namedItem(QStringLiteral("C"), DownloadState::downloading()),
+        namedItem(QStringLiteral("D"), DownloadState::complete()),
+        namedItem(QStringLiteral("E"), DownloadState::idle()),
     };
     EXPECT_EQ(titles(QueueDisplay::sortedItems(queue)), QStringList({"C", "B", "E", "A", "D"}));
 }
@@ -62,10 +55,10 @@ TEST(QueueDisplay, NoticesAndClearFinished)
         "simultaneously, we risk getting your IP blocked. so, downloads run one at a time. hang tight...");
     const QString shortNotice =
         QStringLiteral("hang tight -- downloads run one at a time so the site doesn't block your IP.");
-    const QueueItem running = item(QStringLiteral("r"), DownloadState::encoding());
-    const QueueItem waiting = item(QStringLiteral("w"), DownloadState::idle());
-    const QueueItem done = item(QStringLiteral("d"), DownloadState::complete());
-    const QueueItem failed = item(QStringLiteral("f"), DownloadState::error(QStringLiteral("x")));
+    const QueueItem running = namedItem(QStringLiteral("r"), DownloadState::encoding());
+    const QueueItem waiting = namedItem(QStringLiteral("w"), DownloadState::idle());
+    const QueueItem done = namedItem(QStringLiteral("d"), DownloadState::complete());
+    const QueueItem failed = namedItem(QStringLiteral("f"), DownloadState::error(QStringLiteral("x")));
     const struct {
         const char *name;
         QList<QueueItem> items;
@@ -89,8 +82,8 @@ TEST(QueueDisplay, NoticesAndClearFinished)
 
 TEST(QueueDisplay, ErrorStateFollowsOnlyTheLastItem)
 {
-    const QueueItem failed = item(QStringLiteral("f"), DownloadState::error(QStringLiteral("x")));
-    const QueueItem waiting = item(QStringLiteral("w"), DownloadState::idle());
+    const QueueItem failed = namedItem(QStringLiteral("f"), DownloadState::error(QStringLiteral("x")));
+    const QueueItem waiting = namedItem(QStringLiteral("w"), DownloadState::idle());
     EXPECT_FALSE(QueueDisplay::isErrorState({}));
     EXPECT_TRUE(QueueDisplay::isErrorState({waiting, failed}));
     EXPECT_FALSE(QueueDisplay::isErrorState({failed, waiting}));
@@ -98,9 +91,9 @@ TEST(QueueDisplay, ErrorStateFollowsOnlyTheLastItem)
 
 TEST(QueueDisplay, AttributionNamesTheTitleOrTheAddress)
 {
-    QueueItem titled = item(QStringLiteral("Storm over the bay"), DownloadState::complete());
+    QueueItem titled = namedItem(QStringLiteral("Storm over the bay"), DownloadState::complete());
     EXPECT_EQ(QueueDisplay::attributionText(titled),
-              QStringLiteral("Source: Storm over the bay\nURL: https://example.com/Storm over the bay"));
+              QStringLiteral("Source: Storm over the bay\nURL: https://v.example/Storm over the bay"));
     QueueItem untitled = titled;
     untitled.title.clear();
     EXPECT_EQ(QueueDisplay::rowTitle(untitled), untitled.url);

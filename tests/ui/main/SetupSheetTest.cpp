@@ -6,7 +6,6 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 TEST(SetupScreen, FollowsThePhaseAndNeverCallsAFailedFlowFinished)
 {
@@ -43,14 +42,8 @@ TEST(SetupScreen, FollowsThePhaseAndNeverCallsAFailedFlowFinished)
 
 namespace {
 
-QUrl refusingAddress()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort));
-}
+// Nothing listens on port 1 of this machine, so every connection there is refused.
+const QUrl kRefusingAddress(QStringLiteral("https://127.0.0.1:1"));
 
 } // namespace
 
@@ -104,7 +97,7 @@ TEST_F(SetupSheetFlowTest, FirstRunInstallsBothToolsScreenByScreen)
 
 TEST_F(SetupSheetFlowTest, OfflineEngineDownloadOffersOnlyQuit)
 {
-    pointEndpointsAt(refusingAddress());
+    pointEndpointsAt(kRefusingAddress);
     SetupSheetModel model(&m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
