@@ -406,6 +406,7 @@ TEST_F(MainWindowModelTest, RowControlsActOnTheirOwnItem)
     image.statusMessage = QStringLiteral("Downloading image...");
     QueueItem done;
     done.state = DownloadState::complete();
+    done.fileURL = QUrl::fromLocalFile(QStringLiteral("/nonexistent/done.mp4"));
     QueueItem failed;
     failed.state = DownloadState::error(QStringLiteral("x"));
     m_queue->list = {running, image, done, failed};
