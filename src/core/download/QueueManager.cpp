@@ -253,10 +253,11 @@ void QueueManager::setCurrent(std::optional<QUuid> id)
 
 void QueueManager::setMostRecent(const QUrl &file, const QString &filename, const QString &videoId)
 {
+    // All three first: whoever hears of the new file reads its name and id along with it.
     m_mostRecentFile = file;
-    Q_EMIT mostRecentFileChanged();
     m_mostRecentFilename = filename;
-    Q_EMIT mostRecentFilenameChanged(filename);
     m_mostRecentVideoId = videoId;
+    Q_EMIT mostRecentFileChanged();
+    Q_EMIT mostRecentFilenameChanged(filename);
     Q_EMIT mostRecentVideoIdChanged(videoId);
 }

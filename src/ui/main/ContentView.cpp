@@ -12,12 +12,25 @@
 #include "QueueListView.h"
 #include "QueueManagerBackend.h"
 #include "SetupSheet.h"
+#include "app/DropHandler.h"
+#include "app/GuidedTour.h"
+#include "banners/BannerStack.h"
+#include "banners/UpdateLogSection.h"
+#include "drops/AdoptDropZone.h"
+#include "playlist/PlaylistDialog.h"
+#include "playlist/PlaylistDialogModel.h"
+#include "preview/PreviewSection.h"
+#include "tour/SkipHint.h"
+#include "tour/WelcomeCard.h"
 #include "help/HelpWindowController.h"
 #include "history/HistoryWindowController.h"
 #include "platform/FileManager.h"
 #include "shell/WindowSlot.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +50,14 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     , m_queue(new QueueListView(model, this))
     , m_buttons(new ActionButtons(model, this))
     , m_messages(new BottomMessages(model, this))
+    , m_banners(new BannerStack(model->updateReminder(), model->tour(), this))
+    , m_updateLog(new UpdateLogSection(model->tools(), this))
+    , m_preview(new PreviewSection(model->preview(), model->sourceDetails(), model->helpPulse(), this))
+    , m_dropZone(new AdoptDropZone(model->tour(), this))
+    , m_dropSpace(new QWidget(this))
+    , m_plainSpace(new QWidget(this))
+    , m_welcome(nullptr)
+    , m_skipHint(nullptr)
 {
     m_model->setParent(this);
     setFixedSize(480, 640);
@@ -45,6 +66,7 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addWidget(m_banners);
     column->addSpacing(24);
     column->addWidget(MainStyle::label(QStringLiteral("Corvantis"), 24, Tone::Primary, QFont::Bold, this), 0,
                       Qt::AlignHCenter);
@@ -61,14 +83,43 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     m_label->setContentsMargins(24, 0, 24, 12);
     column->addWidget(m_label);
 
+    m_updateLog->setContentsMargins(24, 0, 24, 12);
+    column->addWidget(m_updateLog);
     column->addWidget(m_queue);
-    column->addStretch(1);
+    m_preview->setContentsMargins(24, 0, 24, 8);
+    column->addWidget(m_preview);
+    // With nothing queued and nothing previewed the drop zone sits between two flexible spaces;
+    // otherwise one flexible space takes the room.
+    auto *dropColumn = new QVBoxLayout(m_dropSpace);
+    dropColumn->setContentsMargins(24, 0, 24, 0);
+    dropColumn->setSpacing(0);
+    dropColumn->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    dropColumn->addWidget(m_dropZone);
+    dropColumn->addSpacerItem(new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_dropSpace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_plainSpace->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    column->addWidget(m_dropSpace, 1);
+    column->addWidget(m_plainSpace, 1);
 
     m_buttons->setContentsMargins(0, 0, 0, 12);
     column->addWidget(m_buttons);
     column->addWidget(m_messages);
     column->addWidget(new MainFooter(model, this));
 
+    // Over the whole column: the tour's welcome card and, at the top, the hint left after a skip.
+    m_welcome = new WelcomeCard(model->tour(), this);
+    m_skipHint = new SkipHint(model->tour(), this);
+    setAcceptDrops(true);
+
+    connect(m_dropZone, &AdoptDropZone::fileChosen, m_model, &MainWindowModel::adoptPickedFile);
+    connect(m_model, &MainWindowModel::previewChanged, this, &ContentView::refreshPreview);
+    connect(m_model, &MainWindowModel::queueChanged, this, &ContentView::refreshPreview);
+    connect(m_model, &MainWindowModel::playlistChanged, this, &ContentView::presentPlaylist);
+    connect(m_model, &MainWindowModel::reportRequested, this, [](const QString &timeline) {
+        HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline);
+    });
+    connect(m_model, &MainWindowModel::demoHistoryWindowRequested, this,
+            [] { HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true); });
     connect(m_model, &MainWindowModel::showSetupChanged, this, &ContentView::presentSetup);
     connect(m_model, &MainWindowModel::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
     connect(m_model, &MainWindowModel::adoptionChanged, this, &ContentView::presentAdoption);
@@ -79,6 +130,7 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     connect(m_model, &MainWindowModel::historyWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
     refreshLayout();
+    refreshPreview();
 }
 
 ContentView *ContentView::create(QWidget *parent)
@@ -95,6 +147,11 @@ ContentView::~ContentView()
 SetupSheet *ContentView::setupSheet() const
 {
     return m_setup;
+}
+
+PlaylistDialog *ContentView::playlistDialog() const
+{
+    return m_playlist;
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -126,6 +183,30 @@ bool ContentView::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data->hasUrls() && !data->hasText())
+        return;
+    event->acceptProposedAction();
+    m_dropZone->setDropTargeted(true);
+}
+
+void ContentView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QWidget::dragLeaveEvent(event);
+    m_dropZone->setDropTargeted(false);
+}
+
+void ContentView::dropEvent(QDropEvent *event)
+{
+    m_dropZone->setDropTargeted(false);
+    if (m_model->drops()->handleDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void ContentView::presentSetup(bool shown)
@@ -174,6 +255,38 @@ void ContentView::presentAdoption()
     sheet->open();
 }
 
+void ContentView::presentPlaylist()
+{
+    if (!m_model->showPlaylistDialog()) {
+        // Each answer closes the dialog through the model.
+        if (m_playlist)
+            m_playlist->dismiss();
+        return;
+    }
+    if (m_playlist)
+        return;
+    auto *answers = new PlaylistDialogModel(m_model->playlistItems(), m_model->playlistSingleURL(),
+                                            m_model->label()->text());
+    connect(answers, &PlaylistDialogModel::confirmed, m_model, &MainWindowModel::confirmPlaylist);
+    connect(answers, &PlaylistDialogModel::singleChosen, m_model, &MainWindowModel::playlistSingleOnly);
+    connect(answers, &PlaylistDialogModel::cancelled, m_model, &MainWindowModel::cancelPlaylist);
+    m_playlist = new PlaylistDialog(answers, this);
+    answers->setParent(m_playlist);
+    m_playlist->setAttribute(Qt::WA_DeleteOnClose);
+    m_playlist->open();
+}
+
+void ContentView::refreshPreview()
+{
+    const std::optional<QString> file = m_model->previewFilePath();
+    if (file)
+        m_preview->setFile(*file, m_model->previewFilename(), m_model->previewVideoId());
+    m_preview->setVisible(file.has_value());
+    const bool dropZone = m_model->showAdoptDropZone();
+    m_dropSpace->setVisible(dropZone);
+    m_plainSpace->setVisible(!dropZone);
+}
+
 void ContentView::bringWindowForward()
 {
     // The first window titled "Corvantis" or holding the keyboard, in the application's order.
@@ -189,4 +302,5 @@ void ContentView::bringWindowForward()
 void ContentView::refreshLayout()
 {
     m_downloadArea->setVisible(m_model->downloadAreaVisible());
+    m_updateLog->setVisible(m_model->updateLogVisible());
 }

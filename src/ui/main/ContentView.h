@@ -4,14 +4,21 @@
 #include <QWidget>
 
 class ActionButtons;
+class AdoptDropZone;
+class BannerStack;
 class AddressField;
 class BottomMessages;
 class LabelField;
 class MainWindowModel;
+class PlaylistDialog;
+class PreviewSection;
 class QMessageBox;
 class QualitySentence;
 class QueueListView;
 class SetupSheet;
+class SkipHint;
+class UpdateLogSection;
+class WelcomeCard;
 
 // The main window's content: one fixed 480 x 640 column of sections over the window's model,
 // and the sheets and the alert the model asks for. It holds no state of its own beyond the
@@ -33,17 +40,29 @@ public:
     LabelField *labelField() const { return m_label; }
     QueueListView *queueList() const { return m_queue; }
     ActionButtons *actionButtons() const { return m_buttons; }
+    BannerStack *banners() const { return m_banners; }
+    UpdateLogSection *updateLog() const { return m_updateLog; }
+    PreviewSection *previewSection() const { return m_preview; }
+    AdoptDropZone *dropZone() const { return m_dropZone; }
+    WelcomeCard *welcomeCard() const { return m_welcome; }
+    SkipHint *skipHint() const { return m_skipHint; }
     SetupSheet *setupSheet() const;
+    PlaylistDialog *playlistDialog() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void presentSetup(bool shown);
     void presentIntegrityAlert(bool failed);
     void presentAdoption();
+    void presentPlaylist();
+    void refreshPreview();
     void bringWindowForward();
     void refreshLayout();
 
@@ -55,6 +74,15 @@ private:
     QueueListView *m_queue;
     ActionButtons *m_buttons;
     BottomMessages *m_messages;
+    BannerStack *m_banners;
+    UpdateLogSection *m_updateLog;
+    PreviewSection *m_preview;
+    AdoptDropZone *m_dropZone;
+    QWidget *m_dropSpace;
+    QWidget *m_plainSpace;
+    WelcomeCard *m_welcome;
+    SkipHint *m_skipHint;
+    QPointer<PlaylistDialog> m_playlist;
     QPointer<SetupSheet> m_setup;
     QPointer<QMessageBox> m_integrityAlert;
     QPointer<QWidget> m_adoptionSheet;

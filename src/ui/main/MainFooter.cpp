@@ -3,6 +3,7 @@
 #include "MainStyle.h"
 #include "MainWindowModel.h"
 #include "app/Endpoints.h"
+#include "banners/HuePulse.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,13 +43,22 @@ MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
 
     connect(m_help, &QPushButton::clicked, m_model, &MainWindowModel::openHelp);
     connect(m_model, &MainWindowModel::queueChanged, this, &MainFooter::refresh);
+    connect(m_model->helpPulse(), &HuePulse::changed, this, &MainFooter::refresh);
     refresh();
 }
 
 void MainFooter::refresh()
 {
     if (m_model->isErrorState()) {
-        MainStyle::setTone(m_help, Tone::Accent);
+        const HuePulse *pulse = m_model->helpPulse();
+        if (!pulse->isAnimating()) {
+            MainStyle::setTone(m_help, Tone::Accent);
+            return;
+        }
+        QPalette pal = m_help->palette();
+        pal.setColor(QPalette::ButtonText, pulse->color());
+        pal.setColor(QPalette::WindowText, pulse->color());
+        m_help->setPalette(pal);
         return;
     }
     QColor faded = MainStyle::color(nullptr, Tone::Secondary);

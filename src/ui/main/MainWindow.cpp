@@ -2,6 +2,7 @@
 
 #include "AddressField.h"
 #include "ContentView.h"
+#include "MainWindowModel.h"
 #include "app/AppBus.h"
 
 #include <QApplication>
@@ -47,6 +48,14 @@ MainWindow::MainWindow(QWidget *parent)
     buildMenus();
 
     connect(&AppBus::shared(), &AppBus::openURL, this, &MainWindow::receiveAddress);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // A tour stop in progress in this window is wound back so that the tour resumes whole.
+    if (auto *content = qobject_cast<ContentView *>(centralWidget()))
+        content->model()->windowClosed();
+    QMainWindow::closeEvent(event);
 }
 
 QString MainWindow::addressText() const

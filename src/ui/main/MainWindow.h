@@ -23,6 +23,9 @@ Q_SIGNALS:
     void helpRequested();
     void aboutRequested();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
     void receiveAddress(const QString &url);

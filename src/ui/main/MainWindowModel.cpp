@@ -4,6 +4,11 @@
 #include "QueueDisplay.h"
 #include "app/AppBus.h"
 #include "app/Defaults.h"
+#include "app/DropHandler.h"
+#include "app/SourceDetails.h"
+#include "app/UpdateReminder.h"
+#include "banners/HuePulse.h"
+#include "preview/PreviewModel.h"
 #include "tools/BinaryManager.h"
 
 #include <QTimer>
@@ -13,9 +18,18 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
     , m_tools(new BinaryManager(this))
     , m_queue(queue)
     , m_label(new LabelFieldModel(this))
+    , m_preview(new PreviewModel(this))
+    , m_sourceDetails(new SourceDetails(this))
+    , m_helpPulse(new HuePulse(this))
+    , m_updateReminder(new UpdateReminder(this))
+    , m_tour(new GuidedTour(this, this))
+    , m_drops(nullptr)
 {
     m_queue->setParent(this);
     m_wasEmpty = m_queue->items().isEmpty();
+    m_wasErrorState = isErrorState();
+    connectPreview();
+    connectTourAndDrops();
 
     connect(m_tools, &BinaryManager::isInstallingChanged, this, &MainWindowModel::controlsChanged);
     connect(m_label, &LabelFieldModel::changed, this, &MainWindowModel::controlsChanged);
@@ -30,12 +44,6 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
     connect(&bus, &AppBus::debugInjectError, this, &MainWindowModel::handleDebugInjectError);
     connect(&bus, &AppBus::debugClearError, this, &MainWindowModel::handleDebugClearError);
     connect(&bus, &AppBus::debugClearAll, this, &MainWindowModel::handleDebugClearAll);
-
-    // The tour's keys can change in another window; the download area follows at once.
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](const QString &key) {
-        if (key == QLatin1String("onboardingStep") || key == QLatin1String("onboardingReportStep"))
-            Q_EMIT layoutChanged();
-    });
 }
 
 MainWindowModel::~MainWindowModel() = default;
@@ -167,20 +175,6 @@ void MainWindowModel::openHelp()
 void MainWindowModel::openHistory()
 {
     Q_EMIT historyWindowRequested();
-}
-
-bool MainWindowModel::downloadAreaVisible() const
-{
-    const Defaults &defaults = Defaults::shared();
-    return !(defaults.onboardingStep() == 2 && defaults.onboardingReportStep() == 8 && m_adoptPage > 0);
-}
-
-void MainWindowModel::setAdoptPage(int page)
-{
-    if (m_adoptPage == page)
-        return;
-    m_adoptPage = page;
-    Q_EMIT layoutChanged();
 }
 
 void MainWindowModel::handleMetadataTagging(int count)

@@ -3,6 +3,8 @@
 #include "LabelFieldModel.h"
 #include "QualitySelection.h"
 #include "QueueBackend.h"
+#include "app/DropDecision.h"
+#include "app/GuidedTour.h"
 #include "history/HistoryEntry.h"
 #include "records/OriginalSourceDraft.h"
 #include "records/RedownloadBatchInfo.h"
@@ -15,6 +17,11 @@
 #include <optional>
 
 class BinaryManager;
+class DropHandler;
+class HuePulse;
+class PreviewModel;
+class SourceDetails;
+class UpdateReminder;
 
 // One outside media file to adopt; setting it presents the single-file adoption sheet.
 struct ExternalFileItem
@@ -31,8 +38,9 @@ struct ExternalFileItem
 //
 // Implementation files: MainWindowModel.cpp (state, lifecycle, notifications, sheets),
 // MainWindowModelDownload.cpp (download action, enqueue, duplicate banner, playlist answers),
-// MainWindowModelQueue.cpp (queue rows and list).
-class MainWindowModel : public QObject
+// MainWindowModelQueue.cpp (queue rows and list), MainWindowModelPreview.cpp (the preview,
+// its source details and the help pulse), MainWindowModelTour.cpp (banners, guided tour, drops).
+class MainWindowModel : public QObject, private TourWindow
 {
     Q_OBJECT
 
@@ -139,11 +147,32 @@ public:
     void openHelp();
     void openHistory();
 
-    // ---- Guided-tour layout ----
-    // The address field and sentence step aside on the second page of the tour's adoption stop.
+    // ---- Preview (MainWindowModelPreview.cpp) ----
+    PreviewModel *preview() const { return m_preview; }
+    SourceDetails *sourceDetails() const { return m_sourceDetails; }
+    // The picked finished row's file, else the queue's newest; its name and video id.
+    std::optional<QString> previewFilePath() const;
+    QString previewFilename() const;
+    QString previewVideoId() const;
+    // The footer's "help/faq" (and the preview's failure panel) pulse while the newest download
+    // has just failed.
+    HuePulse *helpPulse() const { return m_helpPulse; }
+
+    // ---- Banners, guided tour and drops (MainWindowModelTour.cpp) ----
+    UpdateReminder *updateReminder() const { return m_updateReminder; }
+    GuidedTour *tour() const { return m_tour; }
+    DropHandler *drops() const { return m_drops; }
+    // The tool manager's progress lines show while it works and for a while after, unless the
+    // setup sheet shows them itself.
+    bool updateLogVisible() const;
+    // The address field and sentence step aside on the later pages of the tour's adoption stop.
     bool downloadAreaVisible() const;
-    int adoptPage() const { return m_adoptPage; }
-    void setAdoptPage(int page);
+    // The adoption drop zone invites files while the queue is empty and nothing is previewed.
+    bool showAdoptDropZone() const;
+    // A file chosen in the drop zone's picker.
+    void adoptPickedFile(const QString &path);
+    // The window is closing: a tour stop in progress here is wound back.
+    void windowClosed();
 
     // ---- Application-wide notifications (connected to the app bus) ----
     void handleMetadataTagging(int count);
@@ -169,6 +198,7 @@ Q_SIGNALS:
     void integrityFailedChanged(bool failed);
     void adoptionChanged();
     void layoutChanged();
+    void previewChanged();
 
     // Requests to the window around the model.
     void focusAddressFieldRequested(bool focused);
@@ -176,8 +206,23 @@ Q_SIGNALS:
     void revealFileRequested(const QString &path);
     void helpWindowRequested();
     void historyWindowRequested();
+    // The guided tour's history stops: the history tab in demo mode.
+    void demoHistoryWindowRequested();
+    // A dropped timeline, for the source report.
+    void reportRequested(const QString &timelinePath);
 
 private:
+    // TourWindow (MainWindowModelTour.cpp); the draft's own accessors serve it as they are.
+    void setOriginalSourceEditorOpen(bool open) override;
+    void openHistoryWindow() override;
+    void connectTourAndDrops();
+    void takeDrop(const DropDecision::Decision &decision);
+
+    // MainWindowModelPreview.cpp
+    void connectPreview();
+    void handleNewFile();
+    void followErrorState();
+
     // MainWindowModelDownload.cpp
     void probePlaylist(const QString &address);
     void appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
@@ -216,6 +261,13 @@ private:
     OriginalSourceDraft m_originalSourceDraft;
     QUuid m_selectedItemId;
     std::optional<QString> m_redownloadSkipNote;
-    int m_adoptPage = 0;
     bool m_wasEmpty = true;
+    bool m_wasErrorState = false;
+
+    PreviewModel *m_preview;
+    SourceDetails *m_sourceDetails;
+    HuePulse *m_helpPulse;
+    UpdateReminder *m_updateReminder;
+    GuidedTour *m_tour;
+    DropHandler *m_drops;
 };

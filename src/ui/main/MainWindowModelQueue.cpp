@@ -2,6 +2,7 @@
 
 #include "QueueDisplay.h"
 #include "app/Defaults.h"
+#include "preview/PreviewModel.h"
 
 QList<QueueItem> MainWindowModel::items() const
 {
@@ -24,15 +25,20 @@ void MainWindowModel::onQueueChanged()
     if (empty && !m_wasEmpty)
         m_redownloadSkipNote.reset();
     m_wasEmpty = empty;
+    followErrorState();
     Q_EMIT queueChanged();
+    // A picked row that left the queue hands the preview back to the newest file.
+    Q_EMIT previewChanged();
 }
 
 void MainWindowModel::selectQueueItem(const QueueItem &item)
 {
-    if (item.state.kind() != DownloadState::Kind::Complete || m_selectedItemId == item.id)
+    if (item.state.kind() != DownloadState::Kind::Complete || !item.fileURL || m_selectedItemId == item.id)
         return;
     m_selectedItemId = item.id;
     Q_EMIT selectionChanged();
+    m_preview->showPickedFile(item.fileURL->toLocalFile());
+    Q_EMIT previewChanged();
 }
 
 void MainWindowModel::removeItem(const QUuid &id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/MusicTagInfo.h"
 #include "records/OriginalSourceDraft.h"
 
 #include <QWidget>
@@ -22,6 +23,10 @@ public:
 
 Q_SIGNALS:
     void draftEdited(const OriginalSourceDraft &draft);
+    // A track picked from a music-database search, after its details went into the draft.
+    // This form has no search, so nothing emits it yet; the popovers that write music tags
+    // listen to it.
+    void musicTagsReady(const MusicTagInfo &tags);
 
 private:
     void edited();

@@ -47,6 +47,12 @@ public:
     virtual void clearDebugError(const QString &label) = 0;
     virtual void clearAllDebugItems() = 0;
 
+    // The file the queue finished last (a download or a direct image), its name as saved and its
+    // video id; none and empty texts until one finishes.
+    virtual std::optional<QString> mostRecentFile() const = 0;
+    virtual QString mostRecentFilename() const = 0;
+    virtual QString mostRecentVideoId() const = 0;
+
     // A tool failed its integrity check; the window asks to reinstall and then clears it.
     virtual bool integrityFailed() const = 0;
     virtual void setIntegrityFailed(bool failed) = 0;
@@ -54,4 +60,6 @@ public:
 Q_SIGNALS:
     void itemsChanged();
     void integrityFailedChanged(bool failed);
+    // A file finished; its name and id are already in place.
+    void mostRecentFileChanged();
 };

@@ -12,6 +12,25 @@ QueueManagerBackend::QueueManagerBackend(QObject *parent)
     // Which row may cancel changes with the running download.
     connect(m_queue, &QueueManager::currentItemChanged, this, &QueueBackend::itemsChanged);
     connect(m_queue, &QueueManager::integrityFailedChanged, this, &QueueBackend::integrityFailedChanged);
+    connect(m_queue, &QueueManager::mostRecentFileChanged, this, &QueueBackend::mostRecentFileChanged);
+}
+
+std::optional<QString> QueueManagerBackend::mostRecentFile() const
+{
+    const std::optional<QUrl> file = m_queue->mostRecentFile();
+    if (!file)
+        return std::nullopt;
+    return file->toLocalFile();
+}
+
+QString QueueManagerBackend::mostRecentFilename() const
+{
+    return m_queue->mostRecentFilename();
+}
+
+QString QueueManagerBackend::mostRecentVideoId() const
+{
+    return m_queue->mostRecentVideoId();
 }
 
 QList<QueueItem> QueueManagerBackend::items() const

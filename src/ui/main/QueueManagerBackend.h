@@ -27,6 +27,9 @@ public:
     void injectDebugError(const QString &label, const QString &rawError) override;
     void clearDebugError(const QString &label) override;
     void clearAllDebugItems() override;
+    std::optional<QString> mostRecentFile() const override;
+    QString mostRecentFilename() const override;
+    QString mostRecentVideoId() const override;
     bool integrityFailed() const override;
     void setIntegrityFailed(bool failed) override;
 

@@ -142,6 +142,94 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(12, 16.5), QPointF(20, 8.5)}));
         break;
+    case Symbol::PlaySlash: {
+        QPainterPath play;
+        play.moveTo(7, 4.5);
+        play.lineTo(19, 12);
+        play.lineTo(7, 19.5);
+        play.closeSubpath();
+        p.setPen(strokePen(color, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(play);
+        p.drawLine(QPointF(3.5, 3.5), QPointF(20.5, 20.5));
+        break;
+    }
+    case Symbol::PlayCircleFill: {
+        drawFilledCircle(p, color);
+        QPainterPath play;
+        play.moveTo(9.5, 7);
+        play.lineTo(17.5, 12);
+        play.lineTo(9.5, 17);
+        play.closeSubpath();
+        // The triangle is cut out of the disc, so it shows what lies behind the symbol.
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPath(play);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+    case Symbol::Folder: {
+        QPainterPath folder;
+        folder.moveTo(2.5, 6.5);
+        folder.lineTo(2.5, 19);
+        folder.lineTo(21.5, 19);
+        folder.lineTo(21.5, 8);
+        folder.lineTo(11.5, 8);
+        folder.lineTo(9.5, 5);
+        folder.lineTo(3.5, 5);
+        folder.closeSubpath();
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(folder);
+        break;
+    }
+    case Symbol::Tag: {
+        QPainterPath tag;
+        tag.moveTo(3, 3);
+        tag.lineTo(12, 3);
+        tag.lineTo(21, 12);
+        tag.lineTo(12, 21);
+        tag.lineTo(3, 12);
+        tag.closeSubpath();
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tag);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(8, 8), 1.4, 1.4);
+        break;
+    }
+    case Symbol::DocBadgePlus: {
+        QPainterPath page;
+        page.moveTo(5, 2.5);
+        page.lineTo(13.5, 2.5);
+        page.lineTo(18, 7);
+        page.lineTo(18, 11);
+        page.moveTo(11, 21.5);
+        page.lineTo(5, 21.5);
+        page.lineTo(5, 2.5);
+        p.setPen(strokePen(color, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(page);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(17, 17), 5.5, 5.5);
+        p.setPen(strokePen(white, 1.6));
+        p.drawLine(QPointF(17, 14), QPointF(17, 20));
+        p.drawLine(QPointF(14, 17), QPointF(20, 17));
+        break;
+    }
+    case Symbol::Square:
+        p.setPen(strokePen(color, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3, 3, 18, 18), 4, 4);
+        break;
+    case Symbol::CheckmarkSquareFill:
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(2, 2, 20, 20), 4.5, 4.5);
+        drawCheck(p, white, 2.4, QRectF(5, 5, 14, 14));
+        break;
     }
 }
 

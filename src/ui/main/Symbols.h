@@ -24,6 +24,13 @@ enum class Symbol {
     Photo,
     WifiSlash,
     ChevronDown,
+    PlaySlash,
+    PlayCircleFill,
+    Folder,
+    Tag,
+    DocBadgePlus,
+    Square,
+    CheckmarkSquareFill,
 };
 
 namespace Symbols {

@@ -18,6 +18,9 @@ public:
     QStringList checkedPlaylists;
     int cancelCalls = 0;
     bool integrity = false;
+    std::optional<QString> recentFile;
+    QString recentFilename;
+    QString recentVideoId;
     std::shared_ptr<QPromise<std::optional<QList<PlaylistItem>>>> pendingProbe;
 
     QList<QueueItem> items() const override { return list; }
@@ -67,6 +70,17 @@ public:
         Q_EMIT itemsChanged();
     }
     void clearAllDebugItems() override {}
+    std::optional<QString> mostRecentFile() const override { return recentFile; }
+    QString mostRecentFilename() const override { return recentFilename; }
+    QString mostRecentVideoId() const override { return recentVideoId; }
+    // A download finished with this file.
+    void finish(const QString &file, const QString &filename, const QString &videoId)
+    {
+        recentFile = file;
+        recentFilename = filename;
+        recentVideoId = videoId;
+        Q_EMIT mostRecentFileChanged();
+    }
     bool integrityFailed() const override { return integrity; }
     void setIntegrityFailed(bool failed) override
     {

@@ -406,6 +406,7 @@ TEST_F(MainWindowModelTest, RowControlsActOnTheirOwnItem)
     image.statusMessage = QStringLiteral("Downloading image...");
     QueueItem done;
     done.state = DownloadState::complete();
+    done.fileURL = QUrl::fromLocalFile(QStringLiteral("/nonexistent/done.mp4"));
     QueueItem failed;
     failed.state = DownloadState::error(QStringLiteral("x"));
     m_queue->list = {running, image, done, failed};
@@ -450,8 +451,14 @@ TEST_F(MainWindowModelTest, TourAdoptionPageHidesTheDownloadArea)
     Defaults::shared().setOnboardingStep(2);
     Defaults::shared().setOnboardingReportStep(8);
     EXPECT_TRUE(m_model->downloadAreaVisible());
-    m_model->setAdoptPage(1);
+    m_model->tour()->next(); // the stock-agency page, in this window's editor
     EXPECT_FALSE(m_model->downloadAreaVisible());
+    EXPECT_TRUE(m_model->showOriginalSource());
+    EXPECT_EQ(m_model->originalSourceDraft().title, QStringLiteral("LA Marathon Finish"));
+    Defaults::shared().setOnboardingReportStep(7); // the history window took the tour back
+    EXPECT_TRUE(m_model->downloadAreaVisible());
+    EXPECT_FALSE(m_model->showOriginalSource());
+    EXPECT_EQ(m_model->originalSourceDraft(), OriginalSourceDraft());
 }
 
 TEST_F(MainWindowModelTest, DamagedToolsAlertClearsTheFlag)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MusicTagInfo.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+// Writes music tags into an audio file with the media processor: its streams are copied unchanged
+// into a hidden temporary file beside the original with the tags set, and on success that file
+// replaces the original in one rename, so the original is never half-written. Failures leave the
+// original as it was and remove the temporary file; nothing is reported.
+namespace MusicTagWriter {
+
+// A media processor that stalls on a broken file is stopped after this long.
+inline constexpr std::chrono::milliseconds timeLimit{std::chrono::minutes(5)};
+
+// The media processor's arguments for copying `input` to `output` with the tags set: title,
+// artist, album and date, each only when its text is not empty.
+QStringList arguments(const MusicTagInfo &tags, const QString &input, const QString &output);
+
+// The hidden temporary file beside `path`: a dot, the file's base name, a random part and the
+// original extension (which tells the media processor the container to write).
+QString temporaryPathFor(const QString &path);
+
+} // namespace MusicTagWriter
+
+// Starts the write and returns at once; the future finishes when the file has been replaced or
+// left alone. Does nothing (a finished future) without a media processor. Call it on a thread
+// with an event loop; the media processor runs as a child process, never on that thread.
+QFuture<void> writeID3Tags(const MusicTagInfo &tags, const QString &path);

@@ -1,0 +1,59 @@
+#include "PosterFrame.h"
+
+#include "tools/BinaryManager.h"
+#include "tools/ProcessRunner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace PosterFrame {
+
+QStringList arguments(const QString &input, const QString &output)
+{
+    const QString scale = QStringLiteral("scale=w='min(%1,iw)':h='min(%2,ih)':force_original_aspect_ratio=decrease")
+                              .arg(maxWidth)
+                              .arg(maxHeight);
+    return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
+            QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-ss"), QString::number(atSeconds, 'f', 1),
+            QStringLiteral("-i"), input,
+            QStringLiteral("-map"), QStringLiteral("0:V:0"),
+            QStringLiteral("-frames:v"), QStringLiteral("1"),
+            QStringLiteral("-vf"), scale,
+            QStringLiteral("-f"), QStringLiteral("image2"),
+            QStringLiteral("-c:v"), QStringLiteral("png"),
+            QStringLiteral("-y"), output};
+}
+
+QFuture<QByteArray> grab(const QString &path)
+{
+    const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
+    const QFileInfo info(path);
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (ffmpeg.isEmpty() || !info.isFile() || !folder->isValid())
+        return QtFuture::makeReadyFuture(QByteArray());
+
+    const QString output = folder->filePath(QStringLiteral("poster.png"));
+    auto *runner = new ProcessRunner;
+    runner->setTimeLimit(timeLimit);
+    return runner->run(ffmpeg, arguments(info.absoluteFilePath(), output), {}, {}, {})
+        .then(runner, [runner](int status) {
+            runner->deleteLater();
+            return status == 0 && !runner->timedOut();
+        })
+        .onFailed(runner, [runner] {
+            runner->deleteLater();
+            return false;
+        })
+        .then(QtFuture::Launch::Async, [folder, output](bool made) {
+            QFile file(output);
+            if (!made || !file.open(QIODevice::ReadOnly))
+                return QByteArray();
+            return file.readAll();
+        });
+}
+
+} // namespace PosterFrame

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class BinaryManager;
+class BusySpinner;
+class QVBoxLayout;
+
+// The tool manager's progress lines while the download engine and the media processor are
+// installed or updated, and for a while after: the last four lines, the newest one in the
+// primary colour, with a small spinner while the work runs.
+class UpdateLogSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int shownLines = 4;
+    // The lines shown: the last (at most) four of the log, oldest first.
+    static QStringList tail(const QStringList &log);
+
+    explicit UpdateLogSection(BinaryManager *tools, QWidget *parent = nullptr);
+
+    BusySpinner *spinner() const { return m_spinner; }
+
+private:
+    void refresh();
+
+    BinaryManager *m_tools;
+    QVBoxLayout *m_lines;
+    BusySpinner *m_spinner;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class HuePulse;
+class QPushButton;
+
+// Shown in the preview's media slot for a file the player cannot play: a crossed-out play symbol
+// and a line pointing at the help window.
+class FailurePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The "help/faq" button pulses with the footer's button while the newest download failed.
+    explicit FailurePanel(HuePulse *helpPulse, QWidget *parent = nullptr);
+
+    QPushButton *helpButton() const { return m_help; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refreshHelpColor();
+
+    HuePulse *m_helpPulse;
+    QPushButton *m_help;
+};

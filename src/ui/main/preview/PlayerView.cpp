@@ -1,0 +1,174 @@
+#include "PlayerView.h"
+
+#include "PreviewModel.h"
+#include "main/MainStyle.h"
+#include "main/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSlider>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+namespace {
+
+QString clock(qint64 ms)
+{
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// The poster frame, fitted into the view and rounded, with a play symbol in its centre. One
+// click starts playback.
+class PosterView : public QWidget
+{
+public:
+    explicit PosterView(PreviewModel *model, QWidget *parent)
+        : QWidget(parent)
+        , m_model(model)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QImage poster = m_model->posterImage();
+        if (poster.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QSize size = poster.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(target), 6, 6);
+        painter.setClipPath(rounded);
+        painter.drawImage(target, poster);
+        painter.setClipping(false);
+
+        constexpr int symbolSize = 36;
+        const QRect symbolRect(target.center() - QPoint(symbolSize / 2, symbolSize / 2), QSize(symbolSize, symbolSize));
+        const qreal ratio = devicePixelRatioF();
+        // A soft shadow: black at half opacity, 2 points down.
+        painter.setOpacity(0.5);
+        painter.drawPixmap(symbolRect.translated(0, 2), Symbols::pixmap(Symbol::PlayCircleFill, Qt::black, symbolSize, ratio));
+        painter.setOpacity(1.0);
+        painter.drawPixmap(symbolRect, Symbols::pixmap(Symbol::PlayCircleFill, Qt::white, symbolSize, ratio));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_model->clickPoster();
+    }
+
+private:
+    PreviewModel *m_model;
+};
+
+} // namespace
+
+PlayerView::PlayerView(PreviewModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_pages(new QStackedLayout(this))
+    , m_poster(new PosterView(model, this))
+    , m_playerPage(new QWidget(this))
+    , m_video(new QVideoWidget(m_playerPage))
+    , m_playPause(MainStyle::iconButton(m_playerPage))
+    , m_position(new QSlider(Qt::Horizontal, m_playerPage))
+    , m_time(MainStyle::label(QString(), 10, MainStyle::Tone::Secondary, QFont::Normal, m_playerPage))
+{
+    setFixedHeight(viewHeight);
+    m_poster->setObjectName(QStringLiteral("poster"));
+    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+
+    auto *column = new QVBoxLayout(m_playerPage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(m_video, 1);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->setSpacing(6);
+    bar->addWidget(m_playPause);
+    bar->addWidget(m_position, 1);
+    bar->addWidget(m_time);
+    column->addLayout(bar);
+    m_playPause->setIconSize(QSize(14, 14));
+    m_playPause->setObjectName(QStringLiteral("playPause"));
+    m_position->setObjectName(QStringLiteral("position"));
+
+    m_pages->addWidget(m_playerPage);
+    m_pages->addWidget(m_poster);
+
+    connect(m_playPause, &QToolButton::clicked, this, [this] {
+        if (!m_attached)
+            return;
+        if (m_attached->playbackState() == QMediaPlayer::PlayingState)
+            m_attached->pause();
+        else
+            m_attached->play();
+    });
+    connect(m_position, &QSlider::sliderMoved, this, [this](int ms) {
+        if (m_attached)
+            m_attached->setPosition(ms);
+    });
+    connect(model, &PreviewModel::playerChanged, this, &PlayerView::attach);
+    connect(model, &PreviewModel::changed, this, &PlayerView::refresh);
+    attach(model->player());
+    refresh();
+}
+
+bool PlayerView::posterShown() const
+{
+    return m_pages->currentWidget() == m_poster;
+}
+
+void PlayerView::attach(QMediaPlayer *player)
+{
+    if (m_attached == player)
+        return;
+    if (m_attached) {
+        disconnect(m_attached, nullptr, this, nullptr);
+        m_attached->setVideoOutput(nullptr);
+    }
+    m_attached = player;
+    if (player) {
+        player->setVideoOutput(m_video);
+        connect(player, &QMediaPlayer::positionChanged, this, &PlayerView::refreshControls);
+        connect(player, &QMediaPlayer::durationChanged, this, &PlayerView::refreshControls);
+        connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerView::refreshControls);
+        connect(player, &QObject::destroyed, this, [this, player] {
+            if (m_attached == player)
+                m_attached = nullptr;
+        });
+    }
+    refreshControls();
+}
+
+void PlayerView::refresh()
+{
+    m_pages->setCurrentWidget(m_model->posterVisible() ? m_poster : m_playerPage);
+    m_poster->update();
+}
+
+void PlayerView::refreshControls()
+{
+    const bool playing = m_attached && m_attached->playbackState() == QMediaPlayer::PlayingState;
+    m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    m_playPause->setEnabled(m_attached);
+    const qint64 duration = m_attached ? m_attached->duration() : 0;
+    const qint64 position = m_attached ? m_attached->position() : 0;
+    m_position->setRange(0, int(duration));
+    if (!m_position->isSliderDown())
+        m_position->setValue(int(position));
+    m_time->setText(clock(position) + QStringLiteral(" / ") + clock(duration));
+}

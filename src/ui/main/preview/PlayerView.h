@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class PreviewModel;
+class QLabel;
+class QMediaPlayer;
+class QSlider;
+class QStackedLayout;
+class QToolButton;
+class QVideoWidget;
+
+// The preview's player: the video with a small control bar under it (play and pause, position,
+// time), or, until it is clicked, the poster frame with a play symbol over it. The poster takes
+// the video's place rather than lying over it, since the video may draw in a window of its own.
+class PlayerView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int viewHeight = 140;
+
+    explicit PlayerView(PreviewModel *model, QWidget *parent = nullptr);
+
+    QWidget *posterView() const { return m_poster; }
+    QVideoWidget *videoWidget() const { return m_video; }
+    bool posterShown() const;
+
+private:
+    void attach(QMediaPlayer *player);
+    void refresh();
+    void refreshControls();
+
+    PreviewModel *m_model;
+    QStackedLayout *m_pages;
+    QWidget *m_poster;
+    QWidget *m_playerPage;
+    QVideoWidget *m_video;
+    QToolButton *m_playPause;
+    QSlider *m_position;
+    QLabel *m_time;
+    QMediaPlayer *m_attached = nullptr;
+};

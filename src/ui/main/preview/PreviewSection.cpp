@@ -1,0 +1,228 @@
+#include "PreviewSection.h"
+
+#include "FailurePanel.h"
+#include "FileNameLine.h"
+#include "PlayerView.h"
+#include "PreviewModel.h"
+#include "SourceDetailsPopover.h"
+#include "app/SourceDetails.h"
+#include "main/MainStyle.h"
+#include "main/Symbols.h"
+#include "platform/FileManager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int maxImageHeight = 140;
+
+// The still image, fitted into the slot's width and at most 140 points tall, corners rounded.
+class StillView : public QWidget
+{
+public:
+    StillView(PreviewModel *model, QWidget *parent)
+        : QWidget(parent)
+        , m_model(model)
+    {
+    }
+
+    int heightFor(int width) const
+    {
+        const QImage image = m_model->previewImage();
+        if (image.isNull())
+            return 0;
+        return image.size().scaled(width, maxImageHeight, Qt::KeepAspectRatio).height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QImage image = m_model->previewImage();
+        if (image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize size = image.size().scaled(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(target), 6, 6);
+        painter.setClipPath(rounded);
+        painter.drawImage(target, image);
+    }
+
+private:
+    PreviewModel *m_model;
+};
+
+QPushButton *actionButton(const QString &text)
+{
+    QPushButton *button = MainStyle::plainButton(text, 11, MainStyle::Tone::Secondary);
+    button->setIconSize(QSize(12, 12));
+    return button;
+}
+
+void colorButton(QPushButton *button, const QColor &color, Symbol symbol)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::WindowText, color);
+    button->setPalette(palette);
+    button->setIcon(Symbols::icon(symbol, color, 12, button));
+}
+
+} // namespace
+
+PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_details(details)
+    , m_name(new FileNameLine(this))
+    , m_slot(new QStackedWidget(this))
+    , m_empty(new QWidget(m_slot))
+    , m_image(new StillView(model, m_slot))
+    , m_failure(new FailurePanel(helpPulse, m_slot))
+    , m_player(new PlayerView(model, m_slot))
+    , m_reveal(actionButton(QStringLiteral("show in file manager")))
+    , m_source(actionButton(QStringLiteral("add source details")))
+    , m_sourceFade(new QVariantAnimation(this))
+    , m_popover(new SourceDetailsPopover(details, [this] {
+        return SourceDetails::Target{m_videoId, m_filename,
+                                     m_path.isEmpty() ? std::nullopt : std::optional<QString>(m_path)};
+    }, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(4);
+    header->addStretch();
+    auto *check = new QLabel(this);
+    check->setPixmap(Symbols::pixmap(Symbol::CheckmarkCircleFill, Symbols::green(), 12, devicePixelRatioF()));
+    header->addWidget(check);
+    header->addWidget(MainStyle::label(QStringLiteral("done! saved as..."), 12, MainStyle::Tone::Primary, QFont::Medium));
+    header->addStretch();
+    column->addLayout(header);
+    column->addWidget(m_name, 0, Qt::AlignHCenter);
+
+    m_slot->addWidget(m_empty);
+    m_slot->addWidget(m_image);
+    m_slot->addWidget(m_failure);
+    m_slot->addWidget(m_player);
+    column->addWidget(m_slot);
+
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    actions->addStretch();
+    m_reveal->setParent(this);
+    m_source->setParent(this);
+    actions->addWidget(m_reveal);
+    actions->addWidget(MainStyle::label(QStringLiteral("·"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this));
+    actions->addWidget(m_source);
+    actions->addStretch();
+    column->addLayout(actions);
+
+    // The highlight goes out slowly rather than at once.
+    m_sourceFade->setDuration(800);
+    m_sourceFade->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_sourceFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { colorButton(m_source, value.value<QColor>(), Symbol::Tag); });
+
+    connect(m_reveal, &QPushButton::clicked, this, [this] {
+        if (!m_path.isEmpty())
+            FileManager::reveal(m_path);
+    });
+    connect(m_source, &QPushButton::clicked, this, &PreviewSection::openPopover);
+    connect(model, &PreviewModel::changed, this, &PreviewSection::refreshSlot);
+    connect(model->finderPulse(), &HuePulse::changed, this, &PreviewSection::refreshReveal);
+    connect(details, &SourceDetails::changed, this, &PreviewSection::refreshSource);
+    refreshSlot();
+    refreshReveal();
+    refreshSource();
+}
+
+void PreviewSection::setFile(const QString &path, const QString &filename, const QString &videoId)
+{
+    m_path = path;
+    m_filename = filename;
+    m_videoId = videoId;
+    m_name->setName(filename);
+}
+
+void PreviewSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_details->actionRowShown();
+}
+
+void PreviewSection::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshSlot();
+}
+
+void PreviewSection::refreshSlot()
+{
+    QWidget *page = m_empty;
+    int height = 0;
+    switch (m_model->slot()) {
+    case PreviewSlot::Nothing:
+        break;
+    case PreviewSlot::Image:
+        page = m_image;
+        height = static_cast<StillView *>(m_image)->heightFor(width());
+        break;
+    case PreviewSlot::Failed:
+        page = m_failure;
+        height = m_failure->height();
+        break;
+    case PreviewSlot::Player:
+        page = m_player;
+        height = PlayerView::viewHeight;
+        break;
+    }
+    m_slot->setCurrentWidget(page);
+    m_slot->setFixedHeight(height);
+    m_slot->setVisible(height > 0);
+    m_image->update();
+}
+
+void PreviewSection::refreshReveal()
+{
+    HuePulse *pulse = m_model->finderPulse();
+    colorButton(m_reveal, pulse->isAnimating() ? pulse->color() : MainStyle::color(nullptr, MainStyle::Tone::Secondary),
+                Symbol::Folder);
+}
+
+void PreviewSection::refreshSource()
+{
+    const bool highlighted = m_details->isHighlighted();
+    m_source->setFont(MainStyle::font(11, highlighted ? QFont::DemiBold : QFont::Normal));
+    const QColor accent = MainStyle::color(nullptr, MainStyle::Tone::Accent);
+    const QColor secondary = MainStyle::color(nullptr, MainStyle::Tone::Secondary);
+    if (highlighted) {
+        m_sourceFade->stop();
+        colorButton(m_source, accent, Symbol::Tag);
+    } else if (m_sourceFade->state() != QAbstractAnimation::Running && m_source->palette().color(QPalette::ButtonText) == accent) {
+        m_sourceFade->setStartValue(accent);
+        m_sourceFade->setEndValue(secondary);
+        m_sourceFade->start();
+    } else if (m_sourceFade->state() != QAbstractAnimation::Running) {
+        colorButton(m_source, secondary, Symbol::Tag);
+    }
+    if (m_details->isPopoverOpen() && !m_popover->isVisible())
+        m_popover->showBelow(m_source);
+}
+
+void PreviewSection::openPopover()
+{
+    m_details->open();
+}

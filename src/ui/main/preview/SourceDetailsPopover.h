@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/SourceDetails.h"
+
+#include <QFrame>
+
+#include <functional>
+
+class OriginalSourceEditor;
+class QLabel;
+class QPushButton;
+
+// The popover under "add source details": the original-source editor over a fresh draft and
+// "save". A click outside closes it without storing anything.
+class SourceDetailsPopover : public QFrame
+{
+    Q_OBJECT
+
+public:
+    using TargetReader = std::function<SourceDetails::Target()>;
+
+    // `target` names the previewed clip at the moment "save" is pressed.
+    SourceDetailsPopover(SourceDetails *details, TargetReader target, QWidget *parent = nullptr);
+
+    // Opens under the control, arrow edge up.
+    void showBelow(QWidget *anchor);
+
+    OriginalSourceEditor *editor() const { return m_editor; }
+    QPushButton *saveButton() const { return m_save; }
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void refresh();
+
+    SourceDetails *m_details;
+    TargetReader m_target;
+    OriginalSourceEditor *m_editor;
+    QPushButton *m_save;
+    QLabel *m_error;
+};

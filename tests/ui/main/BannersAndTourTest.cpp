@@ -1,0 +1,169 @@
+#include "app/Defaults.h"
+#include "app/GuidedTour.h"
+#include "app/UpdateReminder.h"
+#include "main/banners/BannerStack.h"
+#include "main/banners/UpdateLogSection.h"
+#include "main/banners/UpdateReminderBanner.h"
+#include "main/drops/AdoptDropZone.h"
+#include "main/drops/AdoptFilePicker.h"
+#include "main/tour/SkipHint.h"
+#include "main/tour/TourBanner.h"
+#include "main/tour/WelcomeCard.h"
+
+#include "TempHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NoWindow : TourWindow
+{
+    OriginalSourceDraft draft;
+    OriginalSourceDraft originalSourceDraft() const override { return draft; }
+    void setOriginalSourceDraft(const OriginalSourceDraft &d) override { draft = d; }
+    void setOriginalSourceEditorOpen(bool) override {}
+    void openHistoryWindow() override {}
+};
+
+class MainBannersTest : public TempHomeTest
+{
+protected:
+    void setKeys(qint64 step, qint64 main, qint64 report)
+    {
+        Defaults::shared().setOnboardingStep(step);
+        Defaults::shared().setOnboardingMainStep(main);
+        Defaults::shared().setOnboardingReportStep(report);
+    }
+
+    NoWindow window;
+};
+
+} // namespace
+
+TEST(UpdateLogSectionTest, ShowsTheLastFourLinesOldestFirst)
+{
+    const QStringList seven{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                            QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")};
+    EXPECT_TRUE(UpdateLogSection::tail({}).isEmpty());
+    EXPECT_EQ(UpdateLogSection::tail(seven.mid(0, 2)), seven.mid(0, 2));
+    EXPECT_EQ(UpdateLogSection::tail(seven), seven.mid(3));
+}
+
+TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
+{
+    for (int button = 0; button < 3; ++button) {
+        Defaults::shared().setAppLaunchCount(5 * (button + 1));
+        UpdateReminder reminder(nullptr, nullptr);
+        GuidedTour tour(&window);
+        setKeys(3, 0, 0);
+        BannerStack stack(&reminder, &tour);
+        stack.show();
+        ASSERT_TRUE(stack.reminderBanner()->isVisible());
+        EXPECT_FALSE(stack.tourBanner()->isVisible());
+        UpdateReminderBanner *row = stack.reminderBanner();
+        QPushButton *buttons[] = {row->checkNowButton(), row->turnOnButton(), row->dismissButton()};
+        QTest::mouseClick(buttons[button], Qt::LeftButton);
+        EXPECT_FALSE(stack.reminderBanner()->isVisible()) << button;
+    }
+}
+
+TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
+{
+    Defaults::shared().setAppLaunchCount(10);
+    UpdateReminder reminder(nullptr, nullptr);
+    GuidedTour tour(&window);
+    BannerStack stack(&reminder, &tour);
+    stack.show();
+    TourBanner *banner = stack.tourBanner();
+
+    const struct
+    {
+        qint64 step, main, report;
+        bool shown;
+        bool prev;
+    } cases[] = {
+        {0, 0, 0, false, false}, {1, 0, 0, true, false}, {1, 1, 0, true, true},  {1, 2, 0, true, true},
+        {1, 3, 0, false, false}, {2, 0, 5, false, false}, {2, 0, 8, true, true}, {2, 0, 9, true, true},
+        {2, 0, 10, false, false}, {3, 0, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        setKeys(c.step, c.main, c.report);
+        EXPECT_EQ(banner->isVisible(), c.shown) << c.step << "/" << c.main << "/" << c.report;
+        if (c.shown) {
+            EXPECT_EQ(banner->prevButton()->isVisible(), c.prev) << c.step << "/" << c.main << "/" << c.report;
+        }
+    }
+    EXPECT_TRUE(stack.reminderBanner()->isVisible());
+    EXPECT_LT(stack.reminderBanner()->y(), banner->y());
+
+    setKeys(1, 0, 0);
+    QTest::mouseClick(banner->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 1);
+    EXPECT_TRUE(banner->textLabel()->text().contains(QStringLiteral("**“video”**")));
+}
+
+TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
+{
+    setKeys(0, 0, 0);
+    QWidget content;
+    content.resize(480, 640);
+    GuidedTour tour(&window);
+    auto *card = new WelcomeCard(&tour, &content);
+    content.show();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->geometry(), content.rect());
+
+    QTest::mouseClick(card->takeTourButton(), Qt::LeftButton);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 1);
+
+    setKeys(0, 0, 0);
+    EXPECT_TRUE(card->isVisible());
+    QTest::mouseClick(card->skipButton(), Qt::LeftButton);
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+}
+
+TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
+{
+    QWidget content;
+    content.resize(480, 640);
+    GuidedTour tour(&window);
+    tour.setSkipHintDelayForTesting(300);
+    auto *hint = new SkipHint(&tour, &content);
+    content.show();
+    EXPECT_FALSE(hint->isVisible());
+    setKeys(1, 1, 0);
+    tour.skipTour();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 3000));
+    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+}
+
+TEST_F(MainBannersTest, TheDropZoneBreathesOnTheFirstAdoptionPageAndOpensThePicker)
+{
+    GuidedTour tour(&window);
+    AdoptDropZone zone(&tour);
+    zone.resize(432, 70);
+    zone.show();
+    EXPECT_FALSE(zone.isPulseOn());
+    setKeys(2, 0, 8);
+    EXPECT_TRUE(zone.isGlowing());
+    EXPECT_TRUE(zone.isPulseOn());
+    tour.next(); // page 1
+    EXPECT_FALSE(zone.isPulseOn());
+
+    QSignalSpy chosen(&zone, &AdoptDropZone::fileChosen);
+    AdoptFilePicker::setNextAnswerForTesting(QStringLiteral("/media/take.aiff"));
+    QTest::mouseClick(&zone, Qt::LeftButton);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("/media/take.aiff"));
+    AdoptFilePicker::setNextAnswerForTesting(std::nullopt);
+    QTest::mouseClick(&zone, Qt::LeftButton);
+    EXPECT_EQ(chosen.count(), 1);
+}

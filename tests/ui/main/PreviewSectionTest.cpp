@@ -1,0 +1,153 @@
+#include "app/Defaults.h"
+#include "app/SourceDetails.h"
+#include "help/HelpWindowController.h"
+#include "main/banners/HuePulse.h"
+#include "main/preview/FailurePanel.h"
+#include "main/preview/FileNameLine.h"
+#include "main/preview/PlayerView.h"
+#include "main/preview/PreviewModel.h"
+#include "main/preview/PreviewSection.h"
+#include "main/preview/SourceDetailsPopover.h"
+#include "records/OriginalSourceStore.h"
+
+#include "TempHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage frame(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+// Loads that answer at once, as the test sets them.
+struct InstantLoads
+{
+    QImage still;
+    QImage poster;
+    bool playable = true;
+
+    PreviewModel::Loaders loaders()
+    {
+        return {[this](const QString &) { return QtFuture::makeReadyFuture(still); },
+                [this](const QString &) { return QtFuture::makeReadyFuture(poster); },
+                [this](QMediaPlayer *) { return QtFuture::makeReadyFuture(playable); }};
+    }
+};
+
+class PreviewSectionTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        model.setLoadersForTesting(loads.loaders());
+        section = std::make_unique<PreviewSection>(&model, &details, &helpPulse);
+        section->resize(432, 300);
+        section->show();
+    }
+    void TearDown() override
+    {
+        section.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void settle() { QCoreApplication::processEvents(); }
+
+    InstantLoads loads;
+    PreviewModel model;
+    SourceDetails details;
+    HuePulse helpPulse;
+    std::unique_ptr<PreviewSection> section;
+};
+
+} // namespace
+
+TEST_F(PreviewSectionTest, TheSlotShowsTheImageThePlayerOrTheFailurePanel)
+{
+    loads.still = frame(800, 600);
+    model.showNewFile(QStringLiteral("/lib/photo.jpg"));
+    settle();
+    EXPECT_NE(section->mediaSlot()->currentWidget(), section->playerView());
+    EXPECT_NE(section->mediaSlot()->currentWidget(), section->failurePanel());
+    EXPECT_EQ(section->mediaSlot()->height(), 140);
+
+    loads.poster = frame(480, 270);
+    model.showNewFile(QStringLiteral("/lib/clip.mp4"));
+    settle();
+    EXPECT_EQ(section->mediaSlot()->currentWidget(), section->playerView());
+    EXPECT_TRUE(section->playerView()->posterShown());
+    QTest::mouseClick(section->playerView()->posterView(), Qt::LeftButton);
+    EXPECT_FALSE(section->playerView()->posterShown());
+
+    loads.playable = false;
+    model.showPickedFile(QStringLiteral("/lib/old.webm"));
+    settle();
+    EXPECT_EQ(section->mediaSlot()->currentWidget(), section->failurePanel());
+    EXPECT_EQ(section->mediaSlot()->height(), 100);
+}
+
+TEST_F(PreviewSectionTest, TheFailurePanelOpensHelpAsFromAnError)
+{
+    loads.playable = false;
+    model.showNewFile(QStringLiteral("/lib/old.webm"));
+    settle();
+    QTest::mouseClick(section->failurePanel()->helpButton(), Qt::LeftButton);
+    QWidget *help = HelpWindowController::shared().window();
+    ASSERT_TRUE(help);
+    // The help window took the hand-over from an error: it opens at the engine update.
+    bool atEngineUpdate = false;
+    for (const QLabel *label : help->findChildren<QLabel *>())
+        atEngineUpdate |= label->text().contains(QStringLiteral("updating the download engine"));
+    EXPECT_TRUE(atEngineUpdate);
+    EXPECT_FALSE(Defaults::shared().contains(QStringLiteral("helpOpenedFromError")));
+}
+
+TEST_F(PreviewSectionTest, TheNameLineFadesLongBasesOnly)
+{
+    section->setFile(QStringLiteral("/lib/x.mp4"), QString(35, QLatin1Char('a')) + QStringLiteral(".mp4"), {});
+    EXPECT_FALSE(section->nameLine()->line().cut);
+    section->setFile(QStringLiteral("/lib/x.mp4"), QString(36, QLatin1Char('a')) + QStringLiteral(".mp4"), {});
+    EXPECT_TRUE(section->nameLine()->line().cut);
+    EXPECT_EQ(section->nameLine()->sizeHint().width(),
+              FileNameLine::cutWidth + QFontMetrics(section->nameLine()->font()).horizontalAdvance(QStringLiteral(".mp4")));
+}
+
+TEST_F(PreviewSectionTest, ANewFileMakesTheRevealControlPulse)
+{
+    const QColor resting = section->revealButton()->palette().color(QPalette::ButtonText);
+    model.showNewFile(QStringLiteral("/lib/clip.mp4"));
+    settle();
+    ASSERT_TRUE(model.finderPulse()->isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.finderPulse()->hue() > 0.3; }, 3000));
+    EXPECT_NE(section->revealButton()->palette().color(QPalette::ButtonText), resting);
+    model.finderPulse()->stop();
+    EXPECT_EQ(section->revealButton()->palette().color(QPalette::ButtonText), resting);
+}
+
+TEST_F(PreviewSectionTest, SourceDetailsAreSavedForThePreviewedClip)
+{
+    section->setFile(homePath(QStringLiteral("clip [abc123].mp4")), QStringLiteral("clip [abc123].mp4"),
+                     QStringLiteral("abc123"));
+    QTest::mouseClick(section->sourceButton(), Qt::LeftButton);
+    SourceDetailsPopover *popover = section->popover();
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_FALSE(popover->saveButton()->isEnabled());
+
+    OriginalSourceDraft draft;
+    draft.title = QStringLiteral("Film Title");
+    details.setDraft(draft);
+    ASSERT_TRUE(popover->saveButton()->isEnabled());
+    QTest::mouseClick(popover->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(popover->isVisible());
+    const auto stored = OriginalSourceStore::shared().lookup(QStringLiteral("abc123"), std::nullopt);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->title, QStringLiteral("Film Title"));
+}
