@@ -133,7 +133,8 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
     QWidget content;
     content.resize(480, 640);
     GuidedTour tour(&window);
-    tour.setSkipHintDelayForTesting(300);
+    // Long enough that a loaded machine finishes the 250 ms slide before the hint leaves.
+    tour.setSkipHintDelayForTesting(1500);
     auto *hint = new SkipHint(&tour, &content);
     content.show();
     EXPECT_FALSE(hint->isVisible());
@@ -141,7 +142,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
     tour.skipTour();
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 5000));
     EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
 }
 

@@ -2,6 +2,7 @@
 #include "NamedItem.h"
 #include "TempHome.h"
 
+#include "app/Defaults.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
 #include "main/ContentView.h"
@@ -12,6 +13,11 @@
 #include "main/QueueListView.h"
 #include "main/QueueRow.h"
 #include "main/SetupSheet.h"
+#include "main/drops/AdoptDropZone.h"
+#include "main/preview/FileNameLine.h"
+#include "main/preview/PreviewSection.h"
+#include "playlist/PlaylistDialog.h"
+#include "playlist/PlaylistDialogModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
 
@@ -19,6 +25,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -222,4 +229,55 @@ TEST_F(ContentViewTest, MissingToolsPresentTheSetupSheet)
     EXPECT_TRUE(m_view->setupSheet()->isModal() || m_view->setupSheet()->windowModality() == Qt::WindowModal);
     m_view->setupSheet()->done(QDialog::Accepted);
     EXPECT_FALSE(m_model->showSetup());
+}
+
+TEST_F(ContentViewTest, AFinishedFileTakesTheDropZonesPlace)
+{
+    m_view->show();
+    EXPECT_TRUE(m_view->dropZone()->isVisible());
+    EXPECT_FALSE(m_view->previewSection()->isVisible());
+
+    m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"),
+                    QStringLiteral("abc"));
+    EXPECT_TRUE(m_view->previewSection()->isVisible());
+    EXPECT_FALSE(m_view->dropZone()->isVisible());
+    EXPECT_EQ(m_view->previewSection()->nameLine()->line().base, QStringLiteral("clip [abc]"));
+}
+
+TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
+{
+    m_view->show();
+    m_model->label()->setText(QStringLiteral("field-label"));
+    m_model->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
+    m_model->download();
+    m_queue->answerProbe(QList<PlaylistItem>{
+        {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
+        {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v.example/b"), true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->playlistDialog() != nullptr; }, 2000));
+    QPointer<PlaylistDialog> dialog = m_view->playlistDialog();
+    EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("field-label"));
+
+    dialog->model()->showList();
+    dialog->model()->toggle(0);
+    dialog->confirmButton()->click();
+    ASSERT_EQ(m_queue->list.size(), 1);
+    EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/b"));
+    EXPECT_FALSE(m_model->showPlaylistDialog());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+}
+
+TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
+{
+    Defaults::shared().setOnboardingStep(3);
+    m_view->show();
+    QMimeData data;
+    data.setText(QStringLiteral("https://v.example/dropped"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(m_view->dropZone()->isDropTargeted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &drop);
+    EXPECT_FALSE(m_view->dropZone()->isDropTargeted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->urlText() == QStringLiteral("https://v.example/dropped"); }, 2000));
 }

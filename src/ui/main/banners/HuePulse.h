@@ -5,7 +5,7 @@
 #include <QTimer>
 
 // A short run through the colour wheel that draws the eye to one control (the footer's
-// "help/faq" after a failed download, the preview's "show in finder" after a new file): every
+// "help/faq" after a failed download, the preview's "show in folder" after a new file): every
 // 50 ms for 3 s the hue moves on by 1/30, twice round the wheel, then the control returns to its
 // normal colour. Starting it again while it runs starts it over. GUI thread only.
 class HuePulse : public QObject

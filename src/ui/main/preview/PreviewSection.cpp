@@ -90,7 +90,7 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
     , m_image(new StillView(model, m_slot))
     , m_failure(new FailurePanel(helpPulse, m_slot))
     , m_player(new PlayerView(model, m_slot))
-    , m_reveal(actionButton(QStringLiteral("show in file manager")))
+    , m_reveal(actionButton(QStringLiteral("show in folder")))
     , m_source(actionButton(QStringLiteral("add source details")))
     , m_sourceFade(new QVariantAnimation(this))
     , m_popover(new SourceDetailsPopover(details, [this] {
