@@ -15,6 +15,8 @@ AddressField::AddressField(MainWindowModel *model, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     m_edit->setObjectName(QStringLiteral("addressField"));
+    // Drops belong to the window, which decides what a dropped address or file means.
+    m_edit->setAcceptDrops(false);
     m_edit->setPlaceholderText(
         QStringLiteral("Paste a URL from YouTube, TikTok, X/Twitter, or any direct image URL..."));
     m_edit->setFont(MainStyle::font(14));

@@ -33,6 +33,8 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
     , m_editor(new OriginalSourceEditor(this))
 {
+    // Drops belong to the window, which decides what a dropped address or file means.
+    m_edit->setAcceptDrops(false);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);

@@ -4,6 +4,8 @@
 #include "app/Defaults.h"
 #include "preview/PreviewModel.h"
 
+#include <algorithm>
+
 QList<QueueItem> MainWindowModel::items() const
 {
     return m_queue->items();
@@ -21,19 +23,31 @@ bool MainWindowModel::isErrorState() const
 
 void MainWindowModel::onQueueChanged()
 {
-    const bool empty = m_queue->items().isEmpty();
+    const QList<QueueItem> items = m_queue->items();
+    const bool empty = items.isEmpty();
     if (empty && !m_wasEmpty)
         m_redownloadSkipNote.reset();
     m_wasEmpty = empty;
     followErrorState();
     Q_EMIT queueChanged();
-    // A picked row that left the queue hands the preview back to the newest file.
+    // A picked row that left the queue hands the preview back to the newest file, its media
+    // included: the name, the reveal target and the source-details key already follow it.
+    if (!m_selectedItemId.isNull()
+        && std::none_of(items.cbegin(), items.cend(), [this](const QueueItem &item) { return item.id == m_selectedItemId; })) {
+        m_selectedItemId = QUuid();
+        Q_EMIT selectionChanged();
+        if (const std::optional<QString> newest = m_queue->mostRecentFile())
+            m_preview->showPickedFile(*newest);
+        else
+            m_preview->showNewFile(std::nullopt);
+    }
     Q_EMIT previewChanged();
 }
 
 void MainWindowModel::selectQueueItem(const QueueItem &item)
 {
-    if (item.state.kind() != DownloadState::Kind::Complete || !item.fileURL || m_selectedItemId == item.id)
+    // Picking the picked row again starts its preview over (the poster comes back).
+    if (item.state.kind() != DownloadState::Kind::Complete || !item.fileURL)
         return;
     m_selectedItemId = item.id;
     Q_EMIT selectionChanged();

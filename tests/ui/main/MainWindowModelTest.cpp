@@ -5,6 +5,7 @@
 #include "app/Defaults.h"
 #include "app/Paths.h"
 #include "main/MainWindowModel.h"
+#include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
 
@@ -467,4 +468,35 @@ TEST_F(MainWindowModelTest, DamagedToolsAlertClearsTheFlag)
     EXPECT_TRUE(m_model->integrityFailed());
     m_model->closeIntegrityAlert(false);
     EXPECT_FALSE(m_model->integrityFailed());
+}
+
+TEST_F(MainWindowModelTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
+{
+    // Stills whose width tells which file was loaded.
+    PreviewModel::Loaders loaders;
+    loaders.still = [](const QString &path) {
+        QImage image(path.contains(QLatin1String("picked")) ? 10 : 20, 5, QImage::Format_RGB32);
+        return QtFuture::makeReadyFuture(image);
+    };
+    m_model->preview()->setLoadersForTesting(loaders);
+    m_queue->finish(QStringLiteral("/media/newest [n1].png"), QStringLiteral("newest [n1].png"), QStringLiteral("n1"));
+    QueueItem picked;
+    picked.state = DownloadState::complete();
+    picked.filename = QStringLiteral("picked [p1].png");
+    picked.fileURL = QUrl::fromLocalFile(QStringLiteral("/media/picked [p1].png"));
+    m_queue->list = {picked};
+    Q_EMIT m_queue->itemsChanged();
+
+    const auto imageWidth = [&] { return m_model->preview()->previewImage().width(); };
+    m_model->selectQueueItem(picked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 10; }, 2000));
+    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("picked [p1].png"));
+    EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("p1"));
+
+    // Removing it brings the newest file back whole, its media included.
+    m_model->removeItem(picked.id);
+    EXPECT_TRUE(m_model->selectedItemId().isNull());
+    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("newest [n1].png"));
+    EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("n1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, 2000));
 }

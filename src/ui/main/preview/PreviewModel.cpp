@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QMediaPlayer>
 #include <QPromise>
+#include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,6 +28,9 @@ QImage readStill(const QString &path)
     return reader.read();
 }
 
+// How long a player may take to say whether its source loads.
+constexpr int playableLimitMs = 15000;
+
 // Resolves once the player knows whether its source loads; an error counts as not playable.
 QFuture<bool> awaitPlayable(QMediaPlayer *player)
 {
@@ -45,6 +49,11 @@ QFuture<bool> awaitPlayable(QMediaPlayer *player)
             settle(false);
     });
     QObject::connect(player, &QMediaPlayer::errorOccurred, player, [settle] { settle(false); });
+    // Without a working media backend the player never reports a status; the panel saying the
+    // file will not play here is better than an empty slot for ever.
+    if (!player->isAvailable())
+        settle(false);
+    QTimer::singleShot(playableLimitMs, player, [settle] { settle(false); });
     return promise->future();
 }
 
