@@ -280,4 +280,15 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     QApplication::sendEvent(m_view.get(), &drop);
     EXPECT_FALSE(m_view->dropZone()->isDropTargeted());
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->urlText() == QStringLiteral("https://v.example/dropped"); }, 2000));
+
+    // A direct image address downloads at once under the current label; the field keeps its text.
+    m_model->label()->setText(QStringLiteral("stills"));
+    data.setText(QStringLiteral("https://v.example/photo.jpg"));
+    QDragEnterEvent imageEnter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &imageEnter);
+    QDropEvent imageDrop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_view.get(), &imageDrop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue->imageDownloads.isEmpty(); }, 2000));
+    EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://v.example/photo.jpg|stills")});
+    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/dropped"));
 }

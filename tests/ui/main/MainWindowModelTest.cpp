@@ -499,4 +499,13 @@ TEST_F(MainWindowModelTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     EXPECT_EQ(m_model->previewFilename(), QStringLiteral("newest [n1].png"));
     EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("n1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, 2000));
+
+    // A download that finishes while a row is picked takes the preview over.
+    m_queue->list = {picked};
+    Q_EMIT m_queue->itemsChanged();
+    m_model->selectQueueItem(picked);
+    ASSERT_EQ(m_model->selectedItemId(), picked.id);
+    m_queue->finish(QStringLiteral("/media/latest [n2].png"), QStringLiteral("latest [n2].png"), QStringLiteral("n2"));
+    EXPECT_TRUE(m_model->selectedItemId().isNull());
+    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("latest [n2].png"));
 }
