@@ -5,11 +5,14 @@
 #include "MainWindowModel.h"
 #include "OriginalSourceEditor.h"
 #include "Symbols.h"
+#include "app/GuidedTour.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEasingCurve>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 using MainStyle::Tone;
@@ -32,6 +35,7 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
     , m_editor(new OriginalSourceEditor(this))
+    , m_pulse(new QVariantAnimation(this))
 {
     // Drops belong to the window, which decides what a dropped address or file means.
     m_edit->setAcceptDrops(false);
@@ -47,8 +51,7 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     m_edit->setFont(MainStyle::monoFont(12));
     m_edit->setMaximumWidth(200);
     m_edit->setFrame(false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border-radius: 4px; padding: 3px 5px; }")
-                              .arg(rgba(MainStyle::color(this, Tone::Primary), 0.03)));
+    showBorder();
     row->addWidget(m_edit, 1);
     row->addStretch(0);
     column->addLayout(row);
@@ -78,10 +81,47 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     connect(m_model, &MainWindowModel::originalSourceChanged, this, &LabelField::showOriginalSource);
     connect(m_model, &MainWindowModel::controlsChanged, this, &LabelField::showEnabled);
 
+    // One run is a whole breath, out to 0.85 and back, each way eased in and out over 1 s.
+    m_pulse->setStartValue(0.0);
+    m_pulse->setEndValue(1.0);
+    m_pulse->setDuration(2000);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const qreal t = value.toReal();
+        const qreal way = t < 0.5 ? 2 * t : 2 - 2 * t;
+        m_borderOpacity = 0.35 + 0.5 * QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(way);
+        showBorder();
+    });
+    connect(m_model->tour(), &GuidedTour::positionChanged, this, &LabelField::followTour);
+
     showLabel();
     showSuggestions();
     showOriginalSource();
     showEnabled();
+    followTour();
+}
+
+void LabelField::followTour()
+{
+    const bool atStop = m_model->tour()->position().stop == TourStop::Labels;
+    if (atStop == (m_pulse->state() == QAbstractAnimation::Running))
+        return;
+    if (atStop) {
+        m_borderOpacity = 0.35;
+        m_pulse->start();
+    } else {
+        m_pulse->stop();
+        m_borderOpacity = 0.0;
+    }
+    showBorder();
+}
+
+void LabelField::showBorder()
+{
+    m_edit->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; border: 1.5px solid %2; border-radius: 4px; padding: 3px 5px; }")
+            .arg(rgba(MainStyle::color(this, Tone::Primary), 0.03),
+                 rgba(MainStyle::color(this, Tone::Accent), m_borderOpacity)));
 }
 
 void LabelField::showLabel()

@@ -8,6 +8,7 @@ class OriginalSourceEditor;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // The project label section: the "label" caption and field, the logged labels offered under it,
 // the "add source info" control and the original-source editor it opens.
@@ -22,8 +23,13 @@ public:
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
     QPushButton *sourceInfoButton() const { return m_sourceInfo; }
     OriginalSourceEditor *editor() const { return m_editor; }
+    // The guided tour's labels stop draws the eye to the field: its accent border fades between
+    // 0.35 and 0.85 opacity, 1 s each way, for as long as the stop lasts; 0 elsewhere.
+    qreal borderOpacity() const { return m_borderOpacity; }
 
 private:
+    void followTour();
+    void showBorder();
     void showLabel();
     void showSuggestions();
     void showOriginalSource();
@@ -36,4 +42,6 @@ private:
     QList<QPushButton *> m_suggestionButtons;
     QPushButton *m_sourceInfo;
     OriginalSourceEditor *m_editor;
+    QVariantAnimation *m_pulse;
+    qreal m_borderOpacity = 0.0;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -112,6 +113,16 @@ void SetupSheet::reject()
 {
 }
 
+void SetupSheet::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    // QDialog's own handler would ask reject(), which refuses.
+    QWidget::closeEvent(event);
+}
+
 void SetupSheet::showScreen(SetupScreen screen)
 {
     if (screen == SetupScreen::Failed && m_failureText) {
@@ -160,15 +171,16 @@ QWidget *SetupSheet::buildPage(SetupScreen screen)
         column->addWidget(symbolLabel(Symbol::CheckmarkCircleFill, Symbols::green(), 28, page));
         column->addWidget(MainStyle::label(QStringLiteral("you're all set."), 13, Tone::Primary, QFont::Medium, page),
                           0, Qt::AlignHCenter);
-        column->addSpacing(12);
+        column->addSpacing(2);
         auto *start = MainStyle::prominentButton(QStringLiteral("get started"), page);
         start->setObjectName(QStringLiteral("getStarted"));
         connect(start, &QPushButton::clicked, m_model, &SetupSheetModel::getStarted);
         column->addWidget(start, 0, Qt::AlignHCenter);
+        column->addSpacing(28);
         break;
     }
     case SetupScreen::Offline: {
-        auto *column = centredColumn(page, 12);
+        auto *column = centredColumn(page, 20);
         column->addSpacing(4);
         column->addWidget(symbolLabel(Symbol::WifiSlash, MainStyle::color(page, Tone::Secondary), 28, page));
         column->addWidget(MainStyle::label(QStringLiteral("looks like you're offline."), 13, Tone::Primary,

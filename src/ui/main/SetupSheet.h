@@ -26,6 +26,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The window's close button is refused; a close asked for by the application (quitting)
+    // is not, or the sheet would hold the application open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildPage(SetupScreen screen);

@@ -292,3 +292,18 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://v.example/photo.jpg|stills")});
     EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/dropped"));
 }
+
+TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)
+{
+    m_view->show();
+    EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
+    Defaults::shared().setOnboardingReportStep(9);
+    Defaults::shared().setOnboardingStep(2);
+    const qreal first = m_view->labelField()->borderOpacity();
+    EXPECT_GE(first, 0.35);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->labelField()->borderOpacity() > first + 0.1; }, 3000));
+    EXPECT_LE(m_view->labelField()->borderOpacity(), 0.85);
+
+    Defaults::shared().setOnboardingStep(3);
+    EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
+}

@@ -5,6 +5,7 @@
 #include "app/Defaults.h"
 #include "app/Paths.h"
 #include "main/MainWindowModel.h"
+#include "main/banners/HuePulse.h"
 #include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
@@ -508,4 +509,18 @@ TEST_F(MainWindowModelTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     m_queue->finish(QStringLiteral("/media/latest [n2].png"), QStringLiteral("latest [n2].png"), QStringLiteral("n2"));
     EXPECT_TRUE(m_model->selectedItemId().isNull());
     EXPECT_EQ(m_model->previewFilename(), QStringLiteral("latest [n2].png"));
+}
+
+TEST_F(MainWindowModelTest, TheHelpPulseFollowsTheNewestItemsFailure)
+{
+    QueueItem failed;
+    failed.state = DownloadState::error(QStringLiteral("HTTP Error 403"));
+    m_queue->enqueue(failed);
+    EXPECT_TRUE(m_model->helpPulse()->isAnimating());
+    QueueItem newer;
+    m_queue->enqueue(newer);
+    EXPECT_FALSE(m_model->isErrorState());
+    EXPECT_FALSE(m_model->helpPulse()->isAnimating());
+    m_queue->remove(newer.id);
+    EXPECT_TRUE(m_model->helpPulse()->isAnimating());
 }

@@ -157,3 +157,15 @@ TEST_F(SetupSheetFlowTest, SheetStartsWhenShownAndClosesThroughGetStarted)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
+
+TEST_F(SetupSheetFlowTest, QuittingClosesTheSheet)
+{
+    installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
+    installManaged(QStringLiteral("ffmpeg"), ffmpegScript(QStringLiteral("7.0")), QStringLiteral("7.0"));
+    SetupSheet sheet(&m_tools);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownScreen() == SetupScreen::Done; }));
+    // Quitting asks every window to close; a sheet that refused would keep the application open.
+    EXPECT_TRUE(sheet.close());
+    EXPECT_FALSE(sheet.isVisible());
+}
