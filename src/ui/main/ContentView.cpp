@@ -37,6 +37,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 using MainStyle::Tone;
 
@@ -289,8 +292,15 @@ void ContentView::refreshPreview()
 
 void ContentView::bringWindowForward()
 {
-    // The first window titled "Corvantis" or holding the keyboard, in the application's order.
-    for (QWidget *candidate : QApplication::topLevelWidgets()) {
+    // The first window titled "Corvantis" or holding the keyboard, in the application's order
+    // (the order its windows were made; the widget list has none).
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        const auto widget = std::find_if(widgets.cbegin(), widgets.cend(),
+                                         [window](const QWidget *w) { return w->windowHandle() == window; });
+        if (widget == widgets.cend())
+            continue;
+        QWidget *candidate = *widget;
         if (candidate->isVisible()
             && (candidate->windowTitle() == QLatin1String("Corvantis") || candidate->isActiveWindow())) {
             frontWindow(candidate);

@@ -307,3 +307,19 @@ TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)
     Defaults::shared().setOnboardingStep(3);
     EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
 }
+
+TEST_F(ContentViewTest, BringingForwardTakesTheFirstQualifyingWindowInTheApplicationsOrder)
+{
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("history & reports"));
+    other.show(); // made before the main window's own window
+    m_view->setWindowTitle(QStringLiteral("Corvantis"));
+    m_view->show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    // The active window comes first, so it is the one brought forward.
+    Q_EMIT m_model->bringForwardRequested();
+    QTest::qWait(50);
+    EXPECT_TRUE(other.isActiveWindow());
+}
