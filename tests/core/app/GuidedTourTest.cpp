@@ -1,9 +1,12 @@
 #include "app/AppBus.h"
 #include "app/Defaults.h"
 #include "app/GuidedTour.h"
+#include "records/CSVLogger.h"
+#include "records/DemoProject.h"
 
 #include "TempHome.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -257,8 +260,21 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
 {
     tour->setSkipHintDelayForTesting(30);
     QSignalSpy hint(tour.get(), &GuidedTour::skipHintVisibleChanged);
+    // The tour's demo rows leave the library log with the skip; the user's own rows stay.
+    const QString demoId = DemoProject::videoIds().first();
+    CSVLogger::log(QStringLiteral("@demo"), QStringLiteral("Demo"), QStringLiteral("demo clip"),
+                   QStringLiteral("https://v.example/demo"), QStringLiteral("20240101"), demoId,
+                   QStringLiteral("demo.mp4"), QString(), QString());
+    CSVLogger::log(QStringLiteral("@me"), QStringLiteral("Me"), QStringLiteral("my clip"),
+                   QStringLiteral("https://v.example/mine"), QStringLiteral("20240101"), QStringLiteral("mine1"),
+                   QStringLiteral("mine.mp4"), QString(), QString());
     setKeys({1, 1, 0});
     tour->skipTour();
+    QFile log(CSVLogger::csvPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray rows = log.readAll();
+    EXPECT_FALSE(rows.contains(demoId.toUtf8()));
+    EXPECT_TRUE(rows.contains("mine1"));
     EXPECT_TRUE(tour->skipHintVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !tour->skipHintVisible(); }, 2000));
     ASSERT_EQ(hint.count(), 2);
