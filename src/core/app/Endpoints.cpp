@@ -50,9 +50,9 @@ const Row &row(Endpoint endpoint)
 
 QUrl fromEnvironment(Endpoint endpoint)
 {
-    const QString spec = qEnvironmentVariable("CORVANTIS_ENDPOINTS");
+    const QString overrides = qEnvironmentVariable("CORVANTIS_ENDPOINTS");
     const QString wanted = QString::fromLatin1(row(endpoint).name);
-    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &entry : overrides.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq > 0 && entry.left(eq).trimmed() == wanted)
             return QUrl(entry.mid(eq + 1).trimmed());

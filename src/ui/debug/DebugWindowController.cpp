@@ -9,7 +9,7 @@ DebugWindowController &DebugWindowController::shared()
     return *instance;
 }
 
-WindowSpec DebugWindowController::spec()
+WindowLook DebugWindowController::look()
 {
     return {QStringLiteral("Corvantis debug panel (Ctrl+Alt+D)"), QSize(540, 680), QSize(), true, false};
 }
@@ -18,5 +18,5 @@ void DebugWindowController::showWindow()
 {
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                      QStringLiteral("debug window requested"));
-    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, spec());
+    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, look());
 }

@@ -31,7 +31,7 @@ HelpWindowController &HelpWindowController::shared()
     return *instance;
 }
 
-WindowSpec HelpWindowController::spec()
+WindowLook HelpWindowController::look()
 {
     return {QStringLiteral("Corvantis Help"), QSize(440, 560), QSize(), true, false};
 }
@@ -57,5 +57,5 @@ void HelpWindowController::showWindow(const std::optional<QString> &anchor)
         }
         m_slot.close();
     }
-    m_slot.install(buildHelpView(), spec());
+    m_slot.install(buildHelpView(), look());
 }

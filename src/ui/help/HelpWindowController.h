@@ -15,7 +15,7 @@ public:
     void showWindow(const std::optional<QString> &anchor = std::nullopt);
     QWidget *window() const { return m_slot.window(); }
 
-    static WindowSpec spec();
+    static WindowLook look();
 
 private:
     HelpWindowController() = default;

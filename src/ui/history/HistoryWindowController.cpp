@@ -30,7 +30,7 @@ HistoryWindowController &HistoryWindowController::shared()
     return *instance;
 }
 
-WindowSpec HistoryWindowController::spec()
+WindowLook HistoryWindowController::look()
 {
     return {QStringLiteral("history & reports"), QSize(750, 480), QSize(600, 400), true, false};
 }
@@ -54,7 +54,7 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(buildHistoryView(tab, timelinePath, fromDemo), spec());
+    m_slot.install(buildHistoryView(tab, timelinePath, fromDemo), look());
 }
 
 void HistoryWindowController::closeWindow()

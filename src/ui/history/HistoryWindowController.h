@@ -16,7 +16,7 @@ public:
     void closeWindow();
     QWidget *window() const { return m_slot.window(); }
 
-    static WindowSpec spec();
+    static WindowLook look();
 
 private:
     HistoryWindowController() = default;

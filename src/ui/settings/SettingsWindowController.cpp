@@ -9,7 +9,7 @@ SettingsWindowController &SettingsWindowController::shared()
     return *instance;
 }
 
-WindowSpec SettingsWindowController::spec()
+WindowLook SettingsWindowController::look()
 {
     return {QStringLiteral("Settings"), QSize(500, 700), QSize(), false, true};
 }
@@ -20,5 +20,5 @@ void SettingsWindowController::showWindow()
                                      QStringLiteral("settings window requested"));
     // There is no application menu on this desktop whose settings item could open the window
     // instead, so the controller's own window is the settings window.
-    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, spec());
+    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, look());
 }

@@ -25,15 +25,15 @@ void WindowSlot::close() const
         m_window->close();
 }
 
-void WindowSlot::frontOrBuild(const std::function<QWidget *()> &build, const WindowSpec &spec)
+void WindowSlot::frontOrBuild(const std::function<QWidget *()> &build, const WindowLook &look)
 {
     if (isOnScreen())
         front();
     else
-        install(build(), spec);
+        install(build(), look);
 }
 
-void WindowSlot::install(QWidget *window, const WindowSpec &spec)
+void WindowSlot::install(QWidget *window, const WindowLook &look)
 {
     if (m_window && m_window != window)
         m_window->deleteLater();
@@ -41,23 +41,23 @@ void WindowSlot::install(QWidget *window, const WindowSpec &spec)
 
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowCloseButtonHint;
-    if (spec.minimizable)
+    if (look.minimizable)
         flags |= Qt::WindowMinimizeButtonHint;
-    if (spec.resizable)
+    if (look.resizable)
         flags |= Qt::WindowMaximizeButtonHint;
     window->setParent(nullptr, flags);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWindowTitle(spec.title);
-    if (spec.resizable) {
-        window->resize(spec.contentSize);
-        if (!spec.minimumSize.isEmpty())
-            window->setMinimumSize(spec.minimumSize);
+    window->setWindowTitle(look.title);
+    if (look.resizable) {
+        window->resize(look.contentSize);
+        if (!look.minimumSize.isEmpty())
+            window->setMinimumSize(look.minimumSize);
     } else {
-        window->setFixedSize(spec.contentSize);
+        window->setFixedSize(look.contentSize);
     }
 
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), spec.contentSize);
+        QRect frame(QPoint(), look.contentSize);
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }

@@ -8,7 +8,7 @@
 #include <functional>
 
 // How an auxiliary window is dressed when it is built.
-struct WindowSpec
+struct WindowLook
 {
     QString title;
     QSize contentSize;
@@ -28,11 +28,11 @@ public:
     // Shows the window if needed, lifts it above the others and gives it the keyboard.
     void front() const;
     void close() const;
-    // Takes ownership of a newly built top-level window, dresses it by the spec, centres it on the
+    // Takes ownership of a newly built top-level window, dresses it by its look, centres it on the
     // screen and shows it. The window built before is released.
-    void install(QWidget *window, const WindowSpec &spec);
+    void install(QWidget *window, const WindowLook &look);
     // Fronts the window on screen, or installs the one that build() returns.
-    void frontOrBuild(const std::function<QWidget *()> &build, const WindowSpec &spec);
+    void frontOrBuild(const std::function<QWidget *()> &build, const WindowLook &look);
 
 private:
     QPointer<QWidget> m_window;

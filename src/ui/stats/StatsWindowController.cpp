@@ -9,7 +9,7 @@ StatsWindowController &StatsWindowController::shared()
     return *instance;
 }
 
-WindowSpec StatsWindowController::spec()
+WindowLook StatsWindowController::look()
 {
     return {QStringLiteral("library stats"), QSize(720, 660), QSize(600, 400), true, false};
 }
@@ -18,5 +18,5 @@ void StatsWindowController::showWindow()
 {
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                      QStringLiteral("stats window requested"));
-    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, spec());
+    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, look());
 }

@@ -11,7 +11,7 @@ public:
     void showWindow();
     QWidget *window() const { return m_slot.window(); }
 
-    static WindowSpec spec();
+    static WindowLook look();
 
 private:
     StatsWindowController() = default;
