@@ -4,7 +4,6 @@
 #include "records/DiagnosticsScrubber.h"
 #include "tools/BinaryManager.h"
 
-#include <QDir>
 #include <QUrl>
 
 namespace DownloadAdmission {
@@ -63,14 +62,10 @@ RefusalReport report(Refusal refusal, const QString &host)
         return {QStringLiteral("ffmpeg not found"), {}, {}, false,
                 QStringLiteral("ffmpeg not found — run: sudo apt install ffmpeg")};
     case Refusal::FFmpegDamaged: {
-        const auto ffmpegPath = [] {
-            const QString resolved = BinaryManager::resolvedFFmpegPath();
-            return resolved.isEmpty() ? QDir(BinaryManager::binDir()).filePath(QStringLiteral("ffmpeg"))
-                                      : resolved;
-        };
+        const QString ffmpegPath = BinaryManager::ffmpegToRun();
         return {QStringLiteral("ffmpeg integrity check failed"),
-                {{QStringLiteral("ffmpeg"), DiagnosticsScrubber::fileSummary(ffmpegPath())}},
-                {{QStringLiteral("ffmpeg"), ffmpegPath()}},
+                {{QStringLiteral("ffmpeg"), DiagnosticsScrubber::fileSummary(ffmpegPath)}},
+                {{QStringLiteral("ffmpeg"), ffmpegPath}},
                 true,
                 QStringLiteral("ffmpeg is damaged — try reinstalling")};
     }

@@ -19,7 +19,6 @@
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
-#include <QDir>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,13 +26,6 @@ namespace {
 
 const QString timedOutErrorText = QStringLiteral("download timed out — try again");
 const QString timedOutStatusText = QStringLiteral("timed out after 15 minutes");
-
-QString ffmpegToRun()
-{
-    const QString resolved = BinaryManager::resolvedFFmpegPath();
-    return resolved.isEmpty() ? QDir(BinaryManager::binDir()).filePath(QStringLiteral("ffmpeg"))
-                              : resolved;
-}
 
 // The resolver's answer comes from a web service: an address it names is downloaded only when
 // the queue would have accepted it as the queued address.
@@ -185,7 +177,7 @@ void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
             request.audioFormat = run->audioFormat;
             request.media = run->media;
             request.outputDir = BinaryManager::outputDir();
-            request.ffmpegPath = ffmpegToRun();
+            request.ffmpegPath = BinaryManager::ffmpegToRun();
             DownloadPlan::prepare(this, request, run->context, vetted(&StreamResolver::fetchSubstackMuxURL))
                 .then(this, [this, run](const DownloadPlan::Result &planned) {
                     if (!stepSucceeded(run, planned))
@@ -217,7 +209,7 @@ void QueueManager::startEngine(const std::shared_ptr<PipelineRun> &run)
 void QueueManager::startMediaPass(const std::shared_ptr<PipelineRun> &run)
 {
     MediaProcessorPass::Request request;
-    request.ffmpegPath = ffmpegToRun();
+    request.ffmpegPath = BinaryManager::ffmpegToRun();
     request.path = run->path;
     request.quality = run->quality;
     request.videoId = run->media.metadata.videoId;
