@@ -11,13 +11,17 @@ QFuture<std::optional<QString>> noStreamAddress(const QString &, const QString &
     return QtFuture::makeReadyFuture(std::optional<QString>());
 }
 
+QString withoutPathCharacters(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    text.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
+    return text;
+}
+
 QString plannedFilename(const MetadataProbe::ProbedMedia &media)
 {
-    QString name = media.metadata.filename(media.names.handle, media.metadata.uploadDate,
-                                           media.names.isSocial);
-    name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    name.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
-    return name;
+    return withoutPathCharacters(media.metadata.filename(
+        media.names.handle, media.metadata.uploadDate, media.names.isSocial));
 }
 
 QString outputBase(const QString &filename)

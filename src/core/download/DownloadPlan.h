@@ -47,8 +47,10 @@ struct Plan
     QStringList arguments;
 };
 
-// The library's file name for the media, without the characters the engine would read as a path
-// or a template ("/" and ":" become "-", "?" and "%" go).
+// The text without the characters the engine would read as a path or a template ("/" and ":"
+// become "-", "?" and "%" go).
+QString withoutPathCharacters(QString text);
+// The library's file name for the media, without those characters.
 QString plannedFilename(const MetadataProbe::ProbedMedia &media);
 // The name without its last extension.
 QString outputBase(const QString &filename);

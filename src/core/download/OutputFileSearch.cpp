@@ -1,5 +1,6 @@
 #include "download/OutputFileSearch.h"
 
+#include "download/DownloadPlan.h"
 #include "records/VideoMetadata.h"
 
 #include <QDateTime>
@@ -11,10 +12,8 @@ namespace OutputFileSearch {
 
 QStringList idTags(const QString &videoId)
 {
-    QString written =
-        VideoMetadata::isHashLikeId(videoId) ? Graphemes::prefix(videoId, 8) : videoId;
-    written.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
-    written.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
+    const QString written = DownloadPlan::withoutPathCharacters(
+        VideoMetadata::isHashLikeId(videoId) ? Graphemes::prefix(videoId, 8) : videoId);
 
     QStringList tags{QLatin1Char('[') + videoId + QLatin1Char(']'),
                      QLatin1Char('[') + written + QLatin1Char(']')};
