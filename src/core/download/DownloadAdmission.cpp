@@ -39,14 +39,6 @@ std::optional<Refusal> checkTools()
     return std::nullopt;
 }
 
-AddressVerdict admit(const QString &url)
-{
-    AddressVerdict verdict = checkAddress(url);
-    if (!verdict.refusal)
-        verdict.refusal = checkTools();
-    return verdict;
-}
-
 RefusalReport report(Refusal refusal, const QString &host)
 {
     switch (refusal) {

@@ -45,9 +45,6 @@ bool isAllowedAddress(const QString &url);
 // The tool checks, in order: the engine's integrity, then the media processor's.
 std::optional<Refusal> checkTools();
 
-// The address rule, then the tool checks; the first refusal decides.
-AddressVerdict admit(const QString &url);
-
 RefusalReport report(Refusal refusal, const QString &host);
 
 } // namespace DownloadAdmission

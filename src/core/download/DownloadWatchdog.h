@@ -21,7 +21,6 @@ public:
 
     void start();
     void stop();
-    bool isRunning() const { return m_timer.isActive(); }
     // Whether the limit passed while the watchdog ran.
     bool fired() const { return m_fired; }
 
