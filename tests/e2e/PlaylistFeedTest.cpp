@@ -37,8 +37,9 @@ protected:
 
 TEST_F(PlaylistFeedTest, EngineListsTheEntriesOfALocalFeed)
 {
-    if (!QFileInfo(engine).isExecutable() || !QFileInfo(mediaProcessor).isExecutable())
-        GTEST_SKIP() << "yt-dlp or ffmpeg is not installed";
+    // The real tools are what this suite tests: without them it fails rather than passes unseen.
+    ASSERT_TRUE(QFileInfo(engine).isExecutable() && QFileInfo(mediaProcessor).isExecutable())
+        << "yt-dlp or ffmpeg is not installed";
     ASSERT_TRUE(m_server.isListening());
     m_server.setFile(QStringLiteral("/red.mp4"), clip(QStringLiteral("red.mp4"), QStringLiteral("red")),
                      200, "video/mp4");
