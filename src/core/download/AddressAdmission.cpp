@@ -88,10 +88,15 @@ bool isLocalHost(const QString &host)
     return address.setAddress(h) && isLocalAddress(address);
 }
 
+bool isWebScheme(const QString &scheme)
+{
+    const QString lowered = scheme.toLower();
+    return lowered == u"http" || lowered == u"https";
+}
+
 Verdict check(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
+    if (!url.isValid() || !isWebScheme(url.scheme()) || url.host().isEmpty())
         return Verdict::NotWebAddress;
     if (!allowLocal.load() && isLocalHost(url.host()))
         return Verdict::LocalAddress;

@@ -14,6 +14,9 @@ namespace AddressAdmission {
 // refuse it); nothing for the empty text.
 std::optional<QUrl> parse(const QString &text);
 
+// Whether the scheme is http or https, in any case.
+bool isWebScheme(const QString &scheme);
+
 enum class Verdict {
     Allowed,
     NotWebAddress, // no http or https address with a host

@@ -11,9 +11,7 @@ namespace DownloadAdmission {
 AddressVerdict checkAddress(const QString &url)
 {
     const QUrl parsed(url, QUrl::TolerantMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (url.isEmpty() || !parsed.isValid() || scheme.isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (url.isEmpty() || !parsed.isValid() || !AddressAdmission::isWebScheme(parsed.scheme()))
         return {Refusal::InvalidURL, {}};
     if (parsed.host().isEmpty())
         return {std::nullopt, {}};

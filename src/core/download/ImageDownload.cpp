@@ -33,12 +33,6 @@ const QString invalidURLText = QStringLiteral("Invalid URL");
 const QString localURLText = QStringLiteral("Local URLs are not supported");
 const QString insecureRedirectText = QStringLiteral("Insecure redirect");
 
-bool isWebScheme(const QString &scheme)
-{
-    const QString lowered = scheme.toLower();
-    return lowered == u"http" || lowered == u"https";
-}
-
 } // namespace
 
 void ImageDownloadOutcome::applyTo(QueueItem &item) const
@@ -131,7 +125,7 @@ void ImageDownload::start()
 QString ImageDownload::redirectRefusal(const QUrl &from, const QUrl &to)
 {
     const bool downgrade = from.scheme().toLower() == u"https" && to.scheme().toLower() == u"http";
-    if (!isWebScheme(to.scheme()) || downgrade)
+    if (!AddressAdmission::isWebScheme(to.scheme()) || downgrade)
         return insecureRedirectText;
     if (AddressAdmission::check(to) != AddressAdmission::Verdict::Allowed)
         return localURLText;

@@ -49,10 +49,7 @@ bool hasResponse(const QNetworkReply *reply)
 std::optional<QUrl> postApiURL(const QString &postURL)
 {
     const auto post = AddressAdmission::parse(postURL);
-    if (!post || post->host().isEmpty())
-        return std::nullopt;
-    const QString scheme = post->scheme().toLower();
-    if (scheme != u"http" && scheme != u"https")
+    if (!post || post->host().isEmpty() || !AddressAdmission::isWebScheme(post->scheme()))
         return std::nullopt;
     const QStringList parts = post->path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts.at(0) != u"p")
@@ -62,7 +59,7 @@ std::optional<QUrl> postApiURL(const QString &postURL)
         return std::nullopt;
 
     QUrl api;
-    api.setScheme(scheme);
+    api.setScheme(post->scheme().toLower());
     api.setHost(post->host());
     api.setPort(post->port());
     api.setPath(QLatin1String("/api/v1/posts/") + escapedSegment(slug), QUrl::TolerantMode);
