@@ -3,11 +3,9 @@
 #include "app/AppBus.h"
 #include "shell/WindowSlot.h"
 
-#include <QApplication>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -91,26 +89,6 @@ int windowToFront(const QList<WindowCandidate> &windows)
     }
     return windows.isEmpty() ? -1 : 0;
 }
-
-namespace {
-
-// The application's windows in the order the windowing system knows them (creation order),
-// leaving out menus, tool tips and other transient surfaces.
-QList<QWidget *> applicationWindows()
-{
-    QList<QWidget *> result;
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        for (QWidget *widget : widgets) {
-            const Qt::WindowType type = widget->windowType();
-            if (widget->windowHandle() == window && (type == Qt::Window || type == Qt::Dialog))
-                result << widget;
-        }
-    }
-    return result;
-}
-
-} // namespace
 
 void handleIncomingURL(const QString &raw)
 {

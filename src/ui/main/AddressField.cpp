@@ -1,5 +1,6 @@
 #include "AddressField.h"
 
+#include "FieldText.h"
 #include "MainStyle.h"
 #include "MainWindowModel.h"
 
@@ -45,9 +46,5 @@ AddressField::AddressField(MainWindowModel *model, QWidget *parent)
 
 void AddressField::showModelText()
 {
-    if (m_edit->text() == m_model->urlText())
-        return;
-    const int cursor = m_edit->cursorPosition();
-    m_edit->setText(m_model->urlText());
-    m_edit->setCursorPosition(qMin(cursor, static_cast<int>(m_model->urlText().size())));
+    showFieldText(m_edit, m_model->urlText());
 }

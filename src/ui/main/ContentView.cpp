@@ -37,9 +37,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
 
 using MainStyle::Tone;
 
@@ -292,15 +289,8 @@ void ContentView::refreshPreview()
 
 void ContentView::bringWindowForward()
 {
-    // The first window titled "Corvantis" or holding the keyboard, in the application's order
-    // (the order its windows were made; the widget list has none).
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        const auto widget = std::find_if(widgets.cbegin(), widgets.cend(),
-                                         [window](const QWidget *w) { return w->windowHandle() == window; });
-        if (widget == widgets.cend())
-            continue;
-        QWidget *candidate = *widget;
+    // The first window titled "Corvantis" or holding the keyboard, in the application's order.
+    for (QWidget *candidate : applicationWindows()) {
         if (candidate->isVisible()
             && (candidate->windowTitle() == QLatin1String("Corvantis") || candidate->isActiveWindow())) {
             frontWindow(candidate);

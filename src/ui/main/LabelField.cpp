@@ -1,5 +1,6 @@
 #include "LabelField.h"
 
+#include "FieldText.h"
 #include "LabelFieldModel.h"
 #include "MainStyle.h"
 #include "MainWindowModel.h"
@@ -126,12 +127,7 @@ void LabelField::showBorder()
 
 void LabelField::showLabel()
 {
-    const QString text = m_model->label()->text();
-    if (m_edit->text() == text)
-        return;
-    const int cursor = m_edit->cursorPosition();
-    m_edit->setText(text);
-    m_edit->setCursorPosition(qMin(cursor, static_cast<int>(text.size())));
+    showFieldText(m_edit, m_model->label()->text());
 }
 
 void LabelField::showSuggestions()

@@ -49,22 +49,20 @@ MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
 
 void MainFooter::refresh()
 {
+    const HuePulse *pulse = m_model->helpPulse();
+    QColor color;
     if (m_model->isErrorState()) {
-        const HuePulse *pulse = m_model->helpPulse();
         if (!pulse->isAnimating()) {
             MainStyle::setTone(m_help, Tone::Accent);
             return;
         }
-        QPalette pal = m_help->palette();
-        pal.setColor(QPalette::ButtonText, pulse->color());
-        pal.setColor(QPalette::WindowText, pulse->color());
-        m_help->setPalette(pal);
-        return;
+        color = pulse->color();
+    } else {
+        color = MainStyle::color(nullptr, Tone::Secondary);
+        color.setAlphaF(color.alphaF() * 0.4);
     }
-    QColor faded = MainStyle::color(nullptr, Tone::Secondary);
-    faded.setAlphaF(faded.alphaF() * 0.4);
     QPalette pal = m_help->palette();
-    pal.setColor(QPalette::ButtonText, faded);
-    pal.setColor(QPalette::WindowText, faded);
+    pal.setColor(QPalette::ButtonText, color);
+    pal.setColor(QPalette::WindowText, color);
     m_help->setPalette(pal);
 }

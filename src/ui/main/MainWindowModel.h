@@ -229,7 +229,8 @@ private:
                     const std::optional<OriginalSourceDraft> &originalSource);
     std::optional<OriginalSourceDraft> populatedDraft() const;
     void queuePlaylistEntries(const QList<PlaylistItem> &entries, const QString &label);
-    void finishPlaylistAnswer();
+    // Once something is queued: the field empties, the labels reload and the source draft closes.
+    void resetEntryForm();
     void setDuplicateEntry(const std::optional<HistoryEntry> &entry, const std::optional<QString> &path);
     void showAlreadyInQueue();
 

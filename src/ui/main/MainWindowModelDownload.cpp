@@ -69,12 +69,9 @@ void MainWindowModel::enqueueSingle(const QString &url)
             appendItem(trimmed, m_label->text(), m_quality.itemAudioFormat(), populatedDraft());
     }
     Q_EMIT focusAddressFieldRequested(false);
-    setUrlText({});
+    resetEntryForm();
     // The empty field takes the keyboard again once this turn of the event loop is over.
     QTimer::singleShot(0, this, [this] { Q_EMIT focusAddressFieldRequested(true); });
-    m_label->reloadTags();
-    setOriginalSourceDraft(OriginalSourceDraft());
-    setShowOriginalSource(false);
 }
 
 void MainWindowModel::appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
@@ -117,15 +114,13 @@ void MainWindowModel::revealDuplicate()
     if (!m_duplicateFilePath)
         return;
     Q_EMIT revealFileRequested(*m_duplicateFilePath);
-    m_duplicateEntry.reset();
-    Q_EMIT bottomMessagesChanged();
+    dismissDuplicate();
 }
 
 void MainWindowModel::downloadAgain()
 {
     const QString address = m_urlText.trimmed();
-    m_duplicateEntry.reset();
-    Q_EMIT bottomMessagesChanged();
+    dismissDuplicate();
     // No queue check, no log check and no playlist probe: the user has seen the banner.
     enqueueSingle(address);
 }
@@ -141,7 +136,7 @@ void MainWindowModel::confirmPlaylist(const QList<PlaylistItem> &entries, const 
     m_showPlaylistDialog = false;
     Q_EMIT playlistChanged();
     queuePlaylistEntries(entries, label);
-    finishPlaylistAnswer();
+    resetEntryForm();
 }
 
 void MainWindowModel::playlistSingleOnly(const QString &label)
@@ -153,7 +148,7 @@ void MainWindowModel::playlistSingleOnly(const QString &label)
     PlaylistItem single;
     single.url = *m_playlistSingleURL;
     queuePlaylistEntries({single}, label);
-    finishPlaylistAnswer();
+    resetEntryForm();
 }
 
 void MainWindowModel::cancelPlaylist()
@@ -174,7 +169,7 @@ void MainWindowModel::queuePlaylistEntries(const QList<PlaylistItem> &entries, c
     }
 }
 
-void MainWindowModel::finishPlaylistAnswer()
+void MainWindowModel::resetEntryForm()
 {
     setUrlText({});
     m_label->reloadTags();

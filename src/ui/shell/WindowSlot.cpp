@@ -1,7 +1,8 @@
 #include "WindowSlot.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 void frontWindow(QWidget *window)
 {
@@ -12,6 +13,20 @@ void frontWindow(QWidget *window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+QList<QWidget *> applicationWindows()
+{
+    QList<QWidget *> result;
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        for (QWidget *widget : widgets) {
+            const Qt::WindowType type = widget->windowType();
+            if (widget->windowHandle() == window && (type == Qt::Window || type == Qt::Dialog))
+                result << widget;
+        }
+    }
+    return result;
 }
 
 void WindowSlot::front() const

@@ -40,3 +40,7 @@ private:
 
 // Brings a top-level window to the front, restoring it first when it is minimised.
 void frontWindow(QWidget *window);
+
+// The application's windows in the order the windowing system knows them (creation order; the
+// widget list has none), leaving out menus, tool tips and other transient surfaces.
+QList<QWidget *> applicationWindows();
