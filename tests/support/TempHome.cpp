@@ -10,6 +10,9 @@
 
 namespace {
 
+// The process's own home, made once by isolateProcess; it outlives every test of the process.
+QTemporaryDir *processHome = nullptr;
+
 void pointEnvironmentAt(const QString &root)
 {
     const auto set = [&](const char *name, const QString &relative) {
@@ -42,7 +45,8 @@ TempHome::~TempHome()
 {
     // Leave the settings pointing at the process home, or QSettings would write the file again
     // into this folder after it is removed.
-    pointEnvironmentAt(QFile::decodeName(qgetenv("CORVANTIS_PROCESS_HOME")));
+    if (processHome)
+        pointEnvironmentAt(processHome->path());
 }
 
 QString TempHome::path(const QString &relative) const
@@ -52,13 +56,11 @@ QString TempHome::path(const QString &relative) const
 
 void TempHome::isolateProcess()
 {
-    static QTemporaryDir *processHome = nullptr;
     if (processHome)
         return;
     // The folder outlives every test of the process; the OS temp cleaner or the exit hook removes it.
     processHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvantis-proc-XXXXXX"));
     const QByteArray path = QFile::encodeName(processHome->path());
-    qputenv("CORVANTIS_PROCESS_HOME", path);
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(name, path);

@@ -16,7 +16,7 @@ namespace LibraryMigrations {
 
 namespace {
 
-const QString kLogName = QStringLiteral("Corvantis_downloads.csv");
+const QString kLogName = CSVLogger::logFileName;
 const QString kOldLogName = QStringLiteral("Corvantis_log.csv");
 const QString kStoreName = QStringLiteral("Corvantis_origins.json");
 const QString kOldStoreName = QStringLiteral("original_sources.json");
@@ -153,9 +153,8 @@ void migrateFileNamesIfNeeded()
         for (const auto &[oldPrefix, newPrefix] : prefixes) {
             if (!name.startsWith(oldPrefix))
                 continue;
-            const QString renamed = QString(name).replace(oldPrefix, newPrefix);
-            if (renamed != name)
-                moveIfAbsent(backups.filePath(name), backups.filePath(renamed));
+            // Every occurrence is replaced, not only the prefix.
+            moveIfAbsent(backups.filePath(name), backups.filePath(QString(name).replace(oldPrefix, newPrefix)));
             break;
         }
     }

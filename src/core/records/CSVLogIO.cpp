@@ -8,51 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace CSVLogger::detail {
-
-namespace {
-
-mode_t toMode(QFileDevice::Permissions p)
-{
-    const auto bits = static_cast<unsigned>(p.toInt());
-    return static_cast<mode_t>((((bits >> 12) & 7u) << 6) | (((bits >> 4) & 7u) << 3) | (bits & 7u));
-}
-
-bool writeAll(int fd, const char *data, qsizetype size)
-{
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// What must precede new rows so that they start on a line of their own: the header for an empty
-// file, a line feed after a last line that has none.
-QByteArray leadFor(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {};
-    if (st.st_size == 0)
-        return QByteArray(header.data(), header.size()) + '\n';
-    char last = '\n';
-    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
-        return QByteArrayLiteral("\n");
-    return {};
-}
-
-} // namespace
 
 std::optional<QByteArray> readBytes(const QString &path)
 {
@@ -96,17 +52,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes,
 
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Read access only for peeking at the last byte; O_APPEND puts every write at the end.
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, toMode(createMode));
-    if (fd < 0)
-        return AppendOutcome::NotOpened;
-    const QByteArray buffer = leadFor(fd) + rows;
-    const bool written = writeAll(fd, buffer.constData(), buffer.size());
-    // A short write still reaches the disk; the next append starts on a fresh line after it.
-    ::fsync(fd);
-    ::close(fd);
-    return written ? AppendOutcome::Written : AppendOutcome::Incomplete;
+    return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
 }
 
 void requestRescan()

@@ -2,6 +2,8 @@
 
 // File work shared by the download log's writers and readers; not for use outside CSVLogger.
 
+#include "records/LineAppend.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -29,10 +31,8 @@ std::optional<QString> readUtf8(const QString &path);
 bool writeAtomically(const QString &path, const QByteArray &bytes,
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// Appends `rows` (whole lines, each ending in a line feed) in one write, then fsync. A file that
-// is new or empty gets the header first; a file whose last line has no line feed gets one first,
-// so the rows never join a partial line. `createMode` applies when the file is created.
-enum class AppendOutcome { NotOpened, Incomplete, Written };
+// LineAppend::append with the log's header for a new or empty file.
+using AppendOutcome = LineAppend::Outcome;
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
 
 // Queues one LibraryWatcher::scan() on the application's main thread.

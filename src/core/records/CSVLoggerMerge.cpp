@@ -25,8 +25,7 @@ QSet<QString> knownVideoIds(const QString &logPath)
         return ids;
     const QStringList lines = text->split(u'\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList fields = parseRow(lines.at(i).trimmed());
-        const QString id = fields.size() > columnIndex(Column::VideoId) ? detail::rowVideoId(fields) : QString();
+        const QString id = detail::rowVideoId(parseRow(lines.at(i).trimmed()));
         if (!id.isEmpty())
             ids.insert(id);
     }
@@ -43,10 +42,7 @@ QStringList newRows(const QString &text, const QSet<QString> &known, QSet<QStrin
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = parseRow(line);
-        if (fields.size() <= columnIndex(Column::VideoId))
-            continue;
-        const QString id = detail::rowVideoId(fields);
+        const QString id = detail::rowVideoId(parseRow(line));
         if (id.isEmpty() || known.contains(id) || newIds.contains(id))
             continue;
         newIds.insert(id);

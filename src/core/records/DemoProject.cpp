@@ -2,14 +2,13 @@
 
 #include "app/AppBus.h"
 #include "app/Paths.h"
+#include "records/CSVLogIO.h"
 #include "records/CSVLogger.h"
 #include "tools/PlatformDetector.h"
 
-#include <QFile>
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -39,8 +38,6 @@ const QStringList &sourceRows()
     };
     return rows;
 }
-
-constexpr qsizetype kVideoIdColumn = CSVLogger::columnIndex(CSVLogger::Column::VideoId);
 
 struct DemoAsset
 {
@@ -197,28 +194,19 @@ void remove()
     {
         // One step with the log's appends and edits, so none of them is lost by this rewrite.
         const QMutexLocker guard(&CSVLogger::lock());
-        QFile file(CSVLogger::csvPath());
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray text = file.readAll();
-            file.close();
+        const QString path = CSVLogger::csvPath();
+        if (const auto text = CSVLogger::detail::readBytes(path)) {
             // Kept lines are copied byte for byte, so a row this clean-up does not own is never
             // re-encoded, and the header and the final line feed survive.
             QList<QByteArray> kept;
-            for (const QByteArray &line : text.split('\n')) {
-                QStringDecoder decode(QStringConverter::Utf8);
-                const QStringList fields = CSVLogger::parseRow(QString(decode(line)).trimmed());
-                if (fields.size() > kVideoIdColumn && demoIds.contains(fields.at(kVideoIdColumn).trimmed()))
-                    continue;
-                kept.append(line);
+            for (const QByteArray &line : text->split('\n')) {
+                const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
+                if (!demoIds.contains(CSVLogger::detail::rowVideoId(fields)))
+                    kept.append(line);
             }
             const QByteArray cleaned = kept.join('\n');
-            if (cleaned != text) {
-                QSaveFile out(file.fileName());
-                if (out.open(QIODevice::WriteOnly)) {
-                    out.write(cleaned);
-                    out.commit();
-                }
-            }
+            if (cleaned != *text)
+                CSVLogger::detail::writeAtomically(path, cleaned);
         }
     }
     AppBus::shared().postDownloadComplete();

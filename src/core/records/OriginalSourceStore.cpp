@@ -1,6 +1,7 @@
 #include "OriginalSourceStore.h"
 
 #include "app/Paths.h"
+#include "records/LineAppend.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,6 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QSaveFile>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,36 +52,15 @@ QByteArray encodeEvent(const QString &key, const QString &ts, const OriginalSour
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool writeAll(int fd, const QByteArray &data)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Appends whole lines and makes them durable. A line left unfinished by an earlier crash is
-// ended first, so the new lines never fuse with it and become unreadable themselves.
+// Appends whole lines and makes them durable, never fused with a line an earlier crash left
+// unfinished.
 bool appendLines(const QString &path, const QByteArray &lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    QByteArray data = lines;
-    struct stat info {};
-    char last = '\n';
-    if (::fstat(fd, &info) == 0 && info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1
-        && last != '\n')
-        data.prepend('\n');
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+    return LineAppend::append(path, lines,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                  | QFileDevice::ReadOther)
+        == LineAppend::Outcome::Written;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &contents)
