@@ -49,10 +49,17 @@ void DropHandler::act(const DropDecision::Decision &decision)
     case DropDecision::Action::ScanFolder: {
         // A large folder takes a while to walk; the window stays responsive meanwhile.
         const quint64 generation = m_generation;
+        // A scan that ends before its continuation is attached would run it at once, inside this
+        // drop; the decision is posted so that it always comes after the drop, in one order.
         QtConcurrent::run(&MediaFolderScan::scanDirectoryForMedia, decision.path)
             .then(this, [this, generation](const QStringList &found) {
-                if (generation == m_generation)
-                    act(DropDecision::forFolderScan(found));
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, generation, found] {
+                        if (generation == m_generation)
+                            act(DropDecision::forFolderScan(found));
+                    },
+                    Qt::QueuedConnection);
             });
         return;
     }

@@ -42,15 +42,10 @@ QStringList scanDirectoryForMedia(const QString &folder)
             if (entry.fileName().startsWith(QLatin1Char('.')))
                 continue;
             const QString extension = MediaExtensions::lowerExtension(entry.fileName());
-            if (entry.isSymLink()) {
-                // isFile() follows the link: a link to a regular file counts, a link to a
-                // folder is never entered.
-                if (entry.isFile() && MediaExtensions::mediaExtensions().contains(extension))
-                    found.append(entry.absoluteFilePath());
-                continue;
-            }
+            // isDir() and isFile() follow links: a link to a regular file counts, a link to a
+            // folder is never entered.
             if (entry.isDir()) {
-                if (!isBundleExtension(extension))
+                if (!entry.isSymLink() && !isBundleExtension(extension))
                     subfolders.append(entry.absoluteFilePath());
                 continue;
             }

@@ -1,7 +1,6 @@
 #include "MusicTagWriter.h"
 
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "MediaProcessorRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,26 +55,17 @@ void replaceOriginal(const QString &temporary, const QString &original)
 
 QFuture<void> writeID3Tags(const MusicTagInfo &tags, const QString &path)
 {
-    const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
     const QFileInfo info(path);
-    if (ffmpeg.isEmpty() || !info.isFile())
+    if (!info.isFile())
         return QtFuture::makeReadyFuture();
 
     const QString original = info.absoluteFilePath();
     const QString temporary = MusicTagWriter::temporaryPathFor(original);
-    auto *runner = new ProcessRunner;
-    runner->setTimeLimit(MusicTagWriter::timeLimit);
-    return runner
-        ->run(ffmpeg, MusicTagWriter::arguments(tags, original, temporary), {}, {}, {})
-        .then(runner, [runner, original, temporary](int status) {
-            if (status == 0 && !runner->timedOut())
+    return MediaProcessorRun::succeeded(MusicTagWriter::arguments(tags, original, temporary), MusicTagWriter::timeLimit)
+        .then([original, temporary](bool written) {
+            if (written)
                 replaceOriginal(temporary, original);
             else
                 QFile::remove(temporary);
-            runner->deleteLater();
-        })
-        .onFailed(runner, [runner, temporary] {
-            QFile::remove(temporary);
-            runner->deleteLater();
         });
 }

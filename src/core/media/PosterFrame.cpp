@@ -1,7 +1,6 @@
 #include "PosterFrame.h"
 
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "MediaProcessorRun.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,24 +29,15 @@ QStringList arguments(const QString &input, const QString &output)
 
 QFuture<QByteArray> grab(const QString &path)
 {
-    const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
     const QFileInfo info(path);
+    if (!info.isFile())
+        return QtFuture::makeReadyFuture(QByteArray());
     auto folder = std::make_shared<QTemporaryDir>();
-    if (ffmpeg.isEmpty() || !info.isFile() || !folder->isValid())
+    if (!folder->isValid())
         return QtFuture::makeReadyFuture(QByteArray());
 
     const QString output = folder->filePath(QStringLiteral("poster.png"));
-    auto *runner = new ProcessRunner;
-    runner->setTimeLimit(timeLimit);
-    return runner->run(ffmpeg, arguments(info.absoluteFilePath(), output), {}, {}, {})
-        .then(runner, [runner](int status) {
-            runner->deleteLater();
-            return status == 0 && !runner->timedOut();
-        })
-        .onFailed(runner, [runner] {
-            runner->deleteLater();
-            return false;
-        })
+    return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output), timeLimit)
         .then(QtFuture::Launch::Async, [folder, output](bool made) {
             QFile file(output);
             if (!made || !file.open(QIODevice::ReadOnly))

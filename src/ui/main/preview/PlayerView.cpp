@@ -1,6 +1,7 @@
 #include "PlayerView.h"
 
 #include "PreviewModel.h"
+#include "RoundedImage.h"
 #include "main/MainStyle.h"
 #include "main/Symbols.h"
 
@@ -9,7 +10,6 @@
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QStyle>
@@ -44,15 +44,7 @@ protected:
         if (poster.isNull())
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QSize size = poster.size().scaled(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(target), 6, 6);
-        painter.setClipPath(rounded);
-        painter.drawImage(target, poster);
-        painter.setClipping(false);
+        const QRect target = RoundedImage::paintFitted(painter, poster, rect());
 
         constexpr int symbolSize = 36;
         const QRect symbolRect(target.center() - QPoint(symbolSize / 2, symbolSize / 2), QSize(symbolSize, symbolSize));

@@ -12,8 +12,6 @@
 #include <functional>
 #include <optional>
 
-
-
 // What the preview's media slot shows.
 enum class PreviewSlot {
     Nothing, // no file, an image that did not load, or a player still loading

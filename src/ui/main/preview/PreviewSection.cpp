@@ -4,6 +4,7 @@
 #include "FileNameLine.h"
 #include "PlayerView.h"
 #include "PreviewModel.h"
+#include "RoundedImage.h"
 #include "SourceDetailsPopover.h"
 #include "app/SourceDetails.h"
 #include "main/MainStyle.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -48,14 +48,7 @@ protected:
         if (image.isNull())
             return;
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize size = image.size().scaled(this->size(), Qt::KeepAspectRatio);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(target), 6, 6);
-        painter.setClipPath(rounded);
-        painter.drawImage(target, image);
+        RoundedImage::paintFitted(painter, image, rect());
     }
 
 private:
