@@ -3,6 +3,7 @@
 #include "DiagnosticsScrubber.h"
 #include "app/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,6 +123,9 @@ DiagnosticsManager::DiagnosticsManager()
 {
     m_queue.setMaxThreadCount(1);
     m_queue.setThreadPriority(QThread::LowPriority);
+    // Drain while the application object goes, when Qt is still whole: at exit the worker would
+    // race the destruction of Qt's own globals (its date formatting crashed there).
+    qAddPostRoutine([] { shared().m_queue.waitForDone(); });
 }
 
 DiagnosticsManager::~DiagnosticsManager()

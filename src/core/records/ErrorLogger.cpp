@@ -2,10 +2,13 @@
 
 #include "DiagnosticsManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QThreadPool>
 
 namespace {
+
+void drainQueue();
 
 // One worker thread, so entries land in call order and never interleave.
 struct ErrorLogQueue : QThreadPool
@@ -14,6 +17,8 @@ struct ErrorLogQueue : QThreadPool
     {
         setMaxThreadCount(1);
         setThreadPriority(QThread::LowestPriority);
+        // Drain while the application object goes, before Qt's own globals do.
+        qAddPostRoutine(drainQueue);
     }
 };
 
@@ -22,6 +27,11 @@ QThreadPool &queue()
     // Destroyed at exit after draining, so the last entries still reach the file.
     static ErrorLogQueue pool;
     return pool;
+}
+
+void drainQueue()
+{
+    queue().waitForDone();
 }
 
 // The last `keep` pieces of the text split at line feeds, empty pieces included, so a file that
