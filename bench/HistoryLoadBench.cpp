@@ -12,9 +12,9 @@
 // Memory is measured in that fresh process, which does nothing but load, so neither the
 // generator nor this process's other results are counted.
 
-#include "app/Defaults.h"
-#include "history/HistoryEntries.h"
+#include "base/Defaults.h"
 #include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

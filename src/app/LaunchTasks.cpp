@@ -1,6 +1,6 @@
 #include "LaunchTasks.h"
 
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
 #include "records/CSVLogger.h"

@@ -1,8 +1,8 @@
 #include "MenuCommands.h"
 
+#include "base/AppBus.h"
+#include "base/Defaults.h"
 #include "BuildStamp.h"
-#include "app/AppBus.h"
-#include "app/Defaults.h"
 #include "help/HelpWindowController.h"
 #include "main/MainWindow.h"
 #include "settings/SettingsWindowController.h"

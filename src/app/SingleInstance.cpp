@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,6 +1,6 @@
 #include "URLHandOver.h"
 
-#include "app/AppBus.h"
+#include "base/AppBus.h"
 #include "shell/WindowSlot.h"
 
 #include <QRegularExpression>

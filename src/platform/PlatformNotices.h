@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DesktopNotices.h"
+#include "base/DesktopNotices.h"
 
 #include <QHash>
 #include <QObject>

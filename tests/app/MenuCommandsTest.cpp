@@ -1,12 +1,12 @@
 #include "MenuCommands.h"
 
+#include "base/AppBus.h"
+#include "base/Defaults.h"
 #include "BuildStamp.h"
-#include "TempHome.h"
-#include "app/AppBus.h"
-#include "app/Defaults.h"
 #include "help/HelpWindowController.h"
 #include "main/MainWindow.h"
 #include "settings/SettingsWindowController.h"
+#include "TempHome.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -8,7 +8,9 @@ namespace {
 
 QString serverScript()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("serve_media.py"));
+    // __FILE__ is relative to the build folder, and CTest runs from one below it: the fixtures
+    // folder's absolute path names the tests folder wherever the test starts.
+    return QDir(QStringLiteral(CORVANTIS_FIXTURES_DIR "/../e2e")).absoluteFilePath(QStringLiteral("serve_media.py"));
 }
 
 } // namespace

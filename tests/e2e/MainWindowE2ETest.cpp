@@ -3,6 +3,7 @@
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
+#include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
@@ -11,7 +12,6 @@
 #include "main/QueueListView.h"
 #include "main/QueueRow.h"
 #include "records/CSVLogger.h"
-#include "records/DiagnosticsManager.h"
 
 #include <QFile>
 #include <QLineEdit>

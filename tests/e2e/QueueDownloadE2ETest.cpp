@@ -2,11 +2,11 @@
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
-#include "app/AppBus.h"
+#include "base/AppBus.h"
+#include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
-#include "records/DiagnosticsManager.h"
 #include "records/FailedDownloadStore.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 
 #include <QDir>
 #include <QFile>

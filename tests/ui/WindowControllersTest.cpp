@@ -1,11 +1,11 @@
-#include "TempHome.h"
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 #include "debug/DebugWindowController.h"
 #include "help/HelpWindowController.h"
 #include "history/HistoryWindowController.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/PlaceholderWindow.h"
 #include "stats/StatsWindowController.h"
+#include "TempHome.h"
 
 #include <QCoreApplication>
 #include <QPointer>

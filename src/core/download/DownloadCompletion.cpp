@@ -1,14 +1,14 @@
 #include "DownloadCompletion.h"
 
-#include "app/AppBus.h"
-#include "app/Defaults.h"
-#include "app/DesktopNotices.h"
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "base/DesktopNotices.h"
+#include "base/PlatformDetector.h"
 #include "media/PHashManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
 #include "records/OriginalSourceStore.h"
 #include "tools/FileDigest.h"
-#include "tools/PlatformDetector.h"
 
 #include <QDir>
 #include <QThreadPool>

@@ -1,9 +1,9 @@
 #include "download/EngineRun.h"
 
+#include "base/DiagnosticsScrubber.h"
 #include "download/ChildExit.h"
 #include "download/DownloadTracker.h"
 #include "download/OutputFileSearch.h"
-#include "records/DiagnosticsScrubber.h"
 #include "tools/LineBuffer.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ImageURL.h"
 
 #include "AddressAdmission.h"
+#include "base/PlatformDetector.h"
 #include "tools/FileDigest.h"
-#include "tools/PlatformDetector.h"
 
 #include <QStringDecoder>
 

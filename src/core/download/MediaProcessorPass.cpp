@@ -1,6 +1,6 @@
 #include "download/MediaProcessorPass.h"
 
-#include "download/ProvenanceAddress.h"
+#include "media/ProvenanceAddress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,19 +84,6 @@ QStringList tagArguments(const QString &path, const QString &provenanceAddress,
     arguments << tagMetadata(provenanceAddress, videoId);
     arguments << QStringLiteral("-y") << temporaryPath(path, isAudio);
     return arguments;
-}
-
-bool replaceFile(const QString &replacement, const QString &target)
-{
-    const QFileInfo made(replacement);
-    // A processor that claims success but wrote nothing must not cost the download.
-    const bool usable = made.isFile() && made.size() > 0;
-    if (usable
-        && std::rename(QFile::encodeName(replacement).constData(),
-                       QFile::encodeName(target).constData()) == 0)
-        return true;
-    QFile::remove(replacement);
-    return false;
 }
 
 } // namespace MediaProcessorPass

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "download/H264Check.h"
 #include "download/StepContext.h"
 #include "download/StepResult.h"
+#include "media/H264Check.h"
 #include "records/QualityChoice.h"
 #include "tools/ProcessRunner.h"
 
@@ -49,11 +49,6 @@ QStringList reencodeArguments(const QString &path, const QString &provenanceAddr
                               const QString &videoId);
 QStringList tagArguments(const QString &path, const QString &provenanceAddress,
                          const QString &videoId, bool isAudio);
-
-// Puts the replacement in the target's place with one rename over it, so the target is never
-// missing: when the rename fails, or the replacement is missing or empty, the target stays as it
-// was and the replacement is removed.
-bool replaceFile(const QString &replacement, const QString &target);
 
 struct Result : StepResult
 {

@@ -1,7 +1,8 @@
+#include "base/DiagnosticsScrubber.h"
 #include "download/ChildExit.h"
 #include "download/MediaProcessorPass.h"
 #include "download/ProgressParser.h"
-#include "records/DiagnosticsScrubber.h"
+#include "media/FileReplacement.h"
 #include "tools/LineBuffer.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ Result finishReencode(const Pass &pass, const ChildExit &exit)
     pass.context.logInfo(
         QStringLiteral("h264 re-encode complete"),
         {{QStringLiteral("output_ext"), DiagnosticsScrubber::fileType(pass.outputPath)}});
-    replaceFile(pass.outputPath, pass.request.path);
+    FileReplacement::replaceFile(pass.outputPath, pass.request.path);
     return ended(pass, Outcome::Succeeded);
 }
 
@@ -83,7 +84,7 @@ Result finishTagging(const Pass &pass, const ChildExit &exit)
     pass.context.logInfo(
         QStringLiteral("embedded metadata written"),
         {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(pass.request.path)}});
-    replaceFile(pass.outputPath, pass.request.path);
+    FileReplacement::replaceFile(pass.outputPath, pass.request.path);
     return ended(pass, Outcome::Succeeded);
 }
 

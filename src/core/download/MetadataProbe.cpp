@@ -1,6 +1,6 @@
 #include "download/MetadataProbe.h"
 
-#include "download/ProvenanceAddress.h"
+#include "media/ProvenanceAddress.h"
 
 #include <QLatin1String>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/PlatformDetector.h"
 #include "download/StepContext.h"
 #include "download/StepResult.h"
 #include "records/VideoMetadata.h"
-#include "tools/PlatformDetector.h"
 #include "tools/ProcessRunner.h"
 
 #include <QFuture>

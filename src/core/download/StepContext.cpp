@@ -1,6 +1,6 @@
 #include "download/StepContext.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 
 void StepContext::change(const ItemChange &change) const
 {

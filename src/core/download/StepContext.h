@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/DiagnosticsOperationHandle.h"
 #include "download/ItemChange.h"
-#include "records/DiagnosticsOperationHandle.h"
 
 #include <QMap>
 #include <QString>

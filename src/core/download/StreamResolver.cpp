@@ -1,7 +1,7 @@
 #include "StreamResolver.h"
 
 #include "AddressAdmission.h"
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

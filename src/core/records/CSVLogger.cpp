@@ -1,8 +1,8 @@
 // The download log's locations, its lock and the append of one row.
 #include "CSVLogger.h"
 
+#include "base/Paths.h"
 #include "CSVLogIO.h"
-#include "app/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "FailedDownloadStore.h"
 
-#include "DiagnosticsManager.h"
-#include "DiagnosticsScrubber.h"
-#include "app/Paths.h"
+#include "base/DiagnosticsManager.h"
+#include "base/DiagnosticsScrubber.h"
+#include "base/Paths.h"
 
 #include <QDateTime>
 #include <QDir>

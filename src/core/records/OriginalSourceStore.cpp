@@ -1,6 +1,6 @@
 #include "OriginalSourceStore.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "records/LineAppend.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/TextEnum.h"
+#include "base/TextEnum.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "AppUpdateManager.h"
 
+#include "base/Endpoints.h"
 #include "UpdaterController.h"
-#include "app/Endpoints.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "BinaryManager.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 
 #include <QPromise>
 #include <QTimer>

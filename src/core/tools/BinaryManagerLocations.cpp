@@ -1,6 +1,6 @@
 #include "BinaryManager.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>

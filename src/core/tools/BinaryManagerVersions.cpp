@@ -1,6 +1,6 @@
 #include "BinaryManager.h"
 
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "PlatformDetector.h"
+#include "base/PlatformDetector.h"
 
-#include "PlatformDetectorDetail.h"
+#include "base/PlatformDetectorDetail.h"
 
 #include <QLatin1String>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "ToolReleases.h"
 
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

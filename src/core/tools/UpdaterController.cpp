@@ -1,6 +1,6 @@
 #include "UpdaterController.h"
 
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 
 UpdaterController::UpdaterController(const QString &feedUrl, const QString &publicKey, QObject *parent)
     : QObject(parent)

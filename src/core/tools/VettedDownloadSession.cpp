@@ -1,6 +1,6 @@
 #include "VettedDownloadSession.h"
 
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

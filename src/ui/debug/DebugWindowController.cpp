@@ -1,6 +1,6 @@
 #include "DebugWindowController.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 #include "shell/PlaceholderWindow.h"
 
 DebugWindowController &DebugWindowController::shared()

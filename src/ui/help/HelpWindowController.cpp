@@ -1,7 +1,7 @@
 #include "HelpWindowController.h"
 
-#include "app/Defaults.h"
-#include "records/DiagnosticsManager.h"
+#include "base/Defaults.h"
+#include "base/DiagnosticsManager.h"
 #include "shell/PlaceholderWindow.h"
 
 namespace {

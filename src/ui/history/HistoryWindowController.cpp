@@ -1,6 +1,6 @@
 #include "HistoryWindowController.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 #include "shell/PlaceholderWindow.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ActionButtons.h"
 
-#include "MainStyle.h"
 #include "MainWindowModel.h"
+#include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "AddressField.h"
 
 #include "FieldText.h"
-#include "MainStyle.h"
 #include "MainWindowModel.h"
+#include "widgets/MainStyle.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

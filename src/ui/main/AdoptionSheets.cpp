@@ -1,6 +1,6 @@
 #include "AdoptionSheets.h"
 
-#include "MainStyle.h"
+#include "widgets/MainStyle.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

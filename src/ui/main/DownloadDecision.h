@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QueueBackend.h"
-#include "history/HistoryEntry.h"
+#include "records/HistoryEntry.h"
 
 #include <QList>
 #include <QString>

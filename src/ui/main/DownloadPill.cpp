@@ -1,7 +1,7 @@
 #include "DownloadPill.h"
 
-#include "MainStyle.h"
-#include "Symbols.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QEvent>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "HistoryFileLookup.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/HistoryEntry.h"
+#include "records/HistoryEntry.h"
 
 #include <QString>
 

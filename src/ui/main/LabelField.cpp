@@ -2,11 +2,11 @@
 
 #include "FieldText.h"
 #include "LabelFieldModel.h"
-#include "MainStyle.h"
+#include "main/rules/GuidedTour.h"
 #include "MainWindowModel.h"
 #include "OriginalSourceEditor.h"
-#include "Symbols.h"
-#include "app/GuidedTour.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

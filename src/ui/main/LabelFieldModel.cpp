@@ -1,7 +1,7 @@
 #include "LabelFieldModel.h"
 
-#include "ProjectLabel.h"
 #include "records/CSVLogger.h"
+#include "widgets/ProjectLabel.h"
 
 void LabelFieldModel::setText(const QString &text)
 {

@@ -1,9 +1,9 @@
 #include "MainFooter.h"
 
-#include "MainStyle.h"
+#include "base/Endpoints.h"
 #include "MainWindowModel.h"
-#include "app/Endpoints.h"
-#include "banners/HuePulse.h"
+#include "widgets/HuePulse.h"
+#include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

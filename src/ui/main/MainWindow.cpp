@@ -1,9 +1,9 @@
 #include "MainWindow.h"
 
 #include "AddressField.h"
+#include "base/AppBus.h"
 #include "ContentView.h"
 #include "MainWindowModel.h"
-#include "app/AppBus.h"
 
 #include <QApplication>
 #include <QLayout>

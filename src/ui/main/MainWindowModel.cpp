@@ -1,15 +1,15 @@
 #include "MainWindowModel.h"
 
 #include "AddressText.h"
-#include "QueueDisplay.h"
-#include "app/AppBus.h"
-#include "app/Defaults.h"
-#include "app/DropHandler.h"
-#include "app/SourceDetails.h"
-#include "app/UpdateReminder.h"
-#include "banners/HuePulse.h"
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "main/rules/SourceDetails.h"
+#include "main/rules/UpdateReminder.h"
 #include "preview/PreviewModel.h"
+#include "QueueDisplay.h"
+#include "support/DropHandler.h"
 #include "tools/BinaryManager.h"
+#include "widgets/HuePulse.h"
 
 #include <QTimer>
 

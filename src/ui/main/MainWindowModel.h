@@ -1,13 +1,13 @@
 #pragma once
 
+#include "base/RedownloadBatchInfo.h"
 #include "LabelFieldModel.h"
+#include "main/rules/GuidedTour.h"
 #include "QualitySelection.h"
 #include "QueueBackend.h"
-#include "app/DropDecision.h"
-#include "app/GuidedTour.h"
-#include "history/HistoryEntry.h"
+#include "records/HistoryEntry.h"
 #include "records/OriginalSourceDraft.h"
-#include "records/RedownloadBatchInfo.h"
+#include "support/DropDecision.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "DownloadDecision.h"
 #include "HistoryFileLookup.h"
-#include "history/HistoryEntries.h"
+#include "records/HistoryEntries.h"
 #include "tools/BinaryManager.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "MainWindowModel.h"
 
-#include "app/PreviewTarget.h"
-#include "banners/HuePulse.h"
+#include "main/rules/PreviewTarget.h"
 #include "preview/PreviewModel.h"
+#include "widgets/HuePulse.h"
 
 #include <QUrl>
 

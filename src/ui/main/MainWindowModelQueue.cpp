@@ -1,8 +1,8 @@
 #include "MainWindowModel.h"
 
-#include "QueueDisplay.h"
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 #include "preview/PreviewModel.h"
+#include "QueueDisplay.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "MainWindowModel.h"
 
-#include "app/DropHandler.h"
+#include "support/DropHandler.h"
 #include "tools/BinaryManager.h"
 
 void MainWindowModel::connectTourAndDrops()

@@ -1,6 +1,6 @@
 #include "OriginalSourceEditor.h"
 
-#include "MainStyle.h"
+#include "widgets/MainStyle.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #include "QualitySentence.h"
 
 #include "DownloadPill.h"
-#include "MainStyle.h"
 #include "MainWindowModel.h"
-#include "Symbols.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

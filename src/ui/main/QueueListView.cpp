@@ -1,9 +1,9 @@
 #include "QueueListView.h"
 
-#include "MainStyle.h"
 #include "MainWindowModel.h"
 #include "QueueDisplay.h"
 #include "QueueRow.h"
+#include "widgets/MainStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "QueueRow.h"
 
-#include "BusySpinner.h"
 #include "MainWindowModel.h"
 #include "QueueDisplay.h"
 #include "tools/DownloadErrorClassifier.h"
+#include "widgets/BusySpinner.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

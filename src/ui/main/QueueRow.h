@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MainStyle.h"
-#include "Symbols.h"
 #include "records/QueueItem.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "SetupSheet.h"
 
-#include "BusySpinner.h"
-#include "MainStyle.h"
-#include "Symbols.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QCoreApplication>
 #include <QLabel>

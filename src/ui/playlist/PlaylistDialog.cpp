@@ -1,8 +1,8 @@
 #include "PlaylistDialog.h"
 
 #include "PlaylistDialogModel.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

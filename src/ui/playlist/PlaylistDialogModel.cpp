@@ -1,6 +1,6 @@
 #include "PlaylistDialogModel.h"
 
-#include "main/ProjectLabel.h"
+#include "widgets/ProjectLabel.h"
 
 PlaylistDialogModel::PlaylistDialogModel(const QList<PlaylistItem> &items, const std::optional<QString> &singleVideoURL,
                                          const QString &initialTag, QObject *parent)

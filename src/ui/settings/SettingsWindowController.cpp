@@ -1,6 +1,6 @@
 #include "SettingsWindowController.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 #include "shell/PlaceholderWindow.h"
 
 SettingsWindowController &SettingsWindowController::shared()

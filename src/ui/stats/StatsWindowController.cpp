@@ -1,6 +1,6 @@
 #include "StatsWindowController.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 #include "shell/PlaceholderWindow.h"
 
 StatsWindowController &StatsWindowController::shared()

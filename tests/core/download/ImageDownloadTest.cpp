@@ -1,15 +1,15 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
-#include "app/AppBus.h"
-#include "app/Defaults.h"
-#include "app/DesktopNotices.h"
-#include "tools/BinaryManager.h"
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "base/DesktopNotices.h"
 #include "download/AddressAdmission.h"
 #include "download/ImageDownload.h"
 #include "download/ImageURL.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "tools/BinaryManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>

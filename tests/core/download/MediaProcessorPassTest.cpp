@@ -1,6 +1,7 @@
 #include "StepFixture.h"
 
 #include "download/MediaProcessorPass.h"
+#include "media/FileReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -218,11 +219,11 @@ TEST_F(MediaProcessorPassTest, ReplaceFileNeverLeavesTheTargetMissing)
 {
     const QString target = writeFile(QStringLiteral("lib/a.mp4"), "original");
     EXPECT_FALSE(
-        MediaProcessorPass::replaceFile(homePath(QStringLiteral("lib/missing.mp4")), target));
+        FileReplacement::replaceFile(homePath(QStringLiteral("lib/missing.mp4")), target));
     EXPECT_EQ(readFile(target), QByteArray("original"));
 
     const QString empty = writeFile(QStringLiteral("lib/empty.mp4"), {});
-    EXPECT_FALSE(MediaProcessorPass::replaceFile(empty, target));
+    EXPECT_FALSE(FileReplacement::replaceFile(empty, target));
     EXPECT_EQ(readFile(target), QByteArray("original"));
     EXPECT_FALSE(QFileInfo::exists(empty));
 
@@ -230,11 +231,11 @@ TEST_F(MediaProcessorPassTest, ReplaceFileNeverLeavesTheTargetMissing)
     // stays.
     QDir().mkpath(homePath(QStringLiteral("lib/folder.mp4/inside")));
     const QString copy = writeFile(QStringLiteral("lib/copy.mp4"), "copy");
-    EXPECT_FALSE(MediaProcessorPass::replaceFile(copy, homePath(QStringLiteral("lib/folder.mp4"))));
+    EXPECT_FALSE(FileReplacement::replaceFile(copy, homePath(QStringLiteral("lib/folder.mp4"))));
     EXPECT_TRUE(QFileInfo(homePath(QStringLiteral("lib/folder.mp4/inside"))).isDir());
 
     const QString tagged = writeFile(QStringLiteral("lib/a.mp4.crvt_tmp.mp4"), "tagged");
-    EXPECT_TRUE(MediaProcessorPass::replaceFile(tagged, target));
+    EXPECT_TRUE(FileReplacement::replaceFile(tagged, target));
     EXPECT_EQ(readFile(target), QByteArray("tagged"));
     EXPECT_FALSE(QFileInfo::exists(tagged));
 }

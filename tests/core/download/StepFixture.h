@@ -3,9 +3,9 @@
 #include "QStringPrinter.h"
 #include "TempHome.h"
 
+#include "base/DiagnosticsManager.h"
 #include "download/ItemChange.h"
 #include "download/StepContext.h"
-#include "records/DiagnosticsManager.h"
 #include "records/QueueItem.h"
 
 #include <QDir>

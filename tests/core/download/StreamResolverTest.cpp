@@ -1,6 +1,6 @@
 #include "LocalHttpServer.h"
 
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 #include "download/StreamResolver.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "CSVLogFixture.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <QDir>
 

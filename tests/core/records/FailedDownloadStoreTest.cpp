@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "records/DiagnosticsManager.h"
+#include "base/DiagnosticsManager.h"
 #include "records/FailedDownloadStore.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "app/Defaults.h"
-#include "app/Paths.h"
+#include "base/Defaults.h"
+#include "base/Paths.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "tools/PlatformDetector.h"
+#include "base/PlatformDetector.h"
 
 #include <gtest/gtest.h>
 

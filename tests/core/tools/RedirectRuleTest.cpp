@@ -1,4 +1,4 @@
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 #include "tools/VettedDownloadSession.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "LocalHttpsServer.h"
 #include "TempHome.h"
 
-#include "app/Endpoints.h"
+#include "base/Endpoints.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
 #include "tools/VettedDownloadSession.h"

@@ -1,7 +1,7 @@
 #include "ToolFlowFixture.h"
 
-#include "app/Defaults.h"
-#include "records/DiagnosticsManager.h"
+#include "base/Defaults.h"
+#include "base/DiagnosticsManager.h"
 
 #include <QDir>
 #include <QRegularExpression>

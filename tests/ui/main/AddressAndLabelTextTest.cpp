@@ -1,5 +1,5 @@
 #include "main/AddressText.h"
-#include "main/ProjectLabel.h"
+#include "widgets/ProjectLabel.h"
 
 
 #include <gtest/gtest.h>

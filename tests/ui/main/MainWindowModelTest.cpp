@@ -1,14 +1,14 @@
 #include "FakeQueue.h"
 #include "TempHome.h"
 
-#include "app/AppBus.h"
-#include "app/Defaults.h"
-#include "app/Paths.h"
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "base/Paths.h"
 #include "main/MainWindowModel.h"
-#include "main/banners/HuePulse.h"
 #include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
+#include "widgets/HuePulse.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "app/Defaults.h"
-#include "app/SourceDetails.h"
+#include "base/Defaults.h"
 #include "help/HelpWindowController.h"
-#include "main/banners/HuePulse.h"
 #include "main/preview/FailurePanel.h"
 #include "main/preview/FileNameLine.h"
 #include "main/preview/PlayerView.h"
 #include "main/preview/PreviewModel.h"
 #include "main/preview/PreviewSection.h"
 #include "main/preview/SourceDetailsPopover.h"
+#include "main/rules/SourceDetails.h"
 #include "records/OriginalSourceStore.h"
+#include "widgets/HuePulse.h"
 
 #include "TempHome.h"
 

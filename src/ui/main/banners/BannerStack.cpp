@@ -1,8 +1,8 @@
 #include "BannerStack.h"
 
-#include "UpdateReminderBanner.h"
-#include "app/UpdateReminder.h"
+#include "main/rules/UpdateReminder.h"
 #include "main/tour/TourBanner.h"
+#include "UpdateReminderBanner.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "UpdateLogSection.h"
 
-#include "main/BusySpinner.h"
-#include "main/MainStyle.h"
 #include "tools/BinaryManager.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/MainStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

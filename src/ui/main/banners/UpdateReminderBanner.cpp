@@ -1,8 +1,8 @@
 #include "UpdateReminderBanner.h"
 
-#include "app/UpdateReminder.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
+#include "main/rules/UpdateReminder.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "AdoptDropZone.h"
 
 #include "AdoptFilePicker.h"
-#include "app/GuidedTour.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
+#include "main/rules/GuidedTour.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QMouseEvent>
 #include <QPainter>

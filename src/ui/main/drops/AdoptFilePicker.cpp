@@ -1,6 +1,6 @@
 #include "AdoptFilePicker.h"
 
-#include "app/DropDecision.h"
+#include "support/DropDecision.h"
 
 #include <QFileDialog>
 

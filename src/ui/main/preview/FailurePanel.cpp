@@ -1,10 +1,10 @@
 #include "FailurePanel.h"
 
-#include "app/Defaults.h"
+#include "base/Defaults.h"
 #include "help/HelpWindowController.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
-#include "main/banners/HuePulse.h"
+#include "widgets/HuePulse.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

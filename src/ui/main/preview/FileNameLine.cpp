@@ -1,6 +1,6 @@
 #include "FileNameLine.h"
 
-#include "main/MainStyle.h"
+#include "widgets/MainStyle.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/PreviewTarget.h"
+#include "main/rules/PreviewTarget.h"
 
 // The previewed file's name in small monospaced type: the base, then the extension. A base cut to
 // its first characters fades out towards its end, so the eye reads it as longer than shown.

@@ -2,8 +2,8 @@
 
 #include "PreviewModel.h"
 #include "RoundedImage.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "PreviewModel.h"
 
-#include "app/PreviewTarget.h"
+#include "main/rules/PreviewTarget.h"
 #include "media/PosterFrame.h"
 
 #include <QAudioOutput>

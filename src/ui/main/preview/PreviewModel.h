@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/banners/HuePulse.h"
+#include "widgets/HuePulse.h"
 
 #include <QFuture>
 #include <QImage>

@@ -2,14 +2,14 @@
 
 #include "FailurePanel.h"
 #include "FileNameLine.h"
+#include "main/rules/SourceDetails.h"
+#include "platform/FileManager.h"
 #include "PlayerView.h"
 #include "PreviewModel.h"
 #include "RoundedImage.h"
 #include "SourceDetailsPopover.h"
-#include "app/SourceDetails.h"
-#include "main/MainStyle.h"
-#include "main/Symbols.h"
-#include "platform/FileManager.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

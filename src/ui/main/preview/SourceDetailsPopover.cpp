@@ -1,7 +1,7 @@
 #include "SourceDetailsPopover.h"
 
-#include "main/MainStyle.h"
 #include "main/OriginalSourceEditor.h"
+#include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

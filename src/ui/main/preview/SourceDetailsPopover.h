@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SourceDetails.h"
+#include "main/rules/SourceDetails.h"
 
 #include <QFrame>
 

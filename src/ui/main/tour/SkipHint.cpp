@@ -1,7 +1,7 @@
 #include "SkipHint.h"
 
-#include "app/GuidedTour.h"
-#include "main/MainStyle.h"
+#include "main/rules/GuidedTour.h"
+#include "widgets/MainStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "RedownloadBatchInfo.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+// App-wide notifications between windows and services: one signal per notification. The post
+// functions may be called from any thread; the signal is always emitted on the GUI thread.
+class AppBus : public QObject
+{
+    Q_OBJECT
+
+public:
+    static AppBus &shared();
+
+    void postOpenURL(const QString &url);                                 // "CorvantisOpenURL"
+    void postOpenSettingsWindow();                                        // "CorvantisOpenSettings"
+    void postRedownloadBatch(const RedownloadBatchInfo &info);            // "CorvantisRedownloadBatch"
+    void postSwitchToHistoryTab();                                        // "CorvantisSwitchToHistoryTab"
+    void postFilterHistoryToSources(const QStringList &videoIds,
+                                    const QStringList &filenames);        // "CorvantisFilterHistoryToSources"
+    void postRetryFailedDownload(const QString &url);                     // "retryFailedDownload"
+    void postDownloadComplete();                                          // "downloadComplete"
+    void postDebugInjectError(const QString &label, const QString &raw);  // "CorvantisDebugInjectError"
+    void postDebugClearError(const QString &label);                       // "CorvantisDebugClearError"
+    void postDebugClearAll();                                             // "CorvantisDebugClearAll"
+    void postMetadataTaggingComplete(int count);                          // "metadataTaggingComplete"
+
+Q_SIGNALS:
+    void openURL(const QString &url);
+    void openSettingsWindow();
+    void redownloadBatch(const RedownloadBatchInfo &info);
+    void switchToHistoryTab();
+    void filterHistoryToSources(const QStringList &videoIds, const QStringList &filenames);
+    void retryFailedDownload(const QString &url);
+    void downloadComplete();
+    void debugInjectError(const QString &label, const QString &raw);
+    void debugClearError(const QString &label);
+    void debugClearAll();
+    void metadataTaggingComplete(int count);
+
+private:
+    AppBus();
+    void onGuiThread(std::function<void()> emitter);
+};

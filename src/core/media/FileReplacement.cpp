@@ -1,0 +1,23 @@
+#include "FileReplacement.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace FileReplacement {
+
+bool replaceFile(const QString &replacement, const QString &target)
+{
+    const QFileInfo made(replacement);
+    // A processor that claims success but wrote nothing must not cost the download.
+    const bool usable = made.isFile() && made.size() > 0;
+    if (usable
+        && std::rename(QFile::encodeName(replacement).constData(),
+                       QFile::encodeName(target).constData()) == 0)
+        return true;
+    QFile::remove(replacement);
+    return false;
+}
+
+} // namespace FileReplacement

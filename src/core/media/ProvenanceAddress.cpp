@@ -1,0 +1,47 @@
+#include "ProvenanceAddress.h"
+
+#include <QChar>
+
+#include <string>
+
+namespace {
+
+const QString tagPrefix = QStringLiteral("crvt-src:");
+
+bool isControlOrFormat(char32_t scalar)
+{
+    const QChar::Category category = QChar::category(scalar);
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
+} // namespace
+
+namespace ProvenanceAddress {
+
+QString choose(const QString &webpageURL, const QString &queuedUrl)
+{
+    const QString page = webpageURL.trimmed();
+    const QString &address =
+        (!page.isEmpty() && page.startsWith(QLatin1String("http"))) ? page : queuedUrl;
+
+    std::u32string kept;
+    for (const char32_t scalar : address.toStdU32String()) {
+        if (kept.size() == static_cast<size_t>(maxScalars))
+            break;
+        if (!isControlOrFormat(scalar))
+            kept.push_back(scalar);
+    }
+    return QString::fromStdU32String(kept);
+}
+
+QString commentTag(const QString &provenanceAddress)
+{
+    return tagPrefix + provenanceAddress;
+}
+
+QString descriptionTag(const QString &videoId)
+{
+    return tagPrefix + videoId;
+}
+
+} // namespace ProvenanceAddress

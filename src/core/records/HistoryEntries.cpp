@@ -1,0 +1,278 @@
+#include "HistoryEntries.h"
+
+#include "base/PlatformDetector.h"
+#include "base/PlatformDetectorDetail.h"
+#include "CSVLogger.h"
+#include "CSVLogScan.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace HistoryEntries {
+
+namespace {
+
+// The standard 36-character text form, in either case, as a UUID parser accepts it.
+bool isUuidText(const QString &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != QLatin1Char('-'))
+                return false;
+        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                     || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                     || (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The log guards values that a spreadsheet would run as a formula; a file name is shown and
+// matched on disk without that apostrophe.
+QString unguardFilename(QString stored)
+{
+    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
+        && QStringLiteral("=+-@").contains(stored.at(1)))
+        return stored.mid(1);
+    return stored;
+}
+
+bool isSchemeCharacter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-')
+        || c == QLatin1Char('.');
+}
+
+// The "scheme://authority" an address starts with, up to its path, query or fragment: of an
+// address in that form, derivePlatform reads nothing else (the parsed host, and whether it
+// parses). Empty for text in any other form.
+QStringView addressStart(const QString &url)
+{
+    if (!url.startsWith(QLatin1String("http")))
+        return {};
+    qsizetype end = 4;
+    while (end < url.size() && isSchemeCharacter(url.at(end)))
+        ++end;
+    if (!QStringView(url).sliced(end).startsWith(QLatin1String("://")))
+        return {};
+    end += 3;
+    while (end < url.size() && url.at(end) != QLatin1Char('/') && url.at(end) != QLatin1Char('?')
+           && url.at(end) != QLatin1Char('#'))
+        ++end;
+    return QStringView(url).first(end);
+}
+
+// derivePlatform parses the whole address; a library holds a handful of sites, so one load asks
+// once per site.
+class PlatformCache
+{
+public:
+    QString platformOf(const QString &url)
+    {
+        const QStringView start = addressStart(url);
+        if (start.isEmpty())
+            return derivePlatform(url);
+        const auto found = known_.constFind(start);
+        if (found != known_.cend())
+            return found->platform;
+        QString platform = derivePlatform(url);
+        known_.insert(start, Known{url, platform});
+        return platform;
+    }
+
+private:
+    struct Known
+    {
+        QString address; // holds the text that the key views
+        QString platform;
+    };
+    QHash<QStringView, Known> known_;
+};
+
+// The random version-4 ids of QUuid::createUuid, drawn from the same system generator in
+// batches: a draw for each entry on its own took about a sixth of a whole load.
+class RandomIds
+{
+public:
+    QUuid next()
+    {
+        if (used_ == pool_.size()) {
+            QRandomGenerator::system()->fillRange(pool_.data(), pool_.size());
+            used_ = 0;
+        }
+        std::array<char, 16> bytes;
+        std::memcpy(bytes.data(), pool_.data() + used_, bytes.size());
+        used_ += bytes.size() / sizeof(quint32);
+        bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4: random
+        bytes[8] = char((bytes[8] & 0x3F) | 0x80); // the variant of RFC 4122
+        return QUuid::fromRfc4122(QByteArrayView(bytes.data(), bytes.size()));
+    }
+
+private:
+    std::array<quint32, 1024> pool_{};
+    size_t used_ = pool_.size();
+};
+
+// Moves the texts out of `fields`.
+HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platforms)
+{
+    const auto trimmedField = [&fields](qsizetype i) {
+        return i < fields.size() ? std::move(fields[i]).trimmed() : QString();
+    };
+    QString platform = platforms.platformOf(fields.at(4));
+    return HistoryEntry{
+        .id = id,
+        .date = std::move(fields[0]),
+        .username = std::move(fields[1]),
+        .displayName = std::move(fields[2]),
+        .title = std::move(fields[3]),
+        .url = std::move(fields[4]),
+        .uploadDate = std::move(fields[5]),
+        .videoId = std::move(fields[6]),
+        .filename = unguardFilename(std::move(fields[7])),
+        .platform = std::move(platform),
+        .projectTag = trimmedField(8),
+        .sha256 = trimmedField(9),
+    };
+}
+
+// The entries of one load, in file order, with rows of the same file folded as they arrive.
+// Adoption and re-downloads can log a second row for a file that is already logged. The row
+// keyed by a UUID (an adopted file) is the better record, so it wins over a platform id; two
+// UUID rows are distinct adoptions and both stay.
+class FoldedEntries
+{
+public:
+    // Room for `expected` entries up front: growing would copy every entry into a larger array.
+    // Room never used is never touched, so it costs no memory in use.
+    explicit FoldedEntries(qsizetype expected)
+    {
+        entries_.reserve(expected);
+        dropped_.reserve(size_t(expected));
+    }
+
+    void add(HistoryEntry &&entry)
+    {
+        const qsizetype i = entries_.size();
+        if (!entry.filename.isEmpty()) {
+            const auto holder = holderOf_.find(entry.filename);
+            if (holder == holderOf_.end()) {
+                holderOf_.insert(entry.filename, i);
+            } else if (!isUuidText(entry.videoId)) {
+                return; // never shown and never a holder: not kept at all
+            } else if (!isUuidText(entries_.at(*holder).videoId)) {
+                dropped_[size_t(*holder)] = true;
+                *holder = i;
+            }
+        }
+        entries_.append(std::move(entry));
+        dropped_.push_back(false);
+    }
+
+    // Folded and newest first, in the same array.
+    QList<HistoryEntry> takeNewestFirst()
+    {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < entries_.size(); ++i) {
+            if (dropped_[size_t(i)])
+                continue;
+            if (kept != i)
+                entries_[kept] = std::move(entries_[i]);
+            ++kept;
+        }
+        entries_.resize(kept);
+        std::reverse(entries_.begin(), entries_.end());
+        return std::move(entries_);
+    }
+
+private:
+    QList<HistoryEntry> entries_;
+    std::vector<bool> dropped_;
+    QHash<QString, qsizetype> holderOf_;
+};
+
+// An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
+// at least eight fields, so seven commas and its line feed.
+qsizetype entryBound(qsizetype lines, qint64 bytes)
+{
+    return std::min<qsizetype>(lines, qsizetype(bytes / 8) + 1);
+}
+
+} // namespace
+
+QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries)
+{
+    if (demoEntries)
+        return *demoEntries;
+
+    const QString path = CSVLogger::csvPath();
+    CSVLogger::detail::RowReader reader;
+    PlatformCache platforms;
+    RandomIds ids;
+    FoldedEntries entries(entryBound(CSVLogger::detail::countLines(path), QFileInfo(path).size()));
+    QStringList fields;
+    bool first = true;
+    // A stray invalid byte becomes a replacement character instead of hiding the whole history.
+    const bool read = CSVLogger::detail::forEachLine(
+        path, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype) {
+            if (line.isEmpty())
+                return;
+            const bool isHeader = first && line.startsWith("download_date");
+            first = false;
+            if (isHeader)
+                return;
+            // Rows an earlier version wrote with a comma in an unquoted column are put back into
+            // their ten columns; rows of the quoting writer split as they are.
+            reader.parse(line, fields);
+            if (fields.size() < 8)
+                return;
+            entries.add(entryFromFields(fields, ids.next(), platforms));
+        });
+    return read ? entries.takeNewestFirst() : QList<HistoryEntry>();
+}
+
+QString derivePlatform(const QString &url)
+{
+    if (!url.startsWith(QLatin1String("http"))) {
+        if (url.toLower().contains(QLatin1String("wapo")))
+            return QStringLiteral("Washington Post");
+        return QStringLiteral("Other");
+    }
+
+    const auto address = PlatformDetector::detail::webAddress(url);
+    if (!address)
+        return QStringLiteral("Other");
+    QString host = address->host().toLower();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+
+    if (auto brand = PlatformDetector::brandName(host))
+        return *brand;
+
+    // The longest key found decides, so "nbcnews" is not read as "nbc".
+    const PlatformDetector::BrandKey *best = nullptr;
+    for (const PlatformDetector::BrandKey &row : PlatformDetector::brandNames()) {
+        if (host.contains(row.key) && (!best || row.key.size() > best->key.size()))
+            best = &row;
+    }
+    if (best)
+        return best->brand;
+
+    if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
+        return QStringLiteral("X/Twitter");
+
+    return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
+}
+
+} // namespace HistoryEntries

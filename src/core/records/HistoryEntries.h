@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HistoryEntry.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// Turns the library's download log into history entries for the library windows (history list,
+// statistics, the main window's already-downloaded check, the untracked-clips scan).
+namespace HistoryEntries {
+
+// The history view's loadEntries: the whole library log, newest first, with rows that describe
+// the same file folded into one. Demo entries, when given, are returned unchanged and the log is
+// not read. Reads on the caller's thread without the log's lock; an unreadable log gives nothing.
+QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries = std::nullopt);
+
+// The platform name shown for a logged address: a brand when the host names one, "X/Twitter",
+// "Washington Post" for a bare "wapo" text, else the host's first label capitalised, or "Other".
+QString derivePlatform(const QString &url);
+
+} // namespace HistoryEntries

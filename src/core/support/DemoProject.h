@@ -1,0 +1,38 @@
+#pragma once
+
+#include "records/HistoryEntry.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// The ready-made example that the guided tour and the help window run the source report on:
+// five logged downloads, the history built from them and an editing timeline that uses them.
+// The demo rows live only here; nothing in this namespace adds them to the download log.
+namespace DemoProject {
+
+// The line splitter the library windows share for download-log rows: quoted fields may hold
+// commas, and a quote doubled inside quotes stands for one quote. Never returns an empty list.
+QStringList parseCSVLine(const QString &line);
+
+// The 25 video ids whose rows remove() takes out of the library log.
+const QStringList &videoIds();
+
+// The five demo rows keyed by the log's column names, in table order.
+QList<QMap<QString, QString>> historyRows();
+// The five demo rows as history entries, in table order.
+QList<HistoryEntry> historyEntries();
+
+// Writes the demo timeline as "Corvantis_demo_timeline.fcpxml" into the private temporary
+// folder, replacing an earlier copy; nothing when the write fails.
+std::optional<QUrl> writeFCPXML();
+
+// Takes the demo rows (video_id column one of videoIds()) out of the library log under the log's
+// lock, then posts downloadComplete. A missing log stays missing; the master log is not touched.
+void remove();
+
+} // namespace DemoProject

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "records/OriginalSourceDraft.h"
+#include "TourState.h"
+
+#include <QObject>
+#include <QTimer>
+
+// What the tour drives in the main window besides its own keys: the original-source editor for
+// the next download, its draft, and the history and reports window.
+class TourWindow
+{
+public:
+    virtual ~TourWindow() = default;
+
+    virtual OriginalSourceDraft originalSourceDraft() const = 0;
+    virtual void setOriginalSourceDraft(const OriginalSourceDraft &draft) = 0;
+    // Opens or closes the editor with a short animation.
+    virtual void setOriginalSourceEditorOpen(bool open) = 0;
+    // The history and reports window on its history tab, with no timeline, in demo mode.
+    virtual void openHistoryWindow() = 0;
+};
+
+// The main window's part of the guided tour: the welcome card, the main-window, adoption and
+// labels stops, and the hint shown after a skip. Its state is the tour's shared keys, so a step
+// taken in another window shows here at once; only the adoption page is this window's own.
+// GUI thread only.
+class GuidedTour : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long the skip hint stays; tests shorten it.
+    static constexpr int skipHintMs = 4000;
+
+    // The window must outlive the tour.
+    explicit GuidedTour(TourWindow *window, QObject *parent = nullptr);
+    ~GuidedTour() override;
+
+    TourPosition position() const;
+    int adoptPage() const { return m_adoptPage; }
+    bool cardVisible() const { return position().stop == TourStop::Card; }
+    bool skipHintVisible() const;
+    // The adoption drop zone breathes on the first page of the adoption stop.
+    bool adoptDropGlow() const;
+    // The address field and the quality sentence step aside on the later adoption pages.
+    bool downloadAreaVisible() const;
+    // Drops are taken only before the tour starts and after it ends (or while its keys hold
+    // values outside the tour, which show no stop).
+    bool acceptsDrops() const;
+
+    // The welcome card.
+    void takeTour();
+    void skipCard();
+    // The banner buttons of the current main-window stop; outside one they do nothing.
+    void next();
+    void previous();
+    void skipTour();
+
+    // The window is going away: an adoption stop in progress is wound back.
+    void windowClosed();
+    void setSkipHintDelayForTesting(int ms) { m_hintTimer.setInterval(ms); }
+
+Q_SIGNALS:
+    void positionChanged();
+    void skipHintVisibleChanged(bool visible);
+
+private:
+    void setAdoptPage(int page);
+    void closeEditor();
+    void leaveAdoption();
+    void skip();
+    void onKeyChanged(const QString &key);
+
+    TourWindow *m_window;
+    int m_adoptPage = 0;
+    bool m_wasAdopting = false;
+    QTimer m_hintTimer;
+};
+
+// The stock-agency example the adoption stop fills the editor with.
+OriginalSourceDraft tourStockDemoDraft();

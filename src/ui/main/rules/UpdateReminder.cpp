@@ -1,0 +1,54 @@
+#include "UpdateReminder.h"
+
+#include "base/Defaults.h"
+#include "tools/AppUpdateManager.h"
+#include "tools/UpdaterController.h"
+
+bool UpdateReminder::shouldShow(qint64 launchCount, bool dismissedThisLaunch, std::optional<bool> autoChecks)
+{
+    if (launchCount < 1 || launchCount % 5 != 0)
+        return false;
+    if (autoChecks.value_or(false))
+        return false;
+    return !dismissedThisLaunch;
+}
+
+UpdateReminder::UpdateReminder(QObject *parent)
+    : UpdateReminder(AppUpdateManager::shared().updaterController(), parent)
+{
+}
+
+UpdateReminder::UpdateReminder(UpdaterController *controller, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+{
+    const Defaults &defaults = Defaults::shared();
+    const qint64 launch = defaults.appLaunchCount();
+    std::optional<bool> autoChecks;
+    if (m_controller)
+        autoChecks = m_controller->automaticallyChecksForUpdates();
+    m_visible = shouldShow(launch, defaults.autoUpdateReminderDismissedOnLaunch(launch), autoChecks);
+}
+
+void UpdateReminder::checkNow()
+{
+    AppUpdateManager::shared().checkForUpdates();
+    dismiss();
+}
+
+void UpdateReminder::turnOn()
+{
+    if (m_controller)
+        m_controller->setAutomaticallyChecksForUpdates(true);
+    dismiss();
+}
+
+void UpdateReminder::dismiss()
+{
+    Defaults &defaults = Defaults::shared();
+    defaults.setAutoUpdateReminderDismissedOnLaunch(defaults.appLaunchCount(), true);
+    if (!m_visible)
+        return;
+    m_visible = false;
+    Q_EMIT visibleChanged(false);
+}

@@ -1,0 +1,208 @@
+#include "records/HistoryEntries.h"
+
+#include "base/Paths.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HistoryEntriesTest : public TempHomeTest
+{
+protected:
+    void writeLog(const QByteArray &text) const
+    {
+        writeFile(Paths::libraryDataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
+    }
+
+    static QStringList filenames(const QList<HistoryEntry> &entries)
+    {
+        QStringList names;
+        for (const HistoryEntry &entry : entries)
+            names.append(entry.filename);
+        return names;
+    }
+};
+
+const QByteArray kHeader =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+} // namespace
+
+TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
+{
+    writeLog(kHeader
+             // Written by the quoting rule: commas and doubled quotes inside quoted fields.
+             + "2024-01-01 10:00,\"ann,b\",\"Ann, Inc\",\"She said \"\"hi\"\"\","
+               "\"https://www.youtube.com/watch?v=abc\",20240101,abc,\"'@ann - hi [abc].mp4\","
+               "\"  Project, One \",  cafe  \n"
+             // Written by the older rule: nothing quoted.
+             + "2024-01-02 11:00,bob,Bob,Plain title,https://vimeo.com/123,20240102,v123,"
+               "'report.mp4,'=label,\n"
+             + "\n   \n"
+             + "2024-01-03 12:00,short,row,with,only,seven,fields\n"
+             + "2024-01-04 13:00,eve,Eve,Eight fields,https://x.com/eve/status/9,NA,e9,'=sum.mp4\r\n"
+             + "2024-01-05 14:00,dan,Dan,Extra,https://dan.example.org/v,NA,d1,dan.mp4,tag,sha,"
+               "eleven\n"
+             // The older rule left a comma in the handle and the label unquoted.
+             + "2024-01-06 09:00,fay,jr,\"Fay\",\"T\",\"https://fay.example/v\",NA,f6,\"fay.mp4\","
+               "my,label,beef\n");
+
+    QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(filenames(entries),
+              QStringList({"fay.mp4", "dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
+
+    const HistoryEntry &split = entries.takeFirst();
+    EXPECT_EQ(split.username, "fay,jr");
+    EXPECT_EQ(split.videoId, "f6");
+    EXPECT_EQ(split.projectTag, "my,label");
+    EXPECT_EQ(split.sha256, "beef");
+
+    const HistoryEntry &quoted = entries.at(3);
+    EXPECT_EQ(quoted.date, "2024-01-01 10:00");
+    EXPECT_EQ(quoted.username, "ann,b");
+    EXPECT_EQ(quoted.displayName, "Ann, Inc");
+    EXPECT_EQ(quoted.title, "She said \"hi\"");
+    EXPECT_EQ(quoted.url, "https://www.youtube.com/watch?v=abc");
+    EXPECT_EQ(quoted.uploadDate, "20240101");
+    EXPECT_EQ(quoted.videoId, "abc");
+    EXPECT_EQ(quoted.platform, "YouTube");
+    EXPECT_EQ(quoted.projectTag, "Project, One");
+    EXPECT_EQ(quoted.sha256, "cafe");
+
+    const HistoryEntry &legacy = entries.at(2);
+    EXPECT_EQ(legacy.title, "Plain title");
+    EXPECT_EQ(legacy.platform, "Vimeo");
+    EXPECT_EQ(legacy.projectTag, "'=label") << "only the file name loses the guard";
+    EXPECT_EQ(legacy.sha256, "");
+
+    const HistoryEntry &eight = entries.at(1);
+    EXPECT_EQ(eight.platform, "X/Twitter");
+    EXPECT_EQ(eight.projectTag, "");
+    EXPECT_EQ(eight.sha256, "");
+
+    EXPECT_EQ(entries.at(0).sha256, "sha") << "fields past the tenth are ignored";
+    EXPECT_EQ(entries.at(0).platform, "Dan");
+    EXPECT_NE(entries.at(0).id, entries.at(1).id);
+}
+
+TEST_F(HistoryEntriesTest, HeaderAndMissingLog)
+{
+    EXPECT_TRUE(HistoryEntries::loadEntries().isEmpty()) << "no log";
+
+    writeLog(kHeader);
+    EXPECT_TRUE(HistoryEntries::loadEntries().isEmpty());
+
+    // Without a header the first row is data; a later "download_date" row is data too.
+    writeLog("2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n"
+             "download_date,b,B,T,https://b.example/x,NA,id2,b.mp4,,\n");
+    EXPECT_EQ(filenames(HistoryEntries::loadEntries()), QStringList({"b.mp4", "a.mp4"}));
+}
+
+TEST_F(HistoryEntriesTest, IdsAreNewOnEveryLoad)
+{
+    writeLog(kHeader + "2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n");
+    EXPECT_NE(HistoryEntries::loadEntries().at(0).id, HistoryEntries::loadEntries().at(0).id);
+}
+
+TEST_F(HistoryEntriesTest, DemoEntriesBypassTheLog)
+{
+    writeLog(kHeader + "2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n");
+    HistoryEntry demo;
+    demo.filename = QStringLiteral("demo.mp4");
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries(QList<HistoryEntry>{demo});
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.at(0).id, demo.id);
+    EXPECT_TRUE(HistoryEntries::loadEntries(QList<HistoryEntry>{}).isEmpty());
+}
+
+TEST_F(HistoryEntriesTest, RowsOfTheSameFileFold)
+{
+    const QString uuid1 = QStringLiteral("0B5E2C1A-3F4D-4E5F-8A9B-1C2D3E4F5A6B");
+    const QString uuid2 = QStringLiteral("0b5e2c1a-3f4d-4e5f-8a9b-1c2d3e4f5a6c");
+    const auto row = [](const QString &id, const QString &name, const QString &title) {
+        return QStringLiteral("2024-01-01 10:00,u,U,%1,https://a.example/x,NA,%2,%3,,\n")
+            .arg(title, id, name)
+            .toUtf8();
+    };
+    struct Case
+    {
+        const char *what;
+        QByteArray rows;
+        QStringList titlesNewestFirst;
+    };
+    const Case cases[] = {
+        {"platform ids: the earlier row stays",
+         row("id1", "a.mp4", "first") + row("id2", "a.mp4", "second"), {"first"}},
+        {"a later UUID row replaces a platform-id row",
+         row("id1", "a.mp4", "first") + row(uuid1, "a.mp4", "second"), {"second"}},
+        {"a later platform-id row never replaces a UUID row",
+         row(uuid1, "a.mp4", "first") + row("id1", "a.mp4", "second"), {"first"}},
+        {"two UUID rows both stay",
+         row(uuid1, "a.mp4", "first") + row(uuid2, "a.mp4", "second"), {"second", "first"}},
+        {"a braced or short UUID is not a UUID",
+         row("id1", "a.mp4", "first") + row("{" + uuid1 + "}", "a.mp4", "second")
+             + row(uuid1.left(35), "a.mp4", "third"),
+         {"first"}},
+        {"empty file names never fold",
+         row("id1", "", "first") + row("id1", "", "second") + row("id2", "", "third"),
+         {"third", "second", "first"}},
+        {"the guard is removed before names are compared",
+         row("id1", "'@a.mp4", "first") + row("id2", "@a.mp4", "second"), {"first"}},
+        {"other files keep their place",
+         row("id1", "a.mp4", "first") + row("id2", "b.mp4", "second")
+             + row(uuid1, "a.mp4", "third"),
+         {"third", "second"}},
+    };
+    for (const Case &c : cases) {
+        writeLog(kHeader + c.rows);
+        QStringList titles;
+        for (const HistoryEntry &entry : HistoryEntries::loadEntries())
+            titles.append(entry.title);
+        EXPECT_EQ(titles, c.titlesNewestFirst) << c.what;
+    }
+}
+
+TEST_F(HistoryEntriesTest, FileNameGuard)
+{
+    const QStringList stored = {"'=a.mp4", "'+a.mp4", "'-a.mp4", "'@handle - title [id].mp4",
+                                "'report.mp4", "'", "''@a.mp4", "=raw.mp4"};
+    const QStringList shown = {"=a.mp4", "+a.mp4", "-a.mp4", "@handle - title [id].mp4",
+                               "'report.mp4", "'", "''@a.mp4", "=raw.mp4"};
+    QByteArray log = kHeader;
+    for (int i = 0; i < stored.size(); ++i)
+        log += QStringLiteral("d,u,U,T,https://a.example/x,NA,id%1,\"%2\",,\n").arg(i).arg(stored.at(i)).toUtf8();
+    writeLog(log);
+    QStringList expected = shown;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(filenames(HistoryEntries::loadEntries()), expected);
+}
+
+TEST(HistoryPlatform, DerivedFromTheAddress)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://www.youtube.com/watch?v=abc", "YouTube"},
+        {"https://edition.cnn.com/video/x", "CNN"},
+        {"https://www.nbcnews.com/news/x", "NBC News"},
+        // No brand for the whole host, but it holds keys: the longest decides.
+        {"https://nbcnewsclips.example.com/v/1", "NBC News"},
+        {"https://abcnews.go.com/x", "ABC News"},
+        {"https://twitter.com/u/status/1", "X/Twitter"},
+        {"https://mobile.twitter.com/u/status/1", "X/Twitter"},
+        {"https://x.com/u/status/1", "X/Twitter"},
+        {"https://www.x.com/u/status/1", "X/Twitter"},
+        {"https://www.clips.example.org/v", "Clips"},
+        {"http://streamable.com/abc", "Streamable"},
+        {"wapo-clip", "Washington Post"},
+        {"see WaPo archive", "Washington Post"},
+        {"", "Other"},
+        {"not an address", "Other"},
+        {"HTTPS://www.youtube.com/watch?v=abc", "Other"},
+        {"ftp://files.example.com/a.mp4", "Other"},
+        {"http://", "Other"},
+        {"httpfoo", "Other"},
+    };
+    for (const auto &[url, platform] : cases)
+        EXPECT_EQ(HistoryEntries::derivePlatform(QString::fromUtf8(url)), QString::fromUtf8(platform)) << url;
+}

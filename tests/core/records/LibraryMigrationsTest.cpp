@@ -1,0 +1,148 @@
+#include "records/LibraryMigrations.h"
+
+#include "base/Defaults.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QStringList>
+
+namespace {
+
+// Paths relative to the temporary home. L: the default library; S: the application data folder.
+const QString L = QStringLiteral("Videos/Corvantis/");
+const QString S = QStringLiteral(".local/share/Corvantis/");
+const QString NewLog = L + QStringLiteral("_library/Corvantis_downloads.csv");
+const QString NewStore = L + QStringLiteral("_library/Corvantis_origins.json");
+
+struct MigrationCase
+{
+    const char *name = "";
+    QMap<QString, QByteArray> before = {}; // files present before the launch
+    QMap<QString, QByteArray> after = {};  // files that must exist afterwards, with their contents
+    QStringList existsAfter = {};          // files or folders that must exist afterwards
+    QStringList absentAfter = {};          // paths that must not exist afterwards
+    QString downloadFolder = {};           // relative to home; empty: the default library
+    QString recentFolders = {};            // relative folders joined with "|||"
+    bool flagsAlreadySet = false;          // all three migrations ran at an earlier launch
+    bool defaultLibraryAlreadyMigrated = false;
+};
+
+void PrintTo(const MigrationCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LibraryMigrationsTest : public TempHomeTest, public ::testing::WithParamInterface<MigrationCase>
+{
+};
+
+TEST_P(LibraryMigrationsTest, BringsOldLayoutsToTheCurrentOneWithoutOverwriting)
+{
+    const MigrationCase &c = GetParam();
+    for (auto it = c.before.cbegin(); it != c.before.cend(); ++it)
+        writeFile(it.key(), it.value());
+    Defaults &defaults = Defaults::shared();
+    if (!c.downloadFolder.isEmpty())
+        defaults.setDownloadFolderPath(homePath(c.downloadFolder));
+    QStringList recent;
+    for (const QString &folder : c.recentFolders.split(QStringLiteral("|||"), Qt::SkipEmptyParts))
+        recent << homePath(folder);
+    defaults.setRecentLibraryFolders(recent.join(QStringLiteral("|||")));
+    if (c.flagsAlreadySet || c.defaultLibraryAlreadyMigrated)
+        defaults.setDefaultLibraryMigrated(true);
+    if (c.flagsAlreadySet) {
+        defaults.setRootToLibraryMigrated(true);
+        defaults.setFileNamesMigrated(true);
+    }
+
+    LibraryMigrations::runAll();
+
+    for (auto it = c.after.cbegin(); it != c.after.cend(); ++it) {
+        ASSERT_TRUE(QFile::exists(homePath(it.key()))) << it.key().toStdString();
+        EXPECT_EQ(readFile(homePath(it.key())), it.value()) << it.key().toStdString();
+    }
+    for (const QString &path : c.existsAfter)
+        EXPECT_TRUE(QFile::exists(homePath(path))) << path.toStdString();
+    for (const QString &path : c.absentAfter)
+        EXPECT_FALSE(QFile::exists(homePath(path))) << path.toStdString();
+
+    const bool defaultLibraryRuns = c.downloadFolder.isEmpty();
+    EXPECT_EQ(defaults.defaultLibraryMigrated(), defaultLibraryRuns || c.flagsAlreadySet);
+    EXPECT_EQ(defaults.rootToLibraryMigrated(), defaultLibraryRuns || c.flagsAlreadySet);
+    EXPECT_TRUE(defaults.fileNamesMigrated());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LibraryMigrationsTest,
+    ::testing::Values(
+        MigrationCase{.name = "FreshInstall",
+                      .existsAfter = {L + "_library/README.txt"},
+                      .absentAfter = {NewLog, NewStore}},
+        MigrationCase{.name = "OldLogInSupportFolderIsCopied",
+                      .before = {{S + "Corvantis_log.csv", "old"}},
+                      .after = {{NewLog, "old"}, {S + "Corvantis_log.csv", "old"}},
+                      .absentAfter = {NewStore}},
+        MigrationCase{.name = "SupportLogAndOldStoreAreCopied",
+                      .before = {{S + "Corvantis_downloads.csv", "log"}, {S + "original_sources.json", "store"}},
+                      .after = {{NewLog, "log"}, {NewStore, "store"}, {S + "original_sources.json", "store"}}},
+        MigrationCase{.name = "SupportFolderWinsOverLibraryRoot",
+                      .before = {{S + "Corvantis_log.csv", "support"}, {L + "Corvantis_log.csv", "root"}},
+                      .after = {{NewLog, "support"}, {L + "Corvantis_log.csv", "root"}}},
+        MigrationCase{.name = "RootLogIsCopiedSoNothingIsMoved",
+                      .before = {{L + "Corvantis_log.csv", "root"}, {L + "original_sources.json", "store"}},
+                      .after = {{NewLog, "root"}, {L + "Corvantis_log.csv", "root"}, {NewStore, "store"},
+                       {L + "original_sources.json", "store"}}},
+        MigrationCase{.name = "ExistingLogStopsTheCopies",
+                      .before = {{NewLog, "current"}, {S + "Corvantis_log.csv", "old"}, {S + "original_sources.json", "store"}},
+                      .after = {{NewLog, "current"}, {S + "Corvantis_log.csv", "old"}},
+                      .absentAfter = {NewStore}},
+        MigrationCase{.name = "RootFilesAreMovedAfterAnEarlierCopyMigration",
+                      .before = {{L + "Corvantis_downloads.csv", "root"}, {L + "Corvantis_origins.json", "store"}},
+                      .after = {{NewLog, "root"}, {NewStore, "store"}},
+                      .absentAfter = {L + "Corvantis_downloads.csv", L + "Corvantis_origins.json"},
+                      .defaultLibraryAlreadyMigrated = true},
+        MigrationCase{.name = "MovedLogLeavesAnExistingStoreAlone",
+                      .before = {{L + "Corvantis_log.csv", "root"}, {L + "original_sources.json", "old"}, {NewStore, "current"}},
+                      .after = {{NewLog, "root"}, {NewStore, "current"}, {L + "original_sources.json", "old"}},
+                      .absentAfter = {L + "Corvantis_log.csv"},
+                      .defaultLibraryAlreadyMigrated = true},
+        MigrationCase{.name = "StoreWithoutLogIsNotMoved",
+                      .before = {{L + "original_sources.json", "store"}},
+                      .after = {{L + "original_sources.json", "store"}},
+                      .absentAfter = {NewStore},
+                      .defaultLibraryAlreadyMigrated = true},
+        MigrationCase{.name = "CustomLibraryOnlyRenames",
+                      .before = {{"Custom/_library/Corvantis_log.csv", "log"}, {"Custom/_library/original_sources.json", "store"}},
+                      .after = {{"Custom/_library/Corvantis_downloads.csv", "log"}, {"Custom/_library/Corvantis_origins.json", "store"}},
+                      .absentAfter = {"Custom/_library/Corvantis_log.csv", "Custom/_library/original_sources.json", L + "_library"},
+                      .downloadFolder = "Custom"},
+        MigrationCase{.name = "RecentLibrariesRenameOnlyWhereTheNewNameIsFree",
+                      .before = {{"Old1/_library/Corvantis_log.csv", "one"}, {"Old2/_library/Corvantis_log.csv", "old"},
+                       {"Old2/_library/Corvantis_downloads.csv", "new"}},
+                      .after = {{"Old1/_library/Corvantis_downloads.csv", "one"}, {"Old2/_library/Corvantis_log.csv", "old"},
+                       {"Old2/_library/Corvantis_downloads.csv", "new"}},
+                      .absentAfter = {"Old1/_library/Corvantis_log.csv"},
+                      .recentFolders = "Old1|||Old2"},
+        MigrationCase{.name = "BackupsTakeTheNewPrefixesUnlessTaken",
+                      .before = {{S + "backups/Corvantis_log_backup_2024-01-01-101010.csv", "a"},
+                       {S + "backups/original_sources_backup_2024-01-01-101010.json", "b"},
+                       {S + "backups/Corvantis_log_backup_2024-02-02-000000.csv", "old"},
+                       {S + "backups/Corvantis_downloads_backup_2024-02-02-000000.csv", "new"},
+                       {S + "backups/notes_Corvantis_log_backup_.txt", "n"}},
+                      .after = {{S + "backups/Corvantis_downloads_backup_2024-01-01-101010.csv", "a"},
+                       {S + "backups/Corvantis_origins_backup_2024-01-01-101010.json", "b"},
+                       {S + "backups/Corvantis_log_backup_2024-02-02-000000.csv", "old"},
+                       {S + "backups/Corvantis_downloads_backup_2024-02-02-000000.csv", "new"},
+                       {S + "backups/notes_Corvantis_log_backup_.txt", "n"}},
+                      .absentAfter = {S + "backups/Corvantis_log_backup_2024-01-01-101010.csv",
+                       S + "backups/original_sources_backup_2024-01-01-101010.json"}},
+        MigrationCase{.name = "NothingRunsTwice",
+                      .before = {{S + "Corvantis_log.csv", "old"}, {L + "_library/Corvantis_log.csv", "x"}},
+                      .after = {{S + "Corvantis_log.csv", "old"}, {L + "_library/Corvantis_log.csv", "x"}},
+                      .absentAfter = {NewLog},
+                      .flagsAlreadySet = true}),
+    [](const ::testing::TestParamInfo<MigrationCase> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "support/BugReport.h"
+
+#include "base/Defaults.h"
+#include "base/DiagnosticsManager.h"
+#include "records/CSVLogger.h"
+#include "records/FailedDownloadStore.h"
+#include "TempHome.h"
+#include "tools/BinaryManager.h"
+
+#include <QSysInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+BugReport::Facts plainFacts()
+{
+    BugReport::Facts facts;
+    facts.generatedAt = QDateTime(QDate(2024, 3, 8), QTime(14, 22, 5, 600), Qt::UTC);
+    facts.sessionID = QStringLiteral("5F0C1E2A-0000-4000-8000-000000000001");
+    facts.appVersion = QStringLiteral("1.2.3");
+    facts.appBuild = QStringLiteral("2024-03-01T10:00:00Z");
+    facts.architecture = QStringLiteral("x86_64");
+    facts.systemVersion = QStringLiteral("Debian GNU/Linux 12 (bookworm), kernel 6.1.0");
+    facts.engineVersion = QStringLiteral("2024.03.10");
+    facts.enginePath = QStringLiteral("/home/ann/.local/share/Corvantis/bin/yt-dlp");
+    facts.processorPath = QStringLiteral("/usr/bin/ffmpeg");
+    facts.libraryPath = QStringLiteral("/media/ann/Footage/Client Work");
+    facts.historyRows = 42;
+    return facts;
+}
+
+DiagnosticsEventMemory event(const QString &message, const QMap<QString, QString> &details = {},
+                             const QMap<QString, QString> &extra = {},
+                             const std::optional<QString> &operationID = std::nullopt)
+{
+    DiagnosticsEventMemory memory;
+    memory.persisted.timestamp = QStringLiteral("2024-03-08T14:00:00Z");
+    memory.persisted.level = DiagnosticsLevel::Warning;
+    memory.persisted.category = DiagnosticsCategory::Download;
+    memory.persisted.message = message;
+    memory.persisted.details = details;
+    memory.persisted.operationID = operationID;
+    memory.extraDetails = extra;
+    return memory;
+}
+
+QStringList reportLines(const BugReport::Facts &facts, bool extra)
+{
+    return BugReport::format(facts, extra).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(BugReport, EmptyReportHasExactlyTheFixedLines)
+{
+    BugReport::Facts facts = plainFacts();
+    facts.appBuild.clear();
+    const QStringList expected = {
+        "Corvantis bug report",
+        "generated: 2024-03-08T14:22:05Z",
+        "session: 5F0C1E2A-0000-4000-8000-000000000001",
+        "app: 1.2.3 (build ?)",
+        "system: x86_64 | Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
+        "---",
+        "tools:",
+        "  yt-dlp: 2024.03.10 @ yt-dlp",
+        "  ffmpeg: (unknown) @ ffmpeg",
+        "---",
+        "library:",
+        "  path: Client Work",
+        "  history rows: 42",
+        "---",
+        "recent failures:",
+        "  none",
+        "---",
+        "recent diagnostics:",
+        "  (empty)",
+    };
+    EXPECT_EQ(reportLines(facts, false), expected);
+    EXPECT_FALSE(BugReport::format(facts, false).endsWith('\n'));
+
+    const QStringList full = reportLines(facts, true);
+    ASSERT_EQ(full.size(), 19);
+    EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ /home/ann/.local/share/Corvantis/bin/yt-dlp");
+    EXPECT_EQ(full.at(8), "  ffmpeg: (unknown) @ /usr/bin/ffmpeg");
+    EXPECT_EQ(full.at(11), "  path: /media/ann/Footage/Client Work");
+}
+
+TEST(BugReport, FailuresAreScrubbedUnlessExtraDetailsAreIncluded)
+{
+    BugReport::Facts facts = plainFacts();
+    for (int i = 8; i >= 1; --i) {
+        facts.failures.append({QStringLiteral("2024-03-0%1 10:00").arg(i),
+                               QStringLiteral("https://Media.Example.com/u/ann/clip%1.MP4?sig=secret").arg(i),
+                               QStringLiteral("ERROR: saving /home/ann/Videos/x%1.part failed\n"
+                                              "see https://help.example.org/a/b")
+                                   .arg(i)});
+    }
+
+    const QStringList scrubbed = reportLines(facts, false);
+    const qsizetype first = scrubbed.indexOf("recent failures:") + 1;
+    EXPECT_EQ(scrubbed.mid(first, 3),
+              QStringList({"  [2024-03-08 10:00] media.example.com [.mp4] \u2014 ERROR: saving x8.part failed",
+                           "see help.example.org",
+                           "  [2024-03-07 10:00] media.example.com [.mp4] \u2014 ERROR: saving x7.part failed"}));
+    EXPECT_EQ(scrubbed.at(first + 10), "---") << "the five newest failures, two lines each";
+    EXPECT_FALSE(scrubbed.join('\n').contains("secret"));
+    EXPECT_FALSE(scrubbed.join('\n').contains("/home/"));
+
+    const QStringList full = reportLines(facts, true);
+    EXPECT_EQ(full.mid(first, 2),
+              QStringList({"  [2024-03-08 10:00] https://Media.Example.com/u/ann/clip8.MP4?sig=secret \u2014 "
+                           "ERROR: saving /home/ann/Videos/x8.part failed",
+                           "see https://help.example.org/a/b"}));
+    EXPECT_FALSE(full.join('\n').contains("2024-03-03 10:00"));
+}
+
+TEST(BugReport, EventsShowScrubbedOrMergedDetails)
+{
+    BugReport::Facts facts = plainFacts();
+    facts.events = {
+        event("download item started", {{"url", "example.com"}, {"phase", ""}, {"a", "1"}},
+              {{"url", "https://example.com/watch?v=1"}, {"path", "/home/ann/x.mp4"}, {"a", ""}},
+              QStringLiteral("1A2B3C4D-5E6F-4000-8000-000000000002")),
+        event("only extra", {}, {{"error", "raw text"}, {"empty", ""}}),
+    };
+
+    const QStringList scrubbed = reportLines(facts, false);
+    const qsizetype first = scrubbed.indexOf("recent diagnostics:") + 1;
+    EXPECT_EQ(scrubbed.mid(first),
+              QStringList({"  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started",
+                           "    a: 1",
+                           "    url: example.com",
+                           "  [2024-03-08T14:00:00Z] [warning] [download]: only extra"}));
+
+    EXPECT_EQ(reportLines(facts, true).mid(first),
+              QStringList({"  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started",
+                           "    a: 1",
+                           "    path: /home/ann/x.mp4",
+                           "    url: https://example.com/watch?v=1",
+                           "  [2024-03-08T14:00:00Z] [warning] [download]: only extra",
+                           "    error: raw text"}));
+}
+
+TEST(BugReport, OnlyTheLast80EventsAreShown)
+{
+    BugReport::Facts facts = plainFacts();
+    for (int i = 1; i <= 81; ++i)
+        facts.events.append(event(QStringLiteral("event %1").arg(i)));
+    const QStringList lines = reportLines(facts, false);
+    const qsizetype first = lines.indexOf("recent diagnostics:") + 1;
+    ASSERT_EQ(lines.size() - first, 80);
+    EXPECT_TRUE(lines.at(first).endsWith(": event 2"));
+    EXPECT_TRUE(lines.last().endsWith(": event 81"));
+}
+
+class BugReportCollectTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        DiagnosticsManager::shared().clear();
+        // An empty system root hides the machine's own tools.
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("no-system")));
+    }
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        DiagnosticsManager::shared().flush();
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
+{
+    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Footage/Client Work")));
+    BinaryManager::cacheVersion(QStringLiteral("2024.03.10"), QStringLiteral("yt-dlp"));
+    writeFile(CSVLogger::csvPath(),
+              QByteArray(CSVLogger::header.data(), CSVLogger::header.size())
+                  + "\n2024-01-01 10:00,a,\"A\",\"T\",\"https://a.example/v\",NA,id1,\"a.mp4\",,\n"
+                    "2024-01-02 10:00,b,\"B\",\"T\",\"https://b.example/v\",NA,id2,\"b.mp4\",,\n");
+    FailedDownloadStore::log(QStringLiteral("https://cdn.example.net/private/clip.webm?token=1"),
+                             QStringLiteral("HTTP 403 for ") + homePath(QStringLiteral("x.part")));
+    for (int i = 1; i <= 85; ++i) {
+        DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Library,
+                                         QStringLiteral("event %1").arg(i), {{"file", "x.mp4"}},
+                                         {{"file", homePath(QStringLiteral("x.mp4"))}});
+    }
+
+    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(false).split('\n');
+    EXPECT_EQ(scrubbed.at(0), "Corvantis bug report");
+    EXPECT_EQ(scrubbed.at(2), "session: " + DiagnosticsManager::shared().sessionID());
+    EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(CORVANTIS_VERSION, CORVANTIS_BUILD_TIMESTAMP));
+    EXPECT_TRUE(scrubbed.at(4).startsWith("system: " + QSysInfo::currentCpuArchitecture() + " | "));
+    EXPECT_EQ(scrubbed.at(7), "  yt-dlp: 2024.03.10 @ yt-dlp");
+    EXPECT_EQ(scrubbed.at(8), "  ffmpeg: (unknown) @ ffmpeg");
+    EXPECT_EQ(scrubbed.at(11), "  path: Client Work");
+    EXPECT_EQ(scrubbed.at(12), "  history rows: 2");
+    EXPECT_TRUE(scrubbed.at(15).endsWith("] cdn.example.net [.webm] \u2014 HTTP 403 for x.part"))
+        << scrubbed.at(15).toStdString();
+    // The failure's own event and events 1 to 5 have scrolled out of the last 80.
+    const qsizetype events = scrubbed.indexOf("recent diagnostics:") + 1;
+    ASSERT_EQ(scrubbed.size() - events, 160);
+    EXPECT_TRUE(scrubbed.at(events).endsWith("[info] [library]: event 6"));
+    EXPECT_EQ(scrubbed.at(events + 1), "    file: x.mp4");
+    EXPECT_TRUE(scrubbed.last().startsWith("    file: "));
+    EXPECT_FALSE(scrubbed.join('\n').contains(homePath()));
+
+    const QStringList full = DiagnosticsManager::shared().buildBugReport(true).split('\n');
+    EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ " + BinaryManager::binDir() + "/yt-dlp");
+    EXPECT_EQ(full.at(11), "  path: " + homePath(QStringLiteral("Footage/Client Work")));
+    EXPECT_TRUE(full.at(15).contains("https://cdn.example.net/private/clip.webm?token=1 \u2014 HTTP 403 for "
+                                     + homePath(QStringLiteral("x.part"))));
+    EXPECT_EQ(full.at(events + 1), "    file: " + homePath(QStringLiteral("x.mp4")));
+}

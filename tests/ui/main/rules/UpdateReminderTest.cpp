@@ -1,0 +1,65 @@
+#include "base/Defaults.h"
+#include "main/rules/UpdateReminder.h"
+#include "tools/UpdaterController.h"
+
+#include "TempHome.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(UpdateReminderTest, ShowsOnEveryFifthLaunchUnlessDismissedOrCheckingByItself)
+{
+    const struct
+    {
+        qint64 launch;
+        bool dismissed;
+        std::optional<bool> autoChecks;
+        bool shown;
+    } cases[] = {
+        {0, false, std::nullopt, false}, {1, false, std::nullopt, false}, {4, false, std::nullopt, false},
+        {-5, false, std::nullopt, false}, {5, false, std::nullopt, true},  {6, false, std::nullopt, false},
+        {10, false, std::nullopt, true},  {15, false, false, true},         {10, true, std::nullopt, false},
+        {5, false, true, false},          {10, true, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdateReminder::shouldShow(c.launch, c.dismissed, c.autoChecks), c.shown)
+            << c.launch << " dismissed " << c.dismissed << " auto " << c.autoChecks.value_or(-1);
+}
+
+class UpdateReminderModelTest : public TempHomeTest
+{
+};
+
+TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
+{
+    Defaults::shared().setAppLaunchCount(10);
+    UpdateReminder reminder(nullptr, nullptr);
+    ASSERT_TRUE(reminder.isVisible());
+    QSignalSpy hidden(&reminder, &UpdateReminder::visibleChanged);
+    reminder.dismiss();
+    EXPECT_FALSE(reminder.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_TRUE(Defaults::shared().flag(QStringLiteral("autoUpdateReminderDismissedOnLaunch_10"), false));
+    EXPECT_FALSE(UpdateReminder(nullptr, nullptr).isVisible()); // the window opened again
+
+    Defaults::shared().setAppLaunchCount(15);
+    EXPECT_TRUE(UpdateReminder(nullptr, nullptr).isVisible());
+}
+
+TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
+{
+    Defaults::shared().setAppLaunchCount(5);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdateReminder reminder(&controller, nullptr);
+    ASSERT_TRUE(reminder.isVisible());
+    reminder.turnOn();
+    EXPECT_TRUE(controller.automaticallyChecksForUpdates());
+    EXPECT_FALSE(reminder.isVisible());
+    EXPECT_FALSE(UpdateReminder(&controller, nullptr).isVisible());
+
+    Defaults::shared().setAppLaunchCount(20);
+    UpdateReminder later(nullptr, nullptr);
+    ASSERT_TRUE(later.isVisible());
+    later.turnOn(); // nothing to turn on: it only hides
+    EXPECT_FALSE(later.isVisible());
+}
