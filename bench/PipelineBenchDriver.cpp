@@ -5,6 +5,7 @@
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
 #include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
+#include "records/Library.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
                        .value_or(QualityChoice::Default);
     item.statusMessage = QStringLiteral("Queued");
 
-    QueueManager queue;
+    QueueManager queue{Library::current()};
     QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {
         if (queue.currentItemId())
             return;

@@ -4,13 +4,18 @@
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
 #include "DebugKeyFilter.h"
+#include "download/QueueManager.h"
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
+#include "main/MainWindowModel.h"
+#include "main/QueueManagerBackend.h"
 #include "media/BackupManager.h"
+#include "media/LibraryWatcher.h"
 #include "MenuCommands.h"
 #include "platform/PlatformNotices.h"
 #include "platform/PlatformResources.h"
+#include "records/Library.h"
 #include "records/LibraryMigrations.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/WindowSlot.h"
@@ -76,16 +81,23 @@ void Application::startUp()
 {
     // Desktop notifications need no permission here, and windows are never tabbed.
     installEventFilter(new DebugKeyFilter(this));
+    // The library comes first: the migrations and backups below already work on it.
+    m_library = new Library(this);
     LibraryMigrations::runAll();
     BackupManager::backupOnLaunch();
+    // The history is read off the GUI thread from now on; a press of download waits for it.
+    m_library->reloadEntries();
+    connect(m_library, &Library::logChanged, &LibraryWatcher::shared(), &LibraryWatcher::scan);
+    m_queue = new QueueManager(*m_library, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
-    LaunchTasks::start();
+    LaunchTasks::start(*m_library);
     countLaunch();
 
-    m_mainWindow = std::make_unique<MainWindow>();
+    m_mainWindow = std::make_unique<MainWindow>(
+        new MainWindowModel(new QueueManagerBackend(m_queue), *m_library));
     MenuCommands::connect(*m_mainWindow);
     m_mainWindow->show();
 }

@@ -4,11 +4,17 @@
 
 #include <memory>
 
+class Library;
 class MainWindow;
+class QueueManager;
 class SingleInstance;
 
 // The application object: start-up (one running copy per user, migrations, backups, launch
-// tasks, the launch count), the main window, and shutdown.
+// tasks, the launch count), the long-lived services, the main window, and shutdown.
+//
+// The services are made in start-up order and handed to the window models that use them: the
+// library (its folder, log, source store and entries), then the download queue over it. No
+// window makes a service of its own.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -21,6 +27,8 @@ public:
     // started with (its first argument, if any) to the running copy and returns 0 at once.
     int start();
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    Library *library() const { return m_library; }
+    QueueManager *queue() const { return m_queue; }
 
 private:
     void startUp();
@@ -28,5 +36,7 @@ private:
     void receiveFromOtherCopy(const QString &message);
 
     SingleInstance *m_instance = nullptr;
+    Library *m_library = nullptr;
+    QueueManager *m_queue = nullptr;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -1,25 +1,24 @@
 #include "LaunchTasks.h"
 
-#include "base/Defaults.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QThreadPool>
 
 namespace LaunchTasks {
 
-void start()
+void start(Library &library)
 {
     QThreadPool::globalInstance()->start([] {
         MetadataTagger::tagIfNeeded();
         PHashManager::migrateIfNeeded();
         PHashManager::indexMissingHashes();
     });
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool::globalInstance()->start([library = library.chosenFolder()] {
         // The default library is never merged at launch.
-        const QString library = Defaults::shared().downloadFolderPath();
         if (library.isEmpty())
             return;
         CSVLogger::mergeConflictCopies(library);

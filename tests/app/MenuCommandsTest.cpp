@@ -3,8 +3,12 @@
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "BuildStamp.h"
+#include "download/QueueManager.h"
 #include "help/HelpWindowController.h"
 #include "main/MainWindow.h"
+#include "main/MainWindowModel.h"
+#include "main/QueueManagerBackend.h"
+#include "records/Library.h"
 #include "settings/SettingsWindowController.h"
 #include "TempHome.h"
 
@@ -48,7 +52,9 @@ protected:
         MenuCommands::connect(window);
     }
 
-    MainWindow window;
+    Library library;
+    QueueManager queue{library};
+    MainWindow window{new MainWindowModel(new QueueManagerBackend(&queue), library)};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

@@ -5,13 +5,17 @@
 
 #include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
+#include "download/QueueManager.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
 #include "main/ContentView.h"
 #include "main/MainWindow.h"
+#include "main/MainWindowModel.h"
 #include "main/QueueListView.h"
+#include "main/QueueManagerBackend.h"
 #include "main/QueueRow.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -60,7 +64,9 @@ protected:
 
 TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
-    MainWindow window;
+    Library library;
+    QueueManager queue(library);
+    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), library));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *content = qobject_cast<ContentView *>(window.centralWidget());

@@ -8,6 +8,7 @@
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
 
@@ -116,7 +117,7 @@ protected:
     static QSet<QString> libraryEntries()
     {
         const QStringList names =
-            QDir(BinaryManager::outputDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            QDir(Library::current().folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         return {names.cbegin(), names.cend()};
     }
 
@@ -154,7 +155,7 @@ protected:
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     }
 
-    QueueManager m_queue;
+    QueueManager m_queue{Library::current()};
     std::unique_ptr<QSignalSpy> m_completions;
 };
 

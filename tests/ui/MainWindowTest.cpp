@@ -1,10 +1,14 @@
+#include "main/FakeQueue.h"
 #include "main/MainWindow.h"
+#include "main/MainWindowModel.h"
+#include "records/Library.h"
 
 #include <gtest/gtest.h>
 
 TEST(MainWindow, IsTitledCorvantis)
 {
-    MainWindow window;
+    Library library;
+    MainWindow window(new MainWindowModel(new FakeQueue, library));
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

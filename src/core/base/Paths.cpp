@@ -1,26 +1,10 @@
 #include "Paths.h"
 
-#include "Defaults.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 namespace Paths {
-
-QString libraryFolder()
-{
-    const QString chosen = Defaults::shared().downloadFolderPath();
-    if (!chosen.isEmpty())
-        return chosen;
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)
-        + QStringLiteral("/Corvantis");
-}
-
-QString libraryDataFolder()
-{
-    return libraryFolder() + QStringLiteral("/_library");
-}
 
 QString appDataFolder()
 {

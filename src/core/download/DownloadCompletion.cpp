@@ -53,9 +53,9 @@ QString settleAndChecksum(const FinishedFile &file)
 
 void record(const FinishedFile &file, const QString &sha256)
 {
-    CSVLogger::log(logHandle(file.handle, file.isSocial), file.displayName, file.title,
-                   file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag,
-                   sha256);
+    CSVLogger::logIn(file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName,
+                     file.title, file.provenanceAddress, file.uploadDate, file.videoId, file.filename,
+                     file.tag, sha256);
     if (!file.videoId.isEmpty()) {
         hashPool().start([path = file.path(), videoId = file.videoId] {
             if (const auto hashes = PHashManager::computeHashes(path))

@@ -65,8 +65,9 @@ std::optional<QueueItem> ImageDownload::makeItem(const QString &url, const QStri
     return item;
 }
 
-ImageDownload::ImageDownload(const QueueItem &item, QObject *parent)
+ImageDownload::ImageDownload(const QueueItem &item, const QString &libraryFolder, QObject *parent)
     : QObject(parent)
+    , m_libraryFolder(libraryFolder)
     , m_itemId(item.id)
     , m_url(item.url)
     , m_tag(item.tag)
@@ -89,7 +90,7 @@ void ImageDownload::start()
     m_title = names.title;
     m_brand = names.brand;
     m_videoId = names.shortHash;
-    m_destination = BinaryManager::outputDir() + u'/' + m_fileName;
+    m_destination = m_libraryFolder + u'/' + m_fileName;
 
     const QUrl url = AddressAdmission::parse(m_url).value_or(QUrl());
     const QString host = url.host().toLower();
@@ -152,21 +153,21 @@ void ImageDownload::onReplyFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError)
         return fail(reply->errorString());
 
-    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, reply->readAll(), m_destination,
+    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, reply->readAll(), m_libraryFolder,
                                        m_fileName, m_url, m_tag, m_brand, m_title, m_videoId));
 }
 
-ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QString &destination,
+ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QString &libraryFolder,
                                                const QString &fileName, const QString &url,
                                                const QString &tag, const QString &brand,
                                                const QString &title, const QString &videoId)
 {
-    QSaveFile file(destination);
+    QSaveFile file(libraryFolder + u'/' + fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
         return {false, file.errorString()};
 
-    CSVLogger::log(brand, brand, title, url, QStringLiteral("NA"), videoId, fileName, tag,
-                   FileDigest::sha256Hex(body));
+    CSVLogger::logIn(libraryFolder, brand, brand, title, url, QStringLiteral("NA"), videoId, fileName,
+                     tag, FileDigest::sha256Hex(body));
     FailedDownloadStore::remove(url);
     return {true, {}};
 }

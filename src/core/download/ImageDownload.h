@@ -47,8 +47,9 @@ public:
     // the trimmed address is empty or does not parse: then nothing is started at all.
     static std::optional<QueueItem> makeItem(const QString &url, const QString &tag);
 
-    // Takes the item that makeItem() made; start() begins the work.
-    explicit ImageDownload(const QueueItem &item, QObject *parent = nullptr);
+    // Takes the item that makeItem() made and the library folder it goes into; start() begins
+    // the work.
+    ImageDownload(const QueueItem &item, const QString &libraryFolder, QObject *parent = nullptr);
     ~ImageDownload() override;
 
     QUuid itemId() const { return m_itemId; }
@@ -80,7 +81,7 @@ private:
                 const QMap<QString, QString> &scrubbed = {});
     void report(const ImageDownloadOutcome &outcome);
 
-    static Saved saveAndLog(const QByteArray &body, const QString &destination,
+    static Saved saveAndLog(const QByteArray &body, const QString &libraryFolder,
                             const QString &fileName, const QString &url, const QString &tag,
                             const QString &brand, const QString &title, const QString &videoId);
 
@@ -91,6 +92,7 @@ private:
     QString m_title;
     QString m_brand;
     QString m_videoId;
+    QString m_libraryFolder; // the library when the download started
     QString m_destination;
     QString m_redirectRefusal;
     std::shared_ptr<DiagnosticsOperationHandle> m_operation;

@@ -4,6 +4,7 @@
 #include "download/ImageDownload.h"
 #include "download/ImageURL.h"
 #include "download/PlaylistProbe.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
@@ -36,8 +37,9 @@ bool QueueManager::isFinished(const DownloadState &state)
     return state.kind() == DownloadState::Kind::Complete || state.isError();
 }
 
-QueueManager::QueueManager(QObject *parent)
+QueueManager::QueueManager(Library &library, QObject *parent)
     : QObject(parent)
+    , m_library(library)
     , m_watchdogLimit(DownloadWatchdog::defaultLimit)
 {
 }
@@ -169,7 +171,7 @@ void QueueManager::downloadImage(const QString &url, const QString &tag)
     if (!item)
         return;
     appendItem(*item);
-    auto *download = new ImageDownload(*item, this);
+    auto *download = new ImageDownload(*item, m_library.folder(), this);
     connect(download, &ImageDownload::finished, this,
             [this](const QUuid &id, const ImageDownloadOutcome &outcome) {
                 if (outcome.succeeded)

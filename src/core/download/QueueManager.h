@@ -17,6 +17,7 @@
 
 class ProcessRunner;
 struct PipelineRun;
+class Library;
 struct StepResult;
 namespace DownloadAdmission {
 enum class Refusal;
@@ -41,7 +42,8 @@ public:
     // pipeline; queue tests put a stand-in here to drive the order rules without child processes.
     using Pipeline = std::function<QFuture<void>(const QUuid &id, const ItemUpdater &update)>;
 
-    explicit QueueManager(QObject *parent = nullptr);
+    // Downloads go into `library`'s folder as it is when each download starts.
+    explicit QueueManager(Library &library, QObject *parent = nullptr);
     ~QueueManager() override;
 
     // Fetching, downloading, merging or encoding: a pipeline (or an image download) works on it.
@@ -156,6 +158,7 @@ private:
     QPointer<ProcessRunner> m_currentRunner;
     quint64 m_pipelineSerial = 0;
 
+    Library &m_library;
     std::chrono::milliseconds m_watchdogLimit;
     Pipeline m_pipeline;
 };

@@ -16,6 +16,7 @@
 #include "DownloadAdmission.h"
 #include "DownloadCompletion.h"
 #include "DownloadWatchdog.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
@@ -71,6 +72,7 @@ struct PipelineRun
     QString tag;
     std::optional<AudioFormat> audioFormat;
     std::optional<OriginalSourceDraft> originalSource;
+    QString libraryFolder;
 
     std::shared_ptr<DiagnosticsOperationHandle> operation;
     QPointer<DownloadWatchdog> watchdog;
@@ -105,6 +107,8 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     run->tag = item->tag;
     run->audioFormat = item->audioFormat;
     run->originalSource = item->originalSource;
+    // One folder for the whole download: a library switch meanwhile applies to the next one.
+    run->libraryFolder = m_library.folder();
 
     run->operation = DiagnosticsManager::shared().beginOperation(
         DiagnosticsCategory::Download, QStringLiteral("download item"),
@@ -176,7 +180,7 @@ void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
             request.quality = run->quality;
             request.audioFormat = run->audioFormat;
             request.media = run->media;
-            request.outputDir = BinaryManager::outputDir();
+            request.outputDir = run->libraryFolder;
             request.ffmpegPath = BinaryManager::ffmpegToRun();
             DownloadPlan::prepare(this, request, run->context, vetted(&StreamResolver::fetchSubstackMuxURL))
                 .then(this, [this, run](const DownloadPlan::Result &planned) {
@@ -194,7 +198,7 @@ void QueueManager::startEngine(const std::shared_ptr<PipelineRun> &run)
     request.enginePath = BinaryManager::resolvedYtdlpPath();
     request.plan = run->plan;
     request.videoId = run->media.metadata.videoId;
-    request.outputDir = BinaryManager::outputDir();
+    request.outputDir = run->libraryFolder;
     ProcessRunner *runner = startStep();
     releasing(runner, EngineRun::run(runner, request, run->context))
         .then(this, [this, run](const EngineRun::Result &result) {
@@ -258,7 +262,7 @@ void QueueManager::complete(const std::shared_ptr<PipelineRun> &run)
     file.displayName = run->media.names.displayName;
     file.isSocial = run->media.names.isSocial;
     file.provenanceAddress = run->media.provenanceAddress;
-    file.libraryFolder = BinaryManager::outputDir();
+    file.libraryFolder = run->libraryFolder;
     file.filename = run->filename;
 
     // The checksum reads the whole file: off the GUI thread. The file is finished and tagged by

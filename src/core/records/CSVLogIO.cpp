@@ -1,7 +1,7 @@
 #include "CSVLogIO.h"
 
 #include "CSVLogger.h"
-#include "media/LibraryWatcher.h"
+#include "Library.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -55,12 +55,9 @@ AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevic
     return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
 }
 
-void requestRescan()
+void noteLogChanged()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, [] { LibraryWatcher::shared().scan(); }, Qt::QueuedConnection);
+    Library::current().noteLogChanged();
 }
 
 QString rowVideoId(const QStringList &fields)

@@ -35,8 +35,8 @@ bool writeAtomically(const QString &path, const QByteArray &bytes,
 using AppendOutcome = LineAppend::Outcome;
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
 
-// Queues one LibraryWatcher::scan() on the application's main thread.
-void requestRescan();
+// Tells the current library that its log changed on disk (logChanged follows on its thread).
+void noteLogChanged();
 
 // The video id key of a parsed row: its trimmed video_id field; empty for none.
 QString rowVideoId(const QStringList &fields);

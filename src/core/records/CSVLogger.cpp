@@ -3,6 +3,7 @@
 
 #include "base/Paths.h"
 #include "CSVLogIO.h"
+#include "Library.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,9 +56,9 @@ bool alreadyLogged(const QString &logPath, const QString &key)
     return false;
 }
 
-void appendRow(const QStringList &values)
+void appendRow(const QString &libraryFolder, const QStringList &values)
 {
-    const QString logPath = csvPath();
+    const QString logPath = Library::logPathIn(libraryFolder);
     const QString folder = QFileInfo(logPath).absolutePath();
     if (!QFileInfo::exists(folder)) {
         QDir().mkpath(folder);
@@ -74,13 +75,18 @@ void appendRow(const QStringList &values)
     if (detail::appendRows(logPath, line, detail::libraryLogMode) == detail::AppendOutcome::NotOpened)
         return;
     detail::appendRows(masterLogPath(), line, detail::masterLogMode);
+    // The history shows the row as a reader will see it; a row logged into a library that is no
+    // longer the current one is not part of the history shown.
+    Library &library = Library::current();
+    if (library.folder() == libraryFolder)
+        library.noteRowAppended(parseRow(formatRow(values)));
 }
 
 } // namespace
 
 QString csvPath()
 {
-    return Paths::libraryDataFolder() + u'/' + logFileName;
+    return Library::current().logPath();
 }
 
 QString masterLogPath()
@@ -90,20 +96,27 @@ QString masterLogPath()
 
 QRecursiveMutex &lock()
 {
-    static QRecursiveMutex mutex;
-    return mutex;
+    return Library::current().logLock();
 }
 
 void log(const QString &handle, const QString &displayName, const QString &title,
          const QString &url, const QString &uploadDate, const QString &videoId,
          const QString &filename, const QString &tag, const QString &sha256)
 {
+    logIn(Library::current().folder(), handle, displayName, title, url, uploadDate, videoId, filename,
+          tag, sha256);
+}
+
+void logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
+           const QString &title, const QString &url, const QString &uploadDate, const QString &videoId,
+           const QString &filename, const QString &tag, const QString &sha256)
+{
     {
         QMutexLocker guard(&lock());
-        appendRow({detail::storedNow(), handle, displayName, title, url, uploadDate, videoId,
-                   filename, tag, sha256});
+        appendRow(libraryFolder, {detail::storedNow(), handle, displayName, title, url, uploadDate,
+                                  videoId, filename, tag, sha256});
     }
-    detail::requestRescan();
+    detail::noteLogChanged();
 }
 
 void ensureReadme(const QString &folder)

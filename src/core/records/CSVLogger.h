@@ -42,14 +42,14 @@ enum class Column {
 inline constexpr int columnCount = 10;
 constexpr int columnIndex(Column c) { return static_cast<int>(c); }
 
-// <library folder>/_library/Corvantis_downloads.csv, recomputed on every call so that a library
-// switch applies to the next read or write.
+// The current library's log, <library folder>/_library/Corvantis_downloads.csv
+// (Library::logPath()), so that a library switch applies to the next read or write.
 QString csvPath();
 // <application data folder>/master_log.csv. The log never creates that folder.
 QString masterLogPath();
 
-// The one lock of the download log. Recursive, so that code holding it may still call the
-// operations below.
+// The one lock of the download log, held by the current library (Library::logLock()).
+// Recursive, so that code holding it may still call the operations below.
 QRecursiveMutex &lock();
 
 // --- Column encodings -------------------------------------------------------------------------
@@ -104,10 +104,15 @@ QString displayDate(const QString &stored);
 
 // Appends one row to the library log and the master log, unless the library log already holds a
 // row whose video id is `videoId` (an empty id never blocks). Values are passed unencoded. Returns
-// after the row is on disk or was refused; then asks the library watcher to rescan.
+// after the row is on disk or was refused; then the library announces that its log changed.
 void log(const QString &handle, const QString &displayName, const QString &title,
          const QString &url, const QString &uploadDate, const QString &videoId,
          const QString &filename, const QString &tag, const QString &sha256);
+// log() into the library at `libraryFolder`: a download logs into the folder it started in, even
+// when the user switched libraries meanwhile.
+void logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
+           const QString &title, const QString &url, const QString &uploadDate, const QString &videoId,
+           const QString &filename, const QString &tag, const QString &sha256);
 
 // Writes README.txt into the `_library` folder `folder` when it has none.
 void ensureReadme(const QString &folder);

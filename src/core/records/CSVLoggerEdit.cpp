@@ -74,7 +74,7 @@ bool updateLabel(const QString &videoId, const QString &filename, const QString 
             editFile(masterLogPath(), edit, std::nullopt);
     }
     if (changed)
-        detail::requestRescan();
+        detail::noteLogChanged();
     return changed;
 }
 
@@ -87,7 +87,7 @@ bool updateFilename(const QString &videoId, const QString &oldFilename, const QS
         changed = editFile(csvPath(), edit, detail::libraryLogMode);
         editFile(masterLogPath(), edit, std::nullopt);
     }
-    detail::requestRescan();
+    detail::noteLogChanged();
     return changed;
 }
 

@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,8 @@
 namespace HistoryEntries {
 
 namespace {
+
+std::atomic<void (*)()> g_readObserver = nullptr;
 
 // The standard 36-character text form, in either case, as a UUID parser accepts it.
 bool isUuidText(const QString &text)
@@ -215,8 +218,13 @@ QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEn
 {
     if (demoEntries)
         return *demoEntries;
+    return loadEntriesFrom(CSVLogger::csvPath());
+}
 
-    const QString path = CSVLogger::csvPath();
+QList<HistoryEntry> loadEntriesFrom(const QString &path)
+{
+    if (const auto observer = g_readObserver.load())
+        observer();
     CSVLogger::detail::RowReader reader;
     PlatformCache platforms;
     RandomIds ids;
@@ -240,6 +248,17 @@ QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEn
             entries.add(entryFromFields(fields, ids.next(), platforms));
         });
     return read ? entries.takeNewestFirst() : QList<HistoryEntry>();
+}
+
+HistoryEntry entryFromRow(QStringList fields)
+{
+    PlatformCache platforms;
+    return entryFromFields(fields, QUuid::createUuid(), platforms);
+}
+
+void setReadObserverForTesting(void (*observer)())
+{
+    g_readObserver = observer;
 }
 
 QString derivePlatform(const QString &url)

@@ -15,6 +15,12 @@ namespace HistoryEntries {
 // the same file folded into one. Demo entries, when given, are returned unchanged and the log is
 // not read. Reads on the caller's thread without the log's lock; an unreadable log gives nothing.
 QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries = std::nullopt);
+// loadEntries for the log at `path` (the library object reads its own log off the GUI thread).
+QList<HistoryEntry> loadEntriesFrom(const QString &path);
+// The entry of one row in the log's columns (at least eight fields), as a load would make it.
+HistoryEntry entryFromRow(QStringList fields);
+// Called at the start of every read of a log, on the reading thread; tests count reads with it.
+void setReadObserverForTesting(void (*observer)());
 
 // The platform name shown for a logged address: a brand when the host names one, "X/Twitter",
 // "Washington Post" for a bare "wapo" text, else the host's first label capitalised, or "Other".

@@ -3,6 +3,7 @@
 #include "base/Defaults.h"
 #include "base/Paths.h"
 #include "CSVLogger.h"
+#include "Library.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,10 @@ const QString kStoreName = QStringLiteral("Corvantis_origins.json");
 const QString kOldStoreName = QStringLiteral("original_sources.json");
 const QString kDataFolderName = QStringLiteral("_library");
 
-// The library used while downloadFolderPath is empty, whatever the preference says now.
+// The library used while no folder is chosen, whatever the preference says now.
 QString defaultLibrary()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Corvantis");
+    return Library::defaultFolder();
 }
 
 // Empty where the platform names no data folder; the candidates there are then skipped.
@@ -51,7 +52,7 @@ QString firstExisting(std::initializer_list<QString> candidates)
 
 bool usesDefaultLibrary()
 {
-    return Defaults::shared().downloadFolderPath().isEmpty();
+    return Library::current().chosenFolder().isEmpty();
 }
 
 QString prepareDataFolder()
@@ -128,7 +129,7 @@ void migrateFileNamesIfNeeded()
     defaults.setFileNamesMigrated(true);
 
     QStringList libraries{defaultLibrary()};
-    if (const QString chosen = defaults.downloadFolderPath(); !chosen.isEmpty())
+    if (const QString chosen = Library::current().chosenFolder(); !chosen.isEmpty())
         libraries << chosen;
     libraries << defaults.recentLibraryFolders().split(QStringLiteral("|||"), Qt::SkipEmptyParts);
 

@@ -1,6 +1,6 @@
 #include "OriginalSourceStore.h"
 
-#include "base/Paths.h"
+#include "records/Library.h"
 #include "records/LineAppend.h"
 
 #include <QDir>
@@ -113,8 +113,7 @@ QString archiveDestination(const QDir &archive, const QString &name)
 
 OriginalSourceStore &OriginalSourceStore::shared()
 {
-    static OriginalSourceStore *instance = new OriginalSourceStore;
-    return *instance;
+    return Library::current().originalSources();
 }
 
 OriginalSourceStore::OriginalSourceStore()
@@ -124,7 +123,7 @@ OriginalSourceStore::OriginalSourceStore()
 
 QString OriginalSourceStore::filePath()
 {
-    return Paths::libraryDataFolder() + QLatin1Char('/') + StoreName;
+    return Library::current().dataFolder() + QLatin1Char('/') + StoreName;
 }
 
 std::optional<OriginalSource> OriginalSourceStore::lookup(const std::optional<QString> &videoId,

@@ -20,11 +20,11 @@
 class OriginalSourceStore
 {
 public:
-    // The application's store, created (and loaded) on first use.
+    // The store of the current library (Library::originalSources()), loaded on first use.
     static OriginalSourceStore &shared();
 
-    // Loads the current library's store file. The application uses shared(); tests make their
-    // own over a temporary home.
+    // Loads the current library's store file. The library owns the application's store; tests
+    // make their own over a temporary home.
     OriginalSourceStore();
     OriginalSourceStore(const OriginalSourceStore &) = delete;
     OriginalSourceStore &operator=(const OriginalSourceStore &) = delete;

@@ -4,6 +4,7 @@
 #include "base/DiagnosticsScrubber.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 
 #include <QStringList>
@@ -52,7 +53,7 @@ Facts collect()
     facts.enginePath = toolPath(BinaryManager::resolvedYtdlpPath(), QStringLiteral("yt-dlp"));
     facts.processorVersion = BinaryManager::cachedVersion(QStringLiteral("ffmpeg"));
     facts.processorPath = toolPath(BinaryManager::resolvedFFmpegPath(), QStringLiteral("ffmpeg"));
-    facts.libraryPath = BinaryManager::outputDir();
+    facts.libraryPath = Library::current().folder();
     facts.historyRows = CSVLogger::readEntries().size();
     facts.failures = FailedDownloadStore::load();
     return facts;

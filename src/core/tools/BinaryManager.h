@@ -57,8 +57,9 @@ public:
 
     // ---- Locations and discovery (BinaryManagerLocations.cpp) ----
 
-    // The library folder: downloadFolderPath when non-empty (unchanged), else ~/Videos/Corvantis.
-    static QString outputDir();
+    // Where the install flow finds the library folder it prepares; the application hands in the
+    // library's. Without one, the flow leaves the library folder alone.
+    void setLibraryFolderSource(std::function<QString()> source) { m_libraryFolder = std::move(source); }
     // The tool folder, ~/.local/share/Corvantis/bin, and the pin folder beside it.
     static QString binDir();
     static QString hashDir();
@@ -172,4 +173,5 @@ private:
     bool m_showUpdateResult = false;
     bool m_holdsFlowLock = false;
     QFuture<void> m_flow;
+    std::function<QString()> m_libraryFolder;
 };

@@ -86,13 +86,14 @@ QFuture<void> BinaryManager::installOrUpdate()
 QFuture<void> BinaryManager::runFlow()
 {
     QDir().mkpath(binDir());
-    const QString library = outputDir();
-    if (QFileInfo(library).isSymLink()) {
+    const QString library = m_libraryFolder ? m_libraryFolder() : QString();
+    if (!library.isEmpty() && QFileInfo(library).isSymLink()) {
         log(QStringLiteral("Output directory is a symlink -- refusing to use it."));
         finishUpdate();
         return QtFuture::makeReadyFuture();
     }
-    QDir().mkpath(library);
+    if (!library.isEmpty())
+        QDir().mkpath(library);
 
     return engineStage()
         .then(this,

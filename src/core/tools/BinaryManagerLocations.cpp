@@ -26,11 +26,6 @@ const QString kManagedFFmpeg = QStringLiteral("ffmpeg");
 
 } // namespace
 
-QString BinaryManager::outputDir()
-{
-    return Paths::libraryFolder();
-}
-
 // Recomputed on every use rather than kept: the folder follows the home the process runs with.
 QString BinaryManager::binDir()
 {

@@ -19,7 +19,6 @@
 #include "preview/PreviewSection.h"
 #include "QualitySentence.h"
 #include "QueueListView.h"
-#include "QueueManagerBackend.h"
 #include "SetupSheet.h"
 #include "shell/WindowSlot.h"
 #include "support/DropHandler.h"
@@ -131,11 +130,6 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
     refreshLayout();
     refreshPreview();
-}
-
-ContentView *ContentView::create(QWidget *parent)
-{
-    return new ContentView(new MainWindowModel(new QueueManagerBackend), parent);
 }
 
 ContentView::~ContentView()

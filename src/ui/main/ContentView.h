@@ -31,7 +31,6 @@ public:
     // Takes ownership of the model.
     explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
     // The application's main window content, over the download queue and the tool manager.
-    static ContentView *create(QWidget *parent = nullptr);
     ~ContentView() override;
 
     MainWindowModel *model() const { return m_model; }

@@ -7,17 +7,15 @@
 #include <QUrlQuery>
 
 DownloadDecision decideDownload(const QString &address, const QList<QueueItem> &queue,
-                                const std::function<QList<HistoryEntry>()> &loggedEntries,
+                                const std::function<std::optional<HistoryEntry>(const QString &)> &loggedEntry,
                                 const std::function<bool(const QString &)> &isImageURL)
 {
     for (const QueueItem &item : queue) {
         if (item.url == address && !QueueDisplay::isDone(item.state))
             return {DownloadDecision::Kind::AlreadyInQueue, std::nullopt};
     }
-    for (const HistoryEntry &entry : loggedEntries()) {
-        if (entry.url == address)
-            return {DownloadDecision::Kind::AlreadyLogged, entry};
-    }
+    if (std::optional<HistoryEntry> entry = loggedEntry(address))
+        return {DownloadDecision::Kind::AlreadyLogged, std::move(entry)};
     if (isImageURL(address))
         return {DownloadDecision::Kind::DirectImage, std::nullopt};
     return {DownloadDecision::Kind::ProbePlaylist, std::nullopt};

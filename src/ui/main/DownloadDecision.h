@@ -22,11 +22,11 @@ struct DownloadDecision
     std::optional<HistoryEntry> loggedEntry; // for AlreadyLogged
 };
 
-// The checks in their order. The log is read only when the queue does not hold the address.
+// The checks in their order. The log is asked only when the queue does not hold the address.
 // Addresses compare exactly (case-sensitive); queue items that are finished or failed do not
-// count.
+// count. `loggedEntry` answers the newest logged entry of an address.
 DownloadDecision decideDownload(const QString &address, const QList<QueueItem> &queue,
-                                const std::function<QList<HistoryEntry>()> &loggedEntries,
+                                const std::function<std::optional<HistoryEntry>(const QString &)> &loggedEntry,
                                 const std::function<bool(const QString &)> &isImageURL);
 
 // The first line of the duplicate banner: "already downloaded ", the logged date in local time,

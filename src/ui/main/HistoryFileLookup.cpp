@@ -1,6 +1,6 @@
 #include "HistoryFileLookup.h"
 
-#include "base/Paths.h"
+#include "records/Library.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,7 +32,7 @@ std::optional<QString> existing(const QDir &folder, const QString &name)
 
 std::optional<QString> findFile(const HistoryEntry &entry)
 {
-    const QDir folder(Paths::libraryFolder());
+    const QDir folder(Library::current().folder());
     if (auto found = existing(folder, entry.filename))
         return found;
     QString withoutApostrophes = entry.filename;

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class MainWindowModel;
 class QLineEdit;
 
 // The main window: the address field, the quality sentence and the download queue live here.
@@ -11,7 +12,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // Shows `model`, which the window takes over; the services behind it are the application's.
+    explicit MainWindow(MainWindowModel *model, QWidget *parent = nullptr);
 
     QString addressText() const;
 

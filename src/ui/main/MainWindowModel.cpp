@@ -7,16 +7,18 @@
 #include "main/rules/UpdateReminder.h"
 #include "preview/PreviewModel.h"
 #include "QueueDisplay.h"
+#include "records/Library.h"
 #include "support/DropHandler.h"
 #include "tools/BinaryManager.h"
 #include "widgets/HuePulse.h"
 
 #include <QTimer>
 
-MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
+MainWindowModel::MainWindowModel(QueueBackend *queue, Library &library, QObject *parent)
     : QObject(parent)
     , m_tools(new BinaryManager(this))
     , m_queue(queue)
+    , m_library(library)
     , m_label(new LabelFieldModel(this))
     , m_preview(new PreviewModel(this))
     , m_sourceDetails(new SourceDetails(this))
@@ -26,6 +28,7 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
     , m_drops(nullptr)
 {
     m_queue->setParent(this);
+    m_tools->setLibraryFolderSource([&library] { return library.folder(); });
     m_wasEmpty = m_queue->items().isEmpty();
     m_wasErrorState = isErrorState();
     connectPreview();

@@ -40,6 +40,8 @@ struct ExternalFileItem
 // MainWindowModelDownload.cpp (download action, enqueue, duplicate banner, playlist answers),
 // MainWindowModelQueue.cpp (queue rows and list), MainWindowModelPreview.cpp (the preview,
 // its source details and the help pulse), MainWindowModelTour.cpp (banners, guided tour, drops).
+class Library;
+
 class MainWindowModel : public QObject, private TourWindow
 {
     Q_OBJECT
@@ -52,8 +54,8 @@ public:
         int taggingMessageMs = 8000;
     };
 
-    // Takes ownership of the queue.
-    explicit MainWindowModel(QueueBackend *queue, QObject *parent = nullptr);
+    // Takes ownership of the queue; the library is the application's and outlives the model.
+    MainWindowModel(QueueBackend *queue, Library &library, QObject *parent = nullptr);
     ~MainWindowModel() override;
 
     BinaryManager *tools() const { return m_tools; }
@@ -224,6 +226,9 @@ private:
     void followErrorState();
 
     // MainWindowModelDownload.cpp
+    // The press of download once the library's entries are read: at once, or when the first
+    // read of the log ends.
+    void decideDownload(const QString &address);
     void probePlaylist(const QString &address);
     void appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
                     const std::optional<OriginalSourceDraft> &originalSource);
@@ -241,6 +246,8 @@ private:
 
     BinaryManager *m_tools;
     QueueBackend *m_queue;
+    Library &m_library;
+    bool m_downloadPending = false;
     LabelFieldModel *m_label;
     Timings m_timings;
 

@@ -2,7 +2,7 @@
 
 #include "DownloadDecision.h"
 #include "HistoryFileLookup.h"
-#include "records/HistoryEntries.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 
 #include <QPointer>
@@ -13,8 +13,23 @@ void MainWindowModel::download()
     // A pending suggestion becomes the label before anything is queued.
     m_label->accept();
     const QString address = m_urlText.trimmed();
-    const DownloadDecision decision = decideDownload(
-        address, m_queue->items(), [] { return HistoryEntries::loadEntries(); },
+    if (m_library.entriesReady())
+        return decideDownload(address);
+    // The log is still being read (a large library just after start-up): the press is answered
+    // when the read ends, never by reading the log here. A second press meanwhile is the same.
+    if (m_downloadPending)
+        return;
+    m_downloadPending = true;
+    m_library.whenEntriesReady().then(this, [this, address] {
+        m_downloadPending = false;
+        decideDownload(address);
+    });
+}
+
+void MainWindowModel::decideDownload(const QString &address)
+{
+    const DownloadDecision decision = ::decideDownload(
+        address, m_queue->items(), [this](const QString &url) { return m_library.entryForURL(url); },
         [this](const QString &url) { return m_queue->isImageURL(url); });
     switch (decision.kind) {
     case DownloadDecision::Kind::AlreadyInQueue:

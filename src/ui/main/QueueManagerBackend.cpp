@@ -2,9 +2,9 @@
 
 #include "download/QueueManager.h"
 
-QueueManagerBackend::QueueManagerBackend(QObject *parent)
+QueueManagerBackend::QueueManagerBackend(QueueManager *queue, QObject *parent)
     : QueueBackend(parent)
-    , m_queue(new QueueManager(this))
+    , m_queue(queue)
 {
     connect(m_queue, &QueueManager::itemsInserted, this, &QueueBackend::itemsChanged);
     connect(m_queue, &QueueManager::itemsRemoved, this, &QueueBackend::itemsChanged);

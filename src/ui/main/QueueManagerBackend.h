@@ -10,7 +10,8 @@ class QueueManagerBackend : public QueueBackend
     Q_OBJECT
 
 public:
-    explicit QueueManagerBackend(QObject *parent = nullptr);
+    // Shows the application's queue, which outlives it.
+    explicit QueueManagerBackend(QueueManager *queue, QObject *parent = nullptr);
 
     QueueManager *manager() const { return m_queue; }
 

@@ -2,6 +2,7 @@
 
 #include "base/Defaults.h"
 #include "base/Paths.h"
+#include "records/Library.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -52,11 +53,11 @@ TEST_F(DefaultsTest, WritesSurviveReopeningAndSignalTheirKey)
 
 TEST_F(DefaultsTest, LibraryFolderFollowsTheSetting)
 {
-    EXPECT_EQ(Paths::libraryFolder(), homePath(QStringLiteral("Videos/Corvantis")));
+    EXPECT_EQ(Library::current().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(Paths::appDataFolder(), homePath(QStringLiteral(".local/share/Corvantis")));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/not expanded"));
-    EXPECT_EQ(Paths::libraryFolder(), "~/not expanded");
-    EXPECT_EQ(Paths::libraryDataFolder(), "~/not expanded/_library");
+    EXPECT_EQ(Library::current().folder(), "~/not expanded");
+    EXPECT_EQ(Library::current().dataFolder(), "~/not expanded/_library");
 }
 
 TEST_F(DefaultsTest, PrivateTempFolderIsOwnerOnly)

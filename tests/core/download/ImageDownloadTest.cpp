@@ -9,6 +9,7 @@
 #include "download/ImageURL.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ protected:
     {
         TempHomeTest::SetUp();
         AddressAdmission::setLocalAddressesAllowed(true);
-        ASSERT_TRUE(QDir().mkpath(BinaryManager::outputDir()));
+        ASSERT_TRUE(QDir().mkpath(Library::current().folder()));
         ASSERT_TRUE(m_server.isListening());
     }
 
@@ -64,7 +65,7 @@ protected:
         EXPECT_TRUE(item);
         if (!item)
             return {};
-        auto *job = new ImageDownload(*item, &m_owner);
+        auto *job = new ImageDownload(*item, Library::current().folder(), &m_owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(10000));
@@ -77,7 +78,7 @@ protected:
 
     static QStringList libraryFiles()
     {
-        return QDir(BinaryManager::outputDir()).entryList(QDir::Files);
+        return QDir(Library::current().folder()).entryList(QDir::Files);
     }
 
     LocalHttpServer m_server;
@@ -112,7 +113,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
 
     const QString hash = ImageURL::shortHash(url);
     const QString name = QStringLiteral("0 - Sunset Beach [%1].jpg").arg(hash);
-    const QString path = QDir(BinaryManager::outputDir()).filePath(name);
+    const QString path = QDir(Library::current().folder()).filePath(name);
     EXPECT_EQ(item.state, DownloadState::complete());
     EXPECT_EQ(item.progress, 100);
     EXPECT_EQ(item.statusMessage, name);
@@ -164,14 +165,14 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
 TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
 {
     m_server.setFile(QStringLiteral("/b/Pier.jpg"), imageBytes);
-    ASSERT_TRUE(QDir(BinaryManager::outputDir()).removeRecursively());
+    ASSERT_TRUE(QDir(Library::current().folder()).removeRecursively());
     const QString url = m_server.address(QStringLiteral("/b/Pier.jpg"));
     const QueueItem item = download(url);
 
     EXPECT_TRUE(item.state.isError());
     EXPECT_FALSE(item.state.errorMessage().isEmpty());
     EXPECT_EQ(item.statusMessage, "Download failed");
-    EXPECT_FALSE(QFileInfo::exists(BinaryManager::outputDir()));
+    EXPECT_FALSE(QFileInfo::exists(Library::current().folder()));
     EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
     ASSERT_EQ(FailedDownloadStore::load().size(), 1);
     EXPECT_EQ(FailedDownloadStore::load().at(0).error, item.state.errorMessage());

@@ -12,6 +12,7 @@
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
@@ -142,7 +143,7 @@ protected:
         return rows;
     }
 
-    QueueManager m_queue;
+    QueueManager m_queue{Library::current()};
     RecordedNotices *m_notices = nullptr;
     std::unique_ptr<QSignalSpy> m_completions;
     std::optional<OriginalSourceDraft> m_draft;
@@ -185,7 +186,7 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
             writeFile(BinaryManager::pinPath("yt-dlp"), QByteArray(64, '0'));
             writeFile(BinaryManager::pinPath("ffmpeg"), QByteArray(64, '0'));
         }
-        QueueManager queue;
+        QueueManager queue{Library::current()};
         QSignalSpy alerts(&queue, &QueueManager::integrityFailedChanged);
         QueueItem item;
         item.url = QString::fromUtf8(c.url);
@@ -219,7 +220,7 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     EXPECT_EQ(item.progress, 100);
     EXPECT_TRUE(item.filename.contains("[abc123]")) << item.filename.toStdString();
     EXPECT_EQ(item.statusMessage, item.filename);
-    const QString path = QDir(BinaryManager::outputDir()).filePath(item.filename);
+    const QString path = QDir(Library::current().folder()).filePath(item.filename);
     EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFile(), QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
@@ -309,7 +310,7 @@ TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
     const QString marker = homePath("stopped");
     installTools(engineScript("trap 'echo stopped > " + marker.toUtf8() + "; exit 143' TERM; sleep 30 & wait",
                               writesFile));
-    auto queue = std::make_unique<QueueManager>();
+    auto queue = std::make_unique<QueueManager>(Library::current());
     QueueItem item;
     item.url = QStringLiteral("https://example.com/watch/abc123");
     queue->enqueue(item);
@@ -328,7 +329,7 @@ TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
     LocalHttpServer server;
     server.setFile("/photo.jpg", QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), 200, "image/jpeg");
     AddressAdmission::setLocalAddressesAllowed(true);
-    QDir().mkpath(BinaryManager::outputDir());
+    QDir().mkpath(Library::current().folder());
     installTools(engineScript("exec sleep 30", writesFile));
 
     const QUuid queued = enqueue("https://example.com/watch/abc123");

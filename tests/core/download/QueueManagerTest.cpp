@@ -1,5 +1,6 @@
 #include "download/QueueListModel.h"
 #include "download/QueueManager.h"
+#include "records/Library.h"
 
 #include <QAbstractItemModelTester>
 #include <QHash>
@@ -94,7 +95,7 @@ protected:
 
     DownloadState::Kind kindOf(const QUuid &id) const { return m_queue.item(id)->state.kind(); }
 
-    QueueManager m_queue;
+    QueueManager m_queue{Library::current()};
     QueueListModel m_model{&m_queue};
     FakePipeline m_pipeline{m_queue};
     std::unique_ptr<QAbstractItemModelTester> m_tester;

@@ -2,8 +2,8 @@
 
 #include "TempHome.h"
 
-#include "media/LibraryWatcher.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <QSignalSpy>
 
 // A temporary home with the library log and the master log at their default places, and a spy on
-// the rescans the log asks for.
+// the library's announcements that its log changed (the library watcher rescans on each).
 class CSVLogFixture : public TempHomeTest
 {
 protected:
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_rescans = std::make_unique<QSignalSpy>(&LibraryWatcher::shared(), &LibraryWatcher::scanRequested);
+        m_rescans = std::make_unique<QSignalSpy>(&Library::current(), &Library::logChanged);
     }
 
     static QString logPath() { return CSVLogger::csvPath(); }

@@ -1,6 +1,7 @@
 #include "CSVLogFixture.h"
 
 #include "base/Paths.h"
+#include "records/Library.h"
 
 #include <QDir>
 
@@ -16,7 +17,7 @@ QByteArray row(const char *id, const char *title = "t")
 class CSVLoggerMergeTest : public CSVLogFixture
 {
 protected:
-    QString library() const { return Paths::libraryFolder(); }
+    QString library() const { return Library::current().folder(); }
     QString data(const QString &name) const { return library() + QStringLiteral("/_library/") + name; }
     QString archived(const QString &name) const { return data(QStringLiteral("_conflicts/") + name); }
     QStringList ids() const

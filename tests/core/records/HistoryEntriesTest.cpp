@@ -1,4 +1,5 @@
 #include "records/HistoryEntries.h"
+#include "records/Library.h"
 
 #include "base/Paths.h"
 #include "TempHome.h"
@@ -12,7 +13,7 @@ class HistoryEntriesTest : public TempHomeTest
 protected:
     void writeLog(const QByteArray &text) const
     {
-        writeFile(Paths::libraryDataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
+        writeFile(Library::current().dataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
     }
 
     static QStringList filenames(const QList<HistoryEntry> &entries)

@@ -2,6 +2,7 @@
 
 #include "base/Defaults.h"
 #include "base/Paths.h"
+#include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QDir>
@@ -220,7 +221,7 @@ TEST_F(OriginalSourceStoreTest, DeleteWithoutAFileStillForgetsTheKey)
 TEST_F(OriginalSourceStoreTest, ASaveThatCannotBeWrittenChangesNothing)
 {
     // The library's data folder is a file, so the store cannot be created.
-    writeFile(Paths::libraryDataFolder(), "not a folder");
+    writeFile(Library::current().dataFolder(), "not a folder");
     OriginalSourceStore store;
     EXPECT_FALSE(store.appendEvent(QStringLiteral("k"), record(QStringLiteral("t"))));
     EXPECT_TRUE(store.cache().isEmpty());
@@ -334,7 +335,7 @@ TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)
     OriginalSourceStore store;
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("cached")));
     QFile::remove(storePath());
-    store.mergeConflictCopies(Paths::libraryFolder());
+    store.mergeConflictCopies(Library::current().folder());
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("cached"));
 }
 

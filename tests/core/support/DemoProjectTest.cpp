@@ -1,3 +1,4 @@
+#include "records/Library.h"
 #include "support/DemoProject.h"
 
 #include "base/AppBus.h"
@@ -201,6 +202,6 @@ TEST_F(DemoProjectFilesTest, RemoveCreatesNoLog)
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
     DemoProject::remove();
     EXPECT_FALSE(QFileInfo::exists(libraryLog()));
-    EXPECT_FALSE(QFileInfo::exists(Paths::libraryDataFolder()));
+    EXPECT_FALSE(QFileInfo::exists(Library::current().dataFolder()));
     EXPECT_EQ(reloads.count(), 1);
 }

@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 
 #include <QDir>
@@ -111,11 +112,11 @@ TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
 
 TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
 {
-    EXPECT_EQ(BinaryManager::outputDir(), homePath(QStringLiteral("Videos/Corvantis")));
+    EXPECT_EQ(Library::current().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("  "));
-    EXPECT_EQ(BinaryManager::outputDir(), QStringLiteral("  "));
+    EXPECT_EQ(Library::current().folder(), QStringLiteral("  "));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/clips"));
-    EXPECT_EQ(BinaryManager::outputDir(), QStringLiteral("~/clips"));
+    EXPECT_EQ(Library::current().folder(), QStringLiteral("~/clips"));
     EXPECT_EQ(BinaryManager::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
     EXPECT_EQ(BinaryManager::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));
 }

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include "base/Endpoints.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
 #include "tools/VettedDownloadSession.h"
@@ -119,6 +120,8 @@ protected:
 
     static QStringList runFlow(BinaryManager &manager)
     {
+        // As the application does: the flow prepares the current library's folder.
+        manager.setLibraryFolderSource([] { return Library::current().folder(); });
         QFuture<void> flow = manager.installOrUpdate();
         EXPECT_TRUE(QTest::qWaitFor([&] { return flow.isFinished(); }, 30000));
         EXPECT_FALSE(manager.isInstalling());

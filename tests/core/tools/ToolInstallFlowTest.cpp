@@ -2,6 +2,7 @@
 
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
+#include "records/Library.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -46,7 +47,7 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
     EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
     EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
     EXPECT_TRUE(BinaryManager::binariesInstalled());
-    EXPECT_TRUE(QDir(BinaryManager::outputDir()).exists());
+    EXPECT_TRUE(QDir(Library::current().folder()).exists());
 
     // Every line is a diagnostics event carrying the phase it was written in.
     QStringList phasesOfLines;

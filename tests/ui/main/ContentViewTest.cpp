@@ -19,6 +19,7 @@
 #include "playlist/PlaylistDialog.h"
 #include "playlist/PlaylistDialogModel.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 
 #include <QApplication>
@@ -43,13 +44,17 @@ protected:
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         }
         m_queue = new FakeQueue;
-        m_model = new MainWindowModel(m_queue);
+        m_library = std::make_unique<Library>();
+        m_library->reloadEntries();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+        m_model = new MainWindowModel(m_queue, *m_library);
         m_view = std::make_unique<ContentView>(m_model);
     }
 
     void TearDown() override
     {
         m_view.reset();
+        m_library.reset();
         BinaryManager::setSystemRoot({});
         TempHomeTest::TearDown();
     }
@@ -79,6 +84,7 @@ protected:
     }
 
     FakeQueue *m_queue = nullptr;
+    std::unique_ptr<Library> m_library;
     MainWindowModel *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;
 };

@@ -62,9 +62,13 @@ TEST(DownloadDecision, ChecksQueueThenLogThenImageThenPlaylist)
         bool logRead = false;
         const DownloadDecision decision = decideDownload(
             c.address, c.queue,
-            [&] {
+            [&](const QString &url) -> std::optional<HistoryEntry> {
                 logRead = true;
-                return c.log;
+                for (const HistoryEntry &entry : c.log) {
+                    if (entry.url == url)
+                        return entry;
+                }
+                return std::nullopt;
             },
             [](const QString &url) { return url.endsWith(QLatin1String(".jpg")); });
         EXPECT_EQ(decision.kind, c.kind);

@@ -7,6 +7,7 @@
 #include "main/MainWindowModel.h"
 #include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "widgets/HuePulse.h"
 
@@ -24,13 +25,18 @@ protected:
         // Only the tools a test puts in place count, whatever the machine has installed.
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         m_queue = new FakeQueue;
-        m_model = std::make_unique<MainWindowModel>(m_queue);
+        m_library = std::make_unique<Library>();
+        // As at start-up: the history is read before the first press of download.
+        m_library->reloadEntries();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+        m_model = std::make_unique<MainWindowModel>(m_queue, *m_library);
         m_model->setTimings({50, 50});
     }
 
     void TearDown() override
     {
         m_model.reset();
+        m_library.reset();
         BinaryManager::setSystemRoot({});
         TempHomeTest::TearDown();
     }
@@ -48,9 +54,12 @@ protected:
     {
         CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), QStringLiteral("a title"), url,
                        QStringLiteral("20240101"), videoId, filename, label, QString());
+        // The library takes the appended row into its entries on this thread's next turn.
+        QCoreApplication::processEvents();
     }
 
     FakeQueue *m_queue = nullptr;
+    std::unique_ptr<Library> m_library;
     std::unique_ptr<MainWindowModel> m_model;
 };
 
@@ -83,7 +92,7 @@ TEST_F(MainWindowModelTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindowModel model(new FakeQueue);
+        MainWindowModel model(new FakeQueue, *m_library);
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
             model.chooseQuality(pick);
@@ -173,7 +182,7 @@ TEST_F(MainWindowModelTest, LoggedAddressShowsTheBannerWithItsFile)
 {
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
     logRow(QStringLiteral("https://v.example/gone"), QStringLiteral("gone1"), QStringLiteral("Gone [gone1].mp4"));
-    const QString keptFile = writeFile(QDir(Paths::libraryFolder()).filePath(QStringLiteral("Kept [kept1].mp4")), "x");
+    const QString keptFile = writeFile(QDir(Library::current().folder()).filePath(QStringLiteral("Kept [kept1].mp4")), "x");
 
     m_model->setUrlText(QStringLiteral("https://v.example/kept"));
     m_model->download();

@@ -1,0 +1,243 @@
+#include "Library.h"
+
+#include "base/Defaults.h"
+#include "records/HistoryEntries.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QPointer>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent>
+
+namespace {
+
+QMutex g_currentMutex;
+Library *g_current = nullptr;
+
+} // namespace
+
+// The promise behind whenEntriesReady(): started at once, finished by the first read.
+struct Library::Ready
+{
+    QPromise<void> promise;
+    bool finished = false;
+
+    Ready() { promise.start(); }
+    void finish()
+    {
+        if (finished)
+            return;
+        finished = true;
+        promise.finish();
+    }
+};
+
+Library::Library(QObject *parent)
+    : QObject(parent)
+    , m_ready(std::make_shared<Ready>())
+{
+    QMutexLocker guard(&g_currentMutex);
+    m_previous = g_current;
+    g_current = this;
+}
+
+Library::~Library()
+{
+    m_ready->finish();
+    QMutexLocker guard(&g_currentMutex);
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+Library &Library::current()
+{
+    QMutexLocker guard(&g_currentMutex);
+    if (!g_current) {
+        // Nobody made the application's library: one made here lives as long as the process and
+        // belongs to the main thread, where its signals are delivered.
+        guard.unlock();
+        auto *made = new Library;
+        if (QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        guard.relock();
+    }
+    return *g_current;
+}
+
+QString Library::folder() const
+{
+    const QString chosen = chosenFolder();
+    return chosen.isEmpty() ? defaultFolder() : chosen;
+}
+
+QString Library::chosenFolder() const
+{
+    return Defaults::shared().downloadFolderPath();
+}
+
+QString Library::dataFolder() const
+{
+    return dataFolderOf(folder());
+}
+
+QString Library::dataFolderOf(const QString &libraryFolder)
+{
+    return libraryFolder + u'/' + dataFolderName;
+}
+
+QString Library::logPath() const
+{
+    return logPathIn(folder());
+}
+
+QString Library::logPathIn(const QString &libraryFolder)
+{
+    return dataFolderOf(libraryFolder) + QStringLiteral("/Corvantis_downloads.csv");
+}
+
+QString Library::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Corvantis");
+}
+
+void Library::setFolder(const QString &folder)
+{
+    {
+        QMutexLocker guard(&m_logLock);
+        Defaults::shared().setDownloadFolderPath(folder);
+    }
+    originalSources().load();
+    m_entries.clear();
+    indexEntries();
+    if (m_entriesReady) {
+        m_entriesReady = false;
+        m_ready->finish();
+        m_ready = std::make_shared<Ready>();
+    }
+    Q_EMIT folderChanged(this->folder());
+    Q_EMIT entriesChanged();
+    reloadEntries();
+}
+
+void Library::noteLogChanged()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Q_EMIT logChanged();
+            // A burst of writes (a merge, a batch of downloads) gives one read of the log.
+            if (m_reloadQueued)
+                return;
+            m_reloadQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_reloadQueued = false;
+                    reloadEntries();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void Library::noteRowAppended(const QStringList &fields)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, fields] {
+            if (fields.size() < 8)
+                return;
+            m_entries.prepend(HistoryEntries::entryFromRow(fields));
+            // Positions count from the oldest entry, so the others keep theirs.
+            const HistoryEntry &entry = m_entries.constFirst();
+            const qsizetype position = m_entries.size() - 1;
+            m_byURL.insert(entry.url, position);
+            if (!entry.videoId.isEmpty())
+                m_byVideoId.insert(entry.videoId, position);
+            Q_EMIT entriesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+OriginalSourceStore &Library::originalSources()
+{
+    // Made on first use: the store reads its file through current(), which must be complete.
+    static QMutex creation;
+    QMutexLocker guard(&creation);
+    if (!m_sources)
+        m_sources = std::make_unique<OriginalSourceStore>();
+    return *m_sources;
+}
+
+QFuture<void> Library::whenEntriesReady()
+{
+    if (!m_entriesReady && !m_loading)
+        reloadEntries();
+    return m_ready->promise.future();
+}
+
+std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
+{
+    const auto found = m_byURL.constFind(url);
+    if (found == m_byURL.cend())
+        return std::nullopt;
+    return m_entries.at(m_entries.size() - 1 - *found);
+}
+
+std::optional<HistoryEntry> Library::entryForVideoId(const QString &videoId) const
+{
+    const auto found = m_byVideoId.constFind(videoId.trimmed());
+    if (videoId.trimmed().isEmpty() || found == m_byVideoId.cend())
+        return std::nullopt;
+    return m_entries.at(m_entries.size() - 1 - *found);
+}
+
+void Library::reloadEntries()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const QString path = logPath();
+    m_loading = true;
+    QtConcurrent::run([path] { return HistoryEntries::loadEntriesFrom(path); })
+        .then(this, [this, generation](QList<HistoryEntry> entries) {
+            // A later read was asked for (another write, another folder): only its answer counts.
+            if (generation != m_loadGeneration)
+                return;
+            m_loading = false;
+            installEntries(std::move(entries));
+        });
+}
+
+void Library::installEntries(QList<HistoryEntry> entries)
+{
+    m_entries = std::move(entries);
+    indexEntries();
+    markReady();
+    Q_EMIT entriesChanged();
+}
+
+void Library::indexEntries()
+{
+    m_byURL.clear();
+    m_byVideoId.clear();
+    m_byURL.reserve(m_entries.size());
+    m_byVideoId.reserve(m_entries.size());
+    // Newest first: the first entry seen for a key is the one a look-up answers. Positions count
+    // from the oldest entry, so that an appended row, put in front, moves none of them.
+    const qsizetype last = m_entries.size() - 1;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const HistoryEntry &entry = m_entries.at(i);
+        if (!m_byURL.contains(entry.url))
+            m_byURL.insert(entry.url, last - i);
+        if (!entry.videoId.isEmpty() && !m_byVideoId.contains(entry.videoId))
+            m_byVideoId.insert(entry.videoId, last - i);
+    }
+}
+
+void Library::markReady()
+{
+    m_entriesReady = true;
+    m_ready->finish();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "records/HistoryEntry.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class OriginalSourceStore;
+
+// The user's library: the folder the downloads go into, its download log with the log's one lock,
+// its original-source store and the history entries read from the log. Everything that reads or
+// writes the library goes through this object, so a folder switch, a write and the windows that
+// show the log agree on which library they mean.
+//
+// The application creates one at start-up and hands it to the services and windows that need it.
+// The download log's free functions (CSVLogger::log and the rest) reach that same object through
+// current(); where nothing created one (core tests, tools), current() makes one on first use.
+//
+// folder(), logPath(), logLock() and the store are safe from any thread. The entries cache, its
+// look-ups and the signals belong to the thread the object lives on (the GUI thread): the log is
+// read on a worker thread and the result is handed over there.
+class Library final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Library)
+
+public:
+    static constexpr QLatin1String dataFolderName{"_library"};
+
+    // Starts with the folder the settings name. The newest library alive is current().
+    explicit Library(QObject *parent = nullptr);
+    ~Library() override;
+
+    static Library &current();
+
+    // --- The folder --------------------------------------------------------------------------
+
+    // The chosen library folder, used unchanged when the setting is not empty; else the default
+    // ~/Videos/Corvantis. A download takes this once when it starts and keeps it to the end.
+    QString folder() const;
+    // <folder>/_library: the log, the source store and the README.
+    QString dataFolder() const;
+    static QString dataFolderOf(const QString &libraryFolder);
+    // <folder>/_library/Corvantis_downloads.csv.
+    QString logPath() const;
+    static QString logPathIn(const QString &libraryFolder);
+    // The folder when no library was chosen.
+    static QString defaultFolder();
+    // The folder the user chose; empty while the default is used.
+    QString chosenFolder() const;
+
+    // Makes `folder` the library (stored in the settings; empty returns to the default), reloads
+    // the source store and the entries, and emits folderChanged. The settings' library pane is
+    // the one caller.
+    void setFolder(const QString &folder);
+
+    // --- The log -----------------------------------------------------------------------------
+
+    // The one lock of the download log: every read-change-write of it holds this. Recursive, so
+    // that code holding it may still call the log's operations.
+    QRecursiveMutex &logLock() { return m_logLock; }
+
+    // Writers of the log call this after a change reached the disk (any thread): logChanged
+    // follows on the library's thread and the entries are read again.
+    void noteLogChanged();
+    // An appended row, in the log's ten columns, is in the entries cache at once; the full read
+    // that follows replaces it.
+    void noteRowAppended(const QStringList &fields);
+
+    // --- Original sources --------------------------------------------------------------------
+
+    OriginalSourceStore &originalSources();
+
+    // --- The entries cache (the library's thread only) -----------------------------------------
+
+    // Whether the entries of the current log have been read at least once.
+    bool entriesReady() const { return m_entriesReady; }
+    // Finishes when entriesReady() turns true (at once when it already is); starts the first read
+    // of the log when none was asked for yet.
+    QFuture<void> whenEntriesReady();
+    // Newest first, as HistoryEntries::loadEntries gives them; empty until ready.
+    const QList<HistoryEntry> &entries() const { return m_entries; }
+    // The newest entry logged for the address (compared exactly) or under the video id.
+    std::optional<HistoryEntry> entryForURL(const QString &url) const;
+    std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
+    // Reads the log again off this thread; entriesChanged follows.
+    void reloadEntries();
+
+Q_SIGNALS:
+    void folderChanged(const QString &folder);
+    // The log changed on disk (an append, an edit, a merge, a rewrite).
+    void logChanged();
+    // The entries cache was replaced or grew.
+    void entriesChanged();
+
+private:
+    void installEntries(QList<HistoryEntry> entries);
+    void indexEntries();
+    void markReady();
+
+    QRecursiveMutex m_logLock;
+    std::unique_ptr<OriginalSourceStore> m_sources;
+    QList<HistoryEntry> m_entries;
+    QHash<QString, qsizetype> m_byURL;
+    QHash<QString, qsizetype> m_byVideoId;
+    bool m_entriesReady = false;
+    quint64 m_loadGeneration = 0;
+    bool m_loading = false;
+    bool m_reloadQueued = false;
+    struct Ready;
+    std::shared_ptr<Ready> m_ready;
+    Library *m_previous = nullptr;
+};
