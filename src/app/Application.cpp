@@ -3,6 +3,7 @@
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
+#include "base/Paths.h"
 #include "DebugKeyFilter.h"
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
@@ -16,6 +17,8 @@
 #include "shell/WindowSlot.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 #include "URLHandOver.h"
 
 #include <limits>
@@ -51,6 +54,9 @@ Application::Application(int &argc, char **argv)
 Application::~Application()
 {
     m_mainWindow.reset();
+    m_toolInstallFlow.reset();
+    if (m_toolLocator)
+        ToolLocator::installForProcess(nullptr);
     // The installed notices own Qt objects that must go before the application object.
     DesktopNotices::install(nullptr);
 }
@@ -85,7 +91,10 @@ void Application::startUp()
     LaunchTasks::start();
     countLaunch();
 
-    m_mainWindow = std::make_unique<MainWindow>();
+    m_toolLocator = std::make_unique<ToolLocator>();
+    ToolLocator::installForProcess(m_toolLocator.get());
+    m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [] { return Paths::libraryFolder(); });
+    m_mainWindow = std::make_unique<MainWindow>(m_toolInstallFlow.get());
     MenuCommands::connect(*m_mainWindow);
     m_mainWindow->show();
 }

@@ -6,9 +6,12 @@
 
 class MainWindow;
 class SingleInstance;
+class ToolInstallFlow;
+class ToolLocator;
 
 // The application object: start-up (one running copy per user, migrations, backups, launch
-// tasks, the launch count), the main window, and shutdown.
+// tasks, the launch count), the long-lived services (the tool locator and the main window's tool
+// install flow), the main window, and shutdown. GUI thread.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -28,5 +31,8 @@ private:
     void receiveFromOtherCopy(const QString &message);
 
     SingleInstance *m_instance = nullptr;
+    // Declared before the window that uses them, so they go after it.
+    std::unique_ptr<ToolLocator> m_toolLocator;
+    std::unique_ptr<ToolInstallFlow> m_toolInstallFlow;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -2,11 +2,14 @@
 
 #include "base/AppBus.h"
 #include "base/Defaults.h"
+#include "base/Paths.h"
 #include "BuildStamp.h"
 #include "help/HelpWindowController.h"
 #include "main/MainWindow.h"
 #include "settings/SettingsWindowController.h"
 #include "TempHome.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -48,7 +51,8 @@ protected:
         MenuCommands::connect(window);
     }
 
-    MainWindow window;
+    ToolInstallFlow tools{ToolLocator::process(), [] { return Paths::libraryFolder(); }};
+    MainWindow window{&tools};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include "base/DiagnosticsManager.h"
+#include "base/Paths.h"
 #include "download/AddressAdmission.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
@@ -12,6 +13,8 @@
 #include "main/QueueListView.h"
 #include "main/QueueRow.h"
 #include "records/CSVLogger.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -60,7 +63,8 @@ protected:
 
 TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
-    MainWindow window;
+    ToolInstallFlow tools(ToolLocator::process(), [] { return Paths::libraryFolder(); });
+    MainWindow window(&tools);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *content = qobject_cast<ContentView *>(window.centralWidget());

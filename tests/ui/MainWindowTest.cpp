@@ -1,10 +1,14 @@
+#include "base/Paths.h"
 #include "main/MainWindow.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <gtest/gtest.h>
 
 TEST(MainWindow, IsTitledCorvantis)
 {
-    MainWindow window;
+    ToolInstallFlow tools(ToolLocator::process(), [] { return Paths::libraryFolder(); });
+    MainWindow window(&tools);
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

@@ -133,9 +133,9 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     refreshPreview();
 }
 
-ContentView *ContentView::create(QWidget *parent)
+ContentView *ContentView::create(ToolInstallFlow *tools, QWidget *parent)
 {
-    return new ContentView(new MainWindowModel(new QueueManagerBackend), parent);
+    return new ContentView(new MainWindowModel(new QueueManagerBackend, tools), parent);
 }
 
 ContentView::~ContentView()

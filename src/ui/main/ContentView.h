@@ -17,6 +17,7 @@ class QualitySentence;
 class QueueListView;
 class SetupSheet;
 class SkipHint;
+class ToolInstallFlow;
 class UpdateLogSection;
 class WelcomeCard;
 
@@ -30,8 +31,9 @@ class ContentView : public QWidget
 public:
     // Takes ownership of the model.
     explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
-    // The application's main window content, over the download queue and the tool manager.
-    static ContentView *create(QWidget *parent = nullptr);
+    // The application's main window content, over the download queue and the application's tool
+    // install flow (which must outlive it).
+    static ContentView *create(ToolInstallFlow *tools, QWidget *parent = nullptr);
     ~ContentView() override;
 
     MainWindowModel *model() const { return m_model; }

@@ -35,12 +35,12 @@ QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequ
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(ToolInstallFlow *tools, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
-    ContentView *content = ContentView::create(this);
+    ContentView *content = ContentView::create(tools, this);
     m_address = content->addressField()->lineEdit();
     setCentralWidget(content);
     // The window is as large as its fixed content and its menu bar.

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class QLineEdit;
+class ToolInstallFlow;
 
 // The main window: the address field, the quality sentence and the download queue live here.
 // Its menu commands are signals; the application connects them to what they do.
@@ -11,7 +12,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The install flow is the application's and must outlive the window.
+    explicit MainWindow(ToolInstallFlow *tools, QWidget *parent = nullptr);
 
     QString addressText() const;
 

@@ -8,14 +8,15 @@
 #include "preview/PreviewModel.h"
 #include "QueueDisplay.h"
 #include "support/DropHandler.h"
-#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 #include "widgets/HuePulse.h"
 
 #include <QTimer>
 
-MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
+MainWindowModel::MainWindowModel(QueueBackend *queue, ToolInstallFlow *tools, QObject *parent)
     : QObject(parent)
-    , m_tools(new BinaryManager(this))
+    , m_tools(tools)
     , m_queue(queue)
     , m_label(new LabelFieldModel(this))
     , m_preview(new PreviewModel(this))
@@ -31,7 +32,7 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, QObject *parent)
     connectPreview();
     connectTourAndDrops();
 
-    connect(m_tools, &BinaryManager::isInstallingChanged, this, &MainWindowModel::controlsChanged);
+    connect(m_tools, &ToolInstallFlow::isInstallingChanged, this, &MainWindowModel::controlsChanged);
     connect(m_label, &LabelFieldModel::changed, this, &MainWindowModel::controlsChanged);
     connect(m_queue, &QueueBackend::itemsChanged, this, &MainWindowModel::onQueueChanged);
     connect(m_queue, &QueueBackend::integrityFailedChanged, this, &MainWindowModel::integrityFailedChanged);
@@ -50,7 +51,7 @@ MainWindowModel::~MainWindowModel() = default;
 
 void MainWindowModel::appear()
 {
-    if (!BinaryManager::binariesInstalled())
+    if (!m_tools->locator().binariesInstalled())
         setShowSetup(true);
     m_label->reloadTags();
 }
@@ -90,7 +91,7 @@ bool MainWindowModel::isImageAddress() const
 
 bool MainWindowModel::canDownload() const
 {
-    return !m_urlText.trimmed().isEmpty() && !m_tools->isInstalling() && BinaryManager::binariesInstalled()
+    return !m_urlText.trimmed().isEmpty() && !m_tools->isInstalling() && m_tools->locator().binariesInstalled()
         && m_label->isValid() && !m_isCheckingPlaylist;
 }
 

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
+#include "base/Paths.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
 #include "main/ContentView.h"
@@ -20,6 +21,7 @@
 #include "playlist/PlaylistDialogModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +45,7 @@ protected:
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         }
         m_queue = new FakeQueue;
-        m_model = new MainWindowModel(m_queue);
+        m_model = new MainWindowModel(m_queue, &m_tools);
         m_view = std::make_unique<ContentView>(m_model);
     }
 
@@ -78,6 +80,7 @@ protected:
         return {};
     }
 
+    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Paths::libraryFolder(); }};
     FakeQueue *m_queue = nullptr;
     MainWindowModel *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;

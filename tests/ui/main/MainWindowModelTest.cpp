@@ -8,6 +8,7 @@
 #include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
 #include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 #include "widgets/HuePulse.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ protected:
         // Only the tools a test puts in place count, whatever the machine has installed.
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         m_queue = new FakeQueue;
-        m_model = std::make_unique<MainWindowModel>(m_queue);
+        m_model = std::make_unique<MainWindowModel>(m_queue, &m_tools);
         m_model->setTimings({50, 50});
     }
 
@@ -50,6 +51,7 @@ protected:
                        QStringLiteral("20240101"), videoId, filename, label, QString());
     }
 
+    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Paths::libraryFolder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<MainWindowModel> m_model;
 };
@@ -83,7 +85,7 @@ TEST_F(MainWindowModelTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindowModel model(new FakeQueue);
+        MainWindowModel model(new FakeQueue, &m_tools);
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
             model.chooseQuality(pick);
