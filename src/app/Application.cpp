@@ -21,6 +21,8 @@
 #include "shell/WindowSlot.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 #include "URLHandOver.h"
 
 #include <limits>
@@ -56,6 +58,9 @@ Application::Application(int &argc, char **argv)
 Application::~Application()
 {
     m_mainWindow.reset();
+    m_toolInstallFlow.reset();
+    if (m_toolLocator)
+        ToolLocator::installForProcess(nullptr);
     // The installed notices own Qt objects that must go before the application object.
     DesktopNotices::install(nullptr);
 }
@@ -96,8 +101,11 @@ void Application::startUp()
     LaunchTasks::start(*m_library);
     countLaunch();
 
+    m_toolLocator = std::make_unique<ToolLocator>();
+    ToolLocator::installForProcess(m_toolLocator.get());
+    m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
     m_mainWindow = std::make_unique<MainWindow>(
-        new MainWindowModel(new QueueManagerBackend(m_queue), *m_library));
+        new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);
     m_mainWindow->show();
 }

@@ -8,13 +8,15 @@ class Library;
 class MainWindow;
 class QueueManager;
 class SingleInstance;
+class ToolInstallFlow;
+class ToolLocator;
 
 // The application object: start-up (one running copy per user, migrations, backups, launch
-// tasks, the launch count), the long-lived services, the main window, and shutdown.
+// tasks, the launch count), the long-lived services, the main window, and shutdown. GUI thread.
 //
 // The services are made in start-up order and handed to the window models that use them: the
-// library (its folder, log, source store and entries), then the download queue over it. No
-// window makes a service of its own.
+// library (its folder, log, source store and entries), the download queue over it, the tool
+// locator and the main window's tool install flow. No window makes a service of its own.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -36,7 +38,10 @@ private:
     void receiveFromOtherCopy(const QString &message);
 
     SingleInstance *m_instance = nullptr;
+    // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;
     QueueManager *m_queue = nullptr;
+    std::unique_ptr<ToolLocator> m_toolLocator;
+    std::unique_ptr<ToolInstallFlow> m_toolInstallFlow;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

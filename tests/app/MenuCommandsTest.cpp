@@ -2,6 +2,7 @@
 
 #include "base/AppBus.h"
 #include "base/Defaults.h"
+#include "base/Paths.h"
 #include "BuildStamp.h"
 #include "download/QueueManager.h"
 #include "help/HelpWindowController.h"
@@ -11,6 +12,8 @@
 #include "records/Library.h"
 #include "settings/SettingsWindowController.h"
 #include "TempHome.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -54,7 +57,8 @@ protected:
 
     Library library;
     QueueManager queue{library};
-    MainWindow window{new MainWindowModel(new QueueManagerBackend(&queue), library)};
+    ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
+    MainWindow window{new MainWindowModel(new QueueManagerBackend(&queue), &tools, library)};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

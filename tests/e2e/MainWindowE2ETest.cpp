@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include "base/DiagnosticsManager.h"
+#include "base/Paths.h"
 #include "download/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "main/ActionButtons.h"
@@ -16,6 +17,8 @@
 #include "main/QueueRow.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -66,7 +69,8 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
     Library library;
     QueueManager queue(library);
-    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), library));
+    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), &tools, library));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *content = qobject_cast<ContentView *>(window.centralWidget());

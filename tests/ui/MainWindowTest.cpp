@@ -2,13 +2,16 @@
 #include "main/MainWindow.h"
 #include "main/MainWindowModel.h"
 #include "records/Library.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 #include <gtest/gtest.h>
 
 TEST(MainWindow, IsTitledCorvantis)
 {
     Library library;
-    MainWindow window(new MainWindowModel(new FakeQueue, library));
+    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    MainWindow window(new MainWindowModel(new FakeQueue, &tools, library));
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

@@ -17,6 +17,7 @@ class QualitySentence;
 class QueueListView;
 class SetupSheet;
 class SkipHint;
+class ToolInstallFlow;
 class UpdateLogSection;
 class WelcomeCard;
 
@@ -30,7 +31,7 @@ class ContentView : public QWidget
 public:
     // Takes ownership of the model.
     explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
-    // The application's main window content, over the download queue and the tool manager.
+    // The application's main window content, over the download queue and the tool install flow.
     ~ContentView() override;
 
     MainWindowModel *model() const { return m_model; }

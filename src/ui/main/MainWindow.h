@@ -4,6 +4,7 @@
 
 class MainWindowModel;
 class QLineEdit;
+class ToolInstallFlow;
 
 // The main window: the address field, the quality sentence and the download queue live here.
 // Its menu commands are signals; the application connects them to what they do.

@@ -9,14 +9,15 @@
 #include "QueueDisplay.h"
 #include "records/Library.h"
 #include "support/DropHandler.h"
-#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 #include "widgets/HuePulse.h"
 
 #include <QTimer>
 
-MainWindowModel::MainWindowModel(QueueBackend *queue, Library &library, QObject *parent)
+MainWindowModel::MainWindowModel(QueueBackend *queue, ToolInstallFlow *tools, Library &library, QObject *parent)
     : QObject(parent)
-    , m_tools(new BinaryManager(this))
+    , m_tools(tools)
     , m_queue(queue)
     , m_library(library)
     , m_label(new LabelFieldModel(this))
@@ -28,13 +29,12 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, Library &library, QObject 
     , m_drops(nullptr)
 {
     m_queue->setParent(this);
-    m_tools->setLibraryFolderSource([&library] { return library.folder(); });
     m_wasEmpty = m_queue->items().isEmpty();
     m_wasErrorState = isErrorState();
     connectPreview();
     connectTourAndDrops();
 
-    connect(m_tools, &BinaryManager::isInstallingChanged, this, &MainWindowModel::controlsChanged);
+    connect(m_tools, &ToolInstallFlow::isInstallingChanged, this, &MainWindowModel::controlsChanged);
     connect(m_label, &LabelFieldModel::changed, this, &MainWindowModel::controlsChanged);
     connect(m_queue, &QueueBackend::itemsChanged, this, &MainWindowModel::onQueueChanged);
     connect(m_queue, &QueueBackend::integrityFailedChanged, this, &MainWindowModel::integrityFailedChanged);
@@ -53,7 +53,7 @@ MainWindowModel::~MainWindowModel() = default;
 
 void MainWindowModel::appear()
 {
-    if (!BinaryManager::binariesInstalled())
+    if (!m_tools->locator().binariesInstalled())
         setShowSetup(true);
     m_label->reloadTags();
 }
@@ -93,7 +93,7 @@ bool MainWindowModel::isImageAddress() const
 
 bool MainWindowModel::canDownload() const
 {
-    return !m_urlText.trimmed().isEmpty() && !m_tools->isInstalling() && BinaryManager::binariesInstalled()
+    return !m_urlText.trimmed().isEmpty() && !m_tools->isInstalling() && m_tools->locator().binariesInstalled()
         && m_label->isValid() && !m_isCheckingPlaylist;
 }
 

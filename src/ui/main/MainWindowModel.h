@@ -16,7 +16,7 @@
 
 #include <optional>
 
-class BinaryManager;
+class ToolInstallFlow;
 class DropHandler;
 class HuePulse;
 class PreviewModel;
@@ -33,8 +33,8 @@ struct ExternalFileItem
 // The main window's state and actions, without a widget: the address field and the download
 // action, the quality sentence, the project label, the queue list's actions, the messages under
 // the queue, the sheets and the alert, and the application-wide notifications that concern the
-// window. It owns the window's tool manager and download queue for its whole life. Everything
-// runs on the GUI thread.
+// window. It owns the window's download queue for its whole life and uses the tool install flow
+// the application hands it, which must outlive it. Everything runs on the GUI thread.
 //
 // Implementation files: MainWindowModel.cpp (state, lifecycle, notifications, sheets),
 // MainWindowModelDownload.cpp (download action, enqueue, duplicate banner, playlist answers),
@@ -54,11 +54,12 @@ public:
         int taggingMessageMs = 8000;
     };
 
-    // Takes ownership of the queue; the library is the application's and outlives the model.
-    MainWindowModel(QueueBackend *queue, Library &library, QObject *parent = nullptr);
+    // Takes ownership of the queue; the install flow and the library are the application's and
+    // outlive the model.
+    MainWindowModel(QueueBackend *queue, ToolInstallFlow *tools, Library &library, QObject *parent = nullptr);
     ~MainWindowModel() override;
 
-    BinaryManager *tools() const { return m_tools; }
+    ToolInstallFlow *tools() const { return m_tools; }
     QueueBackend *queue() const { return m_queue; }
     LabelFieldModel *label() const { return m_label; }
     void setTimings(const Timings &timings) { m_timings = timings; }
@@ -244,7 +245,7 @@ private:
     void setShowOriginalSource(bool shown);
     void onQueueChanged();
 
-    BinaryManager *m_tools;
+    ToolInstallFlow *m_tools;
     QueueBackend *m_queue;
     Library &m_library;
     bool m_downloadPending = false;

@@ -1,7 +1,7 @@
 #include "MainWindowModel.h"
 
 #include "support/DropHandler.h"
-#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 
 void MainWindowModel::connectTourAndDrops()
 {
@@ -9,8 +9,8 @@ void MainWindowModel::connectTourAndDrops()
                               [this](const QString &address) { return m_queue->isImageURL(address); }, this);
     connect(m_drops, &DropHandler::decided, this, &MainWindowModel::takeDrop);
     connect(m_tour, &GuidedTour::positionChanged, this, &MainWindowModel::layoutChanged);
-    connect(m_tools, &BinaryManager::isInstallingChanged, this, &MainWindowModel::layoutChanged);
-    connect(m_tools, &BinaryManager::showUpdateResultChanged, this, &MainWindowModel::layoutChanged);
+    connect(m_tools, &ToolInstallFlow::isInstallingChanged, this, &MainWindowModel::layoutChanged);
+    connect(m_tools, &ToolInstallFlow::showUpdateResultChanged, this, &MainWindowModel::layoutChanged);
     connect(this, &MainWindowModel::showSetupChanged, this, &MainWindowModel::layoutChanged);
 }
 

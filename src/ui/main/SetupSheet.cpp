@@ -1,5 +1,6 @@
 #include "SetupSheet.h"
 
+#include "tools/ToolInstallFlow.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/MainStyle.h"
 #include "widgets/Symbols.h"
@@ -69,9 +70,9 @@ QWidget *spinnerWithLines(const QList<QWidget *> &lines, QWidget *parent)
 
 } // namespace
 
-SetupSheet::SetupSheet(BinaryManager *tools, QWidget *parent)
+SetupSheet::SetupSheet(ToolInstallFlow *tools, QWidget *parent)
     : QDialog(parent)
-    , m_model(new SetupSheetModel(tools, this))
+    , m_model(new SetupSheetModel(tools->locator(), tools, this))
     , m_pages(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("welcome to Corvantis!"));

@@ -16,7 +16,8 @@ class SetupSheet : public QDialog
     Q_OBJECT
 
 public:
-    SetupSheet(BinaryManager *tools, QWidget *parent = nullptr);
+    // The sheet follows the main window's install flow, which must outlive it.
+    SetupSheet(ToolInstallFlow *tools, QWidget *parent = nullptr);
 
     SetupSheetModel *model() const { return m_model; }
     SetupScreen shownScreen() const;

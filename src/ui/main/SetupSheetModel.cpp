@@ -1,6 +1,7 @@
 #include "SetupSheetModel.h"
 
-#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 
 namespace {
 
@@ -51,11 +52,12 @@ SetupScreen setupScreen(InstallPhase phase, SetupFlow flow, bool toolsInstalled,
     return toolsInstalled ? SetupScreen::Done : SetupScreen::Failed;
 }
 
-SetupSheetModel::SetupSheetModel(BinaryManager *tools, QObject *parent)
+SetupSheetModel::SetupSheetModel(const ToolLocator &locator, ToolInstallFlow *tools, QObject *parent)
     : QObject(parent)
+    , m_locator(locator)
     , m_tools(tools)
 {
-    connect(tools, &BinaryManager::installPhaseChanged, this, &SetupSheetModel::refresh);
+    connect(tools, &ToolInstallFlow::installPhaseChanged, this, &SetupSheetModel::refresh);
     refresh();
 }
 
@@ -64,7 +66,7 @@ void SetupSheetModel::start()
     if (m_autoInstallStarted || !m_tools)
         return;
     m_autoInstallStarted = true;
-    if (BinaryManager::binariesInstalled()) {
+    if (m_locator.binariesInstalled()) {
         m_tools->setInstallPhase(InstallPhase::Done);
         refresh();
         return;
@@ -104,7 +106,7 @@ void SetupSheetModel::refresh()
         return;
     // The file system is only asked once the flow is over or before it starts; while it runs the
     // phase alone decides.
-    const bool installed = m_flow != SetupFlow::Running && BinaryManager::binariesInstalled();
+    const bool installed = m_flow != SetupFlow::Running && m_locator.binariesInstalled();
     const SetupScreen next = setupScreen(m_tools->installPhase(), m_flow, installed, m_screen);
     if (next == m_screen)
         return;

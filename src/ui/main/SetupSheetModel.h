@@ -6,7 +6,8 @@
 #include <QPointer>
 #include <QString>
 
-class BinaryManager;
+class ToolInstallFlow;
+class ToolLocator;
 
 // The screens of the first-run setup sheet. Failed is this system's own: a flow that ended
 // without both tools in place, for any reason but a missing network.
@@ -22,14 +23,15 @@ enum class SetupFlow { NotStarted, Running, Ended };
 // the flow's last phase and its end does not flash back to the first screen.
 SetupScreen setupScreen(InstallPhase phase, SetupFlow flow, bool toolsInstalled, SetupScreen shown);
 
-// The first-run setup sheet's state and actions over the main window's BinaryManager, which it
-// neither creates nor owns. One model serves one presentation of the sheet.
+// The first-run setup sheet's state and actions over the main window's tool install flow and the
+// tool locator, which it neither creates nor owns (both must outlive it). One model serves one
+// presentation of the sheet; GUI thread only.
 class SetupSheetModel : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SetupSheetModel(BinaryManager *tools, QObject *parent = nullptr);
+    SetupSheetModel(const ToolLocator &locator, ToolInstallFlow *tools, QObject *parent = nullptr);
 
     SetupScreen screen() const { return m_screen; }
     // The install flow's own account of what went wrong, for the failure screen.
@@ -51,7 +53,8 @@ private:
     void runInstall();
     void refresh();
 
-    QPointer<BinaryManager> m_tools;
+    const ToolLocator &m_locator;
+    QPointer<ToolInstallFlow> m_tools;
     bool m_autoInstallStarted = false;
     SetupFlow m_flow = SetupFlow::NotStarted;
     SetupScreen m_screen = SetupScreen::Idle;

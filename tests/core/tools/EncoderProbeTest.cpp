@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "tools/BinaryManager.h"
+#include "tools/ToolLocator.h"
 
 #include <QFile>
 
@@ -16,10 +16,10 @@ TEST(EncoderProbe, ParsesVideoLinesOfTheEncoderTable)
         " A....D aac                  AAC (Advanced Audio Coding)\n"
         " S..... srt                  SubRip subtitle\n"
         " V\n");
-    EXPECT_EQ(BinaryManager::parseVideoEncoders(table),
+    EXPECT_EQ(ToolLocator::parseVideoEncoders(table),
               (QSet<QString>{QStringLiteral("="), QStringLiteral("libx264"), QStringLiteral("odd"),
                              QStringLiteral("mpeg4")}));
-    EXPECT_TRUE(BinaryManager::parseVideoEncoders(QString()).isEmpty());
+    EXPECT_TRUE(ToolLocator::parseVideoEncoders(QString()).isEmpty());
 }
 
 class EncoderProbeTest : public TempHomeTest
@@ -28,19 +28,18 @@ class EncoderProbeTest : public TempHomeTest
 
 TEST_F(EncoderProbeTest, RealMediaProcessorOffersLibx264)
 {
-    if (!BinaryManager::isExecutableFile(QStringLiteral("/usr/bin/ffmpeg")))
+    if (!ToolLocator::isExecutableFile(QStringLiteral("/usr/bin/ffmpeg")))
         GTEST_SKIP() << "the system's ffmpeg is not installed";
-    EXPECT_TRUE(BinaryManager::ffmpegAvailableVideoEncoders(QStringLiteral("/usr/bin/ffmpeg"))
+    EXPECT_TRUE(ToolLocator().ffmpegAvailableVideoEncoders(QStringLiteral("/usr/bin/ffmpeg"))
                     .contains(QStringLiteral("libx264")));
 }
 
 TEST_F(EncoderProbeTest, NoMediaProcessorGivesNoEncoders)
 {
-    BinaryManager::setSystemRoot(homePath(QStringLiteral("empty-root")));
-    EXPECT_TRUE(BinaryManager::ffmpegAvailableVideoEncoders().isEmpty());
-    BinaryManager::setSystemRoot({});
+    const ToolLocator locator(homePath(QStringLiteral("empty-root")));
+    EXPECT_TRUE(locator.ffmpegAvailableVideoEncoders().isEmpty());
     // A given path wins over whatever discovery would find.
     const QString fake = writeFile(QStringLiteral("fake-ffmpeg"), "#!/bin/sh\necho ' V..... fake  a fake encoder'\n");
     QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
-    EXPECT_EQ(BinaryManager::ffmpegAvailableVideoEncoders(fake), QSet<QString>{QStringLiteral("fake")});
+    EXPECT_EQ(locator.ffmpegAvailableVideoEncoders(fake), QSet<QString>{QStringLiteral("fake")});
 }

@@ -3,6 +3,7 @@
 #include "base/Defaults.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
+#include "tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,7 @@ protected:
     {
         TempHomeTest::SetUp();
         m_root = homePath(QStringLiteral("sysroot"));
-        BinaryManager::setSystemRoot(m_root);
-    }
-    void TearDown() override
-    {
-        BinaryManager::setSystemRoot({});
-        TempHomeTest::TearDown();
+        m_locator.setSystemRoot(m_root);
     }
 
     QString put(const QString &path, bool executable = true)
@@ -35,31 +31,32 @@ protected:
     QString system(const QString &relative) const { return m_root + relative; }
 
     QString m_root;
+    ToolLocator m_locator;
 };
 
 } // namespace
 
 TEST_F(ToolDiscoveryTest, MediaProcessorPrefersTheSystemCopiesInOrder)
 {
-    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), QString());
-    const QString managed = put(BinaryManager::managedFFmpegPath());
-    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), managed);
+    EXPECT_EQ(m_locator.resolvedFFmpegPath(), QString());
+    const QString managed = put(ToolLocator::managedFFmpegPath());
+    EXPECT_EQ(m_locator.resolvedFFmpegPath(), managed);
     const QString local = put(system(QStringLiteral("/usr/local/bin/ffmpeg")));
-    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), local);
+    EXPECT_EQ(m_locator.resolvedFFmpegPath(), local);
     const QString usrBin = put(system(QStringLiteral("/usr/bin/ffmpeg")));
-    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), usrBin);
+    EXPECT_EQ(m_locator.resolvedFFmpegPath(), usrBin);
     // A copy that cannot run is passed over.
     QFile::setPermissions(usrBin, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(BinaryManager::resolvedFFmpegPath(), local);
+    EXPECT_EQ(m_locator.resolvedFFmpegPath(), local);
 }
 
 TEST_F(ToolDiscoveryTest, EnginePrefersTheToolFolderOverTheSystem)
 {
-    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), QString());
+    EXPECT_EQ(m_locator.resolvedYtdlpPath(), QString());
     const QString systemEngine = put(system(QStringLiteral("/usr/bin/yt-dlp")));
-    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), systemEngine);
-    const QString managed = put(BinaryManager::managedYtdlpPath());
-    EXPECT_EQ(BinaryManager::resolvedYtdlpPath(), managed);
+    EXPECT_EQ(m_locator.resolvedYtdlpPath(), systemEngine);
+    const QString managed = put(ToolLocator::managedYtdlpPath());
+    EXPECT_EQ(m_locator.resolvedYtdlpPath(), managed);
 }
 
 TEST_F(ToolDiscoveryTest, BinariesInstalledNeedsAnEngineAndAMediaProcessor)
@@ -77,17 +74,17 @@ TEST_F(ToolDiscoveryTest, BinariesInstalledNeedsAnEngineAndAMediaProcessor)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.engine) + " engine, " + c.ffmpeg + " ffmpeg");
-        QDir(BinaryManager::binDir()).removeRecursively();
+        QDir(ToolLocator::binDir()).removeRecursively();
         QDir(m_root).removeRecursively();
         if (QLatin1String(c.engine) == QLatin1String("managed"))
-            put(BinaryManager::managedYtdlpPath());
+            put(ToolLocator::managedYtdlpPath());
         if (QLatin1String(c.engine) == QLatin1String("system"))
             put(system(QStringLiteral("/usr/bin/yt-dlp")));
         if (QLatin1String(c.ffmpeg) == QLatin1String("managed"))
-            put(BinaryManager::managedFFmpegPath());
+            put(ToolLocator::managedFFmpegPath());
         if (QLatin1String(c.ffmpeg) == QLatin1String("system"))
             put(system(QStringLiteral("/usr/bin/ffmpeg")));
-        EXPECT_EQ(BinaryManager::binariesInstalled(), c.installed);
+        EXPECT_EQ(m_locator.binariesInstalled(), c.installed);
     }
 }
 
@@ -99,7 +96,7 @@ TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
         FFmpegSourceKind kind;
     } cases[] = {
         {QString(), FFmpegSourceKind::NotFound},
-        {BinaryManager::managedFFmpegPath(), FFmpegSourceKind::Managed},
+        {ToolLocator::managedFFmpegPath(), FFmpegSourceKind::Managed},
         {system(QStringLiteral("/usr/bin/ffmpeg")), FFmpegSourceKind::System},
         {system(QStringLiteral("/usr/local/bin/ffmpeg")), FFmpegSourceKind::System},
         // Anything under /usr/local counts as the system's.
@@ -107,7 +104,7 @@ TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
         {QStringLiteral("/opt/ffmpeg/bin/ffmpeg"), FFmpegSourceKind::External},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BinaryManager::ffmpegSourceKind(c.path), c.kind) << c.path.toStdString();
+        EXPECT_EQ(m_locator.ffmpegSourceKind(c.path), c.kind) << c.path.toStdString();
 }
 
 TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
@@ -117,13 +114,13 @@ TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
     EXPECT_EQ(Library::current().folder(), QStringLiteral("  "));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/clips"));
     EXPECT_EQ(Library::current().folder(), QStringLiteral("~/clips"));
-    EXPECT_EQ(BinaryManager::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
-    EXPECT_EQ(BinaryManager::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));
+    EXPECT_EQ(ToolLocator::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
+    EXPECT_EQ(ToolLocator::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));
 }
 
 TEST_F(ToolDiscoveryTest, ModifiedDateOfATool)
 {
-    EXPECT_FALSE(BinaryManager::binaryModifiedDate(BinaryManager::managedFFmpegPath()).isValid());
-    put(BinaryManager::managedFFmpegPath());
-    EXPECT_TRUE(BinaryManager::binaryModifiedDate(BinaryManager::managedFFmpegPath()).isValid());
+    EXPECT_FALSE(ToolLocator::binaryModifiedDate(ToolLocator::managedFFmpegPath()).isValid());
+    put(ToolLocator::managedFFmpegPath());
+    EXPECT_TRUE(ToolLocator::binaryModifiedDate(ToolLocator::managedFFmpegPath()).isValid());
 }

@@ -4,9 +4,11 @@
 #include "TempHome.h"
 
 #include "base/Endpoints.h"
+#include "base/Paths.h"
 #include "records/Library.h"
-#include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
 #include "tools/VettedDownloadSession.h"
 
 #include <QFile>
@@ -19,7 +21,8 @@
 #include <memory>
 
 // A temporary home, an HTTPS release server on 127.0.0.1 standing in for the code host, and a
-// system root with no tools, so every test sees only the tools it puts in place.
+// system root with no tools, so every test sees only the tools it puts in place. The flows are
+// made as the application makes them: over a locator (the fixture's) and the library folder.
 class ToolFlowTest : public TempHomeTest
 {
 protected:
@@ -37,12 +40,11 @@ protected:
         ASSERT_TRUE(m_server->isRunning()) << m_server->error().toStdString();
         pointEndpointsAt(m_server->url());
         VettedDownloadSession::shared().setSslConfiguration(m_server->trustingConfiguration());
-        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        m_locator.setSystemRoot(homePath(QStringLiteral("sysroot")));
     }
 
     void TearDown() override
     {
-        BinaryManager::setSystemRoot({});
         VettedDownloadSession::shared().setSslConfiguration(std::nullopt);
         Endpoints::clearOverrides();
         m_server.reset();
@@ -101,11 +103,11 @@ protected:
     // Puts a tool in the tool folder with a cached version, as an earlier install left it.
     void installManaged(const QString &tool, const QByteArray &contents, const QString &cachedVersion)
     {
-        const QString path = BinaryManager::binDir() + QLatin1Char('/') + tool;
+        const QString path = ToolLocator::binDir() + QLatin1Char('/') + tool;
         writeFile(path, contents);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         if (!cachedVersion.isEmpty())
-            BinaryManager::cacheVersion(cachedVersion, tool);
+            ToolLocator::cacheVersion(cachedVersion, tool);
     }
 
     // Both releases published and both tools already in the tool folder with cached versions.
@@ -118,10 +120,8 @@ protected:
         installManaged(QStringLiteral("ffmpeg"), installedFFmpeg, cachedFFmpeg);
     }
 
-    static QStringList runFlow(BinaryManager &manager)
+    static QStringList runFlow(ToolInstallFlow &manager)
     {
-        // As the application does: the flow prepares the current library's folder.
-        manager.setLibraryFolderSource([] { return Library::current().folder(); });
         QFuture<void> flow = manager.installOrUpdate();
         EXPECT_TRUE(QTest::qWaitFor([&] { return flow.isFinished(); }, 30000));
         EXPECT_FALSE(manager.isInstalling());
@@ -141,4 +141,6 @@ protected:
     bool requested(const QString &path) const { return m_server->requests().contains(path); }
 
     std::unique_ptr<LocalHttpsServer> m_server;
+    ToolLocator m_locator;
+    const ToolInstallFlow::LibraryFolder m_libraryFolder = [] { return Library::current().folder(); };
 };

@@ -2,7 +2,6 @@
 
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
-#include "records/Library.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -24,8 +23,8 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    BinaryManager manager;
-    QSignalSpy phases(&manager, &BinaryManager::installPhaseChanged);
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
+    QSignalSpy phases(&manager, &ToolInstallFlow::installPhaseChanged);
 
     EXPECT_EQ(runFlow(manager),
               (QStringList{QStringLiteral("installing yt-dlp..."), QStringLiteral("yt-dlp installed!"),
@@ -39,15 +38,15 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
     EXPECT_EQ(manager.installStatus(), QStringLiteral("All done!"));
 
     for (const QString &tool : {QStringLiteral("yt-dlp"), QStringLiteral("ffmpeg")}) {
-        const QString path = BinaryManager::binDir() + QLatin1Char('/') + tool;
+        const QString path = ToolLocator::binDir() + QLatin1Char('/') + tool;
         EXPECT_TRUE(isMode0755(path)) << tool.toStdString();
-        EXPECT_TRUE(isDigestText(readFile(BinaryManager::pinPath(tool)))) << tool.toStdString();
-        EXPECT_TRUE(BinaryManager::verifyIntegrity(tool)) << tool.toStdString();
+        EXPECT_TRUE(isDigestText(readFile(ToolLocator::pinPath(tool)))) << tool.toStdString();
+        EXPECT_TRUE(m_locator.verifyIntegrity(tool)) << tool.toStdString();
     }
-    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
-    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
-    EXPECT_TRUE(BinaryManager::binariesInstalled());
-    EXPECT_TRUE(QDir(Library::current().folder()).exists());
+    EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
+    EXPECT_TRUE(m_locator.binariesInstalled());
+    EXPECT_TRUE(QDir(m_libraryFolder()).exists());
 
     // Every line is a diagnostics event carrying the phase it was written in.
     QStringList phasesOfLines;
@@ -77,7 +76,7 @@ QUrl refusingAddress()
 TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
 {
     pointEndpointsAt(refusingAddress());
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -85,15 +84,15 @@ TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
     EXPECT_EQ(log.at(0), QStringLiteral("installing yt-dlp..."));
     EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Couldn't install yt-dlp: "))) << log.at(1).toStdString();
     EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
-    EXPECT_FALSE(QFile::exists(BinaryManager::managedYtdlpPath()));
-    EXPECT_FALSE(QFile::exists(BinaryManager::managedFFmpegPath()));
+    EXPECT_FALSE(QFile::exists(ToolLocator::managedYtdlpPath()));
+    EXPECT_FALSE(QFile::exists(ToolLocator::managedFFmpegPath()));
 }
 
 TEST_F(ToolFlowTest, OfflineMediaProcessorInstallStillEndsTheFlowOffline)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
     pointEndpointsAt(refusingAddress());
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -104,7 +103,7 @@ TEST_F(ToolFlowTest, OfflineMediaProcessorInstallStillEndsTheFlowOffline)
     EXPECT_TRUE(log.at(6).startsWith(QStringLiteral("Couldn't install ffmpeg automatically: ")));
     EXPECT_EQ(log.mid(7), (QStringList{QStringLiteral("Alternatively, run: sudo apt install ffmpeg"), QStringLiteral("All done!")}));
     EXPECT_EQ(manager.installPhase(), InstallPhase::Offline);
-    EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(QStringLiteral("2024.01.01")));
+    EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(QStringLiteral("2024.01.01")));
 }
 
 TEST_F(ToolFlowTest, EngineDownloadIsFollowedOnlyThroughAllowedRedirects)
@@ -129,17 +128,17 @@ TEST_F(ToolFlowTest, EngineDownloadIsFollowedOnlyThroughAllowedRedirects)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(BinaryManager::managedYtdlpPath());
+        QFile::remove(ToolLocator::managedYtdlpPath());
         m_server->setRedirect(kEnginePath, c.location);
-        BinaryManager manager;
+        ToolInstallFlow manager(m_locator, m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
         ASSERT_GE(log.size(), 2);
-        EXPECT_EQ(QFile::exists(BinaryManager::managedYtdlpPath()), c.installed);
+        EXPECT_EQ(QFile::exists(ToolLocator::managedYtdlpPath()), c.installed);
         if (c.installed) {
             EXPECT_EQ(log.at(1), QStringLiteral("yt-dlp installed!"));
-            EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), binary);
+            EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), binary);
         } else {
             EXPECT_EQ(log.size(), 2);
             EXPECT_TRUE(log.at(1).startsWith(QStringLiteral("Couldn't install yt-dlp: Refused a redirect to ")))
@@ -187,14 +186,14 @@ TEST_F(ToolFlowTest, EngineDownloadThatDoesNotVerifyIsNeverWritten)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.publish();
-        BinaryManager manager;
+        ToolInstallFlow manager(m_locator, m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
         EXPECT_EQ(log, (QStringList{QStringLiteral("installing yt-dlp..."),
                                     QStringLiteral("Couldn't install yt-dlp: ") + c.message}));
-        EXPECT_FALSE(QFile::exists(BinaryManager::managedYtdlpPath()));
-        EXPECT_FALSE(QFile::exists(BinaryManager::pinPath(QStringLiteral("yt-dlp"))));
+        EXPECT_FALSE(QFile::exists(ToolLocator::managedYtdlpPath()));
+        EXPECT_FALSE(QFile::exists(ToolLocator::pinPath(QStringLiteral("yt-dlp"))));
     }
 }
 
@@ -205,14 +204,14 @@ TEST_F(ToolFlowTest, SystemFFmpegIsUsedAndNothingIsFetchedForIt)
     const QString system = homePath(QStringLiteral("sysroot/usr/bin/ffmpeg"));
     writeFile(system, ffmpegScript(QStringLiteral("5.1.2")));
     QFile::setPermissions(system, QFile::permissions(system) | QFileDevice::ExeOwner);
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
     EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg detected at ") + system));
     EXPECT_FALSE(requested(kFFmpegApiPath));
-    EXPECT_FALSE(QFile::exists(BinaryManager::managedFFmpegPath()));
-    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("5.1.2"));
+    EXPECT_FALSE(QFile::exists(ToolLocator::managedFFmpegPath()));
+    EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("ffmpeg")), QStringLiteral("5.1.2"));
     EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
 }
 
@@ -224,7 +223,7 @@ TEST_F(ToolFlowTest, LibraryFolderThatIsASymlinkStopsTheFlowFirst)
     const QString link = homePath(QStringLiteral("library-link"));
     ASSERT_TRUE(QFile::link(target, link));
     Defaults::shared().setDownloadFolderPath(link);
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     EXPECT_EQ(runFlow(manager), QStringList{QStringLiteral("Output directory is a symlink -- refusing to use it.")});
     EXPECT_TRUE(m_server->requests().isEmpty());
@@ -235,8 +234,8 @@ TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    BinaryManager first;
-    BinaryManager second;
+    ToolInstallFlow first(m_locator, m_libraryFolder);
+    ToolInstallFlow second(m_locator, m_libraryFolder);
 
     QFuture<void> running = first.installOrUpdate();
     EXPECT_EQ(runFlow(second),

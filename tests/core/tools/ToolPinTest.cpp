@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
+#include "tools/ToolLocator.h"
 
 #include <QFile>
 
@@ -13,12 +13,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-    }
-    void TearDown() override
-    {
-        BinaryManager::setSystemRoot({});
-        TempHomeTest::TearDown();
+        m_locator.setSystemRoot(homePath(QStringLiteral("sysroot")));
     }
 
     QString putTool(const QString &path, const QByteArray &contents)
@@ -27,6 +22,8 @@ protected:
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
+
+    ToolLocator m_locator;
 };
 
 const QByteArray kTool("#!/bin/sh\necho 2024.05.01\n");
@@ -35,27 +32,27 @@ const QByteArray kTool("#!/bin/sh\necho 2024.05.01\n");
 
 TEST_F(ToolPinTest, FirstUsePinsAndLaterChangesFail)
 {
-    const QString tool = putTool(BinaryManager::managedYtdlpPath(), kTool);
-    const QString pin = BinaryManager::pinPath(QStringLiteral("yt-dlp"));
+    const QString tool = putTool(ToolLocator::managedYtdlpPath(), kTool);
+    const QString pin = ToolLocator::pinPath(QStringLiteral("yt-dlp"));
 
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
     EXPECT_EQ(readFile(pin), FileDigest::sha256Hex(kTool).toUtf8());
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
 
     QByteArray changed = kTool;
     changed[changed.size() - 2] = '2';
     writeFile(tool, changed);
-    EXPECT_FALSE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_FALSE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
 
     // Deleting the pin trusts the file as it now is.
     QFile::remove(pin);
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
     EXPECT_EQ(readFile(pin), FileDigest::sha256Hex(changed).toUtf8());
 }
 
 TEST_F(ToolPinTest, PinTextIsComparedExactlyAfterTrimming)
 {
-    putTool(BinaryManager::managedFFmpegPath(), kTool);
+    putTool(ToolLocator::managedFFmpegPath(), kTool);
     const QString digest = FileDigest::sha256Hex(kTool);
     const struct
     {
@@ -69,30 +66,30 @@ TEST_F(ToolPinTest, PinTextIsComparedExactlyAfterTrimming)
         {"another digest", FileDigest::sha256Hex(QByteArray("x")).toUtf8(), false},
     };
     for (const auto &c : cases) {
-        writeFile(BinaryManager::pinPath(QStringLiteral("ffmpeg")), c.pin);
-        EXPECT_EQ(BinaryManager::verifyIntegrity(QStringLiteral("ffmpeg")), c.verifies) << c.name;
+        writeFile(ToolLocator::pinPath(QStringLiteral("ffmpeg")), c.pin);
+        EXPECT_EQ(m_locator.verifyIntegrity(QStringLiteral("ffmpeg")), c.verifies) << c.name;
     }
 }
 
 TEST_F(ToolPinTest, ToolWithoutItsRunBitFails)
 {
-    const QString tool = putTool(BinaryManager::managedYtdlpPath(), kTool);
-    ASSERT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    const QString tool = putTool(ToolLocator::managedYtdlpPath(), kTool);
+    ASSERT_TRUE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
     QFile::setPermissions(tool, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_FALSE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
-    EXPECT_FALSE(BinaryManager::verifyIntegrity(QStringLiteral("ffmpeg")));
+    EXPECT_FALSE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_FALSE(m_locator.verifyIntegrity(QStringLiteral("ffmpeg")));
 }
 
 TEST_F(ToolPinTest, SystemToolsAreTrustedWithoutBeingRead)
 {
     // The pin matches neither file: a check that read either one would fail.
-    putTool(BinaryManager::managedFFmpegPath(), "damaged");
-    writeFile(BinaryManager::pinPath(QStringLiteral("ffmpeg")), FileDigest::sha256Hex(QByteArray("x")).toUtf8());
+    putTool(ToolLocator::managedFFmpegPath(), "damaged");
+    writeFile(ToolLocator::pinPath(QStringLiteral("ffmpeg")), FileDigest::sha256Hex(QByteArray("x")).toUtf8());
     putTool(homePath(QStringLiteral("sysroot/usr/bin/ffmpeg")), kTool);
     putTool(homePath(QStringLiteral("sysroot/usr/bin/yt-dlp")), kTool);
 
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("ffmpeg")));
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(QStringLiteral("ffmpeg")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(QStringLiteral("yt-dlp")));
     // Reading a tool pins it; nothing was pinned for the system engine.
-    EXPECT_FALSE(QFile::exists(BinaryManager::pinPath(QStringLiteral("yt-dlp"))));
+    EXPECT_FALSE(QFile::exists(ToolLocator::pinPath(QStringLiteral("yt-dlp"))));
 }

@@ -14,7 +14,7 @@ TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
     // A build suffix after "-" is not part of the compared version.
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
                   QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("7.1-static")), {});
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     EXPECT_EQ(runFlow(manager),
               (QStringList{QStringLiteral("Checking yt-dlp version..."), QStringLiteral("yt-dlp version: 2024.05.01"),
@@ -23,7 +23,7 @@ TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
                            QStringLiteral("ffmpeg is up to date."), QStringLiteral("All done!")}));
     EXPECT_FALSE(requested(kEnginePath));
     EXPECT_FALSE(requested(kFFmpegPath));
-    EXPECT_EQ(BinaryManager::cachedVersion(kFFmpeg), QStringLiteral("7.1-static"));
+    EXPECT_EQ(ToolLocator::cachedVersion(kFFmpeg), QStringLiteral("7.1-static"));
     EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
 }
 
@@ -31,7 +31,7 @@ TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
 {
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
                   QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -39,10 +39,10 @@ TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
               (QStringList{QStringLiteral("Checking yt-dlp version..."), QStringLiteral("yt-dlp version: 2024.01.01"),
                            QStringLiteral("Latest available: 2024.05.01"), QStringLiteral("Downloading update..."),
                            QStringLiteral("Updated! 2024.01.01 \u2192 2024.05.01")}));
-    EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(QStringLiteral("2024.05.01")));
-    EXPECT_TRUE(isMode0755(BinaryManager::managedYtdlpPath()));
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(kEngine));
-    EXPECT_EQ(BinaryManager::cachedVersion(kEngine), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(QStringLiteral("2024.05.01")));
+    EXPECT_TRUE(isMode0755(ToolLocator::managedYtdlpPath()));
+    EXPECT_TRUE(m_locator.verifyIntegrity(kEngine));
+    EXPECT_EQ(ToolLocator::cachedVersion(kEngine), QStringLiteral("2024.05.01"));
 }
 
 TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
@@ -68,17 +68,17 @@ TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
                       QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
         // A release answer that is not 200 counts as unknown, even with a tag in it.
         m_server->setFile(kEngineApiPath, R"({"tag_name":"2099.01.01"})", 500);
-        BinaryManager manager;
+        ToolInstallFlow manager(m_locator, m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
         ASSERT_GE(log.size(), 5);
         EXPECT_EQ(log.at(2), QStringLiteral("Couldn't check latest version. Downloading to compare..."));
         EXPECT_EQ(log.mid(3, 2), c.tail);
-        EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()), engineScript(c.downloaded));
-        EXPECT_FALSE(QFile::exists(BinaryManager::binDir() + QStringLiteral("/yt-dlp-new")));
-        EXPECT_EQ(BinaryManager::cachedVersion(kEngine), c.cachedAfter);
-        EXPECT_TRUE(BinaryManager::verifyIntegrity(kEngine));
+        EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(c.downloaded));
+        EXPECT_FALSE(QFile::exists(ToolLocator::binDir() + QStringLiteral("/yt-dlp-new")));
+        EXPECT_EQ(ToolLocator::cachedVersion(kEngine), c.cachedAfter);
+        EXPECT_TRUE(m_locator.verifyIntegrity(kEngine));
     }
 }
 
@@ -118,22 +118,22 @@ TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
         SCOPED_TRACE(c.name);
         prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), oldEngine, QStringLiteral("2024.01.01"),
                       oldFFmpeg, QStringLiteral("6.0"));
-        QFile::remove(BinaryManager::pinPath(kEngine));
-        QFile::remove(BinaryManager::pinPath(kFFmpeg));
+        QFile::remove(ToolLocator::pinPath(kEngine));
+        QFile::remove(ToolLocator::pinPath(kFFmpeg));
         c.breakRelease();
-        BinaryManager manager;
+        ToolInstallFlow manager(m_locator, m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
         EXPECT_TRUE(log.contains(c.logged)) << log.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(log.last(), QStringLiteral("All done!"));
         const bool engineBroken = c.logged.contains(kEngine);
-        EXPECT_EQ(readFile(BinaryManager::managedYtdlpPath()) == oldEngine, engineBroken);
-        EXPECT_EQ(readFile(BinaryManager::managedFFmpegPath()) == oldFFmpeg, !engineBroken);
-        EXPECT_EQ(BinaryManager::cachedVersion(engineBroken ? kEngine : kFFmpeg),
+        EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()) == oldEngine, engineBroken);
+        EXPECT_EQ(readFile(ToolLocator::managedFFmpegPath()) == oldFFmpeg, !engineBroken);
+        EXPECT_EQ(ToolLocator::cachedVersion(engineBroken ? kEngine : kFFmpeg),
                   engineBroken ? QStringLiteral("2024.01.01") : QStringLiteral("6.0"));
-        EXPECT_TRUE(BinaryManager::isExecutableFile(BinaryManager::managedYtdlpPath()));
-        EXPECT_TRUE(BinaryManager::isExecutableFile(BinaryManager::managedFFmpegPath()));
+        EXPECT_TRUE(ToolLocator::isExecutableFile(ToolLocator::managedYtdlpPath()));
+        EXPECT_TRUE(ToolLocator::isExecutableFile(ToolLocator::managedFFmpegPath()));
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
 {
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
                   QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("6.0-static")), QStringLiteral("6.0-static"));
-    BinaryManager manager;
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -150,7 +150,7 @@ TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
                            QStringLiteral("Newer ffmpeg available: 7.1. Downloading..."),
                            QStringLiteral("Fetching ffmpeg release info..."), QStringLiteral("Downloading ffmpeg..."),
                            QStringLiteral("ffmpeg updated! 6.0-static \u2192 7.1"), QStringLiteral("All done!")}));
-    EXPECT_EQ(readFile(BinaryManager::managedFFmpegPath()), ffmpegScript(QStringLiteral("7.1")));
-    EXPECT_TRUE(BinaryManager::verifyIntegrity(kFFmpeg));
-    EXPECT_EQ(BinaryManager::cachedVersion(kFFmpeg), QStringLiteral("7.1"));
+    EXPECT_EQ(readFile(ToolLocator::managedFFmpegPath()), ffmpegScript(QStringLiteral("7.1")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(kFFmpeg));
+    EXPECT_EQ(ToolLocator::cachedVersion(kFFmpeg), QStringLiteral("7.1"));
 }

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
-#include "tools/BinaryManager.h"
+#include "tools/ToolLocator.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ TEST(ToolVersionParsers, EngineTakesTheFirstLine)
         {QString(), QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BinaryManager::engineVersionParser(c.output), c.version) << c.output.toStdString();
+        EXPECT_EQ(ToolLocator::engineVersionParser(c.output), c.version) << c.output.toStdString();
 }
 
 TEST(ToolVersionParsers, MediaProcessorTakesTheWordAfterVersion)
@@ -36,7 +36,7 @@ TEST(ToolVersionParsers, MediaProcessorTakesTheWordAfterVersion)
         {QString(), QString()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BinaryManager::ffmpegVersionParser(c.output).trimmed(), c.version) << c.output.toStdString();
+        EXPECT_EQ(ToolLocator::ffmpegVersionParser(c.output).trimmed(), c.version) << c.output.toStdString();
 }
 
 class ToolVersionProbeTest : public TempHomeTest
@@ -45,29 +45,29 @@ class ToolVersionProbeTest : public TempHomeTest
 
 TEST_F(ToolVersionProbeTest, ProbesTheRealSystemTools)
 {
-    if (!BinaryManager::isExecutableFile(QStringLiteral("/usr/bin/ffmpeg"))
-        || !BinaryManager::isExecutableFile(QStringLiteral("/usr/bin/yt-dlp")))
+    if (!ToolLocator::isExecutableFile(QStringLiteral("/usr/bin/ffmpeg"))
+        || !ToolLocator::isExecutableFile(QStringLiteral("/usr/bin/yt-dlp")))
         GTEST_SKIP() << "the system's ffmpeg and yt-dlp are not installed";
-    const QString ffmpeg = BinaryManager::liveFFmpegVersion(QStringLiteral("/usr/bin/ffmpeg"));
+    const QString ffmpeg = ToolLocator().liveFFmpegVersion(QStringLiteral("/usr/bin/ffmpeg"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^n?\\d+\\.\\d+")).match(ffmpeg).hasMatch()) << ffmpeg.toStdString();
-    const QString engine = BinaryManager::binaryVersion(QStringLiteral("/usr/bin/yt-dlp"), {QStringLiteral("--version")},
-                                                        BinaryManager::engineVersionParser);
+    const QString engine = ToolLocator::binaryVersion(QStringLiteral("/usr/bin/yt-dlp"), {QStringLiteral("--version")},
+                                                        ToolLocator::engineVersionParser);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}")).match(engine).hasMatch())
         << engine.toStdString();
 }
 
 TEST_F(ToolVersionProbeTest, ProbeOfAMissingOrSilentToolGivesNothing)
 {
-    EXPECT_EQ(BinaryManager::liveFFmpegVersion(homePath(QStringLiteral("missing"))), QString());
+    EXPECT_EQ(ToolLocator().liveFFmpegVersion(homePath(QStringLiteral("missing"))), QString());
     const QString silent = writeFile(QStringLiteral("silent"), "#!/bin/sh\nexit 3\n");
     QFile::setPermissions(silent, QFile::permissions(silent) | QFileDevice::ExeOwner);
-    EXPECT_EQ(BinaryManager::liveFFmpegVersion(silent), QString());
+    EXPECT_EQ(ToolLocator().liveFFmpegVersion(silent), QString());
 }
 
 TEST_F(ToolVersionProbeTest, CachedVersionsAreEmptyUntilStored)
 {
-    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("yt-dlp")), QString());
-    BinaryManager::cacheVersion(QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
-    EXPECT_EQ(BinaryManager::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")), QString());
+    ToolLocator::cacheVersion(QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
+    EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
     EXPECT_EQ(Defaults::shared().text(QStringLiteral("cached_yt-dlp_version")), QStringLiteral("2024.05.01"));
 }

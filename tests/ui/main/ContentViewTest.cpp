@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
+#include "base/Paths.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
 #include "main/ContentView.h"
@@ -21,6 +22,7 @@
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -47,7 +49,7 @@ protected:
         m_library = std::make_unique<Library>();
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = new MainWindowModel(m_queue, *m_library);
+        m_model = new MainWindowModel(m_queue, &m_tools, *m_library);
         m_view = std::make_unique<ContentView>(m_model);
     }
 
@@ -83,6 +85,7 @@ protected:
         return {};
     }
 
+    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<Library> m_library;
     MainWindowModel *m_model = nullptr;

@@ -9,6 +9,7 @@
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 #include "widgets/HuePulse.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ protected:
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = std::make_unique<MainWindowModel>(m_queue, *m_library);
+        m_model = std::make_unique<MainWindowModel>(m_queue, &m_tools, *m_library);
         m_model->setTimings({50, 50});
     }
 
@@ -58,6 +59,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<Library> m_library;
     std::unique_ptr<MainWindowModel> m_model;
@@ -92,7 +94,7 @@ TEST_F(MainWindowModelTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindowModel model(new FakeQueue, *m_library);
+        MainWindowModel model(new FakeQueue, &m_tools, *m_library);
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
             model.chooseQuality(pick);

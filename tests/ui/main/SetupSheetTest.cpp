@@ -62,15 +62,15 @@ protected:
         return seen;
     }
 
-    BinaryManager m_tools;
+    ToolInstallFlow m_tools{m_locator, m_libraryFolder};
 };
 
 TEST_F(SetupSheetFlowTest, ToolsAlreadyInPlaceFinishAtOnceAndTheTaskActsOnce)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
     installManaged(QStringLiteral("ffmpeg"), ffmpegScript(QStringLiteral("7.0")), QStringLiteral("7.0"));
-    SetupSheetModel model(&m_tools);
-    QSignalSpy installing(&m_tools, &BinaryManager::isInstallingChanged);
+    SetupSheetModel model(m_locator, &m_tools);
+    QSignalSpy installing(&m_tools, &ToolInstallFlow::isInstallingChanged);
 
     model.start();
     model.start();
@@ -88,7 +88,7 @@ TEST_F(SetupSheetFlowTest, FirstRunInstallsBothToolsScreenByScreen)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    SetupSheetModel model(&m_tools);
+    SetupSheetModel model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
@@ -98,7 +98,7 @@ TEST_F(SetupSheetFlowTest, FirstRunInstallsBothToolsScreenByScreen)
 TEST_F(SetupSheetFlowTest, OfflineEngineDownloadOffersOnlyQuit)
 {
     pointEndpointsAt(kRefusingAddress);
-    SetupSheetModel model(&m_tools);
+    SetupSheetModel model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
@@ -111,7 +111,7 @@ TEST_F(SetupSheetFlowTest, OfflineEngineDownloadOffersOnlyQuit)
 TEST_F(SetupSheetFlowTest, EngineFailureShowsItsMessageAndTryAgainCanFinish)
 {
     // Nothing published: the checksum list is missing, which is no network failure.
-    SetupSheetModel model(&m_tools);
+    SetupSheetModel model(m_locator, &m_tools);
 
     QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
@@ -131,7 +131,7 @@ TEST_F(SetupSheetFlowTest, MediaProcessorFailureIsNotReportedAsSuccess)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.05.01")), QStringLiteral("2024.05.01"));
     publishEngine(QStringLiteral("2024.05.01"));
-    SetupSheetModel model(&m_tools);
+    SetupSheetModel model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 

@@ -1,6 +1,6 @@
 #include "UpdateLogSection.h"
 
-#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/MainStyle.h"
 
@@ -12,7 +12,7 @@ QStringList UpdateLogSection::tail(const QStringList &log)
     return log.mid(qMax<qsizetype>(0, log.size() - shownLines));
 }
 
-UpdateLogSection::UpdateLogSection(BinaryManager *tools, QWidget *parent)
+UpdateLogSection::UpdateLogSection(ToolInstallFlow *tools, QWidget *parent)
     : QWidget(parent)
     , m_tools(tools)
     , m_lines(new QVBoxLayout)
@@ -24,8 +24,8 @@ UpdateLogSection::UpdateLogSection(BinaryManager *tools, QWidget *parent)
     m_lines->setSpacing(6);
     column->addLayout(m_lines);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    connect(tools, &BinaryManager::updateLogChanged, this, &UpdateLogSection::refresh);
-    connect(tools, &BinaryManager::isInstallingChanged, this, &UpdateLogSection::refresh);
+    connect(tools, &ToolInstallFlow::updateLogChanged, this, &UpdateLogSection::refresh);
+    connect(tools, &ToolInstallFlow::isInstallingChanged, this, &UpdateLogSection::refresh);
     refresh();
 }
 

@@ -3,11 +3,11 @@
 #include <QStringList>
 #include <QWidget>
 
-class BinaryManager;
 class BusySpinner;
 class QVBoxLayout;
+class ToolInstallFlow;
 
-// The tool manager's progress lines while the download engine and the media processor are
+// The tool install flow's progress lines while the download engine and the media processor are
 // installed or updated, and for a while after: the last four lines, the newest one in the
 // primary colour, with a small spinner while the work runs.
 class UpdateLogSection : public QWidget
@@ -19,14 +19,14 @@ public:
     // The lines shown: the last (at most) four of the log, oldest first.
     static QStringList tail(const QStringList &log);
 
-    explicit UpdateLogSection(BinaryManager *tools, QWidget *parent = nullptr);
+    explicit UpdateLogSection(ToolInstallFlow *tools, QWidget *parent = nullptr);
 
     BusySpinner *spinner() const { return m_spinner; }
 
 private:
     void refresh();
 
-    BinaryManager *m_tools;
+    ToolInstallFlow *m_tools;
     QVBoxLayout *m_lines;
     BusySpinner *m_spinner;
 };

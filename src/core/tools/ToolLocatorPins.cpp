@@ -1,4 +1,4 @@
-#include "BinaryManager.h"
+#include "ToolLocator.h"
 
 #include "FileDigest.h"
 
@@ -26,12 +26,12 @@ QString readPin(const QString &path)
 
 } // namespace
 
-QString BinaryManager::pinPath(const QString &tool)
+QString ToolLocator::pinPath(const QString &tool)
 {
     return hashDir() + QLatin1Char('/') + tool + QStringLiteral(".sha256");
 }
 
-void BinaryManager::storeHash(const QString &tool, const QString &path)
+void ToolLocator::storeHash(const QString &tool, const QString &path)
 {
     QDir().mkpath(hashDir());
     const QString digest = FileDigest::sha256Hex(path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path);
@@ -44,7 +44,7 @@ void BinaryManager::storeHash(const QString &tool, const QString &path)
     pin.commit();
 }
 
-bool BinaryManager::verifyIntegrity(const QString &tool)
+bool ToolLocator::verifyIntegrity(const QString &tool) const
 {
     QString file;
     if (tool == QLatin1String("ffmpeg")) {

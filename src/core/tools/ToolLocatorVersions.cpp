@@ -1,11 +1,10 @@
-#include "BinaryManager.h"
+#include "ToolLocator.h"
 
 #include "base/Defaults.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -28,12 +27,12 @@ QString decodeUtf8(const QByteArray &bytes)
 
 } // namespace
 
-QString BinaryManager::engineVersionParser(const QString &output)
+QString ToolLocator::engineVersionParser(const QString &output)
 {
     return firstLine(output);
 }
 
-QString BinaryManager::ffmpegVersionParser(const QString &output)
+QString ToolLocator::ffmpegVersionParser(const QString &output)
 {
     const QString line = firstLine(output);
     const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -43,7 +42,7 @@ QString BinaryManager::ffmpegVersionParser(const QString &output)
     return line.trimmed();
 }
 
-std::optional<QString> BinaryManager::captureOutput(const QString &path, const QStringList &arguments)
+std::optional<QString> ToolLocator::captureOutput(const QString &path, const QStringList &arguments)
 {
     if (!isExecutableFile(path))
         return std::nullopt;
@@ -59,29 +58,29 @@ std::optional<QString> BinaryManager::captureOutput(const QString &path, const Q
     return decodeUtf8(process.readAllStandardOutput());
 }
 
-QString BinaryManager::binaryVersion(const QString &path, const QStringList &arguments,
+QString ToolLocator::binaryVersion(const QString &path, const QStringList &arguments,
                                      const VersionParser &parser)
 {
     const std::optional<QString> output = captureOutput(path, arguments);
     return output ? parser(*output).trimmed() : QString();
 }
 
-QString BinaryManager::liveFFmpegVersion(const QString &path)
+QString ToolLocator::liveFFmpegVersion(const QString &path) const
 {
     return binaryVersion(ffmpegToRun(path), {QStringLiteral("-version")}, ffmpegVersionParser);
 }
 
-QString BinaryManager::cachedVersion(const QString &tool)
+QString ToolLocator::cachedVersion(const QString &tool)
 {
     return Defaults::shared().cachedToolVersion(tool);
 }
 
-void BinaryManager::cacheVersion(const QString &version, const QString &tool)
+void ToolLocator::cacheVersion(const QString &version, const QString &tool)
 {
     Defaults::shared().setCachedToolVersion(tool, version);
 }
 
-QString BinaryManager::cacheAndLogVersion(const QString &tool, const QString &path)
+QString ToolLocator::cacheAndLogVersion(const QString &tool, const QString &path)
 {
     const QString target = path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path;
     const QString version = tool == QLatin1String("ffmpeg")
@@ -90,10 +89,4 @@ QString BinaryManager::cacheAndLogVersion(const QString &tool, const QString &pa
     if (!version.isEmpty())
         cacheVersion(version, tool);
     return version;
-}
-
-QFuture<QString> BinaryManager::probeAndCacheVersion(const QString &tool, const QString &path)
-{
-    // The probe waits for a child process, so it runs on the pool, never on the GUI thread.
-    return QtConcurrent::run([tool, path] { return cacheAndLogVersion(tool, path); });
 }

@@ -1,4 +1,4 @@
-#include "BinaryManager.h"
+#include "ToolLocator.h"
 
 #include "base/Paths.h"
 
@@ -7,70 +7,82 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
+
 namespace {
-
-QMutex &rootMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QString &rootStorage()
-{
-    static QString root;
-    return root;
-}
 
 const QString kManagedEngine = QStringLiteral("yt-dlp");
 const QString kManagedFFmpeg = QStringLiteral("ffmpeg");
 
+// Where the application installed its locator; none before start-up, in tests and after the
+// application object has gone.
+std::atomic<ToolLocator *> g_installed{nullptr};
+
 } // namespace
 
+ToolLocator::ToolLocator(const QString &systemRoot)
+    : m_systemRoot(systemRoot)
+{
+}
+
+ToolLocator &ToolLocator::process()
+{
+    if (ToolLocator *installed = g_installed.load())
+        return *installed;
+    static ToolLocator fallback;
+    return fallback;
+}
+
+void ToolLocator::installForProcess(ToolLocator *locator)
+{
+    g_installed.store(locator);
+}
+
 // Recomputed on every use rather than kept: the folder follows the home the process runs with.
-QString BinaryManager::binDir()
+QString ToolLocator::binDir()
 {
     return Paths::appDataFolder() + QStringLiteral("/bin");
 }
 
-QString BinaryManager::hashDir()
+QString ToolLocator::hashDir()
 {
     return Paths::appDataFolder() + QStringLiteral("/hashes");
 }
 
-QString BinaryManager::managedYtdlpPath()
+QString ToolLocator::managedYtdlpPath()
 {
     return binDir() + QLatin1Char('/') + kManagedEngine;
 }
 
-QString BinaryManager::managedFFmpegPath()
+QString ToolLocator::managedFFmpegPath()
 {
     return binDir() + QLatin1Char('/') + kManagedFFmpeg;
 }
 
-void BinaryManager::setSystemRoot(const QString &root)
+void ToolLocator::setSystemRoot(const QString &root)
 {
-    QMutexLocker lock(&rootMutex());
-    rootStorage() = root;
+    QMutexLocker lock(&m_rootMutex);
+    m_systemRoot = root;
 }
 
-QString BinaryManager::systemRoot()
+QString ToolLocator::systemRoot() const
 {
-    QMutexLocker lock(&rootMutex());
-    return rootStorage();
+    QMutexLocker lock(&m_rootMutex);
+    return m_systemRoot;
 }
 
-QString BinaryManager::systemYtdlpPath()
+QString ToolLocator::systemYtdlpPath() const
 {
     return systemRoot() + QStringLiteral("/usr/bin/yt-dlp");
 }
 
-QStringList BinaryManager::systemFFmpegPaths()
+QStringList ToolLocator::systemFFmpegPaths() const
 {
     const QString root = systemRoot();
     return {root + QStringLiteral("/usr/bin/ffmpeg"), root + QStringLiteral("/usr/local/bin/ffmpeg")};
 }
 
-bool BinaryManager::isExecutableFile(const QString &path)
+bool ToolLocator::isExecutableFile(const QString &path)
 {
     if (path.isEmpty())
         return false;
@@ -78,7 +90,7 @@ bool BinaryManager::isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
-QString BinaryManager::resolvedFFmpegPath()
+QString ToolLocator::resolvedFFmpegPath() const
 {
     for (const QString &path : systemFFmpegPaths()) {
         if (isExecutableFile(path))
@@ -88,7 +100,7 @@ QString BinaryManager::resolvedFFmpegPath()
     return isExecutableFile(managed) ? managed : QString();
 }
 
-QString BinaryManager::resolvedYtdlpPath()
+QString ToolLocator::resolvedYtdlpPath() const
 {
     for (const QString &path : {managedYtdlpPath(), systemYtdlpPath()}) {
         if (isExecutableFile(path))
@@ -97,7 +109,7 @@ QString BinaryManager::resolvedYtdlpPath()
     return {};
 }
 
-QString BinaryManager::ffmpegToRun(const QString &given)
+QString ToolLocator::ffmpegToRun(const QString &given) const
 {
     if (!given.isEmpty())
         return given;
@@ -105,13 +117,13 @@ QString BinaryManager::ffmpegToRun(const QString &given)
     return resolved.isEmpty() ? managedFFmpegPath() : resolved;
 }
 
-bool BinaryManager::isSystemFFmpegPath(const QString &path)
+bool ToolLocator::isSystemFFmpegPath(const QString &path) const
 {
     const QString root = systemRoot();
     return systemFFmpegPaths().contains(path) || path.startsWith(root + QStringLiteral("/usr/local/"));
 }
 
-FFmpegSourceKind BinaryManager::ffmpegSourceKind(const QString &path)
+FFmpegSourceKind ToolLocator::ffmpegSourceKind(const QString &path) const
 {
     if (path.isEmpty())
         return FFmpegSourceKind::NotFound;
@@ -122,17 +134,17 @@ FFmpegSourceKind BinaryManager::ffmpegSourceKind(const QString &path)
     return FFmpegSourceKind::External;
 }
 
-bool BinaryManager::ffmpegInstalled()
+bool ToolLocator::ffmpegInstalled() const
 {
     return isExecutableFile(ffmpegToRun());
 }
 
-bool BinaryManager::binariesInstalled()
+bool ToolLocator::binariesInstalled() const
 {
     return !resolvedYtdlpPath().isEmpty() && ffmpegInstalled();
 }
 
-QDateTime BinaryManager::binaryModifiedDate(const QString &path)
+QDateTime ToolLocator::binaryModifiedDate(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.lastModified() : QDateTime();

@@ -1,12 +1,15 @@
-#include "BinaryManager.h"
+#include "ToolInstallFlow.h"
 
 #include "base/DiagnosticsManager.h"
+#include "ToolLocator.h"
 
 #include <QPromise>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -19,18 +22,20 @@ std::atomic<bool> g_flowRunning{false};
 
 } // namespace
 
-BinaryManager::BinaryManager(QObject *parent)
+ToolInstallFlow::ToolInstallFlow(const ToolLocator &locator, LibraryFolder libraryFolder, QObject *parent)
     : QObject(parent)
+    , m_locator(locator)
+    , m_libraryFolder(std::move(libraryFolder))
 {
 }
 
-BinaryManager::~BinaryManager()
+ToolInstallFlow::~ToolInstallFlow()
 {
     if (m_holdsFlowLock)
         releaseFlowLock();
 }
 
-void BinaryManager::setInstallPhase(InstallPhase phase)
+void ToolInstallFlow::setInstallPhase(InstallPhase phase)
 {
     if (m_installPhase == phase)
         return;
@@ -38,7 +43,7 @@ void BinaryManager::setInstallPhase(InstallPhase phase)
     Q_EMIT installPhaseChanged(phase);
 }
 
-void BinaryManager::setInstalling(bool installing)
+void ToolInstallFlow::setInstalling(bool installing)
 {
     if (m_isInstalling == installing)
         return;
@@ -46,7 +51,7 @@ void BinaryManager::setInstalling(bool installing)
     Q_EMIT isInstallingChanged(installing);
 }
 
-void BinaryManager::setShowUpdateResult(bool shown)
+void ToolInstallFlow::setShowUpdateResult(bool shown)
 {
     if (m_showUpdateResult == shown)
         return;
@@ -54,7 +59,7 @@ void BinaryManager::setShowUpdateResult(bool shown)
     Q_EMIT showUpdateResultChanged(shown);
 }
 
-void BinaryManager::clearLog()
+void ToolInstallFlow::clearLog()
 {
     if (m_updateLog.isEmpty())
         return;
@@ -62,7 +67,7 @@ void BinaryManager::clearLog()
     Q_EMIT updateLogChanged(m_updateLog);
 }
 
-void BinaryManager::log(const QString &line)
+void ToolInstallFlow::log(const QString &line)
 {
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Binary, line,
                                      {{QStringLiteral("phase"), installPhaseText(m_installPhase)}});
@@ -72,7 +77,7 @@ void BinaryManager::log(const QString &line)
     Q_EMIT installStatusChanged(line);
 }
 
-void BinaryManager::finishUpdate()
+void ToolInstallFlow::finishUpdate()
 {
     if (m_holdsFlowLock) {
         m_holdsFlowLock = false;
@@ -84,7 +89,7 @@ void BinaryManager::finishUpdate()
     QTimer::singleShot(kUpdateResultMs, this, [this] { setShowUpdateResult(false); });
 }
 
-QFuture<void> BinaryManager::pause(int milliseconds)
+QFuture<void> ToolInstallFlow::pause(int milliseconds)
 {
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -92,13 +97,19 @@ QFuture<void> BinaryManager::pause(int milliseconds)
     return promise->future();
 }
 
-bool BinaryManager::acquireFlowLock()
+QFuture<QString> ToolInstallFlow::probeAndCacheVersion(const QString &tool, const QString &path)
+{
+    // The probe waits for a child process, so it runs on the pool, never on the GUI thread.
+    return QtConcurrent::run([tool, path] { return ToolLocator::cacheAndLogVersion(tool, path); });
+}
+
+bool ToolInstallFlow::acquireFlowLock()
 {
     bool expected = false;
     return g_flowRunning.compare_exchange_strong(expected, true);
 }
 
-void BinaryManager::releaseFlowLock()
+void ToolInstallFlow::releaseFlowLock()
 {
     g_flowRunning.store(false);
 }

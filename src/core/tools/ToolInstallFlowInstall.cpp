@@ -1,6 +1,7 @@
-#include "BinaryManager.h"
+#include "ToolInstallFlow.h"
 
 #include "FileDigest.h"
+#include "ToolLocator.h"
 #include "ToolReleases.h"
 #include "VettedDownloadSession.h"
 
@@ -67,7 +68,7 @@ StepOutcome verifyAndPlace(const QByteArray &body, const QString &expected, cons
 
 } // namespace
 
-QFuture<void> BinaryManager::installOrUpdate()
+QFuture<void> ToolInstallFlow::installOrUpdate()
 {
     if (m_isInstalling)
         return m_flow;
@@ -83,11 +84,11 @@ QFuture<void> BinaryManager::installOrUpdate()
     return m_flow = runFlow();
 }
 
-QFuture<void> BinaryManager::runFlow()
+QFuture<void> ToolInstallFlow::runFlow()
 {
-    QDir().mkpath(binDir());
+    QDir().mkpath(ToolLocator::binDir());
     const QString library = m_libraryFolder ? m_libraryFolder() : QString();
-    if (!library.isEmpty() && QFileInfo(library).isSymLink()) {
+    if (QFileInfo(library).isSymLink()) {
         log(QStringLiteral("Output directory is a symlink -- refusing to use it."));
         finishUpdate();
         return QtFuture::makeReadyFuture();
@@ -115,9 +116,9 @@ QFuture<void> BinaryManager::runFlow()
         .unwrap();
 }
 
-QFuture<bool> BinaryManager::engineStage()
+QFuture<bool> ToolInstallFlow::engineStage()
 {
-    if (isExecutableFile(managedYtdlpPath())) {
+    if (ToolLocator::isExecutableFile(ToolLocator::managedYtdlpPath())) {
         log(QStringLiteral("Checking yt-dlp version..."));
         return updateYtdlp().then(this, [this](const StepOutcome &outcome) {
             if (!outcome.ok())
@@ -144,15 +145,15 @@ QFuture<bool> BinaryManager::engineStage()
         .unwrap();
 }
 
-QFuture<void> BinaryManager::ffmpegStage()
+QFuture<void> ToolInstallFlow::ffmpegStage()
 {
-    const QString resolved = resolvedFFmpegPath();
-    if (!resolved.isEmpty() && !resolved.startsWith(binDir() + QLatin1Char('/'))) {
+    const QString resolved = m_locator.resolvedFFmpegPath();
+    if (!resolved.isEmpty() && !resolved.startsWith(ToolLocator::binDir() + QLatin1Char('/'))) {
         return probeAndCacheVersion(kFFmpeg, resolved).then(this, [this, resolved](const QString &) {
             log(QStringLiteral("ffmpeg detected at ") + resolved);
         });
     }
-    if (isExecutableFile(managedFFmpegPath())) {
+    if (ToolLocator::isExecutableFile(ToolLocator::managedFFmpegPath())) {
         log(QStringLiteral("Checking ffmpeg version..."));
         return updateFFmpeg().then(this, [this](const StepOutcome &outcome) {
             if (!outcome.ok())
@@ -165,9 +166,8 @@ QFuture<void> BinaryManager::ffmpegStage()
         .then(this,
               [this](const StepOutcome &outcome) {
                   if (outcome.ok()) {
-                      return probeAndCacheVersion(kFFmpeg, managedFFmpegPath()).then(this, [this](const QString &) {
-                          log(QStringLiteral("ffmpeg installed!"));
-                      });
+                      return probeAndCacheVersion(kFFmpeg, ToolLocator::managedFFmpegPath())
+                          .then(this, [this](const QString &) { log(QStringLiteral("ffmpeg installed!")); });
                   }
                   if (outcome.offline)
                       setInstallPhase(InstallPhase::Offline);
@@ -178,12 +178,12 @@ QFuture<void> BinaryManager::ffmpegStage()
         .unwrap();
 }
 
-QFuture<StepOutcome> BinaryManager::installYtdlp()
+QFuture<StepOutcome> ToolInstallFlow::installYtdlp()
 {
-    return fetchVerifiedEngine(managedYtdlpPath());
+    return fetchVerifiedEngine(ToolLocator::managedYtdlpPath());
 }
 
-QFuture<StepOutcome> BinaryManager::fetchVerifiedEngine(const QString &destination)
+QFuture<StepOutcome> ToolInstallFlow::fetchVerifiedEngine(const QString &destination)
 {
     VettedDownloadSession &session = VettedDownloadSession::shared();
     return session.get(ToolReleases::engineChecksumListUrl())
@@ -207,8 +207,8 @@ QFuture<StepOutcome> BinaryManager::fetchVerifiedEngine(const QString &destinati
                                         QStringLiteral("Could not download yt-dlp (HTTP %1)").arg(binary.status))));
                                 return QtConcurrent::run([body = binary.body, expected, destination] {
                                     StepOutcome outcome = verifyAndPlace(body, expected, destination, kEngine);
-                                    if (outcome.ok() && destination == managedYtdlpPath())
-                                        storeHash(kEngine);
+                                    if (outcome.ok() && destination == ToolLocator::managedYtdlpPath())
+                                        ToolLocator::storeHash(kEngine);
                                     return outcome;
                                 });
                             })
@@ -217,7 +217,7 @@ QFuture<StepOutcome> BinaryManager::fetchVerifiedEngine(const QString &destinati
         .unwrap();
 }
 
-QFuture<StepOutcome> BinaryManager::installFFmpeg()
+QFuture<StepOutcome> ToolInstallFlow::installFFmpeg()
 {
     log(QStringLiteral("Fetching ffmpeg release info..."));
     VettedDownloadSession &session = VettedDownloadSession::shared();
@@ -248,9 +248,9 @@ QFuture<StepOutcome> BinaryManager::installFFmpeg()
                                                   return ready(StepOutcome::failure(binary));
                                               return QtConcurrent::run([body = binary.body, expected] {
                                                   StepOutcome outcome =
-                                                      verifyAndPlace(body, expected, managedFFmpegPath(), kFFmpeg);
+                                                      verifyAndPlace(body, expected, ToolLocator::managedFFmpegPath(), kFFmpeg);
                                                   if (outcome.ok())
-                                                      storeHash(kFFmpeg);
+                                                      ToolLocator::storeHash(kFFmpeg);
                                                   return outcome;
                                               });
                                           })

@@ -1,8 +1,8 @@
-#include "BinaryManager.h"
+#include "ToolLocator.h"
 
 #include <QRegularExpression>
 
-QSet<QString> BinaryManager::parseVideoEncoders(const QString &encoderList)
+QSet<QString> ToolLocator::parseVideoEncoders(const QString &encoderList)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
@@ -25,7 +25,7 @@ QSet<QString> BinaryManager::parseVideoEncoders(const QString &encoderList)
     return encoders;
 }
 
-QSet<QString> BinaryManager::ffmpegAvailableVideoEncoders(const QString &path)
+QSet<QString> ToolLocator::ffmpegAvailableVideoEncoders(const QString &path) const
 {
     const std::optional<QString> output =
         captureOutput(ffmpegToRun(path), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});

@@ -1,10 +1,10 @@
-#include "BinaryManager.h"
-
-#include "ToolReleases.h"
-#include "VettedDownloadSession.h"
+#include "ToolInstallFlow.h"
 
 #include "ProcessLaunchError.h"
 #include "ProcessRunner.h"
+#include "ToolLocator.h"
+#include "ToolReleases.h"
+#include "VettedDownloadSession.h"
 
 #include <QFile>
 
@@ -74,16 +74,16 @@ QString ffmpegVersionFromLines(const QStringList &lines)
 
 QString temporaryEnginePath()
 {
-    return BinaryManager::binDir() + QStringLiteral("/yt-dlp-new");
+    return ToolLocator::binDir() + QStringLiteral("/yt-dlp-new");
 }
 
 } // namespace
 
-QFuture<StepOutcome> BinaryManager::updateYtdlp()
+QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
 {
-    const QString cached = cachedVersion(kEngine);
+    const QString cached = ToolLocator::cachedVersion(kEngine);
     QFuture<ProbeLines> probe = cached.isEmpty()
-        ? probeLines(this, managedYtdlpPath(), {QStringLiteral("--version")})
+        ? probeLines(this, ToolLocator::managedYtdlpPath(), {QStringLiteral("--version")})
         : QtFuture::makeReadyFuture(ProbeLines{{cached}, {}});
     return probe
         .then(this,
@@ -93,7 +93,7 @@ QFuture<StepOutcome> BinaryManager::updateYtdlp()
                   const QString current = lastTrimmedLine(probed.lines);
                   log(QStringLiteral("yt-dlp version: ") + current);
                   if (!current.isEmpty())
-                      cacheVersion(current, kEngine);
+                      ToolLocator::cacheVersion(current, kEngine);
                   return checkLatestYtdlpVersion()
                       .then(this,
                             [this, current](const QString &latest) {
@@ -109,23 +109,23 @@ QFuture<StepOutcome> BinaryManager::updateYtdlp()
         .unwrap();
 }
 
-QFuture<StepOutcome> BinaryManager::replaceEngine(const QString &current, const QString &latest)
+QFuture<StepOutcome> ToolInstallFlow::replaceEngine(const QString &current, const QString &latest)
 {
     if (latest == current) {
         log(QStringLiteral("You're already up to date!"));
         return QtFuture::makeReadyFuture(StepOutcome::success());
     }
     log(QStringLiteral("Downloading update..."));
-    return fetchVerifiedEngine(managedYtdlpPath()).then(this, [this, current, latest](const StepOutcome &outcome) {
+    return fetchVerifiedEngine(ToolLocator::managedYtdlpPath()).then(this, [this, current, latest](const StepOutcome &outcome) {
         if (!outcome.ok())
             return outcome;
-        cacheVersion(latest, kEngine);
+        ToolLocator::cacheVersion(latest, kEngine);
         log(QStringLiteral("Updated! ") + current + kArrow + latest);
         return outcome;
     });
 }
 
-QFuture<StepOutcome> BinaryManager::compareDownloadedEngine(const QString &current)
+QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &current)
 {
     log(QStringLiteral("Couldn't check latest version. Downloading to compare..."));
     const QString candidate = temporaryEnginePath();
@@ -149,14 +149,14 @@ QFuture<StepOutcome> BinaryManager::compareDownloadedEngine(const QString &curre
                                             return StepOutcome::success();
                                         }
                                         if (std::rename(QFile::encodeName(candidate).constData(),
-                                                        QFile::encodeName(managedYtdlpPath()).constData())
+                                                        QFile::encodeName(ToolLocator::managedYtdlpPath()).constData())
                                             != 0) {
                                             return StepOutcome::failure(
                                                 QStringLiteral("Could not replace yt-dlp: ")
                                                 + QString::fromLocal8Bit(std::strerror(errno)));
                                         }
-                                        storeHash(kEngine);
-                                        cacheVersion(downloaded, kEngine);
+                                        ToolLocator::storeHash(kEngine);
+                                        ToolLocator::cacheVersion(downloaded, kEngine);
                                         log(QStringLiteral("Updated! ") + current + kArrow + downloaded);
                                         return StepOutcome::success();
                                     });
@@ -166,11 +166,11 @@ QFuture<StepOutcome> BinaryManager::compareDownloadedEngine(const QString &curre
         .unwrap();
 }
 
-QFuture<StepOutcome> BinaryManager::updateFFmpeg()
+QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
 {
-    const QString cached = cachedVersion(kFFmpeg);
+    const QString cached = ToolLocator::cachedVersion(kFFmpeg);
     QFuture<QString> installed = cached.isEmpty()
-        ? probeLines(this, managedFFmpegPath(), {QStringLiteral("-version")})
+        ? probeLines(this, ToolLocator::managedFFmpegPath(), {QStringLiteral("-version")})
               .then([](const ProbeLines &probed) { return ffmpegVersionFromLines(probed.lines); })
         : QtFuture::makeReadyFuture(cached);
     return installed
@@ -178,7 +178,7 @@ QFuture<StepOutcome> BinaryManager::updateFFmpeg()
               [this](const QString &current) {
                   log(QStringLiteral("ffmpeg version: ") + (current.isEmpty() ? QStringLiteral("unknown") : current));
                   if (!current.isEmpty())
-                      cacheVersion(current, kFFmpeg);
+                      ToolLocator::cacheVersion(current, kFFmpeg);
                   const QString shortCurrent = ToolReleases::shortVersion(current);
                   return checkLatestFFmpegVersion()
                       .then(this,
@@ -195,7 +195,7 @@ QFuture<StepOutcome> BinaryManager::updateFFmpeg()
                                 return installFFmpeg().then(this, [this, current, latest](const StepOutcome &outcome) {
                                     if (!outcome.ok())
                                         return outcome;
-                                    cacheVersion(latest, kFFmpeg);
+                                    ToolLocator::cacheVersion(latest, kFFmpeg);
                                     log(QStringLiteral("ffmpeg updated! ") + current + kArrow + latest);
                                     return outcome;
                                 });
@@ -205,7 +205,7 @@ QFuture<StepOutcome> BinaryManager::updateFFmpeg()
         .unwrap();
 }
 
-QFuture<QString> BinaryManager::checkLatestYtdlpVersion()
+QFuture<QString> ToolInstallFlow::checkLatestYtdlpVersion()
 {
     return VettedDownloadSession::shared().get(ToolReleases::engineReleaseApiUrl()).then([](const FetchResult &release) {
         if (release.transferFailed() || release.status != 200)
@@ -214,7 +214,7 @@ QFuture<QString> BinaryManager::checkLatestYtdlpVersion()
     });
 }
 
-QFuture<QString> BinaryManager::checkLatestFFmpegVersion()
+QFuture<QString> ToolInstallFlow::checkLatestFFmpegVersion()
 {
     return VettedDownloadSession::shared().get(ToolReleases::ffmpegReleaseApiUrl()).then([](const FetchResult &release) {
         return release.transferFailed() ? QString() : ToolReleases::withoutLeadingV(ToolReleases::tagName(release.body));

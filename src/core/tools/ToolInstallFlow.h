@@ -1,0 +1,104 @@
+#pragma once
+
+#include "InstallPhase.h"
+#include "StepOutcome.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ToolLocator;
+
+// The install/update flow of the two external tools and the observable state it leaves for the
+// windows: whether it runs, its phase, its progress log and whether its result is still shown.
+// It installs what the locator finds missing into the tool folder, updates what is there, pins
+// what it places, and makes sure the library folder exists.
+//
+// GUI thread only: its state is read and written there, and the flow hops off it only while it
+// awaits a transfer, a child process or a pause. The application object creates one for the
+// main window (and hands it to the window's model and its setup sheet); another window that runs
+// the flow on its own creates its own. The locator it is given must outlive it.
+//
+// Implementation files: ToolInstallFlow.cpp (state and progress log), ToolInstallFlowInstall.cpp
+// (the flow and the installs), ToolInstallFlowUpdate.cpp (the updates and release checks).
+class ToolInstallFlow final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ToolInstallFlow)
+    Q_PROPERTY(bool isInstalling READ isInstalling NOTIFY isInstallingChanged)
+    Q_PROPERTY(InstallPhase installPhase READ installPhase WRITE setInstallPhase NOTIFY installPhaseChanged)
+    Q_PROPERTY(QString installStatus READ installStatus NOTIFY installStatusChanged)
+    Q_PROPERTY(QStringList updateLog READ updateLog NOTIFY updateLogChanged)
+    Q_PROPERTY(bool showUpdateResult READ showUpdateResult NOTIFY showUpdateResultChanged)
+
+public:
+    // The library folder is asked for each time a flow starts, so a flow uses the library that
+    // is current when it begins.
+    using LibraryFolder = std::function<QString()>;
+
+    ToolInstallFlow(const ToolLocator &locator, LibraryFolder libraryFolder, QObject *parent = nullptr);
+    ~ToolInstallFlow() override;
+
+    const ToolLocator &locator() const { return m_locator; }
+
+    bool isInstalling() const { return m_isInstalling; }
+    InstallPhase installPhase() const { return m_installPhase; }
+    // The setup sheet marks the phase done itself when it finds the tools already installed.
+    void setInstallPhase(InstallPhase phase);
+    QString installStatus() const { return m_installStatus; }
+    QStringList updateLog() const { return m_updateLog; }
+    bool showUpdateResult() const { return m_showUpdateResult; }
+
+    // Installs what is missing and updates what is there, narrating every step in updateLog.
+    // Never fails; the future finishes when the flow has ended. A call while this instance runs
+    // the flow returns the running flow; only one flow of the whole application runs at a time.
+    QFuture<void> installOrUpdate();
+
+Q_SIGNALS:
+    void isInstallingChanged(bool installing);
+    void installPhaseChanged(InstallPhase phase);
+    void installStatusChanged(const QString &status);
+    void updateLogChanged(const QStringList &log);
+    void showUpdateResultChanged(bool shown);
+
+private:
+    // ToolInstallFlow.cpp
+    void log(const QString &line);
+    void finishUpdate();
+    void setInstalling(bool installing);
+    void setShowUpdateResult(bool shown);
+    void clearLog();
+    QFuture<void> pause(int milliseconds);
+    QFuture<QString> probeAndCacheVersion(const QString &tool, const QString &path = {});
+    static bool acquireFlowLock();
+    static void releaseFlowLock();
+
+    // ToolInstallFlowInstall.cpp
+    QFuture<void> runFlow();
+    QFuture<bool> engineStage();
+    QFuture<void> ffmpegStage();
+    QFuture<StepOutcome> installYtdlp();
+    QFuture<StepOutcome> installFFmpeg();
+    QFuture<StepOutcome> fetchVerifiedEngine(const QString &destination);
+
+    // ToolInstallFlowUpdate.cpp
+    QFuture<StepOutcome> updateYtdlp();
+    QFuture<StepOutcome> updateFFmpeg();
+    QFuture<QString> checkLatestYtdlpVersion();
+    QFuture<QString> checkLatestFFmpegVersion();
+    QFuture<StepOutcome> replaceEngine(const QString &current, const QString &latest);
+    QFuture<StepOutcome> compareDownloadedEngine(const QString &current);
+
+    const ToolLocator &m_locator;
+    LibraryFolder m_libraryFolder;
+    bool m_isInstalling = false;
+    InstallPhase m_installPhase = InstallPhase::Idle;
+    QString m_installStatus;
+    QStringList m_updateLog;
+    bool m_showUpdateResult = false;
+    bool m_holdsFlowLock = false;
+    QFuture<void> m_flow;
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Where a media processor lies.
+enum class FFmpegSourceKind {
+    Managed,  // the application's own copy in the tool folder
+    System,   // the system's FFmpeg (/usr/bin, /usr/local): preferred, never pinned or updated
+    External, // any other path
+    NotFound, // no path
+};
+
+// Finds, probes and verifies the two external programs Corvantis runs, the download engine
+// yt-dlp and the media processor FFmpeg: where the tool folder and the pins lie, which copy of
+// each tool runs, the versions they report, their integrity pins and the media processor's
+// encoders. It keeps no state of its own beyond the system root, so every answer comes from the
+// file system, the settings or a child process at the moment it is asked.
+//
+// One per process: the application object creates it, installs it as the process's locator and
+// hands it to the install flow and the window models; tests create their own with a system root
+// of their choosing. Every member may be called from any thread; the probes and the pin check
+// block their caller until the tool has run or the file is hashed, so call those off the GUI
+// thread.
+//
+// Implementation files: ToolLocator.cpp (locations and discovery), ToolLocatorVersions.cpp,
+// ToolLocatorPins.cpp, ToolLocatorEncoders.cpp.
+class ToolLocator final
+{
+public:
+    // The system root is prefixed to every system path: "" in the application; tests point it
+    // at a fake tree (or an empty one, to hide the real tools).
+    explicit ToolLocator(const QString &systemRoot = {});
+    Q_DISABLE_COPY_MOVE(ToolLocator)
+
+    // The locator the application installed, else one over the real system root. For callers
+    // that are handed no locator.
+    static ToolLocator &process();
+    // The application installs its locator at start-up and removes it (nullptr) before it goes.
+    static void installForProcess(ToolLocator *locator);
+
+    void setSystemRoot(const QString &root);
+    QString systemRoot() const;
+
+    // ---- Locations (ToolLocator.cpp) ----
+
+    // The tool folder, ~/.local/share/Corvantis/bin, and the pin folder beside it. Recomputed on
+    // every use: they follow the home the process runs with.
+    static QString binDir();
+    static QString hashDir();
+    // The application's own copies in the tool folder.
+    static QString managedYtdlpPath();
+    static QString managedFFmpegPath();
+    // The fixed places of the system's tools, below the system root.
+    QString systemYtdlpPath() const;
+    QStringList systemFFmpegPaths() const;
+
+    // ---- Discovery (ToolLocator.cpp) ----
+
+    // The media processor to run: the first executable system FFmpeg, else the managed copy;
+    // empty when none is executable. Examines the file system on every call.
+    QString resolvedFFmpegPath() const;
+    // The download engine to run: the managed copy, else the system engine; empty for none.
+    QString resolvedYtdlpPath() const;
+    // The given media processor, else resolvedFFmpegPath(), else the managed copy's path.
+    QString ffmpegToRun(const QString &given = {}) const;
+    bool isSystemFFmpegPath(const QString &path) const;
+    FFmpegSourceKind ffmpegSourceKind(const QString &path) const;
+    bool ffmpegInstalled() const;
+    // Both tools can run: an engine (managed or the system's) and a media processor.
+    bool binariesInstalled() const;
+    // The file's modification time; invalid when unknown.
+    static QDateTime binaryModifiedDate(const QString &path);
+    static bool isExecutableFile(const QString &path);
+
+    // ---- Versions (ToolLocatorVersions.cpp) ----
+
+    using VersionParser = std::function<QString(const QString &)>;
+    // The engine's "--version" output: its first line.
+    static QString engineVersionParser(const QString &output);
+    // The media processor's "-version" output: the word after "version" on the first line, else
+    // that whole line.
+    static QString ffmpegVersionParser(const QString &output);
+    // Runs the tool and parses its standard output; empty when the tool is not executable,
+    // cannot start or reports nothing.
+    static QString binaryVersion(const QString &path, const QStringList &arguments, const VersionParser &parser);
+    // Runs the tool to its end with standard error discarded and gives its standard output; none
+    // when it is not executable or cannot start, "" when the output is not UTF-8.
+    static std::optional<QString> captureOutput(const QString &path, const QStringList &arguments);
+    // The version of the given media processor, else of the one resolvedFFmpegPath() picks.
+    QString liveFFmpegVersion(const QString &path = {}) const;
+    static QString cachedVersion(const QString &tool);
+    static void cacheVersion(const QString &version, const QString &tool);
+    // Probes the tool (the given path, else the tool folder's copy) and caches a version it
+    // reports; gives that version, empty when the probe learned nothing.
+    static QString cacheAndLogVersion(const QString &tool, const QString &path = {});
+
+    // ---- Integrity pins (ToolLocatorPins.cpp) ----
+
+    // Whether the tool ("yt-dlp" or "ffmpeg") may run: the managed copy must match its pin (a
+    // copy without one is pinned now); a system tool is trusted and never read.
+    bool verifyIntegrity(const QString &tool) const;
+    static QString pinPath(const QString &tool);
+    // Records the digest of the tool (the given path, else the tool folder's copy) as its pin.
+    static void storeHash(const QString &tool, const QString &path = {});
+
+    // ---- Encoder probe (ToolLocatorEncoders.cpp) ----
+
+    // The video encoders the media processor offers; empty when nothing can be learned.
+    QSet<QString> ffmpegAvailableVideoEncoders(const QString &path = {}) const;
+    static QSet<QString> parseVideoEncoders(const QString &encoderList);
+
+private:
+    mutable QMutex m_rootMutex;
+    QString m_systemRoot;
+};
