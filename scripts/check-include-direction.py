@@ -7,10 +7,11 @@ generated moc files) is not checked.
 
     python3 scripts/check-include-direction.py [--root DIR]
 """
-import argparse
 import os
 import re
 import sys
+
+import source_check
 
 # Bottom layer first. A folder inside a listed folder belongs to it unless it is listed itself.
 LAYERS = [
@@ -97,17 +98,9 @@ def violations(root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
-    arguments = parser.parse_args()
-    found = violations(os.path.abspath(arguments.root))
-    for line in found:
-        print(line, file=sys.stderr)
-    if found:
-        print(f"include direction: {len(found)} include(s) run back up", file=sys.stderr)
-        return 1
-    print("include direction: every include points down")
-    return 0
+    return source_check.main(__doc__.splitlines()[0], violations,
+                             "include direction: every include points down",
+                             lambda count: f"include direction: {count} include(s) run back up")
 
 
 if __name__ == "__main__":

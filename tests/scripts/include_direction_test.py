@@ -1,25 +1,9 @@
 #!/usr/bin/env python3
 """The include-direction check passes a tree whose includes point down and fails one that
 plants an include running back up, naming the file, the line and both folders."""
-import os
-import subprocess
 import sys
-import tempfile
 
-CHECK = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "check-include-direction.py")
-
-
-def tree(files):
-    root = tempfile.mkdtemp()
-    for path, text in files.items():
-        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-        with open(os.path.join(root, path), "w", encoding="utf-8") as out:
-            out.write(text)
-    return root
-
-
-def run(root):
-    return subprocess.run([sys.executable, CHECK, "--root", root], capture_output=True, text=True)
+from check_tree import report, run, tree
 
 
 def main():
@@ -31,14 +15,14 @@ def main():
         "src/ui/widgets/MainStyle.h": "#pragma once\n",
     }
     failures = []
-    result = run(tree(down))
+    result = run("check-include-direction.py", tree(down))
     if result.returncode != 0:
         failures.append("a tree whose includes point down failed:\n" + result.stderr)
 
     planted = dict(down)
     planted["src/core/base/Paths.h"] = '#pragma once\n#include "records/Library.h"\n'
     planted["src/ui/main/rules/TourState.h"] = '#include "widgets/MainStyle.h"\n'
-    result = run(tree(planted))
+    result = run("check-include-direction.py", tree(planted))
     if result.returncode == 0:
         failures.append("a planted back-pointing include passed")
     for expected in ("src/core/base/Paths.h:2: includes src/core/records/Library.h",
@@ -48,13 +32,11 @@ def main():
 
     unlisted = dict(down)
     unlisted["src/core/newfolder/Thing.cpp"] = '#include "base/Paths.h"\n'
-    result = run(tree(unlisted))
+    result = run("check-include-direction.py", tree(unlisted))
     if result.returncode == 0 or "src/core/newfolder/Thing.cpp: its folder is in no layer" not in result.stderr:
         failures.append("a folder missing from the layer list passed:\n" + result.stderr)
 
-    for failure in failures:
-        print("FAIL:", failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -101,13 +101,13 @@ TEST_F(HelpWindowTest, AnAnchorOrAnErrorHandOverRebuildsAndIsConsumed)
     EXPECT_NE(anchored, plain);
     EXPECT_FALSE(plain->isVisible());
     EXPECT_TRUE(anchored->isVisible());
-    EXPECT_FALSE(defaults.contains(QStringLiteral("helpScrollAnchor")));
+    EXPECT_FALSE(defaults.contains(Defaults::Key::HelpScrollAnchor));
 
     defaults.setHelpOpenedFromError(true);
     help.showWindow();
     QWidget *fromError = help.window();
     EXPECT_NE(fromError, anchored);
-    EXPECT_FALSE(defaults.contains(QStringLiteral("helpOpenedFromError")));
+    EXPECT_FALSE(defaults.contains(Defaults::Key::HelpOpenedFromError));
 
     help.showWindow();
     EXPECT_EQ(help.window(), fromError);

@@ -9,132 +9,187 @@
 #include <memory>
 
 // The user's preferences: one QSettings file (organisation and application "Corvantis") with one
-// typed accessor per key. Key names are the ones stored on disk; changed(key) fires after a write.
-// Safe to call from any thread; listeners connect with a context object and receive on theirs.
+// typed accessor per key. Every key is named once, in `Key`; the table in Defaults.cpp gives its
+// name as stored on disk, its type and its fallback, and only Defaults ever spells those names.
+// changed(key, argument) fires after a write or a removal. Safe to call from any thread; listeners
+// connect with a context object and receive on theirs.
 class Defaults : public QObject
 {
     Q_OBJECT
 
 public:
+    // A key family (marked "argument") is stored once per argument: proxyPreset1, attributionFormat.film.
+    enum class Key {
+        // Library
+        DownloadFolderPath,
+        RecentLibraryFolders,
+        ReconcileLibraryLocationMode,
+        DismissedOrphanKeys,
+        MetadataTaggingComplete,
+        // Notices
+        NotificationShowTitle,
+        // Guided tour
+        OnboardingStep,
+        OnboardingMainStep,
+        OnboardingReportStep,
+        OnboardingBookmarkletFlash,
+        TourSkipHintVisible,
+        // Proxies; argument: the preset number, 1 to 3
+        ProxyPreset,
+        // Attribution templates; argument: the media type
+        AttributionFormat,
+        // Counters
+        ReportsAnalyzed,
+        AppLaunchCount,
+        // argument: the launch number
+        AutoUpdateReminderDismissedOnLaunch,
+        // Help hand-over
+        HelpOpenedFromError,
+        HelpScrollAnchor,
+        // Windows
+        SettingsSelectedTab,
+        OriginalFootageShowMoreByDefault,
+        ShowCleanExportInMenu,
+        AutoYouTubeLookupEnabled,
+        AutoYouTubeLookupAsked,
+        // Diagnostics
+        DiagnosticsIncludeExtraDetails,
+        // Tools; argument: the tool ("yt-dlp", "ffmpeg")
+        CachedToolVersion,
+        // One-time library migrations
+        DefaultLibraryMigrated,
+        RootToLibraryMigrated,
+        FileNamesMigrated,
+        // The application updater
+        AutomaticallyChecksForUpdates,
+    };
+    Q_ENUM(Key)
+
     static Defaults &shared();
+
+    // The name a key is stored under; a family's argument is part of it.
+    static QString storedName(Key key, const QString &argument = {});
 
     // Points the preferences at another file (tests use one in their temporary home).
     void useFile(const QString &path);
     QString fileName() const;
 
-    QVariant value(const QString &key, const QVariant &fallback = {}) const;
-    bool contains(const QString &key) const;
-    void setValue(const QString &key, const QVariant &value);
-    void remove(const QString &key);
+    bool contains(Key key, const QString &argument = {}) const;
+    void remove(Key key, const QString &argument = {});
     void sync();
 
-    // A stored flag; a missing key or a value that is not a flag gives the fallback.
-    bool flag(const QString &key, bool fallback) const;
-    void setFlag(const QString &key, bool on) { setValue(key, on); }
-    // A stored integer; a missing key or a value that is not a whole number gives the fallback.
-    qint64 integer(const QString &key, qint64 fallback = 0) const;
-    void setInteger(const QString &key, qint64 value) { setValue(key, value); }
-    QString text(const QString &key, const QString &fallback = {}) const;
-    void setText(const QString &key, const QString &value) { setValue(key, value); }
+    // Test hook: stores a raw value under a key's name whatever the key's type, as an older or a
+    // hand-edited file would hold it.
+    void setStoredValue(Key key, const QVariant &raw, const QString &argument = {});
 
     // Library
-    QString downloadFolderPath() const { return text(QStringLiteral("downloadFolderPath")); }
-    void setDownloadFolderPath(const QString &v) { setText(QStringLiteral("downloadFolderPath"), v); }
-    QString recentLibraryFolders() const { return text(QStringLiteral("recentLibraryFolders")); }
-    void setRecentLibraryFolders(const QString &v) { setText(QStringLiteral("recentLibraryFolders"), v); }
-    QString reconcileLibraryLocationMode() const
-    {
-        return text(QStringLiteral("reconcileLibraryLocationMode"), QStringLiteral("externalFriendly"));
-    }
-    void setReconcileLibraryLocationMode(const QString &v) { setText(QStringLiteral("reconcileLibraryLocationMode"), v); }
-    QString dismissedOrphanKeys() const { return text(QStringLiteral("dismissedOrphanKeys")); }
-    void setDismissedOrphanKeys(const QString &v) { setText(QStringLiteral("dismissedOrphanKeys"), v); }
-    bool metadataTaggingComplete() const { return flag(QStringLiteral("metadataTaggingComplete"), false); }
-    void setMetadataTaggingComplete(bool v) { setFlag(QStringLiteral("metadataTaggingComplete"), v); }
+    QString downloadFolderPath() const;
+    void setDownloadFolderPath(const QString &v);
+    QString recentLibraryFolders() const;
+    void setRecentLibraryFolders(const QString &v);
+    QString reconcileLibraryLocationMode() const;
+    void setReconcileLibraryLocationMode(const QString &v);
+    QString dismissedOrphanKeys() const;
+    void setDismissedOrphanKeys(const QString &v);
+    bool metadataTaggingComplete() const;
+    void setMetadataTaggingComplete(bool v);
 
     // Notices
-    bool notificationShowTitle() const { return flag(QStringLiteral("notificationShowTitle"), true); }
-    void setNotificationShowTitle(bool v) { setFlag(QStringLiteral("notificationShowTitle"), v); }
+    bool notificationShowTitle() const;
+    void setNotificationShowTitle(bool v);
 
     // Guided tour
-    qint64 onboardingStep() const { return integer(QStringLiteral("onboardingStep")); }
-    void setOnboardingStep(qint64 v) { setInteger(QStringLiteral("onboardingStep"), v); }
-    qint64 onboardingMainStep() const { return integer(QStringLiteral("onboardingMainStep")); }
-    void setOnboardingMainStep(qint64 v) { setInteger(QStringLiteral("onboardingMainStep"), v); }
-    qint64 onboardingReportStep() const { return integer(QStringLiteral("onboardingReportStep")); }
-    void setOnboardingReportStep(qint64 v) { setInteger(QStringLiteral("onboardingReportStep"), v); }
-    bool onboardingBookmarkletFlash() const { return flag(QStringLiteral("onboardingBookmarkletFlash"), false); }
-    void setOnboardingBookmarkletFlash(bool v) { setFlag(QStringLiteral("onboardingBookmarkletFlash"), v); }
-    bool tourSkipHintVisible() const { return flag(QStringLiteral("tourSkipHintVisible"), false); }
-    void setTourSkipHintVisible(bool v) { setFlag(QStringLiteral("tourSkipHintVisible"), v); }
+    qint64 onboardingStep() const;
+    void setOnboardingStep(qint64 v);
+    qint64 onboardingMainStep() const;
+    void setOnboardingMainStep(qint64 v);
+    qint64 onboardingReportStep() const;
+    void setOnboardingReportStep(qint64 v);
+    bool onboardingBookmarkletFlash() const;
+    void setOnboardingBookmarkletFlash(bool v);
+    bool tourSkipHintVisible() const;
+    void setTourSkipHintVisible(bool v);
 
     // Proxies (n is 1 to 3)
     QString proxyPreset(int n) const;
-    void setProxyPreset(int n, const QString &v) { setText(QStringLiteral("proxyPreset%1").arg(n), v); }
+    void setProxyPreset(int n, const QString &v);
 
     // Attribution templates per media type (social, film, tv, game, music, stock, other);
     // an empty result means the built-in standard template.
-    QString attributionFormat(const QString &type) const { return text(QStringLiteral("attributionFormat.") + type); }
-    void setAttributionFormat(const QString &type, const QString &v) { setText(QStringLiteral("attributionFormat.") + type, v); }
+    QString attributionFormat(const QString &type) const;
+    void setAttributionFormat(const QString &type, const QString &v);
 
     // Counters
-    qint64 reportsAnalyzed() const { return integer(QStringLiteral("reportsAnalyzed")); }
-    void setReportsAnalyzed(qint64 v) { setInteger(QStringLiteral("reportsAnalyzed"), v); }
-    qint64 appLaunchCount() const { return integer(QStringLiteral("appLaunchCount")); }
-    void setAppLaunchCount(qint64 v) { setInteger(QStringLiteral("appLaunchCount"), v); }
-    bool autoUpdateReminderDismissedOnLaunch(qint64 n) const
-    {
-        return flag(QStringLiteral("autoUpdateReminderDismissedOnLaunch_%1").arg(n), false);
-    }
-    void setAutoUpdateReminderDismissedOnLaunch(qint64 n, bool v)
-    {
-        setFlag(QStringLiteral("autoUpdateReminderDismissedOnLaunch_%1").arg(n), v);
-    }
+    qint64 reportsAnalyzed() const;
+    void setReportsAnalyzed(qint64 v);
+    qint64 appLaunchCount() const;
+    void setAppLaunchCount(qint64 v);
+    bool autoUpdateReminderDismissedOnLaunch(qint64 n) const;
+    void setAutoUpdateReminderDismissedOnLaunch(qint64 n, bool v);
 
     // Help hand-over
-    bool helpOpenedFromError() const { return flag(QStringLiteral("helpOpenedFromError"), false); }
-    void setHelpOpenedFromError(bool v) { setFlag(QStringLiteral("helpOpenedFromError"), v); }
-    QString helpScrollAnchor() const { return text(QStringLiteral("helpScrollAnchor")); }
-    void setHelpScrollAnchor(const QString &v) { setText(QStringLiteral("helpScrollAnchor"), v); }
+    bool helpOpenedFromError() const;
+    void setHelpOpenedFromError(bool v);
+    QString helpScrollAnchor() const;
+    void setHelpScrollAnchor(const QString &v);
 
     // Windows
-    qint64 settingsSelectedTab() const { return integer(QStringLiteral("settingsSelectedTab")); }
-    void setSettingsSelectedTab(qint64 v) { setInteger(QStringLiteral("settingsSelectedTab"), v); }
-    bool originalFootageShowMoreByDefault() const { return flag(QStringLiteral("originalFootageShowMoreByDefault"), false); }
-    void setOriginalFootageShowMoreByDefault(bool v) { setFlag(QStringLiteral("originalFootageShowMoreByDefault"), v); }
-    bool showCleanExportInMenu() const { return flag(QStringLiteral("showCleanExportInMenu"), false); }
-    void setShowCleanExportInMenu(bool v) { setFlag(QStringLiteral("showCleanExportInMenu"), v); }
-    bool autoYouTubeLookupEnabled() const { return flag(QStringLiteral("autoYouTubeLookupEnabled"), true); }
-    void setAutoYouTubeLookupEnabled(bool v) { setFlag(QStringLiteral("autoYouTubeLookupEnabled"), v); }
-    bool autoYouTubeLookupAsked() const { return flag(QStringLiteral("autoYouTubeLookupAsked"), false); }
-    void setAutoYouTubeLookupAsked(bool v) { setFlag(QStringLiteral("autoYouTubeLookupAsked"), v); }
+    qint64 settingsSelectedTab() const;
+    void setSettingsSelectedTab(qint64 v);
+    bool originalFootageShowMoreByDefault() const;
+    void setOriginalFootageShowMoreByDefault(bool v);
+    bool showCleanExportInMenu() const;
+    void setShowCleanExportInMenu(bool v);
+    bool autoYouTubeLookupEnabled() const;
+    void setAutoYouTubeLookupEnabled(bool v);
+    bool autoYouTubeLookupAsked() const;
+    void setAutoYouTubeLookupAsked(bool v);
 
     // Diagnostics
-    bool diagnosticsIncludeExtraDetails() const { return flag(QStringLiteral("diagnosticsIncludeExtraDetails"), false); }
-    void setDiagnosticsIncludeExtraDetails(bool v) { setFlag(QStringLiteral("diagnosticsIncludeExtraDetails"), v); }
+    bool diagnosticsIncludeExtraDetails() const;
+    void setDiagnosticsIncludeExtraDetails(bool v);
 
     // Tools: the last version each tool reported ("yt-dlp", "ffmpeg")
-    QString cachedToolVersion(const QString &tool) const { return text(QStringLiteral("cached_%1_version").arg(tool)); }
-    void setCachedToolVersion(const QString &tool, const QString &v) { setText(QStringLiteral("cached_%1_version").arg(tool), v); }
+    QString cachedToolVersion(const QString &tool) const;
+    void setCachedToolVersion(const QString &tool, const QString &v);
 
     // One-time library migrations: each flag is stored before its migration touches a file.
-    bool defaultLibraryMigrated() const { return flag(QStringLiteral("defaultLibraryMigrated"), false); }
-    void setDefaultLibraryMigrated(bool v) { setFlag(QStringLiteral("defaultLibraryMigrated"), v); }
-    bool rootToLibraryMigrated() const { return flag(QStringLiteral("rootToLibraryMigrated"), false); }
-    void setRootToLibraryMigrated(bool v) { setFlag(QStringLiteral("rootToLibraryMigrated"), v); }
-    bool fileNamesMigrated() const { return flag(QStringLiteral("fileNamesMigrated"), false); }
-    void setFileNamesMigrated(bool v) { setFlag(QStringLiteral("fileNamesMigrated"), v); }
+    bool defaultLibraryMigrated() const;
+    void setDefaultLibraryMigrated(bool v);
+    bool rootToLibraryMigrated() const;
+    void setRootToLibraryMigrated(bool v);
+    bool fileNamesMigrated() const;
+    void setFileNamesMigrated(bool v);
 
     // The application updater's automatic checks (only read while an updater is configured)
-    bool automaticallyChecksForUpdates() const { return flag(QStringLiteral("automaticallyChecksForUpdates"), false); }
-    void setAutomaticallyChecksForUpdates(bool v) { setFlag(QStringLiteral("automaticallyChecksForUpdates"), v); }
+    bool automaticallyChecksForUpdates() const;
+    void setAutomaticallyChecksForUpdates(bool v);
 
 Q_SIGNALS:
-    void changed(const QString &key);
+    // argument is empty for a key that is not a family.
+    void changed(Defaults::Key key, const QString &argument);
 
 private:
     Defaults();
     static QString standardFile();
+
+    QVariant value(Key key, const QString &argument) const;
+    void setValue(Key key, const QVariant &value, const QString &argument);
+
+    // Typed reads and writes; each checks at compile time that the key holds that type, and a
+    // stored value of another type reads as the key's fallback.
+    template <Key K>
+    bool flag(const QString &argument = {}) const;
+    template <Key K>
+    void setFlag(bool on, const QString &argument = {});
+    template <Key K>
+    qint64 integer() const;
+    template <Key K>
+    void setInteger(qint64 n);
+    template <Key K>
+    QString text(const QString &argument = {}) const;
+    template <Key K>
+    void setText(const QString &s, const QString &argument = {});
 
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;

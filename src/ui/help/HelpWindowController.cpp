@@ -13,8 +13,8 @@ QWidget *buildHelpView()
     Defaults &defaults = Defaults::shared();
     const QString anchor = defaults.helpScrollAnchor();
     const bool fromError = defaults.helpOpenedFromError();
-    defaults.remove(QStringLiteral("helpOpenedFromError"));
-    defaults.remove(QStringLiteral("helpScrollAnchor"));
+    defaults.remove(Defaults::Key::HelpOpenedFromError);
+    defaults.remove(Defaults::Key::HelpScrollAnchor);
     QString note;
     if (!anchor.isEmpty())
         note = QStringLiteral("section: ") + anchor;

@@ -5,10 +5,106 @@
 #include "records/Library.h"
 
 #include <QDir>
+#include <QMetaEnum>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+using Key = Defaults::Key;
+
+// The names on disk: settings files written by earlier versions hold exactly these.
+struct StoredKey
+{
+    Key key;
+    const char *argument;
+    const char *name;
+};
+
+const StoredKey storedKeys[] = {
+    {Key::DownloadFolderPath, "", "downloadFolderPath"},
+    {Key::RecentLibraryFolders, "", "recentLibraryFolders"},
+    {Key::ReconcileLibraryLocationMode, "", "reconcileLibraryLocationMode"},
+    {Key::DismissedOrphanKeys, "", "dismissedOrphanKeys"},
+    {Key::MetadataTaggingComplete, "", "metadataTaggingComplete"},
+    {Key::NotificationShowTitle, "", "notificationShowTitle"},
+    {Key::OnboardingStep, "", "onboardingStep"},
+    {Key::OnboardingMainStep, "", "onboardingMainStep"},
+    {Key::OnboardingReportStep, "", "onboardingReportStep"},
+    {Key::OnboardingBookmarkletFlash, "", "onboardingBookmarkletFlash"},
+    {Key::TourSkipHintVisible, "", "tourSkipHintVisible"},
+    {Key::ProxyPreset, "2", "proxyPreset2"},
+    {Key::AttributionFormat, "film", "attributionFormat.film"},
+    {Key::ReportsAnalyzed, "", "reportsAnalyzed"},
+    {Key::AppLaunchCount, "", "appLaunchCount"},
+    {Key::AutoUpdateReminderDismissedOnLaunch, "10", "autoUpdateReminderDismissedOnLaunch_10"},
+    {Key::HelpOpenedFromError, "", "helpOpenedFromError"},
+    {Key::HelpScrollAnchor, "", "helpScrollAnchor"},
+    {Key::SettingsSelectedTab, "", "settingsSelectedTab"},
+    {Key::OriginalFootageShowMoreByDefault, "", "originalFootageShowMoreByDefault"},
+    {Key::ShowCleanExportInMenu, "", "showCleanExportInMenu"},
+    {Key::AutoYouTubeLookupEnabled, "", "autoYouTubeLookupEnabled"},
+    {Key::AutoYouTubeLookupAsked, "", "autoYouTubeLookupAsked"},
+    {Key::DiagnosticsIncludeExtraDetails, "", "diagnosticsIncludeExtraDetails"},
+    {Key::CachedToolVersion, "yt-dlp", "cached_yt-dlp_version"},
+    {Key::DefaultLibraryMigrated, "", "defaultLibraryMigrated"},
+    {Key::RootToLibraryMigrated, "", "rootToLibraryMigrated"},
+    {Key::FileNamesMigrated, "", "fileNamesMigrated"},
+    {Key::AutomaticallyChecksForUpdates, "", "automaticallyChecksForUpdates"},
+};
+
+} // namespace
 
 class DefaultsTest : public TempHomeTest
 {};
+
+TEST_F(DefaultsTest, EveryKeyKeepsItsNameOnDisk)
+{
+    QSet<Key> pinned;
+    for (const StoredKey &row : storedKeys) {
+        EXPECT_EQ(Defaults::storedName(row.key, QString::fromLatin1(row.argument)), row.name);
+        pinned.insert(row.key);
+    }
+    // A key added without a row here has no pinned name yet.
+    EXPECT_EQ(pinned.size(), QMetaEnum::fromType<Key>().keyCount());
+}
+
+TEST_F(DefaultsTest, AFileWrittenByAnEarlierVersionReadsThroughTheAccessors)
+{
+    const QString older = homePath(QStringLiteral("older/Corvantis.conf"));
+    {
+        QSettings file(older, QSettings::IniFormat);
+        file.setValue(QStringLiteral("notificationShowTitle"), false);
+        file.setValue(QStringLiteral("onboardingReportStep"), 7);
+        file.setValue(QStringLiteral("downloadFolderPath"), QStringLiteral("/media/footage"));
+        file.setValue(QStringLiteral("proxyPreset3"), QStringLiteral("audio"));
+        file.setValue(QStringLiteral("attributionFormat.music"), QStringLiteral("{artist}"));
+        file.setValue(QStringLiteral("autoUpdateReminderDismissedOnLaunch_4"), true);
+        file.setValue(QStringLiteral("cached_ffmpeg_version"), QStringLiteral("7.1"));
+        file.setValue(QStringLiteral("aKeyFromALaterVersion"), QStringLiteral("left alone"));
+    }
+    Defaults &d = Defaults::shared();
+    d.useFile(older);
+    EXPECT_FALSE(d.notificationShowTitle());
+    EXPECT_EQ(d.onboardingReportStep(), 7);
+    EXPECT_EQ(d.downloadFolderPath(), "/media/footage");
+    EXPECT_EQ(d.proxyPreset(3), "audio");
+    EXPECT_EQ(d.proxyPreset(1), "video low");
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("music")), "{artist}");
+    EXPECT_TRUE(d.autoUpdateReminderDismissedOnLaunch(4));
+    EXPECT_FALSE(d.autoUpdateReminderDismissedOnLaunch(5));
+    EXPECT_EQ(d.cachedToolVersion(QStringLiteral("ffmpeg")), "7.1");
+
+    // Writing keeps what this version does not know.
+    d.setAppLaunchCount(3);
+    d.sync();
+    EXPECT_EQ(QSettings(older, QSettings::IniFormat).value(QStringLiteral("aKeyFromALaterVersion")).toString(),
+              "left alone");
+}
 
 TEST_F(DefaultsTest, BuiltInValuesWhenNothingIsStored)
 {
@@ -23,15 +119,40 @@ TEST_F(DefaultsTest, BuiltInValuesWhenNothingIsStored)
     EXPECT_FALSE(d.autoYouTubeLookupAsked());
 }
 
-TEST_F(DefaultsTest, ValuesThatAreNotFlagsOrNumbersReadAsTheFallback)
+TEST_F(DefaultsTest, StoredValuesOfTheWrongTypeReadAsTheFallback)
 {
-    auto &d = Defaults::shared();
-    d.setText(QStringLiteral("notificationShowTitle"), QStringLiteral("maybe"));
-    EXPECT_TRUE(d.notificationShowTitle());
-    d.setNotificationShowTitle(false);
-    EXPECT_FALSE(d.notificationShowTitle());
-    d.setText(QStringLiteral("appLaunchCount"), QStringLiteral("many"));
-    EXPECT_EQ(d.appLaunchCount(), 0);
+    struct Case
+    {
+        const char *what;
+        Key key;
+        const char *argument;
+        QVariant raw;
+        std::function<QVariant(const Defaults &)> read;
+        QVariant expected;
+    };
+    const QList<Case> cases = {
+        {"a word in a flag that is on by default", Key::NotificationShowTitle, "", QStringLiteral("maybe"),
+         [](const Defaults &d) { return QVariant(d.notificationShowTitle()); }, true},
+        {"a number in a flag", Key::HelpOpenedFromError, "", 1,
+         [](const Defaults &d) { return QVariant(d.helpOpenedFromError()); }, false},
+        {"a word in a family's flag", Key::AutoUpdateReminderDismissedOnLaunch, "3", QStringLiteral("yes"),
+         [](const Defaults &d) { return QVariant(d.autoUpdateReminderDismissedOnLaunch(3)); }, false},
+        {"a word in a counter", Key::AppLaunchCount, "", QStringLiteral("many"),
+         [](const Defaults &d) { return QVariant(d.appLaunchCount()); }, qint64(0)},
+        {"a fraction in a step", Key::OnboardingStep, "", QStringLiteral("1.5"),
+         [](const Defaults &d) { return QVariant(d.onboardingStep()); }, qint64(0)},
+        {"a written flag reads back", Key::NotificationShowTitle, "", false,
+         [](const Defaults &d) { return QVariant(d.notificationShowTitle()); }, false},
+        {"a flag stored as text reads back", Key::TourSkipHintVisible, "", QStringLiteral("true"),
+         [](const Defaults &d) { return QVariant(d.tourSkipHintVisible()); }, true},
+    };
+    Defaults &d = Defaults::shared();
+    for (const Case &c : cases) {
+        d.setStoredValue(c.key, c.raw, QString::fromLatin1(c.argument));
+        d.sync();
+        d.useFile(d.fileName()); // as the file gives it back, where every value is text
+        EXPECT_EQ(c.read(d), c.expected) << c.what;
+    }
 }
 
 TEST_F(DefaultsTest, WritesSurviveReopeningAndSignalTheirKey)
@@ -40,15 +161,34 @@ TEST_F(DefaultsTest, WritesSurviveReopeningAndSignalTheirKey)
     QSignalSpy spy(&d, &Defaults::changed);
     d.setAppLaunchCount(7);
     d.setAttributionFormat(QStringLiteral("film"), QStringLiteral("{title}"));
-    ASSERT_EQ(spy.count(), 2);
-    EXPECT_EQ(spy.at(0).at(0).toString(), "appLaunchCount");
-    EXPECT_EQ(spy.at(1).at(0).toString(), "attributionFormat.film");
+    d.remove(Key::HelpScrollAnchor);
+    ASSERT_EQ(spy.count(), 3);
+    const QList<std::pair<Key, QString>> expected = {
+        {Key::AppLaunchCount, QString()}, {Key::AttributionFormat, QStringLiteral("film")}, {Key::HelpScrollAnchor, QString()}};
+    for (int i = 0; i < spy.count(); ++i) {
+        EXPECT_EQ(spy.at(i).at(0).value<Key>(), expected[i].first) << i;
+        EXPECT_EQ(spy.at(i).at(1).toString(), expected[i].second) << i;
+    }
 
     d.sync();
     d.useFile(d.fileName());
     EXPECT_EQ(d.appLaunchCount(), 7);
     EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), "{title}");
     EXPECT_TRUE(d.fileName().startsWith(homePath()));
+}
+
+TEST_F(DefaultsTest, AWriteOnAnotherThreadReachesAListenerOnItsOwn)
+{
+    QObject context;
+    QList<Key> heard;
+    QObject::connect(&Defaults::shared(), &Defaults::changed, &context, [&](Key key) { heard << key; });
+    QThread *writer = QThread::create([] { Defaults::shared().setTourSkipHintVisible(true); });
+    writer->start();
+    writer->wait();
+    delete writer;
+    EXPECT_TRUE(heard.isEmpty()); // queued to this thread, not called on the writer's
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
+    EXPECT_EQ(heard, QList<Key>{Key::TourSkipHintVisible});
 }
 
 TEST_F(DefaultsTest, LibraryFolderFollowsTheSetting)

@@ -69,5 +69,5 @@ TEST_F(ToolVersionProbeTest, CachedVersionsAreEmptyUntilStored)
     EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")), QString());
     ToolLocator::cacheVersion(QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
     EXPECT_EQ(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
-    EXPECT_EQ(Defaults::shared().text(QStringLiteral("cached_yt-dlp_version")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(Defaults::shared().cachedToolVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
 }

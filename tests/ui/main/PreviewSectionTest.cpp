@@ -107,7 +107,7 @@ TEST_F(PreviewSectionTest, TheFailurePanelOpensHelpAsFromAnError)
     for (const QLabel *label : help->findChildren<QLabel *>())
         atEngineUpdate |= label->text().contains(QStringLiteral("updating the download engine"));
     EXPECT_TRUE(atEngineUpdate);
-    EXPECT_FALSE(Defaults::shared().contains(QStringLiteral("helpOpenedFromError")));
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
 }
 
 TEST_F(PreviewSectionTest, TheNameLineFadesLongBasesOnly)

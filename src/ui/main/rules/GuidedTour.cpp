@@ -6,10 +6,10 @@
 
 namespace {
 
-bool isTourKey(const QString &key)
+bool isTourKey(Defaults::Key key)
 {
-    return key == QLatin1String("onboardingStep") || key == QLatin1String("onboardingMainStep")
-        || key == QLatin1String("onboardingReportStep");
+    return key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep
+        || key == Defaults::Key::OnboardingReportStep;
 }
 
 } // namespace
@@ -223,9 +223,9 @@ void GuidedTour::skip()
     DemoProject::remove();
 }
 
-void GuidedTour::onKeyChanged(const QString &key)
+void GuidedTour::onKeyChanged(Defaults::Key key)
 {
-    if (key == QLatin1String("tourSkipHintVisible")) {
+    if (key == Defaults::Key::TourSkipHintVisible) {
         const bool visible = skipHintVisible();
         if (visible)
             m_hintTimer.start();

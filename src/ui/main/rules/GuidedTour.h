@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Defaults.h"
 #include "records/OriginalSourceDraft.h"
 #include "TourState.h"
 
@@ -70,7 +71,7 @@ private:
     void closeEditor();
     void leaveAdoption();
     void skip();
-    void onKeyChanged(const QString &key);
+    void onKeyChanged(Defaults::Key key);
 
     TourWindow *m_window;
     int m_adoptPage = 0;

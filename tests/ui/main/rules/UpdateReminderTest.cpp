@@ -39,7 +39,7 @@ TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
     reminder.dismiss();
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_EQ(hidden.count(), 1);
-    EXPECT_TRUE(Defaults::shared().flag(QStringLiteral("autoUpdateReminderDismissedOnLaunch_10"), false));
+    EXPECT_TRUE(Defaults::shared().autoUpdateReminderDismissedOnLaunch(10));
     EXPECT_FALSE(UpdateReminder(nullptr, nullptr).isVisible()); // the window opened again
 
     Defaults::shared().setAppLaunchCount(15);
