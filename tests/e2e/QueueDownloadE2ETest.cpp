@@ -161,6 +161,10 @@ protected:
 TEST_F(QueueDownloadE2ETest, WebMAtDefaultQualityEndsAsH264Mp4)
 {
     const QueueItem &item = waitFinished(enqueue("clip.webm", QualityChoice::Default));
+    // The re-encoded file is MP4 content, and it is named, logged, tagged and shown as such.
+    EXPECT_TRUE(item.filename.endsWith(".mp4")) << item.filename.toStdString();
+    EXPECT_EQ(item.fileURL->fileName(), item.filename);
+    EXPECT_EQ(m_queue.mostRecentFile(), item.fileURL);
     expectLoggedAndTagged(item, "clip.webm", "clip");
 
     const QJsonObject probed = probe(item.fileURL->toLocalFile());

@@ -19,6 +19,7 @@
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -223,6 +224,9 @@ void QueueManager::startMediaPass(const std::shared_ptr<PipelineRun> &run)
             // the download now.
             if (!stepSucceeded(run, result))
                 return;
+            // MP4 content may have taken an ".mp4" name; the file is known by that name now.
+            run->path = result.path;
+            run->filename = QFileInfo(result.path).fileName();
             complete(run);
         });
 }
