@@ -70,6 +70,7 @@ struct PipelineRun
     QString url;
     QualityChoice quality = QualityChoice::Default;
     QString tag;
+    QString listedTitle;
     std::optional<AudioFormat> audioFormat;
     std::optional<OriginalSourceDraft> originalSource;
 
@@ -104,6 +105,7 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     run->url = item->url;
     run->quality = item->quality;
     run->tag = item->tag;
+    run->listedTitle = item->listedTitle;
     run->audioFormat = item->audioFormat;
     run->originalSource = item->originalSource;
 
@@ -130,7 +132,13 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     QtConcurrent::run(&DownloadAdmission::checkTools)
         .then(this, [this, run, host = address.host](std::optional<DownloadAdmission::Refusal> refusal) {
             // Still waiting while the tools were checked, the item could be cancelled or removed.
-            if (!isCurrentPipeline(run->id, run->serial) || !this->item(run->id))
+            // A removed item ends as one that was gone before its pipeline began, but its
+            // operation has begun by now and is closed.
+            if (!this->item(run->id)) {
+                run->operation->fail(QStringLiteral("download item removed"));
+                return endPipeline(run);
+            }
+            if (!isCurrentPipeline(run->id, run->serial))
                 return endPipeline(run);
             if (refusal)
                 return refuse(run, *refusal, host);
@@ -167,7 +175,8 @@ ProcessRunner *QueueManager::startStep()
 void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
 {
     ProcessRunner *runner = startStep();
-    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url, run->context))
+    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url,
+                                          run->context, run->listedTitle))
         .then(this, [this, run](const MetadataProbe::Result &result) {
             if (!stepSucceeded(run, result))
                 return;
