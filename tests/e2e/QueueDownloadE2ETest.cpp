@@ -5,12 +5,14 @@
 #include "base/AppBus.h"
 #include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
+#include "download/PlaylistProbe.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
+#include "main/QueueDisplay.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -162,6 +164,10 @@ protected:
 TEST_F(QueueDownloadE2ETest, WebMAtDefaultQualityEndsAsH264Mp4)
 {
     const QueueItem &item = waitFinished(enqueue("clip.webm", QualityChoice::Default));
+    // The re-encoded file is MP4 content, and it is named, logged, tagged and shown as such.
+    EXPECT_TRUE(item.filename.endsWith(".mp4")) << item.filename.toStdString();
+    EXPECT_EQ(item.fileURL->fileName(), item.filename);
+    EXPECT_EQ(m_queue.mostRecentFile(), item.fileURL);
     expectLoggedAndTagged(item, "clip.webm", "clip");
 
     const QJsonObject probed = probe(item.fileURL->toLocalFile());
@@ -258,4 +264,42 @@ TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
+}
+
+TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
+{
+    const QString title = QStringLiteral("Red clip from the feed, with a title longer than a row");
+    const QByteArray feed =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Clips</title>"
+        "<item><title>" + title.toUtf8() + "</title><guid>red-clip</guid><enclosure url=\""
+        + g_server->url("clip.mp4").toUtf8()
+        + "\" type=\"video/mp4\"/></item><item><title>Second</title><guid>second</guid>"
+          "<enclosure url=\"" + g_server->url("tone.m4a").toUtf8()
+        + "\" type=\"audio/mp4\"/></item></channel></rss>\n";
+    writeFile(g_server->servedPath("feed.xml"), feed);
+
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("feed.xml"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
+    const auto entries = listing.result();
+    ASSERT_TRUE(entries && entries->size() == 2);
+    const PlaylistItem entry = entries->first();
+    ASSERT_EQ(entry.title, title);
+    // The engine hands the entry to itself with data in the address.
+    ASSERT_TRUE(entry.url.contains("#__youtubedl_smuggle")) << entry.url.toStdString();
+
+    QueueItem queued;
+    queued.url = entry.url;
+    queued.listedTitle = entry.title;
+    queued.quality = QualityChoice::Highest;
+    queued.statusMessage = QStringLiteral("Queued");
+    m_queue.enqueue(queued);
+    const QueueItem &item = waitFinished(queued.id);
+    expectLoggedAndTagged(item, "clip.mp4", "red-clip");
+
+    const QStringList fields = CSVLogger::parseRow(dataRows(CSVLogger::csvPath()).first());
+    EXPECT_EQ(fields.value(int(CSVLogger::Column::Title)), title);
+    EXPECT_EQ(item.title, title.left(40));
+    EXPECT_EQ(item.fullTitle, title);
+    EXPECT_EQ(QueueDisplay::attributionText(item),
+              "Source: " + title + "\nURL: " + g_server->url("clip.mp4"));
 }

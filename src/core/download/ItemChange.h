@@ -15,6 +15,7 @@ struct ItemChange
     std::optional<double> progress;
     std::optional<QString> statusMessage;
     std::optional<QString> title;
+    std::optional<QString> fullTitle;
 
     void applyTo(QueueItem &item) const
     {
@@ -26,5 +27,7 @@ struct ItemChange
             item.statusMessage = *statusMessage;
         if (title)
             item.title = *title;
+        if (fullTitle)
+            item.fullTitle = *fullTitle;
     }
 };

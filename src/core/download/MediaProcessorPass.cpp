@@ -47,6 +47,15 @@ Kind decide(QualityChoice quality, const QString &path, H264Check::Verdict verdi
     return verdict == H264Check::Verdict::H264 ? Kind::TagOnly : Kind::Reencode;
 }
 
+QString mp4Path(const QString &path, int attempt)
+{
+    if (path.endsWith(QLatin1String(".mp4")))
+        return path;
+    const QString base = withoutExtension(path);
+    return attempt <= 1 ? base + QStringLiteral(".mp4")
+                        : base + QStringLiteral(" (%1).mp4").arg(attempt);
+}
+
 QString reencodePath(const QString &path)
 {
     return withoutExtension(path) + QStringLiteral("_h264.mp4");

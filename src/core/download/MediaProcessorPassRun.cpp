@@ -6,6 +6,7 @@
 #include "tools/LineBuffer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFuture>
 
 #include <memory>
@@ -23,12 +24,42 @@ struct Pass
     LineBuffer errors;
 };
 
-Result ended(const Pass &pass, Outcome outcome)
+Result ended(const Pass &pass, Outcome outcome, const QString &path = {})
 {
     Result result;
     result.kind = pass.kind;
     result.outcome = outcome;
+    result.path = path.isEmpty() ? pass.request.path : path;
     return result;
+}
+
+// A name is tried only as many times as a library could plausibly hold copies of one download.
+constexpr int maxNameAttempts = 100;
+
+// Puts the processor's file in the download's place and answers where the download now is. MP4
+// content keeps or takes an ".mp4" name: a rename that never replaces an existing file moves it
+// there, then the download goes. When no free name takes it, the download stays as it was.
+QString place(const Pass &pass)
+{
+    const QString &download = pass.request.path;
+    if (!pass.outputPath.endsWith(QLatin1String(".mp4")) || mp4Path(download) == download) {
+        FileReplacement::replaceFile(pass.outputPath, download);
+        return download;
+    }
+    if (QFileInfo(pass.outputPath).size() > 0) {
+        for (int attempt = 1; attempt <= maxNameAttempts; ++attempt) {
+            const QString target = mp4Path(download, attempt);
+            // QFile::rename refuses an existing target, so a file that appears meanwhile is safe.
+            if (QFile::rename(pass.outputPath, target)) {
+                QFile::remove(download);
+                return target;
+            }
+            if (!QFileInfo::exists(target) || !QFileInfo::exists(pass.outputPath))
+                break;
+        }
+    }
+    QFile::remove(pass.outputPath);
+    return download;
 }
 
 Result cancelled(const Pass &pass)
@@ -63,8 +94,7 @@ Result finishReencode(const Pass &pass, const ChildExit &exit)
     pass.context.logInfo(
         QStringLiteral("h264 re-encode complete"),
         {{QStringLiteral("output_ext"), DiagnosticsScrubber::fileType(pass.outputPath)}});
-    FileReplacement::replaceFile(pass.outputPath, pass.request.path);
-    return ended(pass, Outcome::Succeeded);
+    return ended(pass, Outcome::Succeeded, place(pass));
 }
 
 Result finishTagging(const Pass &pass, const ChildExit &exit)
@@ -84,8 +114,7 @@ Result finishTagging(const Pass &pass, const ChildExit &exit)
     pass.context.logInfo(
         QStringLiteral("embedded metadata written"),
         {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(pass.request.path)}});
-    FileReplacement::replaceFile(pass.outputPath, pass.request.path);
-    return ended(pass, Outcome::Succeeded);
+    return ended(pass, Outcome::Succeeded, place(pass));
 }
 
 QFuture<Result> reencode(ProcessRunner *runner, const std::shared_ptr<Pass> &pass)
@@ -148,14 +177,14 @@ QFuture<Result> run(ProcessRunner *runner, const Request &request, const StepCon
     if (!needsCodecCheck(request.quality, request.path))
         return start(runner, request, context, Kind::TagOnly);
 
-    // A runner that went away before ffprobe ended cancels the check, and with it the pass: it
-    // must not be asked to run the media processor.
+    // A runner that went away before the codec check ended cancels the check, and with it the
+    // pass: it must not be asked to run the media processor.
     const auto cancelledPass = [] {
         Result result;
         result.cancel();
         return result;
     };
-    return H264Check::check(runner, H264Check::ffprobePath(request.ffmpegPath), request.path)
+    return H264Check::check(runner, request.ffmpegPath, request.path)
         .then([runner, request, context, cancelledPass](H264Check::Verdict verdict) {
             if (!context.current())
                 return QtFuture::makeReadyFuture(cancelledPass());

@@ -3,6 +3,7 @@
 #include "media/ProvenanceAddress.h"
 
 #include <QLatin1String>
+#include <QUrl>
 
 #include <cmath>
 
@@ -116,13 +117,31 @@ QString usefulTitle(const QString &title, const std::optional<QString> &descript
     return handle + QStringLiteral(" post");
 }
 
+bool isFileBaseName(const QString &title, const QString &address)
+{
+    const QString path =
+        QUrl(ProvenanceAddress::withoutEngineData(address)).path(QUrl::FullyDecoded);
+    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    return !name.isEmpty() && title == name;
+}
+
+QString listedOrOwnTitle(const QString &title, const QString &listedTitle, const QString &address)
+{
+    if (listedTitle.trimmed().isEmpty())
+        return title;
+    return title.isEmpty() || isFileBaseName(title, address) ? listedTitle.trimmed() : title;
+}
+
 bool isAudioWithoutVideo(const QString &vcodec, const QString &extension)
 {
     return vcodec == QLatin1String("none")
         || (vcodec == QLatin1String("NA") && extension == QLatin1String("mp3"));
 }
 
-ProbedMedia interpret(const Output &output, const QString &queuedUrl)
+ProbedMedia interpret(const Output &output, const QString &queuedUrl, const QString &listedTitle)
 {
     ProbedMedia media;
     media.metadata = output.metadata;
@@ -131,6 +150,7 @@ ProbedMedia interpret(const Output &output, const QString &queuedUrl)
     media.names = PlatformDetector::extractNames(
         PlatformDetector::detect(queuedUrl), queuedUrl, metadata.uploaderId, metadata.channel,
         metadata.uploader, metadata.extractor, metadata.videoId, metadata.title);
+    metadata.title = listedOrOwnTitle(metadata.title, listedTitle, queuedUrl);
     metadata.title = usefulTitle(metadata.title, metadata.description, media.names.handle);
     media.provenanceAddress = ProvenanceAddress::choose(metadata.webpageURL, queuedUrl);
     media.audioWithoutVideo = isAudioWithoutVideo(metadata.vcodec, output.extension);

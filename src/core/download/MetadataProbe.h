@@ -45,6 +45,13 @@ bool isGenericTitle(const QString &title);
 QString usefulTitle(const QString &title, const std::optional<QString> &description,
                     const QString &handle);
 
+// Whether the title is only what the engine names a direct file by: the last part of the
+// address's path, decoded, without its extension.
+bool isFileBaseName(const QString &title, const QString &address);
+// The title a playlist listing showed for an entry stands in for a title that is empty or only
+// the file's base name; any other title stays.
+QString listedOrOwnTitle(const QString &title, const QString &listedTitle, const QString &address);
+
 // A source the engine reports without video: codec "none", or an unknown codec in an mp3.
 bool isAudioWithoutVideo(const QString &vcodec, const QString &extension);
 
@@ -57,7 +64,9 @@ struct ProbedMedia
     bool audioWithoutVideo = false;
 };
 // Names the creator of a parsed output and fixes the title and the provenance address.
-ProbedMedia interpret(const Output &output, const QString &queuedUrl);
+// listedTitle is what the playlist dialog showed for the entry, if it came from one.
+ProbedMedia interpret(const Output &output, const QString &queuedUrl,
+                      const QString &listedTitle = {});
 
 // The user-facing texts of the probe's failures.
 inline const QString connectFailedText =
@@ -73,9 +82,10 @@ struct Result : StepResult
 
 // Runs the probe with the engine at enginePath on the caller's runner (which the caller records
 // as its current runner, so cancel and the watchdog reach it). On success the item has its title
-// (40 characters) and is downloading at 0 with "Preparing download...". Call on the runner's
-// thread. See ChildExit.h for the runner's lifetime.
+// (40 characters for the row, the whole one for the attribution) and is downloading at 0 with
+// "Preparing download...". Call on the runner's thread. See ChildExit.h for the runner's
+// lifetime.
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context);
+                    const StepContext &context, const QString &listedTitle = {});
 
 } // namespace MetadataProbe

@@ -21,7 +21,7 @@ QString wholeSeconds(double seconds)
 }
 
 Result finish(const ChildExit &exit, const QStringList &lines, const QString &url,
-              const StepContext &context)
+              const QString &listedTitle, const StepContext &context)
 {
     Result result;
     if (exit.kind == ChildExit::Kind::Abandoned || !context.current()) {
@@ -50,7 +50,7 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
         return result;
     }
 
-    result.media = interpret(output, url);
+    result.media = interpret(output, url, listedTitle);
     const VideoMetadata &metadata = result.media.metadata;
     context.logInfo(QStringLiteral("metadata resolved"),
                     {{QStringLiteral("extractor"), metadata.extractor.value_or(QString())},
@@ -59,6 +59,7 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
 
     ItemChange titled;
     titled.title = Graphemes::prefix(metadata.title, 40);
+    titled.fullTitle = metadata.title;
     context.change(titled);
     ItemChange preparing;
     preparing.state = DownloadState::downloading();
@@ -71,15 +72,15 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
 } // namespace
 
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context)
+                    const StepContext &context, const QString &listedTitle)
 {
     auto collector = std::make_shared<LineCollector>();
     return runChild(
                runner, enginePath, arguments(url),
                [collector](const QString &line) { collector->append(line); },
                [](const QString &) {})
-        .then([collector, url, context](const ChildExit &exit) {
-            return finish(exit, collector->lines(), url, context);
+        .then([collector, url, listedTitle, context](const ChildExit &exit) {
+            return finish(exit, collector->lines(), url, listedTitle, context);
         });
 }
 

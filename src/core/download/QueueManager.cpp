@@ -141,6 +141,7 @@ void QueueManager::retry(const QUuid &id)
         item.progress = 0;
         item.statusMessage = QStringLiteral("Queued (retry)");
         item.title.clear();
+        item.fullTitle.clear();
     });
     processNext();
 }

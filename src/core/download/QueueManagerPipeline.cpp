@@ -20,6 +20,7 @@
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
 
+#include <QFileInfo>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -70,6 +71,7 @@ struct PipelineRun
     QString url;
     QualityChoice quality = QualityChoice::Default;
     QString tag;
+    QString listedTitle;
     std::optional<AudioFormat> audioFormat;
     std::optional<OriginalSourceDraft> originalSource;
     QString libraryFolder;
@@ -105,6 +107,7 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     run->url = item->url;
     run->quality = item->quality;
     run->tag = item->tag;
+    run->listedTitle = item->listedTitle;
     run->audioFormat = item->audioFormat;
     run->originalSource = item->originalSource;
     // One folder for the whole download: a library switch meanwhile applies to the next one.
@@ -133,7 +136,13 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
     QtConcurrent::run(&DownloadAdmission::checkTools)
         .then(this, [this, run, host = address.host](std::optional<DownloadAdmission::Refusal> refusal) {
             // Still waiting while the tools were checked, the item could be cancelled or removed.
-            if (!isCurrentPipeline(run->id, run->serial) || !this->item(run->id))
+            // A removed item ends as one that was gone before its pipeline began, but its
+            // operation has begun by now and is closed.
+            if (!this->item(run->id)) {
+                run->operation->fail(QStringLiteral("download item removed"));
+                return endPipeline(run);
+            }
+            if (!isCurrentPipeline(run->id, run->serial))
                 return endPipeline(run);
             if (refusal)
                 return refuse(run, *refusal, host);
@@ -170,7 +179,8 @@ ProcessRunner *QueueManager::startStep()
 void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
 {
     ProcessRunner *runner = startStep();
-    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url, run->context))
+    releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url,
+                                          run->context, run->listedTitle))
         .then(this, [this, run](const MetadataProbe::Result &result) {
             if (!stepSucceeded(run, result))
                 return;
@@ -227,6 +237,9 @@ void QueueManager::startMediaPass(const std::shared_ptr<PipelineRun> &run)
             // the download now.
             if (!stepSucceeded(run, result))
                 return;
+            // MP4 content may have taken an ".mp4" name; the file is known by that name now.
+            run->path = result.path;
+            run->filename = QFileInfo(result.path).fileName();
             complete(run);
         });
 }

@@ -7,6 +7,7 @@
 namespace {
 
 const QString tagPrefix = QStringLiteral("crvt-src:");
+const QString engineDataFragment = QStringLiteral("#__youtubedl_smuggle");
 
 bool isControlOrFormat(char32_t scalar)
 {
@@ -21,8 +22,8 @@ namespace ProvenanceAddress {
 QString choose(const QString &webpageURL, const QString &queuedUrl)
 {
     const QString page = webpageURL.trimmed();
-    const QString &address =
-        (!page.isEmpty() && page.startsWith(QLatin1String("http"))) ? page : queuedUrl;
+    const QString address = withoutEngineData(
+        (!page.isEmpty() && page.startsWith(QLatin1String("http"))) ? page : queuedUrl);
 
     std::u32string kept;
     for (const char32_t scalar : address.toStdU32String()) {
@@ -32,6 +33,12 @@ QString choose(const QString &webpageURL, const QString &queuedUrl)
             kept.push_back(scalar);
     }
     return QString::fromStdU32String(kept);
+}
+
+QString withoutEngineData(const QString &address)
+{
+    const qsizetype fragment = address.indexOf(engineDataFragment);
+    return fragment < 0 ? address : address.left(fragment);
 }
 
 QString commentTag(const QString &provenanceAddress)

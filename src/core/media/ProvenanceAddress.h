@@ -8,9 +8,14 @@ namespace ProvenanceAddress {
 
 constexpr qsizetype maxScalars = 2048;
 
-// The engine's page address when, trimmed, it begins with "http", else the queued address; with
-// every control and format character removed, and cut to its first 2048 Unicode scalars.
+// The engine's page address when, trimmed, it begins with "http", else the queued address;
+// without the engine's own data, with every control and format character removed, and cut to
+// its first 2048 Unicode scalars.
 QString choose(const QString &webpageURL, const QString &queuedUrl);
+
+// The address without the fragment in which the engine hands data to itself
+// ("#__youtubedl_smuggle=..." on the entries of a listing): the page's own address.
+QString withoutEngineData(const QString &address);
 
 // The values of the two provenance tags: "crvt-src:" and the address, or the video id.
 QString commentTag(const QString &provenanceAddress);

@@ -25,6 +25,8 @@ struct QueueItem
     double progress = 0;                              // 0 to 100
     QString statusMessage;
     QString filename;                                 // empty until known
-    QString title;                                    // empty until known
+    QString title;                                    // empty until known; cut for the row
+    QString fullTitle;                                // the whole title, for the attribution
+    QString listedTitle;                              // what the playlist dialog showed, if any
     std::optional<QUrl> fileURL;                      // the finished file
 };

@@ -188,28 +188,46 @@ std::optional<QUrl> writeFCPXML()
     return QUrl::fromLocalFile(path);
 }
 
-void remove()
+namespace {
+
+// Takes the demo rows out of the library log under the log's lock; false when the log cannot be
+// read.
+bool removeDemoRows()
 {
     const QSet<QString> demoIds(videoIds().cbegin(), videoIds().cend());
-    {
-        // One step with the log's appends and edits, so none of them is lost by this rewrite.
-        const QMutexLocker guard(&CSVLogger::lock());
-        const QString path = CSVLogger::csvPath();
-        if (const auto text = CSVLogger::detail::readBytes(path)) {
-            // Kept lines are copied byte for byte, so a row this clean-up does not own is never
-            // re-encoded, and the header and the final line feed survive.
-            QList<QByteArray> kept;
-            for (const QByteArray &line : text->split('\n')) {
-                const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
-                if (!demoIds.contains(CSVLogger::detail::rowVideoId(fields)))
-                    kept.append(line);
-            }
-            const QByteArray cleaned = kept.join('\n');
-            if (cleaned != *text)
-                CSVLogger::detail::writeAtomically(path, cleaned);
-        }
+    // One step with the log's appends and edits, so none of them is lost by this rewrite.
+    const QMutexLocker guard(&CSVLogger::lock());
+    const QString path = CSVLogger::csvPath();
+    const auto text = CSVLogger::detail::readBytes(path);
+    if (!text)
+        return false;
+    // Kept lines are copied byte for byte, so a row this clean-up does not own is never
+    // re-encoded, and the header and the final line feed survive.
+    QList<QByteArray> kept;
+    for (const QByteArray &line : text->split('\n')) {
+        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
+        if (!demoIds.contains(CSVLogger::detail::rowVideoId(fields)))
+            kept.append(line);
     }
-    AppBus::shared().postDownloadComplete();
+    const QByteArray cleaned = kept.join('\n');
+    if (cleaned != *text)
+        CSVLogger::detail::writeAtomically(path, cleaned);
+    return true;
+}
+
+} // namespace
+
+void remove()
+{
+    if (!removeDemoRows()) {
+        // Nothing was cleaned: open history lists reload at once.
+        AppBus::shared().postDownloadComplete();
+        return;
+    }
+    // After a rewrite the reload waits for the event loop, so the caller (the tour ending, a
+    // banner closing) finishes its own step before history lists read the cleaned log.
+    QMetaObject::invokeMethod(
+        &AppBus::shared(), [] { AppBus::shared().postDownloadComplete(); }, Qt::QueuedConnection);
 }
 
 } // namespace DemoProject

@@ -32,7 +32,8 @@ QList<HistoryEntry> historyEntries();
 std::optional<QUrl> writeFCPXML();
 
 // Takes the demo rows (video_id column one of videoIds()) out of the library log under the log's
-// lock, then posts downloadComplete. A missing log stays missing; the master log is not touched.
+// lock, then queues downloadComplete for the event loop (posted at once when the log cannot be
+// read). A missing log stays missing; the master log is not touched.
 void remove();
 
 } // namespace DemoProject

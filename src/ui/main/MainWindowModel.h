@@ -232,7 +232,8 @@ private:
     void decideDownload(const QString &address);
     void probePlaylist(const QString &address);
     void appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
-                    const std::optional<OriginalSourceDraft> &originalSource);
+                    const std::optional<OriginalSourceDraft> &originalSource,
+                    const QString &listedTitle = {});
     std::optional<OriginalSourceDraft> populatedDraft() const;
     void queuePlaylistEntries(const QList<PlaylistItem> &entries, const QString &label);
     // Once something is queued: the field empties, the labels reload and the source draft closes.

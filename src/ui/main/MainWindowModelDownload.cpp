@@ -90,10 +90,12 @@ void MainWindowModel::enqueueSingle(const QString &url)
 }
 
 void MainWindowModel::appendItem(const QString &url, const QString &tag, const std::optional<AudioFormat> &audioFormat,
-                                 const std::optional<OriginalSourceDraft> &originalSource)
+                                 const std::optional<OriginalSourceDraft> &originalSource,
+                                 const QString &listedTitle)
 {
     QueueItem item;
     item.url = url;
+    item.listedTitle = listedTitle;
     item.quality = m_quality.selectedQuality;
     item.tag = tag;
     item.audioFormat = audioFormat;
@@ -180,7 +182,7 @@ void MainWindowModel::queuePlaylistEntries(const QList<PlaylistItem> &entries, c
     for (const PlaylistItem &entry : entries) {
         const QString url = entry.url.trimmed();
         if (!url.isEmpty())
-            appendItem(url, label, audioFormat, originalSource);
+            appendItem(url, label, audioFormat, originalSource, entry.title);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "QueueDisplay.h"
 
+#include "media/ProvenanceAddress.h"
+
 #include <algorithm>
 
 namespace QueueDisplay {
@@ -87,7 +89,10 @@ QString rowTitle(const QueueItem &item)
 
 QString attributionText(const QueueItem &item)
 {
-    return QStringLiteral("Source: ") + rowTitle(item) + QStringLiteral("\nURL: ") + item.url;
+    // A citation names the whole title and the page itself, not the engine's data for it.
+    const QString title = item.fullTitle.isEmpty() ? rowTitle(item) : item.fullTitle;
+    return QStringLiteral("Source: ") + title + QStringLiteral("\nURL: ")
+        + ProvenanceAddress::withoutEngineData(item.url);
 }
 
 QString redownloadSkipNote(int skippedCount)

@@ -47,6 +47,9 @@ TEST(MediaProcessorArguments, ReencodeAndTagCommandLines)
         {"/l/v.d/a", false, "/l/v.d/a.crvt_tmp.mp4", "/l/v.d/a_h264.mp4"},
     };
     for (const Case &c : cases) {
+        EXPECT_EQ(MediaProcessorPass::mp4Path(c.path),
+                  QString::fromUtf8(c.reencoded).replace(QLatin1String("_h264"), QString()))
+            << c.path;
         EXPECT_EQ(MediaProcessorPass::temporaryPath(c.path, c.audio),
                   QString::fromUtf8(c.temporary))
             << c.path;
@@ -93,10 +96,14 @@ protected:
         return QDir(homePath(QStringLiteral("lib"))).entryList(QDir::Files);
     }
 
-    // A stand-in media processor: "$out" is its last argument, the file it would write.
+    // A stand-in media processor: "$out" is its last argument, the file it would write. Asked
+    // only to list a file's streams (there is no ffprobe beside it), it reads nothing.
     QString fakeFFmpeg(const QByteArray &body)
     {
-        return script(QStringLiteral("ffmpeg"), "eval \"out=\\${$#}\"\n" + body);
+        return script(QStringLiteral("ffmpeg"),
+                      "if [ \"$1\" = -hide_banner ]; then echo 'Invalid data' >&2; exit 1; fi\n"
+                      "eval \"out=\\${$#}\"\n"
+                          + body);
     }
 };
 
@@ -120,7 +127,24 @@ TEST_F(MediaProcessorPassTest, TagOnlyCopiesTheH264FileWithItsTags)
     EXPECT_EQ(events()[0].persisted.details.value("file_ext"), QStringLiteral(".mp4"));
 }
 
-TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedUnderItsOwnName)
+TEST_F(MediaProcessorPassTest, AnH264FileIsOnlyTaggedWhereFFmpegStandsAlone)
+{
+    // The tool folder holds ffmpeg without ffprobe; the codec check must still see the H.264.
+    const QString folder = homePath(QStringLiteral("bin"));
+    QDir().mkpath(folder);
+    const QString ffmpeg = folder + QStringLiteral("/ffmpeg");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), ffmpeg));
+    const QString path = makeClip(homePath(QStringLiteral("lib/a [abc].mp4")), h264Mp4());
+    ASSERT_FALSE(path.isEmpty());
+
+    const MediaProcessorPass::Result result = pass(ffmpeg, path, QualityChoice::Default);
+    EXPECT_EQ(result.kind, Kind::TagOnly);
+    EXPECT_EQ(result.outcome, Outcome::Succeeded);
+    expectTagged(path, QStringLiteral("h264"));
+    EXPECT_EQ(eventMessages(), QStringList{"embedded metadata written"});
+}
+
+TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedIntoAnMp4Name)
 {
     const QString path = makeClip(homePath(QStringLiteral("lib/a.webm")), vp9Webm());
     ASSERT_FALSE(path.isEmpty());
@@ -129,8 +153,9 @@ TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedUnderItsOwnName)
 
     EXPECT_EQ(result.kind, Kind::Reencode);
     EXPECT_EQ(result.outcome, Outcome::Succeeded);
-    expectTagged(path, QStringLiteral("h264"));
-    EXPECT_EQ(libraryFiles(), QStringList{"a.webm"});
+    EXPECT_EQ(result.path, homePath(QStringLiteral("lib/a.mp4")));
+    expectTagged(result.path, QStringLiteral("h264"));
+    EXPECT_EQ(libraryFiles(), QStringList{"a.mp4"});
     ASSERT_FALSE(m_changes.isEmpty());
     EXPECT_EQ(m_changes[0].state, DownloadState::encoding());
     EXPECT_EQ(m_changes[0].statusMessage, QStringLiteral("Converting to h264..."));
@@ -163,9 +188,27 @@ TEST_F(MediaProcessorPassTest, OtherQualitiesAndAudioAreOnlyTagged)
             pass(QStringLiteral("/usr/bin/ffmpeg"), path, c.quality, c.audio);
         EXPECT_EQ(result.kind, Kind::TagOnly) << c.name;
         EXPECT_EQ(result.outcome, Outcome::Succeeded) << c.name;
-        expectTagged(path, QString::fromLatin1(c.codec));
+        expectTagged(result.path, QString::fromLatin1(c.codec));
     }
-    EXPECT_EQ(libraryFiles(), (QStringList{"a.webm", "b.m4a"}));
+    // The tagged copy of a video is MP4 content, so it takes the ".mp4" name; audio keeps its own.
+    EXPECT_EQ(libraryFiles(), (QStringList{"a.mp4", "b.m4a"}));
+}
+
+TEST_F(MediaProcessorPassTest, AnExistingMp4IsNeverOverwritten)
+{
+    const QString earlier = writeFile(QStringLiteral("lib/a [abc].mp4"), "an earlier file");
+    writeFile(QStringLiteral("lib/a [abc] (2).mp4"), "another earlier file");
+    const QString path = makeClip(homePath(QStringLiteral("lib/a [abc].webm")), vp9Webm());
+    ASSERT_FALSE(path.isEmpty());
+    const MediaProcessorPass::Result result =
+        pass(QStringLiteral("/usr/bin/ffmpeg"), path, QualityChoice::Default);
+
+    EXPECT_EQ(result.outcome, Outcome::Succeeded);
+    EXPECT_EQ(result.path, homePath(QStringLiteral("lib/a [abc] (3).mp4")));
+    expectTagged(result.path, QStringLiteral("h264"));
+    EXPECT_EQ(readFile(earlier), QByteArray("an earlier file"));
+    EXPECT_EQ(libraryFiles(),
+              (QStringList{"a [abc] (2).mp4", "a [abc] (3).mp4", "a [abc].mp4"}));
 }
 
 TEST_F(MediaProcessorPassTest, FailedPassesKeepTheDownloadAsItWas)
@@ -252,7 +295,8 @@ TEST_F(MediaProcessorPassTest, ReencodeProgressFollowsTheDuration)
     EXPECT_NEAR(*m_changes[1].progress, 41.6, 1e-9);
     EXPECT_EQ(m_changes[1].statusMessage, QStringLiteral("Converting to h264... 42%"));
     EXPECT_EQ(m_changes[2].progress, 99);
-    EXPECT_EQ(readFile(path), QByteArray("encoded\n"));
+    EXPECT_EQ(readFile(result.path), QByteArray("encoded\n"));
+    QFile::remove(result.path);
 
     m_changes.clear();
     writeFile(QStringLiteral("lib/a.webm"), "the download");

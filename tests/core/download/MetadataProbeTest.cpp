@@ -148,6 +148,35 @@ TEST(MetadataProbeTitle, GenericTitlesGiveWayToTheDescriptionOrTheHandle)
             << c.title.toStdString();
 }
 
+TEST(MetadataProbeTitle, AListedTitleStandsInForTheFilesBaseName)
+{
+    const QString entry = QStringLiteral(
+        "http://127.0.0.1:8000/clips/red%20one.mp4#__youtubedl_smuggle=%7B%22force_videoid%22%3A+"
+        "%22red-clip%22%7D");
+    const QString listed = QStringLiteral("Red clip from the feed");
+    struct Case
+    {
+        const char *name;
+        QString title;
+        QString listed;
+        QString address;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"base name of a feed entry", "red one", listed, entry, listed},
+        {"no title", "", listed, entry, listed},
+        {"a title of its own", "Red One, the film", listed, entry, "Red One, the film"},
+        {"not from a listing", "red one", "", entry, "red one"},
+        {"blank listing", "red one", "  ", entry, "red one"},
+        {"base name with a dot inside", "a.b", listed, "https://x.example/a.b.webm", listed},
+        {"page without a file", "watch", listed, "https://x.example/", "watch"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MetadataProbe::listedOrOwnTitle(c.title, c.listed, c.address), c.expected)
+            << c.name;
+    }
+}
+
 TEST(MetadataProbeTitle, AudioWithoutVideo)
 {
     EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo("none", "m4a"));
@@ -190,7 +219,9 @@ TEST_F(MetadataProbeRunTest, SuccessNamesTheItemAndPreparesTheDownload)
               QStringLiteral("https://video.example.org/watch/abc123"));
     EXPECT_FALSE(result.media.names.handle.isEmpty());
     ASSERT_EQ(m_changes.size(), 2);
+    // The row shows the title cut to 40 characters; the attribution keeps the whole of it.
     EXPECT_EQ(m_changes[0].title, QString(40, QLatin1Char('t')));
+    EXPECT_EQ(m_item.fullTitle, QString(60, QLatin1Char('t')));
     EXPECT_EQ(m_item.state, DownloadState::downloading());
     EXPECT_EQ(m_item.progress, 0);
     EXPECT_EQ(m_item.statusMessage, QStringLiteral("Preparing download..."));

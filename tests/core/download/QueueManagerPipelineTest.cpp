@@ -305,6 +305,22 @@ TEST_F(QueueManagerPipelineTest, AnItemRemovedBeforeItsPipelineBeganIsSkipped)
     EXPECT_TRUE(downloadEvents().isEmpty()) << text(downloadEvents());
 }
 
+TEST_F(QueueManagerPipelineTest, AnItemRemovedDuringTheToolCheckClosesItsOperation)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    // A large media processor keeps the integrity check busy long enough to remove the item.
+    QFile processor(QDir(BinaryManager::binDir()).filePath("ffmpeg"));
+    ASSERT_TRUE(processor.resize(qint64(256) << 20));
+    const QUuid first = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor([] { return downloadEvents().contains("download item started"); }, 10000));
+    ASSERT_EQ(m_queue.item(first)->state, DownloadState::idle());
+
+    m_queue.remove(first);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(downloadEvents(), QStringList({"download item started", "download item removed"}));
+    EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
+}
+
 TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
 {
     const QString marker = homePath("stopped");

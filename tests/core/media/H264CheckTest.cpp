@@ -3,6 +3,10 @@
 #include "download/MediaProcessorPass.h"
 #include "media/H264Check.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using H264Check::Verdict;
@@ -10,17 +14,22 @@ using H264Check::Verdict;
 class H264CheckTest : public StepTest
 {
 protected:
-    Verdict check(const QString &ffprobe, const QString &path)
+    Verdict check(const QString &ffmpeg, const QString &path)
     {
         ProcessRunner runner;
-        return settle(H264Check::check(&runner, ffprobe, path));
+        return settle(H264Check::check(&runner, ffmpeg, path));
     }
 };
 
-TEST_F(H264CheckTest, GeneratedClipsGetTheirVerdicts)
+TEST_F(H264CheckTest, GeneratedClipsGetTheirVerdictsWithOrWithoutFFprobe)
 {
-    const QString ffprobe = H264Check::ffprobePath(QStringLiteral("/usr/bin/ffmpeg"));
-    EXPECT_EQ(ffprobe, QStringLiteral("/usr/bin/ffprobe"));
+    EXPECT_EQ(H264Check::ffprobePath(QStringLiteral("/usr/bin/ffmpeg")),
+              QStringLiteral("/usr/bin/ffprobe"));
+    // A folder that holds ffmpeg alone, as the tool install leaves it.
+    const QString alone = homePath(QStringLiteral("bin/ffmpeg"));
+    QDir().mkpath(homePath(QStringLiteral("bin")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), alone));
+    ASSERT_FALSE(QFileInfo::exists(H264Check::ffprobePath(alone)));
     const QString mp4 = makeClip(homePath(QStringLiteral("h264.mp4")), h264Mp4());
     const QString webm = makeClip(homePath(QStringLiteral("vp9.webm")), vp9Webm());
     const QString m4a = makeClip(homePath(QStringLiteral("audio.m4a")), audioOnly());
@@ -41,13 +50,16 @@ TEST_F(H264CheckTest, GeneratedClipsGetTheirVerdicts)
         {m4a, Verdict::NoVideo, MediaProcessorPass::Kind::TagOnly},
         {broken, Verdict::Unreadable, MediaProcessorPass::Kind::Reencode},
     };
-    for (const Case &c : cases) {
-        const Verdict verdict = check(ffprobe, c.path);
-        EXPECT_EQ(verdict, c.verdict) << c.path.toStdString();
-        EXPECT_EQ(MediaProcessorPass::decide(QualityChoice::Default, c.path, verdict), c.atDefault)
-            << c.path.toStdString();
+    for (const QString &ffmpeg : {QStringLiteral("/usr/bin/ffmpeg"), alone}) {
+        for (const Case &c : cases) {
+            const Verdict verdict = check(ffmpeg, c.path);
+            EXPECT_EQ(verdict, c.verdict) << ffmpeg.toStdString() << " " << c.path.toStdString();
+            EXPECT_EQ(MediaProcessorPass::decide(QualityChoice::Default, c.path, verdict),
+                      c.atDefault)
+                << ffmpeg.toStdString() << " " << c.path.toStdString();
+        }
     }
-    EXPECT_EQ(check(homePath(QStringLiteral("no/ffprobe")), mp4), Verdict::Unreadable);
+    EXPECT_EQ(check(homePath(QStringLiteral("no/ffmpeg")), mp4), Verdict::Unreadable);
 }
 
 TEST(H264CheckVerdict, ReadsTheFirstVideoStreamThatIsNotACoverPicture)
@@ -80,6 +92,45 @@ TEST(H264CheckVerdict, ReadsTheFirstVideoStreamThatIsNotACoverPicture)
     };
     for (const Case &c : cases)
         EXPECT_EQ(H264Check::verdict(c.status, c.json), c.verdict) << c.name;
+}
+
+TEST(H264CheckVerdict, ReadsFFmpegsListingOfTheInputsStreams)
+{
+    const QString input = QStringLiteral("Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'a.mp4':");
+    const QString avc =
+        QStringLiteral("  Stream #0:1[0x2](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, "
+                       "64x48, 25 fps (default)");
+    const QString cover = QStringLiteral(
+        "  Stream #0:2: Video: mjpeg (Baseline), yuvj420p(pc), 300x300, 90k tbn (attached pic)");
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"h264 after audio", {input, "  Metadata:", "    title           : x",
+                              "  Stream #0:0[0x1](und): Audio: aac (LC) (mp4a / 0x6134706D), 48000 Hz",
+                              avc, "At least one output file must be specified"},
+         Verdict::H264},
+        {"cover first", {input, cover, avc}, Verdict::H264},
+        {"only a cover", {input, cover}, Verdict::NoVideo},
+        {"hevc", {input, "  Stream #0:0: Video: hevc (Main) (hvc1 / 0x31637668), yuv420p"},
+         Verdict::OtherVideo},
+        {"h264 in matroska", {input, "  Stream #0:0: Video: h264 (High), yuv420p(progressive)"},
+         Verdict::OtherVideo},
+        {"vp9", {input, "  Stream #0:0(eng): Video: vp9 (Profile 0), yuv420p(tv)"},
+         Verdict::OtherVideo},
+        {"audio only", {input, "  Stream #0:0: Audio: mp3, 44100 Hz, stereo"}, Verdict::NoVideo},
+        {"a title posing as a stream",
+         {input, "    title           :   Stream #0:0: Video: h264 (avc1 / 0x31637661)",
+          "  Stream #0:0: Video: vp9, yuv420p"},
+         Verdict::OtherVideo},
+        {"not media", {"a.mp4: Invalid data found when processing input"}, Verdict::Unreadable},
+        {"nothing", {}, Verdict::Unreadable},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(H264Check::listingVerdict(c.lines), c.verdict) << c.name;
 }
 
 TEST(MediaProcessorDecision, OnlyADefaultVideoContainerIsProbed)

@@ -31,6 +31,15 @@ TEST(ProvenanceAddress, PageAddressOrQueuedAddressCleaned)
     for (const Case &c : cases)
         EXPECT_EQ(ProvenanceAddress::choose(c.page, queued), c.expected) << c.name;
 
+    // The engine hands an entry of a listing to itself with data in a fragment; the page's own
+    // address is what a file is known by.
+    const QString smuggled = QStringLiteral(
+        "http://127.0.0.1:8000/red.mp4#__youtubedl_smuggle=%7B%22force_videoid%22%3A+%22red%22%7D");
+    EXPECT_EQ(ProvenanceAddress::choose(smuggled, queued), "http://127.0.0.1:8000/red.mp4");
+    EXPECT_EQ(ProvenanceAddress::choose(QString(), smuggled), "http://127.0.0.1:8000/red.mp4");
+    EXPECT_EQ(ProvenanceAddress::withoutEngineData("https://a.example/v#t=10"),
+              "https://a.example/v#t=10");
+
     EXPECT_EQ(ProvenanceAddress::choose(QString(), QStringLiteral("https://q.example/\x01x")),
               QStringLiteral("https://q.example/x"));
     EXPECT_EQ(ProvenanceAddress::commentTag(queued),

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -168,12 +169,14 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         << "the rewrite keeps the log owner-only";
-    EXPECT_EQ(reloads.count(), 1);
+    // The reload is queued for the event loop, not sent inside the caller's step.
+    EXPECT_EQ(reloads.count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 1; }, 1000));
 
     // Nothing left to drop: the log stays as it is and history still reloads.
     DemoProject::remove();
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
-    EXPECT_EQ(reloads.count(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 2; }, 1000));
 }
 
 TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)

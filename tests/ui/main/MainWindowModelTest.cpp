@@ -284,6 +284,8 @@ TEST_F(MainWindowModelTest, PlaylistOpensTheDialogAndItsAnswersQueue)
     m_model->confirmPlaylist(entries, QStringLiteral("dialog-label"));
     ASSERT_EQ(m_queue->list.size(), 2); // the blank entry is skipped
     EXPECT_EQ(m_queue->list.at(1).url, QStringLiteral("https://v.example/b"));
+    // Each entry carries the title the dialog showed, for a pipeline whose engine knows less.
+    EXPECT_EQ(m_queue->list.at(1).listedTitle, entries.at(1).title);
     for (const QueueItem &item : m_queue->list) {
         EXPECT_EQ(item.tag, QStringLiteral("dialog-label"));
         EXPECT_EQ(item.quality, QualityChoice::AudioOnly);
@@ -298,6 +300,7 @@ TEST_F(MainWindowModelTest, PlaylistOpensTheDialogAndItsAnswersQueue)
     ASSERT_EQ(m_queue->list.size(), 3);
     EXPECT_EQ(m_queue->list.last().url, QStringLiteral("https://v.example/b"));
     EXPECT_EQ(m_queue->list.last().tag, QStringLiteral("solo"));
+    EXPECT_TRUE(m_queue->list.last().listedTitle.isEmpty());
 }
 
 TEST_F(MainWindowModelTest, SingleOnlyWithoutANamedEntryOnlyCloses)

@@ -99,6 +99,15 @@ TEST(QueueDisplay, AttributionNamesTheTitleOrTheAddress)
     EXPECT_EQ(QueueDisplay::rowTitle(untitled), untitled.url);
     EXPECT_EQ(QueueDisplay::attributionText(untitled),
               QStringLiteral("Source: ") + untitled.url + QStringLiteral("\nURL: ") + untitled.url);
+
+    // A long title is cut for the row, never in a citation; the engine's data is no part of it.
+    QueueItem long_ = titled;
+    long_.fullTitle = QStringLiteral("Storm over the bay, filmed from the lighthouse at dawn");
+    long_.title = long_.fullTitle.left(40);
+    long_.url = QStringLiteral("http://127.0.0.1:8000/storm.mp4#__youtubedl_smuggle=%7B%7D");
+    EXPECT_EQ(QueueDisplay::attributionText(long_),
+              QStringLiteral("Source: Storm over the bay, filmed from the lighthouse at dawn\n"
+                             "URL: http://127.0.0.1:8000/storm.mp4"));
 }
 
 TEST(QueueDisplay, RedownloadSkipNote)
