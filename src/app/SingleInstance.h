@@ -6,9 +6,10 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running copy per user. The first copy listens on a local socket that only its user can
-// reach; a later copy hands its message (the address it was started with, or nothing) to it and
-// quits. Claiming happens before any window exists.
+// One running copy per user. The first copy holds an advisory lock for its whole life and listens
+// on a local socket that only its user can reach; a later copy hands its message (the address it
+// was started with, or nothing) to it and quits. A copy that finds the lock held but cannot reach
+// the holder never runs beside it. Claiming happens before any window exists.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     enum class Claim {
         Primary,    // this copy runs; messages of later copies arrive as messageReceived
         HandedOver, // another copy runs and has the message; this copy should exit
+        Unavailable, // another copy holds the lock but did not answer in time; this copy should exit
     };
 
     explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
@@ -27,12 +29,16 @@ public:
 
     Claim claim(const QString &message);
 
+    // How long a later copy keeps trying to reach a running one that is still starting.
+    static constexpr int claimTimeoutMs = 15000;
+
     static constexpr qsizetype maxMessageBytes = 64 * 1024;
 
 Q_SIGNALS:
     void messageReceived(const QString &message);
 
 private:
+    bool tryLock();
     bool handOver(const QString &message);
     bool listen();
     void accept();
@@ -40,4 +46,5 @@ private:
 
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
+    int m_lockFd = -1; // held while this copy runs; the kernel lets go when the process ends
 };

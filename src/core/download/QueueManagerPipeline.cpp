@@ -270,7 +270,19 @@ void QueueManager::complete(const std::shared_ptr<PipelineRun> &run)
     // an unlogged file would be a stranger in the library.
     QtConcurrent::run(&DownloadCompletion::settleAndChecksum, file)
         .then(this, [this, run, file](const QString &sha256) {
-            DownloadCompletion::record(file, sha256);
+            const CSVLogger::LogOutcome logged = DownloadCompletion::record(file, sha256);
+            if (logged == CSVLogger::LogOutcome::Failed && isCurrentPipeline(run->id, run->serial)) {
+                // A file without its row would be a stranger in the library: the step fails,
+                // and the failed-download record offers the retry.
+                run->operation->fail(QStringLiteral("download log append failed"),
+                                     {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(file.filename)}},
+                                     {{QStringLiteral("file_path"), file.path()}});
+                StepResult result;
+                result.fail({DownloadCompletion::logFailedText, DownloadCompletion::logFailedStatus,
+                             DownloadCompletion::logFailedText});
+                stepSucceeded(run, result);
+                return;
+            }
             if (!isCurrentPipeline(run->id, run->serial)) {
                 AppBus::shared().postDownloadComplete();
                 return endPipeline(run);

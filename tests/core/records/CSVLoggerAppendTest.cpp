@@ -38,12 +38,12 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
                     .match(QString::fromUtf8(logBytes())).hasMatch());
 }
 
-TEST_F(CSVLoggerAppendTest, AVideoIdAlreadyLoggedWritesNothing)
+TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
     CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
-                   {}, QStringLiteral("a,b"), QStringLiteral("f"), {}, {});
+                   {}, QStringLiteral("a,b"), QStringLiteral("file [a,b].mp4"), {}, {});
     logId(QStringLiteral("q\"d"));
     const QByteArray log = logBytes();
     const QByteArray master = masterBytes();
