@@ -22,9 +22,10 @@ constexpr int kReadTimeoutMs = 5000;
 constexpr int kSendTimeoutMs = 2000;
 } // namespace
 
-SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+SingleInstance::SingleInstance(const QString &socketPath, QObject *parent, int claimTimeoutMs)
     : QObject(parent)
     , m_socketPath(socketPath)
+    , m_claimTimeoutMs(claimTimeoutMs)
 {
 }
 
@@ -59,7 +60,7 @@ SingleInstance::Claim SingleInstance::claim(const QString &message)
         }
         if (handOver(message))
             return Claim::HandedOver;
-        if (waited.elapsed() >= claimTimeoutMs) {
+        if (waited.elapsed() >= m_claimTimeoutMs) {
             qCWarning(lcInstance) << "another copy holds the instance lock but does not answer";
             return Claim::Unavailable;
         }

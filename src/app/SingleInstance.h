@@ -21,16 +21,17 @@ public:
         Unavailable, // another copy holds the lock but did not answer in time; this copy should exit
     };
 
-    explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr);
+    // How long a later copy keeps trying to reach a running one that is still starting.
+    static constexpr int defaultClaimTimeoutMs = 15000;
+
+    explicit SingleInstance(const QString &socketPath, QObject *parent = nullptr,
+                            int claimTimeoutMs = defaultClaimTimeoutMs);
     ~SingleInstance() override;
 
     // The socket in the user's private runtime folder.
     static QString defaultSocketPath();
 
     Claim claim(const QString &message);
-
-    // How long a later copy keeps trying to reach a running one that is still starting.
-    static constexpr int claimTimeoutMs = 15000;
 
     static constexpr qsizetype maxMessageBytes = 64 * 1024;
 
@@ -45,6 +46,7 @@ private:
     void read(QLocalSocket *socket);
 
     QString m_socketPath;
+    int m_claimTimeoutMs;
     QLocalServer *m_server = nullptr;
     int m_lockFd = -1; // held while this copy runs; the kernel lets go when the process ends
 };
