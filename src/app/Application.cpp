@@ -72,8 +72,15 @@ int Application::start()
     // The desktop file starts "corvantis %u": the first argument is an address, if any.
     const QString address = arguments().value(1);
     m_instance = new SingleInstance(SingleInstance::defaultSocketPath(), this);
-    if (m_instance->claim(address) == SingleInstance::Claim::HandedOver)
+    switch (m_instance->claim(address)) {
+    case SingleInstance::Claim::Primary:
+        break;
+    case SingleInstance::Claim::HandedOver:
         return 0;
+    case SingleInstance::Claim::Unavailable:
+        // Another copy is running on this user's library; a second one would write beside it.
+        return 1;
+    }
     connect(m_instance, &SingleInstance::messageReceived, this, &Application::receiveFromOtherCopy);
 
     startUp();

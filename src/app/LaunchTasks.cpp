@@ -18,6 +18,9 @@ void start(Library &library)
         PHashManager::indexMissingHashes();
     });
     QThreadPool::globalInstance()->start([library = library.chosenFolder()] {
+        // Before the merge adds rows of other machines: a crash between the two appends of the
+        // last run left the master log short of this machine's newest rows.
+        CSVLogger::mendMasterLog();
         // The default library is never merged at launch.
         if (library.isEmpty())
             return;

@@ -7,7 +7,7 @@ class Library;
 namespace LaunchTasks {
 
 // The once-per-installation provenance back-fill, then the hash index's migration and completion;
-// and, only for a library folder the user chose, the merge of cloud-sync conflict copies of the
+// and the master log's mend, then, only for a library folder the user chose, the merge of cloud-sync conflict copies of the
 // log, the original-source store and the hash index.
 void start(Library &library);
 

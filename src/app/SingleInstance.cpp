@@ -2,11 +2,17 @@
 
 #include "base/Paths.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "corvantis.instance", QtWarningMsg)
 
@@ -16,13 +22,18 @@ constexpr int kReadTimeoutMs = 5000;
 constexpr int kSendTimeoutMs = 2000;
 } // namespace
 
-SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+SingleInstance::SingleInstance(const QString &socketPath, QObject *parent, int claimTimeoutMs)
     : QObject(parent)
     , m_socketPath(socketPath)
+    , m_claimTimeoutMs(claimTimeoutMs)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+}
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -31,22 +42,43 @@ QString SingleInstance::defaultSocketPath()
 
 SingleInstance::Claim SingleInstance::claim(const QString &message)
 {
-    // Two copies started together must not both find no one listening and both listen: the
-    // check and the listen happen under one lock. With the lock held, a socket nobody answers
-    // on was left behind by a copy that died, and is replaced.
-    QLockFile lock(m_socketPath + QStringLiteral(".lock"));
-    const bool locked = lock.tryLock(kSendTimeoutMs);
-    if (handOver(message))
-        return Claim::HandedOver;
-    if (!locked) {
-        // Listening now could take the socket from a copy that is still starting.
-        qCWarning(lcInstance) << "instance lock unavailable; running without the one-copy check";
-        return Claim::Primary;
+    // The running copy holds the lock for as long as it lives, so whoever gets it is alone, and a
+    // socket left then belongs to a copy that died. Whoever does not get it waits for the holder
+    // to listen (it may still be starting) and never runs beside it.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const bool locked = tryLock();
+        if (locked || m_lockFd < 0) {
+            // Without a lock file (an unwritable runtime folder) only the socket can tell.
+            if (!locked && handOver(message))
+                return Claim::HandedOver;
+            QLocalServer::removeServer(m_socketPath);
+            if (!listen())
+                qCWarning(lcInstance) << "cannot listen for other copies:" << m_server->errorString();
+            return Claim::Primary;
+        }
+        if (handOver(message))
+            return Claim::HandedOver;
+        if (waited.elapsed() >= m_claimTimeoutMs) {
+            qCWarning(lcInstance) << "another copy holds the instance lock but does not answer";
+            return Claim::Unavailable;
+        }
+        QThread::msleep(50);
     }
-    QLocalServer::removeServer(m_socketPath);
-    if (!listen())
-        qCWarning(lcInstance) << "cannot listen for other copies:" << m_server->errorString();
-    return Claim::Primary;
+}
+
+bool SingleInstance::tryLock()
+{
+    if (m_lockFd < 0) {
+        m_lockFd = ::open(QFile::encodeName(m_socketPath + QStringLiteral(".lock")).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFd < 0) {
+            qCWarning(lcInstance) << "cannot open the instance lock:" << qt_error_string(errno);
+            return false;
+        }
+    }
+    return ::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
 }
 
 bool SingleInstance::handOver(const QString &message)

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,6 +63,24 @@ TEST_F(SingleInstanceTest, SocketLeftBehindByADeadCopyIsTakenOver)
     EXPECT_EQ(copy.claim(QString()), Claim::Primary);
     SingleInstance later(path);
     EXPECT_EQ(later.claim(QString()), Claim::HandedOver);
+}
+
+// A copy that holds the lock but does not answer (still starting, or hung) is never run beside.
+TEST_F(SingleInstanceTest, ACopyHoldingTheLockIsNeverRunBeside)
+{
+    const QString path = homePath(QStringLiteral("instance.socket"));
+    const int held = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    SingleInstance later(path, nullptr, 300);
+    EXPECT_EQ(later.claim(QString()), Claim::Unavailable);
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Once the holder is gone, the next copy runs.
+    ::close(held);
+    SingleInstance next(path, nullptr, 300);
+    EXPECT_EQ(next.claim(QString()), Claim::Primary);
 }
 
 // Two real copies of the program: the second passes the address of the URL scheme to the first

@@ -14,6 +14,7 @@
 #include "tools/FileDigest.h"
 #include "main/QueueDisplay.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -196,6 +197,42 @@ TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)
     const QJsonObject probed = probe(item.fileURL->toLocalFile());
     EXPECT_EQ(firstCodec(probed, "audio"), "mp3");
     EXPECT_TRUE(firstCodec(probed, "video").isEmpty());
+}
+
+// The generic extractor names a direct file by its base name, so media of two pages that share one
+// gets one video id: each file the downloads write still has its own row in both logs.
+TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
+{
+    QDir().mkpath(g_server->servedPath("other"));
+    QFile::remove(g_server->servedPath("other/clip.mp4"));
+    ASSERT_TRUE(QFile::copy(g_server->servedPath("clip.mp4"), g_server->servedPath("other/clip.mp4")));
+    // The engine dates a direct file by its Last-Modified header: another day, another file name.
+    QFile other(g_server->servedPath("other/clip.mp4"));
+    ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(other.setFileTime(QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC),
+                                  QFileDevice::FileModificationTime));
+    other.close();
+
+    const QueueItem first = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
+    const QueueItem second = waitFinished(enqueue("other/clip.mp4", QualityChoice::Highest));
+    ASSERT_EQ(first.state, DownloadState::complete());
+    ASSERT_EQ(second.state, DownloadState::complete());
+    ASSERT_NE(first.filename, second.filename);
+    EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", first.filename, second.filename}));
+
+    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+        const QStringList rows = dataRows(log);
+        ASSERT_EQ(rows.size(), 2) << log.toStdString();
+        const QStringList a = CSVLogger::parseRow(rows.at(0));
+        const QStringList b = CSVLogger::parseRow(rows.at(1));
+        EXPECT_EQ(a.value(int(CSVLogger::Column::VideoId)), "clip");
+        EXPECT_EQ(b.value(int(CSVLogger::Column::VideoId)), "clip");
+        EXPECT_EQ(a.value(int(CSVLogger::Column::Filename)), first.filename);
+        EXPECT_EQ(b.value(int(CSVLogger::Column::Filename)), second.filename);
+        EXPECT_EQ(a.value(int(CSVLogger::Column::Url)), g_server->url("clip.mp4"));
+        EXPECT_EQ(b.value(int(CSVLogger::Column::Url)), g_server->url("other/clip.mp4"));
+        EXPECT_EQ(b.value(int(CSVLogger::Column::Sha256)), FileDigest::sha256Hex(second.fileURL->toLocalFile()));
+    }
 }
 
 TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)

@@ -1,5 +1,6 @@
 #include "DiagnosticsManager.h"
 
+#include "AtomicFile.h"
 #include "DiagnosticsScrubber.h"
 #include "Paths.h"
 
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QSemaphore>
 #include <QUuid>
@@ -86,12 +86,7 @@ bool append(const QString &path, const QByteArray &bytes)
 
 void replace(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(bytes);
-        file.commit();
-    }
-    QFile::setPermissions(path, kOwnerOnly);
+    AtomicFile::write(path, bytes, kOwnerOnly);
 }
 
 std::optional<QByteArray> read(const QString &path)

@@ -51,11 +51,11 @@ QString settleAndChecksum(const FinishedFile &file)
     return FileDigest::sha256Hex(file.path());
 }
 
-void record(const FinishedFile &file, const QString &sha256)
+CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
 {
-    CSVLogger::logIn(file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName,
-                     file.title, file.provenanceAddress, file.uploadDate, file.videoId, file.filename,
-                     file.tag, sha256);
+    const CSVLogger::LogOutcome outcome = CSVLogger::logIn(
+        file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName, file.title,
+        file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag, sha256);
     if (!file.videoId.isEmpty()) {
         hashPool().start([path = file.path(), videoId = file.videoId] {
             if (const auto hashes = PHashManager::computeHashes(path))
@@ -66,6 +66,7 @@ void record(const FinishedFile &file, const QString &sha256)
         OriginalSourceStore::shared().appendEvent(
             file.videoId, file.originalSource->toOriginalSource(QStringLiteral("video_id")));
     }
+    return outcome;
 }
 
 void announce(const QString &title)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/CSVLogger.h"
 #include "records/OriginalSourceDraft.h"
 
 #include <QString>
@@ -37,10 +38,16 @@ QString logHandle(const QString &handle, bool isSocial);
 // returns the file's SHA-256 (empty when the file cannot be read).
 QString settleAndChecksum(const FinishedFile &file);
 
-// Appends the log row (nothing when the log already holds the video id), starts the perceptual
-// hashes in the background when there is a video id, and stores the original-source event of a
-// populated draft.
-void record(const FinishedFile &file, const QString &sha256);
+// What the item shows when its file could not get its row in the download log: the download did
+// not complete, and a retry logs the file once the disk has room again.
+inline const QString logFailedText = QStringLiteral("could not record the download in the library log — check free space, then try again");
+inline const QString logFailedStatus = QStringLiteral("not logged");
+
+// Appends the log row (nothing when the log already records this file under its video id), starts
+// the perceptual hashes in the background when there is a video id, and stores the
+// original-source event of a populated draft. Returns what became of the row; a Failed row means
+// the download must not be shown as complete.
+CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256);
 
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
 // active application, the desktop notice "Download complete".

@@ -2,10 +2,12 @@
 
 #include "AddressAdmission.h"
 #include "base/AppBus.h"
+#include "base/AtomicFile.h"
 #include "base/Defaults.h"
 #include "base/DesktopNotices.h"
 #include "base/DiagnosticsManager.h"
 #include "base/DiagnosticsScrubber.h"
+#include "DownloadCompletion.h"
 #include "ImageURL.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
@@ -16,7 +18,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -162,12 +163,14 @@ ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QSt
                                                const QString &tag, const QString &brand,
                                                const QString &title, const QString &videoId)
 {
-    QSaveFile file(libraryFolder + u'/' + fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
-        return {false, file.errorString()};
+    QString error;
+    if (!AtomicFile::write(libraryFolder + u'/' + fileName, body, std::nullopt, &error))
+        return {false, error};
 
-    CSVLogger::logIn(libraryFolder, brand, brand, title, url, QStringLiteral("NA"), videoId, fileName,
-                     tag, FileDigest::sha256Hex(body));
+    if (CSVLogger::logIn(libraryFolder, brand, brand, title, url, QStringLiteral("NA"), videoId,
+                         fileName, tag, FileDigest::sha256Hex(body))
+        == CSVLogger::LogOutcome::Failed)
+        return {false, DownloadCompletion::logFailedText};
     FailedDownloadStore::remove(url);
     return {true, {}};
 }

@@ -278,12 +278,24 @@ void QueueManager::complete(const std::shared_ptr<PipelineRun> &run)
     file.libraryFolder = run->libraryFolder;
     file.filename = run->filename;
 
-    // The checksum reads the whole file: off the GUI thread. The file is finished and tagged by
-    // then; a cancel in the meantime leaves the row "Cancelled", but the file is still logged:
-    // an unlogged file would be a stranger in the library.
-    QtConcurrent::run(&DownloadCompletion::settleAndChecksum, file)
-        .then(this, [this, run, file](const QString &sha256) {
-            DownloadCompletion::record(file, sha256);
+    // The checksum reads the whole file and the append reads the log: both off the GUI thread.
+    // The file is finished and tagged by then; a cancel in the meantime leaves the row
+    // "Cancelled", but the file is still logged: an unlogged file would be a stranger in the
+    // library.
+    QtConcurrent::run([file] { return DownloadCompletion::record(file, DownloadCompletion::settleAndChecksum(file)); })
+        .then(this, [this, run, file](CSVLogger::LogOutcome logged) {
+            if (logged == CSVLogger::LogOutcome::Failed && isCurrentPipeline(run->id, run->serial)) {
+                // A file without its row would be a stranger in the library: the step fails,
+                // and the failed-download record offers the retry.
+                run->operation->fail(QStringLiteral("download log append failed"),
+                                     {{QStringLiteral("file_ext"), DiagnosticsScrubber::fileType(file.filename)}},
+                                     {{QStringLiteral("file_path"), file.path()}});
+                StepResult result;
+                result.fail({DownloadCompletion::logFailedText, DownloadCompletion::logFailedStatus,
+                             DownloadCompletion::logFailedText});
+                stepSucceeded(run, result);
+                return;
+            }
             if (!isCurrentPipeline(run->id, run->serial)) {
                 AppBus::shared().postDownloadComplete();
                 return endPipeline(run);

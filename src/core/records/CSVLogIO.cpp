@@ -2,10 +2,10 @@
 
 #include "CSVLogger.h"
 #include "Library.h"
+#include "base/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace CSVLogger::detail {
@@ -36,18 +36,38 @@ std::optional<QString> readUtf8(const QString &path)
 bool writeAtomically(const QString &path, const QByteArray &bytes,
                      std::optional<QFileDevice::Permissions> permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (permissions && !file.setPermissions(*permissions)) {
-        file.cancelWriting();
-        return false;
+    return AtomicFile::write(path, bytes, permissions);
+}
+
+std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QString &key, const QString &filename)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    // A quote is stored doubled, so only the part before the first one is sure to appear as is.
+    const QByteArray needle = key.left(key.indexOf(u'"')).toUtf8();
+    if (!logBytes.contains(needle))
+        return std::nullopt;
+    // As appended (with the formula guard), or as a row edit wrote it (without).
+    const QString guardedName = parseCSVLine(encodeGuardedQuoted(filename)).value(0).trimmed();
+    const QString plainName = parseCSVLine(csvQuote(filename)).value(0).trimmed();
+    QList<QByteArray> lines = logBytes.split('\n');
+    // Every row ends with a line feed; a last piece without one is a row cut short (or nothing).
+    lines.removeLast();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        if (!line.contains(needle) || (i == 0 && line.startsWith("download_date")))
+            continue;
+        const auto text = decodeUtf8(line);
+        if (!text)
+            continue;
+        const QStringList fields = parseRow(text->trimmed());
+        if (rowVideoId(fields) != key || fields.size() <= columnIndex(Column::Filename))
+            continue;
+        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
+        if (name == guardedName || name == plainName)
+            return line;
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return std::nullopt;
 }
 
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode)

@@ -2,6 +2,7 @@
 
 // File work shared by the download log's writers and readers; not for use outside CSVLogger.
 
+#include "base/FileLock.h"
 #include "records/LineAppend.h"
 
 #include <QByteArray>
@@ -26,14 +27,24 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes);
 // replaces bytes it could not decode).
 std::optional<QString> readUtf8(const QString &path);
 
-// Replaces the file as a whole (write to a temporary file, then rename over it). With
-// `permissions` the new file gets them; otherwise it keeps those of the file it replaces.
+// Replaces the file as a whole through AtomicFile: on any failure the old file stays as it was.
+// With `permissions` the new file gets them; otherwise it keeps those of the file it replaces.
 bool writeAtomically(const QString &path, const QByteArray &bytes,
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // LineAppend::append with the log's header for a new or empty file.
 using AppendOutcome = LineAppend::Outcome;
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
+
+// The advisory lock between processes of one log file (the library log or the master log). Taken
+// under lock(), library log first; a lock that another process keeps past its timeout is not
+// acquired(), and the write must then fail.
+using LogFileLock = FileLock;
+
+// The row (its line without the line feed) of `logBytes` that records the file `filename` under
+// the video id `key`, both as a reader sees them; none when there is no such row or `key` is
+// empty. A last line without its line feed was cut short and never counts.
+std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QString &key, const QString &filename);
 
 // Tells the current library that its log changed on disk (logChanged follows on its thread).
 void noteLogChanged();

@@ -31,32 +31,57 @@ QString readmeText()
         + QStringLiteral("Support: ") + kSupportAddress;
 }
 
-// Whether the log already holds a row with this video id. Only lines that contain the id at all
-// are parsed, so the check stays cheap on a large log.
-bool alreadyLogged(const QString &logPath, const QString &key)
+// Rows of the library log that the master log may lack are looked for among this many last rows:
+// a crash between the two appends leaves only the newest row out, and a few more cover a run of
+// crashes.
+constexpr int kMendRows = 16;
+
+bool masterFolderExists()
 {
-    if (key.isEmpty())
-        return false;
-    // A quote is stored doubled, so only the part before the first one is sure to appear as is.
-    const QString needle = key.left(key.indexOf(u'"'));
-    const auto bytes = detail::readBytes(logPath);
-    if (!bytes || !bytes->contains(needle.toUtf8()))
-        return false;
-    const auto text = detail::decodeUtf8(*bytes);
-    if (!text)
-        return false;
-    const QStringList lines = text->split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (i == 0 && line.startsWith(QLatin1String("download_date")))
-            continue;
-        if (line.contains(needle) && detail::rowVideoId(parseRow(line.trimmed())) == key)
-            return true;
-    }
-    return false;
+    return QFileInfo(QFileInfo(masterLogPath()).absolutePath()).isDir();
 }
 
-void appendRow(const QString &libraryFolder, const QStringList &values)
+// Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
+// same video id naming the same file, or, for a row without an id, the same line.
+bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
+{
+    const auto text = detail::decodeUtf8(line);
+    if (!text)
+        return true; // never copied: a rewrite could not decode it either
+    const QStringList fields = parseRow(text->trimmed());
+    const QString key = detail::rowVideoId(fields);
+    if (key.isEmpty())
+        return masterBytes.startsWith(line + '\n') || masterBytes.contains('\n' + line + '\n');
+    // The name as stored: findLoggedRow also matches it unguarded, which is how both logs hold it.
+    const QString filename = fields.value(columnIndex(Column::Filename)).trimmed();
+    return detail::findLoggedRow(masterBytes, key, filename).has_value();
+}
+
+// Appends to the master log those of `lines` (library-log rows without line feeds) that it lacks.
+// The caller holds lock(); returns how many were added.
+int mendMaster(const QList<QByteArray> &lines)
+{
+    if (lines.isEmpty() || !masterFolderExists())
+        return 0;
+    const QString master = masterLogPath();
+    const detail::LogFileLock fileLock(master);
+    if (!fileLock.acquired())
+        return 0;
+    const QByteArray masterBytes = detail::readBytes(master).value_or(QByteArray());
+    QByteArray missing;
+    int count = 0;
+    for (const QByteArray &line : lines) {
+        if (!masterHolds(masterBytes, line)) {
+            missing += line + '\n';
+            ++count;
+        }
+    }
+    if (count == 0 || detail::appendRows(master, missing, detail::masterLogMode) != detail::AppendOutcome::Written)
+        return 0;
+    return count;
+}
+
+LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
 {
     const QString logPath = Library::logPathIn(libraryFolder);
     const QString folder = QFileInfo(logPath).absolutePath();
@@ -65,21 +90,36 @@ void appendRow(const QString &libraryFolder, const QStringList &values)
         ensureReadme(folder);
     }
 
+    // Held over the duplicate check and both appends, so another copy's write cannot slip in
+    // between them.
+    const detail::LogFileLock fileLock(logPath);
+    if (!fileLock.acquired())
+        return LogOutcome::Failed;
+
     // The id as a reader will see it once it is stored.
     const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
-    if (alreadyLogged(logPath, key))
-        return;
+    if (const auto bytes = detail::readBytes(logPath)) {
+        if (const auto row = detail::findLoggedRow(*bytes, key, values.at(columnIndex(Column::Filename)))) {
+            mendMaster({*row});
+            return LogOutcome::AlreadyLogged;
+        }
+    }
 
     const QByteArray line = (formatRow(values) + u'\n').toUtf8();
-    // A short write still goes on to the master log, which is what a rebuild would need.
-    if (detail::appendRows(logPath, line, detail::libraryLogMode) == detail::AppendOutcome::NotOpened)
-        return;
-    detail::appendRows(masterLogPath(), line, detail::masterLogMode);
+    if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
+        return LogOutcome::Failed;
+    // The library log is the record; a master log that misses the row is mended later.
+    if (masterFolderExists()) {
+        const detail::LogFileLock masterLock(masterLogPath());
+        if (masterLock.acquired())
+            detail::appendRows(masterLogPath(), line, detail::masterLogMode);
+    }
     // The history shows the row as a reader will see it; a row logged into a library that is no
     // longer the current one is not part of the history shown.
     Library &library = Library::current();
     if (library.folder() == libraryFolder)
         library.noteRowAppended(parseRow(formatRow(values)));
+    return LogOutcome::Appended;
 }
 
 } // namespace
@@ -99,24 +139,47 @@ QRecursiveMutex &lock()
     return Library::current().logLock();
 }
 
-void log(const QString &handle, const QString &displayName, const QString &title,
-         const QString &url, const QString &uploadDate, const QString &videoId,
-         const QString &filename, const QString &tag, const QString &sha256)
+LogOutcome log(const QString &handle, const QString &displayName, const QString &title,
+               const QString &url, const QString &uploadDate, const QString &videoId,
+               const QString &filename, const QString &tag, const QString &sha256)
 {
-    logIn(Library::current().folder(), handle, displayName, title, url, uploadDate, videoId, filename,
-          tag, sha256);
+    return logIn(Library::current().folder(), handle, displayName, title, url, uploadDate, videoId,
+                 filename, tag, sha256);
 }
 
-void logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
-           const QString &title, const QString &url, const QString &uploadDate, const QString &videoId,
-           const QString &filename, const QString &tag, const QString &sha256)
+LogOutcome logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
+                 const QString &title, const QString &url, const QString &uploadDate,
+                 const QString &videoId, const QString &filename, const QString &tag,
+                 const QString &sha256)
 {
+    LogOutcome outcome = LogOutcome::Failed;
     {
         QMutexLocker guard(&lock());
-        appendRow(libraryFolder, {detail::storedNow(), handle, displayName, title, url, uploadDate,
-                                  videoId, filename, tag, sha256});
+        outcome = appendRow(libraryFolder, {detail::storedNow(), handle, displayName, title, url,
+                                            uploadDate, videoId, filename, tag, sha256});
     }
     detail::noteLogChanged();
+    return outcome;
+}
+
+int mendMasterLog()
+{
+    QMutexLocker guard(&lock());
+    const QString logPath = csvPath();
+    const detail::LogFileLock fileLock(logPath);
+    if (!fileLock.acquired())
+        return 0;
+    const auto bytes = detail::readBytes(logPath);
+    if (!bytes)
+        return 0;
+    QList<QByteArray> lines = bytes->split('\n');
+    lines.removeLast(); // empty after the final line feed, or a row cut short
+    QList<QByteArray> last;
+    for (qsizetype i = lines.size() - 1; i >= 1 && last.size() < kMendRows; --i) {
+        if (!lines.at(i).trimmed().isEmpty())
+            last.prepend(lines.at(i));
+    }
+    return mendMaster(last);
 }
 
 void ensureReadme(const QString &folder)

@@ -11,8 +11,10 @@
 // folder so that a lost library log can be rebuilt.
 //
 // Every write of the log (append, label and file-name edits, conflict merges, and every whole-file
-// replacement made elsewhere) holds lock() for its whole read-change-write, so no write can lose
-// another. Readers take no lock: rewrites are atomic, so a reader sees the old or the new file.
+// replacement made elsewhere) holds lock() for its whole read-change-write, and with it the
+// advisory file lock of each file it writes (library log before master log), so no write of this
+// process or of another copy can lose another. Readers take no lock: rewrites are atomic, so a
+// reader sees the old or the new file.
 namespace CSVLogger {
 
 inline constexpr QLatin1String logFileName{"Corvantis_downloads.csv"};
@@ -102,17 +104,32 @@ QString displayDate(const QString &stored);
 
 // --- Writing ---------------------------------------------------------------------------------
 
+// What became of a row handed to log().
+enum class LogOutcome {
+    Appended,      // the row is in the library log (and, unless its folder is missing, the master log)
+    AlreadyLogged, // the library log already records this file under this video id; nothing written
+    Failed,        // the row could not be written; neither log holds any part of it
+};
+
 // Appends one row to the library log and the master log, unless the library log already holds a
-// row whose video id is `videoId` (an empty id never blocks). Values are passed unencoded. Returns
-// after the row is on disk or was refused; then the library announces that its log changed.
-void log(const QString &handle, const QString &displayName, const QString &title,
-         const QString &url, const QString &uploadDate, const QString &videoId,
-         const QString &filename, const QString &tag, const QString &sha256);
+// row with the video id `videoId` that also names the file `filename` (an empty id never blocks;
+// a row cut short by a crash never counts). A row already logged that the master log lacks is
+// added to the master log then. Values are passed unencoded. Returns after the row is on disk or
+// was refused; then the library announces that its log changed.
+LogOutcome log(const QString &handle, const QString &displayName, const QString &title,
+               const QString &url, const QString &uploadDate, const QString &videoId,
+               const QString &filename, const QString &tag, const QString &sha256);
 // log() into the library at `libraryFolder`: a download logs into the folder it started in, even
 // when the user switched libraries meanwhile.
-void logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
-           const QString &title, const QString &url, const QString &uploadDate, const QString &videoId,
-           const QString &filename, const QString &tag, const QString &sha256);
+LogOutcome logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
+                 const QString &title, const QString &url, const QString &uploadDate,
+                 const QString &videoId, const QString &filename, const QString &tag,
+                 const QString &sha256);
+
+// Adds to the master log the last rows of the library log that it lacks (a crash between the two
+// appends of log() leaves the master log one row short). Run at start-up, before anything else
+// writes the log; returns the number of rows added.
+int mendMasterLog();
 
 // Writes README.txt into the `_library` folder `folder` when it has none.
 void ensureReadme(const QString &folder);

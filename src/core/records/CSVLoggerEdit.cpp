@@ -50,10 +50,14 @@ std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
     return std::nullopt;
 }
 
-// Rewrites the file at `path` when one of its rows matches; true when it was rewritten.
+// Rewrites the file at `path` when one of its rows matches; true when it was rewritten. Takes the
+// file's lock between processes; the caller holds lock().
 bool editFile(const QString &path, const RowEdit &edit,
               std::optional<QFileDevice::Permissions> permissions)
 {
+    const detail::LogFileLock fileLock(path);
+    if (!fileLock.acquired())
+        return false;
     const auto text = detail::readUtf8(path);
     if (!text)
         return false;
@@ -69,7 +73,9 @@ bool updateLabel(const QString &videoId, const QString &filename, const QString 
     bool changed = false;
     {
         QMutexLocker guard(&lock());
-        changed = editFile(csvPath(), edit, detail::libraryLogMode);
+        // The library log's lock stays held over the master log's edit, as in an append.
+        const detail::LogFileLock fileLock(csvPath());
+        changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
         if (changed)
             editFile(masterLogPath(), edit, std::nullopt);
     }
@@ -84,7 +90,8 @@ bool updateFilename(const QString &videoId, const QString &oldFilename, const QS
     bool changed = false;
     {
         QMutexLocker guard(&lock());
-        changed = editFile(csvPath(), edit, detail::libraryLogMode);
+        const detail::LogFileLock fileLock(csvPath());
+        changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
         editFile(masterLogPath(), edit, std::nullopt);
     }
     detail::noteLogChanged();

@@ -70,6 +70,9 @@ int mergeConflictCopies(const QString &libraryFolder)
         return 0;
 
     const QString logPath = dataFolder + u'/' + logFileName;
+    const detail::LogFileLock fileLock(logPath);
+    if (!fileLock.acquired())
+        return 0;
     const QString archive = dataFolder + u'/' + conflictsFolderName;
     QSet<QString> known = knownVideoIds(logPath);
     int added = 0;
@@ -86,10 +89,8 @@ int mergeConflictCopies(const QString &libraryFolder)
             const auto outcome = detail::appendRows(logPath, bytes, detail::libraryLogMode);
             if (outcome != detail::AppendOutcome::NotOpened)
                 QFile::setPermissions(logPath, detail::libraryLogMode);
-            // A copy whose rows did not all reach the log stays, so that nothing is lost; the rows
-            // that did are known from the log itself.
-            if (outcome == detail::AppendOutcome::Incomplete)
-                known = knownVideoIds(logPath);
+            // A copy whose rows did not reach the log (the append is cut back whole) stays, so
+            // that nothing is lost; a later merge meets it again.
             if (outcome != detail::AppendOutcome::Written)
                 continue;
             known.unite(ids);
@@ -101,6 +102,8 @@ int mergeConflictCopies(const QString &libraryFolder)
         // since all its rows are known by now a later merge only tries the move again.
         QFile::rename(copyPath, archive + u'/' + name);
     }
+    if (added > 0)
+        detail::noteLogChanged();
     return added;
 }
 

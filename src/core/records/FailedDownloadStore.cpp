@@ -1,7 +1,9 @@
 #include "FailedDownloadStore.h"
 
+#include "base/AtomicFile.h"
 #include "base/DiagnosticsManager.h"
 #include "base/DiagnosticsScrubber.h"
+#include "base/FileLock.h"
 #include "base/Paths.h"
 
 #include <QDateTime>
@@ -12,7 +14,6 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -58,16 +59,17 @@ QByteArray encode(const QList<FailedDownload> &records)
     return QJsonDocument(array).toJson(QJsonDocument::Compact).replace('/', "\\/");
 }
 
-// Atomic, so a crash mid-write leaves the previous list rather than a cut-off one.
-void save(const QList<FailedDownload> &records)
+// Atomic, so a crash or a full disk mid-write leaves the previous list rather than a cut-off one.
+bool save(const QList<FailedDownload> &records)
 {
-    const QString path = FailedDownloadStore::filePath();
+    return AtomicFile::write(FailedDownloadStore::filePath(), encode(records));
+}
+
+// The list's lock between processes, taken with its folder in place.
+FileLock lockFile()
+{
     QDir().mkpath(Paths::appDataFolder());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(encode(records));
-    file.commit();
+    return FileLock(FailedDownloadStore::filePath());
 }
 
 void removeAddress(QList<FailedDownload> &records, const QString &url)
@@ -79,7 +81,7 @@ void removeAddress(QList<FailedDownload> &records, const QString &url)
 
 namespace FailedDownloadStore {
 
-void log(const QString &url, const QString &error)
+bool log(const QString &url, const QString &error)
 {
     DiagnosticsManager::shared().log(
         DiagnosticsLevel::Error, DiagnosticsCategory::Download,
@@ -89,6 +91,9 @@ void log(const QString &url, const QString &error)
         {{kUrl, url}, {kError, error}});
 
     const QMutexLocker locker(&storeLock());
+    const FileLock fileLock = lockFile();
+    if (!fileLock.acquired())
+        return false;
     QList<FailedDownload> records = load();
     const QString date = QLocale::c().toString(QDateTime::currentDateTime(),
                                                 QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -96,15 +101,18 @@ void log(const QString &url, const QString &error)
     records.prepend({date, url, error});
     if (records.size() > maxRecords)
         records.resize(maxRecords);
-    save(records);
+    return save(records);
 }
 
-void remove(const QString &url)
+bool remove(const QString &url)
 {
     const QMutexLocker locker(&storeLock());
+    const FileLock fileLock = lockFile();
+    if (!fileLock.acquired())
+        return false;
     QList<FailedDownload> records = load();
     removeAddress(records, url);
-    save(records);
+    return save(records);
 }
 
 void clearAll()
@@ -112,6 +120,7 @@ void clearAll()
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::History,
                                      QStringLiteral("failed download store cleared"));
     const QMutexLocker locker(&storeLock());
+    const FileLock fileLock(filePath());
     QFile::remove(filePath());
 }
 

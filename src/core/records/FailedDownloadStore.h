@@ -8,15 +8,16 @@
 
 // The list of failed downloads in failed_downloads.json (application-data folder): newest first,
 // one record per address, at most 100. Every call reads, changes and atomically rewrites the
-// file; a file that is missing or does not decode reads as an empty list.
+// file under an advisory lock between processes; a file that is missing or does not decode reads
+// as an empty list. A rewrite that fails leaves the old file whole and returns false.
 namespace FailedDownloadStore {
 
 constexpr int maxRecords = 100;
 
 // Puts a record of the address at the front, replacing any older record of the same address.
-void log(const QString &url, const QString &error);
+bool log(const QString &url, const QString &error);
 // Removes every record of the address (exact, case-sensitive match); always rewrites the file.
-void remove(const QString &url);
+bool remove(const QString &url);
 // Deletes the file.
 void clearAll();
 

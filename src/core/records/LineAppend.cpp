@@ -1,5 +1,7 @@
 #include "LineAppend.h"
 
+#include "base/AtomicFile.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -10,12 +12,6 @@
 namespace LineAppend {
 
 namespace {
-
-mode_t toMode(QFileDevice::Permissions p)
-{
-    const auto bits = static_cast<unsigned>(p.toInt());
-    return static_cast<mode_t>((((bits >> 12) & 7u) << 6) | (((bits >> 4) & 7u) << 3) | (bits & 7u));
-}
 
 bool writeAll(int fd, const QByteArray &data)
 {
@@ -32,15 +28,12 @@ bool writeAll(int fd, const QByteArray &data)
 }
 
 // What must precede new lines so that they start on a line of their own.
-QByteArray leadFor(int fd, QByteArrayView headerWhenEmpty)
+QByteArray leadFor(int fd, off_t size, QByteArrayView headerWhenEmpty)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {};
-    if (st.st_size == 0)
+    if (size == 0)
         return headerWhenEmpty.isEmpty() ? QByteArray() : headerWhenEmpty.toByteArray() + '\n';
     char last = '\n';
-    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    if (::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
         return QByteArrayLiteral("\n");
     return {};
 }
@@ -52,14 +45,24 @@ Outcome append(const QString &path, const QByteArray &lines, QFileDevice::Permis
 {
     // Read access only for peeking at the last byte; O_APPEND puts every write at the end.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC,
-                          toMode(createMode));
+                          static_cast<mode_t>(AtomicFile::modeBits(createMode)));
     if (fd < 0)
         return Outcome::NotOpened;
-    const bool written = writeAll(fd, leadFor(fd, headerWhenEmpty) + lines);
-    // A short write still reaches the disk; the next append starts on a fresh line after it.
-    const bool synced = ::fsync(fd) == 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return Outcome::NotOpened;
+    }
+    const bool written = writeAll(fd, leadFor(fd, st.st_size, headerWhenEmpty) + lines);
+    const bool synced = written && ::fsync(fd) == 0;
+    if (!synced) {
+        // A disk that filled mid-write keeps the lines that fit; cut them off again, so that no
+        // half row is taken for a logged one, and make the cut durable.
+        ::ftruncate(fd, st.st_size);
+        ::fsync(fd);
+    }
     const bool closed = ::close(fd) == 0;
-    return written && synced && closed ? Outcome::Written : Outcome::Incomplete;
+    return synced && closed ? Outcome::Written : Outcome::Failed;
 }
 
 } // namespace LineAppend

@@ -1,5 +1,7 @@
 #include "OriginalSourceStore.h"
 
+#include "base/AtomicFile.h"
+#include "base/FileLock.h"
 #include "records/Library.h"
 #include "records/LineAppend.h"
 
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -57,19 +58,12 @@ QByteArray encodeEvent(const QString &key, const QString &ts, const OriginalSour
 bool appendLines(const QString &path, const QByteArray &lines)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return LineAppend::append(path, lines,
+    const FileLock fileLock(path);
+    return fileLock.acquired()
+        && LineAppend::append(path, lines,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                   | QFileDevice::ReadOther)
         == LineAppend::Outcome::Written;
-}
-
-bool writeAtomically(const QString &path, const QByteArray &contents)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(contents);
-    return file.commit();
 }
 
 std::optional<QByteArray> readFile(const QString &path)
@@ -175,22 +169,29 @@ bool OriginalSourceStore::appendEvent(const QString &key, const OriginalSource &
     return true;
 }
 
-void OriginalSourceStore::deleteKey(const QString &key)
+bool OriginalSourceStore::deleteKey(const QString &key)
 {
     QMutexLocker lock(&m_mutex);
-    m_cache.remove(key);
-
     const QString path = filePath();
+    const FileLock fileLock(path);
+    if (!fileLock.acquired())
+        return false;
     const std::optional<QByteArray> contents = readFile(path);
-    if (!contents)
-        return;
+    if (!contents) {
+        // No file (or none readable): nothing on disk holds the key.
+        m_cache.remove(key);
+        return !QFileInfo::exists(path);
+    }
     QByteArray kept;
     for (const QByteArray &line : trimmedLines(*contents)) {
         const std::optional<SourceEvent> event = decodeEvent(line);
         if (event && event->key != key)
             kept += line + '\n';
     }
-    writeAtomically(path, kept);
+    if (!AtomicFile::write(path, kept))
+        return false;
+    m_cache.remove(key);
+    return true;
 }
 
 void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
@@ -205,6 +206,9 @@ void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
         return;
 
     const QString target = dataFolder.filePath(StoreName);
+    const FileLock fileLock(target);
+    if (!fileLock.acquired())
+        return;
     const QDir archive(dataFolder.filePath(ConflictsFolder));
     for (const QString &name : copies) {
         const QString copyPath = dataFolder.filePath(name);
@@ -293,7 +297,10 @@ bool OriginalSourceStore::migrateFromLegacyLocked(const QByteArray &contents)
     QByteArray events;
     for (auto it = sourcesObject.constBegin(); it != sourcesObject.constEnd(); ++it)
         events += encodeEvent(it.key(), ts, sources.value(it.key()));
-    writeAtomically(filePath(), events);
+    // The records hold also when the file cannot be rewritten; the next load migrates again.
+    const FileLock fileLock(filePath());
+    if (fileLock.acquired())
+        AtomicFile::write(filePath(), events);
     m_cache = sources;
     return true;
 }

@@ -16,7 +16,8 @@
 // event of a key wins on replay. Every change is on disk when its call returns.
 //
 // One mutex guards the file and the in-memory records, so calls from any thread never
-// interleave and a look-up never sees a half-replaced table.
+// interleave and a look-up never sees a half-replaced table; every change of the file also holds
+// its advisory lock between processes (FileLock), so another copy's change is never lost.
 class OriginalSourceStore
 {
 public:
@@ -45,9 +46,10 @@ public:
     // reached the disk; only then does the record become the key's current one.
     bool appendEvent(const QString &key, const OriginalSource &source);
 
-    // Forgets the key and rewrites the file atomically without its lines. The rewrite also drops
-    // lines that cannot be read; older events of other keys stay.
-    void deleteKey(const QString &key);
+    // Rewrites the file atomically without the key's lines, then forgets the key. The rewrite
+    // also drops lines that cannot be read; older events of other keys stay. False when the file
+    // could not be rewritten: the file and the record then stay as they were.
+    bool deleteKey(const QString &key);
 
     // Appends the events of file-synchronisation conflict copies of the store found in
     // <libraryFolder>/_library to that folder's store, moves each merged copy to

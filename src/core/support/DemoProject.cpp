@@ -1,13 +1,13 @@
 #include "DemoProject.h"
 
 #include "base/AppBus.h"
+#include "base/AtomicFile.h"
 #include "base/Paths.h"
 #include "base/PlatformDetector.h"
 #include "records/CSVLogger.h"
 #include "records/CSVLogIO.h"
 
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -179,11 +179,7 @@ QList<HistoryEntry> historyEntries()
 std::optional<QUrl> writeFCPXML()
 {
     const QString path = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    file.write(timelineText());
-    if (!file.commit())
+    if (!AtomicFile::write(path, timelineText()))
         return std::nullopt;
     return QUrl::fromLocalFile(path);
 }
@@ -198,6 +194,9 @@ bool removeDemoRows()
     // One step with the log's appends and edits, so none of them is lost by this rewrite.
     const QMutexLocker guard(&CSVLogger::lock());
     const QString path = CSVLogger::csvPath();
+    const CSVLogger::detail::LogFileLock fileLock(path);
+    if (!fileLock.acquired())
+        return false;
     const auto text = CSVLogger::detail::readBytes(path);
     if (!text)
         return false;
@@ -210,8 +209,8 @@ bool removeDemoRows()
             kept.append(line);
     }
     const QByteArray cleaned = kept.join('\n');
-    if (cleaned != *text)
-        CSVLogger::detail::writeAtomically(path, cleaned);
+    if (cleaned != *text && CSVLogger::detail::writeAtomically(path, cleaned))
+        CSVLogger::detail::noteLogChanged();
     return true;
 }
 

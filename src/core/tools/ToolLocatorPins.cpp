@@ -1,10 +1,10 @@
 #include "ToolLocator.h"
 
 #include "FileDigest.h"
+#include "base/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -37,11 +37,7 @@ void ToolLocator::storeHash(const QString &tool, const QString &path)
     const QString digest = FileDigest::sha256Hex(path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path);
     if (digest.isEmpty())
         return;
-    QSaveFile pin(pinPath(tool));
-    if (!pin.open(QIODevice::WriteOnly))
-        return;
-    pin.write(digest.toUtf8());
-    pin.commit();
+    AtomicFile::write(pinPath(tool), digest.toUtf8());
 }
 
 bool ToolLocator::verifyIntegrity(const QString &tool) const

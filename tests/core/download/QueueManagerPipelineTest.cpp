@@ -9,6 +9,7 @@
 #include "base/DesktopNotices.h"
 #include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
+#include "download/DownloadCompletion.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
@@ -239,6 +240,27 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     EXPECT_EQ(text(m_notices->notices), "Download complete|");
     EXPECT_EQ(m_completions->count(), 1);
     EXPECT_EQ(downloadEvents().value(downloadEvents().size() - 1).toStdString(), "download complete");
+    ASSERT_TRUE(waitIdle());
+}
+
+// A file must not be shown as complete without its row: an append that fails is a failed step,
+// with the failed-download record that offers the retry.
+TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    QDir().mkpath(CSVLogger::csvPath()); // a folder where the log should be: no append can open it
+
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QueueItem &item = waitFinished(id);
+    EXPECT_EQ(text(item.state), text(DownloadState::error(DownloadCompletion::logFailedText)));
+    EXPECT_EQ(item.statusMessage, DownloadCompletion::logFailedStatus);
+    const QList<FailedDownload> failed = FailedDownloadStore::load();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().url, "https://example.com/watch/abc123");
+    EXPECT_TRUE(m_notices->sounds.isEmpty());
+    EXPECT_EQ(m_completions->count(), 0);
+    EXPECT_TRUE(downloadEvents().contains("download log append failed")) << text(downloadEvents());
+    EXPECT_FALSE(downloadEvents().contains("download complete"));
     ASSERT_TRUE(waitIdle());
 }
 

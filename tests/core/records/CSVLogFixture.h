@@ -38,9 +38,9 @@ protected:
     void createAppDataFolder() const { QDir().mkpath(QFileInfo(masterPath()).absolutePath()); }
 
     // A row logged with the given id and otherwise plain values.
-    static void logId(const QString &videoId, const QString &title = QStringLiteral("title"))
+    static CSVLogger::LogOutcome logId(const QString &videoId, const QString &title = QStringLiteral("title"))
     {
-        CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), title,
+        return CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), title,
                        QStringLiteral("https://example.com/v/") + videoId, QStringLiteral("20240101"),
                        videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {});
     }

@@ -1,5 +1,7 @@
 #include "CSVLogFixture.h"
 
+#include "records/OriginalSourceStore.h"
+
 #include <QDir>
 #include <QSet>
 #include <QElapsedTimer>
@@ -8,7 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,19 +42,20 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
                     .match(QString::fromUtf8(logBytes())).hasMatch());
 }
 
-TEST_F(CSVLoggerAppendTest, AVideoIdAlreadyLoggedWritesNothing)
+TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
     CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
-                   {}, QStringLiteral("a,b"), QStringLiteral("f"), {}, {});
+                   {}, QStringLiteral("a,b"), QStringLiteral("file [a,b].mp4"), {}, {});
     logId(QStringLiteral("q\"d"));
     const QByteArray log = logBytes();
     const QByteArray master = masterBytes();
     const int before = rescansRequested();
 
     logId(QStringLiteral("abc"), QStringLiteral("again"));
-    logId(QStringLiteral("  abc "), QStringLiteral("padded"));
+    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("padded"), QStringLiteral("u"),
+                   {}, QStringLiteral("  abc "), QStringLiteral("file [abc].mp4"), {}, {});
     logId(QStringLiteral("a,b"), QStringLiteral("quoted id"));
     logId(QStringLiteral("q\"d"), QStringLiteral("id with a quote"));
 
@@ -243,4 +248,116 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
             EXPECT_EQ(fields.at(6), QStringLiteral("k%1").arg(i - 1));
         }
     }
+}
+
+TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
+{
+    createAppDataFolder();
+    const auto logFile = [](const QString &videoId, const QString &filename) {
+        return CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"),
+                              QStringLiteral("https://example.com/") + filename, {}, videoId, filename, {}, {});
+    };
+    using Outcome = CSVLogger::LogOutcome;
+    // Two pages whose media share a base name get the same id from the engine, and two files.
+    EXPECT_EQ(logFile(QStringLiteral("clip"), QStringLiteral("clip [clip].mp4")), Outcome::Appended);
+    EXPECT_EQ(logFile(QStringLiteral("clip"), QStringLiteral("clip [clip] (1).mp4")), Outcome::Appended);
+    EXPECT_EQ(logFile(QStringLiteral("clip"), QStringLiteral("clip [clip].mp4")), Outcome::AlreadyLogged);
+    // A name stored with the formula guard, or rewritten without it by a row edit, is the same file.
+    EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::Appended);
+    EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::AlreadyLogged);
+    ASSERT_TRUE(CSVLogger::updateFilename(QStringLiteral("g"), {}, QStringLiteral("=h.mp4")));
+    EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=h.mp4")), Outcome::AlreadyLogged);
+
+    EXPECT_EQ(logBytes().count('\n'), 4);
+    EXPECT_EQ(masterBytes(), logBytes());
+}
+
+TEST_F(CSVLoggerAppendTest, ATornLastLineNeverCountsAsLogged)
+{
+    createAppDataFolder();
+    // The crash cut the row after its file name: id and name are whole, the line feed is missing.
+    const QByteArray torn = QByteArray(kHeader)
+        + "2024-01-01 00:00,handle,\"Name\",\"title\",\"https://example.com/v/abc\",20240101,abc,\"file [abc].mp4\",";
+    writeLog(torn);
+    writeMaster(kHeader);
+
+    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("title"),
+                             QStringLiteral("https://example.com/v/abc"), QStringLiteral("20240101"),
+                             QStringLiteral("abc"), QStringLiteral("file [abc].mp4"), {}, {}),
+              CSVLogger::LogOutcome::Appended);
+    const QByteArray row = "DATE,handle,\"Name\",\"title\",\"https://example.com/v/abc\",20240101,abc,\"file [abc].mp4\",,\n";
+    EXPECT_EQ(withoutDates(logBytes()), withoutDates(torn) + '\n' + row);
+    EXPECT_EQ(withoutDates(masterBytes()), QByteArray(kHeader) + row);
+}
+
+// A write cut short (here by the file-size limit, as a full disk cuts it) leaves neither log with
+// any part of the row, and says so; the same row goes in whole once there is room.
+TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("first"));
+    const QByteArray log = logBytes();
+    const QByteArray master = masterBytes();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t(std::max(log.size(), master.size()) + 40), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto outcome = CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"),
+                                            QStringLiteral("a title far longer than the forty bytes left"),
+                                            QStringLiteral("https://example.com/v/second"), {},
+                                            QStringLiteral("second"), QStringLiteral("second.mp4"), {}, {});
+        OriginalSource source;
+        source.keyType = QStringLiteral("video_id");
+        source.title = QString(1000, u'x'); // far past the limit, so the line is cut short
+        OriginalSourceStore store;
+        const bool stored = store.appendEvent(QStringLiteral("second"), source);
+        ::_exit(int(outcome) * 2 + (stored ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), int(CSVLogger::LogOutcome::Failed) * 2);
+    EXPECT_EQ(logBytes(), log);
+    EXPECT_EQ(masterBytes(), master);
+    EXPECT_EQ(readFile(OriginalSourceStore::filePath()), QByteArray());
+
+    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("t"),
+                             QStringLiteral("u"), {}, QStringLiteral("second"), QStringLiteral("second.mp4"), {}, {}),
+              CSVLogger::LogOutcome::Appended);
+    EXPECT_EQ(CSVLogger::readEntries().size(), 2);
+}
+
+// A crash between the two appends leaves the master log without the newest row.
+TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("one"));
+    const QByteArray masterWithOne = masterBytes();
+    logId(QStringLiteral("two"));
+    logId(QString(), QStringLiteral("no id"));
+    const QByteArray full = logBytes();
+
+    // Logging the id again mends its row.
+    writeMaster(masterWithOne);
+    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("again"),
+                             QStringLiteral("u"), {}, QStringLiteral("two"), QStringLiteral("file [two].mp4"), {}, {}),
+              CSVLogger::LogOutcome::AlreadyLogged);
+    const QList<QByteArray> lines = full.split('\n');
+    EXPECT_EQ(masterBytes(), masterWithOne + lines.at(2) + '\n');
+    EXPECT_EQ(logBytes(), full);
+
+    // The start-up check mends the last rows, an id-less one included, and then finds nothing.
+    writeMaster(masterWithOne);
+    EXPECT_EQ(CSVLogger::mendMasterLog(), 2);
+    EXPECT_EQ(masterBytes(), full);
+    EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+    EXPECT_EQ(masterBytes(), full);
+
+    // A lost master log starts again with the header.
+    QFile::remove(masterPath());
+    EXPECT_EQ(CSVLogger::mendMasterLog(), 3);
+    EXPECT_EQ(masterBytes(), full);
 }

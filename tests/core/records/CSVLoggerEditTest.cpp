@@ -134,7 +134,9 @@ TEST_F(CSVLoggerEditTest, ARewriteLeavesNoWorkingFilesBehind)
 {
     ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
     const QDir folder(QFileInfo(logPath()).absolutePath());
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList({"Corvantis_downloads.csv"}));
+    // The lock file between processes stays; removing it could hand two writers two locks.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({".Corvantis_downloads.csv.lock", "Corvantis_downloads.csv"}));
 }
 
 TEST_F(CSVLoggerEditTest, EditsDuringAppendsLoseNoRow)
