@@ -2,26 +2,53 @@
 
 #include "QueueManager.h"
 
-QueueListModel::QueueListModel(QueueManager *queue, QObject *parent)
+QueueListModel::QueueListModel(QueueListSource *queue, QObject *parent)
     : QAbstractListModel(parent)
     , m_queue(queue)
+    , m_current(queue->currentItemId())
 {
-    connect(queue, &QueueManager::itemsAboutToBeInserted, this,
+    connect(queue, &QueueListSource::itemsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(queue, &QueueManager::itemsInserted, this, [this] { endInsertRows(); });
-    connect(queue, &QueueManager::itemsAboutToBeRemoved, this,
+    connect(queue, &QueueListSource::itemsInserted, this, [this] { endInsertRows(); });
+    connect(queue, &QueueListSource::itemsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(queue, &QueueManager::itemsRemoved, this, [this] { endRemoveRows(); });
-    connect(queue, &QueueManager::itemChanged, this, [this](int row) {
+    connect(queue, &QueueListSource::itemsRemoved, this, [this] { endRemoveRows(); });
+    connect(queue, &QueueListSource::itemChanged, this, [this](int row) {
         const QModelIndex changed = index(row);
         Q_EMIT dataChanged(changed, changed);
     });
+    connect(queue, &QueueListSource::currentItemChanged, this, &QueueListModel::onCurrentChanged);
     // The queue may go first when both belong to one window.
     connect(queue, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_queue.clear();
+        m_current.reset();
         endResetModel();
     });
+}
+
+void QueueListModel::onCurrentChanged()
+{
+    const std::optional<QUuid> before = m_current;
+    m_current = m_queue->currentItemId();
+    if (before == m_current)
+        return;
+    announceCurrent(before);
+    announceCurrent(m_current);
+}
+
+void QueueListModel::announceCurrent(const std::optional<QUuid> &id)
+{
+    if (!id)
+        return;
+    const QList<QueueItem> &items = m_queue->items();
+    for (int row = 0; row < items.size(); ++row) {
+        if (items.at(row).id == *id) {
+            const QModelIndex changed = index(row);
+            Q_EMIT dataChanged(changed, changed, {IsCurrentRole});
+            return;
+        }
+    }
 }
 
 int QueueListModel::rowCount(const QModelIndex &parent) const
@@ -65,6 +92,10 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
         return item.fileURL.value_or(QUrl());
     case IsRunningRole:
         return QueueManager::isRunning(item.state);
+    case IsCurrentRole:
+        return m_current == item.id;
+    case ItemRole:
+        return QVariant::fromValue(item);
     default:
         return {};
     }
@@ -77,6 +108,6 @@ QHash<int, QByteArray> QueueListModel::roleNames() const
                   {StateRole, "state"}, {ErrorRole, "error"}, {ProgressRole, "progress"},
                   {StatusRole, "statusMessage"}, {TitleRole, "title"},
                   {FilenameRole, "filename"}, {FileUrlRole, "fileURL"},
-                  {IsRunningRole, "isRunning"}});
+                  {IsRunningRole, "isRunning"}, {IsCurrentRole, "isCurrent"}, {ItemRole, "item"}});
     return names;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "download/QueueListSource.h"
+
 #include <QAbstractListModel>
 #include <QPointer>
 
-class QueueManager;
-
 // The download queue as a list model, one row per queue item in queue order, for the main
-// window's queue list. It only reflects the queue: every action goes to the QueueManager.
+// window's queue list. It only reflects the queue: every action goes to the queue itself. Each
+// change reaches the views as the smallest change that says it: an added or removed item as its
+// rows, a progress tick or a state change as dataChanged on that one row, a new running download
+// as dataChanged on the two rows whose IsCurrentRole changed. Lives on the GUI thread; whoever
+// draws the list owns it.
 class QueueListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -25,15 +29,21 @@ public:
         FilenameRole,              // QString
         FileUrlRole,               // QUrl, invalid until the file exists
         IsRunningRole,             // bool: fetching, downloading, merging or encoding
+        IsCurrentRole,             // bool: the download the queue runs, which its cancel stops
+        ItemRole,                  // QueueItem, the whole item as the queue holds it
     };
     Q_ENUM(Role)
 
-    explicit QueueListModel(QueueManager *queue, QObject *parent = nullptr);
+    explicit QueueListModel(QueueListSource *queue, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    QPointer<QueueManager> m_queue;
+    void onCurrentChanged();
+    void announceCurrent(const std::optional<QUuid> &id);
+
+    QPointer<QueueListSource> m_queue;
+    std::optional<QUuid> m_current;
 };

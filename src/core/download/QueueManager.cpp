@@ -38,7 +38,7 @@ bool QueueManager::isFinished(const DownloadState &state)
 }
 
 QueueManager::QueueManager(Library &library, QObject *parent)
-    : QObject(parent)
+    : QueueListSource(parent)
     , m_library(library)
     , m_watchdogLimit(DownloadWatchdog::defaultLimit)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/PlaylistItem.h"
+#include "download/QueueListSource.h"
 #include "records/QueueItem.h"
 
 #include <QFuture>
@@ -30,7 +31,7 @@ enum class Refusal;
 //
 // Implementation files: QueueManager.cpp (the list and its actions), QueueManagerPipeline.cpp
 // (the pipeline of one download).
-class QueueManager : public QObject
+class QueueManager : public QueueListSource
 {
     Q_OBJECT
 
@@ -52,7 +53,7 @@ public:
     static bool isFinished(const DownloadState &state);
 
     // ---- Published state ----
-    const QList<QueueItem> &items() const { return m_items; }
+    const QList<QueueItem> &items() const override { return m_items; }
     // The first item with the id, or none.
     const QueueItem *item(const QUuid &id) const;
     int indexOf(const QUuid &id) const;
@@ -65,7 +66,7 @@ public:
     QString mostRecentVideoId() const { return m_mostRecentVideoId; }
 
     // The item whose pipeline runs, if any.
-    std::optional<QUuid> currentItemId() const { return m_currentItemId; }
+    std::optional<QUuid> currentItemId() const override { return m_currentItemId; }
 
     // ---- Actions ----
     // Appends the item (made idle with "Queued" by the caller) and starts it when nothing runs.
@@ -105,18 +106,11 @@ public:
     void setPipelineForTesting(Pipeline pipeline) { m_pipeline = std::move(pipeline); }
 
 Q_SIGNALS:
-    // Around every change of the list, so that a model over it can announce the change first.
-    void itemsAboutToBeInserted(int first, int last);
-    void itemsInserted(int first, int last);
-    void itemsAboutToBeRemoved(int first, int last);
-    void itemsRemoved(int first, int last);
-    void itemChanged(int row);
-
+    // The list's own signals are QueueListSource's.
     void integrityFailedChanged(bool failed);
     void mostRecentFileChanged();
     void mostRecentFilenameChanged(const QString &filename);
     void mostRecentVideoIdChanged(const QString &videoId);
-    void currentItemChanged();
 
 private:
     // The list.

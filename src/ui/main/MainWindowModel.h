@@ -18,6 +18,7 @@
 
 class ToolInstallFlow;
 class DropHandler;
+class QAbstractItemModel;
 class HuePulse;
 class PreviewModel;
 class SourceDetails;
@@ -112,6 +113,9 @@ public:
     // ---- Queue list (MainWindowModelQueue.cpp) ----
     QList<QueueItem> items() const;
     QList<QueueItem> sortedItems() const;
+    // The rows the queue list draws: the queue's list model in display order, one model row per
+    // item, each change announced for its own row. Made on first use, owned here.
+    QAbstractItemModel *queueRows();
     bool isErrorState() const;
     std::optional<QString> redownloadSkipNote() const { return m_redownloadSkipNote; }
     QUuid selectedItemId() const { return m_selectedItemId; }
@@ -270,6 +274,7 @@ private:
     std::optional<QStringList> m_batchAdoptFiles;
     OriginalSourceDraft m_originalSourceDraft;
     QUuid m_selectedItemId;
+    QAbstractItemModel *m_queueRows = nullptr;
     std::optional<QString> m_redownloadSkipNote;
     bool m_wasEmpty = true;
     bool m_wasErrorState = false;

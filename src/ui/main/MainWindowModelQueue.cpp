@@ -1,8 +1,10 @@
 #include "MainWindowModel.h"
 
 #include "base/Defaults.h"
+#include "download/QueueListModel.h"
 #include "preview/PreviewModel.h"
 #include "QueueDisplay.h"
+#include "QueueDisplayModel.h"
 
 #include <algorithm>
 
@@ -14,6 +16,13 @@ QList<QueueItem> MainWindowModel::items() const
 QList<QueueItem> MainWindowModel::sortedItems() const
 {
     return QueueDisplay::sortedItems(m_queue->items());
+}
+
+QAbstractItemModel *MainWindowModel::queueRows()
+{
+    if (!m_queueRows)
+        m_queueRows = new QueueDisplayModel(new QueueListModel(m_queue, this), this);
+    return m_queueRows;
 }
 
 bool MainWindowModel::isErrorState() const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "download/PlaylistItem.h"
-#include "records/QueueItem.h"
+#include "download/QueueListSource.h"
 
 #include <QFuture>
 #include <QList>
@@ -12,16 +12,15 @@
 #include <optional>
 
 // What the main window needs of its download queue. The window owns one; the application's is
-// the download queue itself, tests give a queue that only records.
-class QueueBackend : public QObject
+// the download queue itself, tests give a queue that only records. Its items, the running one
+// and the per-row signals that the queue list's model follows are QueueListSource's.
+class QueueBackend : public QueueListSource
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    using QueueListSource::QueueListSource;
 
-    // The queue in the order the items were added.
-    virtual QList<QueueItem> items() const = 0;
     // Appends one item and starts it when no download runs.
     virtual void enqueue(const QueueItem &item) = 0;
     // Removes an item unless it is running.
@@ -30,9 +29,6 @@ public:
     virtual void retry(const QUuid &id) = 0;
     // Stops the download the queue runs, whichever it is.
     virtual void cancelCurrent() = 0;
-    // The item cancelCurrent() stops; null while none runs. A direct image download running
-    // beside the queue is never it.
-    virtual QUuid currentItemId() const = 0;
     // Removes every finished and failed item.
     virtual void clearFinished() = 0;
 
@@ -58,6 +54,7 @@ public:
     virtual void setIntegrityFailed(bool failed) = 0;
 
 Q_SIGNALS:
+    // After any change of the list or of its running item, for what reads the list as a whole.
     void itemsChanged();
     void integrityFailedChanged(bool failed);
     // A file finished; its name and id are already in place.

@@ -6,9 +6,9 @@
 
 namespace QueueDisplay {
 
-StateGroup groupOf(const DownloadState &state)
+StateGroup groupOf(DownloadState::Kind kind)
 {
-    switch (state.kind()) {
+    switch (kind) {
     case DownloadState::Kind::Idle:
         return StateGroup::Waiting;
     case DownloadState::Kind::Complete:
@@ -22,6 +22,11 @@ StateGroup groupOf(const DownloadState &state)
         break;
     }
     return StateGroup::Running;
+}
+
+StateGroup groupOf(const DownloadState &state)
+{
+    return groupOf(state.kind());
 }
 
 bool isRunning(const DownloadState &state)
@@ -40,19 +45,30 @@ bool isDone(const DownloadState &state)
     return group == StateGroup::Finished || group == StateGroup::Failed;
 }
 
+int displayRank(DownloadState::Kind kind)
+{
+    switch (groupOf(kind)) {
+    case StateGroup::Running:
+        return 0;
+    case StateGroup::Waiting:
+        return 1;
+    case StateGroup::Finished:
+    case StateGroup::Failed:
+        break;
+    }
+    return 2;
+}
+
 QList<QueueItem> sortedItems(const QList<QueueItem> &items)
 {
     QList<QueueItem> sorted;
     sorted.reserve(items.size());
-    const auto pass = [&](auto belongs) {
+    for (int rank = 0; rank <= 2; ++rank) {
         for (const QueueItem &item : items) {
-            if (belongs(item.state))
+            if (displayRank(item.state.kind()) == rank)
                 sorted.append(item);
         }
-    };
-    pass(isRunning);
-    pass(isWaiting);
-    pass(isDone);
+    }
     return sorted;
 }
 

@@ -16,12 +16,15 @@ enum class StateGroup {
     Failed,   // error
 };
 
+StateGroup groupOf(DownloadState::Kind kind);
 StateGroup groupOf(const DownloadState &state);
 bool isRunning(const DownloadState &state);
 bool isWaiting(const DownloadState &state);
 // Complete or failed: what "clear finished" removes.
 bool isDone(const DownloadState &state);
 
+// Where an item's state puts it in the display order: 0 running, 1 waiting, 2 finished or failed.
+int displayRank(DownloadState::Kind kind);
 // Running items, then waiting ones, then finished and failed ones mixed; each pass keeps the
 // queue's order, so the first waiting row is always the next download.
 QList<QueueItem> sortedItems(const QList<QueueItem> &items);

@@ -1,16 +1,21 @@
 #include "QueueListView.h"
 
+#include "download/QueueListModel.h"
 #include "MainWindowModel.h"
 #include "QueueDisplay.h"
 #include "QueueRow.h"
 #include "widgets/MainStyle.h"
 
+#include <QAbstractItemModel>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using MainStyle::Tone;
 
@@ -43,14 +48,54 @@ QWidget *rowWithDivider(QueueRow *row, QWidget *parent)
     return box;
 }
 
+QueueItem itemAt(const QAbstractItemModel *rows, int position)
+{
+    return rows->index(position, 0).data(QueueListModel::ItemRole).value<QueueItem>();
+}
+
+// The rows' box tells its list when a row grows or shrinks (a wrapped error line, a status line
+// that comes or goes), so the list's height follows.
+class RowsBox : public QWidget
+{
+public:
+    RowsBox(std::function<void()> resized, QWidget *parent)
+        : QWidget(parent)
+        , m_resized(std::move(resized))
+    {
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            m_resized();
+        return handled;
+    }
+
+private:
+    std::function<void()> m_resized;
+};
+
+// The list asks for the height its rows fill, up to its cap; the plain scroll area would ask for
+// the first size its rows had.
+class RowsScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), maximumHeight()}; }
+};
+
 } // namespace
 
 QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_rows(model->queueRows())
     , m_skipNote(MainStyle::label({}, 10, Tone::Secondary, QFont::Normal, this))
-    , m_scroll(new QScrollArea(this))
-    , m_rowsBox(new QWidget(m_scroll))
+    , m_scroll(new RowsScroll(this))
+    , m_rowsBox(new RowsBox([this] { fitHeight(); }, m_scroll))
     , m_rowsColumn(new QVBoxLayout(m_rowsBox))
     , m_notice(MainStyle::label({}, 10, Tone::Secondary, QFont::Normal, this))
     , m_clearRow(new QWidget(this))
@@ -71,13 +116,14 @@ QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
     m_rowsColumn->setContentsMargins(0, 0, 0, 0);
     m_rowsColumn->setSpacing(0);
     m_rowsColumn->addStretch(1);
+    m_scroll->setObjectName(QStringLiteral("queueRows"));
     m_scroll->setWidget(m_rowsBox);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setMaximumHeight(kMaxListHeight);
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: rgba(127,127,127,0.03); }"));
-    column->addWidget(m_scroll);
+    column->addWidget(m_scroll, 1);
 
     m_notice->setObjectName(QStringLiteral("oneAtATimeNotice"));
     m_notice->setWordWrap(true);
@@ -94,19 +140,32 @@ QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
     column->addWidget(m_clearRow);
 
     connect(clearButton, &QPushButton::clicked, m_model, &MainWindowModel::clearFinished);
+    connect(m_rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { insertRows(first, last); });
+    connect(m_rows, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { removeRows(first, last); });
+    connect(m_rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) { updateRows(from.row(), to.row()); });
+    connect(m_rows, &QAbstractItemModel::layoutChanged, this, &QueueListView::reorderRows);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &QueueListView::rebuildRows);
+    // The notes and "clear finished" read the list as a whole, but build no row.
     connect(m_model, &MainWindowModel::queueChanged, this, &QueueListView::refresh);
-    connect(m_model, &MainWindowModel::selectionChanged, this, &QueueListView::refresh);
-    refresh();
+    connect(m_model, &MainWindowModel::selectionChanged, this, &QueueListView::updateSelection);
+    rebuildRows();
 }
 
 QList<QueueRow *> QueueListView::rows() const
 {
     QList<QueueRow *> ordered;
-    for (int i = 0; i < m_rowsColumn->count(); ++i) {
-        if (QWidget *box = m_rowsColumn->itemAt(i)->widget())
-            ordered.append(box->findChild<QueueRow *>());
-    }
+    ordered.reserve(m_boxes.size());
+    for (QWidget *box : m_boxes)
+        ordered.append(box->findChild<QueueRow *>());
     return ordered;
+}
+
+QueueRow *QueueListView::rowAt(int position) const
+{
+    return m_boxes.at(position)->findChild<QueueRow *>();
 }
 
 QString QueueListView::notice() const
@@ -119,32 +178,80 @@ bool QueueListView::offersClearFinished() const
     return !m_clearRow->isHidden();
 }
 
-void QueueListView::refresh()
+void QueueListView::insertRows(int first, int last)
 {
-    const QList<QueueItem> items = m_model->items();
-    const QList<QueueItem> sorted = QueueDisplay::sortedItems(items);
-
-    // Rows are kept per item, so a progress update redraws a row instead of rebuilding it and a
-    // row keeps its own state (the copied check mark) while it moves between the groups.
-    QHash<QUuid, QueueRow *> kept;
-    int position = 0;
-    for (const QueueItem &item : sorted) {
-        QueueRow *row = m_rowOf.take(item.id);
-        if (!row)
-            row = new QueueRow(m_model, item, m_rowsBox);
-        row->setItem(item, m_model->selectedItemId() == item.id);
-        QWidget *box = row->parentWidget() == m_rowsBox ? rowWithDivider(row, m_rowsBox) : row->parentWidget();
-        m_rowsColumn->removeWidget(box);
-        m_rowsColumn->insertWidget(position++, box);
-        kept.insert(item.id, row);
+    for (int position = first; position <= last; ++position) {
+        const QueueItem item = itemAt(m_rows, position);
+        auto *row = new QueueRow(m_model, item, m_rowsBox);
+        row->setItem(item, item.id == m_selectedId);
+        QWidget *box = rowWithDivider(row, m_rowsBox);
+        m_rowsColumn->insertWidget(position, box);
+        // Shown now rather than when the event loop comes round, so the list's height counts it.
+        box->show();
+        m_boxes.insert(position, box);
     }
-    for (QueueRow *gone : std::as_const(m_rowOf)) {
-        QWidget *box = gone->parentWidget();
+    fitHeight();
+}
+
+void QueueListView::removeRows(int first, int last)
+{
+    for (int position = last; position >= first; --position) {
+        QWidget *box = m_boxes.takeAt(position);
         m_rowsColumn->removeWidget(box);
         delete box;
     }
-    m_rowOf = kept;
+    fitHeight();
+}
 
+void QueueListView::updateRows(int first, int last)
+{
+    for (int position = first; position <= last; ++position)
+        rowAt(position)->setItem(itemAt(m_rows, position), rowAt(position)->itemId() == m_selectedId);
+}
+
+void QueueListView::reorderRows()
+{
+    // An item changed group: the rows whose place moved go to their new place, the others stay.
+    QList<QWidget *> ordered;
+    ordered.reserve(m_boxes.size());
+    for (int position = 0; position < m_rows->rowCount(); ++position) {
+        const QUuid id = m_rows->index(position, 0).data(QueueListModel::IdRole).toUuid();
+        const auto found = std::find_if(m_boxes.cbegin(), m_boxes.cend(),
+                                        [&](QWidget *box) { return box->findChild<QueueRow *>()->itemId() == id; });
+        ordered.append(*found);
+    }
+    for (int position = 0; position < ordered.size(); ++position) {
+        if (m_rowsColumn->indexOf(ordered.at(position)) == position)
+            continue;
+        m_rowsColumn->removeWidget(ordered.at(position));
+        m_rowsColumn->insertWidget(position, ordered.at(position));
+    }
+    m_boxes = ordered;
+}
+
+void QueueListView::rebuildRows()
+{
+    if (!m_boxes.isEmpty())
+        removeRows(0, int(m_boxes.size()) - 1);
+    if (m_rows->rowCount() > 0)
+        insertRows(0, m_rows->rowCount() - 1);
+    refresh();
+}
+
+void QueueListView::updateSelection()
+{
+    const QUuid before = m_selectedId;
+    m_selectedId = m_model->selectedItemId();
+    for (int position = 0; position < m_boxes.size(); ++position) {
+        QueueRow *row = rowAt(position);
+        if (row->itemId() == before || row->itemId() == m_selectedId)
+            row->setItem(row->item(), row->itemId() == m_selectedId);
+    }
+}
+
+void QueueListView::refresh()
+{
+    const QList<QueueItem> items = m_model->items();
     const std::optional<QString> skipNote = m_model->redownloadSkipNote();
     m_skipNote->setText(skipNote.value_or(QString()));
     m_skipNote->setVisible(skipNote.has_value());
@@ -152,9 +259,19 @@ void QueueListView::refresh()
     m_notice->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
     m_clearRow->setVisible(QueueDisplay::hasDone(items));
-
-    // The list grows with its rows up to its cap, then scrolls.
-    m_rowsBox->adjustSize();
-    m_scroll->setFixedHeight(qMin(m_rowsBox->sizeHint().height(), kMaxListHeight));
     setVisible(!items.isEmpty());
+}
+
+void QueueListView::fitHeight()
+{
+    // The list asks for all its rows up to its cap and scrolls beyond; when the window has less
+    // room it gives way down to its first row, never below.
+    const int content = m_rowsColumn->sizeHint().height();
+    const int first = m_boxes.isEmpty() ? 0 : m_boxes.first()->sizeHint().height();
+    const int wanted = qMin(content, kMaxListHeight);
+    if (m_scroll->maximumHeight() == wanted && m_scroll->minimumHeight() == qMin(first, wanted))
+        return;
+    m_scroll->setMaximumHeight(wanted);
+    m_scroll->setMinimumHeight(qMin(first, wanted));
+    updateGeometry();
 }

@@ -1,19 +1,25 @@
 #pragma once
 
-#include <QHash>
+#include <QList>
 #include <QUuid>
 #include <QWidget>
 
 class MainWindowModel;
+class QAbstractItemModel;
 class QLabel;
-class QPushButton;
+class QModelIndex;
 class QScrollArea;
 class QueueRow;
 class QVBoxLayout;
 
 // The queue section of the main window: a divider, the re-download note, the rows in display
-// order (running, waiting, then finished and failed) in a list at most 200 pixels tall, the
-// one-at-a-time notice and "clear finished". An empty queue shows no section at all.
+// order (running, waiting, then finished and failed) in a scrolling list at most 200 pixels tall,
+// the one-at-a-time notice and "clear finished". An empty queue shows no section at all.
+//
+// The rows follow the model's own signals, one row widget per model row: an inserted item adds
+// its row, a removed one takes its row away, a progress tick or state change updates that one
+// row, and an item that changes group moves its row; no change rebuilds the list. The list takes
+// the height the window's layout gives it, down to one row, and scrolls the rest.
 class QueueListView : public QWidget
 {
     Q_OBJECT
@@ -25,16 +31,29 @@ public:
     QList<QueueRow *> rows() const;
     QString notice() const;
     bool offersClearFinished() const;
+    // The scrolling part that holds the rows.
+    QScrollArea *rowsArea() const { return m_scroll; }
 
 private:
+    void insertRows(int first, int last);
+    void removeRows(int first, int last);
+    void updateRows(int first, int last);
+    void reorderRows();
+    void rebuildRows();
+    void updateSelection();
     void refresh();
+    void fitHeight();
+    QueueRow *rowAt(int position) const;
 
     MainWindowModel *m_model;
+    QAbstractItemModel *m_rows;
     QLabel *m_skipNote;
     QScrollArea *m_scroll;
     QWidget *m_rowsBox;
     QVBoxLayout *m_rowsColumn;
     QLabel *m_notice;
     QWidget *m_clearRow;
-    QHash<QUuid, QueueRow *> m_rowOf;
+    // A row and its divider per model row, in the model's order.
+    QList<QWidget *> m_boxes;
+    QUuid m_selectedId;
 };

@@ -6,6 +6,13 @@ QueueManagerBackend::QueueManagerBackend(QueueManager *queue, QObject *parent)
     : QueueBackend(parent)
     , m_queue(queue)
 {
+    // The list's own signals pass through for the list model, then the whole-list one.
+    connect(m_queue, &QueueListSource::itemsAboutToBeInserted, this, &QueueListSource::itemsAboutToBeInserted);
+    connect(m_queue, &QueueListSource::itemsInserted, this, &QueueListSource::itemsInserted);
+    connect(m_queue, &QueueListSource::itemsAboutToBeRemoved, this, &QueueListSource::itemsAboutToBeRemoved);
+    connect(m_queue, &QueueListSource::itemsRemoved, this, &QueueListSource::itemsRemoved);
+    connect(m_queue, &QueueListSource::itemChanged, this, &QueueListSource::itemChanged);
+    connect(m_queue, &QueueListSource::currentItemChanged, this, &QueueListSource::currentItemChanged);
     connect(m_queue, &QueueManager::itemsInserted, this, &QueueBackend::itemsChanged);
     connect(m_queue, &QueueManager::itemsRemoved, this, &QueueBackend::itemsChanged);
     connect(m_queue, &QueueManager::itemChanged, this, &QueueBackend::itemsChanged);
@@ -33,7 +40,7 @@ QString QueueManagerBackend::mostRecentVideoId() const
     return m_queue->mostRecentVideoId();
 }
 
-QList<QueueItem> QueueManagerBackend::items() const
+const QList<QueueItem> &QueueManagerBackend::items() const
 {
     return m_queue->items();
 }
@@ -58,9 +65,9 @@ void QueueManagerBackend::cancelCurrent()
     m_queue->cancelCurrent();
 }
 
-QUuid QueueManagerBackend::currentItemId() const
+std::optional<QUuid> QueueManagerBackend::currentItemId() const
 {
-    return m_queue->currentItemId().value_or(QUuid());
+    return m_queue->currentItemId();
 }
 
 void QueueManagerBackend::clearFinished()

@@ -15,12 +15,12 @@ public:
 
     QueueManager *manager() const { return m_queue; }
 
-    QList<QueueItem> items() const override;
+    const QList<QueueItem> &items() const override;
     void enqueue(const QueueItem &item) override;
     void remove(const QUuid &id) override;
     void retry(const QUuid &id) override;
     void cancelCurrent() override;
-    QUuid currentItemId() const override;
+    std::optional<QUuid> currentItemId() const override;
     void clearFinished() override;
     bool isImageURL(const QString &url) const override;
     void downloadImage(const QString &url, const QString &tag) override;

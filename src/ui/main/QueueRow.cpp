@@ -110,6 +110,8 @@ QueueRow::QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *paren
     m_doneMark->setPixmap(Symbols::pixmap(Symbol::CheckmarkCircleFill, Symbols::green(), 14, devicePixelRatioF()));
     m_copy->setToolTip(QStringLiteral("copy attribution to clipboard"));
 
+    showCopied(false);
+
     connect(m_cancel, &QToolButton::clicked, this, [this] { m_model->cancelItem(m_item.id); });
     connect(m_remove, &QToolButton::clicked, this, [this] { m_model->removeItem(m_item.id); });
     connect(m_retry, &QToolButton::clicked, this, [this] { m_model->retryItem(m_item.id); });
@@ -149,26 +151,35 @@ void QueueRow::refresh()
     const StateGroup group = QueueDisplay::groupOf(m_item.state);
     const bool running = group == StateGroup::Running;
     const bool fetching = m_item.state.kind() == DownloadState::Kind::FetchingMetadata;
+    const bool failed = group == StateGroup::Failed;
 
     m_spinner->setVisible(fetching);
     m_icon->setVisible(!fetching);
-    Symbol symbol = Symbol::Clock;
-    QColor color = MainStyle::color(this, Tone::Tertiary);
-    if (running) {
-        symbol = Symbol::ArrowDownCircleFill;
-        color = MainStyle::color(this, Tone::Accent);
-    } else if (group == StateGroup::Finished) {
-        symbol = Symbol::CheckmarkCircleFill;
-        color = Symbols::green();
-    } else if (group == StateGroup::Failed) {
-        symbol = Symbol::ExclamationTriangleFill;
-        color = Symbols::orange();
+    // A progress tick leaves the group as it was: the icons are drawn again only when it moves.
+    if (!m_shownGroup || *m_shownGroup != group) {
+        m_shownGroup = group;
+        Symbol symbol = Symbol::Clock;
+        QColor color = MainStyle::color(this, Tone::Tertiary);
+        if (running) {
+            symbol = Symbol::ArrowDownCircleFill;
+            color = MainStyle::color(this, Tone::Accent);
+        } else if (group == StateGroup::Finished) {
+            symbol = Symbol::CheckmarkCircleFill;
+            color = Symbols::green();
+        } else if (failed) {
+            symbol = Symbol::ExclamationTriangleFill;
+            color = Symbols::orange();
+        }
+        m_icon->setPixmap(Symbols::pixmap(symbol, color, 13, devicePixelRatioF()));
+        // A waiting row's remove reads "minus", a failed row's "xmark".
+        m_remove->setIcon(Symbols::icon(failed ? Symbol::XmarkCircle : Symbol::MinusCircle,
+                                        MainStyle::color(this, Tone::Secondary), 14, this));
+        m_title->setFont(MainStyle::font(11, running ? QFont::Medium : QFont::Normal));
+        MainStyle::setTone(m_title, group == StateGroup::Finished ? Tone::Secondary : Tone::Primary);
+        setCursor(group == StateGroup::Finished ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    m_icon->setPixmap(Symbols::pixmap(symbol, color, 13, devicePixelRatioF()));
 
     m_title->setText(QueueDisplay::rowTitle(m_item));
-    m_title->setFont(MainStyle::font(11, running ? QFont::Medium : QFont::Normal));
-    MainStyle::setTone(m_title, group == StateGroup::Finished ? Tone::Secondary : Tone::Primary);
     m_badge->setText(m_item.tag);
     m_badge->setVisible(!m_item.tag.isEmpty());
 
@@ -177,7 +188,6 @@ void QueueRow::refresh()
     m_status->setText(m_item.statusMessage);
     m_status->setVisible(running || group == StateGroup::Waiting);
 
-    const bool failed = group == StateGroup::Failed;
     if (failed) {
         const DownloadErrorInfo info = classifyDownloadError(m_item.state.errorMessage());
         m_error->setText(info.message);
@@ -194,23 +204,22 @@ void QueueRow::refresh()
     m_retry->setVisible(failed);
     m_copy->setVisible(group == StateGroup::Finished);
     m_doneMark->setVisible(group == StateGroup::Finished);
-    m_copy->setIcon(m_copiedAttribution
-                        ? Symbols::icon(Symbol::Checkmark, Symbols::green(), 14, this)
-                        : Symbols::icon(Symbol::DocOnDoc, MainStyle::color(this, Tone::Secondary), 14, this));
-    setCursor(group == StateGroup::Finished ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
+}
+
+void QueueRow::showCopied(bool copied)
+{
+    m_copiedAttribution = copied;
+    m_copy->setIcon(copied ? Symbols::icon(Symbol::Checkmark, Symbols::green(), 14, this)
+                           : Symbols::icon(Symbol::DocOnDoc, MainStyle::color(this, Tone::Secondary), 14, this));
 }
 
 void QueueRow::copyAttribution()
 {
     QGuiApplication::clipboard()->setText(QueueDisplay::attributionText(m_item));
-    m_copiedAttribution = true;
-    refresh();
+    showCopied(true);
     // Each press schedules its own reset; an earlier press's reset may end a later check mark.
-    QTimer::singleShot(kCopiedMs, this, [this] {
-        m_copiedAttribution = false;
-        refresh();
-    });
+    QTimer::singleShot(kCopiedMs, this, [this] { showCopied(false); });
 }
 
 void QueueRow::paintEvent(QPaintEvent *)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "QueueDisplay.h"
 #include "records/QueueItem.h"
 #include "widgets/MainStyle.h"
 #include "widgets/Symbols.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class BusySpinner;
 class MainWindowModel;
@@ -38,6 +41,7 @@ protected:
 
 private:
     void refresh();
+    void showCopied(bool copied);
     void copyAttribution();
     QToolButton *control(const QString &name, Symbol symbol, MainStyle::Tone tone);
 
@@ -45,6 +49,7 @@ private:
     QueueItem m_item;
     bool m_selected = false;
     bool m_copiedAttribution = false;
+    std::optional<QueueDisplay::StateGroup> m_shownGroup;
 
     QLabel *m_icon;
     BusySpinner *m_spinner;

@@ -297,7 +297,9 @@ TEST_F(QueueManagerTest, ModelShowsEachItemAndFollowsItsChanges)
                          ++changes;
                      });
     m_queue.cancelCurrent();
-    EXPECT_EQ(changes, 1);
+    // Its failed state, then its end as the queue's running download.
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(m_model.data(row, QueueListModel::IsCurrentRole).toBool());
     EXPECT_EQ(m_model.data(row, QueueListModel::ErrorRole).toString(), "Cancelled");
     EXPECT_FALSE(m_model.data(row, QueueListModel::IsRunningRole).toBool());
     EXPECT_FALSE(m_model.data(m_model.index(0), QueueListModel::FileUrlRole).toUrl().isValid());

@@ -10,8 +10,11 @@
 #include "main/DownloadPill.h"
 #include "main/drops/AdoptDropZone.h"
 #include "main/LabelField.h"
+#include "main/MainFooter.h"
 #include "main/MainWindowModel.h"
+#include "main/OriginalSourceEditor.h"
 #include "main/preview/FileNameLine.h"
+#include "main/preview/PreviewModel.h"
 #include "main/preview/PreviewSection.h"
 #include "main/QualitySentence.h"
 #include "main/QueueListView.h"
@@ -30,6 +33,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,8 +68,7 @@ protected:
 
     void setQueue(const QList<QueueItem> &items)
     {
-        m_queue->list = items;
-        Q_EMIT m_queue->itemsChanged();
+        m_queue->setList(items);
     }
 
     QueueRow *row(const QString &title) const
@@ -99,8 +103,7 @@ TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
     setQueue({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
               namedItem(QStringLiteral("B"), DownloadState::idle()), namedItem(QStringLiteral("C"), DownloadState::downloading()),
               namedItem(QStringLiteral("D"), DownloadState::complete()), namedItem(QStringLiteral("E"), DownloadState::idle()), image});
-    m_queue->current = idOf(QStringLiteral("C"));
-    Q_EMIT m_queue->itemsChanged();
+    m_queue->setCurrent(idOf(QStringLiteral("C")));
     m_view->show();
 
     QStringList order;
@@ -331,4 +334,73 @@ TEST_F(ContentViewTest, BringingForwardTakesTheFirstQualifyingWindowInTheApplica
     Q_EMIT m_model->bringForwardRequested();
     QTest::qWait(50);
     EXPECT_TRUE(other.isActiveWindow());
+}
+
+// Each section keeps its own rectangle inside the fixed window whatever the number of rows, also
+// with the source-info fields open: the list scrolls in the room the other sections leave it.
+TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
+{
+    QImage poster(320, 180, QImage::Format_RGB32);
+    poster.fill(Qt::darkCyan);
+    m_model->preview()->setLoadersForTesting({[](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
+                                              [poster](const QString &) { return QtFuture::makeReadyFuture(poster); },
+                                              [](QMediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
+    Defaults::shared().setOnboardingStep(3); // past the welcome card, which lies over everything
+    m_view->show();
+    m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
+    PreviewSection *preview = m_view->previewSection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->mediaSlot()->isVisible(); }, 2000));
+
+    for (const int count : {1, 4, 12}) {
+        for (const bool sourceInfo : {false, true}) {
+            const std::string label = std::to_string(count) + (sourceInfo ? " rows, source info open" : " rows");
+            QList<QueueItem> items;
+            for (int i = 0; i < count; ++i) {
+                items.append(i == 1 ? namedItem(QStringLiteral("failed %1").arg(i), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden")))
+                                    : namedItem(QStringLiteral("finished %1").arg(i), DownloadState::complete()));
+            }
+            setQueue(items);
+            if (m_model->showOriginalSource() != sourceInfo)
+                m_model->toggleOriginalSource();
+            QTest::qWait(50);
+
+            QueueListView *list = m_view->queueList();
+            QWidget *clear = list->findChild<QPushButton *>(QStringLiteral("clearFinished"));
+            const struct {
+                const char *name;
+                QWidget *widget;
+            } sections[] = {
+                {"address field", m_view->addressField()},
+                {"label field", m_view->labelField()->lineEdit()},
+                {"source-info fields", m_view->labelField()->editor()},
+                {"rows", list->rowsArea()},
+                {"clear finished", clear},
+                {"file name", preview->nameLine()},
+                {"preview", preview->mediaSlot()},
+                {"show in folder", preview->revealButton()},
+                {"add source details", preview->sourceButton()},
+                {"action buttons", m_view->actionButtons()},
+                {"footer", m_view->findChild<MainFooter *>()},
+            };
+            QList<std::pair<const char *, QRect>> shown;
+            for (const auto &section : sections) {
+                ASSERT_NE(section.widget, nullptr) << section.name;
+                if (!section.widget->isVisible())
+                    continue;
+                const QRect rect(section.widget->mapTo(m_view.get(), QPoint()), section.widget->size());
+                EXPECT_TRUE(m_view->rect().contains(rect)) << label << ": " << section.name << " leaves the window";
+                // Nothing is squeezed below the height it asks for, save the list, which scrolls,
+                // and the media, which scales.
+                if (section.widget != list->rowsArea() && section.widget != preview->mediaSlot())
+                    EXPECT_GE(rect.height(), section.widget->sizeHint().height()) << label << ": " << section.name;
+                for (const auto &[other, otherRect] : shown)
+                    EXPECT_FALSE(rect.intersects(otherRect)) << label << ": " << section.name << " overlaps " << other;
+                shown.append({section.name, rect});
+            }
+            EXPECT_TRUE(m_view->labelField()->editor()->isVisible() == sourceInfo) << label;
+            // At least the first row shows; the others scroll. The media keeps a useful size.
+            EXPECT_GE(list->rowsArea()->height(), list->rows().first()->height()) << label;
+            EXPECT_GE(preview->mediaSlot()->height(), 56) << label;
+        }
+    }
 }

@@ -5,10 +5,12 @@
 #include <QPromise>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // A queue that runs nothing: it keeps its items, records what the window asks of it, and answers
-// the playlist probe when the test says so.
+// the playlist probe when the test says so. Its list changes announce themselves per row as the
+// download queue's do; a test that edits `list` directly has no list model watching.
 class FakeQueue : public QueueBackend
 {
 public:
@@ -23,20 +25,52 @@ public:
     QString recentVideoId;
     std::shared_ptr<QPromise<std::optional<QList<PlaylistItem>>>> pendingProbe;
 
-    QList<QueueItem> items() const override { return list; }
+    const QList<QueueItem> &items() const override { return list; }
+    // Replaces the whole list, as its rows going and the new ones coming.
+    void setList(const QList<QueueItem> &items)
+    {
+        if (!list.isEmpty()) {
+            Q_EMIT itemsAboutToBeRemoved(0, int(list.size()) - 1);
+            const int last = int(list.size()) - 1;
+            list.clear();
+            Q_EMIT itemsRemoved(0, last);
+        }
+        if (!items.isEmpty()) {
+            Q_EMIT itemsAboutToBeInserted(0, int(items.size()) - 1);
+            list = items;
+            Q_EMIT itemsInserted(0, int(items.size()) - 1);
+        }
+        Q_EMIT itemsChanged();
+    }
+    // One item changes in place, as a progress tick or a state change does.
+    void edit(int row, const std::function<void(QueueItem &)> &change)
+    {
+        change(list[row]);
+        Q_EMIT itemChanged(row);
+        Q_EMIT itemsChanged();
+    }
+    void setCurrent(const QUuid &id)
+    {
+        current = id;
+        Q_EMIT currentItemChanged();
+        Q_EMIT itemsChanged();
+    }
     void enqueue(const QueueItem &item) override
     {
-        list.append(item);
+        append(item);
         Q_EMIT itemsChanged();
     }
     void remove(const QUuid &id) override
     {
-        list.removeIf([&](const QueueItem &i) { return i.id == id; });
+        removeWhere([&](const QueueItem &i) { return i.id == id; });
         Q_EMIT itemsChanged();
     }
     void retry(const QUuid &) override {}
     void cancelCurrent() override { ++cancelCalls; }
-    QUuid currentItemId() const override { return current; }
+    std::optional<QUuid> currentItemId() const override
+    {
+        return current.isNull() ? std::nullopt : std::optional<QUuid>(current);
+    }
     void clearFinished() override {}
     bool isImageURL(const QString &url) const override { return url.trimmed().endsWith(QLatin1String(".jpg")); }
     void downloadImage(const QString &url, const QString &tag) override
@@ -61,12 +95,12 @@ public:
         QueueItem item;
         item.url = QStringLiteral("debug://") + label;
         item.state = DownloadState::error(raw);
-        list.append(item);
+        append(item);
         Q_EMIT itemsChanged();
     }
     void clearDebugError(const QString &label) override
     {
-        list.removeIf([&](const QueueItem &i) { return i.url == QStringLiteral("debug://") + label; });
+        removeWhere([&](const QueueItem &i) { return i.url == QStringLiteral("debug://") + label; });
         Q_EMIT itemsChanged();
     }
     void clearAllDebugItems() override {}
@@ -86,5 +120,24 @@ public:
     {
         integrity = failed;
         Q_EMIT integrityFailedChanged(failed);
+    }
+
+private:
+    void append(const QueueItem &item)
+    {
+        const int row = int(list.size());
+        Q_EMIT itemsAboutToBeInserted(row, row);
+        list.append(item);
+        Q_EMIT itemsInserted(row, row);
+    }
+    void removeWhere(const std::function<bool(const QueueItem &)> &gone)
+    {
+        for (int row = int(list.size()) - 1; row >= 0; --row) {
+            if (gone(list.at(row))) {
+                Q_EMIT itemsAboutToBeRemoved(row, row);
+                list.removeAt(row);
+                Q_EMIT itemsRemoved(row, row);
+            }
+        }
     }
 };

@@ -1,5 +1,4 @@
-#include "FakeQueue.h"
-#include "TempHome.h"
+#include "WindowModelTest.h"
 
 #include "base/AppBus.h"
 #include "base/Defaults.h"
@@ -17,29 +16,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class MainWindowModelTest : public TempHomeTest
+class MainWindowModelTest : public WindowModelTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
-        // Only the tools a test puts in place count, whatever the machine has installed.
-        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_queue = new FakeQueue;
-        m_library = std::make_unique<Library>();
-        // As at start-up: the history is read before the first press of download.
-        m_library->reloadEntries();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = std::make_unique<MainWindowModel>(m_queue, &m_tools, *m_library);
+        WindowModelTest::SetUp();
         m_model->setTimings({50, 50});
-    }
-
-    void TearDown() override
-    {
-        m_model.reset();
-        m_library.reset();
-        BinaryManager::setSystemRoot({});
-        TempHomeTest::TearDown();
     }
 
     void installTools()
@@ -58,11 +41,6 @@ protected:
         // The library takes the appended row into its entries on this thread's next turn.
         QCoreApplication::processEvents();
     }
-
-    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
-    FakeQueue *m_queue = nullptr;
-    std::unique_ptr<Library> m_library;
-    std::unique_ptr<MainWindowModel> m_model;
 };
 
 TEST_F(MainWindowModelTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
@@ -499,8 +477,7 @@ TEST_F(MainWindowModelTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     picked.state = DownloadState::complete();
     picked.filename = QStringLiteral("picked [p1].png");
     picked.fileURL = QUrl::fromLocalFile(QStringLiteral("/media/picked [p1].png"));
-    m_queue->list = {picked};
-    Q_EMIT m_queue->itemsChanged();
+    m_queue->setList({picked});
 
     const auto imageWidth = [&] { return m_model->preview()->previewImage().width(); };
     m_model->selectQueueItem(picked);
@@ -516,8 +493,7 @@ TEST_F(MainWindowModelTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, 2000));
 
     // A download that finishes while a row is picked takes the preview over.
-    m_queue->list = {picked};
-    Q_EMIT m_queue->itemsChanged();
+    m_queue->setList({picked});
     m_model->selectQueueItem(picked);
     ASSERT_EQ(m_model->selectedItemId(), picked.id);
     m_queue->finish(QStringLiteral("/media/latest [n2].png"), QStringLiteral("latest [n2].png"), QStringLiteral("n2"));

@@ -18,7 +18,7 @@ FailurePanel::FailurePanel(HuePulse *helpPulse, QWidget *parent)
     , m_helpPulse(helpPulse)
     , m_help(MainStyle::plainButton(QStringLiteral("help/faq"), 11, MainStyle::Tone::Accent, QFont::Medium))
 {
-    setFixedHeight(100);
+    setMaximumHeight(100);
     auto *column = new QVBoxLayout(this);
     column->setSpacing(6);
     column->setAlignment(Qt::AlignCenter);

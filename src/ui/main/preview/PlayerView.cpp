@@ -79,7 +79,9 @@ PlayerView::PlayerView(PreviewModel *model, QWidget *parent)
     , m_position(new QSlider(Qt::Horizontal, m_playerPage))
     , m_time(MainStyle::label(QString(), 10, MainStyle::Tone::Secondary, QFont::Normal, m_playerPage))
 {
-    setFixedHeight(viewHeight);
+    // Its full height unless the window is short of room; the video and poster scale to fit.
+    setMaximumHeight(viewHeight);
+    setMinimumHeight(0);
     m_poster->setObjectName(QStringLiteral("poster"));
     m_video->setAspectRatioMode(Qt::KeepAspectRatio);
 

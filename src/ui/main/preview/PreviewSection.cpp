@@ -22,6 +22,29 @@
 namespace {
 
 constexpr int maxImageHeight = 140;
+// The least the media slot keeps when the window is short of room (the source-info fields open
+// over a long queue): the player and the image scale down to it rather than cover the actions.
+constexpr int minSlotHeight = 56;
+
+// The media slot asks for its media's full height and gives way down to minSlotHeight.
+class MediaSlot : public QStackedWidget
+{
+public:
+    using QStackedWidget::QStackedWidget;
+
+    void setWanted(int height)
+    {
+        m_wanted = height;
+        setMinimumHeight(qMin(height, minSlotHeight));
+        setMaximumHeight(height);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {QStackedWidget::sizeHint().width(), m_wanted}; }
+    QSize minimumSizeHint() const override { return {0, qMin(m_wanted, minSlotHeight)}; }
+
+private:
+    int m_wanted = 0;
+};
 
 // The still image, fitted into the slot's width and at most 140 points tall, corners rounded.
 class StillView : public QWidget
@@ -78,7 +101,7 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
     , m_model(model)
     , m_details(details)
     , m_name(new FileNameLine(this))
-    , m_slot(new QStackedWidget(this))
+    , m_slot(new MediaSlot(this))
     , m_empty(new QWidget(m_slot))
     , m_image(new StillView(model, m_slot))
     , m_failure(new FailurePanel(helpPulse, m_slot))
@@ -175,7 +198,7 @@ void PreviewSection::refreshSlot()
         break;
     case PreviewSlot::Failed:
         page = m_failure;
-        height = m_failure->height();
+        height = m_failure->maximumHeight();
         break;
     case PreviewSlot::Player:
         page = m_player;
@@ -183,7 +206,7 @@ void PreviewSection::refreshSlot()
         break;
     }
     m_slot->setCurrentWidget(page);
-    m_slot->setFixedHeight(height);
+    static_cast<MediaSlot *>(m_slot)->setWanted(height);
     m_slot->setVisible(height > 0);
     m_image->update();
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeQueue.h"
+#include "TempHome.h"
+
+#include "main/MainWindowModel.h"
+#include "records/Library.h"
+#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+
+#include <QTest>
+
+#include <memory>
+
+// A main window's model over a queue that only records, in a temporary home where only the tools
+// a test puts in place count, whatever the machine has installed.
+class WindowModelTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        m_queue = new FakeQueue;
+        m_library = std::make_unique<Library>();
+        // As at start-up: the history is read before the first press of download.
+        m_library->reloadEntries();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+        m_model = std::make_unique<MainWindowModel>(m_queue, &m_tools, *m_library);
+    }
+
+    void TearDown() override
+    {
+        m_model.reset();
+        m_library.reset();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    FakeQueue *m_queue = nullptr;
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<MainWindowModel> m_model;
+};
