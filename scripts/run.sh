@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what Corvantis needs, builds it and starts it.
+# Installs what Corvantis needs, builds it, installs it for this user and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target corvantis
+cmake --build build --target corvantis corvantis_icons
+# The program, its desktop entry (the corvantis: address handler) and its icon, for this user.
+cmake --install build --prefix "$HOME/.local" >/dev/null
+if command -v update-desktop-database >/dev/null; then
+    update-desktop-database "$HOME/.local/share/applications" || true
+fi
 exec ./build/src/app/corvantis "$@"

@@ -52,6 +52,7 @@ Application::Application(int &argc, char **argv)
     setApplicationVersion(QStringLiteral(CORVANTIS_VERSION));
     setDesktopFileName(QStringLiteral("corvantis"));
     initPlatformResources();
+    setWindowIcon(applicationIcon());
     DesktopNotices::install(std::make_unique<PlatformNotices>());
 }
 

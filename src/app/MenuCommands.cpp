@@ -6,20 +6,18 @@
 #include "help/HelpWindowController.h"
 #include "main/MainWindow.h"
 #include "settings/SettingsWindowController.h"
+#include "tools/AppUpdateManager.h"
+#include "widgets/UpdateAlert.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 
+#include <functional>
+
 namespace MenuCommands {
 
 namespace {
-
-std::function<void()> &updateChecker()
-{
-    static std::function<void()> check;
-    return check;
-}
 
 // Shows a box without waiting for it, or fronts the one already open.
 void showBox(QPointer<QMessageBox> &slot, const std::function<QMessageBox *()> &build)
@@ -41,8 +39,13 @@ void connect(MainWindow &window)
     QObject::connect(&window, &MainWindow::settingsRequested, &window,
                      [] { SettingsWindowController::shared().showWindow(); });
     QObject::connect(&window, &MainWindow::quitRequested, &window, [] { QApplication::quit(); });
-    QObject::connect(&window, &MainWindow::checkForUpdatesRequested, &window,
-                     [&window] { checkForUpdates(&window); });
+    QObject::connect(&window, &MainWindow::checkForUpdatesRequested, &window, [] { checkForUpdates(); });
+    // Whoever asked for the check (this menu, the update reminder, the settings), the answer
+    // of an unconfigured build is shown over the window the user is in.
+    QObject::connect(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested, &window,
+                     [](const UpdateConfigurationAlert &alert) {
+                         UpdateAlert::show(alert, QApplication::activeWindow());
+                     });
     QObject::connect(&window, &MainWindow::takeTourRequested, &window, [] { takeTheTour(); });
     QObject::connect(&window, &MainWindow::helpRequested, &window,
                      [] { HelpWindowController::shared().showWindow(); });
@@ -77,24 +80,9 @@ void showAbout(QWidget *parent)
     });
 }
 
-void checkForUpdates(QWidget *parent)
+void checkForUpdates()
 {
-    if (updateChecker()) {
-        updateChecker()();
-        return;
-    }
-    static QPointer<QMessageBox> box;
-    showBox(box, [parent] {
-        auto *notice = new QMessageBox(QMessageBox::Information, QStringLiteral("app updates not ready"),
-                                       QStringLiteral("Update checks are not set up in this build."),
-                                       QMessageBox::Ok, parent);
-        return notice;
-    });
-}
-
-void setUpdateChecker(std::function<void()> check)
-{
-    updateChecker() = std::move(check);
+    AppUpdateManager::shared().checkForUpdates();
 }
 
 } // namespace MenuCommands

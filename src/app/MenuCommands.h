@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class MainWindow;
 class QWidget;
 
@@ -15,9 +13,8 @@ void connect(MainWindow &window);
 void takeTheTour();
 // "About Corvantis": the name, "build " and the build stamp; one box at a time.
 void showAbout(QWidget *parent);
-// "Check for App Updates...": runs the installed updater's check. Until an updater is installed
-// the user is told that updates are not set up.
-void checkForUpdates(QWidget *parent);
-void setUpdateChecker(std::function<void()> check);
+// "Check for App Updates...": the application updater's check. A build without updater settings
+// answers with the configuration alert, which connect() shows.
+void checkForUpdates();
 
 } // namespace MenuCommands

@@ -3,14 +3,24 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
 
 namespace FileManager {
 
-void reveal(const QString &path)
+namespace {
+
+void openFolder(const QString &path, const std::function<void()> &notShown)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())) && notShown)
+        notShown();
+}
+
+} // namespace
+
+void reveal(const QString &path, std::function<void()> notShown)
 {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -18,10 +28,17 @@ void reveal(const QString &path)
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                            service, QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        bus.asyncCall(call);
+        // A file manager that is registered but refuses the call leaves the folder to open.
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [watcher, path, notShown = std::move(notShown)] {
+                             if (watcher->isError())
+                                 openFolder(path, notShown);
+                             watcher->deleteLater();
+                         });
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    openFolder(path, notShown);
 }
 
 } // namespace FileManager

@@ -2,10 +2,14 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace FileManager {
 
 // Shows a file selected in the user's file manager (org.freedesktop.FileManager1 over D-Bus);
-// where no file manager answers, opens the folder that holds it.
-void reveal(const QString &path);
+// where no file manager answers, opens the folder that holds it. When neither works, notShown
+// runs on the GUI thread (at once, or once the D-Bus call has failed), so that the caller can
+// tell the user where the file is instead of doing nothing. GUI thread only.
+void reveal(const QString &path, std::function<void()> notShown = {});
 
 } // namespace FileManager

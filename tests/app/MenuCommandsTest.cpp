@@ -9,9 +9,11 @@
 #include "main/MainWindow.h"
 #include "main/MainWindowModel.h"
 #include "main/QueueManagerBackend.h"
+#include "main/rules/UpdateReminder.h"
 #include "records/Library.h"
 #include "settings/SettingsWindowController.h"
 #include "TempHome.h"
+#include "tools/AppUpdateManager.h"
 #include "tools/ToolInstallFlow.h"
 #include "tools/ToolLocator.h"
 
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +47,16 @@ QAction *menuItem(MainWindow &window, const QString &text)
     }
     ADD_FAILURE() << "no menu item " << text.toStdString();
     return nullptr;
+}
+
+QList<QMessageBox *> visibleBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
 }
 
 class MenuCommandsTest : public TempHomeTest
@@ -130,6 +143,45 @@ TEST_F(MenuCommandsTest, AboutNamesTheBuild)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes.first()->windowTitle(), QStringLiteral("About Corvantis"));
     EXPECT_TRUE(boxes.first()->text().contains(QStringLiteral("build ") + buildTimestamp()));
+}
+
+// The menu and the update reminder both ask the application updater; an unconfigured build
+// answers with its alert, shown once however often the check is asked for.
+TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
+{
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy asked(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested);
+
+    menuItem(window, "Check for App Updates...")->trigger();
+    menuItem(window, "Check for App Updates...")->trigger();
+    EXPECT_EQ(asked.count(), 2);
+    QList<QMessageBox *> boxes = visibleBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    QMessageBox *box = boxes.first();
+    EXPECT_EQ(box->text(), QStringLiteral("app updates not ready"));
+    EXPECT_TRUE(box->informativeText().startsWith(AppUpdateManager::notConfiguredNotice() + QStringLiteral("\n\n1. ")));
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\n2. ")));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("ok"));
+    // A sheet of the window the user was in.
+    EXPECT_EQ(box->parentWidget(), &window);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    box->buttons().first()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(visibleBoxes().isEmpty());
+
+    Defaults::shared().setAppLaunchCount(5);
+    UpdateReminder reminder(nullptr, nullptr);
+    ASSERT_TRUE(reminder.isVisible());
+    reminder.checkNow();
+    EXPECT_EQ(asked.count(), 3);
+    EXPECT_FALSE(reminder.isVisible());
+    boxes = visibleBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
+    boxes.first()->buttons().first()->click();
 }
 
 } // namespace

@@ -94,12 +94,13 @@ QString scrubInlineText(const QString &text)
     // way a reader sees the text end.
     const auto options = QRegularExpression::UseUnicodePropertiesOption;
     const QRegularExpression address(QStringLiteral("https?://[^\\s\\\"']+"), options);
-    // The Linux roots sit beside the original ones: home folders and mounted volumes hold the
-    // user's name and files as surely as /Users and /Volumes do. No name character may follow
+    // The Linux roots sit beside the original ones: home folders (root's too), the per-user
+    // runtime folder and mounted volumes hold the user's name and files as surely as /Users and
+    // /Volumes do. No name character may follow
     // them, so that /opt/homebrew/bin/ffmpeg stays as it is.
     const QRegularExpression path(
         QStringLiteral("/(?:Users|Volumes|private|var|tmp|Applications"
-                       "|(?:home|media|mnt|run/media)(?![\\w.-]))"
+                       "|(?:home|media|mnt|run/media|run/user|root)(?![\\w.-]))"
                        "[^\\s\\\"']*"),
         options);
     const QString withoutAddresses = replaceMatches(text, address, &urlSummary);

@@ -11,8 +11,8 @@ namespace DiagnosticsScrubber {
 QString urlSummary(const QString &url);
 
 // Every http(s) address becomes its urlSummary and every absolute path under a user, system or
-// mount folder (/Users, /Volumes, /private, /var, /tmp, /Applications, /home, /media, /mnt,
-// /run/media) becomes its last component; all other text is kept.
+// mount folder (/Users, /Volumes, /private, /var, /tmp, /Applications, /home, /root, /media,
+// /mnt, /run/media, /run/user) becomes its last component; all other text is kept.
 QString scrubInlineText(const QString &text);
 
 // The last maxLines non-blank lines, each trimmed and scrubbed, joined by " | ".

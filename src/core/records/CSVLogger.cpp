@@ -25,7 +25,7 @@ QString readmeText()
         + QStringLiteral("  Corvantis_origins.json   original source metadata (NDJSON, append-only)\n")
         + QStringLiteral("  _conflicts/             archived cloud sync conflict copies (safe to delete)\n")
         + u'\n'
-        + QStringLiteral("Moving this library? Use Settings in Corvantis, not Finder.\n")
+        + QStringLiteral("Moving this library? Use Settings in Corvantis, not the file manager.\n")
         + QStringLiteral("Rebuilding after data loss? Use Settings > Rebuild from Master Log.\n")
         + u'\n'
         + QStringLiteral("Support: ") + kSupportAddress;

@@ -31,6 +31,12 @@ AddressField::AddressField(MainWindowModel *model, QWidget *parent)
         // that it dropped goes from the field too.
         showModelText();
     });
+    // Return (or Enter) in a single-line field is how a download starts, as the button and
+    // Ctrl+Return do; with nothing to download it does nothing.
+    connect(m_edit, &QLineEdit::returnPressed, m_model, [this] {
+        if (m_model->canDownload())
+            m_model->download();
+    });
     connect(m_model, &MainWindowModel::urlTextChanged, this, &AddressField::showModelText);
     connect(m_model, &MainWindowModel::controlsChanged, this,
             [this] { m_edit->setEnabled(!m_model->isInstalling()); });

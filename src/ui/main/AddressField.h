@@ -5,8 +5,8 @@
 class MainWindowModel;
 class QLineEdit;
 
-// The address field: one line bound to the model's address text. Return starts nothing; the
-// download button (or Ctrl+Return) does.
+// The address field: one line bound to the model's address text. Return or Enter in it starts
+// the download, as the download button and Ctrl+Return do.
 class AddressField : public QWidget
 {
     Q_OBJECT

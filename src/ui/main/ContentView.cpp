@@ -13,7 +13,6 @@
 #include "main/rules/GuidedTour.h"
 #include "MainFooter.h"
 #include "MainWindowModel.h"
-#include "platform/FileManager.h"
 #include "playlist/PlaylistDialog.h"
 #include "playlist/PlaylistDialogModel.h"
 #include "preview/PreviewSection.h"
@@ -25,6 +24,7 @@
 #include "tour/SkipHint.h"
 #include "tour/WelcomeCard.h"
 #include "widgets/MainStyle.h"
+#include "widgets/RevealFile.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -124,7 +124,8 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     connect(m_model, &MainWindowModel::adoptionChanged, this, &ContentView::presentAdoption);
     connect(m_model, &MainWindowModel::layoutChanged, this, &ContentView::refreshLayout);
     connect(m_model, &MainWindowModel::bringForwardRequested, this, &ContentView::bringWindowForward);
-    connect(m_model, &MainWindowModel::revealFileRequested, this, [](const QString &path) { FileManager::reveal(path); });
+    connect(m_model, &MainWindowModel::revealFileRequested, this,
+            [this](const QString &path) { RevealFile::show(path, this); });
     connect(m_model, &MainWindowModel::helpWindowRequested, this, [] { HelpWindowController::shared().showWindow(); });
     connect(m_model, &MainWindowModel::historyWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });

@@ -82,7 +82,7 @@ QualitySentence::QualitySentence(MainWindowModel *model, QWidget *parent)
     m_info->setObjectName(QStringLiteral("downloadInfo"));
     m_info->setIcon(Symbols::icon(Symbol::InfoCircle, MainStyle::color(this, Tone::Secondary), 13, this));
     m_info->setIconSize(QSize(13, 13));
-    m_info->setToolTip(QStringLiteral("what do these mean?"));
+    m_info->setAccessibleName(QStringLiteral("quality information"));
 
     auto *noteRow = new QHBoxLayout(m_imageNote);
     noteRow->setContentsMargins(0, 0, 0, 0);

@@ -201,6 +201,9 @@ void QueueRow::refresh()
     // A direct image download runs beside the queue and cannot be stopped from here.
     m_cancel->setVisible(running && m_model->canCancel(m_item.id));
     m_remove->setVisible(group == StateGroup::Waiting || failed);
+    // A waiting item is taken off the list; a failed one is dismissed, next to its retry.
+    m_remove->setIcon(Symbols::icon(failed ? Symbol::XmarkCircle : Symbol::MinusCircle,
+                                    MainStyle::color(this, Tone::Secondary), 14, this));
     m_retry->setVisible(failed);
     m_copy->setVisible(group == StateGroup::Finished);
     m_doneMark->setVisible(group == StateGroup::Finished);

@@ -71,6 +71,23 @@ public:
         painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title);
         painter->restore();
     }
+
+    // The row's click handler is the one that toggles. Left to the base class, a click on the
+    // painted box would also hit the style's own check indicator and toggle a second time,
+    // undoing the first.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return false;
+        default:
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        }
+    }
 };
 
 // The entry list: a shaded rounded panel, at most 300 points high.

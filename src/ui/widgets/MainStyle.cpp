@@ -71,6 +71,9 @@ QPushButton *plainButton(const QString &text, int pixelSize, Tone tone, QFont::W
     // "&" is shown as itself, never taken for a keyboard mnemonic.
     auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
     b->setFlat(true);
+    // Never a dialog's default: Return in a dialog's text field must not press a link-like
+    // "cancel" that happens to follow the field.
+    b->setAutoDefault(false);
     b->setFont(font(pixelSize, weight));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0px; }"));

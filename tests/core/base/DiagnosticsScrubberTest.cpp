@@ -47,6 +47,10 @@ TEST(DiagnosticsScrubber, InlineTextLosesAddressesAndUserPaths)
         {"on /media/anna/USB/take 2.mov", "on take 2.mov"},
         {"/mnt/nas/footage/a.mxf and /run/media/anna/Disk/b.wav", "a.mxf and b.wav"},
         {"the folder /home, then \"/media\"", "the folder home, then \"media\""},
+        // The per-user runtime folder and root's home.
+        {"socket /run/user/1000/corvantis/x.sock", "socket x.sock"},
+        {"saved /root/Videos/Corvantis/clip.mp4", "saved clip.mp4"},
+        {"/rootfs/a /run/userdb/b", "/rootfs/a /run/userdb/b"},
         // The Linux roots need a boundary: these are other folders.
         {"/homebrew/x /mnt2/y /mediathek/z", "/homebrew/x /mnt2/y /mediathek/z"},
         {"temp /tmp/corvantis-x/a.part, /var/folders/x/y.json", "temp a.part, y.json"},

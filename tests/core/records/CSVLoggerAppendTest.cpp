@@ -163,6 +163,7 @@ TEST_F(CSVLoggerAppendTest, TheReadmeIsWrittenWithTheLibraryFolderOnly)
     const QByteArray text = readFile(readme);
     EXPECT_TRUE(text.startsWith("Corvantis library data\n======================\n\nThese files are managed"));
     EXPECT_TRUE(text.contains("\n  _conflicts/             archived cloud sync conflict copies (safe to delete)\n"));
+    EXPECT_TRUE(text.contains("\nMoving this library? Use Settings in Corvantis, not the file manager.\n"));
     EXPECT_TRUE(text.contains("\nRebuilding after data loss? Use Settings > Rebuild from Master Log.\n\nSupport: "));
     EXPECT_FALSE(text.endsWith('\n'));
     EXPECT_EQ(text.count('\n'), 12);

@@ -87,8 +87,8 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
         bool prev;
     } cases[] = {
         {0, 0, 0, false, false}, {1, 0, 0, true, false}, {1, 1, 0, true, true},  {1, 2, 0, true, true},
-        {1, 3, 0, false, false}, {2, 0, 5, false, false}, {2, 0, 8, true, true}, {2, 0, 9, true, true},
-        {2, 0, 10, false, false}, {3, 0, 0, false, false},
+        {1, 3, 0, true, true},   {2, 0, 5, true, true},   {2, 0, 8, true, true}, {2, 0, 9, true, true},
+        {2, 0, 10, true, true},  {2, 0, 11, false, false}, {3, 0, 0, false, false},
     };
     for (const auto &c : cases) {
         setKeys(c.step, c.main, c.report);
@@ -104,6 +104,47 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
     QTest::mouseClick(banner->nextButton(), Qt::LeftButton);
     EXPECT_EQ(Defaults::shared().onboardingMainStep(), 1);
     EXPECT_TRUE(banner->textLabel()->text().contains(QStringLiteral("**“video”**")));
+}
+
+// The history & reports window carries no stop of its own: once the main window hands the tour
+// over, it must still offer the way on and the way out, also after a restart.
+TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
+{
+    UpdateReminder reminder(nullptr, nullptr);
+    setKeys(1, 0, 0);
+    {
+        GuidedTour tour(&window);
+        BannerStack stack(&reminder, &tour);
+        stack.show();
+        for (int press = 0; press < 3; ++press)
+            QTest::mouseClick(stack.tourBanner()->nextButton(), Qt::LeftButton);
+        ASSERT_EQ(tour.position().stop, TourStop::History);
+        EXPECT_TRUE(stack.tourBanner()->isVisible());
+        EXPECT_TRUE(stack.tourBanner()->nextButton()->isVisible());
+        EXPECT_TRUE(stack.tourBanner()->skipButton()->isVisible());
+        QTest::mouseClick(stack.tourBanner()->nextButton(), Qt::LeftButton);
+        EXPECT_EQ(tour.position().stop, TourStop::Report);
+    }
+    // Quit and start again in the middle of the tour.
+    GuidedTour tour(&window);
+    BannerStack stack(&reminder, &tour);
+    stack.show();
+    EXPECT_TRUE(stack.tourBanner()->isVisible());
+    EXPECT_FALSE(tour.acceptsDrops());
+    QTest::mouseClick(stack.tourBanner()->skipButton(), Qt::LeftButton);
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+    EXPECT_FALSE(stack.tourBanner()->isVisible());
+    EXPECT_TRUE(tour.acceptsDrops());
+
+    // The settings stop's next finishes the tour as the settings window would.
+    setKeys(2, 0, 10);
+    Defaults::shared().setOnboardingBookmarkletFlash(true);
+    Defaults::shared().setTourSkipHintVisible(false);
+    QTest::mouseClick(stack.tourBanner()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+    EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
+    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+    EXPECT_TRUE(tour.acceptsDrops());
 }
 
 TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)

@@ -139,6 +139,26 @@ TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
     EXPECT_TRUE(more->isVisible());
 }
 
+TEST_F(ContentViewTest, AFailedRowIsDismissedWithACrossAWaitingOneRemovedWithAMinus)
+{
+    setQueue({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
+              namedItem(QStringLiteral("B"), DownloadState::idle())});
+    m_view->show();
+    const auto looksLike = [](QToolButton *button, Symbol symbol) {
+        const QColor tone = MainStyle::color(button, MainStyle::Tone::Secondary);
+        return button->icon().pixmap(14).toImage() == Symbols::icon(symbol, tone, 14, button).pixmap(14).toImage();
+    };
+    for (const auto &[title, symbol] : {std::pair{"A", Symbol::XmarkCircle}, std::pair{"B", Symbol::MinusCircle}}) {
+        QueueRow *r = row(QString::fromLatin1(title));
+        ASSERT_NE(r, nullptr) << title;
+        auto *remove = r->findChild<QToolButton *>(QStringLiteral("remove"));
+        ASSERT_NE(remove, nullptr) << title;
+        EXPECT_TRUE(looksLike(remove, symbol)) << title;
+        EXPECT_FALSE(looksLike(remove, symbol == Symbol::XmarkCircle ? Symbol::MinusCircle : Symbol::XmarkCircle))
+            << title;
+    }
+}
+
 TEST_F(ContentViewTest, FinishedRowCopiesItsAttribution)
 {
     setQueue({namedItem(QStringLiteral("Storm over the bay"), DownloadState::complete())});
@@ -181,12 +201,43 @@ TEST_F(ContentViewTest, PastedLinesJoinAndTheButtonFollowsTheField)
     EXPECT_EQ(m_model->urlText(), field->text());
     EXPECT_TRUE(download->isEnabled());
 
-    QTest::keyClick(field, Qt::Key_Return); // Return in the field starts nothing
-    EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
     download->click();
     EXPECT_EQ(m_queue->checkedPlaylists, QStringList{QStringLiteral("https://v.example/1https://v.example/2")});
     EXPECT_EQ(download->text(), QStringLiteral("checking..."));
     EXPECT_FALSE(download->isEnabled());
+}
+
+// Return or Enter in the address field downloads, as Ctrl+Return does; each press starts one check.
+TEST_F(ContentViewTest, ReturnInTheAddressFieldDownloads)
+{
+    m_view->show();
+    QLineEdit *field = m_view->addressField()->lineEdit();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return); // nothing typed: nothing to start
+    EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
+
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+    };
+    int n = 0;
+    for (const auto &press : presses) {
+        const QString address = QStringLiteral("https://v.example/%1").arg(++n);
+        m_model->setUrlText(address);
+        QTest::keyClick(field, press.key, press.modifiers);
+        EXPECT_EQ(m_queue->checkedPlaylists.size(), n) << press.name;
+        EXPECT_EQ(m_queue->checkedPlaylists.value(n - 1), address) << press.name;
+        if (m_model->isCheckingPlaylist()) {
+            m_queue->answerProbe(std::nullopt);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, 2000)) << press.name;
+        }
+    }
 }
 
 TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
@@ -194,6 +245,10 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
     m_view->show();
     QualitySentence *sentence = m_view->qualitySentence();
     EXPECT_FALSE(sentence->showsImageNote());
+    // The information button explains itself when pressed; it carries no hover text.
+    auto *info = sentence->findChild<QToolButton *>(QStringLiteral("downloadInfo"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->toolTip().isEmpty());
     m_model->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
     EXPECT_TRUE(sentence->showsImageNote());
     m_model->setUrlText(QString());

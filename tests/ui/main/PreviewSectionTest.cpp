@@ -12,7 +12,10 @@
 
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -130,6 +133,31 @@ TEST_F(PreviewSectionTest, ANewFileMakesTheRevealControlPulse)
     EXPECT_NE(section->revealButton()->palette().color(QPalette::ButtonText), resting);
     model.finderPulse()->stop();
     EXPECT_EQ(section->revealButton()->palette().color(QPalette::ButtonText), resting);
+}
+
+// With no file manager on the session bus and no folder opener on the path, "show in folder"
+// says so and names the file, instead of doing nothing.
+TEST_F(PreviewSectionTest, ShowInFolderWithoutAFileManagerSaysWhereTheFileIs)
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + emptyPath.path().toLocal8Bit() + "/no-bus");
+    section->setFile(QStringLiteral("/lib/clip.mp4"), QStringLiteral("clip.mp4"), QString());
+    QTest::mouseClick(section->revealButton(), Qt::LeftButton);
+    qputenv("PATH", path);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+
+    QMessageBox *notice = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            notice = box;
+    }
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("couldn't find a file manager")));
+    EXPECT_TRUE(notice->text().endsWith(QStringLiteral("/lib/clip.mp4")));
+    notice->close();
 }
 
 TEST_F(PreviewSectionTest, SourceDetailsAreSavedForThePreviewedClip)

@@ -179,3 +179,55 @@ TEST(PlaylistDialogTest, BothCancelButtonsAndEscapeOnlyCancel)
     QTest::keyClicks(dialog.labelField(), QStringLiteral("My Project 2026!"));
     EXPECT_EQ(dialog.labelField()->text(), QStringLiteral("my-project-2026"));
 }
+
+// A click on an entry's box, its title or the row's edge toggles that entry exactly once.
+TEST(PlaylistDialogTest, OneClickAnywhereOnARowTogglesOnce)
+{
+    auto *model = new PlaylistDialogModel(entries(3), std::nullopt, QString());
+    PlaylistDialog dialog(model);
+    dialog.show();
+    model->showList();
+    QListView *list = dialog.entryList();
+    const QRect row = list->visualRect(model->index(0));
+    const struct
+    {
+        const char *where;
+        QPoint at;
+    } spots[] = {
+        {"box", QPoint(row.left() + 8 + 7, row.top() + row.height() / 2)},
+        {"box's corner", QPoint(row.left() + 9, row.top() + 7)},
+        {"title", QPoint(row.left() + 60, row.center().y())},
+        {"row's edge", QPoint(row.right() - 2, row.top() + 2)},
+    };
+    for (const auto &spot : spots) {
+        const bool before = model->items().at(0).isSelected;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, spot.at);
+        EXPECT_NE(model->items().at(0).isSelected, before) << spot.where;
+        EXPECT_TRUE(model->items().at(1).isSelected) << spot.where;
+    }
+}
+
+// Return in the label field keeps the dialog and the user's choice: it answers nothing.
+TEST(PlaylistDialogTest, ReturnInTheLabelFieldAnswersNothing)
+{
+    for (const bool listShown : {false, true}) {
+        auto *model = new PlaylistDialogModel(entries(3), Single, QString());
+        PlaylistDialog dialog(model);
+        dialog.show();
+        if (listShown)
+            model->showList();
+        QSignalSpy cancelled(model, &PlaylistDialogModel::cancelled);
+        QSignalSpy confirmed(model, &PlaylistDialogModel::confirmed);
+        QSignalSpy single(model, &PlaylistDialogModel::singleChosen);
+        dialog.activateWindow();
+        dialog.labelField()->setFocus();
+        QTest::keyClicks(dialog.labelField(), QStringLiteral("clip"));
+        QTest::keyClick(dialog.labelField(), Qt::Key_Return);
+        QTest::keyClick(dialog.labelField(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(cancelled.count(), 0) << listShown;
+        EXPECT_EQ(confirmed.count(), 0) << listShown;
+        EXPECT_EQ(single.count(), 0) << listShown;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(model->tagText(), QStringLiteral("clip"));
+    }
+}

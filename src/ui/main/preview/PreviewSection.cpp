@@ -3,12 +3,12 @@
 #include "FailurePanel.h"
 #include "FileNameLine.h"
 #include "main/rules/SourceDetails.h"
-#include "platform/FileManager.h"
 #include "PlayerView.h"
 #include "PreviewModel.h"
 #include "RoundedImage.h"
 #include "SourceDetailsPopover.h"
 #include "widgets/MainStyle.h"
+#include "widgets/RevealFile.h"
 #include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
@@ -154,7 +154,7 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
 
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (!m_path.isEmpty())
-            FileManager::reveal(m_path);
+            RevealFile::show(m_path, this);
     });
     connect(m_source, &QPushButton::clicked, this, &PreviewSection::openPopover);
     connect(model, &PreviewModel::changed, this, &PreviewSection::refreshSlot);

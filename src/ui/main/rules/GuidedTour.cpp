@@ -133,6 +133,17 @@ void GuidedTour::next()
         defaults.setOnboardingBookmarkletFlash(true);
         AppBus::shared().postOpenSettingsWindow();
         return;
+    // Each hand-over below is the one the window that owns the stop makes from its last page.
+    case TourStop::History:
+        defaults.setOnboardingReportStep(0);
+        defaults.setOnboardingStep(2);
+        return;
+    case TourStop::Report:
+        defaults.setOnboardingReportStep(8);
+        return;
+    case TourStop::Settings:
+        finish();
+        return;
     default:
         return;
     }
@@ -168,6 +179,17 @@ void GuidedTour::previous()
     case TourStop::Labels:
         defaults.setOnboardingReportStep(8);
         return;
+    case TourStop::History:
+        defaults.setOnboardingMainStep(2);
+        return;
+    case TourStop::Report:
+        defaults.setOnboardingMainStep(3);
+        defaults.setOnboardingStep(1);
+        return;
+    case TourStop::Settings:
+        defaults.setOnboardingBookmarkletFlash(false);
+        defaults.setOnboardingReportStep(9);
+        return;
     default:
         return;
     }
@@ -178,6 +200,9 @@ void GuidedTour::skipTour()
     switch (position().stop) {
     case TourStop::Main:
     case TourStop::Labels:
+    case TourStop::History:
+    case TourStop::Report:
+    case TourStop::Settings:
         skip();
         return;
     case TourStop::Adopt:
@@ -220,6 +245,16 @@ void GuidedTour::skip()
     Defaults &defaults = Defaults::shared();
     defaults.setOnboardingStep(3);
     defaults.setTourSkipHintVisible(true);
+    DemoProject::remove();
+}
+
+void GuidedTour::finish()
+{
+    Defaults &defaults = Defaults::shared();
+    defaults.setOnboardingStep(3);
+    defaults.setOnboardingMainStep(0);
+    defaults.setOnboardingReportStep(0);
+    defaults.setOnboardingBookmarkletFlash(false);
     DemoProject::remove();
 }
 

@@ -23,7 +23,8 @@ public:
 };
 
 // The main window's part of the guided tour: the welcome card, the main-window, adoption and
-// labels stops, and the hint shown after a skip. Its state is the tour's shared keys, so a step
+// labels stops, a banner with the way on and out while the tour stands in another window, and
+// the hint shown after a skip. Its state is the tour's shared keys, so a step
 // taken in another window shows here at once; only the adoption page is this window's own.
 // GUI thread only.
 class GuidedTour : public QObject
@@ -53,7 +54,9 @@ public:
     // The welcome card.
     void takeTour();
     void skipCard();
-    // The banner buttons of the current main-window stop; outside one they do nothing.
+    // The banner buttons of the current stop; outside the tour they do nothing. The stops that
+    // belong to the history & reports and settings windows are offered here too, so whatever
+    // window the tour opened, the user can always go on or leave from the main window.
     void next();
     void previous();
     void skipTour();
@@ -71,6 +74,7 @@ private:
     void closeEditor();
     void leaveAdoption();
     void skip();
+    void finish();
     void onKeyChanged(Defaults::Key key);
 
     TourWindow *m_window;

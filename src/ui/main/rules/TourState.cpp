@@ -7,18 +7,18 @@ TourPosition tourPosition(qint64 step, qint64 mainStep, qint64 reportStep, int a
         return {TourStop::Card, 0, false};
     case 1:
         if (mainStep >= 3)
-            return {TourStop::History, 0, false};
+            return {TourStop::History, 0, true};
         // A value below 0 reads as the last main stop, with no way back from it.
         return {TourStop::Main, mainStep == 0 || mainStep == 1 ? int(mainStep) : 2, mainStep > 0};
     case 2:
         if (reportStep >= 0 && reportStep <= 7)
-            return {TourStop::Report, 0, false};
+            return {TourStop::Report, 0, true};
         if (reportStep == 8)
             return {TourStop::Adopt, adoptPage <= 0 ? 0 : adoptPage == 1 ? 1 : 2, true};
         if (reportStep == 9)
             return {TourStop::Labels, 0, true};
         if (reportStep == 10)
-            return {TourStop::Settings, 0, false};
+            return {TourStop::Settings, 0, true};
         return {};
     default:
         return {};
@@ -60,6 +60,21 @@ TourBannerText tourBannerText(const TourPosition &position)
     case TourStop::Labels:
         return {QStringLiteral("you can label clips by project — just click the label column in the history "
                                "view. useful when you're juggling multiple jobs."),
+                {}};
+    // The stops of the other windows: those windows do not present them yet, so the main window
+    // keeps a way on and a way out, also after a restart in the middle of the tour.
+    case TourStop::History:
+        return {QStringLiteral("the **history & reports** window lists everything in your library, with "
+                               "the source of every file. have a look, then come back and press next."),
+                {}};
+    case TourStop::Report:
+        return {QStringLiteral("drop an exported timeline on the **history & reports** window and "
+                               "Corvantis finds the source of every clip in it: reports, citations and "
+                               "credits."),
+                {}};
+    case TourStop::Settings:
+        return {QStringLiteral("last stop: the **settings** window holds your library folder, the "
+                               "bookmarklet and the attribution formats. press next to finish the tour."),
                 {}};
     default:
         return {};

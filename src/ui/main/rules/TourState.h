@@ -36,5 +36,5 @@ struct TourBannerText
     friend bool operator==(const TourBannerText &, const TourBannerText &) = default;
 };
 
-// The banner of a Main, Adopt or Labels position; empty texts for the others.
+// The banner of any position on a stop; empty texts for the card and done.
 TourBannerText tourBannerText(const TourPosition &position);

@@ -7,8 +7,8 @@ class QLabel;
 class QPushButton;
 
 // The guided tour's row in the main window's banner stack: the text of the current stop on the
-// accent colour, with "next →", "← prev" and "skip tour". Hidden while the tour has no stop in
-// this window.
+// accent colour, with "next →", "← prev" and "skip tour". Hidden before the tour starts and
+// after it ends.
 class TourBanner : public QWidget
 {
     Q_OBJECT

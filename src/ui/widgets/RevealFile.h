@@ -1,0 +1,13 @@
+#pragma once
+
+class QString;
+class QWidget;
+
+// "show in folder": the file selected in the file manager. Where no file manager or folder
+// opener answers, a box over the window says so and names the folder, with the path selectable,
+// so the user can still find the file. GUI thread only.
+namespace RevealFile {
+
+void show(const QString &path, QWidget *window);
+
+} // namespace RevealFile
