@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -203,6 +204,35 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
         EXPECT_EQ(text(downloadEvents().mid(downloadEvents().size() - 2)),
                   text(QStringList{"download item started", QString::fromUtf8(c.event)}));
     }
+}
+
+TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItStarted)
+{
+    // The probe takes a moment, so that the switch lands while the download runs.
+    installTools(engineScript("sleep 0.5; printf '" + probeLines + "'; exit 0", writesFile));
+    Library &library = Library::current();
+    const QString started = library.folder();
+    const QString chosen = homePath(QStringLiteral("Other library"));
+    QSignalSpy switched(&library, &Library::folderChanged);
+
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
+    library.setFolder(chosen);
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(library.folder(), chosen);
+
+    const QueueItem &item = waitFinished(id);
+    ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
+    const QString path = QDir(started).filePath(item.filename);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral("/") + item.filename));
+
+    // The row is in the log of the library the download started in, and in the master log.
+    const QByteArray startedLog = readFile(Library::logPathIn(started));
+    EXPECT_TRUE(startedLog.contains(item.filename.toUtf8())) << startedLog.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Library::logPathIn(chosen)));
+    EXPECT_TRUE(readFile(CSVLogger::masterLogPath()).contains(item.filename.toUtf8()));
 }
 
 TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)

@@ -6,6 +6,7 @@
 #include "main/MainWindowModel.h"
 #include "main/preview/PreviewModel.h"
 #include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/ToolInstallFlow.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 class MainWindowModelTest : public WindowModelTest
 {
@@ -156,6 +160,56 @@ TEST_F(MainWindowModelTest, AddressAlreadyWaitingShowsAShortNotice)
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
     EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->duplicateMessage().isEmpty(); }));
+}
+
+namespace {
+
+std::atomic<int> g_guiThreadLogReads{0};
+
+void countGuiThreadRead()
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++g_guiThreadLogReads;
+}
+
+} // namespace
+
+TEST_F(MainWindowModelTest, TheDuplicateDecisionComesFromTheLibrarysEntriesNeverFromTheLog)
+{
+    // A large log, written behind the library's back, then read the way start-up reads it.
+    QByteArray log = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + '\n';
+    for (int i = 0; i < 20000; ++i)
+        log += "2024-01-01 10:00,@a,A,Clip " + QByteArray::number(i) + ",https://v.example/" + QByteArray::number(i)
+            + ",20240101,id" + QByteArray::number(i) + ",Clip [id" + QByteArray::number(i) + "].mp4,,\n";
+    writeFile(Library::current().logPath(), log);
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entryForVideoId(QStringLiteral("id19999")).has_value(); }, 20000));
+
+    g_guiThreadLogReads = 0;
+    HistoryEntries::setReadObserverForTesting(&countGuiThreadRead);
+    m_model->setUrlText(QStringLiteral("https://v.example/12345"));
+    m_model->download();
+    HistoryEntries::setReadObserverForTesting(nullptr);
+
+    // Answered within the press, from the entries: no read of the log on this thread.
+    ASSERT_TRUE(m_model->duplicateEntry().has_value());
+    EXPECT_EQ(m_model->duplicateEntry()->videoId, QStringLiteral("id12345"));
+    EXPECT_EQ(g_guiThreadLogReads.load(), 0);
+    EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
+}
+
+TEST_F(MainWindowModelTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnds)
+{
+    logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
+    Library fresh; // as just after start-up: nothing read yet
+    MainWindowModel model(new FakeQueue, &m_tools, fresh);
+    model.setUrlText(QStringLiteral("https://v.example/kept"));
+    model.download();
+    model.download(); // a second press while waiting is the same press
+    EXPECT_FALSE(model.duplicateEntry().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.duplicateEntry().has_value(); }, 10000));
+    EXPECT_EQ(model.duplicateEntry()->videoId, QStringLiteral("kept1"));
+    EXPECT_TRUE(static_cast<FakeQueue *>(model.queue())->checkedPlaylists.isEmpty());
 }
 
 TEST_F(MainWindowModelTest, LoggedAddressShowsTheBannerWithItsFile)

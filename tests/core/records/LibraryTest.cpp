@@ -1,0 +1,142 @@
+// The library object: one folder for everyone, its entries read off the GUI thread and kept
+// current after appends, and a folder switch that takes the source store and entries along.
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_guiThreadReads{0};
+std::atomic<int> g_reads{0};
+
+void countRead()
+{
+    ++g_reads;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++g_guiThreadReads;
+}
+
+void logRow(const QString &url, const QString &videoId, const QString &title)
+{
+    CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), title, url, QStringLiteral("20240101"),
+                   videoId, title + QStringLiteral(" [") + videoId + QStringLiteral("].mp4"), {}, {});
+}
+
+} // namespace
+
+class LibraryTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        g_reads = 0;
+        g_guiThreadReads = 0;
+        HistoryEntries::setReadObserverForTesting(&countRead);
+        m_library = std::make_unique<Library>();
+    }
+    void TearDown() override
+    {
+        HistoryEntries::setReadObserverForTesting(nullptr);
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void waitReady()
+    {
+        QFuture<void> ready = m_library->whenEntriesReady();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, 10000));
+    }
+
+    std::unique_ptr<Library> m_library;
+};
+
+TEST_F(LibraryTest, TheNewestLibraryIsTheCurrentOneAndTheFolderFollowsTheSetting)
+{
+    EXPECT_EQ(&Library::current(), m_library.get());
+    EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
+    EXPECT_EQ(m_library->logPath(), homePath(QStringLiteral("Videos/Corvantis/_library/Corvantis_downloads.csv")));
+    EXPECT_EQ(CSVLogger::csvPath(), m_library->logPath());
+    EXPECT_EQ(&CSVLogger::lock(), &m_library->logLock());
+    {
+        Library inner;
+        EXPECT_EQ(&Library::current(), &inner);
+    }
+    EXPECT_EQ(&Library::current(), m_library.get());
+}
+
+TEST_F(LibraryTest, EntriesAreReadOffTheGuiThreadAndAnswerByAddressAndId)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("old"));
+    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("other"));
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a2"), QStringLiteral("new"));
+    EXPECT_FALSE(m_library->entriesReady());
+    EXPECT_TRUE(m_library->entries().isEmpty());
+    waitReady();
+
+    EXPECT_EQ(m_library->entries().size(), 3);
+    EXPECT_GE(g_reads.load(), 1);
+    EXPECT_EQ(g_guiThreadReads.load(), 0);
+    // The newest row of an address answers.
+    ASSERT_TRUE(m_library->entryForURL(QStringLiteral("https://v.example/a")));
+    EXPECT_EQ(m_library->entryForURL(QStringLiteral("https://v.example/a"))->title, QStringLiteral("new"));
+    EXPECT_EQ(m_library->entryForVideoId(QStringLiteral(" b1 "))->title, QStringLiteral("other"));
+    EXPECT_FALSE(m_library->entryForURL(QStringLiteral("https://V.example/a")));
+    EXPECT_FALSE(m_library->entryForVideoId(QString()));
+}
+
+TEST_F(LibraryTest, AnAppendedRowIsAnsweredBeforeTheLogIsReadAgain)
+{
+    waitReady();
+    const int readsBefore = g_reads;
+    QSignalSpy changed(m_library.get(), &Library::logChanged);
+    logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("fresh"));
+    // One turn of the event loop hands the row over; the full read only follows it.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_library->entryForURL(QStringLiteral("https://v.example/c")));
+    EXPECT_EQ(m_library->entryForURL(QStringLiteral("https://v.example/c"))->videoId, QStringLiteral("c1"));
+    EXPECT_EQ(m_library->entries().constFirst().title, QStringLiteral("fresh"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore; }, 10000));
+    EXPECT_EQ(g_guiThreadReads.load(), 0);
+}
+
+TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first library"));
+    OriginalSource source;
+    source.title = QStringLiteral("A film");
+    ASSERT_TRUE(OriginalSourceStore::shared().appendEvent(QStringLiteral("a1"), source));
+    waitReady();
+
+    const QString other = homePath(QStringLiteral("Other"));
+    QSignalSpy switched(m_library.get(), &Library::folderChanged);
+    m_library->setFolder(other);
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(switched.first().first().toString(), other);
+    EXPECT_EQ(Defaults::shared().downloadFolderPath(), other);
+    EXPECT_EQ(CSVLogger::csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
+    EXPECT_FALSE(m_library->entriesReady());
+    EXPECT_FALSE(m_library->entryForVideoId(QStringLiteral("a1")));
+    EXPECT_FALSE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));
+
+    waitReady();
+    EXPECT_TRUE(m_library->entries().isEmpty());
+    m_library->setFolder(QString());
+    EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
+    waitReady();
+    EXPECT_TRUE(m_library->entryForVideoId(QStringLiteral("a1")));
+    EXPECT_TRUE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));
+}
