@@ -93,6 +93,8 @@ QStringList parseRow(const QString &line);
 QList<QStringList> readEntries();
 // The distinct non-empty project labels of the library log, sorted (case-sensitive).
 QStringList existingTags();
+// existingTags of the log at `logPath` (the library reads its own off the GUI thread).
+QStringList existingTagsIn(const QString &logPath);
 // Copies the library log to `destination` atomically, replacing what the user confirmed
 // replacing. False when the log cannot be read or the copy cannot be written; the destination is
 // then left as it was.

@@ -14,10 +14,11 @@ namespace {
 
 // Hands `take` the data rows of the library log with at least `minFields` fields, in file order;
 // line 0 is the header. False when the log cannot be read, whatever was handed on before.
-bool forEachDataRow(qsizetype minFields, const std::function<void(QStringList &&fields)> &take)
+bool forEachDataRow(qsizetype minFields, const std::function<void(QStringList &&fields)> &take,
+                    const QString &path = csvPath())
 {
     detail::RowReader reader;
-    return detail::forEachLine(csvPath(), detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
+    return detail::forEachLine(path, detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
         if (index == 0 || line.isEmpty())
             return;
         QStringList fields;
@@ -48,12 +49,17 @@ QList<QStringList> readEntries()
 
 QStringList existingTags()
 {
+    return existingTagsIn(csvPath());
+}
+
+QStringList existingTagsIn(const QString &logPath)
+{
     QSet<QString> tags;
     const bool read = forEachDataRow(columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
         const QString tag = fields.at(columnIndex(Column::ProjectTag)).trimmed();
         if (!tag.isEmpty())
             tags.insert(tag);
-    });
+    }, logPath);
     if (!read)
         return {};
     QStringList sorted(tags.begin(), tags.end());

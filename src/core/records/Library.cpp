@@ -1,6 +1,7 @@
 #include "Library.h"
 
 #include "base/Defaults.h"
+#include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
 #include "records/OriginalSourceStore.h"
 
@@ -12,12 +13,21 @@
 #include <QThread>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 QMutex g_currentMutex;
 Library *g_current = nullptr;
 
 } // namespace
+
+// What one read of the log gives.
+struct Library::Loaded
+{
+    QList<HistoryEntry> entries;
+    QStringList labels;
+};
 
 // The promise behind whenEntriesReady(): started at once, finished by the first read.
 struct Library::Ready
@@ -111,6 +121,7 @@ void Library::setFolder(const QString &folder)
     }
     originalSources().load();
     m_entries.clear();
+    m_labels.clear();
     indexEntries();
     if (m_entriesReady) {
         m_entriesReady = false;
@@ -157,6 +168,12 @@ void Library::noteRowAppended(const QStringList &fields)
             m_byURL.insert(entry.url, position);
             if (!entry.videoId.isEmpty())
                 m_byVideoId.insert(entry.videoId, position);
+            const QString label = fields.value(8).trimmed();
+            if (!label.isEmpty()) {
+                const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
+                if (at == m_labels.end() || *at != label)
+                    m_labels.insert(at, label);
+            }
             Q_EMIT entriesChanged();
         },
         Qt::QueuedConnection);
@@ -200,19 +217,20 @@ void Library::reloadEntries()
     const quint64 generation = ++m_loadGeneration;
     const QString path = logPath();
     m_loading = true;
-    QtConcurrent::run([path] { return HistoryEntries::loadEntriesFrom(path); })
-        .then(this, [this, generation](QList<HistoryEntry> entries) {
+    QtConcurrent::run([path] { return Loaded{HistoryEntries::loadEntriesFrom(path), CSVLogger::existingTagsIn(path)}; })
+        .then(this, [this, generation](Loaded loaded) {
             // A later read was asked for (another write, another folder): only its answer counts.
             if (generation != m_loadGeneration)
                 return;
             m_loading = false;
-            installEntries(std::move(entries));
+            installEntries(std::move(loaded.entries), std::move(loaded.labels));
         });
 }
 
-void Library::installEntries(QList<HistoryEntry> entries)
+void Library::installEntries(QList<HistoryEntry> entries, QStringList labels)
 {
     m_entries = std::move(entries);
+    m_labels = std::move(labels);
     indexEntries();
     markReady();
     Q_EMIT entriesChanged();

@@ -90,6 +90,8 @@ public:
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
+    // The distinct non-empty project labels of the log, sorted, as CSVLogger::existingTags.
+    const QStringList &projectLabels() const { return m_labels; }
     // Reads the log again off this thread; entriesChanged follows.
     void reloadEntries();
 
@@ -101,7 +103,8 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
-    void installEntries(QList<HistoryEntry> entries);
+    struct Loaded;
+    void installEntries(QList<HistoryEntry> entries, QStringList labels);
     void indexEntries();
     void markReady();
 
@@ -110,6 +113,7 @@ private:
     QList<HistoryEntry> m_entries;
     QHash<QString, qsizetype> m_byURL;
     QHash<QString, qsizetype> m_byVideoId;
+    QStringList m_labels;
     bool m_entriesReady = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

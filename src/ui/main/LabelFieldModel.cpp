@@ -48,5 +48,5 @@ bool LabelFieldModel::isValid() const
 
 void LabelFieldModel::reloadTags()
 {
-    m_allTags = CSVLogger::existingTags();
+    m_allTags = m_tagSource ? m_tagSource() : CSVLogger::existingTags();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The project label field's state: the label, the logged labels offered while it is typed, and
 // the highlighted offer. The label stays across downloads until the user changes it.
 class LabelFieldModel : public QObject
@@ -38,6 +40,8 @@ public:
     QStringList allTags() const { return m_allTags; }
     // Rereads the logged labels. The offers stay as they are until the text changes.
     void reloadTags();
+    // Where reloadTags() takes the labels from; the log's existing tags until one is given.
+    void setTagSource(std::function<QStringList()> source) { m_tagSource = std::move(source); }
 
 Q_SIGNALS:
     void changed();
@@ -47,4 +51,5 @@ private:
     QStringList m_suggestions;
     int m_selected = -1;
     QStringList m_allTags;
+    std::function<QStringList()> m_tagSource;
 };

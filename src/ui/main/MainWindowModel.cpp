@@ -29,6 +29,9 @@ MainWindowModel::MainWindowModel(QueueBackend *queue, ToolInstallFlow *tools, Li
     , m_drops(nullptr)
 {
     m_queue->setParent(this);
+    // The offered labels come from the library's entries, read off the GUI thread, and follow them.
+    m_label->setTagSource([&library] { return library.projectLabels(); });
+    connect(&library, &Library::entriesChanged, m_label, &LabelFieldModel::reloadTags);
     m_wasEmpty = m_queue->items().isEmpty();
     m_wasErrorState = isErrorState();
     connectPreview();
