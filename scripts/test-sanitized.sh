@@ -22,5 +22,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 CC=clang-14 CXX=clang++-14 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANTIS_SANITIZE=ON -DCORVANTIS_FUZZ=ON
-cmake --build "$build" -j "$jobs"
+# Only what the run uses: the end-to-end tests would be a third of the build for nothing.
+fuzz_targets=$(cd "$source/fuzz/corpus" && for t in *; do printf 'fuzz_%s ' "$t"; done)
+cmake --build "$build" -j "$jobs" --target core_tests ui_tests app_tests corvantis $fuzz_targets
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(core|ui|app|fuzz)$' --timeout 600
