@@ -67,8 +67,19 @@ QString withoutPathCharacters(QString text)
 {
     text.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
     text.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
-    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-    return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A half of a surrogate pair has no UTF-8 form: a page's escaped text can hold one.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+        } else if (!c.isSurrogate() && c.category() != QChar::Other_Control) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 QString writtenId(const QString &videoId)

@@ -55,7 +55,8 @@ inline constexpr qsizetype maxFilenameBytes = 255 - 48;
 inline constexpr qsizetype maxIdBytes = 128;
 
 // The text without the characters the engine would read as a path or a template ("/" and ":"
-// become "-", "?" and "%" go) and without control characters, which no file name should hold.
+// become "-", "?" and "%" go), without control characters, which no file name should hold, and
+// without halves of surrogate pairs, which UTF-8 cannot write.
 QString withoutPathCharacters(QString text);
 // The id in a planned name's brackets: as the name rule writes it, cut to maxIdBytes.
 QString writtenId(const QString &videoId);

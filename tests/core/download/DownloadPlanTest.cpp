@@ -162,7 +162,8 @@ TEST(DownloadPlanNames, ControlCharactersGoAndLongNamesAreCutToFit)
              m.names.handle = QStringLiteral("ma") + QChar(0) + QStringLiteral("ker") + QChar(7)
                  + QChar(0x9f);
              m.metadata.uploadDate = QStringLiteral("2024-03-01") + QChar(0) + QChar(0x1b);
-             m.metadata.videoId = QStringLiteral("ab") + QChar(0x1f) + QStringLiteral("c") + QChar(0x7f);
+             m.metadata.videoId = QStringLiteral("ab") + QChar(0x1f) + QStringLiteral("c") + QChar(0x7f)
+                 + QChar(0xd800);
          },
          QStringLiteral("maker - A title [abc] (2024-03-01).mp4"), QString()},
         {"one letter under 3,000 marks",
