@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The loaders read rows from bytes; they must see the fields parseRow sees in the text.
     const QByteArray trimmed = raw.trimmed();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = decoder.decode(trimmed);
     if (!decoder.hasError() && !trimmed.contains('\n') && decoded.trimmed() == decoded) {
         CSVLogger::detail::RowReader reader;
