@@ -24,8 +24,8 @@ inline constexpr qsizetype maxIncomingURLBytes = 64 * 1024 - 1;
 // Reads the raw text as delivered. The scheme ("corvantis") and host ("download" or "add") are
 // compared exactly, letter case included, before anything normalises them; the first query item
 // named "url" must hold an http or https address. A longer text than maxIncomingURLBytes, and an
-// address holding bidirectional or zero-width format characters, only bring the application
-// forward.
+// address holding control, bidirectional or zero-width format characters, only bring the
+// application forward.
 IncomingURL parseIncomingURL(const QString &raw);
 
 struct WindowCandidate

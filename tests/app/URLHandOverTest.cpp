@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%E2%80%8D", Outcome::FrontOnly},
         IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%EF%BB%BF", Outcome::FrontOnly},
         IncomingCase{"corvantis://download?url=https://example.com/v\u200f", Outcome::FrontOnly},
+        // A control character of the C1 block, encoded or as it stands.
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%C2%97", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv\u0097", Outcome::FrontOnly},
         // Other letters of other scripts stay.
         IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2F%D7%A9%D7%9C%D7%95%D7%9D",
                      Outcome::OpenAddress, "https://example.com/\u05e9\u05dc\u05d5\u05dd"}));
