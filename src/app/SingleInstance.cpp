@@ -87,8 +87,15 @@ bool SingleInstance::handOver(const QString &message)
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kSendTimeoutMs))
         return false;
-    // The running copy has the socket, so this copy ends here even if the write fails.
-    socket.write(message.toUtf8().left(maxMessageBytes - 1) + '\n');
+    // The running copy has the socket, so this copy ends here even if the write fails. A message
+    // that does not fit one line of the limit is not cut, which would make it another message:
+    // the running copy only comes forward.
+    QByteArray line = message.toUtf8();
+    if (line.size() >= maxMessageBytes || line.contains('\n')) {
+        qCWarning(lcInstance) << "message of" << line.size() << "bytes refused";
+        line.clear();
+    }
+    socket.write(line + '\n');
     socket.waitForBytesWritten(kSendTimeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)

@@ -33,6 +33,8 @@ public:
 
     Claim claim(const QString &message);
 
+    // One message with its line feed. A longer message, or one with a line feed of its own, is
+    // handed over as an empty one rather than cut.
     static constexpr qsizetype maxMessageBytes = 64 * 1024;
 
 Q_SIGNALS:

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The host of "//authority..." as written: without user information and port.
@@ -40,6 +42,19 @@ QString decode(const QString &component)
     return QUrl::fromPercentEncoding(component.toUtf8());
 }
 
+// Invisible characters that reorder or hide what the address field shows: control characters,
+// the bidirectional marks, embeddings, overrides and isolates, and the zero-width characters.
+bool holdsInvisibleCharacters(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return c.category() == QChar::Other_Control || u == 0x061C || u == 0x180E
+            || (u >= 0x200B && u <= 0x200F)
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2060 && u <= 0x2064)
+            || (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF;
+    });
+}
+
 bool isWebAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
@@ -56,6 +71,9 @@ IncomingURL parseIncomingURL(const QString &raw)
     if (colon <= 0 || raw.left(colon) != QLatin1String("corvantis"))
         return {};
     const IncomingURL frontOnly{IncomingURLOutcome::FrontOnly, {}};
+    // Refused whole: a cut address would be another address.
+    if (raw.toUtf8().size() > maxIncomingURLBytes)
+        return frontOnly;
 
     const QString host = rawHost(raw.mid(colon + 1));
     if (host != QLatin1String("download") && host != QLatin1String("add"))
@@ -72,7 +90,7 @@ IncomingURL parseIncomingURL(const QString &raw)
             continue;
         // Only the first "url" item counts, even when it is empty and a later one is not.
         const QString address = equals >= 0 ? decode(item.mid(equals + 1)) : QString();
-        if (address.isEmpty() || !isWebAddress(address))
+        if (address.isEmpty() || holdsInvisibleCharacters(address) || !isWebAddress(address))
             return frontOnly;
         return {IncomingURLOutcome::OpenAddress, address};
     }

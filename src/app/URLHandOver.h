@@ -18,9 +18,14 @@ struct IncomingURL
     QString address; // the decoded page address, for OpenAddress
 };
 
+// The longest text a hand-over carries, in UTF-8 bytes: 64 KiB with the line feed that ends it.
+inline constexpr qsizetype maxIncomingURLBytes = 64 * 1024 - 1;
+
 // Reads the raw text as delivered. The scheme ("corvantis") and host ("download" or "add") are
 // compared exactly, letter case included, before anything normalises them; the first query item
-// named "url" must hold an http or https address.
+// named "url" must hold an http or https address. A longer text than maxIncomingURLBytes, and an
+// address holding control, bidirectional or zero-width format characters, only bring the
+// application forward.
 IncomingURL parseIncomingURL(const QString &raw);
 
 struct WindowCandidate

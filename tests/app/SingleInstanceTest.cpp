@@ -45,6 +45,31 @@ TEST_F(SingleInstanceTest, LaterCopyHandsItsMessageToTheFirstOverAnOwnerOnlySock
     EXPECT_EQ(received.last().first().toString(), QString());
 }
 
+// A message the hand-over cannot carry whole is never cut into another one: the first copy
+// receives nothing and only comes forward.
+TEST_F(SingleInstanceTest, AMessageThatDoesNotFitIsHandedOverAsNothing)
+{
+    const QString path = homePath(QStringLiteral("instance.socket"));
+    SingleInstance first(path);
+    ASSERT_EQ(first.claim(QString()), Claim::Primary);
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+
+    const QString address = QStringLiteral("corvantis://add?url=https%3A%2F%2Fexample.com%2F");
+    const QString longest = address + QString(SingleInstance::maxMessageBytes - 1 - address.size(), QLatin1Char('a'));
+    const QStringList messages{longest, longest + QLatin1Char('a'),
+                               address + QStringLiteral("v\ncorvantis://add?url=https%3A%2F%2Fother.example")};
+    const QStringList expected{longest, QString(), QString()};
+    for (const QString &message : messages) {
+        SingleInstance later(path);
+        EXPECT_EQ(later.claim(message), Claim::HandedOver);
+        ASSERT_TRUE(received.wait(5000));
+    }
+    QStringList got;
+    for (const QList<QVariant> &signal : received)
+        got << signal.first().toString();
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(SingleInstanceTest, SocketLeftBehindByADeadCopyIsTakenOver)
 {
     const QString path = homePath(QStringLiteral("instance.socket"));

@@ -65,7 +65,31 @@ INSTANTIATE_TEST_SUITE_P(
         IncomingCase{"corvantis://download?url=file%3A%2F%2F%2Fetc%2Fpasswd", Outcome::FrontOnly},
         IncomingCase{"corvantis://download?url=ftp%3A%2F%2Fexample.com%2Fv", Outcome::FrontOnly},
         IncomingCase{"corvantis://download?url=https%3A%2F%2F", Outcome::FrontOnly},
-        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%0A--exec", Outcome::FrontOnly}));
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%0A--exec", Outcome::FrontOnly},
+        // Format characters that reorder or hide part of what the address field would show.
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%E2%80%AEmp4.exe", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2F%E2%81%A6v%E2%81%A9", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexam%E2%80%8Bple.com%2Fv", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%E2%80%8D", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%EF%BB%BF", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https://example.com/v\u200f", Outcome::FrontOnly},
+        // A control character of the C1 block, encoded or as it stands.
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv%C2%97", Outcome::FrontOnly},
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2Fv\u0097", Outcome::FrontOnly},
+        // Other letters of other scripts stay.
+        IncomingCase{"corvantis://download?url=https%3A%2F%2Fexample.com%2F%D7%A9%D7%9C%D7%95%D7%9D",
+                     Outcome::OpenAddress, "https://example.com/\u05e9\u05dc\u05d5\u05dd"}));
+
+// The hand-over carries 64 KiB with its line feed: a longer address is refused whole, never cut.
+TEST(IncomingURLLimit, AnAddressOverTheHandOverLimitIsRefused)
+{
+    const QString prefix = QStringLiteral("corvantis://download?url=https%3A%2F%2Fexample.com%2F");
+    const QString fits = prefix + QString(maxIncomingURLBytes - prefix.size(), QLatin1Char('a'));
+    ASSERT_EQ(fits.toUtf8().size(), 64 * 1024 - 1);
+    EXPECT_EQ(parseIncomingURL(fits).outcome, Outcome::OpenAddress);
+    EXPECT_EQ(parseIncomingURL(fits + QLatin1Char('a')).outcome, Outcome::FrontOnly);
+    EXPECT_EQ(parseIncomingURL(fits + QStringLiteral("&x=1")).outcome, Outcome::FrontOnly);
+}
 
 struct FrontCase
 {

@@ -235,6 +235,33 @@ TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
     }
 }
 
+// A page whose title holds line breaks, each line shaped like a field the probe reads after it:
+// the real engine prints the title on one line, so the creator and the date stay the engine's.
+TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
+{
+    QFile page(g_server->servedPath("crafted.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(R"(<html><head><meta property="og:title" )"
+               R"(content="Clip&#10;-2+3+cmd|calc&#10;-2+3+cmd|calc&#10;=cmd|calc&#10;2001-01-01">)"
+               R"(<meta property="og:video" content="clip.mp4"><title>x</title></head></html>)");
+    page.close();
+
+    const QueueItem &item = waitFinished(enqueue("crafted.html", QualityChoice::Highest));
+    ASSERT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
+    const QStringList rows = dataRows(CSVLogger::csvPath());
+    ASSERT_EQ(rows.size(), 1);
+    const QStringList row = CSVLogger::parseRow(rows.first());
+    ASSERT_EQ(row.size(), CSVLogger::columnCount);
+    for (const CSVLogger::Column column : {CSVLogger::Column::Username, CSVLogger::Column::DisplayName,
+                                           CSVLogger::Column::UploadDate}) {
+        EXPECT_FALSE(row.at(CSVLogger::columnIndex(column)).contains("cmd")) << rows.first().toStdString();
+    }
+    EXPECT_NE(row.at(CSVLogger::columnIndex(CSVLogger::Column::UploadDate)), "2001-01-01");
+    EXPECT_TRUE(row.at(CSVLogger::columnIndex(CSVLogger::Column::Title)).startsWith("Clip -2+3+cmd|calc"))
+        << rows.first().toStdString();
+    EXPECT_FALSE(item.filename.contains("2001-01-01")) << item.filename.toStdString();
+}
+
 TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
 {
     const QueueItem &item = waitFinished(enqueue("missing.mp4", QualityChoice::Default));

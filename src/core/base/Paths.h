@@ -8,7 +8,10 @@ namespace Paths {
 
 // ~/.local/share/Corvantis: tools, master log, failed downloads, error and diagnostics logs.
 QString appDataFolder();
-// A private (0700) per-user folder for the bookmarklet page and the demo timeline; created on use.
+// A private (0700) per-user folder for the single-copy socket, the bookmarklet page and the demo
+// timeline; created on use. "Corvantis" in the runtime folder (or the temporary folder when there
+// is none), used only when it is a real folder of this user with mode 0700; otherwise a fresh
+// folder beside it, the same one for the rest of the process.
 QString privateTempFolder();
 
 } // namespace Paths

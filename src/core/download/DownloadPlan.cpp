@@ -1,6 +1,7 @@
 #include "download/DownloadPlan.h"
 
 #include <QFileInfo>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <QFuture>
 
@@ -11,17 +12,101 @@ QFuture<std::optional<QString>> noStreamAddress(const QString &, const QString &
     return QtFuture::makeReadyFuture(std::optional<QString>());
 }
 
+namespace {
+
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (const char32_t scalar : text.toUcs4())
+        bytes += scalar < 0x80 ? 1 : scalar < 0x800 ? 2 : scalar < 0x10000 ? 3 : 4;
+    return bytes;
+}
+
+// The longest start of the text that fits in maxBytes of UTF-8, ended between two user-perceived
+// characters; one that could never fit whole (a letter under thousands of marks) is ended
+// between two of its code points instead.
+QString fittingStart(const QString &text, qsizetype maxBytes)
+{
+    if (utf8Size(text) <= maxBytes)
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        const qsizetype size = utf8Size(QStringView(text).mid(end, next - end));
+        if (bytes + size <= maxBytes) {
+            bytes += size;
+            end = next;
+            continue;
+        }
+        if (size <= maxBytes)
+            break;
+        while (end < next) {
+            const qsizetype width = text.at(end).isHighSurrogate() && end + 1 < next ? 2 : 1;
+            const qsizetype scalar = utf8Size(QStringView(text).mid(end, width));
+            if (bytes + scalar > maxBytes)
+                break;
+            bytes += scalar;
+            end += width;
+        }
+        break;
+    }
+    return text.left(end);
+}
+
+// The id as the name rule writes it, before any cut.
+QString idAsWritten(const QString &videoId)
+{
+    return withoutPathCharacters(VideoMetadata::isHashLikeId(videoId) ? Graphemes::prefix(videoId, 8)
+                                                                      : videoId);
+}
+
+} // namespace
+
 QString withoutPathCharacters(QString text)
 {
     text.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(':'), QLatin1Char('-'));
     text.remove(QLatin1Char('?')).remove(QLatin1Char('%'));
-    return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A half of a surrogate pair has no UTF-8 form: a page's escaped text can hold one.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            kept += c;
+            kept += text.at(++i);
+        } else if (!c.isSurrogate() && c.category() != QChar::Other_Control) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+QString writtenId(const QString &videoId)
+{
+    return fittingStart(idAsWritten(videoId), maxIdBytes);
 }
 
 QString plannedFilename(const MetadataProbe::ProbedMedia &media)
 {
-    return withoutPathCharacters(media.metadata.filename(
+    const QString name = withoutPathCharacters(media.metadata.filename(
         media.names.handle, media.metadata.uploadDate, media.names.isSocial));
+    if (utf8Size(name) <= maxFilenameBytes)
+        return name;
+
+    // "<handle> - <title>" gives way first; the bracketed id, the date and the extension stay,
+    // so the file is still found and recognised by its id.
+    const QString id = idAsWritten(media.metadata.videoId);
+    const QString bracket = QStringLiteral(" [") + id + QStringLiteral("] (");
+    const qsizetype at = name.lastIndexOf(bracket);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString tail = at >= 0
+        ? QStringLiteral(" [") + writtenId(media.metadata.videoId) + name.mid(at + bracket.size() - 3)
+        : name.mid(dot);
+    QString head = fittingStart(name.left(at >= 0 ? at : dot), maxFilenameBytes - utf8Size(tail));
+    while (head.endsWith(QLatin1Char(' ')))
+        head.chop(1);
+    return head + tail;
 }
 
 QString outputBase(const QString &filename)

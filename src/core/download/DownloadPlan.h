@@ -47,10 +47,21 @@ struct Plan
     QStringList arguments;
 };
 
+// The longest planned name in UTF-8 bytes: the file system's 255, less room for the suffixes of
+// the work files made beside it (the engine's ".f<format>.<ext>.part-Frag<n>", the tag pass's
+// ".crvt_tmp.mp4").
+inline constexpr qsizetype maxFilenameBytes = 255 - 48;
+// The longest id a planned name carries, in UTF-8 bytes.
+inline constexpr qsizetype maxIdBytes = 128;
+
 // The text without the characters the engine would read as a path or a template ("/" and ":"
-// become "-", "?" and "%" go).
+// become "-", "?" and "%" go), without control characters, which no file name should hold, and
+// without halves of surrogate pairs, which UTF-8 cannot write.
 QString withoutPathCharacters(QString text);
-// The library's file name for the media, without those characters.
+// The id in a planned name's brackets: as the name rule writes it, cut to maxIdBytes.
+QString writtenId(const QString &videoId);
+// The library's file name for the media, without those characters, cut to maxFilenameBytes
+// without splitting a character: the handle and title give way, the id, date and extension stay.
 QString plannedFilename(const MetadataProbe::ProbedMedia &media);
 // The name without its last extension.
 QString outputBase(const QString &filename);

@@ -9,11 +9,7 @@ DownloadWatchdog::DownloadWatchdog(std::chrono::milliseconds limit,
     // A coarse timer could fire up to 5 % late; 15 minutes are meant to the second.
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(limit);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_fired = true;
-        if (m_onTimeout)
-            m_onTimeout();
-    });
+    connect(&m_timer, &QTimer::timeout, this, &DownloadWatchdog::fire);
 }
 
 void DownloadWatchdog::start()
@@ -24,4 +20,19 @@ void DownloadWatchdog::start()
 void DownloadWatchdog::stop()
 {
     m_timer.stop();
+}
+
+void DownloadWatchdog::expire()
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    fire();
+}
+
+void DownloadWatchdog::fire()
+{
+    m_fired = true;
+    if (m_onTimeout)
+        m_onTimeout();
 }

@@ -21,10 +21,15 @@ public:
 
     void start();
     void stop();
+    // Fires now, as if the limit had passed while it ran: tests reach the limit at the step they
+    // mean, however fast the machine gets there.
+    void expire();
     // Whether the limit passed while the watchdog ran.
     bool fired() const { return m_fired; }
 
 private:
+    void fire();
+
     QTimer m_timer;
     std::function<void()> m_onTimeout;
     bool m_fired = false;

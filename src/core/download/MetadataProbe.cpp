@@ -2,12 +2,48 @@
 
 #include "media/ProvenanceAddress.h"
 
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QJsonValue>
 #include <QLatin1String>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 
 namespace {
+
+// One printed field: the engine writes each value as JSON on a line of its own, so a value
+// holding line breaks stays on its line and cannot move the fields after it.
+std::optional<QJsonValue> jsonValue(const QString &line)
+{
+    QJsonParseError error;
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray("[") + line.toUtf8() + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()
+        || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().first();
+}
+
+// A text field as the engine would have printed it plain: a string, a number in decimal, and
+// "NA" for an unknown value. Anything else is not the shape of a text field.
+std::optional<QString> textFrom(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QJsonValue::Null:
+        return QStringLiteral("NA");
+    default:
+        return std::nullopt;
+    }
+}
 
 QString withoutCarriageReturnsAtEnds(const QString &line)
 {
@@ -20,12 +56,40 @@ QString withoutCarriageReturnsAtEnds(const QString &line)
     return line.mid(first, last - first);
 }
 
-// Seconds as a decimal text; anything else, and what is not finite, is unknown, which counts as 0.
-double durationFrom(const QString &text)
+// The description's lines, each without carriage returns at its ends, joined by single spaces.
+QString descriptionFrom(const QString &text)
 {
-    bool ok = false;
-    const double seconds = text.toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : 0;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = withoutCarriageReturnsAtEnds(line);
+    return lines.join(QLatin1Char(' '));
+}
+
+// Seconds as a JSON number (or a decimal text); anything else, and what is not finite, is
+// unknown, which counts as 0.
+double durationFrom(const QJsonValue &value)
+{
+    double seconds = 0;
+    if (value.isDouble()) {
+        seconds = value.toDouble();
+    } else {
+        bool ok = false;
+        seconds = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return 0;
+    }
+    return std::isfinite(seconds) ? seconds : 0;
+}
+
+// "yyyy-MM-dd" of a real day, or "NA": a page cannot put other text where a date goes.
+QString uploadDateFrom(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString trimmed = text.trimmed();
+    if (shape.match(trimmed).hasMatch()
+        && QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd")).isValid())
+        return trimmed;
+    return QStringLiteral("NA");
 }
 
 } // namespace
@@ -35,18 +99,18 @@ namespace MetadataProbe {
 const QStringList &printTemplates()
 {
     static const QStringList templates{
-        QStringLiteral("%(id)s"),
-        QStringLiteral("%(title)s"),
-        QStringLiteral("%(uploader_id)s"),
-        QStringLiteral("%(channel)s"),
-        QStringLiteral("%(uploader)s"),
-        QStringLiteral("%(upload_date>%Y-%m-%d)s"),
-        QStringLiteral("%(description).200s"),
-        QStringLiteral("%(vcodec)s"),
-        QStringLiteral("%(ext)s"),
-        QStringLiteral("%(duration)s"),
-        QStringLiteral("%(webpage_url)s"),
-        QStringLiteral("%(extractor)s"),
+        QStringLiteral("%(id)j"),
+        QStringLiteral("%(title)j"),
+        QStringLiteral("%(uploader_id)j"),
+        QStringLiteral("%(channel)j"),
+        QStringLiteral("%(uploader)j"),
+        QStringLiteral("%(upload_date>%Y-%m-%d)j"),
+        QStringLiteral("%(description.:200)j"),
+        QStringLiteral("%(vcodec)j"),
+        QStringLiteral("%(ext)j"),
+        QStringLiteral("%(duration)j"),
+        QStringLiteral("%(webpage_url)j"),
+        QStringLiteral("%(extractor)j"),
     };
     return templates;
 }
@@ -63,30 +127,38 @@ QStringList arguments(const QString &url)
 Output parse(const QStringList &lines)
 {
     Output output;
-    const qsizetype n = lines.size();
-    if (n < fieldCount) {
+    if (lines.size() < fieldCount) {
         output.status = Output::Status::TooFewLines;
         return output;
     }
 
+    // The first entry's fields; an address that still gives several entries prints each in turn.
+    std::array<QJsonValue, fieldCount> values;
+    std::array<QString, fieldCount> texts;
+    for (qsizetype i = 0; i < fieldCount; ++i) {
+        const std::optional<QJsonValue> value = jsonValue(lines.at(i));
+        const std::optional<QString> text = value ? textFrom(*value) : std::nullopt;
+        if (!text) {
+            output.status = Output::Status::Malformed;
+            return output;
+        }
+        values[i] = *value;
+        texts[i] = *text;
+    }
+
     VideoMetadata &metadata = output.metadata;
-    metadata.extractor = VideoMetadata::nilIfNA(lines.at(n - 1));
-    metadata.webpageURL = lines.at(n - 2).trimmed();
-    metadata.duration = durationFrom(lines.at(n - 3).trimmed());
-    output.extension = lines.at(n - 4).trimmed();
-    metadata.vcodec = lines.at(n - 5).trimmed();
-
-    metadata.videoId = lines.at(0).trimmed();
-    metadata.title = lines.at(1).trimmed();
-    metadata.uploaderId = VideoMetadata::nilIfNA(lines.at(2));
-    metadata.channel = VideoMetadata::nilIfNA(lines.at(3));
-    metadata.uploader = VideoMetadata::nilIfNA(lines.at(4));
-    metadata.uploadDate = lines.at(5).trimmed();
-
-    QStringList description;
-    for (qsizetype i = 6; i <= n - 6; ++i)
-        description << withoutCarriageReturnsAtEnds(lines.at(i));
-    metadata.description = VideoMetadata::nilIfNA(description.join(QLatin1Char(' ')));
+    metadata.videoId = texts[0].trimmed();
+    metadata.title = texts[1].trimmed();
+    metadata.uploaderId = VideoMetadata::nilIfNA(texts[2]);
+    metadata.channel = VideoMetadata::nilIfNA(texts[3]);
+    metadata.uploader = VideoMetadata::nilIfNA(texts[4]);
+    metadata.uploadDate = uploadDateFrom(texts[5]);
+    metadata.description = VideoMetadata::nilIfNA(descriptionFrom(texts[6]));
+    metadata.vcodec = texts[7].trimmed();
+    output.extension = texts[8].trimmed();
+    metadata.duration = durationFrom(values[9]);
+    metadata.webpageURL = texts[10].trimmed();
+    metadata.extractor = VideoMetadata::nilIfNA(texts[11]);
 
     if (metadata.videoId.isEmpty() || metadata.videoId == QLatin1String("NA"))
         output.status = Output::Status::MissingVideoId;

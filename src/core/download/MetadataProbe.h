@@ -11,7 +11,7 @@
 #include <QStringList>
 
 // The first child of a download: the engine, asked what lies behind the address without
-// downloading it, prints twelve fields, one a line. Their reading, the creator's names, the
+// downloading it, prints twelve fields, each as JSON on a line of its own. Their reading, the creator's names, the
 // title that a row and a file name can use, and the step that runs it.
 namespace MetadataProbe {
 
@@ -22,14 +22,16 @@ constexpr qsizetype fieldCount = 12;
 // "--no-playlist", "--no-warnings", a "--print" for each template, "--" and the address.
 QStringList arguments(const QString &url);
 
-// The probe's lines read by position: the description between the first six and the last five
-// fields may span several lines.
+// The probe's lines read by position. Each holds one JSON value, so a title or description with
+// line breaks stays in its own field; a field of the wrong shape fails the whole output, and an
+// upload date that is not a real "yyyy-MM-dd" day reads as "NA".
 struct Output
 {
     enum class Status {
         Parsed,
         TooFewLines,    // fewer than twelve lines: the engine did not answer for this address
         MissingVideoId, // the first line is empty, blank or "NA"
+        Malformed,      // a line that is not one JSON text, number or null
     };
 
     Status status = Status::Parsed;

@@ -44,7 +44,8 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
         result.fail({connectFailedText, fetchFailedText, fetchFailedText});
         return result;
     }
-    if (output.status == Output::Status::MissingVideoId) {
+    if (output.status == Output::Status::MissingVideoId
+        || output.status == Output::Status::Malformed) {
         context.fail(QStringLiteral("metadata parse failed"), lineCount);
         result.fail({parseFailedErrorText, parseFailedText, parseFailedText});
         return result;

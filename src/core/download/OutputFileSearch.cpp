@@ -16,7 +16,8 @@ QStringList idTags(const QString &videoId)
         VideoMetadata::isHashLikeId(videoId) ? Graphemes::prefix(videoId, 8) : videoId);
 
     QStringList tags{QLatin1Char('[') + videoId + QLatin1Char(']'),
-                     QLatin1Char('[') + written + QLatin1Char(']')};
+                     QLatin1Char('[') + written + QLatin1Char(']'),
+                     QLatin1Char('[') + DownloadPlan::writtenId(videoId) + QLatin1Char(']')};
     tags.removeDuplicates();
     return tags;
 }

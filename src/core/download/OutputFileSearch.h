@@ -10,8 +10,8 @@
 namespace OutputFileSearch {
 
 // The brackets a file of this video id can carry: the id as the engine reported it, the id as the
-// name rule writes it ("/" and ":" as "-", no "?" or "%"), and the first 8 characters of a
-// hash-like id. Without repeats.
+// name rule writes it ("/" and ":" as "-", no "?", "%" or control characters; the first 8
+// characters of a hash-like id), and that cut as a long name cuts it. Without repeats.
 QStringList idTags(const QString &videoId);
 
 // The newest file directly inside the folder whose name carries one of the id's brackets and

@@ -181,6 +181,7 @@ QString formatRow(const QStringList &values)
         case Column::Filename:
             out.append(encodeGuardedQuoted(v));
             break;
+        case Column::Username: // a page's own text, like the title
         case Column::ProjectTag:
             out.append(encodeGuarded(v));
             break;

@@ -1,8 +1,12 @@
 #include "StepFixture.h"
 
 #include "download/DownloadPlan.h"
+#include "download/OutputFileSearch.h"
 
 #include <QPromise>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +138,71 @@ TEST(DownloadPlanNames, NameFolderAndTemplate)
               QStringLiteral("(invalid url)"));
     EXPECT_EQ(DownloadPlan::downloadHost(QStringLiteral("not an address")),
               QStringLiteral("(invalid url)"));
+}
+
+// Names the file system would refuse: control characters from the page, and texts whose UTF-8 is
+// longer than a file name may be. Each name is also made on disk with the work files beside it.
+TEST(DownloadPlanNames, ControlCharactersGoAndLongNamesAreCutToFit)
+{
+    const QString marks = QStringLiteral("e") + QString(3000, QChar(0x0301));
+    QString faces;
+    for (int i = 0; i < 300; ++i)
+        faces += QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longId(300, QLatin1Char('x'));
+    struct Case
+    {
+        const char *name;
+        std::function<void(MetadataProbe::ProbedMedia &)> edit;
+        QString start; // of the name
+        QString end;
+    };
+    const Case cases[] = {
+        {"control characters",
+         [](MetadataProbe::ProbedMedia &m) {
+             m.names.handle = QStringLiteral("ma") + QChar(0) + QStringLiteral("ker") + QChar(7)
+                 + QChar(0x9f);
+             m.metadata.uploadDate = QStringLiteral("2024-03-01") + QChar(0) + QChar(0x1b);
+             m.metadata.videoId = QStringLiteral("ab") + QChar(0x1f) + QStringLiteral("c") + QChar(0x7f)
+                 + QChar(0xd800);
+         },
+         QStringLiteral("maker - A title [abc] (2024-03-01).mp4"), QString()},
+        {"one letter under 3,000 marks",
+         [&](MetadataProbe::ProbedMedia &m) { m.metadata.title = marks; },
+         QStringLiteral("maker - e\u0301"), QStringLiteral(" [abc123] (2024-03-01).mp4")},
+        {"a long handle of faces", [&](MetadataProbe::ProbedMedia &m) { m.names.handle = faces; },
+         faces.left(20), QStringLiteral(" [abc123] (2024-03-01).mp4")},
+        {"a long id",
+         [&](MetadataProbe::ProbedMedia &m) {
+             m.names.handle = faces;
+             m.metadata.videoId = longId;
+         },
+         faces.left(2),
+         QStringLiteral(" [") + longId.left(DownloadPlan::maxIdBytes) + QStringLiteral("] (2024-03-01).mp4")},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        MetadataProbe::ProbedMedia probed = media();
+        c.edit(probed);
+        const QString name = DownloadPlan::plannedFilename(probed);
+        EXPECT_TRUE(name.startsWith(c.start)) << c.name << ": " << name.toStdString();
+        EXPECT_TRUE(name.endsWith(c.end.isEmpty() ? c.start : c.end)) << c.name << ": " << name.toStdString();
+        EXPECT_LE(name.toUtf8().size(), DownloadPlan::maxFilenameBytes) << c.name;
+        // No character is split: the name reads back from its bytes unchanged.
+        EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name) << c.name;
+        EXPECT_FALSE(std::any_of(name.cbegin(), name.cend(),
+                                 [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+            << c.name;
+        if (probed.metadata.videoId == longId)
+            EXPECT_TRUE(OutputFileSearch::idTags(longId).contains(
+                QStringLiteral("[") + longId.left(DownloadPlan::maxIdBytes) + QStringLiteral("]")));
+
+        for (const QString &suffix : {QString(), QStringLiteral(".f137-dash-1080p.webm.part-Frag123"),
+                                      QStringLiteral(".crvt_tmp.mp4")}) {
+            QFile file(folder.filePath(name + suffix));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << c.name << ": " << file.errorString().toStdString();
+        }
+    }
 }
 
 class DownloadPlanPrepareTest : public StepTest

@@ -9,21 +9,21 @@ using MetadataProbe::Output;
 
 namespace {
 
-// The engine's twelve lines for an ordinary video, with the description at index 6.
+// The engine's twelve lines for an ordinary video, each value printed as JSON.
 QStringList videoLines()
 {
-    return {QStringLiteral("abc123"),
-            QStringLiteral("A title"),
-            QStringLiteral("@maker"),
-            QStringLiteral("Maker Channel"),
-            QStringLiteral("Maker"),
-            QStringLiteral("2024-03-01"),
-            QStringLiteral("About it"),
-            QStringLiteral("avc1.64001f"),
-            QStringLiteral("mp4"),
+    return {QStringLiteral(R"("abc123")"),
+            QStringLiteral(R"("A title")"),
+            QStringLiteral(R"("@maker")"),
+            QStringLiteral(R"("Maker Channel")"),
+            QStringLiteral(R"("Maker")"),
+            QStringLiteral(R"("2024-03-01")"),
+            QStringLiteral(R"("About it")"),
+            QStringLiteral(R"("avc1.64001f")"),
+            QStringLiteral(R"("mp4")"),
             QStringLiteral("12.5"),
-            QStringLiteral("https://video.example.org/watch/abc123"),
-            QStringLiteral("Generic")};
+            QStringLiteral(R"("https://video.example.org/watch/abc123")"),
+            QStringLiteral(R"("Generic")")};
 }
 
 } // namespace
@@ -33,11 +33,12 @@ TEST(MetadataProbeArguments, PrintsTwelveFieldsAfterTheOptionsAndTheAddressLast)
     const QStringList arguments = MetadataProbe::arguments(QStringLiteral("-https://x.example/v"));
     ASSERT_EQ(arguments.size(), 28);
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{"--no-playlist", "--no-warnings"}));
-    EXPECT_EQ(arguments.mid(2, 4), (QStringList{"--print", "%(id)s", "--print", "%(title)s"}));
-    EXPECT_EQ(arguments.at(13), QStringLiteral("%(upload_date>%Y-%m-%d)s"));
-    EXPECT_EQ(arguments.at(15), QStringLiteral("%(description).200s"));
+    // JSON per field: a value cannot hold the line break that would end its line.
+    EXPECT_EQ(arguments.mid(2, 4), (QStringList{"--print", "%(id)j", "--print", "%(title)j"}));
+    EXPECT_EQ(arguments.at(13), QStringLiteral("%(upload_date>%Y-%m-%d)j"));
+    EXPECT_EQ(arguments.at(15), QStringLiteral("%(description.:200)j"));
     EXPECT_EQ(arguments.mid(24, 4),
-              (QStringList{"--print", "%(extractor)s", "--", "-https://x.example/v"}));
+              (QStringList{"--print", "%(extractor)j", "--", "-https://x.example/v"}));
 }
 
 TEST(MetadataProbeParse, ReadsFieldsFromBothEnds)
@@ -73,32 +74,43 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
         {"eleven lines", [](QStringList &l) { l.removeAt(6); }, Output::Status::TooFewLines,
          unchanged},
         {"no output", [](QStringList &l) { l.clear(); }, Output::Status::TooFewLines, unchanged},
-        {"id NA", [](QStringList &l) { l[0] = "NA"; }, Output::Status::MissingVideoId, unchanged},
-        {"id blank", [](QStringList &l) { l[0] = "  \t"; }, Output::Status::MissingVideoId,
+        {"id NA", [](QStringList &l) { l[0] = R"("NA")"; }, Output::Status::MissingVideoId,
          unchanged},
-        {"three description lines, one ending in a carriage return",
-         [](QStringList &l) {
-             l[6] = "first\r";
-             l.insert(7, " second");
-             l.insert(8, "third ");
-         },
-         Output::Status::Parsed,
+        {"id null", [](QStringList &l) { l[0] = "null"; }, Output::Status::MissingVideoId,
+         unchanged},
+        {"id blank", [](QStringList &l) { l[0] = R"("  \t")"; }, Output::Status::MissingVideoId,
+         unchanged},
+        {"description of three lines, one ending in a carriage return",
+         [](QStringList &l) { l[6] = R"("first\r\n second\nthird ")"; }, Output::Status::Parsed,
          [](const Output &o) {
              EXPECT_EQ(o.metadata.description, QStringLiteral("first  second third"));
              EXPECT_EQ(o.metadata.extractor, QStringLiteral("Generic"));
              EXPECT_EQ(o.extension, QStringLiteral("mp4"));
          }},
-        {"empty description", [](QStringList &l) { l[6] = ""; }, Output::Status::Parsed,
+        // A page's title with line breaks, shaped like the fields after it, stays a title.
+        {"title with line breaks",
+         [](QStringList &l) { l[1] = R"("Clip\n-2+3+cmd|calc\nNA\n-2+3+cmd|calc\n2001-01-01")"; },
+         Output::Status::Parsed,
+         [](const Output &o) {
+             EXPECT_EQ(o.metadata.title,
+                       QStringLiteral("Clip\n-2+3+cmd|calc\nNA\n-2+3+cmd|calc\n2001-01-01"));
+             EXPECT_EQ(o.metadata.uploaderId, QStringLiteral("@maker"));
+             EXPECT_EQ(o.metadata.channel, QStringLiteral("Maker Channel"));
+             EXPECT_EQ(o.metadata.uploader, QStringLiteral("Maker"));
+             EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("2024-03-01"));
+             EXPECT_EQ(o.metadata.description, QStringLiteral("About it"));
+         }},
+        {"empty description", [](QStringList &l) { l[6] = R"("")"; }, Output::Status::Parsed,
          [](const Output &o) { EXPECT_FALSE(o.metadata.description); }},
         {"unknown fields",
          [](QStringList &l) {
-             l[2] = "NA";
-             l[3] = " NA ";
-             l[4] = "";
-             l[5] = "NA";
-             l[6] = "NA";
-             l[9] = "NA";
-             l[11] = "NA";
+             l[2] = R"("NA")";
+             l[3] = R"(" NA ")";
+             l[4] = R"("")";
+             l[5] = R"("NA")";
+             l[6] = "null";
+             l[9] = R"("NA")";
+             l[11] = R"("NA")";
          },
          Output::Status::Parsed,
          [](const Output &o) {
@@ -110,8 +122,26 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
              EXPECT_EQ(o.metadata.duration, 0);
              EXPECT_FALSE(o.metadata.extractor);
          }},
-        {"duration that is not finite", [](QStringList &l) { l[9] = "inf"; },
+        {"duration that is not finite", [](QStringList &l) { l[9] = R"("inf")"; },
          Output::Status::Parsed, [](const Output &o) { EXPECT_EQ(o.metadata.duration, 0); }},
+        {"upload date that is not a day", [](QStringList &l) { l[5] = R"("-2+3+cmd|calc")"; },
+         Output::Status::Parsed,
+         [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
+        {"upload date of no real day", [](QStringList &l) { l[5] = R"("2024-02-30")"; },
+         Output::Status::Parsed,
+         [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
+        {"upload date with a control character", [](QStringList &l) { l[5] = R"("2024-03-01\u0000")"; },
+         Output::Status::Parsed,
+         [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
+        {"a second entry after the first", [](QStringList &l) { l += l; },
+         Output::Status::Parsed,
+         [](const Output &o) { EXPECT_EQ(o.metadata.extractor, QStringLiteral("Generic")); }},
+        {"plain text line", [](QStringList &l) { l[3] = "Maker Channel"; },
+         Output::Status::Malformed, unchanged},
+        {"two values on a line", [](QStringList &l) { l[1] = R"("a", "b")"; },
+         Output::Status::Malformed, unchanged},
+        {"an object where a text goes", [](QStringList &l) { l[4] = R"({"name": "x"})"; },
+         Output::Status::Malformed, unchanged},
     };
     for (const Case &c : cases) {
         QStringList lines = videoLines();
@@ -210,7 +240,7 @@ protected:
 TEST_F(MetadataProbeRunTest, SuccessNamesTheItemAndPreparesTheDownload)
 {
     QStringList lines = videoLines();
-    lines[1] = QString(60, QLatin1Char('t'));
+    lines[1] = QLatin1Char('"') + QString(60, QLatin1Char('t')) + QLatin1Char('"');
     const MetadataProbe::Result result = probe(engine(lines, 0));
 
     ASSERT_TRUE(result.succeeded());
@@ -246,7 +276,9 @@ TEST_F(MetadataProbeRunTest, FailuresGiveTheirTextsAndRecords)
         const char *event;
     };
     QStringList naId = videoLines();
-    naId[0] = QStringLiteral("NA");
+    naId[0] = QStringLiteral(R"("NA")");
+    QStringList plain = videoLines();
+    plain[1] = QStringLiteral("A title");
     const Case cases[] = {
         {"non-zero exit", [&] { return engine(videoLines(), 1); },
          "couldn't connect. check the URL, or try the help/faq for more info.",
@@ -255,6 +287,8 @@ TEST_F(MetadataProbeRunTest, FailuresGiveTheirTextsAndRecords)
          "couldn't connect. check the URL, or try the help/faq for more info.",
          "Metadata fetch failed", QStringLiteral("Metadata fetch failed"), "metadata fetch failed"},
         {"no video id", [&] { return engine(naId, 0); }, "Could not parse metadata",
+         "Metadata parse failed", QStringLiteral("Metadata parse failed"), "metadata parse failed"},
+        {"line that is not JSON", [&] { return engine(plain, 0); }, "Could not parse metadata",
          "Metadata parse failed", QStringLiteral("Metadata parse failed"), "metadata parse failed"},
         {"engine missing", [&] { return homePath(QStringLiteral("tools/missing")); },
          "couldn't connect. check the URL, or try the help/faq for more info.",

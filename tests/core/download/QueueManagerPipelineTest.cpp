@@ -10,6 +10,7 @@
 #include "base/DiagnosticsManager.h"
 #include "download/AddressAdmission.h"
 #include "download/DownloadCompletion.h"
+#include "download/DownloadWatchdog.h"
 #include "download/QueueManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
@@ -27,10 +28,10 @@
 
 namespace {
 
-// Probe lines of a fake engine: id, title, uploader id, channel, uploader, date, description,
-// codec, extension, duration, page address, extractor.
-const QByteArray probeLines = "abc123\\nA clip\\nNA\\nNA\\nSomeone\\n2024-01-02\\nNA\\nh264\\nmp4\\n2.0\\n"
-                              "https://example.com/watch/abc123\\ngeneric\\n";
+// Probe lines of a fake engine, each value as JSON: id, title, uploader id, channel, uploader,
+// date, description, codec, extension, duration, page address, extractor.
+const QByteArray probeLines = R"("abc123"\n"A clip"\n"NA"\n"NA"\n"Someone"\n"2024-01-02"\n"NA"\n)"
+                              R"("h264"\n"mp4"\n2.0\n"https://example.com/watch/abc123"\n"generic"\n)";
 
 // The engine: prints the probe's lines, or writes "<template with mp4>" for a download.
 QByteArray engineScript(const QByteArray &onProbe, const QByteArray &onDownload)
@@ -333,10 +334,17 @@ TEST_F(QueueManagerPipelineTest, CancelDuringTheProbeLeavesNoTrace)
 
 TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDownload)
 {
-    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile), "exec sleep 30\n");
-    m_queue.setWatchdogLimit(std::chrono::milliseconds(1500));
+    const QString passStarted = homePath("pass-started");
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile),
+                 "touch '" + passStarted.toUtf8() + "'; exec sleep 30\n");
+    // The limit is reached by hand once the media pass runs, never by the clock on the way there.
+    m_queue.setWatchdogLimit(std::chrono::hours(1));
 
     const QUuid id = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(passStarted); }, 30000));
+    auto *watchdog = m_queue.findChild<DownloadWatchdog *>();
+    ASSERT_NE(watchdog, nullptr);
+    watchdog->expire();
     // The time-out texts show while the stopped pass winds up; the download then completes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError(); }, 10000));
     EXPECT_EQ(m_queue.item(id)->statusMessage.toStdString(), "timed out after 15 minutes");

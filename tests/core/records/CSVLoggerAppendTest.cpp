@@ -33,12 +33,12 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
                    QStringLiteral("c.jpg"), QStringLiteral("Smith, John"), QString());
 
     const QByteArray expected = QByteArray(kHeader)
-        + "DATE,-5,\"Ann\tLee\",\"'-5 degrees\",\"https://example.com/a\",20240101,id1,\"\",,\n"
-        + "DATE,@bob,\"Bob\",\"a b \"\"c\"\"\",\"https://example.com/b\",20240102,id2,\"'=cmd.mp4\",'=x,ab12\n"
+        + "DATE,'-5,\"Ann\tLee\",\"'-5 degrees\",\"https://example.com/a\",20240101,id1,\"\",,\n"
+        + "DATE,'@bob,\"Bob\",\"a b \"\"c\"\"\",\"https://example.com/b\",20240102,id2,\"'=cmd.mp4\",'=x,ab12\n"
         + "DATE,\"carl, jr\",\"Carl\",\"t\",\"https://example.com/c?a=1,2\",,,\"c.jpg\",\"Smith, John\",\n";
     EXPECT_EQ(withoutDates(logBytes()), expected);
     EXPECT_EQ(masterBytes(), logBytes());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d,-5,"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d,'-5,"))
                     .match(QString::fromUtf8(logBytes())).hasMatch());
 }
 

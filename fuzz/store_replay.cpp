@@ -1,0 +1,23 @@
+// The original-source store's file as found in the library folder: the replay of its events
+// (and the migration of the older whole-file format) on load.
+#include "FuzzSupport.h"
+
+#include "records/OriginalSourceStore.h"
+
+using namespace FuzzSupport;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    isolate(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    writeFile(OriginalSourceStore::filePath(), bytes(data, size));
+    OriginalSourceStore store;
+    const QHash<QString, OriginalSource> records = store.cache();
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        store.lookupFilename(it.key());
+    return 0;
+}
