@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "TempHome.h"
@@ -9,5 +10,9 @@ int main(int argc, char **argv)
     TempHome::isolateProcess();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Work a test left on the shared pool ends before the process does: a pool thread that outlives
+    // main() frees its OpenSSL thread state after the library's exit handler already has.
+    QThreadPool::globalInstance()->waitForDone();
+    return failed;
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include "TempHome.h"
@@ -10,5 +11,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Work a test left on the shared pool ends before the process does: a pool thread that outlives
+    // main() frees its OpenSSL thread state after the library's exit handler already has.
+    QThreadPool::globalInstance()->waitForDone();
+    return failed;
 }
