@@ -7,7 +7,7 @@ import sys
 from check_tree import report, run, tree
 
 
-TABLE = """constexpr KeySpec keyTable[] = {
+TABLE = """constexpr KeyRow keyTable[] = {
     {Key::HelpOpenedFromError, "helpOpenedFromError", flagFallback(false)},
     {Key::ProxyPreset, "proxyPreset%1", textFallback("")},
     {Key::CachedToolVersion, "cached_%1_version", textFallback("")},

@@ -18,7 +18,7 @@ constexpr Fallback flagFallback(bool on) { return Fallback(std::in_place_index<0
 constexpr Fallback integerFallback(qint64 n) { return Fallback(std::in_place_index<1>, n); }
 constexpr Fallback textFallback(const char *s) { return Fallback(std::in_place_index<2>, s); }
 
-struct KeySpec
+struct KeyRow
 {
     Key key;
     // As stored on disk, never to be renamed: files written by earlier versions keep working.
@@ -28,7 +28,7 @@ struct KeySpec
 };
 
 // In the order of Defaults::Key.
-constexpr KeySpec keyTable[] = {
+constexpr KeyRow keyTable[] = {
     {Key::DownloadFolderPath, "downloadFolderPath", textFallback("")},
     {Key::RecentLibraryFolders, "recentLibraryFolders", textFallback("")},
     {Key::ReconcileLibraryLocationMode, "reconcileLibraryLocationMode", textFallback("externalFriendly")},
@@ -71,14 +71,14 @@ constexpr bool tableFollowsTheEnumeration()
 }
 static_assert(tableFollowsTheEnumeration(), "every key has one row, in the order of Defaults::Key");
 
-constexpr const KeySpec &spec(Key key)
+constexpr const KeyRow &row(Key key)
 {
     return keyTable[static_cast<std::size_t>(key)];
 }
 
 constexpr bool isFamily(Key key)
 {
-    for (const char *c = spec(key).name; *c; ++c) {
+    for (const char *c = row(key).name; *c; ++c) {
         if (c[0] == '%' && c[1] == '1')
             return true;
     }
@@ -88,7 +88,7 @@ constexpr bool isFamily(Key key)
 template <Key K, typename T>
 constexpr bool holds()
 {
-    return std::holds_alternative<T>(spec(K).fallback);
+    return std::holds_alternative<T>(row(K).fallback);
 }
 
 bool readFlag(const QVariant &v, bool fallback)
@@ -143,7 +143,7 @@ QString Defaults::standardFile()
 
 QString Defaults::storedName(Key key, const QString &argument)
 {
-    const QString name = QString::fromLatin1(spec(key).name);
+    const QString name = QString::fromLatin1(row(key).name);
     return isFamily(key) ? name.arg(argument) : name;
 }
 
@@ -209,7 +209,7 @@ template <Key K>
 bool Defaults::flag(const QString &argument) const
 {
     static_assert(holds<K, bool>(), "not a flag");
-    return readFlag(value(K, argument), std::get<bool>(spec(K).fallback));
+    return readFlag(value(K, argument), std::get<bool>(row(K).fallback));
 }
 
 template <Key K>
@@ -223,7 +223,7 @@ template <Key K>
 qint64 Defaults::integer() const
 {
     static_assert(holds<K, qint64>() && !isFamily(K), "not an integer");
-    return readInteger(value(K, {}), std::get<qint64>(spec(K).fallback));
+    return readInteger(value(K, {}), std::get<qint64>(row(K).fallback));
 }
 
 template <Key K>
@@ -237,7 +237,7 @@ template <Key K>
 QString Defaults::text(const QString &argument) const
 {
     static_assert(holds<K, const char *>(), "not a text");
-    return readText(value(K, argument), QString::fromLatin1(std::get<const char *>(spec(K).fallback)));
+    return readText(value(K, argument), QString::fromLatin1(std::get<const char *>(row(K).fallback)));
 }
 
 template <Key K>
