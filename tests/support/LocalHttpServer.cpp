@@ -4,6 +4,51 @@
 
 #include <memory>
 
+namespace {
+
+QString formDecoded(QByteArray text)
+{
+    text.replace('+', ' ');
+    return QUrl::fromPercentEncoding(text);
+}
+
+LocalHttpServer::Request parseRequest(const QByteArray &head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    LocalHttpServer::Request request;
+    request.method = QString::fromLatin1(requestLine.value(0));
+    const QByteArray target = requestLine.value(1);
+    const qsizetype mark = target.indexOf('?');
+    request.path = QString::fromLatin1(mark < 0 ? target : target.left(mark));
+    if (mark >= 0) {
+        for (const QByteArray &item : target.mid(mark + 1).split('&')) {
+            if (item.isEmpty())
+                continue;
+            const qsizetype eq = item.indexOf('=');
+            request.query.append({formDecoded(eq < 0 ? item : item.left(eq)),
+                                  eq < 0 ? QString() : formDecoded(item.mid(eq + 1))});
+        }
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines.at(i).indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines.at(i).left(colon).trimmed().toLower(), lines.at(i).mid(colon + 1).trimmed());
+    }
+    return request;
+}
+
+} // namespace
+
+QString LocalHttpServer::Request::queryValue(const QString &name) const
+{
+    for (const auto &[key, value] : query) {
+        if (key == name)
+            return value.isNull() ? QStringLiteral("") : value;
+    }
+    return {};
+}
+
 LocalHttpServer::LocalHttpServer()
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::onConnection);
@@ -24,6 +69,11 @@ void LocalHttpServer::setFile(const QString &path, const QByteArray &body, int s
 void LocalHttpServer::setRedirect(const QString &path, const QString &location, int status)
 {
     m_routes.insert(path, Route{status, {}, "text/plain", location});
+}
+
+void LocalHttpServer::setHandler(const QString &path, Handler handler)
+{
+    m_handlers.insert(path, std::move(handler));
 }
 
 void LocalHttpServer::onConnection()
@@ -49,11 +99,22 @@ void LocalHttpServer::respond(QTcpSocket *socket, const QByteArray &head)
     const QString method = QString::fromLatin1(requestLine.value(0));
     const QString target = QString::fromLatin1(requestLine.value(1));
     m_requests.append(method + u' ' + target);
+    m_received.append(parseRequest(head));
 
-    auto route = m_routes.constFind(target);
-    if (route == m_routes.cend())
-        route = m_routes.constFind(target.section(u'?', 0, 0));
-    const Route found = route != m_routes.cend() ? *route : Route{404, "not found", "text/plain", {}};
+    Route found;
+    if (const auto handler = m_handlers.constFind(m_received.last().path); handler != m_handlers.cend()) {
+        const Response answer = (*handler)(m_received.last());
+        if (answer.dropConnection) {
+            socket->abort();
+            return;
+        }
+        found = Route{answer.status, answer.body, answer.contentType, {}};
+    } else {
+        auto route = m_routes.constFind(target);
+        if (route == m_routes.cend())
+            route = m_routes.constFind(target.section(u'?', 0, 0));
+        found = route != m_routes.cend() ? *route : Route{404, "not found", "text/plain", {}};
+    }
 
     QByteArray response = "HTTP/1.1 " + QByteArray::number(found.status) + " Status\r\n";
     response += "Content-Type: " + found.contentType + "\r\n";

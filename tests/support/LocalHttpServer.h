@@ -8,14 +8,42 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 // A plain HTTP server on 127.0.0.1 inside the test process, served by the test's own event loop
 // (so a test answers requests while it waits for a future or a signal). GET and HEAD; one
-// response per connection. Unknown paths answer 404.
+// response per connection. Unknown paths answer 404. Every request is also kept whole (query
+// items decoded as a web server decodes them, headers), and a path can be answered by a script.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Request
+    {
+        QString method;
+        QString path; // without the query, escapes as sent
+        // In the order sent; "+" read as a blank and escapes decoded, as a web server reads them.
+        QList<std::pair<QString, QString>> query;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+
+        // The first value of `name`, or a null text when the request has none.
+        QString queryValue(const QString &name) const;
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        bool dropConnection = false; // close the connection without a word
+
+        static Response dropped() { return Response{0, {}, {}, true}; }
+    };
+
+    using Handler = std::function<Response(const Request &)>;
+
     LocalHttpServer();
 
     bool isListening() const { return m_server.isListening(); }
@@ -29,9 +57,14 @@ public:
     void setFile(const QString &path, const QByteArray &body, int status = 200,
                  const QByteArray &contentType = "application/octet-stream");
     void setRedirect(const QString &path, const QString &location, int status = 302);
+    // Answers every request for `path` (matched without the query) with what `handler` returns;
+    // it runs on the test's thread. Takes precedence over setFile() and setRedirect().
+    void setHandler(const QString &path, Handler handler);
 
     // "GET /a.jpg", "HEAD /x", ... in arrival order.
     QStringList requests() const { return m_requests; }
+    // Every request in arrival order, whole.
+    QList<Request> received() const { return m_received; }
 
 private:
     struct Route
@@ -47,5 +80,7 @@ private:
 
     QTcpServer m_server;
     QHash<QString, Route> m_routes;
+    QHash<QString, Handler> m_handlers;
     QStringList m_requests;
+    QList<Request> m_received;
 };

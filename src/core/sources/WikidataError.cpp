@@ -1,0 +1,5 @@
+#include "WikidataError.h"
+
+WikidataError::WikidataError(const QString &message) : m_message(message), m_what(message.toUtf8())
+{
+}
