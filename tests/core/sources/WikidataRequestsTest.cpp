@@ -80,6 +80,8 @@ TEST_F(WikidataRequests, EveryRequestCarriesTheUserAgent)
     resultOf(service().fetchLabel(QStringLiteral("Q1")));
     resultOf(service().batchFetchLabels({QStringLiteral("Q1")}));
     ASSERT_EQ(m_server.received().size(), 6);
+    // The requests went out from the service's own thread, never the caller's.
+    EXPECT_NE(service().thread(), QThread::currentThread());
     for (const Request &request : m_server.received())
         EXPECT_EQ(request.headers.value("user-agent"), "Corvantis/1.0 (https://corvantis.app/support)");
 }
