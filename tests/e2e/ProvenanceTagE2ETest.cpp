@@ -9,17 +9,11 @@
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
 
-#include "TempHome.h"
+#include "MediaToolTest.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -27,38 +21,13 @@ namespace {
 
 using MetadataTagger::EmbeddedSourceURL;
 
-class ProvenanceTagE2ETest : public TempHomeTest
+class ProvenanceTagE2ETest : public MediaToolTest
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        ffmpeg = BinaryManager::resolvedFFmpegPath();
-        if (ffmpeg.isEmpty())
-            GTEST_SKIP() << "no media processor installed";
-    }
-
     void TearDown() override
     {
         BinaryManager::setSystemRoot({});
         TempHomeTest::TearDown();
-    }
-
-    // Runs the media processor with lavfi sources; the test's own helper, so it may wait.
-    QString generate(const QString &path, const QStringList &args)
-    {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QProcess process;
-        process.start(ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")}
-                                  + args + QStringList{QStringLiteral("-y"), path});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return path;
-    }
-
-    static QStringList lavfi(const QString &source)
-    {
-        return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source};
     }
 
     // Two seconds of video with two audio tracks, in the container the name asks for.
@@ -77,21 +46,7 @@ protected:
                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"} + extra);
     }
 
-    QJsonObject probe(const QString &path)
-    {
-        QProcess process;
-        process.start(QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffprobe"),
-                      {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
-        EXPECT_TRUE(process.waitForFinished(30000));
-        return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-    }
-
     qsizetype streamCount(const QString &path) { return probe(path)[QStringLiteral("streams")].toArray().size(); }
-
-    QJsonObject formatTags(const QString &path)
-    {
-        return probe(path)[QStringLiteral("format")].toObject()[QStringLiteral("tags")].toObject();
-    }
 
     QByteArray framemd5(const QString &path)
     {
@@ -99,13 +54,6 @@ protected:
         process.start(ffmpeg, {"-nostdin", "-v", "error", "-i", path, "-f", "framemd5", "-"});
         EXPECT_TRUE(process.waitForFinished(30000));
         return process.readAllStandardOutput();
-    }
-
-    template <typename T>
-    static T await(QFuture<T> future)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 60000));
-        return future.result();
     }
 
     static std::optional<int> backFill()
@@ -122,8 +70,6 @@ protected:
     {
         return QDir(folder).entryList({pattern}, QDir::Files | QDir::Hidden);
     }
-
-    QString ffmpeg;
 };
 
 struct Stamp

@@ -8,26 +8,6 @@ namespace {
 
 const QString tagPrefix = QStringLiteral("crvt-src:");
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85)
-        || c == QChar(0x2028) || c == QChar(0x2029);
-}
-
-QStringList lines(const QString &text)
-{
-    QStringList result;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text.at(i))) {
-            result.append(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    result.append(text.mid(start));
-    return result;
-}
-
 // The first "=" that the format did not escape, or -1.
 qsizetype separatorOf(const QString &line)
 {
@@ -70,7 +50,10 @@ namespace MetadataTagger {
 std::optional<EmbeddedSourceURL> parseEmbeddedSourceURL(const QString &ffmetadata)
 {
     std::optional<QString> fallback;
-    for (const QString &raw : lines(ffmetadata)) {
+    // Every newline character ends a line (\v: line feed, vertical tab, form feed, carriage
+    // return, NEL and the line and paragraph separators).
+    static const QRegularExpression newline(QStringLiteral(R"(\v)"));
+    for (const QString &raw : ffmetadata.split(newline)) {
         const QString line = raw.trimmed();
         const qsizetype separator = separatorOf(line);
         if (line.isEmpty() || separator < 0)
