@@ -48,6 +48,17 @@ protected:
 
     qsizetype streamCount(const QString &path) { return probe(path)[QStringLiteral("streams")].toArray().size(); }
 
+    // Matroska names its tags in capitals.
+    QString comment(const QString &path)
+    {
+        const QJsonObject tags = formatTags(path);
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            if (it.key().compare(QLatin1String("comment"), Qt::CaseInsensitive) == 0)
+                return it.value().toString();
+        }
+        return {};
+    }
+
     QByteArray framemd5(const QString &path)
     {
         QProcess process;
@@ -99,7 +110,7 @@ TEST_F(ProvenanceTagE2ETest, ClipsAreTaggedWithEveryStreamAndReadBack)
         EXPECT_TRUE(await(MetadataTagger::tagFile(clip, address))) << clip.toStdString();
         EXPECT_EQ(await(MetadataTagger::readEmbeddedSourceURL(clip)), (EmbeddedSourceURL{address, true}));
         EXPECT_EQ(streamCount(clip), streams) << clip.toStdString();
-        EXPECT_EQ(formatTags(clip)[QStringLiteral("comment")].toString(), QStringLiteral("crvt-src:") + address);
+        EXPECT_EQ(comment(clip), QStringLiteral("crvt-src:") + address) << clip.toStdString();
         EXPECT_TRUE(filesMatching(homePath(QStringLiteral("lib")), QStringLiteral("*crvt_retag*")).isEmpty());
 
         // Tagged once: a second tag, even naming another address, leaves the file alone.
