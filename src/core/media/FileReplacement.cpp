@@ -12,6 +12,8 @@ bool replaceFile(const QString &replacement, const QString &target)
     const QFileInfo made(replacement);
     // A processor that claims success but wrote nothing must not cost the download.
     const bool usable = made.isFile() && made.size() > 0;
+    if (usable && QFileInfo(target).isFile())
+        QFile::setPermissions(replacement, QFile::permissions(target));
     if (usable
         && std::rename(QFile::encodeName(replacement).constData(),
                        QFile::encodeName(target).constData()) == 0)

@@ -1,12 +1,112 @@
-#include "MetadataTagger.h"
+#include "media/MetadataTagger.h"
+
+#include "media/FileReplacement.h"
+#include "media/ImageMetadata.h"
+#include "media/MediaExtensions.h"
+#include "media/MetadataTaggerDetail.h"
+#include "media/ProvenanceAddress.h"
+#include "tools/BinaryManager.h"
+#include "tools/ProcessRunner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace MetadataTagger {
 
-std::optional<int> tagIfNeeded()
+namespace {
+
+const QString tagPrefix = QStringLiteral("crvt-src:");
+
+bool tagFileNow(const QString &path, const QString &url)
 {
-    // Until files can be tagged the back-fill must not mark itself as done, or it would never run
-    // once tagging exists.
-    return std::nullopt;
+    // The bare prefix would mark the file as tagged for good without naming any source.
+    const QString address = ProvenanceAddress::clean(url);
+    if (address.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString ext = MediaExtensions::lowerExtension(file);
+    if (ImageMetadata::imageExtensions().contains(ext))
+        return ImageMetadata::hasCrvtTag(file) || ImageMetadata::writeCrvtTag(file, address);
+
+    const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
+    if (ffmpeg.isEmpty())
+        return false;
+    // A file that names a source keeps it: the first tag is the one the library knows it by.
+    if (detail::hasCrvtTag(file, ffmpeg))
+        return true;
+    return detail::writeTag(file, address, ext, ffmpeg);
 }
+
+std::optional<EmbeddedSourceURL> readNow(const QString &path)
+{
+    if (ImageMetadata::imageExtensions().contains(MediaExtensions::lowerExtension(path))) {
+        if (std::optional<QString> tag = ImageMetadata::hasCrvtTag(path))
+            return EmbeddedSourceURL{*tag, true};
+    }
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
+    if (ffmpeg.isEmpty())
+        return std::nullopt;
+    return parseEmbeddedSourceURL(MetadataDump::run(ffmpeg, path));
+}
+
+} // namespace
+
+QFuture<bool> tagFile(const QString &path, const QString &url)
+{
+    return QtConcurrent::run(tagFileNow, path, url);
+}
+
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path)
+{
+    return QtConcurrent::run(readNow, path);
+}
+
+namespace detail {
+
+bool hasCrvtTag(const QString &filePath, const QString &ffmpegPath, std::chrono::milliseconds limit)
+{
+    return MetadataDump::run(ffmpegPath, filePath, limit).contains(tagPrefix);
+}
+
+QString retagPath(const QString &filePath, const QString &ext)
+{
+    return filePath + QStringLiteral(".crvt_retag.") + ext;
+}
+
+QStringList writeArguments(const QString &filePath, const QString &url, const QString &output)
+{
+    // Every stream, not one per type: a second audio track or a subtitle must not be lost to a tag.
+    return {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+            QStringLiteral("-i"), filePath,
+            QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+            QStringLiteral("-metadata"), QStringLiteral("comment=") + ProvenanceAddress::commentTag(url),
+            QStringLiteral("-y"), output};
+}
+
+bool writeTag(const QString &filePath, const QString &url, const QString &ext, const QString &ffmpegPath,
+              std::chrono::milliseconds limit)
+{
+    const QString file = QFileInfo(filePath).absoluteFilePath();
+    const QString temporary = retagPath(file, ext);
+    ProcessRunner runner;
+    runner.setTimeLimit(limit);
+    bool written = false;
+    try {
+        written = runner.runBlocking(ffmpegPath, writeArguments(file, url, temporary), {}, {}, {}) == 0
+            && !runner.timedOut();
+    } catch (...) {
+        written = false;
+    }
+    if (!written) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return FileReplacement::replaceFile(temporary, file);
+}
+
+} // namespace detail
 
 } // namespace MetadataTagger

@@ -1,14 +1,52 @@
 #pragma once
 
+#include <QFuture>
+#include <QString>
+
 #include <optional>
 
-// Provenance tags inside media files ("crvt-src:" followed by the source address).
+// The provenance tag inside media files: "crvt-src:" followed by the address of the page the file
+// came from, in the container's "comment" (for images, the EXIF user comment of ImageMetadata).
+// The tag survives renames and moves, so adoption, the library scan and reconciliation recognise
+// a file by what it holds.
+//
+// Free functions without state. The futures run their work on the shared thread pool, never on
+// the caller's thread, so the GUI thread may start them; the media processor runs as a child
+// process under a time limit. Nothing here shows, logs or throws: a failure is false or nothing.
 namespace MetadataTagger {
 
-// The once-per-installation back-fill: tags library files whose bracketed video id is logged but
-// which carry no tag, stores metadataTaggingComplete and posts metadataTaggingComplete(count).
-// Blocks the calling thread while it works, so call it off the GUI thread. Returns the number of
-// files tagged, or nothing when there was nothing to do.
+// A source address found in a file's own metadata: from a provenance tag, or from one of the
+// keys that commonly hold a page address ("comment", "purl", "url", "webpage_url", "website").
+struct EmbeddedSourceURL
+{
+    QString url;
+    bool fromTag = false;
+
+    friend bool operator==(const EmbeddedSourceURL &, const EmbeddedSourceURL &) = default;
+};
+
+// Gives the file a provenance tag naming `url` (cleaned of control characters, at most 2048
+// scalars). True when the file now carries a tag: also when it already carried one, which is then
+// left as it was, whatever address it names. False for an address that is empty once cleaned,
+// without a media processor (images need none), and when the write fails; the file is then
+// untouched. Media files are rewritten with every stream copied, images through ImageMetadata.
+QFuture<bool> tagFile(const QString &path, const QString &url);
+
+// The source address the file names: an image's own tag first, then the media processor's
+// metadata dump read by parseEmbeddedSourceURL. Nothing for a missing file, or without a media
+// processor when an image tag was not found.
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path);
+
+// Reads a metadata dump (the media processor's "ffmetadata" text): the first value holding
+// "crvt-src:" (any case, any key) followed by an address wins; otherwise the first address under
+// one of the fallback keys, with fromTag false. Pure; any thread.
+std::optional<EmbeddedSourceURL> parseEmbeddedSourceURL(const QString &ffmetadata);
+
+// The once-per-installation back-fill at launch: library files whose bracketed 11-character video
+// id is logged, and which carry no tag, get the logged address. Does nothing until a media
+// processor is installed; otherwise marks metadataTaggingComplete once the log is read, and posts
+// AppBus::metadataTaggingComplete(count) when it tagged a file. Blocks the calling thread, which
+// must not be the GUI thread. The number of files tagged; nothing when it did not run.
 std::optional<int> tagIfNeeded();
 
 } // namespace MetadataTagger

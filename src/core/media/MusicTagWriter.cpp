@@ -1,13 +1,11 @@
 #include "MusicTagWriter.h"
 
+#include "FileReplacement.h"
 #include "MediaProcessorRun.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
-#include <cstdio>
 
 namespace MusicTagWriter {
 
@@ -32,7 +30,7 @@ QString temporaryPathFor(const QString &path)
 {
     const QFileInfo info(path);
     const QString random = QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QString name = QLatin1Char('.') + info.completeBaseName() + QStringLiteral(".tags-") + random;
+    QString name = QLatin1Char('.') + info.fileName() + QStringLiteral(".tags-") + random;
     if (!info.suffix().isEmpty())
         name += QLatin1Char('.') + info.suffix();
     return info.absolutePath() + QLatin1Char('/') + name;
@@ -40,32 +38,19 @@ QString temporaryPathFor(const QString &path)
 
 } // namespace MusicTagWriter
 
-namespace {
-
-// The tagged copy takes the original's place in one rename; it keeps the original's permissions,
-// which the media processor's new file would not have.
-void replaceOriginal(const QString &temporary, const QString &original)
-{
-    QFile::setPermissions(temporary, QFile::permissions(original));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(original).constData()) != 0)
-        QFile::remove(temporary);
-}
-
-} // namespace
-
-QFuture<void> writeID3Tags(const MusicTagInfo &tags, const QString &path)
+QFuture<bool> writeID3Tags(const MusicTagInfo &tags, const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
-        return QtFuture::makeReadyFuture();
+        return QtFuture::makeReadyFuture(false);
 
     const QString original = info.absoluteFilePath();
     const QString temporary = MusicTagWriter::temporaryPathFor(original);
     return MediaProcessorRun::succeeded(MusicTagWriter::arguments(tags, original, temporary), MusicTagWriter::timeLimit)
         .then([original, temporary](bool written) {
             if (written)
-                replaceOriginal(temporary, original);
-            else
-                QFile::remove(temporary);
+                return FileReplacement::replaceFile(temporary, original);
+            QFile::remove(temporary);
+            return false;
         });
 }

@@ -22,9 +22,12 @@ namespace ProvenanceAddress {
 QString choose(const QString &webpageURL, const QString &queuedUrl)
 {
     const QString page = webpageURL.trimmed();
-    const QString address = withoutEngineData(
-        (!page.isEmpty() && page.startsWith(QLatin1String("http"))) ? page : queuedUrl);
+    return clean(withoutEngineData(
+        (!page.isEmpty() && page.startsWith(QLatin1String("http"))) ? page : queuedUrl));
+}
 
+QString clean(const QString &address)
+{
     std::u32string kept;
     for (const char32_t scalar : address.toStdU32String()) {
         if (kept.size() == static_cast<size_t>(maxScalars))

@@ -13,6 +13,10 @@ constexpr qsizetype maxScalars = 2048;
 // its first 2048 Unicode scalars.
 QString choose(const QString &webpageURL, const QString &queuedUrl);
 
+// The address with every control and format character (categories Cc and Cf) removed, cut to its
+// first 2048 Unicode scalars: what a provenance tag may hold.
+QString clean(const QString &address);
+
 // The address without the fragment in which the engine hands data to itself
 // ("#__youtubedl_smuggle=..." on the entries of a listing): the page's own address.
 QString withoutEngineData(const QString &address);

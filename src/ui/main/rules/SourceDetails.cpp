@@ -17,8 +17,8 @@ SourceDetails::SourceDetails(QObject *parent)
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(highlightMs);
     connect(&m_highlightTimer, &QTimer::timeout, this, [this] { setHighlighted(false); });
-    // Nothing waits for the write; it reports nothing either way.
-    m_writeTags = [](const MusicTagInfo &tags, const QString &path) { writeID3Tags(tags, path); };
+    // The popover shows nothing about the write, so nothing waits for its result.
+    m_writeTags = writeID3Tags;
 }
 
 void SourceDetails::actionRowShown()

@@ -3,6 +3,7 @@
 #include "media/MusicTagInfo.h"
 #include "records/OriginalSourceDraft.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QTimer>
 
@@ -60,7 +61,7 @@ public:
     void save(const Target &target);
 
     void setHighlightDelayForTesting(int ms) { m_highlightTimer.setInterval(ms); }
-    using TagWriter = std::function<void(const MusicTagInfo &tags, const QString &path)>;
+    using TagWriter = std::function<QFuture<bool>(const MusicTagInfo &tags, const QString &path)>;
     void setTagWriterForTesting(TagWriter writer) { m_writeTags = std::move(writer); }
 
 Q_SIGNALS:

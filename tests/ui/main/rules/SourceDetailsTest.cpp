@@ -18,6 +18,7 @@ protected:
         TempHomeTest::SetUp();
         details.setTagWriterForTesting([this](const MusicTagInfo &tags, const QString &path) {
             written.append({tags, path});
+            return QtFuture::makeReadyFuture(true);
         });
     }
 

@@ -1,0 +1,185 @@
+#include "../download/QStringPrinter.h"
+#include "base/Defaults.h"
+#include "media/ImageMetadata.h"
+#include "media/MetadataTagger.h"
+#include "media/MetadataTaggerDetail.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "tools/BinaryManager.h"
+
+#include "TempHome.h"
+#include "TestImages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class MetadataTaggerTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        // No media processor until a test plants one.
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+    }
+
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    // A stand-in media processor where the locator looks for the system's.
+    QString plantFFmpeg(const QByteArray &body)
+    {
+        const QString path = writeFile(QStringLiteral("sysroot/usr/bin/ffmpeg"), "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    template <typename T>
+    static T await(QFuture<T> future)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+        return future.result();
+    }
+
+    QStringList leftovers(const QString &folder) const
+    {
+        return QDir(folder).entryList({QStringLiteral("*.crvt_retag.*")}, QDir::Files | QDir::Hidden);
+    }
+};
+
+} // namespace
+
+TEST_F(MetadataTaggerTest, WithoutAMediaProcessorMediaFilesAreNeitherTaggedNorRead)
+{
+    const QString clip = writeFile(QStringLiteral("lib/clip.mp4"), "not looked at");
+    EXPECT_FALSE(await(MetadataTagger::tagFile(clip, QStringLiteral("https://a.example/"))));
+    EXPECT_EQ(await(MetadataTagger::readEmbeddedSourceURL(clip)), std::nullopt);
+    EXPECT_EQ(readFile(clip), QByteArray("not looked at"));
+}
+
+TEST_F(MetadataTaggerTest, AnAddressEmptyOnceCleanedIsNotWritten)
+{
+    // A processor that would succeed: the refusal must come before it.
+    plantFFmpeg("eval \"out=\\${$#}\"\necho tagged > \"$out\"\n");
+    const QString clip = writeFile(QStringLiteral("lib/clip.mkv"), "original");
+    const QString photo = writeFile(QStringLiteral("lib/photo.jpg"), TestImages::jpeg());
+    for (const QString &empty : {QString(), QStringLiteral("\u200B\n\t")}) {
+        EXPECT_FALSE(await(MetadataTagger::tagFile(clip, empty)));
+        EXPECT_FALSE(await(MetadataTagger::tagFile(photo, empty)));
+    }
+    EXPECT_EQ(readFile(clip), QByteArray("original"));
+    EXPECT_EQ(readFile(photo), TestImages::jpeg());
+}
+
+TEST_F(MetadataTaggerTest, ImagesAreTaggedOnceAndReadWithoutAMediaProcessor)
+{
+    const QString photo = writeFile(QStringLiteral("lib/Photo.JPG"), TestImages::jpeg());
+    EXPECT_TRUE(await(MetadataTagger::tagFile(photo, QStringLiteral("https://a.example/p\x01"))));
+    const QByteArray tagged = readFile(photo);
+    // Already tagged: true, and the first address stays.
+    EXPECT_TRUE(await(MetadataTagger::tagFile(photo, QStringLiteral("https://b.example/"))));
+    EXPECT_EQ(readFile(photo), tagged);
+    EXPECT_EQ(await(MetadataTagger::readEmbeddedSourceURL(photo)),
+              (MetadataTagger::EmbeddedSourceURL{QStringLiteral("https://a.example/p"), true}));
+}
+
+TEST_F(MetadataTaggerTest, AStoppedRunIsNoTagAndAFailedWrite)
+{
+    // Prints a tag, then hangs: a dump cut short says nothing, whatever it printed.
+    const QString ffmpeg = plantFFmpeg("echo comment=crvt-src:https://a.example/\nexec sleep 30\n");
+    const QString clip = writeFile(QStringLiteral("lib/clip.mp4"), "original");
+    EXPECT_FALSE(MetadataTagger::detail::hasCrvtTag(clip, ffmpeg, 300ms));
+    EXPECT_FALSE(MetadataTagger::detail::writeTag(clip, QStringLiteral("https://a.example/"), QStringLiteral("mp4"),
+                                                  ffmpeg, 300ms));
+    EXPECT_EQ(readFile(clip), QByteArray("original"));
+    EXPECT_TRUE(leftovers(homePath(QStringLiteral("lib"))).isEmpty());
+}
+
+TEST_F(MetadataTaggerTest, AFailedOrEmptyWriteLeavesTheFileAndNoCopy)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"exit 1 after writing", "eval \"out=\\${$#}\"\necho half > \"$out\"\nexit 1\n"},
+        {"success without output", "exit 0\n"},
+        {"empty output", "eval \"out=\\${$#}\"\n: > \"$out\"\n"},
+    };
+    const QString clip = writeFile(QStringLiteral("lib/clip.MKV"), "original");
+    for (const Case &c : cases) {
+        const QString ffmpeg = plantFFmpeg(c.body);
+        EXPECT_FALSE(MetadataTagger::detail::writeTag(clip, QStringLiteral("https://a.example/"), QStringLiteral("mkv"),
+                                                      ffmpeg)) << c.name;
+        EXPECT_EQ(readFile(clip), QByteArray("original")) << c.name;
+        EXPECT_TRUE(leftovers(homePath(QStringLiteral("lib"))).isEmpty()) << c.name;
+    }
+}
+
+TEST(MetadataTaggerArguments, EveryStreamIsCopiedWithTheComment)
+{
+    const QString address = QStringLiteral("https://a.example/w?v=1;x=\"2\" #f");
+    EXPECT_EQ(MetadataTagger::detail::writeArguments(QStringLiteral("/l/c.MKV"), address,
+                                                     QStringLiteral("/l/c.MKV.crvt_retag.mkv")),
+              QStringList({"-nostdin", "-v", "error", "-i", "/l/c.MKV", "-map", "0", "-c", "copy", "-metadata",
+                           "comment=crvt-src:" + address, "-y", "/l/c.MKV.crvt_retag.mkv"}));
+    EXPECT_EQ(MetadataTagger::detail::retagPath(QStringLiteral("/l/c.MKV"), QStringLiteral("mkv")),
+              QStringLiteral("/l/c.MKV.crvt_retag.mkv"));
+}
+
+TEST_F(MetadataTaggerTest, TheHistoryMapsEachVideoIdToItsLastRow)
+{
+    const QString log = writeFile(
+        QStringLiteral("log.csv"),
+        QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
+            "2024-01-01 10:00,u,\"D\",\"T\",\"https://first.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",\n"
+            "\n"
+            "2024-01-02 10:00,u,\"D\",\"T\",\"https://second.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",\n"
+            // An older version left a comma in the handle unquoted.
+            "2024-01-03 10:00,han,dle,\"D\",\"T\",\"https://legacy.example/\",,legacyid012,\"b.mp4\",\"\",\n"
+            "2024-01-04 10:00,u,\"D\",\"T\",\"https://noid.example/\",,,\"c.mp4\",\"\",\n");
+    const auto history = MetadataTagger::detail::loadHistory(log);
+    EXPECT_EQ(history.size(), 2);
+    EXPECT_EQ(history.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("url")),
+              QStringLiteral("https://second.example/"));
+    EXPECT_EQ(history.value(QStringLiteral("legacyid012")).value(QStringLiteral("url")),
+              QStringLiteral("https://legacy.example/"));
+    EXPECT_TRUE(MetadataTagger::detail::loadHistory(homePath(QStringLiteral("missing.csv"))).isEmpty());
+}
+
+TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
+{
+    Library library;
+    writeFile(library.logPath(), QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
+              "2024-01-01 10:00,u,\"D\",\"T\",\"https://a.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",\n");
+    const QString clip = writeFile(library.folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
+    const auto backFill = [] {
+        std::optional<int> result;
+        QThread *worker = QThread::create([&result] { result = MetadataTagger::tagIfNeeded(); });
+        worker->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
+        delete worker;
+        return result;
+    };
+
+    EXPECT_EQ(backFill(), std::nullopt);
+    EXPECT_FALSE(Defaults::shared().metadataTaggingComplete());
+
+    // A processor whose every run fails: the back-fill runs, tags nothing and is done.
+    plantFFmpeg("exit 1\n");
+    EXPECT_EQ(backFill(), 0);
+    EXPECT_TRUE(Defaults::shared().metadataTaggingComplete());
+    EXPECT_EQ(readFile(clip), QByteArray("original"));
+    EXPECT_EQ(backFill(), std::nullopt);
+}

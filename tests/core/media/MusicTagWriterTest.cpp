@@ -1,0 +1,52 @@
+#include "../download/QStringPrinter.h"
+#include "media/MusicTagWriter.h"
+
+#include "TempHome.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(MusicTagWriterArguments, EachNonEmptyFieldIsOneArgumentInAFixedOrder)
+{
+    const QStringList head{"-nostdin", "-hide_banner", "-loglevel", "error", "-i", "/m/song.mp3",
+                           "-map", "0", "-c", "copy"};
+    const QStringList tail{"-y", "/m/.song.mp3.tags-1.mp3"};
+    struct Case
+    {
+        const char *name;
+        MusicTagInfo tags;
+        QStringList metadata;
+    };
+    const Case cases[] = {
+        {"artist left out", {"Song", "", "Album", "1999"},
+         {"-metadata", "title=Song", "-metadata", "album=Album", "-metadata", "date=1999"}},
+        {"all four", {"T", "A", "B", "2001"},
+         {"-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", "-metadata", "date=2001"}},
+        {"none: a plain copy", {}, {}},
+        {"blanks, quotes and equals signs unchanged", {"It's \"Here\" = Now", "Band  Name", "", ""},
+         {"-metadata", "title=It's \"Here\" = Now", "-metadata", "artist=Band  Name"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MusicTagWriter::arguments(c.tags, "/m/song.mp3", "/m/.song.mp3.tags-1.mp3"), head + c.metadata + tail)
+            << c.name;
+}
+
+TEST(MusicTagWriterArguments, TheTemporaryFileIsHiddenBesideTheOriginal)
+{
+    const QFileInfo temporary(MusicTagWriter::temporaryPathFor(QStringLiteral("/m/my song.m4a")));
+    EXPECT_EQ(temporary.absolutePath(), QStringLiteral("/m"));
+    EXPECT_TRUE(temporary.fileName().startsWith(QStringLiteral(".my song.m4a.tags-")));
+    EXPECT_EQ(temporary.suffix(), QStringLiteral("m4a"));
+}
+
+class MusicTagWriterTest : public TempHomeTest
+{
+};
+
+TEST_F(MusicTagWriterTest, AMissingFileGivesFalse)
+{
+    QFuture<bool> written = writeID3Tags({"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
+    EXPECT_FALSE(written.result());
+}
