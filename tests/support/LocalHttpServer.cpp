@@ -76,6 +76,11 @@ void LocalHttpServer::setHandler(const QString &path, Handler handler)
     m_handlers.insert(path, std::move(handler));
 }
 
+void LocalHttpServer::setSilent(const QString &path)
+{
+    m_routes.insert(path, Route{200, {}, {}, {}, true});
+}
+
 void LocalHttpServer::onConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
@@ -115,6 +120,8 @@ void LocalHttpServer::respond(QTcpSocket *socket, const QByteArray &head)
             route = m_routes.constFind(target.section(u'?', 0, 0));
         found = route != m_routes.cend() ? *route : Route{404, "not found", "text/plain", {}};
     }
+    if (found.silent)
+        return;
 
     QByteArray response = "HTTP/1.1 " + QByteArray::number(found.status) + " Status\r\n";
     response += "Content-Type: " + found.contentType + "\r\n";

@@ -60,6 +60,8 @@ public:
     // Answers every request for `path` (matched without the query) with what `handler` returns;
     // it runs on the test's thread. Takes precedence over setFile() and setRedirect().
     void setHandler(const QString &path, Handler handler);
+    // The request is read and kept, and never answered while the server lives.
+    void setSilent(const QString &path);
 
     // "GET /a.jpg", "HEAD /x", ... in arrival order.
     QStringList requests() const { return m_requests; }
@@ -73,6 +75,7 @@ private:
         QByteArray body;
         QByteArray contentType;
         QString location;
+        bool silent = false;
     };
 
     void onConnection();

@@ -15,7 +15,7 @@ struct Row
     const char *base;
 };
 
-constexpr std::array<Row, 10> kTable{{
+constexpr std::array<Row, 12> kTable{{
     {Endpoint::CodeHostWeb, "codeHostWeb", "https://github.com"},
     {Endpoint::CodeHostApi, "codeHostApi", "https://api.github.com"},
     {Endpoint::CodeHostUserContent, "codeHostUserContent", "https://objects.githubusercontent.com"},
@@ -26,6 +26,8 @@ constexpr std::array<Row, 10> kTable{{
     {Endpoint::Connectivity, "connectivity", "https://www.gstatic.com/generate_204"},
     {Endpoint::PublishingApi, "publishingApi", "https://substack.com"},
     {Endpoint::StreamingService, "streamingService", "https://mux.com"},
+    {Endpoint::StockAgency, "stockAgency", "https://www.gettyimages.com"},
+    {Endpoint::FreePhotoSite, "freePhotoSite", "https://unsplash.com"},
 }};
 
 QMutex &overridesMutex()
@@ -90,6 +92,24 @@ QUrl url(Endpoint endpoint, const QString &path)
     if (p.endsWith(QLatin1Char('/')))
         p.chop(1);
     u.setPath(p + path);
+    return u;
+}
+
+std::optional<QUrl> segmentURL(Endpoint endpoint, const QString &before, const QString &segment,
+                               const QString &after)
+{
+    if (segment.isEmpty() || segment == u"." || segment == u"..")
+        return std::nullopt;
+    QUrl u = base(endpoint);
+    QString path = u.path(QUrl::FullyEncoded);
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    u.setPath(path + before + QString::fromLatin1(QUrl::toPercentEncoding(segment)) + after,
+              QUrl::TolerantMode);
+    u.setQuery(QString());
+    u.setFragment(QString());
+    if (!u.isValid())
+        return std::nullopt;
     return u;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // Every web host Corvantis talks to, in one table. Tests point an entry at a server on 127.0.0.1
 // through the environment variable CORVANTIS_ENDPOINTS ("name=url;name=url") or setOverride().
 enum class Endpoint {
@@ -16,6 +18,8 @@ enum class Endpoint {
     Connectivity,        // answers HTTP 204 when the network works
     PublishingApi,       // the publishing platform's post and video API
     StreamingService,    // the video-streaming service's domain; its streaming hosts lie below it
+    StockAgency,         // the stock agency's public site: asset pages under "/detail/"
+    FreePhotoSite,       // the free-photo site: photo pages under "/photos/"
 };
 
 namespace Endpoints {
@@ -26,6 +30,11 @@ QString name(Endpoint endpoint);
 QUrl base(Endpoint endpoint);
 // base() with a path appended ("/repos/x/releases/latest").
 QUrl url(Endpoint endpoint, const QString &path);
+// base() with `before`, then `segment` escaped into one path segment, then `after` appended, and
+// no query or fragment. Text from outside (a file name, an id from a page) can then never reach
+// another path of the host: a segment that cannot be one (empty, "." or "..") gives nothing.
+std::optional<QUrl> segmentURL(Endpoint endpoint, const QString &before, const QString &segment,
+                               const QString &after = {});
 // Lower-case host of base().
 QString host(Endpoint endpoint);
 

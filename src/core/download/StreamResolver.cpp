@@ -82,20 +82,8 @@ std::optional<QString> videoUploadId(const QByteArray &body)
 
 std::optional<QUrl> sourceURL(const QString &videoUploadId)
 {
-    if (!isPathSegment(videoUploadId))
-        return std::nullopt;
-    QUrl source = Endpoints::base(Endpoint::PublishingApi);
-    QString path = source.path(QUrl::FullyEncoded);
-    if (path.endsWith(u'/'))
-        path.chop(1);
-    source.setPath(path + QLatin1String("/api/v1/video/upload/") + escapedSegment(videoUploadId)
-                       + QLatin1String("/src"),
-                   QUrl::TolerantMode);
-    source.setQuery(QString());
-    source.setFragment(QString());
-    if (!source.isValid())
-        return std::nullopt;
-    return source;
+    return Endpoints::segmentURL(Endpoint::PublishingApi, QStringLiteral("/api/v1/video/upload/"),
+                                 videoUploadId, QStringLiteral("/src"));
 }
 
 bool isStreamingAddress(const QUrl &url)
