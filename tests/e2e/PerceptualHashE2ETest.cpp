@@ -121,7 +121,8 @@ TEST_F(PerceptualHashE2ETest, AHalfSizeReencodeIsFoundAndADifferentClipIsNot)
     const QString clip = testsrc(QStringLiteral("clip.mp4"), 3);
     const QString half = generate(QStringLiteral("half.mp4"),
                                   {"-i", clip, "-vf", "scale=160:120", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
-    const QString other = video(QStringLiteral("other.mp4"), QStringLiteral("mandelbrot=size=320x240:rate=25:end_pts=3"));
+    const QString other = generate(QStringLiteral("other.mp4"), {"-f", "lavfi", "-i", "mandelbrot=size=320x240:rate=25",
+                                                                 "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264"});
     const auto original = fingerprint(clip);
     const auto reencoded = fingerprint(half);
     const auto different = fingerprint(other);
