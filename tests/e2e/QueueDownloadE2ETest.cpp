@@ -7,6 +7,7 @@
 #include "download/AddressAdmission.h"
 #include "download/PlaylistProbe.h"
 #include "download/QueueManager.h"
+#include "media/PHashManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
 #include "records/Library.h"
@@ -79,6 +80,7 @@ protected:
         ASSERT_TRUE(g_server->generate("clip.webm", LocalMediaServer::vp9WebM(), 2, true));
         ASSERT_TRUE(g_server->generate("tone.m4a", LocalMediaServer::aacAudio(), 2, false));
         ASSERT_TRUE(g_server->generate("slowclip.mp4", LocalMediaServer::h264Mp4(), 4, true));
+        ASSERT_TRUE(g_server->generate("fingerprinted.mp4", LocalMediaServer::h264Mp4(), 3, true));
         ASSERT_TRUE(g_server->start());
     }
     static void TearDownTestSuite() { g_server.reset(); }
@@ -186,6 +188,22 @@ TEST_F(QueueDownloadE2ETest, Mp4AtHighestQualityIsTaggedWithoutReencoding)
     const QByteArray served = videoPacketDigest(g_server->servedPath("clip.mp4"));
     EXPECT_FALSE(served.isEmpty());
     EXPECT_EQ(videoPacketDigest(item.fileURL->toLocalFile()), served);
+}
+
+TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
+{
+    const QueueItem &item = waitFinished(enqueue("fingerprinted.mp4", QualityChoice::Highest));
+    expectLoggedAndTagged(item, "fingerprinted.mp4", "fingerprinted");
+    // The fingerprint is computed after the completion, on a worker thread, and stored on the
+    // index's own.
+    const bool indexed = QTest::qWaitFor(
+        [] { return PHashManager::loadIndex().contains(QStringLiteral("fingerprinted")); }, 60000);
+    ASSERT_TRUE(indexed);
+    const PHashManager::PHashData stored =
+        PHashManager::parseEntry(PHashManager::loadIndex().value(QStringLiteral("fingerprinted")));
+    EXPECT_EQ(stored.hashes.size(), 5);
+    EXPECT_NEAR(stored.duration.value_or(0), 3.0, 0.1);
+    EXPECT_EQ(PHashManager::loadIndex().value(PHashManager::versionKey), PHashManager::currentVersion);
 }
 
 TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)

@@ -57,9 +57,11 @@ CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
         file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName, file.title,
         file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag, sha256);
     if (!file.videoId.isEmpty()) {
-        hashPool().start([path = file.path(), videoId = file.videoId] {
+        // The index of the library the file went into, even if the user switches meanwhile.
+        hashPool().start([path = file.path(), videoId = file.videoId,
+                          index = PHashManager::indexPathIn(file.libraryFolder)] {
             if (const auto hashes = PHashManager::computeHashes(path))
-                PHashManager::saveHash(videoId, *hashes);
+                PHashManager::saveHash(videoId, *hashes, index);
         });
     }
     if (file.originalSource && file.originalSource->isPopulated()) {

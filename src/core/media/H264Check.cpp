@@ -1,10 +1,11 @@
 #include "H264Check.h"
 
-#include "tools/LineCollector.h"
+#include "ProbeStreams.h"
 
-#include <QDir>
+#include "tools/LineCollector.h"
+#include "tools/ToolLocator.h"
+
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -12,11 +13,6 @@
 #include <memory>
 
 namespace H264Check {
-
-QString ffprobePath(const QString &ffmpegPath)
-{
-    return QFileInfo(ffmpegPath).dir().filePath(QStringLiteral("ffprobe"));
-}
 
 QStringList arguments(const QString &path)
 {
@@ -33,19 +29,12 @@ Verdict verdict(int exitStatus, const QByteArray &json)
     const QJsonValue streams = document.object().value(QStringLiteral("streams"));
     if (!streams.isArray())
         return Verdict::Unreadable;
-    for (const QJsonValue &stream : streams.toArray()) {
-        const QJsonObject entry = stream.toObject();
-        if (entry.value(QStringLiteral("codec_type")).toString() != QLatin1String("video"))
-            continue;
-        // A cover picture is a still image, not the file's video.
-        const QJsonObject disposition = entry.value(QStringLiteral("disposition")).toObject();
-        if (disposition.value(QStringLiteral("attached_pic")).toInt() == 1)
-            continue;
-        return entry.value(QStringLiteral("codec_tag_string")).toString() == QLatin1String("avc1")
-            ? Verdict::H264
-            : Verdict::OtherVideo;
-    }
-    return Verdict::NoVideo;
+    const auto video = ProbeStreams::firstVideoStream(streams);
+    if (!video)
+        return Verdict::NoVideo;
+    return video->value(QStringLiteral("codec_tag_string")).toString() == QLatin1String("avc1")
+        ? Verdict::H264
+        : Verdict::OtherVideo;
 }
 
 QStringList listingArguments(const QString &path)
@@ -81,7 +70,7 @@ Verdict listingVerdict(const QStringList &lines)
 
 QFuture<Verdict> check(ProcessRunner *runner, const QString &ffmpegPath, const QString &path)
 {
-    const QString ffprobe = ffprobePath(ffmpegPath);
+    const QString ffprobe = ToolLocator::ffprobePath(ffmpegPath);
     const bool listing = !QFileInfo(ffprobe).isExecutable();
     auto output = std::make_shared<LineCollector>();
     auto errors = std::make_shared<LineCollector>();

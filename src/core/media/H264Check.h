@@ -20,8 +20,6 @@ enum class Verdict {
     Unreadable, // the probe is missing, fails, or says nothing that reads
 };
 
-// "ffprobe" in the folder of the media processor.
-QString ffprobePath(const QString &ffmpegPath);
 // ffprobe's arguments: the stream types, tags and cover-picture flags of the file, as JSON.
 QStringList arguments(const QString &path);
 // The verdict on ffprobe's exit status and standard output.

@@ -22,6 +22,7 @@ inline void setSystemRoot(const QString &root) { ToolLocator::process().setSyste
 
 inline QString resolvedFFmpegPath() { return ToolLocator::process().resolvedFFmpegPath(); }
 inline QString resolvedYtdlpPath() { return ToolLocator::process().resolvedYtdlpPath(); }
+inline QString ffprobePath(const QString &ffmpegPath) { return ToolLocator::ffprobePath(ffmpegPath); }
 inline QString ffmpegToRun(const QString &given = {}) { return ToolLocator::process().ffmpegToRun(given); }
 inline bool isSystemFFmpegPath(const QString &path) { return ToolLocator::process().isSystemFFmpegPath(path); }
 inline FFmpegSourceKind ffmpegSourceKind(const QString &path) { return ToolLocator::process().ffmpegSourceKind(path); }

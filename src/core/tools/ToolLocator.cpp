@@ -109,6 +109,11 @@ QString ToolLocator::resolvedYtdlpPath() const
     return {};
 }
 
+QString ToolLocator::ffprobePath(const QString &ffmpegPath)
+{
+    return QFileInfo(ffmpegPath).dir().filePath(QStringLiteral("ffprobe"));
+}
+
 QString ToolLocator::ffmpegToRun(const QString &given) const
 {
     if (!given.isEmpty())

@@ -68,6 +68,9 @@ public:
     QString resolvedFFmpegPath() const;
     // The download engine to run: the managed copy, else the system engine; empty for none.
     QString resolvedYtdlpPath() const;
+    // "ffprobe" in the folder of the given media processor: the system's packages ship the two
+    // together, while the tool folder holds ffmpeg alone.
+    static QString ffprobePath(const QString &ffmpegPath);
     // The given media processor, else resolvedFFmpegPath(), else the managed copy's path.
     QString ffmpegToRun(const QString &given = {}) const;
     bool isSystemFFmpegPath(const QString &path) const;

@@ -1,15 +1,16 @@
 #include "ToolLocator.h"
 
+#include "ChildCapture.h"
+
 #include "base/Defaults.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
 
 // A probe prints a few hundred lines at most; a tool that hangs must not hold its thread forever.
-constexpr int kProbeTimeoutMs = 30 * 1000;
+constexpr std::chrono::milliseconds kProbeTimeout{30000};
 
 QString firstLine(const QString &text)
 {
@@ -44,18 +45,10 @@ QString ToolLocator::ffmpegVersionParser(const QString &output)
 
 std::optional<QString> ToolLocator::captureOutput(const QString &path, const QStringList &arguments)
 {
-    if (!isExecutableFile(path))
+    const ChildCapture::Capture capture = ChildCapture::run(path, arguments, kProbeTimeout);
+    if (!capture.started)
         return std::nullopt;
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(path, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted())
-        return std::nullopt;
-    if (!process.waitForFinished(kProbeTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return decodeUtf8(process.readAllStandardOutput());
+    return decodeUtf8(capture.output);
 }
 
 QString ToolLocator::binaryVersion(const QString &path, const QStringList &arguments,

@@ -2,6 +2,7 @@
 
 #include "download/MediaProcessorPass.h"
 #include "media/H264Check.h"
+#include "tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +24,13 @@ protected:
 
 TEST_F(H264CheckTest, GeneratedClipsGetTheirVerdictsWithOrWithoutFFprobe)
 {
-    EXPECT_EQ(H264Check::ffprobePath(QStringLiteral("/usr/bin/ffmpeg")),
+    EXPECT_EQ(ToolLocator::ffprobePath(QStringLiteral("/usr/bin/ffmpeg")),
               QStringLiteral("/usr/bin/ffprobe"));
     // A folder that holds ffmpeg alone, as the tool install leaves it.
     const QString alone = homePath(QStringLiteral("bin/ffmpeg"));
     QDir().mkpath(homePath(QStringLiteral("bin")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), alone));
-    ASSERT_FALSE(QFileInfo::exists(H264Check::ffprobePath(alone)));
+    ASSERT_FALSE(QFileInfo::exists(ToolLocator::ffprobePath(alone)));
     const QString mp4 = makeClip(homePath(QStringLiteral("h264.mp4")), h264Mp4());
     const QString webm = makeClip(homePath(QStringLiteral("vp9.webm")), vp9Webm());
     const QString m4a = makeClip(homePath(QStringLiteral("audio.m4a")), audioOnly());

@@ -1,0 +1,32 @@
+#include "ChildCapture.h"
+
+#include "ToolLocator.h"
+
+#include <QProcess>
+
+namespace ChildCapture {
+
+Capture run(const QString &path, const QStringList &arguments, std::chrono::milliseconds timeLimit)
+{
+    Capture capture;
+    if (!ToolLocator::isExecutableFile(path))
+        return capture;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(path, arguments, QIODevice::ReadOnly);
+    if (!process.waitForStarted())
+        return capture;
+    capture.started = true;
+    const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count()));
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    capture.completed = finished && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    capture.output = process.readAllStandardOutput();
+    return capture;
+}
+
+} // namespace ChildCapture

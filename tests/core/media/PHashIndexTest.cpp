@@ -1,0 +1,168 @@
+// The hash index file: loading, the migration, stores from many threads and the merge of
+// cloud-sync conflict copies.
+#include "TempHome.h"
+
+#include "media/PHashManager.h"
+#include "records/Library.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using PHashManager::Index;
+using PHashManager::PHashData;
+
+class PHashIndexTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        QDir().mkpath(Library::current().dataFolder());
+    }
+
+    void TearDown() override
+    {
+        PHashManager::waitForSaves();
+        TempHomeTest::TearDown();
+    }
+
+    static QString data(const QString &name) { return Library::current().dataFolder() + u'/' + name; }
+    static QString indexFile() { return PHashManager::indexPath(); }
+};
+
+TEST_F(PHashIndexTest, LoadAndMigration)
+{
+    EXPECT_EQ(indexFile(), data(QStringLiteral("phash_index.json")));
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> file; // none: no file
+        Index loaded;
+        std::optional<QByteArray> migrated; // none: no file afterwards
+    };
+    const QByteArray current = R"({"_v":"2","abc":"3000|00000000000000ff"})";
+    const Case cases[] = {
+        {"current version", current, Index{{"_v", "2"}, {"abc", "3000|00000000000000ff"}}, current},
+        {"a numeric version reads as empty and is left alone", QByteArray(R"({"_v":2,"abc":"x"})"), {},
+         QByteArray(R"({"_v":2,"abc":"x"})")},
+        {"an older version is reset", QByteArray(R"({"_v":"1","abc":"x","def":"y"})"),
+         Index{{"_v", "1"}, {"abc", "x"}, {"def", "y"}}, QByteArray(R"({"_v":"2"})")},
+        {"entries without a version are reset", QByteArray(R"({"abc":"x"})"), Index{{"abc", "x"}},
+         QByteArray(R"({"_v":"2"})")},
+        {"an empty index is left alone", QByteArray("{}"), {}, QByteArray("{}")},
+        {"a missing index is left alone", std::nullopt, {}, std::nullopt},
+        {"not JSON", QByteArray("{\"_v\":\"2\",\"abc\":"), {}, QByteArray("{\"_v\":\"2\",\"abc\":")},
+        {"an array", QByteArray(R"(["_v","2"])"), {}, QByteArray(R"(["_v","2"])")},
+        {"a value that is not a string", QByteArray(R"({"_v":"1","abc":{"d":"x"}})"), {},
+         QByteArray(R"({"_v":"1","abc":{"d":"x"}})")},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(indexFile());
+        if (c.file)
+            writeFile(indexFile(), *c.file);
+        EXPECT_EQ(PHashManager::loadIndex(), c.loaded) << c.name;
+        PHashManager::migrateIfNeeded();
+        ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
+        if (c.migrated)
+            EXPECT_EQ(readFile(indexFile()), *c.migrated) << c.name;
+    }
+}
+
+TEST_F(PHashIndexTest, StoresReplaceTheirIdsEntryInSortedCompactJson)
+{
+    PHashManager::saveHash(QStringLiteral("zed"), PHashData{{255, 4096}, 12.3459});
+    PHashManager::saveHash(QStringLiteral("abc"), PHashData{{1}, std::nullopt});
+    PHashManager::saveHash(QStringLiteral("zed"), PHashData{{2, 3}, 1.5});
+    // A store for another library goes to that library's index.
+    const QString other = homePath(QStringLiteral("other"));
+    QDir().mkpath(other + QStringLiteral("/_library"));
+    PHashManager::saveHash(QStringLiteral("elsewhere"), PHashData{{7, 8}, 2.0}, PHashManager::indexPathIn(other));
+    PHashManager::waitForSaves();
+    EXPECT_EQ(readFile(indexFile()),
+              QByteArray(R"({"_v":"2","abc":"-1|0000000000000001","zed":"1500|00000000000000020000000000000003"})"));
+    EXPECT_EQ(PHashManager::loadIndex(PHashManager::indexPathIn(other)).keys(),
+              QStringList({"_v", "elsewhere"}));
+}
+
+TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
+{
+    const QString library = Library::current().folder();
+    writeFile(indexFile(), R"({"_v":"2","m":"main-only","shared":"main"})");
+    writeFile(data(QStringLiteral("phash_index (conflicted copy).json")),
+              R"({"_v":"1","new":"first copy","shared":"first copy"})");
+    writeFile(data(QStringLiteral("phash_index 2.json")), R"({"new":"second copy","other":"second copy"})");
+    writeFile(data(QStringLiteral("phash_index 3.json")), "not JSON at all");
+    writeFile(data(QStringLiteral("phash_index.json.bak")), R"({"bak":"x"})");
+    writeFile(data(QStringLiteral("Phash_index 4.json")), R"({"case":"x"})");
+
+    PHashManager::mergeConflictCopies(library);
+
+    EXPECT_EQ(PHashManager::loadIndex(), (Index{{"_v", "2"},
+                                                {"m", "main-only"},
+                                                {"new", "first copy"},
+                                                {"other", "second copy"},
+                                                {"shared", "main"}}));
+    const QDir archive(data(QStringLiteral("_conflicts")));
+    EXPECT_EQ(archive.entryList(QDir::Files, QDir::Name),
+              QStringList({"phash_index (conflicted copy).json", "phash_index 2.json", "phash_index 3.json"}));
+    EXPECT_EQ(QDir(data({})).entryList(QDir::Files, QDir::Name),
+              QStringList({"Phash_index 4.json", "phash_index.json", "phash_index.json.bak"}));
+
+    // A copy whose name is already archived stays in place; merging it again changes nothing.
+    writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");
+    PHashManager::mergeConflictCopies(library);
+    EXPECT_EQ(PHashManager::loadIndex().value(QStringLiteral("late")), QStringLiteral("x"));
+    EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("phash_index 2.json"))));
+
+    // Without an index of its own the merge makes one; without a _library folder it does nothing.
+    QFile::remove(indexFile());
+    writeFile(data(QStringLiteral("phash_index 5.json")), R"({"only":"x"})");
+    PHashManager::mergeConflictCopies(library);
+    EXPECT_EQ(PHashManager::loadIndex().value(QStringLiteral("only")), QStringLiteral("x"));
+    PHashManager::mergeConflictCopies(homePath(QStringLiteral("no such library")));
+    EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("no such library"))));
+}
+
+TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
+{
+    const QString library = Library::current().folder();
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 50;
+    constexpr int kMerges = 20;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                PHashManager::saveHash(QStringLiteral("t%1-%2").arg(t).arg(i),
+                                       PHashData{{quint64(t), quint64(i)}, 10.0});
+            }
+        });
+    }
+    threads.emplace_back([this, library] {
+        for (int m = 0; m < kMerges; ++m) {
+            writeFile(data(QStringLiteral("phash_index %1.json").arg(m + 2)),
+                      QStringLiteral(R"({"copy-%1":"1000|00000000000000ff"})").arg(m).toUtf8());
+            PHashManager::mergeConflictCopies(library);
+        }
+    });
+    for (std::thread &thread : threads)
+        thread.join();
+    PHashManager::waitForSaves();
+
+    const Index index = PHashManager::loadIndex();
+    EXPECT_EQ(index.size(), 1 + kThreads * kPerThread + kMerges);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kPerThread; ++i) {
+            EXPECT_EQ(PHashManager::parseEntry(index.value(QStringLiteral("t%1-%2").arg(t).arg(i))).hashes,
+                      (QList<quint64>{quint64(t), quint64(i)}))
+                << t << " " << i;
+        }
+    }
+    for (int m = 0; m < kMerges; ++m)
+        EXPECT_TRUE(index.contains(QStringLiteral("copy-%1").arg(m))) << m;
+}
