@@ -1,5 +1,5 @@
-// Loading a 100,000-row download log: the history entries and readEntries, timed beside Python's
-// csv module reading the same file in the same run. Targets: each load takes at most a quarter of
+// Loading a 100,000-row download log: the history entries, readEntries and the timeline analysis's
+// log index, timed beside Python's csv module reading the same file in the same run. Targets: each load takes at most a quarter of
 // Python's time, and a process that loads the 100,000 entries stays under 150 MB.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
@@ -17,6 +17,7 @@
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
+#include "timeline/LogIndex.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -206,6 +207,12 @@ int main(int argc, char **argv)
         for (auto _ : state)
             benchmark::DoNotOptimize(CSVLogger::readEntries());
     })->Unit(benchmark::kMillisecond);
+    AnalysisContext analysis;
+    analysis.logPath = CSVLogger::csvPath();
+    benchmark::RegisterBenchmark("TimelineAnalysis::loadHistory/100k", [&analysis](benchmark::State &state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(TimelineAnalysis::loadHistory(analysis));
+    })->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
@@ -217,5 +224,8 @@ int main(int argc, char **argv)
                 python.seconds, python.faults / 1000.0);
     report("loadEntries", history, freshLoad(QStringLiteral("loadEntries"), home.path()), python, true);
     report("readEntries", read, freshLoad(QStringLiteral("readEntries"), home.path()), python, false);
+    const double index = bestSeconds(kPasses, [&analysis] { benchmark::DoNotOptimize(TimelineAnalysis::loadHistory(analysis)); });
+    std::printf("loadHistory: in this process, best of %d: %.3f s = %.2f of python (target <= 0.25)\n", kPasses,
+                index, index / python.seconds);
     return 0;
 }

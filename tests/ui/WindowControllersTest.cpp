@@ -2,8 +2,8 @@
 #include "debug/DebugWindowController.h"
 #include "help/HelpWindowController.h"
 #include "history/HistoryWindowController.h"
+#include "report/ProjectAnalysisScreen.h"
 #include "settings/SettingsWindowController.h"
-#include "shell/PlaceholderWindow.h"
 #include "stats/StatsWindowController.h"
 #include "TempHome.h"
 
@@ -118,12 +118,6 @@ class HistoryWindowTest : public TempHomeTest
 {
 };
 
-QString noteOf(QWidget *window)
-{
-    auto *placeholder = qobject_cast<PlaceholderWindow *>(window);
-    return placeholder ? placeholder->note() : QString();
-}
-
 TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
 {
     HistoryWindowController &history = HistoryWindowController::shared();
@@ -135,7 +129,7 @@ TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
     ASSERT_NE(report, nullptr);
     history.showWindow(HistoryTab::History);
     EXPECT_EQ(history.window(), report);
-    EXPECT_TRUE(noteOf(report).startsWith(QStringLiteral("source report: cut.fcpxml")));
+    EXPECT_NE(qobject_cast<ProjectAnalysisScreen *>(report), nullptr);
 
     history.showWindow(HistoryTab::SourceReport, QStringLiteral("/projects/other.fcpxml"), true);
     QWidget *other = history.window();

@@ -138,6 +138,14 @@ QString formulaGuard(const QString &value)
     return value;
 }
 
+QString unguardFilename(QString stored)
+{
+    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
+        && QStringLiteral("=+-@").contains(stored.at(1)))
+        return stored.mid(1);
+    return stored;
+}
+
 QString csvQuote(const QString &value)
 {
     const QString flat = flattenLineBreaks(value);

@@ -59,6 +59,9 @@ QRecursiveMutex &lock();
 // A value starting with "=", "+", "-" or "@" gets an apostrophe in front, so that a spreadsheet
 // does not take it for a formula.
 QString formulaGuard(const QString &value);
+// A stored file name without the guard's apostrophe: readers show and match names on disk as the
+// file is called.
+QString unguardFilename(QString stored);
 // Line breaks become spaces, other control characters except TAB are dropped, quotes are doubled
 // and the whole is wrapped in quotes (always, also when empty).
 QString csvQuote(const QString &value);

@@ -40,16 +40,6 @@ bool isUuidText(const QString &text)
     return true;
 }
 
-// The log guards values that a spreadsheet would run as a formula; a file name is shown and
-// matched on disk without that apostrophe.
-QString unguardFilename(QString stored)
-{
-    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
-        && QStringLiteral("=+-@").contains(stored.at(1)))
-        return stored.mid(1);
-    return stored;
-}
-
 bool isSchemeCharacter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
@@ -143,7 +133,7 @@ HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platf
         .url = std::move(fields[4]),
         .uploadDate = std::move(fields[5]),
         .videoId = std::move(fields[6]),
-        .filename = unguardFilename(std::move(fields[7])),
+        .filename = CSVLogger::unguardFilename(std::move(fields[7])),
         .platform = std::move(platform),
         .projectTag = trimmedField(8),
         .sha256 = trimmedField(9),

@@ -1,6 +1,9 @@
 #include "HistoryWindowController.h"
 
+#include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisScreen.h"
 #include "shell/PlaceholderWindow.h"
 
 #include <QFileInfo>
@@ -14,6 +17,8 @@ QString yesNo(bool on)
 
 QWidget *buildHistoryView(HistoryTab tab, const QString &timelinePath, bool fromDemo)
 {
+    if (tab == HistoryTab::SourceReport)
+        return new ProjectAnalysisScreen(new ProjectAnalysisModel(fromDemo, Defaults::shared()), timelinePath);
     QString note = historyTabText(tab);
     if (!timelinePath.isEmpty())
         note += QStringLiteral(": ") + QFileInfo(timelinePath).fileName();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AnalysisResult.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct AnalysisContext;
+
+// A reader of one timeline format that identifies its result itself and ends the run.
+using TimelineReader = std::function<AnalysisOutcome(const QString &path, const AnalysisContext &context)>;
+
+// The readers of the formats other than Premiere-style XML; a format without one reports that it
+// cannot be read.
+struct TimelineReaders
+{
+    TimelineReader fcpxml;
+    TimelineReader rpp;
+    TimelineReader proToolsText;
+};
+
+// Everything a timeline analysis reads besides the file: taken on the GUI thread when the run
+// starts, then read by the run on its own thread. Nothing in it is written by the run.
+struct AnalysisContext
+{
+    // The screen was opened for the built-in demo project: the demo rows stand in for the log.
+    bool fromDemo = false;
+    QList<QMap<QString, QString>> demoRows;
+    // The library's download log.
+    QString logPath;
+    // Extensions (lower case) of the files that count as audio sources.
+    QSet<QString> audioFileExts;
+    TimelineReaders readers;
+    // Set when a newer run supersedes this one: the run stops at its next file.
+    std::shared_ptr<const std::atomic_bool> stop;
+
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+};

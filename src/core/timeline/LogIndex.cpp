@@ -1,0 +1,132 @@
+#include "LogIndex.h"
+
+#include "PathText.h"
+#include "records/CSVLogScan.h"
+#include "records/CSVLogger.h"
+
+#include <utility>
+
+namespace {
+
+const QString kVideoId = QStringLiteral("video_id");
+const QString kFilename = QStringLiteral("filename");
+
+std::shared_ptr<const LogRow::Columns> columnsOf(const QStringList &names)
+{
+    auto columns = std::make_shared<LogRow::Columns>();
+    columns->reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        columns->insert(names.at(i), i); // a repeated name keeps its later position
+    return columns;
+}
+
+} // namespace
+
+LogRow::LogRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order)
+    : m_columns(std::move(columns))
+    , m_fields(std::move(fields))
+    , m_order(order)
+{
+}
+
+LogRow LogRow::fromTable(const QMap<QString, QString> &table, qsizetype order)
+{
+    return LogRow(columnsOf(table.keys()), table.values(), order);
+}
+
+bool LogRow::contains(const QString &column) const
+{
+    if (!m_columns)
+        return false;
+    const auto found = m_columns->constFind(column);
+    return found != m_columns->cend() && *found < m_fields.size();
+}
+
+QString LogRow::value(const QString &column) const
+{
+    if (!m_columns)
+        return {};
+    const auto found = m_columns->constFind(column);
+    return found != m_columns->cend() ? m_fields.value(*found) : QString();
+}
+
+namespace TimelineAnalysis {
+
+LogIndex loadHistory(const AnalysisContext &context)
+{
+    LogIndex index;
+    if (context.fromDemo) {
+        for (qsizetype i = 0; i < context.demoRows.size(); ++i) {
+            const QMap<QString, QString> &table = context.demoRows.at(i);
+            const QString id = table.value(kVideoId);
+            if (!id.isEmpty())
+                index.insert(id, LogRow::fromTable(table, i));
+        }
+        return index;
+    }
+
+    // Rows as every log reader splits them: a doubled quote is one quote, and a row an earlier
+    // version split at a comma is put back into its columns.
+    std::shared_ptr<const LogRow::Columns> columns;
+    qsizetype idAt = -1;
+    qsizetype filenameAt = -1;
+    CSVLogger::detail::RowReader reader;
+    QStringList fields;
+    index.reserve(CSVLogger::detail::countLines(context.logPath));
+    const bool read = CSVLogger::detail::forEachLine(
+        context.logPath, CSVLogger::detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype lineIndex) {
+            if (lineIndex == 0) {
+                reader.parse(line, fields);
+                columns = columnsOf(fields);
+                idAt = columns->value(kVideoId, -1);
+                filenameAt = columns->value(kFilename, -1);
+                return;
+            }
+            if (line.isEmpty() || idAt < 0)
+                return;
+            reader.parse(line, fields);
+            if (idAt >= fields.size() || fields.at(idAt).isEmpty())
+                return;
+            if (filenameAt >= 0 && filenameAt < fields.size())
+                fields[filenameAt] = CSVLogger::unguardFilename(std::move(fields[filenameAt]));
+            const QString id = fields.at(idAt);
+            index.insert(id, LogRow(columns, std::exchange(fields, QStringList()), lineIndex));
+        });
+    if (!read)
+        return {};
+    return index;
+}
+
+QString baseNameKey(const QString &filename)
+{
+    qsizetype from = 0;
+    qsizetype to = filename.size();
+    while (from < to && filename.at(from) == u'"')
+        ++from;
+    while (to > from && filename.at(to - 1) == u'"')
+        --to;
+    return PathText::withoutExtension(filename.sliced(from, to - from)).toLower();
+}
+
+LogIndex baseNameIndex(const LogIndex &index)
+{
+    // Of rows that share a key the later row of the log wins (the index itself has no order).
+    LogIndex byBaseName;
+    byBaseName.reserve(index.size());
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const LogRow &row = it.value();
+        if (!row.contains(kFilename))
+            continue;
+        const QString key = baseNameKey(row.value(kFilename));
+        if (key.isEmpty())
+            continue;
+        const auto held = byBaseName.find(key);
+        if (held == byBaseName.end())
+            byBaseName.insert(key, row);
+        else if (held->order() < row.order())
+            *held = row;
+    }
+    return byBaseName;
+}
+
+} // namespace TimelineAnalysis

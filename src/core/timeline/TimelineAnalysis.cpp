@@ -1,0 +1,170 @@
+#include "TimelineAnalysis.h"
+
+#include "base/DiagnosticsManager.h"
+#include "base/DiagnosticsScrubber.h"
+#include "ClipIdentification.h"
+#include "LogIndex.h"
+#include "PathText.h"
+#include "XMLTimelineParser.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace TimelineAnalysis {
+
+namespace {
+
+// Whether the file reads whole as UTF-8 text and its first 200 characters hold the marker that
+// Pro Tools writes at the top of a session export.
+bool isProToolsText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(file.readAll());
+    if (decoder.hasError())
+        return false;
+    return text.first(std::min<qsizetype>(text.size(), 200)).contains(QLatin1String("SESSION NAME:"));
+}
+
+QString formatName(TimelineFormat format)
+{
+    switch (format) {
+    case TimelineFormat::ProToolsText:
+        return QStringLiteral("pro tools session text");
+    case TimelineFormat::FCPXML:
+        return QStringLiteral("fcpxml");
+    case TimelineFormat::RPP:
+        return QStringLiteral("reaper project");
+    case TimelineFormat::PremiereXML:
+        return QStringLiteral("premiere xml");
+    }
+    return {};
+}
+
+const TimelineReader &readerFor(TimelineFormat format, const TimelineReaders &readers)
+{
+    switch (format) {
+    case TimelineFormat::FCPXML:
+        return readers.fcpxml;
+    case TimelineFormat::RPP:
+        return readers.rpp;
+    default:
+        return readers.proToolsText;
+    }
+}
+
+} // namespace
+
+ReaderChoice chooseReader(const QString &path)
+{
+    QString chosen = path;
+    QString extension = PathText::extension(path).toLower();
+    if (extension == u"fcpxmld") {
+        const QString inner = (path.endsWith(u'/') ? path : path + u'/') + QStringLiteral("Info.fcpxml");
+        if (QFileInfo::exists(inner)) {
+            chosen = inner;
+            extension = QStringLiteral("fcpxml");
+        }
+    }
+    if (extension == u"txt" && isProToolsText(chosen))
+        return {TimelineFormat::ProToolsText, chosen};
+    if (extension == u"fcpxml")
+        return {TimelineFormat::FCPXML, chosen};
+    if (extension == u"rpp")
+        return {TimelineFormat::RPP, chosen};
+    return {TimelineFormat::PremiereXML, chosen};
+}
+
+AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context)
+{
+    const ReaderChoice choice = chooseReader(path);
+    if (choice.format == TimelineFormat::PremiereXML)
+        return analyzeXML(choice.path, context);
+    const TimelineReader &reader = readerFor(choice.format, context.readers);
+    if (!reader) {
+        return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1: %2 timelines can't be read yet")
+                                                 .arg(PathText::lastComponent(choice.path), formatName(choice.format))};
+    }
+    return reader(choice.path, context);
+}
+
+AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context)
+{
+    DiagnosticsManager &diagnostics = DiagnosticsManager::shared();
+    const QString filename = PathText::lastComponent(path);
+    const auto operation = diagnostics.beginOperation(
+        DiagnosticsCategory::Report, QStringLiteral("analyze xml"),
+        {{QStringLiteral("file_type"), DiagnosticsScrubber::fileType(filename.isEmpty() ? path : filename)}},
+        {{QStringLiteral("file"), path}});
+
+    XMLTimelineParser parser(path);
+    const TimelineParseResult parsed = parser.parse();
+    AnalysisOutcome outcome;
+    if (const auto &error = parser.readError()) {
+        outcome.readError = error->message;
+        diagnostics.log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report, QStringLiteral("xml read error"),
+                        {{QStringLiteral("line"), QString::number(error->line)},
+                         {QStringLiteral("column"), QString::number(error->column)}},
+                        {{QStringLiteral("error"), error->message}}, operation->id());
+    }
+    const QString clips = QString::number(parsed.files.size());
+    diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Report, QStringLiteral("xml parsed"),
+                    {{QStringLiteral("clips"), clips}}, {}, operation->id());
+
+    outcome.result = processParseResult(parsed, filename, std::nullopt, context);
+    if (!outcome.result)
+        return outcome; // superseded: a newer run reports instead
+    operation->succeed(QStringLiteral("xml analysis complete"), {{QStringLiteral("clips"), clips}});
+    return outcome;
+}
+
+std::optional<AnalysisResult> processParseResult(const TimelineParseResult &parsed, const QString &filename,
+                                                 const std::optional<QString> &projectName,
+                                                 const AnalysisContext &context)
+{
+    QMap<QString, QString> extra;
+    if (projectName)
+        extra.insert(QStringLiteral("project_name"), *projectName);
+    const auto operation = DiagnosticsManager::shared().beginOperation(
+        DiagnosticsCategory::Report, QStringLiteral("process parse result"),
+        {{QStringLiteral("file_type"), DiagnosticsScrubber::fileType(filename)},
+         {QStringLiteral("clips"), QString::number(parsed.files.size())},
+         {QStringLiteral("fps"), QString::number(parsed.fps)}},
+        extra);
+    QElapsedTimer clock;
+    clock.start();
+    const QString settledName = projectName.value_or(PathText::withoutExtension(filename));
+
+    const LogIndex log = loadHistory(context);
+    const LogIndex byBaseName = baseNameIndex(log);
+    std::optional<Identification> found = identifyFiles(parsed, log, byBaseName, context);
+    if (!found)
+        return std::nullopt;
+
+    const qint64 elapsedMs = clock.elapsed();
+    operation->succeed(QStringLiteral("parse result processed"),
+                       {{QStringLiteral("matched"), QString::number(found->main.size())},
+                        {QStringLiteral("stock_matched"), QString::number(found->stock.size())},
+                        {QStringLiteral("unmatched"), QString::number(found->unidentified.size())},
+                        {QStringLiteral("duration_ms"), QString::number(elapsedMs)}});
+
+    AnalysisResult result;
+    result.projectName = settledName;
+    result.timelineName = projectName ? *projectName + QStringLiteral(" (") + filename + u')' : filename;
+    result.totalFiles = int(parsed.files.size());
+    for (MatchedSource &source : found->main)
+        (isAudioSource(source, context.audioFileExts) ? result.audioSources : result.sources).append(std::move(source));
+    result.fps = parsed.fps;
+    result.parseTimeMs = elapsedMs;
+    result.stockSources = std::move(found->stock);
+    result.unidentifiedFiles = std::move(found->unidentified);
+    result.disconnectedVolumes = std::move(found->disconnectedVolumes);
+    result.hasAnalyzed = true;
+    return result;
+}
+
+} // namespace TimelineAnalysis

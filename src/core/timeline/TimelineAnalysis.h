@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AnalysisContext.h"
+#include "AnalysisResult.h"
+#include "TimelineParseResult.h"
+
+#include <QString>
+
+#include <optional>
+
+// One timeline analysis: the choice of reader for a file, the Premiere-style XML reader's run and
+// the identification of a parsed timeline into the report's result. Runs synchronously on the
+// caller's thread (the report screen starts it on a worker); it reads the context and the files,
+// writes only diagnostics, and hands its result back by value.
+namespace TimelineAnalysis {
+
+enum class TimelineFormat { ProToolsText, FCPXML, RPP, PremiereXML };
+
+struct ReaderChoice
+{
+    TimelineFormat format = TimelineFormat::PremiereXML;
+    QString path; // the file the reader reads: a bundle's "Info.fcpxml" when it has one
+
+    friend bool operator==(const ReaderChoice &, const ReaderChoice &) = default;
+};
+
+// By the lower-cased extension and, for "txt", by a Pro Tools marker in the first 200 characters
+// of its UTF-8 text. Every file that no other reader claims goes to the Premiere-style XML reader.
+ReaderChoice chooseReader(const QString &path);
+
+// Reads the file with the reader its choice names and identifies what it read. A format whose
+// reader is missing from the context ends the run with a read error and no result.
+AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context);
+
+// The Premiere-style XML reader's run, as one diagnostics operation ("analyze xml").
+AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context);
+
+// The identification of a parsed timeline into the report's result, as one diagnostics operation
+// ("process parse result"). `filename`: the analysed file's name; `projectName`: the name a
+// reader found for the project, if any. Nothing when the run was superseded meanwhile.
+std::optional<AnalysisResult> processParseResult(const TimelineParseResult &parsed, const QString &filename,
+                                                 const std::optional<QString> &projectName,
+                                                 const AnalysisContext &context);
+
+} // namespace TimelineAnalysis

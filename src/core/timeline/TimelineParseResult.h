@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// What a timeline reader makes of one exported timeline: the media files it defines and the frame
+// ranges in which it uses them. Plain values, made on the analysing thread and handed on by value.
+
+// A (start, end) pair of timeline frames, as the timeline writes it; nothing orders the two.
+using FrameRange = std::pair<qint64, qint64>;
+
+// One media file that a timeline references.
+struct TimelineFile
+{
+    QString id;   // the reader's own key for the file; the key of clipUsages
+    QString name; // the file name as the timeline gives it; identification works on this
+    QString path; // where the timeline says the file is: for the XML formats a file URL text with
+                  // its percent-escapes decoded, for REAPER projects a plain path; may be empty
+
+    friend bool operator==(const TimelineFile &, const TimelineFile &) = default;
+};
+
+struct TimelineParseResult
+{
+    // Every file the timeline defines, used or not, in the order they are identified and listed.
+    QList<TimelineFile> files;
+    // Per file key, the frame ranges in which the timeline uses that file. A key without a file in
+    // `files` is passed over by the analysis.
+    QHash<QString, QList<FrameRange>> clipUsages;
+    // The timeline's whole frame rate; 24 when the file gives none.
+    qint64 fps = 24;
+};

@@ -1,0 +1,125 @@
+#include "TempHome.h"
+
+#include "support/DemoProject.h"
+#include "timeline/FileNameText.h"
+#include "timeline/LogIndex.h"
+
+#include <optional>
+
+namespace {
+
+class LogIndexTest : public TempHomeTest
+{
+protected:
+    AnalysisContext contextFor(const QByteArray &log)
+    {
+        AnalysisContext context;
+        context.logPath = writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"), log);
+        return context;
+    }
+};
+
+const QByteArray kHeader =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\r\n";
+
+TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
+{
+    const AnalysisContext context = contextFor(
+        kHeader
+        + "2024-01-01 10:00,chan,\"Chan, Inc\",\"Say \"\"hi\"\"\",\"https://v.example/watch?v=AAAAAAAAAAA\",20240101,"
+          "AAAAAAAAAAA,\"first.mp4\",\"\",sha-a\r\n"
+          "2024-01-02 10:00,chan,\"Chan\",\"Old\",\"https://v.example/1\",20240102,dup,\"old.mp4\",\"\",\r\n"
+          "2024-01-03 10:00,chan,\"Chan\",\"New\",\"https://v.example/2\",20240103,dup,\"new.mp4\",\"cut\",\r\n"
+          "2024-01-04 10:00,chan,\"Chan\",\"No id\",\"https://v.example/3\",20240104,,\"noid.mp4\",\"\",\r\n"
+          "   \r\n"
+          "2024-01-05 10:00,'@h,\"H\",\"t\",\"https://v.example/4\",20240105,abcdefghijk,"
+          "\"'@h - t [abcdefghijk].mp4\",\"\",\r\n"
+          // An earlier version wrote the label unquoted, and a comma in it split the row.
+          "2024-01-06 10:00,old,\"Old\",\"Legacy\",\"https://v.example/5\",20240106,legacy01,\"legacy.mp4\",my,label,\r\n");
+    const LogIndex index = TimelineAnalysis::loadHistory(context);
+
+    EXPECT_EQ(QSet<QString>(index.keyBegin(), index.keyEnd()),
+              (QSet<QString>{"AAAAAAAAAAA", "dup", "abcdefghijk", "legacy01"}));
+    const LogRow first = index.value(QStringLiteral("AAAAAAAAAAA"));
+    EXPECT_EQ(first.value(QStringLiteral("display_name")), QStringLiteral("Chan, Inc"));
+    EXPECT_EQ(first.value(QStringLiteral("title")), QStringLiteral("Say \"hi\""));
+    EXPECT_EQ(first.value(QStringLiteral("sha256")), QStringLiteral("sha-a")); // no carriage return
+    EXPECT_EQ(index.value(QStringLiteral("dup")).value(QStringLiteral("filename")), QStringLiteral("new.mp4"));
+    EXPECT_EQ(index.value(QStringLiteral("dup")).value(QStringLiteral("project_tag")), QStringLiteral("cut"));
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("filename")),
+              QStringLiteral("@h - t [abcdefghijk].mp4"));
+    const LogRow legacy = index.value(QStringLiteral("legacy01"));
+    EXPECT_EQ(legacy.value(QStringLiteral("project_tag")), QStringLiteral("my,label"));
+    EXPECT_EQ(legacy.value(QStringLiteral("filename")), QStringLiteral("legacy.mp4"));
+
+    const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(index);
+    EXPECT_TRUE(byBaseName.contains(QStringLiteral("@h - t [abcdefghijk]")));
+    EXPECT_TRUE(byBaseName.contains(QStringLiteral("new")));
+    EXPECT_FALSE(byBaseName.contains(QStringLiteral("old")));
+}
+
+TEST_F(LogIndexTest, ShortRowsKeepTheirColumnsAndTheLaterBaseNameWins)
+{
+    const AnalysisContext context = contextFor(kHeader
+                                               + "2024-01-01 10:00,a,\"A\",\"One\",\"u\",20240101,id1,\"Clip.MP4\"\n"
+                                                 "2024-01-02 10:00,a,\"A\",\"Two\",\"u\",20240102,id2,\"clip.mov\",\"\",\n"
+                                                 "2024-01-03 10:00,a,\"A\",\"Three\",\"u\",20240103,id3\n");
+    const LogIndex index = TimelineAnalysis::loadHistory(context);
+    ASSERT_EQ(index.size(), 3);
+    EXPECT_TRUE(index.value(QStringLiteral("id1")).contains(QStringLiteral("filename")));
+    EXPECT_FALSE(index.value(QStringLiteral("id1")).contains(QStringLiteral("project_tag")));
+    EXPECT_FALSE(index.value(QStringLiteral("id3")).contains(QStringLiteral("filename")));
+
+    const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(index);
+    EXPECT_EQ(byBaseName.keys(), QStringList{QStringLiteral("clip")});
+    EXPECT_EQ(byBaseName.value(QStringLiteral("clip")).value(QStringLiteral("title")), QStringLiteral("Two"));
+}
+
+TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAnUnreadableLogIsEmpty)
+{
+    AnalysisContext context = contextFor(kHeader + "2024-01-01 10:00,a,\"A\",\"t\",\"u\",20240101,real1,\"r.mp4\",\"\",\n");
+    context.fromDemo = true;
+    context.demoRows = DemoProject::historyRows();
+    const LogIndex demo = TimelineAnalysis::loadHistory(context);
+    EXPECT_EQ(demo.size(), 5);
+    EXPECT_FALSE(demo.contains(QStringLiteral("real1")));
+    for (const QMap<QString, QString> &row : context.demoRows)
+        EXPECT_EQ(demo.value(row.value(QStringLiteral("video_id"))).value(QStringLiteral("title")), row.value(QStringLiteral("title")));
+
+    context.fromDemo = false;
+    context.logPath = homePath(QStringLiteral("missing.csv"));
+    EXPECT_TRUE(TimelineAnalysis::loadHistory(context).isEmpty());
+    context.logPath = writeFile(QStringLiteral("latin1.csv"), kHeader + "d,a,\"\xe9\",t,u,2024,id9,\"f.mp4\",,\n");
+    EXPECT_TRUE(TimelineAnalysis::loadHistory(context).isEmpty());
+}
+
+TEST(FileNameText, TitleFromADownloadsName)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"@chan - My Title [abcdefghijk] (2024-01-01).mp4", "My Title"},
+        // The handle runs to the first blank, so the hyphen after it starts the title.
+        {"@chan-A - B  [x].mp4", "B"},
+        {"@chan-Title[x].mp4", "Title"},
+        {"plain name [abcdefghijk].mp4", "plain name [abcdefghijk].mp4"},
+        {"@chan - no bracket.mp4", "@chan - no bracket.mp4"},
+    };
+    for (const auto &[name, title] : cases)
+        EXPECT_EQ(TimelineAnalysis::parseTitleFromFilename(name), title) << name.toStdString();
+}
+
+TEST(FileNameText, VideoIdFromAnAddress)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10s", "dQw4w9WgXcQ"},
+        {"https://youtu.be/dQw4w9WgXcQ?si=x", "dQw4w9WgXcQ"},
+        {"https://other.example/page?v=ab-_CD12345", "ab-_CD12345"},
+        {"https://www.youtube.com/watch?v=short&x=1", std::nullopt},
+        {"https://www.youtube.com/shorts/dQw4w9WgXcQ", std::nullopt},
+        {"https://www.youtube.com/watch?v=tooShort1&v=dQw4w9WgXcQ", "dQw4w9WgXcQ"},
+        {"", std::nullopt},
+    };
+    for (const auto &[address, id] : cases)
+        EXPECT_EQ(TimelineAnalysis::extractYouTubeVideoId(address), id) << address.toStdString();
+}
+
+} // namespace

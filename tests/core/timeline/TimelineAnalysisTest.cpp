@@ -1,0 +1,176 @@
+#include "TempHome.h"
+#include "Xmeml.h"
+
+#include "base/DiagnosticsManager.h"
+#include "timeline/IdentificationMethod.h"
+#include "timeline/TimelineAnalysis.h"
+
+#include <QDir>
+
+namespace {
+
+using TimelineAnalysis::TimelineFormat;
+
+class TimelineAnalysisTest : public TempHomeTest
+{
+protected:
+    // A context whose other readers record what they were asked to read.
+    AnalysisContext recordingContext()
+    {
+        AnalysisContext context;
+        context.logPath = homePath(QStringLiteral("no-log.csv"));
+        const auto recorder = [this](const char *reader) {
+            return [this, reader](const QString &path, const AnalysisContext &) {
+                m_calls << QStringLiteral("%1 %2").arg(QLatin1String(reader), path);
+                return AnalysisOutcome{};
+            };
+        };
+        context.readers = {recorder("fcpxml"), recorder("rpp"), recorder("protools")};
+        return context;
+    }
+
+    QStringList m_calls;
+};
+
+TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
+{
+    const QString bundle = homePath(QStringLiteral("Cut.FCPXMLD"));
+    writeFile(QStringLiteral("Cut.FCPXMLD/Info.fcpxml"), "<fcpxml/>");
+    const QString emptyBundle = homePath(QStringLiteral("Empty.fcpxmld"));
+    QDir().mkpath(emptyBundle);
+    const QString session = writeFile(QStringLiteral("session.txt"), "SESSION NAME:\tMix\nSAMPLE RATE:\t48000\n");
+    const QString lateMarker = writeFile(QStringLiteral("late.txt"), QByteArray(200, 'x') + "SESSION NAME:\tMix\n");
+    const QString notUtf8 = writeFile(QStringLiteral("latin.txt"), "SESSION NAME:\t\xe9t\xe9\n");
+
+    const struct
+    {
+        QString path;
+        TimelineAnalysis::ReaderChoice choice;
+        QString call;
+    } cases[] = {
+        {bundle, {TimelineFormat::FCPXML, bundle + QStringLiteral("/Info.fcpxml")}, "fcpxml " + bundle + "/Info.fcpxml"},
+        {emptyBundle, {TimelineFormat::PremiereXML, emptyBundle}, {}},
+        {session, {TimelineFormat::ProToolsText, session}, "protools " + session},
+        {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}},
+        {notUtf8, {TimelineFormat::PremiereXML, notUtf8}, {}},
+        {QStringLiteral("/p/cut.fcpxml"), {TimelineFormat::FCPXML, "/p/cut.fcpxml"}, "fcpxml /p/cut.fcpxml"},
+        {QStringLiteral("/p/mix.RPP"), {TimelineFormat::RPP, "/p/mix.RPP"}, "rpp /p/mix.RPP"},
+        {QStringLiteral("/p/cut.xml"), {TimelineFormat::PremiereXML, "/p/cut.xml"}, {}},
+        {QStringLiteral("/p/clip.mov"), {TimelineFormat::PremiereXML, "/p/clip.mov"}, {}},
+        {QStringLiteral("/p/timeline"), {TimelineFormat::PremiereXML, "/p/timeline"}, {}},
+    };
+    const AnalysisContext context = recordingContext();
+    for (const auto &c : cases) {
+        EXPECT_EQ(TimelineAnalysis::chooseReader(c.path), c.choice) << c.path.toStdString();
+        m_calls.clear();
+        const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(c.path, context);
+        if (c.call.isEmpty()) {
+            EXPECT_TRUE(m_calls.isEmpty()) << c.path.toStdString();
+            EXPECT_TRUE(outcome.result.has_value()) << c.path.toStdString(); // the XML reader always identifies
+        } else {
+            EXPECT_EQ(m_calls, QStringList{c.call});
+        }
+    }
+}
+
+TEST_F(TimelineAnalysisTest, AFormatWithoutItsReaderEndsWithAReadError)
+{
+    AnalysisContext context;
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(QStringLiteral("/p/cut.fcpxml"), context);
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.readError, QStringLiteral("can't read cut.fcpxml: fcpxml timelines can't be read yet"));
+}
+
+TEST_F(TimelineAnalysisTest, AFileWithoutATimelineStillCompletesTheRun)
+{
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(
+        writeFile(QStringLiteral("readme.txt"), "just some notes\n"), recordingContext());
+    ASSERT_TRUE(outcome.result.has_value());
+    const AnalysisResult &result = *outcome.result;
+    EXPECT_TRUE(result.hasAnalyzed);
+    EXPECT_EQ(result.totalFiles, 0);
+    EXPECT_TRUE(result.sources.isEmpty() && result.audioSources.isEmpty() && result.stockSources.isEmpty());
+    EXPECT_TRUE(result.unidentifiedFiles.isEmpty() && result.disconnectedVolumes.isEmpty());
+    EXPECT_EQ(result.fps, 24);
+    EXPECT_EQ(result.projectName, QStringLiteral("readme"));
+    EXPECT_EQ(outcome.readError, QStringLiteral("readme.txt is not well-formed xml (line 1, column 1)"));
+}
+
+TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)
+{
+    using namespace Xmeml;
+    DiagnosticsManager::shared().clear();
+    const QString path = writeFile(
+        QStringLiteral("exports/Main Cut.v2.xml"),
+        document(rate(25), {clipItem(0, 50, fileDefinition("f1", "interview.mov", "file:///media/interview.mov")),
+                            clipItem(50, 80, fileDefinition("f2", "music.wav")), clipItem(80, 90, fileReference("f1"))})
+            .replace(QStringLiteral("</track>"), QStringLiteral("</track>%1").arg(fileDefinition("f3", "unused.mov")))
+            .toUtf8());
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, recordingContext());
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_TRUE(outcome.readError.isEmpty());
+    const AnalysisResult &result = *outcome.result;
+    EXPECT_EQ(result.projectName, QStringLiteral("Main Cut.v2"));
+    EXPECT_EQ(result.timelineName, QStringLiteral("Main Cut.v2.xml"));
+    EXPECT_EQ(result.totalFiles, 3);
+    EXPECT_EQ(result.fps, 25);
+    EXPECT_EQ(result.unidentifiedFiles, (QStringList{"interview.mov", "music.wav"}));
+
+    QStringList seen;
+    QMap<QString, QMap<QString, QString>> details;
+    for (const DiagnosticsEventMemory &event : DiagnosticsManager::shared().recentEvents()) {
+        if (event.persisted.category != DiagnosticsCategory::Report)
+            continue;
+        seen << event.persisted.message;
+        details.insert(event.persisted.message, event.persisted.details);
+    }
+    EXPECT_EQ(seen, (QStringList{"analyze xml started", "xml parsed", "process parse result started",
+                                 "parse result processed", "xml analysis complete"}));
+    EXPECT_EQ(details.value("analyze xml started").value("file_type"), QStringLiteral(".xml"));
+    EXPECT_EQ(details.value("xml parsed").value("clips"), QStringLiteral("3"));
+    EXPECT_EQ(details.value("process parse result started"),
+              (QMap<QString, QString>{{"file_type", ".xml"}, {"clips", "3"}, {"fps", "25"}}));
+    const QMap<QString, QString> processed = details.value("parse result processed");
+    EXPECT_EQ(processed.value("matched"), QStringLiteral("0"));
+    EXPECT_EQ(processed.value("stock_matched"), QStringLiteral("0"));
+    EXPECT_EQ(processed.value("unmatched"), QStringLiteral("2"));
+    EXPECT_TRUE(processed.contains("duration_ms"));
+    EXPECT_EQ(details.value("xml analysis complete").value("clips"), QStringLiteral("3"));
+}
+
+TEST_F(TimelineAnalysisTest, AProjectNameHandedInNamesTheTimeline)
+{
+    const std::optional<AnalysisResult> result = TimelineAnalysis::processParseResult(
+        TimelineParseResult{}, QStringLiteral("cut.fcpxml"), QStringLiteral("Documentary"), recordingContext());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->projectName, QStringLiteral("Documentary"));
+    EXPECT_EQ(result->timelineName, QStringLiteral("Documentary (cut.fcpxml)"));
+}
+
+TEST_F(TimelineAnalysisTest, ASupersededRunStopsAtItsNextFile)
+{
+    AnalysisContext context = recordingContext();
+    const auto stop = std::make_shared<std::atomic_bool>(true);
+    context.stop = stop;
+    TimelineParseResult parsed;
+    parsed.files = {{"f1", "a.mov", ""}};
+    parsed.clipUsages = {{"f1", {{0, 1}}}};
+    EXPECT_FALSE(TimelineAnalysis::processParseResult(parsed, QStringLiteral("cut.xml"), std::nullopt, context));
+}
+
+TEST(IdentificationMethod, RawValuesAreExact)
+{
+    for (const auto &[method, text] : {std::pair{IdentificationMethod::Filename, "filename"},
+                                       {IdentificationMethod::FileTag, "embedded tag"},
+                                       {IdentificationMethod::Stock, "stock"},
+                                       {IdentificationMethod::Sidecar, "tagged"},
+                                       {IdentificationMethod::Rescued, "rescued"},
+                                       {IdentificationMethod::VisualMatch, "visual match"}}) {
+        EXPECT_EQ(toString(method), QString::fromUtf8(text));
+        EXPECT_EQ(fromString<IdentificationMethod>(QString::fromUtf8(text)), method);
+    }
+    EXPECT_FALSE(fromString<IdentificationMethod>(QStringLiteral("VISUAL MATCH")));
+    EXPECT_FALSE(fromString<IdentificationMethod>(QStringLiteral("visual")));
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "TempHome.h"
+#include "Xmeml.h"
+
+#include "timeline/XMLTimelineParser.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+struct ParseCase
+{
+    const char *name;
+    QString document;
+    QList<TimelineFile> files;                        // any order
+    QHash<QString, QList<FrameRange>> clipUsages;
+    qint64 fps = 24;
+};
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+QList<TimelineFile> sortedById(QList<TimelineFile> files)
+{
+    std::sort(files.begin(), files.end(), [](const TimelineFile &a, const TimelineFile &b) { return a.id < b.id; });
+    return files;
+}
+
+class XMLTimelineParserCases : public TempHomeTest, public ::testing::WithParamInterface<ParseCase>
+{
+};
+
+using namespace Xmeml;
+
+TEST_P(XMLTimelineParserCases, ReadsFilesUsagesAndRate)
+{
+    const ParseCase &c = GetParam();
+    XMLTimelineParser parser(writeFile(QStringLiteral("cut.xml"), c.document.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    EXPECT_FALSE(parser.readError().has_value()) << parser.readError()->message.toStdString();
+    EXPECT_EQ(sortedById(result.files), sortedById(c.files));
+    EXPECT_EQ(result.clipUsages, c.clipUsages);
+    EXPECT_EQ(result.fps, c.fps);
+}
+
+const QString kA = QStringLiteral("file-a");
+const QString kB = QStringLiteral("file-b");
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XMLTimelineParserCases,
+    ::testing::Values(
+        ParseCase{"NtscRateReadsAsItsTimebase", document(rate(30, true), {clipItem(0, 50, fileDefinition(kA, "a.mp4"))}),
+                  {{kA, "a.mp4", ""}}, {{kA, {{0, 50}}}}, 30},
+        ParseCase{"NoTimebaseIs24", document(QString(), {clipItem(0, 50, fileReference(kA))}), {}, {{kA, {{0, 50}}}}, 24},
+        // The sequence's zero rate is passed over; the file's own rate further down is taken.
+        ParseCase{"ZeroTimebasePassedOverForALaterOne",
+                  document(QStringLiteral("<timebase>0</timebase>"), {clipItem(0, 5, fileDefinition(kA, "a.mp4"))}),
+                  {{kA, "a.mp4", ""}}, {{kA, {{0, 5}}}}, 25},
+        ParseCase{"DefinedOnceReferredToLater",
+                  document(rate(24), {clipItem(0, 10, fileDefinition(kA, "a.mp4")), clipItem(20, 30, fileReference(kA)),
+                                      clipItem(40, 50, fileReference(kA))}),
+                  {{kA, "a.mp4", ""}}, {{kA, {{0, 10}, {20, 30}, {40, 50}}}}, 24},
+        ParseCase{"TransitionClipGivesNoUsageButItsFile",
+                  document(rate(24), {clipItem(-1, 30, fileDefinition(kA, "a.mp4"))}), {{kA, "a.mp4", ""}}, {}, 24},
+        ParseCase{"StartOrEndThatIsNoIntegerDropsTheUsage",
+                  document(rate(24), {clipItem(QStringLiteral("1.5"), QStringLiteral("9"), fileDefinition(kA, "a.mp4")),
+                                      clipItem(QStringLiteral("+7"), QStringLiteral("99999999999999999999"), fileReference(kA)),
+                                      clipItem(QStringLiteral(" 3\n"), QStringLiteral("-0"), fileReference(kA))}),
+                  {{kA, "a.mp4", ""}}, {{kA, {{3, 0}}}}, 24},
+        ParseCase{"PercentEscapesDecodedSchemeAndHostKept",
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "my clip+1.mp4",
+                                                                     "file://localhost/Volumes/Media/my%20clip+1%C3%A9.mp4"))}),
+                  {{kA, "my clip+1.mp4", QStringLiteral("file://localhost/Volumes/Media/my clip+1\u00e9.mp4")}},
+                  {{kA, {{0, 1}}}}, 24},
+        ParseCase{"MalformedEscapeKeptAsWritten",
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "a.mp4", "file:///a%2.mp4"))}),
+                  {{kA, "a.mp4", "file:///a%2.mp4"}}, {{kA, {{0, 1}}}}, 24},
+        ParseCase{"LaterFullDefinitionWins",
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "first.mp4")),
+                                      clipItem(2, 3, fileDefinition(kA, "second.mp4"))}),
+                  {{kA, "second.mp4", ""}}, {{kA, {{0, 1}, {2, 3}}}}, 24},
+        ParseCase{"EmptyNameGivesNoFileButUsagesStay",
+                  document(rate(24), {clipItem(0, 1, QStringLiteral("<file id=\"file-a\"><name></name></file>")),
+                                      clipItem(5, 6, fileReference(kA))}),
+                  {}, {{kA, {{0, 1}, {5, 6}}}}, 24},
+        ParseCase{"FileNestedDeeperThanTheClipGivesNoUsage",
+                  document(rate(24), {clipItem(0, 1, QStringLiteral("<link>%1</link>").arg(fileDefinition(kA, "a.mp4")))}),
+                  {{kA, "a.mp4", ""}}, {}, 24},
+        ParseCase{"OnlyDirectNameAndPathurlOfTheFileCount",
+                  document(rate(24), {clipItem(0, 1, QStringLiteral("<file id=\"file-a\"><name>a.mp4</name>"
+                                                                     "<media><name>audio</name><pathurl>x</pathurl></media></file>"))}),
+                  {{kA, "a.mp4", ""}}, {{kA, {{0, 1}}}}, 24},
+        // An outer clip item holding a nested sequence: its own start and end come before the
+        // inner clip items, which replace it; only the inner ones count.
+        ParseCase{"NestedSequenceCountsInnerClipItemsOnly",
+                  document(rate(24),
+                           {QStringLiteral("<clipitem id=\"outer\"><start>100</start><end>400</end>%1"
+                                           "<sequence id=\"nested\"><media><video><track>%2%3</track></video></media>"
+                                           "</sequence></clipitem>")
+                                .arg(fileDefinition(kB, "nest.mov"), clipItem(0, 60, fileDefinition(kA, "a.mp4")),
+                                     clipItem(60, 90, fileReference(kA)))}),
+                  {{kA, "a.mp4", ""}, {kB, "nest.mov", ""}}, {{kA, {{0, 60}, {60, 90}}}}, 24}),
+    [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
+
+class XMLTimelineParserErrors : public TempHomeTest
+{
+};
+
+TEST_F(XMLTimelineParserErrors, ATruncatedDocumentKeepsWhatEndedBeforeTheBreak)
+{
+    const QString whole = document(rate(25), {clipItem(0, 10, fileDefinition(kA, "a.mp4")),
+                                              clipItem(10, 20, fileDefinition(kB, "b.mp4"))});
+    // Cut inside the second clip item's file definition.
+    const QString cut = whole.left(whole.indexOf(QStringLiteral("b.mp4")));
+    XMLTimelineParser parser(writeFile(QStringLiteral("cut.xml"), cut.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mp4", ""}}));
+    EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 10}}}}));
+    EXPECT_EQ(result.fps, 25);
+    ASSERT_TRUE(parser.readError().has_value());
+    EXPECT_EQ(parser.readError()->line, cut.count(u'\n') + 1);
+    EXPECT_GT(parser.readError()->column, 0);
+    EXPECT_EQ(parser.readError()->message,
+              QStringLiteral("cut.xml is not well-formed xml (line %1, column %2)")
+                  .arg(parser.readError()->line)
+                  .arg(parser.readError()->column));
+}
+
+TEST_F(XMLTimelineParserErrors, PlainTextAndMissingFilesGiveAnEmptyResultAndAnError)
+{
+    XMLTimelineParser text(writeFile(QStringLiteral("notes.txt"), "SESSION NOTES\nnothing here\n"));
+    TimelineParseResult result = text.parse();
+    EXPECT_TRUE(result.files.isEmpty());
+    EXPECT_TRUE(result.clipUsages.isEmpty());
+    EXPECT_EQ(result.fps, 24);
+    ASSERT_TRUE(text.readError().has_value());
+    EXPECT_EQ(text.readError()->message, QStringLiteral("notes.txt is not well-formed xml (line 1, column 1)"));
+
+    XMLTimelineParser missing(homePath(QStringLiteral("gone.xml")));
+    result = missing.parse();
+    EXPECT_TRUE(result.files.isEmpty());
+    EXPECT_EQ(result.fps, 24);
+    ASSERT_TRUE(missing.readError().has_value());
+    EXPECT_EQ(missing.readError()->message, QStringLiteral("can't open gone.xml"));
+}
+
+TEST_F(XMLTimelineParserErrors, ExternalEntitiesReadNothingAndExpansionIsBounded)
+{
+    const QString secret = writeFile(QStringLiteral("secret.txt"), "TOPSECRET");
+    const QString external = QStringLiteral(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [<!ENTITY leak SYSTEM \"file://%1\">]>\n"
+        "<xmeml><sequence><rate><timebase>30</timebase></rate>"
+        "<clipitem><start>0</start><end>9</end><file id=\"f\"><name>a&leak;.mp4</name>"
+        "<pathurl>file:///x/&leak;</pathurl></file></clipitem></sequence></xmeml>\n")
+                                 .arg(secret);
+    XMLTimelineParser parser(writeFile(QStringLiteral("external.xml"), external.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    for (const TimelineFile &file : result.files) {
+        EXPECT_FALSE(file.name.contains(QStringLiteral("TOPSECRET")));
+        EXPECT_FALSE(file.path.contains(QStringLiteral("TOPSECRET")));
+    }
+    EXPECT_EQ(result.fps, 30);
+
+    // A thousand-fold nesting of entities stops at the reader's expansion limit with an error.
+    QString laughs = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [<!ENTITY l0 \"ha\">");
+    for (int i = 1; i <= 9; ++i)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+    laughs += QStringLiteral("]>\n<xmeml><file id=\"f\"><name>&l9;</name></file></xmeml>\n");
+    XMLTimelineParser bomb(writeFile(QStringLiteral("laughs.xml"), laughs.toUtf8()));
+    const TimelineParseResult bombed = bomb.parse();
+    EXPECT_TRUE(bombed.files.isEmpty());
+    EXPECT_TRUE(bomb.readError().has_value());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "history/HistoryWindowController.h"
+#include "main/ContentView.h"
+#include "main/FakeQueue.h"
+#include "main/MainWindow.h"
+#include "main/MainWindowModel.h"
+#include "records/Library.h"
+#include "report/ProjectAnalysisScreen.h"
+#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+#include "tools/ToolLocator.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class SourceReportDropTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        for (const char *tool : {"yt-dlp", "ffmpeg"}) {
+            const QString path = BinaryManager::binDir() + QLatin1Char('/') + QLatin1String(tool);
+            writeFile(path, "#!/bin/sh\n");
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        }
+        Defaults::shared().setOnboardingStep(3);
+    }
+
+    void TearDown() override
+    {
+        HistoryWindowController::shared().closeWindow();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceReportTab)
+{
+    const QString timeline = writeFile(
+        QStringLiteral("exports/cut.xml"),
+        "<?xml version=\"1.0\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>"
+        "<media><video><track>"
+        "<clipitem><start>0</start><end>100</end><file id=\"f1\"><name>interview.mov</name>"
+        "<pathurl>file://localhost/media/interview.mov</pathurl></file></clipitem>"
+        "<clipitem><start>100</start><end>150</end><file id=\"f2\"><name>b-roll.mp4</name></file></clipitem>"
+        "</track></video></media></sequence></xmeml>\n");
+
+    Library library;
+    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    MainWindow window(new MainWindowModel(new FakeQueue, &tools, library));
+    window.show();
+    auto *content = window.findChild<ContentView *>();
+    ASSERT_NE(content, nullptr);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(timeline)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(content, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(content, &drop);
+
+    ProjectAnalysisScreen *screen = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        screen = qobject_cast<ProjectAnalysisScreen *>(HistoryWindowController::shared().window());
+        return screen && screen->isVisible();
+    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultText().isEmpty(); }, 5000));
+    const QString text = screen->resultText();
+    EXPECT_TRUE(text.contains(QStringLiteral("25 fps · 2 files"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("  interview.mov\n  b-roll.mp4"))) << text.toStdString();
+    EXPECT_TRUE(screen->errorText().isEmpty());
+    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+}
+
+} // namespace

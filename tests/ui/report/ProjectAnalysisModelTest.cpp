@@ -1,0 +1,114 @@
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisScreen.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+class ProjectAnalysisModelTest : public TempHomeTest
+{
+protected:
+    QString timeline(const QString &name, const QString &fileName)
+    {
+        return writeFile(name, QStringLiteral("<xmeml><sequence><rate><timebase>30</timebase></rate>"
+                                              "<clipitem><start>0</start><end>9</end><file id=\"f\"><name>%1</name>"
+                                              "</file></clipitem></sequence></xmeml>")
+                                   .arg(fileName)
+                                   .toUtf8());
+    }
+};
+
+TEST_F(ProjectAnalysisModelTest, StartsEmpty)
+{
+    ProjectAnalysisModel model(true, Defaults::shared());
+    EXPECT_TRUE(model.fromDemo());
+    EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
+    EXPECT_EQ(model.totalFiles(), 0);
+    EXPECT_TRUE(model.sources().isEmpty() && model.audioSources().isEmpty() && model.stockSources().isEmpty());
+    EXPECT_TRUE(model.unidentifiedFiles().isEmpty() && model.disconnectedVolumes().isEmpty());
+    EXPECT_EQ(model.fps(), 24);
+    EXPECT_EQ(model.parseTimeMs(), 0);
+    EXPECT_FALSE(model.hasAnalyzed());
+    EXPECT_TRUE(model.readError().isEmpty());
+    EXPECT_EQ(ProjectAnalysisModel::audioFileExts(),
+              (QSet<QString>{"mp3", "wav", "aac", "flac", "ogg", "m4a", "aiff", "aif", "wma", "opus"}));
+}
+
+TEST_F(ProjectAnalysisModelTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
+{
+    Defaults &defaults = Defaults::shared();
+    ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
+    ProjectAnalysisModel model(false, defaults);
+    QList<bool> onGuiThread;
+    QObject::connect(&model, &ProjectAnalysisModel::resultChanged, &model,
+                     [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
+    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    EXPECT_TRUE(model.isAnalyzing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onGuiThread.isEmpty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(onGuiThread, QList<bool>{true});
+    EXPECT_FALSE(model.isAnalyzing());
+    EXPECT_TRUE(model.hasAnalyzed());
+    EXPECT_TRUE(model.unidentifiedFiles().isEmpty());
+    EXPECT_EQ(model.readError(), QStringLiteral("notes.txt is not well-formed xml (line 1, column 1)"));
+    EXPECT_EQ(defaults.reportsAnalyzed(), 1);
+}
+
+TEST_F(ProjectAnalysisModelTest, ANewRunSupersedesTheRunningOne)
+{
+    ProjectAnalysisModel model(false, Defaults::shared());
+    QSignalSpy results(&model, &ProjectAnalysisModel::resultChanged);
+    const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
+    const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
+    model.analyzeFile(first);
+    model.analyzeFile(second);
+    ASSERT_TRUE(results.wait(5000));
+    QTest::qWait(200);
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(model.timelineName(), QStringLiteral("second.xml"));
+    EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("second.mov")});
+    EXPECT_EQ(model.fps(), 30);
+    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+}
+
+TEST_F(ProjectAnalysisModelTest, AModelGoneBeforeItsResultTakesNothing)
+{
+    auto *model = new ProjectAnalysisModel(false, Defaults::shared());
+    model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
+    delete model;
+    QTest::qWait(200);
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::ReportsAnalyzed));
+}
+
+TEST_F(ProjectAnalysisModelTest, AMovieDroppedOnTheScreenShowsItsErrorLine)
+{
+    ProjectAnalysisScreen screen(new ProjectAnalysisModel(false, Defaults::shared()), QString());
+    screen.show();
+    EXPECT_TRUE(screen.resultText().isEmpty());
+    EXPECT_TRUE(screen.errorText().isEmpty());
+
+    const QString movie = writeFile(QStringLiteral("clip.mov"), QByteArray("\0\0\0\x18" "ftypqt  ", 12) + QByteArray(64, '\x7f'));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(movie)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&screen, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&screen, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.errorText().isEmpty(); }, 5000));
+    EXPECT_TRUE(screen.errorText().startsWith(QStringLiteral("clip.mov is not well-formed xml (line 1, column ")))
+        << screen.errorText().toStdString();
+    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("no clips found")));
+}
+
+} // namespace
