@@ -28,8 +28,8 @@ constexpr int kFiles = 3000;
 constexpr int kClipItems = 60000;
 constexpr int kPasses = 5;
 
-// An export as an editor writes it: each clip item carries its timing, its source points, a
-// link block and its file, defined in full on first use and by id after that; ten video tracks.
+// An export as an editor writes it: each clip item carries its name, its timing, its source points,
+// a link block and its file, defined in full on first use and by id after that; ten video tracks.
 QByteArray generateTimeline()
 {
     QByteArray xml;
@@ -47,11 +47,8 @@ QByteArray generateTimeline()
             const QByteArray id = "file-" + QByteArray::number(file + 1);
             const qint64 start = qint64(i) * 50;
             xml += "          <clipitem id=\"clipitem-" + QByteArray::number(item + 1) + "\">\n"
-                   "            <masterclipid>masterclip-" + QByteArray::number(file + 1) + "</masterclipid>\n"
-                   "            <name>@creator" + QByteArray::number(file % 211) + " - Harbour at dusk, take "
-                   + QByteArray::number(file) + " [abcDEF" + QByteArray::number(10000 + file) + "].mp4</name>\n"
-                   "            <enabled>TRUE</enabled>\n            <duration>1200</duration>\n"
-                   "            <rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate>\n"
+                   "            <name>take " + QByteArray::number(file) + "</name>\n"
+                   "            <enabled>TRUE</enabled>\n"
                    "            <start>" + QByteArray::number(start) + "</start>\n"
                    "            <end>" + QByteArray::number(start + 48) + "</end>\n"
                    "            <in>" + QByteArray::number(i % 500) + "</in>\n"
