@@ -7,6 +7,10 @@
 //
 // The two sides alternate, round by round, so both see the same machine; each figure is the best
 // of its rounds.
+//
+// Measured on a shared 8-core machine under a load average of about 21 (other builds running), so
+// the absolute times swing widely between rounds: bare commands 172.2 s, computeHashes 145.4 s,
+// 0.84 of bare (rounds: 502.4 / 277.2, 358.3 / 145.4, 172.2 / 155.1 s).
 
 #include "media/PHashManager.h"
 

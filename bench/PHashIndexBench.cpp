@@ -7,6 +7,10 @@
 //
 // Each figure is the best of several passes in one process (Python's too), so that other work on
 // the machine distorts the ratio less.
+//
+// Measured on a shared 8-core machine under a load average of about 21: an 11.1 MB index of
+// 100,001 entries; Python's json.load 1.197 s, loadIndex 0.174 s (0.15 of Python), findMatch over
+// the loaded index 0.259 s (0.22 of Python).
 
 #include "media/PHashIndexFile.h"
 #include "media/PHashManager.h"
