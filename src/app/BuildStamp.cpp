@@ -1,5 +1,7 @@
 #include "BuildStamp.h"
 
+#include "base/BuildTimestamp.h"
+
 #include <QDateTime>
 
 QString formatBuildStamp(const QString &utcStamp, const QTimeZone &zone)
@@ -14,5 +16,5 @@ QString formatBuildStamp(const QString &utcStamp, const QTimeZone &zone)
 
 QString buildTimestamp()
 {
-    return formatBuildStamp(QStringLiteral(CORVANTIS_BUILD_TIMESTAMP), QTimeZone::systemTimeZone());
+    return formatBuildStamp(buildTimestampUtc(), QTimeZone::systemTimeZone());
 }

@@ -1,5 +1,6 @@
 #include "BugReport.h"
 
+#include "base/BuildTimestamp.h"
 #include "base/DiagnosticsManager.h"
 #include "base/DiagnosticsScrubber.h"
 #include "records/CSVLogger.h"
@@ -45,7 +46,7 @@ Facts collect()
     facts.generatedAt = QDateTime::currentDateTimeUtc();
     facts.sessionID = DiagnosticsManager::shared().sessionID();
     facts.appVersion = QStringLiteral(CORVANTIS_VERSION);
-    facts.appBuild = QStringLiteral(CORVANTIS_BUILD_TIMESTAMP);
+    facts.appBuild = buildTimestampUtc();
     facts.architecture = QSysInfo::currentCpuArchitecture();
     facts.systemVersion = QStringLiteral("%1, kernel %2")
                               .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());

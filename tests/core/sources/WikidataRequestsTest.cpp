@@ -30,7 +30,7 @@ TEST_F(WikidataRequests, LabelSearchSendsItsItemsInOrderAndReadsTheAnswer)
     EXPECT_EQ(results.at(1).description, QString());
 
     ASSERT_EQ(m_server.received().size(), 1);
-    const Request &sent = m_server.received().first();
+    const Request sent = m_server.received().first();
     EXPECT_EQ(sent.path, QStringLiteral("/w/api.php"));
     EXPECT_EQ(namesOf(sent), (QStringList{QStringLiteral("action"), QStringLiteral("search"), QStringLiteral("language"),
                                           QStringLiteral("type"), QStringLiteral("limit"), QStringLiteral("format")}));
@@ -50,7 +50,7 @@ TEST_F(WikidataRequests, FullTextSearchKeepsOnlyItemHits)
     EXPECT_EQ(ids, (QStringList{QStringLiteral("Q4200017"), QStringLiteral("Q733101")}));
 
     ASSERT_EQ(m_server.received().size(), 1);
-    const Request &sent = m_server.received().first();
+    const Request sent = m_server.received().first();
     EXPECT_EQ(namesOf(sent), (QStringList{QStringLiteral("action"), QStringLiteral("list"), QStringLiteral("srsearch"),
                                           QStringLiteral("srnamespace"), QStringLiteral("srlimit"),
                                           QStringLiteral("sroffset"), QStringLiteral("format")}));
@@ -171,7 +171,7 @@ TEST_F(WikidataRequests, ErrorStatusesAndCutConnectionsFailASearch)
         {"html", html()},
     };
     for (const auto &[name, answer] : answers) {
-        labelSearch = [answer](const Request &) { return answer; };
+        labelSearch = [answer = answer](const Request &) { return answer; };
         fullText = labelSearch;
         EXPECT_FALSE(failureOf(service().search(QStringLiteral("Lantern"), 5)).isEmpty()) << name;
         EXPECT_FALSE(failureOf(service().cirrusSearchQids(QStringLiteral("Lantern"), 5, 0)).isEmpty()) << name;

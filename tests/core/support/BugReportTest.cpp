@@ -1,5 +1,6 @@
 #include "support/BugReport.h"
 
+#include "base/BuildTimestamp.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
 #include "records/CSVLogger.h"
@@ -192,7 +193,7 @@ TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
     const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(false).split('\n');
     EXPECT_EQ(scrubbed.at(0), "Corvantis bug report");
     EXPECT_EQ(scrubbed.at(2), "session: " + DiagnosticsManager::shared().sessionID());
-    EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(CORVANTIS_VERSION, CORVANTIS_BUILD_TIMESTAMP));
+    EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(QStringLiteral(CORVANTIS_VERSION), buildTimestampUtc()));
     EXPECT_TRUE(scrubbed.at(4).startsWith("system: " + QSysInfo::currentCpuArchitecture() + " | "));
     EXPECT_EQ(scrubbed.at(7), "  yt-dlp: 2024.03.10 @ yt-dlp");
     EXPECT_EQ(scrubbed.at(8), "  ffmpeg: (unknown) @ ffmpeg");
