@@ -2,7 +2,7 @@
 // receives every file that no other timeline reader claims.
 #include "FuzzSupport.h"
 
-#include "timeline/PercentDecoding.h"
+#include "base/PercentDecoding.h"
 #include "timeline/XMLTimelineParser.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
+#include "tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,15 @@ QString TempHomeTest::writeFile(const QString &relative, const QByteArray &conte
         ADD_FAILURE() << "cannot write " << path.toStdString();
     file.write(contents);
     return path;
+}
+
+void TempHomeTest::installStandInTools() const
+{
+    for (const char *tool : {"yt-dlp", "ffmpeg"}) {
+        const QString path = BinaryManager::binDir() + QLatin1Char('/') + QLatin1String(tool);
+        writeFile(path, "#!/bin/sh\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
 }
 
 QByteArray TempHomeTest::readFile(const QString &path)

@@ -33,6 +33,9 @@ protected:
     // Writes a file below the temporary home, creating folders on the way.
     QString writeFile(const QString &relative, const QByteArray &contents) const;
     static QByteArray readFile(const QString &path);
+    // Executable stand-ins for the engine and the media processor in the tool folder, so the
+    // setup sheet stays away; nothing runs them.
+    void installStandInTools() const;
 
     std::unique_ptr<TempHome> m_home;
 };

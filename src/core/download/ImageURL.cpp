@@ -1,12 +1,12 @@
 #include "ImageURL.h"
 
 #include "AddressAdmission.h"
+#include "base/PercentDecoding.h"
 #include "base/PlatformDetector.h"
 #include "tools/FileDigest.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
+#include <cctype>
 
 namespace ImageURL {
 
@@ -29,51 +29,13 @@ const QStringList &extensionsInGuessOrder()
 constexpr qsizetype maxFileNameBytes = 255;
 constexpr qsizetype maxIdLikeLength = 8;
 
-int hexValue(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
-}
-
-// Percent escapes decoded as UTF-8; nothing when an escape is broken or the bytes are no UTF-8.
-std::optional<QString> decodePercent(const QString &text)
-{
-    QByteArray bytes;
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) != u'%')
-            continue;
-        bytes.append(QStringView(text).sliced(plainFrom, i - plainFrom).toUtf8());
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        const int high = hexValue(text.at(i + 1));
-        const int low = hexValue(text.at(i + 2));
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(char(high * 16 + low));
-        i += 2;
-        plainFrom = i + 1;
-    }
-    bytes.append(QStringView(text).sliced(plainFrom).toUtf8());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
-
 bool isIdLike(const QString &text)
 {
     const QList<uint> codePoints = text.toUcs4();
     if (codePoints.size() > maxIdLikeLength)
         return false;
     return std::all_of(codePoints.cbegin(), codePoints.cend(), [](uint c) {
-        return QChar::isNumber(char32_t(c)) || (c < 0x80 && hexValue(QChar(char16_t(c))) >= 0);
+        return QChar::isNumber(char32_t(c)) || (c < 0x80 && std::isxdigit(int(c)));
     });
 }
 
@@ -91,7 +53,7 @@ std::optional<QString> titleFromQuery(const QUrl &url)
     const qsizetype at = query.indexOf(QLatin1String("url="), 0, Qt::CaseInsensitive);
     if (at < 0)
         return std::nullopt;
-    const auto decoded = decodePercent(query.mid(at + 4));
+    const auto decoded = PercentDecoding::decoded(query.mid(at + 4));
     if (!decoded)
         return std::nullopt;
     const auto inner = parse(*decoded);
@@ -208,7 +170,7 @@ QString title(const QUrl &url, const QDateTime &now)
     QString candidate = withoutExtension(lastPathComponent(url));
     if (candidate.isEmpty() || candidate == u"/")
         candidate = QStringLiteral("image");
-    candidate = decodePercent(candidate).value_or(candidate);
+    candidate = PercentDecoding::decoded(candidate).value_or(candidate);
     if (isUsableTitle(candidate))
         return candidate;
     if (const auto named = titleFromQuery(url)) {

@@ -1,6 +1,6 @@
 #include "XMLTimelineParser.h"
 
-#include "PercentDecoding.h"
+#include "base/PercentDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -45,11 +45,7 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        for (const char *tool : {"yt-dlp", "ffmpeg"}) {
-            const QString path = BinaryManager::binDir() + QLatin1Char('/') + QLatin1String(tool);
-            writeFile(path, "#!/bin/sh\n");
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-        }
+        installStandInTools();
         m_queue = new FakeQueue;
         m_library = std::make_unique<Library>();
         m_library->reloadEntries();

@@ -29,15 +29,6 @@ protected:
         m_model->setTimings({50, 50});
     }
 
-    void installTools()
-    {
-        for (const char *tool : {"yt-dlp", "ffmpeg"}) {
-            const QString path = BinaryManager::binDir() + QLatin1Char('/') + QLatin1String(tool);
-            writeFile(path, "#!/bin/sh\n");
-            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-        }
-    }
-
     static void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
     {
         CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), QStringLiteral("a title"), url,
@@ -135,7 +126,7 @@ TEST_F(MainWindowModelTest, DownloadButtonNeedsAddressToolsValidLabelAndNoProbe)
     EXPECT_FALSE(m_model->canDownload());
     m_model->setUrlText(QStringLiteral("https://v.example/1"));
     EXPECT_FALSE(m_model->canDownload()); // no tools
-    installTools();
+    installStandInTools();
     EXPECT_TRUE(m_model->canDownload());
     m_model->label()->setText(QStringLiteral("ab"));
     EXPECT_FALSE(m_model->canDownload());
@@ -368,7 +359,7 @@ TEST_F(MainWindowModelTest, AppearanceAsksForSetupOnlyWithoutTools)
     m_model->appear();
     EXPECT_TRUE(m_model->showSetup());
     m_model->setShowSetup(false);
-    installTools();
+    installStandInTools();
     m_model->appear();
     EXPECT_FALSE(m_model->showSetup());
 }

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// Percent-escapes as timelines write them into file addresses.
+// Percent-escapes as timelines write them into file addresses and pages into image addresses.
 namespace PercentDecoding {
 
 // The text with every "%XY" escape decoded as UTF-8; nothing when an escape is malformed or the
