@@ -1,16 +1,19 @@
-// Loading a 100,000-row download log: the history entries, readEntries and the timeline analysis's
-// log index, timed beside Python's csv module reading the same file in the same run. Targets: each load takes at most a quarter of
-// Python's time, and a process that loads the 100,000 entries stays under 150 MB.
+// Loading a 100,000-row download log into history entries (and readEntries, and the timeline
+// analysis's log index), against Python's csv module reading
+// the same file. Targets: the first load in a fresh process at most a quarter of Python's first
+// read in a fresh process; a later load in the same process at most a quarter of Python's later
+// reads in its same process; the peak memory of the process that loads under 100 MB (Python's
+// peak is printed beside it).
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
-//   build/bench/HistoryLoadBench
+//   build/bench/HistoryLoadBench [RUNS]
+//   build/bench/HistoryLoadBench --write-log PATH     (only writes the log, for other benchmarks)
 //
-// The target ratio is taken in this process: the best of several passes, against the best of
-// several Python processes, so that other work on the machine distorts it less. A first load in a
-// fresh process is printed beside it with its page faults: there, touching fresh memory for the
-// first time can cost as much as the parsing (Python pays for its own memory the same way).
-// Memory is measured in that fresh process, which does nothing but load, so neither the
-// generator nor this process's other results are counted.
+// Fair by construction: cold is compared with cold (each side a new process that loads once) and
+// warm with warm (each side a new process that loads 1 + kWarmPasses times and reports its later
+// passes); the two sides alternate run by run, and which goes first alternates too. Medians and
+// the spread of all runs are printed. The log is the one of BenchLog.h: thousands of distinct
+// creators, labels and dates, so no cache of the reader is flattered by repetition.
 
 #include "BenchLog.h"
 
@@ -20,34 +23,23 @@
 #include "timeline/LogIndex.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kPasses = 5;
-constexpr int kFreshRuns = 3;
-constexpr char kFreshFlag[] = "--fresh-load";
-
-double megabytes(long kilobytes)
-{
-    return kilobytes / 1024.0;
-}
+constexpr int kDefaultRuns = 7;
+constexpr int kWarmPasses = 5;
+constexpr char kChildFlag[] = "--child";
 
 // A figure of /proc/self/status in kilobytes: "VmRSS" (resident now) or "VmHWM" (the peak).
 // getrusage's peak would not do: across fork and exec it keeps the parent's.
@@ -70,162 +62,176 @@ void useLibraryIn(const QString &home)
     Defaults::shared().setDownloadFolderPath(home + QStringLiteral("/library"));
 }
 
-long minorFaults()
+double median(std::vector<double> values)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The fresh process: loads once, keeps the result, and prints its peak, what it holds and what it
-// held before the load (kilobytes), the number of results, and the seconds and page faults of the
-// load.
-int measureFreshLoad(const QString &which)
+// The child: loads `passes` times, keeping each result until the next, and prints the number of
+// results, its peak memory (kilobytes), the seconds of the first pass and the median seconds of
+// the later ones.
+int measureInChild(const QString &which, int passes)
 {
-    const long idle = statusKilobytes("VmRSS");
-    const long faultsBefore = minorFaults();
-    QList<HistoryEntry> entries;
-    QList<QStringList> rows;
-    QElapsedTimer timer;
-    timer.start();
-    if (which == QLatin1String("loadEntries"))
-        entries = HistoryEntries::loadEntries();
-    else
-        rows = CSVLogger::readEntries();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const long faults = minorFaults() - faultsBefore;
-    std::printf("%ld %ld %ld %lld %.4f %ld\n", statusKilobytes("VmHWM"), statusKilobytes("VmRSS"), idle,
-                qint64(entries.size() + rows.size()), seconds, faults);
-    return 0;
-}
-
-struct FreshLoad
-{
-    long peak = 0; // kilobytes, the largest of the runs
-    long held = 0;
-    long idle = 0;
+    std::vector<double> seconds;
     qint64 results = 0;
-    double seconds = 1e9; // the best of the runs
-    long faults = 0;
-};
-
-FreshLoad freshLoad(const QString &which, const QString &home)
-{
-    FreshLoad best;
-    for (int i = 0; i < kFreshRuns; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kFreshFlag), which, home});
-        child.waitForFinished(120000);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 6)
-            qFatal("%s: the fresh process gave no figures", qPrintable(which));
-        best.peak = std::max(best.peak, figures.at(0).toLong());
-        best.held = std::max(best.held, figures.at(1).toLong());
-        best.idle = figures.at(2).toLong();
-        best.results = figures.at(3).toLongLong();
-        if (figures.at(4).toDouble() < best.seconds) {
-            best.seconds = figures.at(4).toDouble();
-            best.faults = figures.at(5).toLong();
-        }
-    }
-    return best;
-}
-
-double bestSeconds(int passes, const std::function<void()> &run)
-{
-    double best = 1e9;
     for (int i = 0; i < passes; ++i) {
         QElapsedTimer timer;
         timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        if (which == QLatin1String("loadEntries")) {
+            const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = entries.size();
+        } else if (which == QLatin1String("logIndex")) {
+            AnalysisContext analysis;
+            analysis.logPath = CSVLogger::csvPath();
+            const auto index = TimelineAnalysis::loadHistory(analysis);
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = index.size();
+        } else {
+            const QList<QStringList> rows = CSVLogger::readEntries();
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = rows.size();
+        }
     }
-    return best;
+    const double later = passes > 1 ? median(std::vector<double>(seconds.begin() + 1, seconds.end())) : 0;
+    std::printf("%lld %ld %.5f %.5f\n", results, statusKilobytes("VmHWM"), seconds.front(), later);
+    return 0;
 }
 
-struct PythonRead
+// What one process of either side reports.
+struct Sample
 {
-    double seconds = 1e9; // the best of the runs
-    long faults = 0;
+    qint64 results = 0;
+    double peakMB = 0;
+    double firstSeconds = 0;
+    double laterSeconds = 0;
 };
 
-PythonRead pythonRead(const QString &path)
+Sample parse(const QByteArray &output, const char *side)
 {
-    const QString script = QStringLiteral(
-        "import csv,resource,sys,time\n"
-        "f0=resource.getrusage(resource.RUSAGE_SELF).ru_minflt\n"
-        "t=time.perf_counter()\n"
-        "with open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
-        "    rows=list(csv.reader(f))\n"
-        "print(time.perf_counter()-t, resource.getrusage(resource.RUSAGE_SELF).ru_minflt-f0)\n");
-    PythonRead best;
-    for (int i = 0; i < kFreshRuns; ++i) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-        python.waitForFinished(120000);
-        const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() == 2 && figures.at(0).toDouble() < best.seconds)
-            best = {figures.at(0).toDouble(), figures.at(1).toLong()};
-    }
-    return best;
+    const QList<QByteArray> figures = output.trimmed().split(' ');
+    if (figures.size() != 4)
+        qFatal("%s gave no figures: %s", side, output.constData());
+    return {figures.at(0).toLongLong(), figures.at(1).toLong() / 1024.0, figures.at(2).toDouble(),
+            figures.at(3).toDouble()};
 }
 
-void report(const char *name, double inProcess, const FreshLoad &fresh, const PythonRead &python,
-            bool memoryTarget)
+Sample runCorvantis(const QString &which, const QString &home, int passes)
 {
-    std::printf("%s: %lld results\n", name, fresh.results);
-    std::printf("  in this process, best of %d: %.3f s = %.2f of python (target <= 0.25)\n", kPasses,
-                inProcess, inProcess / python.seconds);
-    std::printf("  first load in a fresh process, best of %d: %.3f s = %.2f of python, %.1fk page faults\n",
-                kFreshRuns, fresh.seconds, fresh.seconds / python.seconds, fresh.faults / 1000.0);
-    std::printf("  memory of that process: peak %.1f MB, held %.1f MB, %.1f MB over the idle process%s\n",
-                megabytes(fresh.peak), megabytes(fresh.held), megabytes(fresh.held - fresh.idle),
-                memoryTarget ? " (target: peak < 150 MB)" : "");
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kChildFlag), which, home, QString::number(passes)});
+    child.waitForFinished(300000);
+    return parse(child.readAllStandardOutput(), "the loading process");
+}
+
+Sample runPython(const QString &path, int passes)
+{
+    // Keeps each pass's rows until the next, as the other side does; reports its peak as the
+    // kernel counts it, like the other side.
+    const QString script = QStringLiteral(
+        "import csv,statistics,sys,time\n"
+        "def peak():\n"
+        "    for line in open('/proc/self/status'):\n"
+        "        if line.startswith('VmHWM:'): return int(line.split()[1])\n"
+        "times=[]; rows=None\n"
+        "for _ in range(int(sys.argv[2])):\n"
+        "    t=time.perf_counter()\n"
+        "    with open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
+        "        rows=list(csv.reader(f))\n"
+        "    times.append(time.perf_counter()-t)\n"
+        "later=statistics.median(times[1:]) if len(times)>1 else 0\n"
+        "print(len(rows)-1, peak(), '%.5f'%times[0], '%.5f'%later)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, QString::number(passes)});
+    python.waitForFinished(300000);
+    return parse(python.readAllStandardOutput(), "python");
+}
+
+struct Series
+{
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double med() const { return median(values); }
+    double lo() const { return *std::min_element(values.begin(), values.end()); }
+    double hi() const { return *std::max_element(values.begin(), values.end()); }
+};
+
+void line(const char *name, const Series &s, const char *unit, double scale)
+{
+    std::printf("  %-28s median %8.3f %s   spread %.3f-%.3f\n", name, s.med() * scale, unit, s.lo() * scale,
+                s.hi() * scale);
+}
+
+void compare(const char *which, int runs, const QString &home, const QString &path)
+{
+    Series cold, coldPython, warm, warmPython, peak, peakPython;
+    qint64 results = 0;
+    for (int run = 0; run < runs; ++run) {
+        const bool oursFirst = run % 2 == 0;
+        Sample ours, theirs;
+        const auto both = [&](int passes) {
+            if (oursFirst) {
+                ours = runCorvantis(QLatin1String(which), home, passes);
+                theirs = runPython(path, passes);
+            } else {
+                theirs = runPython(path, passes);
+                ours = runCorvantis(QLatin1String(which), home, passes);
+            }
+        };
+        // Cold: one load in a new process each.
+        both(1);
+        cold.add(ours.firstSeconds);
+        coldPython.add(theirs.firstSeconds);
+        peak.add(ours.peakMB);
+        peakPython.add(theirs.peakMB);
+        results = ours.results;
+        // Warm: the later passes of a process that loads several times.
+        both(1 + kWarmPasses);
+        warm.add(ours.laterSeconds);
+        warmPython.add(theirs.laterSeconds);
+    }
+    std::printf("\n%s: %lld results, %d alternating runs of each\n", which, results, runs);
+    std::printf(" cold (first load, new process)\n");
+    line(which, cold, "s ", 1);
+    line("python csv", coldPython, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 0.25)\n", cold.med() / coldPython.med());
+    std::printf(" warm (later passes, same process, %d each)\n", kWarmPasses);
+    line(which, warm, "s ", 1);
+    line("python csv", warmPython, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 0.25)\n", warm.med() / warmPython.med());
+    std::printf(" peak memory of the cold process\n");
+    line(which, peak, "MB", 1);
+    line("python csv", peakPython, "MB", 1);
+    std::printf("  target: < 100 MB\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], kFreshFlag) == 0) {
+    if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         useLibraryIn(QString::fromLocal8Bit(argv[3]));
-        return measureFreshLoad(QString::fromLatin1(argv[2]));
+        return measureInChild(QString::fromLatin1(argv[2]), std::atoi(argv[4]));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--write-log") == 0) {
+        writeBenchLog(QString::fromLocal8Bit(argv[2]), kRows);
+        return 0;
     }
 
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     QCoreApplication app(argc, argv);
     useLibraryIn(home.path());
-    writeBenchLog(CSVLogger::csvPath(), kRows);
-
-    benchmark::RegisterBenchmark("HistoryEntries::loadEntries/100k", [](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(HistoryEntries::loadEntries());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CSVLogger::readEntries/100k", [](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(CSVLogger::readEntries());
-    })->Unit(benchmark::kMillisecond);
-    AnalysisContext analysis;
-    analysis.logPath = CSVLogger::csvPath();
-    benchmark::RegisterBenchmark("TimelineAnalysis::loadHistory/100k", [&analysis](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(TimelineAnalysis::loadHistory(analysis));
-    })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    const double history = bestSeconds(kPasses, [] { benchmark::DoNotOptimize(HistoryEntries::loadEntries()); });
-    const double read = bestSeconds(kPasses, [] { benchmark::DoNotOptimize(CSVLogger::readEntries()); });
-    const PythonRead python = pythonRead(CSVLogger::csvPath());
-    std::printf("\n%d rows, %.1f MB\n", kRows, QFileInfo(CSVLogger::csvPath()).size() / 1048576.0);
-    std::printf("python csv, best of %d fresh processes: %.3f s, %.1fk page faults\n", kFreshRuns,
-                python.seconds, python.faults / 1000.0);
-    report("loadEntries", history, freshLoad(QStringLiteral("loadEntries"), home.path()), python, true);
-    report("readEntries", read, freshLoad(QStringLiteral("readEntries"), home.path()), python, false);
-    const double index = bestSeconds(kPasses, [&analysis] { benchmark::DoNotOptimize(TimelineAnalysis::loadHistory(analysis)); });
-    std::printf("loadHistory: in this process, best of %d: %.3f s = %.2f of python (target <= 0.25)\n", kPasses,
-                index, index / python.seconds);
+    const QString path = CSVLogger::csvPath();
+    writeBenchLog(path, kRows);
+    std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);
+    compare("loadEntries", runs, home.path(), path);
+    compare("readEntries", runs, home.path(), path);
+    compare("logIndex", runs, home.path(), path);
     return 0;
 }

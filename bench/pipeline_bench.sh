@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Times one download through the real pipeline (PipelineBenchDriver) against the same probe,
-# download, ffprobe, tag and checksum commands run bare, on a 20 MB H.264/AAC clip served from
-# 127.0.0.1. The runs alternate, so both see the same machine; each starts from an empty library.
+# download, ffprobe, tag and checksum commands run bare (the checksum with `openssl dgst -sha256`,
+# a fast hasher), on a 20 MB H.264/AAC clip served from 127.0.0.1. The two sides alternate run by
+# run (at least ten each), so both see the same machine; each run starts from an empty library in
+# a fresh home. The median and the spread (min-max) of each side are reported.
+#
+# Two set-ups, each measured in full:
+# - system tools: the engine and the media processor of /usr/bin, which the application trusts as
+#   they are;
+# - tool folder: the engine installed in the application's tool folder (a copy of the system's, as
+#   an install leaves it), which the application checks against its pinned SHA-256 before every
+#   download. The bare side runs the same copy without any check.
 #
 #   bash bench/pipeline_bench.sh BUILD_DIR [RUNS]    (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
 set -euo pipefail
 
 build=${1:?usage: pipeline_bench.sh BUILD_DIR [RUNS]}
-runs=${2:-5}
+runs=${2:-10}
+(( runs >= 10 )) || { echo "at least ten runs of each side" >&2; exit 2; }
 driver="$(cd "$build" && pwd)/bench/PipelineBenchDriver"
 [ -x "$driver" ] || { echo "no $driver: build with -DCORVANTIS_BENCH=ON" >&2; exit 2; }
 ytdlp=/usr/bin/yt-dlp
@@ -34,9 +44,15 @@ server=$!
 url="http://127.0.0.1:$port/benchclip.mp4"
 for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 
+setup=system
 fresh_home() {
     rm -rf "$work/home"
     mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/Videos/Corvantis"
+    if [ "$setup" = toolfolder ]; then
+        mkdir -p "$work/home/.local/share/Corvantis/bin"
+        cp /usr/bin/yt-dlp "$work/home/.local/share/Corvantis/bin/yt-dlp"
+        cp /usr/bin/ffmpeg "$work/home/.local/share/Corvantis/bin/ffmpeg"
+    fi
 }
 
 pipeline() {
@@ -47,7 +63,8 @@ pipeline() {
 
 bare() {
     fresh_home
-    local lib="$work/home/Videos/Corvantis" prints=()
+    local lib="$work/home/Videos/Corvantis" prints=() ytdlp=$ytdlp
+    [ "$setup" = toolfolder ] && ytdlp="$work/home/.local/share/Corvantis/bin/yt-dlp"
     for t in '%(id)s' '%(title)s' '%(uploader_id)s' '%(channel)s' '%(uploader)s' \
              '%(upload_date>%Y-%m-%d)s' '%(description).200s' '%(vcodec)s' '%(ext)s' \
              '%(duration)s' '%(webpage_url)s' '%(extractor)s'; do
@@ -64,7 +81,7 @@ bare() {
     "$ffmpeg" -nostdin -loglevel error -i "$file" -c copy -metadata "comment=crvt-src:$url" \
         -metadata "description=crvt-src:benchclip" -y "$file.crvt_tmp.mp4"
     mv -f "$file.crvt_tmp.mp4" "$file"
-    sha256sum "$file" >/dev/null
+    openssl dgst -sha256 "$file" >/dev/null
 }
 
 # Wall time of one command in milliseconds.
@@ -74,21 +91,32 @@ timed() {
     "$@"
     echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
-pipeline_times=()
-bare_times=()
-pipeline && bare # warm the caches and the tools once, untimed
-for i in $(seq "$runs"); do
-    pipeline_times+=("$(timed pipeline)")
-    bare_times+=("$(timed bare)")
-    echo "run $i: pipeline ${pipeline_times[-1]} ms, bare ${bare_times[-1]} ms"
-done
-
-python3 - "${pipeline_times[*]}" "${bare_times[*]}" <<'PY'
+measure() {
+    local pipeline_times=() bare_times=()
+    pipeline && bare # warm the caches and the tools once, untimed
+    for i in $(seq "$runs"); do
+        # Which side goes first alternates too, so neither always follows the other.
+        if (( i % 2 )); then
+            pipeline_times+=("$(timed pipeline)")
+            bare_times+=("$(timed bare)")
+        else
+            bare_times+=("$(timed bare)")
+            pipeline_times+=("$(timed pipeline)")
+        fi
+        echo "  run $i: pipeline ${pipeline_times[-1]} ms, bare ${bare_times[-1]} ms"
+    done
+    python3 - "${pipeline_times[*]}" "${bare_times[*]}" <<'PY'
 import statistics, sys
 pipeline = [int(t) / 1000 for t in sys.argv[1].split()]
 bare = [int(t) / 1000 for t in sys.argv[2].split()]
 for name, times in (("pipeline", pipeline), ("bare", bare)):
-    print(f"{name:9s} mean {statistics.mean(times):.3f} s  median {statistics.median(times):.3f} s"
-          f"  min {min(times):.3f} s")
-print(f"ratio (median) {statistics.median(pipeline) / statistics.median(bare):.3f}  target <= 1.05")
+    print(f"  {name:9s} median {statistics.median(times):.3f} s  spread {min(times):.3f}-{max(times):.3f} s"
+          f"  (n={len(times)})")
+print(f"  ratio of medians {statistics.median(pipeline) / statistics.median(bare):.3f}  target <= 1.05")
 PY
+}
+
+for setup in system toolfolder; do
+    echo "set-up: $setup"
+    measure
+done

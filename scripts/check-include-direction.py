@@ -32,6 +32,8 @@ LAYERS = [
     # The main window's rules hold no widgets, so they may not reach the controls.
     "src/ui/main/rules",
     "src/ui/widgets",
+    # The web view module, loaded on demand: it sees only the interface it implements.
+    "src/ui/webview",
     "src/ui/shell",
     "src/ui/playlist",
     "src/ui/help",

@@ -328,9 +328,41 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     }
     row.clear();
     row.reserve(pieces_.size());
+    // The texts of a row that do not repeat are decoded into one block, and each field is a
+    // string over its part of it: one allocation per row instead of one per field. On a large
+    // log the allocator was the biggest cost of a load, and each allocation's own overhead a
+    // tenth of its memory. Each part is followed by a terminating zero, as any string's is; a
+    // field changed later is copied out first, as any shared string is.
+    qsizetype units = 0;
+    for (qsizetype column = 0; column < pieces_.size(); ++column) {
+        if (!repeatsAcrossRows(column) && !pieces_.at(column).bytes.isEmpty())
+            units += pieces_.at(column).bytes.size() + 1; // UTF-16 never needs more units than UTF-8 bytes
+    }
+    QString block;
+    QChar *next = nullptr;
+    if (units > 0) {
+        block = QString(units, Qt::Uninitialized);
+        next = block.data();
+    }
+    // A byte order mark inside a value is kept, as decodeField keeps it.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     for (qsizetype column = 0; column < pieces_.size(); ++column) {
         const QByteArrayView bytes = pieces_.at(column).bytes;
-        row.append(repeatsAcrossRows(column) ? shared_[size_t(column)].text(bytes) : decodeField(bytes));
+        if (repeatsAcrossRows(column)) {
+            row.append(shared_[size_t(column)].text(bytes));
+            continue;
+        }
+        if (bytes.isEmpty()) {
+            row.append(QString());
+            continue;
+        }
+        QChar *const start = next;
+        next = decoder.appendToBuffer(start, bytes);
+        *next++ = QChar(u'\0');
+        QStringPrivate &whole = block.data_ptr();
+        whole.d_ptr()->ref();
+        row.append(QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), next - 1 - start)));
     }
 }
 

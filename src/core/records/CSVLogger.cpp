@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "CSVLogIO.h"
 #include "Library.h"
+#include "LoggedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,27 @@ int mendMaster(const QList<QByteArray> &lines)
     return count;
 }
 
+// Whether the library log may already record the file `filename` under `key`: answered from the
+// library's record of logged files while that describes the log as it is now, else by searching
+// the log. The caller holds lock() and the log's file lock.
+std::optional<QByteArray> loggedRow(const QString &logPath, const std::shared_ptr<LoggedFiles> &logged,
+                                    const QString &key, const QString &filename)
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    if (logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath)) {
+        // As appended (with the formula guard), or as a row edit wrote it (without).
+        const QString guardedName = parseCSVLine(encodeGuardedQuoted(filename)).value(0).trimmed();
+        const QString plainName = parseCSVLine(csvQuote(filename)).value(0).trimmed();
+        if (!logged->mayHold(key, guardedName) && !logged->mayHold(key, plainName))
+            return std::nullopt;
+    }
+    // Perhaps logged (or nothing to go by): the log itself decides.
+    if (const auto bytes = detail::readBytes(logPath))
+        return detail::findLoggedRow(*bytes, key, filename);
+    return std::nullopt;
+}
+
 LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
 {
     const QString logPath = Library::logPathIn(libraryFolder);
@@ -96,29 +118,38 @@ LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
     if (!fileLock.acquired())
         return LogOutcome::Failed;
 
+    // A row logged into a library that is no longer the current one is not part of what it keeps.
+    Library &library = Library::current();
+    const bool current = library.folder() == libraryFolder;
+    const std::shared_ptr<LoggedFiles> logged = current ? library.loggedFiles() : nullptr;
+    const bool loggedWasCurrent = logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath);
+
     // The id as a reader will see it once it is stored.
     const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
-    if (const auto bytes = detail::readBytes(logPath)) {
-        if (const auto row = detail::findLoggedRow(*bytes, key, values.at(columnIndex(Column::Filename)))) {
-            mendMaster({*row});
-            return LogOutcome::AlreadyLogged;
-        }
+    if (const auto row = loggedRow(logPath, logged, key, values.at(columnIndex(Column::Filename)))) {
+        mendMaster({*row});
+        return LogOutcome::AlreadyLogged;
     }
 
-    const QByteArray line = (formatRow(values) + u'\n').toUtf8();
+    const QString formatted = formatRow(values);
+    const QByteArray line = (formatted + u'\n').toUtf8();
     if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
         return LogOutcome::Failed;
+    const QStringList stored = parseRow(formatted);
+    // Still under the file lock: the log is now what it was plus this row, and nothing else.
+    if (loggedWasCurrent) {
+        logged->add(detail::rowVideoId(stored), stored.value(columnIndex(Column::Filename)).trimmed());
+        logged->stamp = LoggedFiles::stampOf(logPath);
+    }
     // The library log is the record; a master log that misses the row is mended later.
     if (masterFolderExists()) {
         const detail::LogFileLock masterLock(masterLogPath());
         if (masterLock.acquired())
             detail::appendRows(masterLogPath(), line, detail::masterLogMode);
     }
-    // The history shows the row as a reader will see it; a row logged into a library that is no
-    // longer the current one is not part of the history shown.
-    Library &library = Library::current();
-    if (library.folder() == libraryFolder)
-        library.noteRowAppended(parseRow(formatRow(values)));
+    // The history shows the row as a reader will see it.
+    if (current)
+        library.noteRowAppended(stored);
     return LogOutcome::Appended;
 }
 

@@ -4,7 +4,9 @@
 #include "base/PlatformDetectorDetail.h"
 #include "CSVLogger.h"
 #include "CSVLogScan.h"
+#include "LoggedFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
@@ -211,10 +213,26 @@ QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEn
     return loadEntriesFrom(CSVLogger::csvPath());
 }
 
-QList<HistoryEntry> loadEntriesFrom(const QString &path)
+namespace {
+
+// Whether the file ends with its last row's line feed (or holds nothing): a last row without one
+// was cut short, and the duplicate test must not take it for logged.
+bool endsWithLineFeed(const QString &path, qint64 size)
+{
+    if (size == 0)
+        return true;
+    QFile file(path);
+    char last = 0;
+    return file.open(QIODevice::ReadOnly) && file.seek(size - 1) && file.getChar(&last) && last == '\n';
+}
+
+} // namespace
+
+QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels)
 {
     if (const auto observer = g_readObserver.load())
         observer();
+    const auto stampBefore = logged ? LoggedFiles::stampOf(path) : std::nullopt;
     CSVLogger::detail::RowReader reader;
     PlatformCache platforms;
     RandomIds ids;
@@ -235,8 +253,19 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path)
             reader.parse(line, fields);
             if (fields.size() < 8)
                 return;
+            if (logged)
+                logged->add(QStringView(fields.at(6)).trimmed(), QStringView(fields.at(7)).trimmed());
+            if (labels && fields.size() > 8) {
+                // Labels repeat, so their texts are shared with the row's: no copy is made.
+                QString label = fields.at(8).trimmed();
+                if (!label.isEmpty())
+                    labels->insert(std::move(label));
+            }
             entries.add(entryFromFields(fields, ids.next(), platforms));
         });
+    if (logged && read && stampBefore && stampBefore == LoggedFiles::stampOf(path)
+        && endsWithLineFeed(path, stampBefore->size))
+        logged->stamp = stampBefore;
     return read ? entries.takeNewestFirst() : QList<HistoryEntry>();
 }
 

@@ -3,9 +3,12 @@
 #include "HistoryEntry.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
+
+class LoggedFiles;
 
 // Turns the library's download log into history entries for the library windows (history list,
 // statistics, the main window's already-downloaded check, the untracked-clips scan).
@@ -16,7 +19,11 @@ namespace HistoryEntries {
 // not read. Reads on the caller's thread without the log's lock; an unreadable log gives nothing.
 QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries = std::nullopt);
 // loadEntries for the log at `path` (the library object reads its own log off the GUI thread).
-QList<HistoryEntry> loadEntriesFrom(const QString &path);
+// With `logged`, every row's video id and file name go into it too, and its stamp is set when the
+// read saw one state of the file; with `labels`, every row's non-empty trimmed project label (of
+// all rows, also those folded away), so one pass gives the library all it keeps.
+QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr,
+                                    QSet<QString> *labels = nullptr);
 // The entry of one row in the log's columns (at least eight fields), as a load would make it.
 HistoryEntry entryFromRow(QStringList fields);
 // Called at the start of every read of a log, on the reading thread; tests count reads with it.

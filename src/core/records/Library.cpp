@@ -3,6 +3,7 @@
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
+#include "records/LoggedFiles.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -22,11 +24,13 @@ Library *g_current = nullptr;
 
 } // namespace
 
-// What one read of the log gives.
+// What one read of the log gives, ready to be taken over as it is.
 struct Library::Loaded
 {
     QList<HistoryEntry> entries;
     QStringList labels;
+    Index index;
+    std::shared_ptr<LoggedFiles> logged;
 };
 
 // The promise behind whenEntriesReady(): started at once, finished by the first read.
@@ -120,9 +124,10 @@ void Library::setFolder(const QString &folder)
         Defaults::shared().setDownloadFolderPath(folder);
     }
     originalSources().load();
+    setLoggedFiles(nullptr);
     m_entries.clear();
     m_labels.clear();
-    indexEntries();
+    m_index = {};
     if (m_entriesReady) {
         m_entriesReady = false;
         m_ready->finish();
@@ -165,9 +170,9 @@ void Library::noteRowAppended(const QStringList &fields)
             // Positions count from the oldest entry, so the others keep theirs.
             const HistoryEntry &entry = m_entries.constFirst();
             const qsizetype position = m_entries.size() - 1;
-            m_byURL.insert(entry.url, position);
+            m_index.byURL.insert(entry.url, position);
             if (!entry.videoId.isEmpty())
-                m_byVideoId.insert(entry.videoId, position);
+                m_index.byVideoId.insert(entry.videoId, position);
             const QString label = fields.value(8).trimmed();
             if (!label.isEmpty()) {
                 const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
@@ -196,18 +201,30 @@ QFuture<void> Library::whenEntriesReady()
     return m_ready->promise.future();
 }
 
+std::shared_ptr<LoggedFiles> Library::loggedFiles() const
+{
+    QMutexLocker guard(&m_loggedMutex);
+    return m_logged;
+}
+
+void Library::setLoggedFiles(std::shared_ptr<LoggedFiles> files)
+{
+    QMutexLocker guard(&m_loggedMutex);
+    m_logged = std::move(files);
+}
+
 std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
 {
-    const auto found = m_byURL.constFind(url);
-    if (found == m_byURL.cend())
+    const auto found = m_index.byURL.constFind(url);
+    if (found == m_index.byURL.cend())
         return std::nullopt;
     return m_entries.at(m_entries.size() - 1 - *found);
 }
 
 std::optional<HistoryEntry> Library::entryForVideoId(const QString &videoId) const
 {
-    const auto found = m_byVideoId.constFind(videoId.trimmed());
-    if (videoId.trimmed().isEmpty() || found == m_byVideoId.cend())
+    const auto found = m_index.byVideoId.constFind(videoId.trimmed());
+    if (videoId.trimmed().isEmpty() || found == m_index.byVideoId.cend())
         return std::nullopt;
     return m_entries.at(m_entries.size() - 1 - *found);
 }
@@ -217,41 +234,62 @@ void Library::reloadEntries()
     const quint64 generation = ++m_loadGeneration;
     const QString path = logPath();
     m_loading = true;
-    QtConcurrent::run([path] { return Loaded{HistoryEntries::loadEntriesFrom(path), CSVLogger::existingTagsIn(path)}; })
-        .then(this, [this, generation](Loaded loaded) {
-            // A later read was asked for (another write, another folder): only its answer counts.
-            if (generation != m_loadGeneration)
-                return;
-            m_loading = false;
-            installEntries(std::move(loaded.entries), std::move(loaded.labels));
-        });
+    // Everything but the hand-over is done on the worker: at 100,000 rows even building the
+    // look-ups would hold the GUI thread for more than a frame.
+    QtConcurrent::run([path] {
+        auto loaded = std::make_shared<Loaded>();
+        loaded->logged = std::make_shared<LoggedFiles>();
+        QSet<QString> labels;
+        loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels);
+        loaded->labels = QStringList(labels.cbegin(), labels.cend());
+        std::sort(loaded->labels.begin(), loaded->labels.end());
+        loaded->index = indexOf(loaded->entries);
+        // Room in front of the newest entry, so that the rows appended before the next read go in
+        // front without moving the others on the GUI thread.
+        loaded->entries.prepend(HistoryEntry{});
+        loaded->entries.removeFirst();
+        return loaded;
+    }).then(this, [this, generation](std::shared_ptr<Loaded> loaded) {
+        // A later read was asked for (another write, another folder): only its answer counts.
+        if (generation != m_loadGeneration)
+            return;
+        m_loading = false;
+        // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
+        installEntries(std::move(*loaded));
+    });
 }
 
-void Library::installEntries(QList<HistoryEntry> entries, QStringList labels)
+void Library::installEntries(Loaded loaded)
 {
-    m_entries = std::move(entries);
-    m_labels = std::move(labels);
-    indexEntries();
+    setLoggedFiles(std::move(loaded.logged));
+    // The entries replaced go on a worker: freeing 100,000 of them takes the GUI thread longer
+    // than a frame. Whoever still shares them keeps them alive as before.
+    auto replaced = std::make_shared<Loaded>();
+    replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
+    replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
+    replaced->index = std::exchange(m_index, std::move(loaded.index));
+    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
     markReady();
     Q_EMIT entriesChanged();
 }
 
-void Library::indexEntries()
+Library::Index Library::indexOf(const QList<HistoryEntry> &entries)
 {
-    m_byURL.clear();
-    m_byVideoId.clear();
-    m_byURL.reserve(m_entries.size());
-    m_byVideoId.reserve(m_entries.size());
+    Index index;
+    index.byURL.reserve(entries.size());
+    index.byVideoId.reserve(entries.size());
     // Newest first: the first entry seen for a key is the one a look-up answers. Positions count
     // from the oldest entry, so that an appended row, put in front, moves none of them.
-    const qsizetype last = m_entries.size() - 1;
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const HistoryEntry &entry = m_entries.at(i);
-        if (!m_byURL.contains(entry.url))
-            m_byURL.insert(entry.url, last - i);
-        if (!entry.videoId.isEmpty() && !m_byVideoId.contains(entry.videoId))
-            m_byVideoId.insert(entry.videoId, last - i);
+    const qsizetype last = entries.size() - 1;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const HistoryEntry &entry = entries.at(i);
+        if (!index.byURL.contains(entry.url))
+            index.byURL.insert(entry.url, last - i);
+        if (!entry.videoId.isEmpty())
+            if (!index.byVideoId.contains(entry.videoId))
+                index.byVideoId.insert(entry.videoId, last - i);
     }
+    return index;
 }
 
 void Library::markReady()

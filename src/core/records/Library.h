@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class LoggedFiles;
 class OriginalSourceStore;
 
 // The user's library: the folder the downloads go into, its download log with the log's one lock,
@@ -73,6 +75,9 @@ public:
     // An appended row, in the log's ten columns, is in the entries cache at once; the full read
     // that follows replaces it.
     void noteRowAppended(const QStringList &fields);
+    // The files the current log records, for the append's duplicate test (any thread). Use it
+    // only under logLock() and only while its stamp is the log's; null before the first read.
+    std::shared_ptr<LoggedFiles> loggedFiles() const;
 
     // --- Original sources --------------------------------------------------------------------
 
@@ -104,16 +109,23 @@ Q_SIGNALS:
 
 private:
     struct Loaded;
-    void installEntries(QList<HistoryEntry> entries, QStringList labels);
-    void indexEntries();
+    struct Index
+    {
+        QHash<QString, qsizetype> byURL;
+        QHash<QString, qsizetype> byVideoId;
+    };
+    static Index indexOf(const QList<HistoryEntry> &entries);
+    void installEntries(Loaded loaded);
+    void setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();
 
     QRecursiveMutex m_logLock;
     std::unique_ptr<OriginalSourceStore> m_sources;
     QList<HistoryEntry> m_entries;
-    QHash<QString, qsizetype> m_byURL;
-    QHash<QString, qsizetype> m_byVideoId;
+    Index m_index;
     QStringList m_labels;
+    mutable QMutex m_loggedMutex;
+    std::shared_ptr<LoggedFiles> m_logged;
     bool m_entriesReady = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

@@ -1,8 +1,12 @@
 #include "CSVLogFixture.h"
 
+#include "records/Library.h"
+#include "records/LoggedFiles.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QSet>
 #include <QElapsedTimer>
 #include <QThread>
@@ -361,4 +365,55 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
     QFile::remove(masterPath());
     EXPECT_EQ(CSVLogger::mendMasterLog(), 3);
     EXPECT_EQ(masterBytes(), full);
+}
+
+// Once the library has read its log, the duplicate test answers from the library's record of the
+// logged files instead of reading the log again. It must agree with the log in every case: after
+// this process's own appends (which keep the record current), and after another copy wrote (which
+// leaves the record behind, so the log is read).
+TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
+{
+    createAppDataFolder();
+    writeLog(QByteArray(kHeader)
+             + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,abc,\"file [abc].mp4\",,\n"
+             + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,g,\"'=g.mp4\",,\n"
+             + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,longid123,\"long.mp4\",,\n");
+    Library &library = Library::current();
+    library.reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.entriesReady(); }, 5000));
+    ASSERT_TRUE(library.loggedFiles() && library.loggedFiles()->stamp);
+
+    const auto logFile = [](const QString &videoId, const QString &filename) {
+        return CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
+                              {}, videoId, filename, {}, {});
+    };
+    using Outcome = CSVLogger::LogOutcome;
+    const struct {
+        const char *videoId;
+        const char *filename;
+        Outcome expected;
+    } cases[] = {
+        {"abc", "file [abc].mp4", Outcome::AlreadyLogged},
+        {" abc ", "file [abc].mp4", Outcome::AlreadyLogged}, // the id as a reader sees it
+        {"abc", "file [abc] (1).mp4", Outcome::Appended},     // the same id, another file
+        {"abc", "file [abc] (1).mp4", Outcome::AlreadyLogged},
+        {"gid12", "gid12.mp4", Outcome::Appended},           // inside a logged id, not logged itself
+        {"g", "=g.mp4", Outcome::AlreadyLogged},              // stored with the formula guard
+        {"", "no id.mp4", Outcome::Appended},                 // an empty id never blocks
+        {"", "no id.mp4", Outcome::Appended},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.videoId) + " / " + c.filename);
+        EXPECT_EQ(logFile(QString::fromUtf8(c.videoId), QString::fromUtf8(c.filename)), c.expected);
+    }
+    // Its own appends keep the record current, so the log was not searched for them.
+    EXPECT_EQ(library.loggedFiles()->stamp, LoggedFiles::stampOf(logPath()));
+
+    // Another copy of the application appends a row: the record no longer describes the log.
+    QFile log(logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write("2024-01-02 00:00,h,\"n\",\"t\",\"u\",20240101,other,\"other.mp4\",,\n");
+    log.close();
+    EXPECT_EQ(logFile(QStringLiteral("other"), QStringLiteral("other.mp4")), Outcome::AlreadyLogged);
+    EXPECT_EQ(logFile(QStringLiteral("other"), QStringLiteral("other (1).mp4")), Outcome::Appended);
 }

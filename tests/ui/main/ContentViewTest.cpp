@@ -14,6 +14,7 @@
 #include "main/MainWindowModel.h"
 #include "main/OriginalSourceEditor.h"
 #include "main/preview/FileNameLine.h"
+#include "main/preview/PlayerView.h"
 #include "main/preview/PreviewModel.h"
 #include "main/preview/PreviewSection.h"
 #include "main/QualitySentence.h"
@@ -31,12 +32,14 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QVideoWidget>
 
 class ContentViewTest : public TempHomeTest
 {
@@ -292,6 +295,29 @@ TEST_F(ContentViewTest, MissingToolsPresentTheSetupSheet)
     EXPECT_TRUE(m_view->setupSheet()->isModal() || m_view->setupSheet()->windowModality() == Qt::WindowModal);
     m_view->setupSheet()->done(QDialog::Accepted);
     EXPECT_FALSE(m_model->showSetup());
+}
+
+// The media back end and the video widget's drawing context are slow to come up: a window that
+// previews nothing must not wait for them, and the first file that plays must still get them.
+TEST_F(ContentViewTest, ThePlayerIsNotCreatedBeforeTheFirstPreview)
+{
+    m_model->preview()->setLoadersForTesting({[](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
+                                              [](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
+                                              [](QMediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
+    m_view->show();
+    QCoreApplication::processEvents();
+    PreviewSection *preview = m_view->previewSection();
+    EXPECT_EQ(preview->playerView(), nullptr);
+    EXPECT_TRUE(m_view->findChildren<QVideoWidget *>().isEmpty());
+    EXPECT_TRUE(m_model->preview()->findChildren<QMediaPlayer *>().isEmpty());
+
+    m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->playerView() != nullptr; }, 2000));
+    QMediaPlayer *player = m_model->preview()->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(preview->mediaSlot()->currentWidget(), preview->playerView());
+    // The view made late still shows the player's picture.
+    EXPECT_EQ(player->videoOutput(), preview->playerView()->videoWidget());
 }
 
 TEST_F(ContentViewTest, AFinishedFileTakesTheDropZonesPlace)

@@ -105,7 +105,6 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
     , m_empty(new QWidget(m_slot))
     , m_image(new StillView(model, m_slot))
     , m_failure(new FailurePanel(helpPulse, m_slot))
-    , m_player(new PlayerView(model, m_slot))
     , m_reveal(actionButton(QStringLiteral("show in folder")))
     , m_source(actionButton(QStringLiteral("add source details")))
     , m_sourceFade(new QVariantAnimation(this))
@@ -132,7 +131,6 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
     m_slot->addWidget(m_empty);
     m_slot->addWidget(m_image);
     m_slot->addWidget(m_failure);
-    m_slot->addWidget(m_player);
     column->addWidget(m_slot);
 
     auto *actions = new QHBoxLayout;
@@ -201,7 +199,7 @@ void PreviewSection::refreshSlot()
         height = m_failure->maximumHeight();
         break;
     case PreviewSlot::Player:
-        page = m_player;
+        page = ensurePlayerView();
         height = PlayerView::viewHeight;
         break;
     }
@@ -209,6 +207,17 @@ void PreviewSection::refreshSlot()
     static_cast<MediaSlot *>(m_slot)->setWanted(height);
     m_slot->setVisible(height > 0);
     m_image->update();
+}
+
+PlayerView *PreviewSection::ensurePlayerView()
+{
+    // The video widget brings up the media back end and a drawing context, which a start that
+    // previews nothing should not wait for; the view is made for the first player instead.
+    if (!m_player) {
+        m_player = new PlayerView(m_model, m_slot);
+        m_slot->addWidget(m_player);
+    }
+    return m_player;
 }
 
 void PreviewSection::refreshReveal()

@@ -32,6 +32,7 @@ public:
 
     FileNameLine *nameLine() const { return m_name; }
     QStackedWidget *mediaSlot() const { return m_slot; }
+    // Null until the first file that plays is previewed.
     PlayerView *playerView() const { return m_player; }
     FailurePanel *failurePanel() const { return m_failure; }
     QPushButton *revealButton() const { return m_reveal; }
@@ -44,6 +45,7 @@ protected:
 
 private:
     void refreshSlot();
+    PlayerView *ensurePlayerView();
     void refreshReveal();
     void refreshSource();
     void openPopover();
@@ -58,7 +60,7 @@ private:
     QWidget *m_empty;
     QWidget *m_image;
     FailurePanel *m_failure;
-    PlayerView *m_player;
+    PlayerView *m_player = nullptr;
     QPushButton *m_reveal;
     QPushButton *m_source;
     QVariantAnimation *m_sourceFade;

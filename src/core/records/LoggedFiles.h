@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Which files the download log records under which video id, for the append's duplicate test:
+// the log is not read again for every download. Built while the library reads its log, and kept
+// in step by the appends of this process.
+//
+// It answers only while the log is the file it was built from: every change leaves a new stamp
+// (size, modification time, inode), and a stamp that differs (another copy of the application
+// wrote, a rewrite ran) means the log must be searched instead. It keeps only a hash per
+// (id, file name), so a hit may be a collision: it says "perhaps logged", and the caller then
+// searches the log for the exact row; a miss is certain. Not thread-safe: the library hands it
+// out under the log's lock.
+class LoggedFiles
+{
+public:
+    struct Stamp
+    {
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+    // The file's stamp now; none when it cannot be read.
+    static std::optional<Stamp> stampOf(const QString &path);
+
+    // A row of the log: its trimmed video id and its trimmed file name as stored.
+    void add(QStringView videoId, QStringView storedFilename);
+    // Whether a row with this id may name the file stored as `storedName`.
+    bool mayHold(QStringView videoId, QStringView storedName) const;
+    qsizetype size() const { return m_keys.size(); }
+
+    // The log as it was when the rows were read; none when they do not describe one file state
+    // (it changed during the read, or its last row was cut short).
+    std::optional<Stamp> stamp;
+
+private:
+    QSet<size_t> m_keys;
+};

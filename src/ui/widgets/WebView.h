@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+// A page of HTML shown in a window (the HTML report, help pages). The web engine is large: linked
+// into the program it alone would make every start several times slower and heavier, so it lives
+// in a module of its own that is loaded the first time a window asks for a web view. Where the
+// module or the engine is missing, create() gives nothing and the window shows its text another
+// way. GUI thread only; the view belongs to its parent widget.
+class WebView : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    virtual void setHtml(const QString &html, const QUrl &baseUrl = QUrl()) = 0;
+    virtual void load(const QUrl &url) = 0;
+
+    // A new view, loading the module on first use; null when it cannot be loaded.
+    static WebView *create(QWidget *parent = nullptr);
+    // Whether the module was loaded into this process (it never is before the first create()).
+    static bool moduleLoaded();
+};
+
+// The one function the module exports, by this name, unmangled.
+extern "C" {
+using CreateWebViewFunction = WebView *(*)(QWidget *parent);
+}
+inline constexpr char createWebViewSymbol[] = "corvantis_create_web_view";
