@@ -8,6 +8,11 @@
 // in a module of its own that is loaded the first time a window asks for a web view. Where the
 // module or the engine is missing, create() gives nothing and the window shows its text another
 // way. GUI thread only; the view belongs to its parent widget.
+//
+// The engine asks for contexts shared application-wide (Qt::AA_ShareOpenGLContexts) before the
+// application object exists; that would make a global drawing context at every start (over a
+// second with software rendering), so it is not set: the engine then warns once and renders with
+// contexts of its own.
 class WebView : public QWidget
 {
 public:
