@@ -4,8 +4,13 @@
 
 #include "widgets/WebView.h"
 
+#include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEngineView>
+
+// Qt's own hook for the application-wide context, which the engine renders through.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace {
 
@@ -28,9 +33,21 @@ private:
     QWebEngineView *m_view;
 };
 
+// The engine needs a drawing context shared by the whole application. Made at start-up it would
+// cost every launch (over a second with software rendering), so the first web view makes it.
+void ensureSharedContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 } // namespace
 
 extern "C" Q_DECL_EXPORT WebView *corvantis_create_web_view(QWidget *parent)
 {
+    ensureSharedContext();
     return new WebEngineView(parent);
 }

@@ -11,8 +11,8 @@
 //
 // The engine asks for contexts shared application-wide (Qt::AA_ShareOpenGLContexts) before the
 // application object exists; that would make a global drawing context at every start (over a
-// second with software rendering), so it is not set: the engine then warns once and renders with
-// contexts of its own.
+// second with software rendering), so it is not set: the module makes that context when the first
+// view is made, and the engine warns once that it was loaded late.
 class WebView : public QWidget
 {
 public:
