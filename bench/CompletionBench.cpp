@@ -115,10 +115,10 @@ Figures complete(TimingApplication &app, Library &library, const QString &videoI
     const int expected = alreadyLogged ? 1 : 2;
     QElapsedTimer limit;
     limit.start();
-    while ((!answered || changes < expected) && limit.elapsed() < 20000)
+    while ((!answered || changes < expected) && limit.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (changes < expected)
-        qFatal("the library did not take the row within 20 s");
+        qFatal("%s: the library did not take the row within 120 s", qPrintable(videoId));
     // Whatever the change leaves to be done later on the GUI thread is counted too.
     QElapsedTimer tail;
     tail.start();

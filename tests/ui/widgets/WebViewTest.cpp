@@ -9,6 +9,8 @@
 
 TEST(WebView, TheModuleIsLoadedOnlyWhenAViewIsFirstAskedFor)
 {
+    // The engine's sandbox refuses to run as root, as the test machines do.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     EXPECT_FALSE(WebView::moduleLoaded());
     std::unique_ptr<WebView> view(WebView::create());
     ASSERT_NE(view, nullptr);
