@@ -4,6 +4,7 @@
 
 #include "base/AppBus.h"
 #include "base/Defaults.h"
+#include "base/FreedMemory.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
@@ -36,27 +37,32 @@ namespace MetadataTagger {
 
 namespace detail {
 
-QHash<QString, QHash<QString, QString>> loadHistory(const QString &logPath)
+QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> *onlyIds)
 {
-    QHash<QString, QHash<QString, QString>> history;
+    QHash<QString, QString> history;
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly))
         return history;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    const QStringList columns = CSVLogger::parseCSVLine(lines.value(0));
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+    // Line by line: the log is never held whole, as text or as rows.
+    QByteArray header = file.readLine();
+    if (header.endsWith('\n'))
+        header.chop(1);
+    // A column named twice keeps its later field.
+    const QStringList columns = CSVLogger::parseCSVLine(QString::fromUtf8(header));
+    const qsizetype idColumn = columns.lastIndexOf(QStringLiteral("video_id"));
+    const qsizetype urlColumn = columns.lastIndexOf(QStringLiteral("url"));
+    if (idColumn < 0)
+        return history;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.isEmpty())
             continue;
         // The log's own row reader: a row that an older version wrote with a comma in its handle
         // is put back into its columns, so its address is not taken from the wrong field.
         const QStringList fields = CSVLogger::parseRow(line);
-        QHash<QString, QString> row;
-        for (qsizetype c = 0; c < qMin(columns.size(), fields.size()); ++c)
-            row.insert(columns.at(c), fields.at(c));
-        const QString id = row.value(QStringLiteral("video_id"));
-        if (!id.isEmpty())
-            history.insert(id, row);
+        const QString id = fields.value(idColumn);
+        if (!id.isEmpty() && (!onlyIds || onlyIds->contains(id)))
+            history.insert(id, urlColumn < 0 ? QString() : fields.value(urlColumn));
     }
     return history;
 }
@@ -73,19 +79,18 @@ std::optional<int> tagIfNeeded()
     if (ffmpeg.isEmpty())
         return std::nullopt;
 
-    const QString folder = Library::current().folder();
-    const auto history = detail::loadHistory(CSVLogger::csvPath());
-    // Marked before the scan: an interrupted scan is not repeated at every launch; files added
-    // later are tagged by the download pipeline and adoption.
-    defaults.setMetadataTaggingComplete(true);
-    if (history.isEmpty())
-        return 0;
-
-    const QDir dir(folder);
-    if (!dir.exists())
-        return 0;
-    int count = 0;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    // The folder is listed before the log is read: most launches find nothing to tag, and
+    // only the addresses of the files found are kept from a log of any size.
+    struct Candidate
+    {
+        QString name;
+        QString id;
+        QString ext;
+    };
+    QList<Candidate> candidates;
+    QSet<QString> ids;
+    const QDir dir(Library::current().folder());
+    const QStringList names = dir.exists() ? dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort) : QStringList();
     for (const QString &name : names) {
         const QString ext = QFileInfo(name).suffix().toLower();
         if (!libraryExtensions().contains(ext))
@@ -93,13 +98,26 @@ std::optional<int> tagIfNeeded()
         const QString id = videoIdIn(name);
         if (id.isEmpty())
             continue;
-        const QString url = ProvenanceAddress::clean(history.value(id).value(QStringLiteral("url")));
+        candidates.append({name, id, ext});
+        ids.insert(id);
+    }
+    // Marked before the scan: an interrupted scan is not repeated at every launch; files added
+    // later are tagged by the download pipeline and adoption.
+    defaults.setMetadataTaggingComplete(true);
+    if (candidates.isEmpty())
+        return 0;
+    const auto history = detail::loadHistory(CSVLogger::csvPath(), &ids);
+    FreedMemory::release();
+
+    int count = 0;
+    for (const Candidate &candidate : std::as_const(candidates)) {
+        const QString url = ProvenanceAddress::clean(history.value(candidate.id));
         if (url.isEmpty())
             continue;
-        const QString path = dir.filePath(name);
+        const QString path = dir.filePath(candidate.name);
         if (detail::hasCrvtTag(path, ffmpeg))
             continue;
-        if (detail::writeTag(path, url, ext, ffmpeg))
+        if (detail::writeTag(path, url, candidate.ext, ffmpeg))
             ++count;
     }
     if (count > 0)

@@ -4,6 +4,7 @@
 #include "media/MusicTagWriter.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -35,8 +36,11 @@ bool writeTag(const QString &filePath, const QString &url, const QString &ext, c
 // The leftmost match of https?://[^\s"']+ (case-sensitive), or nothing.
 std::optional<QString> firstURL(const QString &text);
 
-// The download log at `logPath` as a map from video id to its row (column name to field); a
-// later row with the same id replaces an earlier one. Empty when the log cannot be read.
-QHash<QString, QHash<QString, QString>> loadHistory(const QString &logPath);
+// The download log at `logPath` as a map from video id to its row's "url" field (empty when the
+// row has none); a later row with the same id replaces an earlier one. Empty when the log cannot
+// be read. Only the address is kept: a whole row per id would cost a 100,000-row log hundreds of
+// megabytes at every first launch, for the one field the back-fill reads. With `onlyIds`, only
+// those ids are kept.
+QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> *onlyIds = nullptr);
 
 } // namespace MetadataTagger::detail

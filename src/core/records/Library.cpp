@@ -1,6 +1,7 @@
 #include "Library.h"
 
 #include "base/Defaults.h"
+#include "base/FreedMemory.h"
 #include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
 #include "records/LoggedFiles.h"
@@ -268,7 +269,11 @@ void Library::installEntries(Loaded loaded)
     replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
     replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced->index = std::exchange(m_index, std::move(loaded.index));
-    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
+    QThreadPool::globalInstance()->start([replaced]() mutable {
+        replaced.reset();
+        // What the read itself used (the file, its decoded rows) is free by now too.
+        FreedMemory::release();
+    });
     markReady();
     Q_EMIT entriesChanged();
 }

@@ -151,10 +151,8 @@ TEST_F(MetadataTaggerTest, TheHistoryMapsEachVideoIdToItsLastRow)
             "2024-01-04 10:00,u,\"D\",\"T\",\"https://noid.example/\",,,\"c.mp4\",\"\",\n");
     const auto history = MetadataTagger::detail::loadHistory(log);
     EXPECT_EQ(history.size(), 2);
-    EXPECT_EQ(history.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("url")),
-              QStringLiteral("https://second.example/"));
-    EXPECT_EQ(history.value(QStringLiteral("legacyid012")).value(QStringLiteral("url")),
-              QStringLiteral("https://legacy.example/"));
+    EXPECT_EQ(history.value(QStringLiteral("abcdefghijk")), QStringLiteral("https://second.example/"));
+    EXPECT_EQ(history.value(QStringLiteral("legacyid012")), QStringLiteral("https://legacy.example/"));
     EXPECT_TRUE(MetadataTagger::detail::loadHistory(homePath(QStringLiteral("missing.csv"))).isEmpty());
 }
 
