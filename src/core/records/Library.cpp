@@ -208,10 +208,10 @@ std::shared_ptr<LoggedFiles> Library::loggedFiles() const
     return m_logged;
 }
 
-void Library::setLoggedFiles(std::shared_ptr<LoggedFiles> files)
+std::shared_ptr<LoggedFiles> Library::setLoggedFiles(std::shared_ptr<LoggedFiles> files)
 {
     QMutexLocker guard(&m_loggedMutex);
-    m_logged = std::move(files);
+    return std::exchange(m_logged, std::move(files));
 }
 
 std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
@@ -262,10 +262,10 @@ void Library::reloadEntries()
 
 void Library::installEntries(Loaded loaded)
 {
-    setLoggedFiles(std::move(loaded.logged));
-    // The entries replaced go on a worker: freeing 100,000 of them takes the GUI thread longer
-    // than a frame. Whoever still shares them keeps them alive as before.
+    // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
+    // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     auto replaced = std::make_shared<Loaded>();
+    replaced->logged = setLoggedFiles(std::move(loaded.logged));
     replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
     replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced->index = std::exchange(m_index, std::move(loaded.index));

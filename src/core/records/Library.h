@@ -116,7 +116,8 @@ private:
     };
     static Index indexOf(const QList<HistoryEntry> &entries);
     void installEntries(Loaded loaded);
-    void setLoggedFiles(std::shared_ptr<LoggedFiles> files);
+    // Returns the index replaced.
+    std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();
 
     QRecursiveMutex m_logLock;
