@@ -23,7 +23,7 @@ QString localPath(const QString &timelinePath, const QString &timelineFolder)
         return path;
     if (timelineFolder.isEmpty())
         return {}; // nowhere to take it from
-    return QDir(timelineFolder).absoluteFilePath(path);
+    return QDir::cleanPath(QDir(timelineFolder).absoluteFilePath(path));
 }
 
 QStringList defaultMountRoots()

@@ -227,6 +227,7 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
         EXPECT_EQ(parser.projectName(), "P" + QString(c.version).remove('.'));
 
         AnalysisContext context;
+        context.readers = TimelineAnalysis::builtInReaders();
         const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(bundle, context);
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_EQ(outcome.result->timelineName, "P" + QString(c.version).remove('.') + " (Info.fcpxml)");

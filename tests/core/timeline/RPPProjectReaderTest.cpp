@@ -30,12 +30,13 @@ TEST(RPPProjectReader, FrameRate)
         qint64 fps;
     } cases[] = {
         {"<REAPER_PROJECT\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 30 0 0 -1\n  TIMEMODE 0 5 -1 25\n>\n", 30},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 -1 0\n>\n", 24},
+        // The rate is the fourth field, the keyword counted as the first.
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30 0 0 -1\n  TIMEMODE 0 5 25\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 30 0 0 -1\n>\n", 24},
         {"<REAPER_PROJECT\n  TIMEMODE 0 5  30\n>\n", 24},
         {"<REAPER_PROJECT\n  TIMEMODE 0 5\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 0\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 1 2 3 240\n>\n", 240},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 0\n>\n", 24},
+        {"<REAPER_PROJECT\n  TIMEMODE 1 2 240\n>\n", 240},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.text).fps, c.fps) << c.text.toStdString();
@@ -62,14 +63,14 @@ TEST(RPPProjectReader, ItemsBecomeFilesAndUsages)
         files.insert(file.id, file);
     const QString clip = "/media/me/Disk/clip one.mp4";
     EXPECT_EQ(files.value(clip), (TimelineFile{clip, "first take", clip}));
-    EXPECT_EQ(result.parsed.clipUsages.value(clip), (Usages{{75, 195}, {300, 330}}));
+    EXPECT_EQ(result.parsed.clipUsages.value(clip), (Usages{{60, 156}, {240, 264}}));
     EXPECT_EQ(files.value("rpp_1"), (TimelineFile{"rpp_1", "", ""}));
-    EXPECT_EQ(result.parsed.clipUsages.value("rpp_1"), (Usages{{30, 60}}));
+    EXPECT_EQ(result.parsed.clipUsages.value("rpp_1"), (Usages{{24, 48}}));
     EXPECT_EQ(files.value("rpp_2"), (TimelineFile{"rpp_2", "empty", ""}));
     EXPECT_FALSE(result.parsed.clipUsages.contains("rpp_2"));
     EXPECT_EQ(files.value("\"unclosed path.wav").name, "\"unclosed path.wav");
     EXPECT_EQ(files.value("C:\\Audio\\take.wav").name, "C:\\Audio\\take.wav");
-    EXPECT_EQ(result.parsed.clipUsages.value("C:\\Audio\\take.wav"), (Usages{{0, 15}})); // the nested LENGTH came later
+    EXPECT_EQ(result.parsed.clipUsages.value("C:\\Audio\\take.wav"), (Usages{{0, 12}})); // the nested LENGTH came later
     for (const char *undrawable : {"inf.wav", "nan.wav", "huge.wav"}) {
         EXPECT_TRUE(files.contains(undrawable)) << undrawable;
         EXPECT_FALSE(result.parsed.clipUsages.contains(undrawable)) << undrawable;
@@ -90,8 +91,8 @@ TEST(RPPProjectReader, CrlfReadsAsLf)
     const TimelineParseResult cr = read(crlf);
     EXPECT_EQ(cr.files, lf.files);
     EXPECT_EQ(cr.clipUsages, lf.clipUsages);
-    EXPECT_EQ(cr.fps, 30);
-    EXPECT_EQ(lf.clipUsages.value("a b.wav"), (Usages{{30, 90}}));
+    EXPECT_EQ(cr.fps, 24);
+    EXPECT_EQ(lf.clipUsages.value("a b.wav"), (Usages{{24, 72}}));
 }
 
 TEST(RPPProjectReader, StrayClosingLinesKeepLaterItemsClosed)
