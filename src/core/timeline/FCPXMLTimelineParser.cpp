@@ -1,7 +1,7 @@
 #include "FCPXMLTimelineParser.h"
 
 #include "PathText.h"
-#include "PercentDecoding.h"
+#include "base/PercentDecoding.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

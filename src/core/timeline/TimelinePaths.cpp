@@ -1,6 +1,6 @@
 #include "TimelinePaths.h"
 
-#include "PercentDecoding.h"
+#include "base/PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>
