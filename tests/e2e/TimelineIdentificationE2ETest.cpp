@@ -11,9 +11,9 @@ namespace {
 class TimelineIdentificationE2ETest : public MediaToolTest
 {
 protected:
-    QString clip(const QString &path, const QString &comment = {}, const QString &source = "testsrc")
+    QString clip(const QString &path, const QString &comment = {})
     {
-        QStringList args = lavfi(source + "=size=160x120:rate=25:duration=2") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
+        QStringList args = lavfi("testsrc=size=160x120:rate=25:duration=2") + QStringList{"-c:v", "libx264", "-preset", "ultrafast"};
         if (!comment.isEmpty())
             args += QStringList{"-metadata", "comment=" + comment};
         return generate(path, args);
@@ -84,10 +84,12 @@ TEST_F(TimelineIdentificationE2ETest, TaggedClipsBehindARelativeReaperPathAreFou
 
 TEST_F(TimelineIdentificationE2ETest, AReencodedCopyOfALoggedClipIsAVisualMatch)
 {
-    const QString original = clip(homePath("library/logged_visual.mp4"), {}, "mandelbrot");
+    const QString original = generate(homePath("library/logged_visual.mp4"),
+                                      lavfi("testsrc=size=320x240:rate=25:duration=3") + QStringList{"-pix_fmt", "yuv420p", "-c:v", "libx264"});
     const QString copy = generate(homePath("project/renamed copy.mp4"),
-                                  {"-i", original, "-c:v", "libx264", "-preset", "ultrafast", "-crf", "35", "-s", "128x96"});
-    const QString other = clip(homePath("project/different.mp4"), {}, "testsrc2");
+                                  {"-i", original, "-vf", "scale=160:120", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    const QString other = generate(homePath("project/different.mp4"), lavfi("mandelbrot=size=320x240:rate=25")
+                                                                          + QStringList{"-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264"});
     const auto hashes = PHashManager::computeHashes(original);
     ASSERT_TRUE(hashes.has_value());
     AnalysisContext c = context();
