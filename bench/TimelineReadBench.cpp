@@ -10,23 +10,14 @@
 
 #include "timeline/XMLTimelineParser.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "TimelineReaderBench.h"
 
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <vector>
 
 namespace {
 
 constexpr int kFiles = 3000;
 constexpr int kClipItems = 60000;
-constexpr int kPasses = 5;
 
 // An export as an editor writes it: each clip item carries its name, its timing, its source points,
 // a link block and its file, defined in full on first use and by id after that; ten video tracks.
@@ -79,52 +70,10 @@ QByteArray generateTimeline()
     return xml;
 }
 
-double bestSeconds(const std::function<void()> &run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kPasses; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("feature.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(generateTimeline()) < 0)
-        qFatal("cannot write %s", qPrintable(path));
-    file.close();
-
-    benchmark::RegisterBenchmark("XMLTimelineParser::parse/60k", [&path](benchmark::State &state) {
-        for (auto _ : state)
-            benchmark::DoNotOptimize(XMLTimelineParser(path).parse());
-    })->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-
-    TimelineParseResult parsed;
-    const double reader = bestSeconds([&] { parsed = XMLTimelineParser(path).parse(); });
-    qsizetype usages = 0;
-    for (const QList<FrameRange> &ranges : std::as_const(parsed.clipUsages))
-        usages += ranges.size();
-    const double xmllint = bestSeconds([&] {
-        QProcess lint;
-        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-        if (!lint.waitForFinished(120000) || lint.exitCode() != 0)
-            qFatal("xmllint failed: is libxml2-utils installed?");
-    });
-    std::printf("\n%.1f MB, %lld files, %lld clip uses, %lld fps\n", QFileInfo(path).size() / 1048576.0,
-                qint64(parsed.files.size()), qint64(usages), qint64(parsed.fps));
-    std::printf("XMLTimelineParser, best of %d: %.3f s\n", kPasses, reader);
-    std::printf("xmllint --noout, best of %d: %.3f s\n", kPasses, xmllint);
-    std::printf("ratio: %.2f of xmllint (target <= 1.00)\n", reader / xmllint);
-    return 0;
+    return compareReaderWithXmllint(argc, argv, "XMLTimelineParser", QStringLiteral("feature.xml"), generateTimeline(),
+                                    [](const QString &path) { return XMLTimelineParser(path).parse(); });
 }

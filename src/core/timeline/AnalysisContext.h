@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisResult.h"
+#include "IdentificationServices.h"
 
 #include <QList>
 #include <QMap>
@@ -37,6 +38,8 @@ struct AnalysisContext
     // Extensions (lower case) of the files that count as audio sources.
     QSet<QString> audioFileExts;
     TimelineReaders readers;
+    // What identification asks of the library; an empty service skips the rule that needs it.
+    IdentificationServices services;
     // Set when a newer run supersedes this one: the run stops at its next file.
     std::shared_ptr<const std::atomic_bool> stop;
 

@@ -1,25 +1,243 @@
 #include "ClipIdentification.h"
 
+#include "BracketedId.h"
+#include "FileNameText.h"
+#include "FrameRanges.h"
+#include "IdentifiedSources.h"
+#include "media/ImageMetadata.h"
 #include "PathText.h"
+#include "StockRules.h"
+#include "TimelinePaths.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 
 namespace TimelineAnalysis {
 
-std::optional<Identification> identifyFiles(const TimelineParseResult &parsed, const LogIndex &log,
-                                            const LogIndex &byBaseName, const AnalysisContext &context)
+namespace {
+
+// What editors and converters append to a file's name when they export or transcode it, in the
+// order in which they are tried.
+const std::array<QLatin1String, 19> kExportSuffixes{
+    QLatin1String("_compressed"), QLatin1String("_h264"),   QLatin1String("_h265"),  QLatin1String("_hevc"),
+    QLatin1String("_prores"),     QLatin1String("_proxy"),  QLatin1String("_lores"), QLatin1String("_web"),
+    QLatin1String("_720p"),       QLatin1String("_1080p"),  QLatin1String("_4k"),    QLatin1String("_2k"),
+    QLatin1String("_dnx"),        QLatin1String("_small"),  QLatin1String("_export"), QLatin1String("_master"),
+    QLatin1String("_final"),      QLatin1String("_transcoded"), QLatin1String("_converted")};
+
+// One identification run: the indexes it reads and the lists it fills.
+class Cascade
 {
-    Q_UNUSED(log);
-    Q_UNUSED(byBaseName);
-    Identification found;
-    for (const TimelineFile &file : parsed.files) {
-        if (context.stopped())
-            return std::nullopt;
-        if (parsed.clipUsages.value(file.id).isEmpty())
-            continue;
-        found.unidentified.append(file.name);
+public:
+    Cascade(const TimelineParseResult &parsed, const LogIndex &log, const LogIndex &byBaseName,
+            const QString &timelineFolder, const AnalysisContext &context)
+        : m_parsed(parsed)
+        , m_log(log)
+        , m_byBaseName(byBaseName)
+        , m_folder(timelineFolder)
+        , m_context(context)
+        , m_services(context.services)
+        , m_loggedIds(log.keyBegin(), log.keyEnd())
+    {
+        if (m_services.loadHashIndex)
+            m_hashIndex = m_services.loadHashIndex();
+        m_hasHashes = std::any_of(m_hashIndex.keyBegin(), m_hashIndex.keyEnd(),
+                                  [](const QString &key) { return key != PHashManager::versionKey; });
     }
-    return found;
+
+    std::optional<Identification> run()
+    {
+        for (const TimelineFile &file : m_parsed.files) {
+            if (m_context.stopped())
+                return std::nullopt;
+            identify(file);
+        }
+        dropCompanionWavs();
+        sortByAppearance(m_found.main);
+        sortByAppearance(m_found.stock);
+        queueHashLearning();
+        m_found.disconnectedVolumes =
+            TimelinePaths::detectDisconnectedVolumes(m_parsed.files, m_folder, m_services.mountRoots);
+        return std::move(m_found);
+    }
+
+private:
+    void identify(const TimelineFile &file)
+    {
+        const FileOnTimeline onTimeline{file.name, deduplicateRanges(m_parsed.clipUsages.value(file.id))};
+        const QString &name = file.name;
+        std::optional<QString> id = bracketedVideoId(name);
+        if (!id)
+            id = loggedIdOfShortBracket(name, m_log, m_loggedIds, m_services);
+        if (id) {
+            m_found.main.append(filenameSource(onTimeline, *id, logRow(*id), lookup(*id, name)));
+            return;
+        }
+        if (const auto stock = detectStock(name)) {
+            m_found.stock.append(stockSource(onTimeline, *stock, imageCredit(file)));
+            return;
+        }
+        if (onTimeline.appearances.isEmpty())
+            return; // a file the timeline never uses is neither a source nor unidentified
+        const QString local = localPath(file);
+        if (const auto address = embeddedAddress(local)) {
+            if (const auto taggedId = extractYouTubeVideoId(*address)) {
+                m_found.main.append(
+                    fileTagSource(onTimeline, *taggedId, *address, logRow(*taggedId), lookup(*taggedId, name)));
+                return;
+            }
+        }
+        std::optional<LogRow> row;
+        if (const auto held = m_byBaseName.constFind(PathText::withoutExtension(name).toLower());
+            held != m_byBaseName.cend())
+            row = *held;
+        else
+            row = fuzzyRescue(name, m_byBaseName);
+        if (row) {
+            const QString loggedId = rowColumn(*row, QStringLiteral("video_id")).value_or(QString());
+            m_found.main.append(rescuedSource(onTimeline, *row, lookup(loggedId.isEmpty() ? std::nullopt : std::optional(loggedId), name)));
+            return;
+        }
+        if (const auto record = lookup(std::nullopt, name)) {
+            m_found.main.append(sidecarSource(onTimeline, *record));
+            return;
+        }
+        if (const auto matchedId = visualMatch(local)) {
+            m_found.main.append(visualMatchSource(onTimeline, *matchedId, *logRow(*matchedId), lookup(*matchedId, name)));
+            return;
+        }
+        m_found.unidentified.append(name);
+    }
+
+    std::optional<LogRow> logRow(const QString &videoId) const
+    {
+        const auto found = m_log.constFind(videoId);
+        if (found == m_log.cend())
+            return std::nullopt;
+        return *found;
+    }
+
+    std::optional<OriginalSource> lookup(const std::optional<QString> &videoId, const QString &name) const
+    {
+        if (!m_services.originalSource)
+            return std::nullopt;
+        return m_services.originalSource(videoId, name);
+    }
+
+    QString localPath(const TimelineFile &file) const { return TimelinePaths::localPath(file.path, m_folder); }
+
+    // The credit line of a stock image; nothing for other stock files.
+    std::optional<QString> imageCredit(const TimelineFile &file) const
+    {
+        const QString local = localPath(file);
+        QString extension = PathText::extension(local).toLower();
+        if (extension.isEmpty())
+            extension = PathText::extension(file.name).toLower();
+        if (!ImageMetadata::imageExtensions().contains(extension) || local.isEmpty() || !m_services.imageCredit)
+            return std::nullopt;
+        return m_services.imageCredit(local);
+    }
+
+    std::optional<QString> embeddedAddress(const QString &local) const
+    {
+        if (local.isEmpty() || !m_services.embeddedSourceURL || !QFileInfo(local).isFile())
+            return std::nullopt;
+        return m_services.embeddedSourceURL(local);
+    }
+
+    // The logged video id whose stored hashes the file's hashes match.
+    std::optional<QString> visualMatch(const QString &local) const
+    {
+        if (local.isEmpty() || !m_hasHashes || !m_services.computeHashes)
+            return std::nullopt;
+        const auto hashes = m_services.computeHashes(local);
+        if (!hashes)
+            return std::nullopt;
+        const auto match = PHashManager::findMatch(*hashes, m_hashIndex, PHashManager::clipMatchThreshold);
+        if (!match || !m_log.contains(match->videoId))
+            return std::nullopt;
+        return match->videoId;
+    }
+
+    // An exported timeline often lists a clip's separate sound as a WAV of the same name: once
+    // the clip is identified, its WAV is not reported as unknown.
+    void dropCompanionWavs()
+    {
+        QSet<QString> identifiedStems;
+        for (const MatchedSource &source : std::as_const(m_found.main))
+            identifiedStems.insert(PathText::withoutExtension(source.filename));
+        m_found.unidentified.removeIf([&identifiedStems](const QString &name) {
+            return PathText::extension(name).toLower() == u"wav"
+                && identifiedStems.contains(PathText::withoutExtension(name));
+        });
+    }
+
+    void queueHashLearning() const
+    {
+        if (!m_services.learnHashes)
+            return;
+        QHash<QString, QString> pathOf;
+        for (const TimelineFile &file : m_parsed.files) {
+            if (!file.path.isEmpty() && !pathOf.contains(file.name))
+                pathOf.insert(file.name, file.path);
+        }
+        for (const MatchedSource &source : m_found.main) {
+            if (source.videoId.isEmpty() || m_hashIndex.contains(source.videoId))
+                continue;
+            const QString path = pathOf.value(source.filename);
+            if (path.isEmpty())
+                continue;
+            const QString local = TimelinePaths::localPath(path, m_folder);
+            if (QFileInfo(local).isFile())
+                m_services.learnHashes(source.videoId, local);
+        }
+    }
+
+    const TimelineParseResult &m_parsed;
+    const LogIndex &m_log;
+    const LogIndex &m_byBaseName;
+    const QString m_folder;
+    const AnalysisContext &m_context;
+    const IdentificationServices &m_services;
+    const QSet<QString> m_loggedIds;
+    PHashManager::Index m_hashIndex;
+    bool m_hasHashes = false;
+    Identification m_found;
+};
+
+} // namespace
+
+std::optional<Identification> identifyFiles(const TimelineParseResult &parsed, const LogIndex &log,
+                                            const LogIndex &byBaseName, const QString &timelineFolder,
+                                            const AnalysisContext &context)
+{
+    return Cascade(parsed, log, byBaseName, timelineFolder, context).run();
+}
+
+std::optional<LogRow> fuzzyRescue(const QString &filename, const LogIndex &byBaseName)
+{
+    QString base = PathText::withoutExtension(filename).toLower();
+    for (;;) {
+        const auto suffix = std::find_if(kExportSuffixes.cbegin(), kExportSuffixes.cend(),
+                                         [&base](QLatin1String s) { return base.endsWith(s); });
+        if (suffix == kExportSuffixes.cend())
+            return std::nullopt;
+        base.chop(suffix->size());
+        if (const auto held = byBaseName.constFind(base); held != byBaseName.cend())
+            return *held;
+    }
+}
+
+std::optional<QString> handleOf(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^@(\\S+)\\s*-\\s*"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).remove(u'@');
 }
 
 bool isAudioSource(const MatchedSource &source, const QSet<QString> &audioFileExts)

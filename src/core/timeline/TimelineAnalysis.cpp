@@ -3,14 +3,13 @@
 #include "base/DiagnosticsManager.h"
 #include "base/DiagnosticsScrubber.h"
 #include "ClipIdentification.h"
+#include "LegacyTextDecoding.h"
 #include "LogIndex.h"
 #include "PathText.h"
-#include "XMLTimelineParser.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace TimelineAnalysis {
 
@@ -23,10 +22,8 @@ bool isProToolsText(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(file.readAll());
-    if (decoder.hasError())
-        return false;
+    // Decoded as the reader decodes it, so an export in an older encoding is a session too.
+    const QString text = LegacyTextDecoding::decodeSessionText(file.readAll());
     return text.first(std::min<qsizetype>(text.size(), 200)).contains(QLatin1String("SESSION NAME:"));
 }
 
@@ -92,39 +89,14 @@ AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context)
     return reader(choice.path, context);
 }
 
-AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context)
+TimelineReaders builtInReaders()
 {
-    DiagnosticsManager &diagnostics = DiagnosticsManager::shared();
-    const QString filename = PathText::lastComponent(path);
-    const auto operation = diagnostics.beginOperation(
-        DiagnosticsCategory::Report, QStringLiteral("analyze xml"),
-        {{QStringLiteral("file_type"), DiagnosticsScrubber::fileType(filename.isEmpty() ? path : filename)}},
-        {{QStringLiteral("file"), path}});
-
-    XMLTimelineParser parser(path);
-    const TimelineParseResult parsed = parser.parse();
-    AnalysisOutcome outcome;
-    if (const auto &error = parser.readError()) {
-        outcome.readError = error->message;
-        diagnostics.log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report, QStringLiteral("xml read error"),
-                        {{QStringLiteral("line"), QString::number(error->line)},
-                         {QStringLiteral("column"), QString::number(error->column)}},
-                        {{QStringLiteral("error"), error->message}}, operation->id());
-    }
-    const QString clips = QString::number(parsed.files.size());
-    diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Report, QStringLiteral("xml parsed"),
-                    {{QStringLiteral("clips"), clips}}, {}, operation->id());
-
-    outcome.result = processParseResult(parsed, filename, std::nullopt, context);
-    if (!outcome.result)
-        return outcome; // superseded: a newer run reports instead
-    operation->succeed(QStringLiteral("xml analysis complete"), {{QStringLiteral("clips"), clips}});
-    return outcome;
+    return TimelineReaders{analyzeFCPXML, analyzeRPP, analyzeProToolsText};
 }
 
 std::optional<AnalysisResult> processParseResult(const TimelineParseResult &parsed, const QString &filename,
                                                  const std::optional<QString> &projectName,
-                                                 const AnalysisContext &context)
+                                                 const QString &timelineFolder, const AnalysisContext &context)
 {
     QMap<QString, QString> extra;
     if (projectName)
@@ -141,7 +113,7 @@ std::optional<AnalysisResult> processParseResult(const TimelineParseResult &pars
 
     const LogIndex log = loadHistory(context);
     const LogIndex byBaseName = baseNameIndex(log);
-    std::optional<Identification> found = identifyFiles(parsed, log, byBaseName, context);
+    std::optional<Identification> found = identifyFiles(parsed, log, byBaseName, timelineFolder, context);
     if (!found)
         return std::nullopt;
 

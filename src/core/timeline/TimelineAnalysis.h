@@ -32,14 +32,28 @@ ReaderChoice chooseReader(const QString &path);
 // reader is missing from the context ends the run with a read error and no result.
 AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context);
 
-// The Premiere-style XML reader's run, as one diagnostics operation ("analyze xml").
+// The readers of the formats besides Premiere-style XML, for a context's reader slots.
+TimelineReaders builtInReaders();
+
+// The runs of the readers that hand a parsed timeline to identification, each as one diagnostics
+// operation ("analyze xml", "analyze fcpxml", "analyze rpp"). A document that breaks off is
+// identified as far as it was read, beside its read error; a REAPER project that cannot be read
+// as text ends with its read error alone.
 AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context);
+AnalysisOutcome analyzeFCPXML(const QString &path, const AnalysisContext &context);
+AnalysisOutcome analyzeRPP(const QString &path, const AnalysisContext &context);
+
+// The Pro Tools session text reader: it recognises clips by the video id in the names of their
+// files, asks only the log and the source store, and makes the result itself. A file that cannot
+// be read (or holds binary data) ends with its read error alone.
+AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &context);
 
 // The identification of a parsed timeline into the report's result, as one diagnostics operation
 // ("process parse result"). `filename`: the analysed file's name; `projectName`: the name a
-// reader found for the project, if any. Nothing when the run was superseded meanwhile.
+// reader found for the project, if any; `timelineFolder`: the analysed file's folder, from which
+// relative media paths are taken. Nothing when the run was superseded meanwhile.
 std::optional<AnalysisResult> processParseResult(const TimelineParseResult &parsed, const QString &filename,
                                                  const std::optional<QString> &projectName,
-                                                 const AnalysisContext &context);
+                                                 const QString &timelineFolder, const AnalysisContext &context);
 
 } // namespace TimelineAnalysis

@@ -13,6 +13,7 @@ ProjectAnalysisModel::ProjectAnalysisModel(bool fromDemo, Defaults &defaults, QO
     : QObject(parent)
     , m_fromDemo(fromDemo)
     , m_defaults(defaults)
+    , m_readers(TimelineAnalysis::builtInReaders())
 {
 }
 
@@ -40,6 +41,7 @@ AnalysisContext ProjectAnalysisModel::makeContext(std::shared_ptr<std::atomic_bo
     context.logPath = CSVLogger::csvPath();
     context.audioFileExts = audioFileExts();
     context.readers = m_readers;
+    context.services = IdentificationServices::live();
     context.stop = std::move(stop);
     return context;
 }

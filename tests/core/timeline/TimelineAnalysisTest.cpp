@@ -52,7 +52,8 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         {emptyBundle, {TimelineFormat::PremiereXML, emptyBundle}, {}},
         {session, {TimelineFormat::ProToolsText, session}, "protools " + session},
         {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}},
-        {notUtf8, {TimelineFormat::PremiereXML, notUtf8}, {}},
+        // Read as the session reader reads an export from an older system.
+        {notUtf8, {TimelineFormat::ProToolsText, notUtf8}, "protools " + notUtf8},
         {QStringLiteral("/p/cut.fcpxml"), {TimelineFormat::FCPXML, "/p/cut.fcpxml"}, "fcpxml /p/cut.fcpxml"},
         {QStringLiteral("/p/mix.RPP"), {TimelineFormat::RPP, "/p/mix.RPP"}, "rpp /p/mix.RPP"},
         {QStringLiteral("/p/cut.xml"), {TimelineFormat::PremiereXML, "/p/cut.xml"}, {}},
@@ -141,7 +142,7 @@ TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)
 TEST_F(TimelineAnalysisTest, AProjectNameHandedInNamesTheTimeline)
 {
     const std::optional<AnalysisResult> result = TimelineAnalysis::processParseResult(
-        TimelineParseResult{}, QStringLiteral("cut.fcpxml"), QStringLiteral("Documentary"), recordingContext());
+        TimelineParseResult{}, QStringLiteral("cut.fcpxml"), QStringLiteral("Documentary"), QString(), recordingContext());
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->projectName, QStringLiteral("Documentary"));
     EXPECT_EQ(result->timelineName, QStringLiteral("Documentary (cut.fcpxml)"));
@@ -155,7 +156,7 @@ TEST_F(TimelineAnalysisTest, ASupersededRunStopsAtItsNextFile)
     TimelineParseResult parsed;
     parsed.files = {{"f1", "a.mov", ""}};
     parsed.clipUsages = {{"f1", {{0, 1}}}};
-    EXPECT_FALSE(TimelineAnalysis::processParseResult(parsed, QStringLiteral("cut.xml"), std::nullopt, context));
+    EXPECT_FALSE(TimelineAnalysis::processParseResult(parsed, QStringLiteral("cut.xml"), std::nullopt, QString(), context));
 }
 
 TEST(IdentificationMethod, RawValuesAreExact)

@@ -3,6 +3,7 @@
 #include "base/Defaults.h"
 #include "report/ProjectAnalysisModel.h"
 #include "report/ProjectAnalysisScreen.h"
+#include "support/DemoProject.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -109,6 +110,32 @@ TEST_F(ProjectAnalysisModelTest, AMovieDroppedOnTheScreenShowsItsErrorLine)
     EXPECT_TRUE(screen.errorText().startsWith(QStringLiteral("clip.mov is not well-formed xml (line 1, column ")))
         << screen.errorText().toStdString();
     EXPECT_TRUE(screen.resultText().contains(QStringLiteral("no clips found")));
+}
+
+TEST_F(ProjectAnalysisModelTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder)
+{
+    const auto demo = DemoProject::writeFCPXML();
+    ASSERT_TRUE(demo.has_value());
+    auto *model = new ProjectAnalysisModel(true, Defaults::shared());
+    ProjectAnalysisScreen screen(model, QString());
+    screen.show();
+    QSignalSpy results(model, &ProjectAnalysisModel::resultChanged);
+    model->analyzeFile(demo->toLocalFile());
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_TRUE(model->readError().isEmpty());
+    EXPECT_EQ(model->timelineName(), QStringLiteral("Demo Timeline (Corvantis_demo_timeline.fcpxml)"));
+    EXPECT_EQ(model->fps(), 25);
+    EXPECT_EQ(model->totalFiles(), 8);
+    QStringList ids;
+    for (const MatchedSource &source : model->sources())
+        ids << source.videoId;
+    EXPECT_EQ(ids, (QStringList{"Rt3uV8sK2pL", "Zq3vX9aK5m1", "mN7pQ3rT9xL", "k8YpL2wR4jE", "pR4sK8wL2nV"}));
+    ASSERT_EQ(model->stockSources().size(), 1);
+    EXPECT_EQ(model->stockSources().first().displayName, QStringLiteral("Getty Images"));
+    EXPECT_EQ(model->unidentifiedFiles(), QStringList{QStringLiteral("interview_broll_raw.mp4")});
+    EXPECT_TRUE(model->disconnectedVolumes().isEmpty());
+    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("sources (5)")));
+    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("interview_broll_raw.mp4")));
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+// A Pro Tools session exported as text, in whichever encoding its editor wrote.
+#include "FuzzSupport.h"
+
+#include "timeline/LegacyTextDecoding.h"
+#include "timeline/ProToolsSessionText.h"
+
+using namespace FuzzSupport;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    isolate(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray raw = bytes(data, size);
+    const QString decoded = LegacyTextDecoding::decodeSessionText(raw);
+    check(raw.isEmpty() || !decoded.isEmpty(), "every byte sequence decodes");
+    const ProToolsSessionText::Session session = ProToolsSessionText::read(decoded);
+    check(session.fps > 0, "the frame rate is positive");
+    for (const ProToolsSessionText::PTClip &clip : session.clips) {
+        check(!clip.clipName.isEmpty() && clip.state != QLatin1String("Muted"), "only named, unmuted clips");
+        ProToolsSessionText::tcToFrames(clip.startTC, session.fps);
+        ProToolsSessionText::resolveClipFile(clip.clipName, session.fileNames);
+    }
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include "FCPXMLTimelineParser.h"
+
+#include "PathText.h"
+#include "base/PercentDecoding.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+const std::array<QLatin1String, 6> kClipElements{QLatin1String("asset-clip"), QLatin1String("clip"),
+                                                 QLatin1String("ref-clip"),   QLatin1String("mc-clip"),
+                                                 QLatin1String("sync-clip"),  QLatin1String("video")};
+
+bool isClipElement(QStringView name)
+{
+    return std::any_of(kClipElements.cbegin(), kClipElements.cend(), [name](QLatin1String clip) { return name == clip; });
+}
+
+std::optional<qint64> integerValue(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// Digits with an optional sign that integerValue() refused: a number beyond 64 bits.
+bool isOversizedInteger(QStringView text)
+{
+    if (text.startsWith(u'-') || text.startsWith(u'+'))
+        text = text.sliced(1);
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+        && !integerValue(text);
+}
+
+// A rational time text without its "s" characters, split at its first "/": numerator and
+// denominator texts, and whether there was a "/" at all.
+struct Fraction
+{
+    QString numerator;
+    QString denominator;
+    bool hasSlash = false;
+};
+
+Fraction fractionOf(QStringView text)
+{
+    QString plain = text.toString();
+    plain.remove(u's');
+    const qsizetype slash = plain.indexOf(u'/');
+    if (slash < 0)
+        return Fraction{plain, {}, false};
+    return Fraction{plain.first(slash), plain.sliced(slash + 1), true};
+}
+
+QString fileNameOf(const QString &path)
+{
+    const QString name = PathText::lastComponent(path);
+    return name.isEmpty() ? path : name;
+}
+
+} // namespace
+
+FCPXMLTimelineParser::FCPXMLTimelineParser(QString path)
+    : m_path(std::move(path))
+{
+}
+
+std::optional<qint64> FCPXMLTimelineParser::parseFCPXMLTime(QStringView text, qint64 fps)
+{
+    const Fraction fraction = fractionOf(text);
+    if (isOversizedInteger(fraction.numerator) || isOversizedInteger(fraction.denominator))
+        return std::nullopt;
+    const qint64 numerator = integerValue(fraction.numerator).value_or(0);
+    qint64 product = 0;
+    if (__builtin_mul_overflow(numerator, fps, &product))
+        return std::nullopt;
+    if (!fraction.hasSlash || fraction.denominator.isEmpty())
+        return product;
+    const qint64 denominator = integerValue(fraction.denominator).value_or(1);
+    if (denominator == 0 || (denominator == -1 && product == std::numeric_limits<qint64>::min()))
+        return std::nullopt;
+    return product / denominator;
+}
+
+std::optional<qint64> FCPXMLTimelineParser::rateFromFrameDuration(QStringView text)
+{
+    const Fraction fraction = fractionOf(text);
+    if (!fraction.hasSlash)
+        return std::nullopt;
+    const qint64 numerator = integerValue(fraction.numerator).value_or(1);
+    const qint64 denominator = integerValue(fraction.denominator).value_or(24000);
+    if (numerator < 1 || denominator / numerator < 1)
+        return std::nullopt;
+    return denominator / numerator;
+}
+
+std::optional<qint64> FCPXMLTimelineParser::rateFromAssetDuration(QStringView text)
+{
+    const Fraction fraction = fractionOf(text);
+    if (!fraction.hasSlash)
+        return std::nullopt;
+    const qint64 numerator = integerValue(fraction.numerator).value_or(1);
+    const std::optional<qint64> denominator = integerValue(fraction.denominator);
+    if (!denominator || *denominator < 1 || numerator < 1)
+        return std::nullopt;
+    const qint64 rate = *denominator / numerator;
+    if (rate < 1 || rate > 119)
+        return std::nullopt;
+    return rate;
+}
+
+TimelineParseResult FCPXMLTimelineParser::parse()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_readError = TimelineReadError{QStringLiteral("can't open %1").arg(fileNameOf(m_path)), 0, 0};
+        return TimelineParseResult{};
+    }
+    // Names are compared as written. The reader resolves only entities the document declares
+    // inside itself, up to its expansion limit; an external entity is never fetched.
+    QXmlStreamReader reader(&file);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (m_pushed.size() >= maxDepth) {
+                reader.raiseError(QStringLiteral("elements nested too deeply"));
+                break;
+            }
+            startElement(reader.qualifiedName(), reader.attributes());
+        } else if (token == QXmlStreamReader::EndElement) {
+            endElement(reader.qualifiedName());
+        }
+    }
+    if (reader.hasError()) {
+        m_readError = TimelineReadError{QStringLiteral("%1 is not well-formed xml (line %2, column %3)")
+                                            .arg(fileNameOf(m_path))
+                                            .arg(reader.lineNumber())
+                                            .arg(reader.columnNumber()),
+                                        reader.lineNumber(), reader.columnNumber()};
+    }
+    return result();
+}
+
+void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttributes &attributes)
+{
+    bool pushed = false;
+    if (name == u"asset") {
+        const QString id = attributes.value(QLatin1String("id")).toString();
+        const QString assetName = attributes.value(QLatin1String("name")).toString();
+        const QString src = attributes.value(QLatin1String("src")).toString();
+        if (!id.isEmpty() && !assetName.isEmpty()) {
+            if (!m_assets.contains(id))
+                m_assetOrder.append(id);
+            m_assets.insert(id, Asset{assetName, PercentDecoding::decodedOrAsWritten(src)});
+        }
+        m_currentAssetId = id;
+        m_assetDepth = m_pushed.size() + 1;
+        if (!m_foundFPS && attributes.hasAttribute(QLatin1String("duration"))) {
+            if (const auto rate = rateFromAssetDuration(attributes.value(QLatin1String("duration")))) {
+                m_fps = *rate;
+                m_foundFPS = true;
+            }
+        }
+    } else if (name == u"media-rep" && m_assetDepth == qint64(m_pushed.size())) {
+        // FCPXML 1.9 and later keep an asset's file in this child rather than in "src".
+        const auto asset = m_assets.find(m_currentAssetId);
+        if (asset != m_assets.end() && asset->path.isEmpty()
+            && attributes.value(QLatin1String("kind")) == u"original-media") {
+            asset->path = PercentDecoding::decodedOrAsWritten(attributes.value(QLatin1String("src")).toString());
+        }
+    } else if (isClipElement(name)) {
+        const QString ref = attributes.value(QLatin1String("ref")).toString();
+        if (!ref.isEmpty()) {
+            const auto offset = parseFCPXMLTime(attributes.value(QLatin1String("offset")), m_fps);
+            const auto duration = parseFCPXMLTime(attributes.value(QLatin1String("duration")), m_fps);
+            m_clipStack.append(ClipState{ref, offset.value_or(0), duration.value_or(0), offset && duration});
+            pushed = true;
+        }
+    } else if (name == u"project") {
+        if (!m_projectName && attributes.hasAttribute(QLatin1String("name")))
+            m_projectName = attributes.value(QLatin1String("name")).toString();
+    } else if (name == u"format") {
+        if (!m_foundFPS && attributes.hasAttribute(QLatin1String("frameDuration"))) {
+            if (const auto rate = rateFromFrameDuration(attributes.value(QLatin1String("frameDuration")))) {
+                m_fps = *rate;
+                m_foundFPS = true;
+            }
+        }
+    }
+    m_pushed.append(pushed);
+}
+
+void FCPXMLTimelineParser::endElement(QStringView name)
+{
+    if (m_pushed.isEmpty())
+        return;
+    const bool pushed = m_pushed.takeLast();
+    if (name == u"asset" && m_assetDepth == qint64(m_pushed.size()) + 1) {
+        m_assetDepth = -1;
+        m_currentAssetId.clear();
+    }
+    if (!pushed || m_clipStack.isEmpty())
+        return;
+    const ClipState clip = m_clipStack.takeLast();
+    qint64 end = 0;
+    if (!clip.valid || clip.duration < 1 || __builtin_add_overflow(clip.offset, clip.duration, &end))
+        return; // no usage: a zero or unreadable duration, or a frame number beyond 64 bits
+    m_clipUsages[clip.ref].append(FrameRange{clip.offset, end});
+}
+
+TimelineParseResult FCPXMLTimelineParser::result() const
+{
+    TimelineParseResult parsed;
+    parsed.files.reserve(m_assetOrder.size());
+    for (const QString &id : m_assetOrder) {
+        const Asset &asset = m_assets.value(id);
+        parsed.files.append(TimelineFile{id, asset.name, asset.path});
+    }
+    parsed.clipUsages = m_clipUsages;
+    parsed.fps = m_fps;
+    return parsed;
+}

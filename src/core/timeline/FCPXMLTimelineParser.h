@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TimelineParseResult.h"
+#include "TimelineReadError.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+class QXmlStreamAttributes;
+
+// Reads an FCPXML timeline (versions 1.8 to 1.11, or a bundle's Info.fcpxml) into its assets, one
+// frame range per clip element that refers to a resource, its frame rate and its project's name.
+// Every clip element with a "ref" counts at its own offset and duration: clips nested in another
+// clip, in a compound or multicam resource, and every alternative of an audition, each in its
+// parent's time. The document is streamed once; external entities are never fetched, entity
+// expansion is bounded, and nesting deeper than maxDepth ends the read. A document that breaks
+// off keeps what completed before the break. One instance reads one file once, on the caller's
+// thread.
+class FCPXMLTimelineParser
+{
+public:
+    // Deeper nesting than any editor writes; a document past it is not read further.
+    static constexpr qint64 maxDepth = 512;
+
+    explicit FCPXMLTimelineParser(QString path);
+
+    TimelineParseResult parse();
+    // The name of the first project element that has one.
+    const std::optional<QString> &projectName() const { return m_projectName; }
+    // Set by parse() when the file could not be opened or is not well-formed XML.
+    const std::optional<TimelineReadError> &readError() const { return m_readError; }
+
+    // An FCPXML time ("150/25s", "10s", "0s") in frames at `fps`: the numerator times the rate,
+    // divided by the denominator and truncated toward zero. A part that is not an integer counts
+    // as 0 (a missing denominator as 1). Nothing for a zero denominator or a frame number beyond
+    // 64 bits.
+    static std::optional<qint64> parseFCPXMLTime(QStringView text, qint64 fps);
+    // The frame rate a format's "frameDuration" gives ("1/25s" gives 25, "1001/30000s" 29);
+    // nothing when it gives none.
+    static std::optional<qint64> rateFromFrameDuration(QStringView text);
+    // The frame rate an asset's "duration" gives when it is short against its time base
+    // ("100/2500s" gives 25); nothing for a usual duration.
+    static std::optional<qint64> rateFromAssetDuration(QStringView text);
+
+private:
+    void startElement(QStringView name, const QXmlStreamAttributes &attributes);
+    void endElement(QStringView name);
+    TimelineParseResult result() const;
+
+    struct Asset
+    {
+        QString name;
+        QString path;
+    };
+    // One open clip element that refers to a resource; `valid` is false when its times could not
+    // be read, so it ends without a usage.
+    struct ClipState
+    {
+        QString ref;
+        qint64 offset = 0;
+        qint64 duration = 0;
+        bool valid = true;
+    };
+
+    const QString m_path;
+    QHash<QString, Asset> m_assets;
+    QStringList m_assetOrder; // ids in the order of their first definition
+    QHash<QString, QList<FrameRange>> m_clipUsages;
+    qint64 m_fps = 24;
+    bool m_foundFPS = false;
+    std::optional<QString> m_projectName;
+    QString m_currentAssetId;  // the open asset element's id, while one is open
+    qint64 m_assetDepth = -1;
+    QList<ClipState> m_clipStack;
+    QList<bool> m_pushed; // per open element: whether its start pushed a clip state
+    std::optional<TimelineReadError> m_readError;
+};

@@ -1,0 +1,164 @@
+#include "IdentifiedSources.h"
+
+#include "FileNameText.h"
+#include "ClipIdentification.h"
+
+namespace TimelineAnalysis {
+
+namespace {
+
+const QString kUnknown = QStringLiteral("Unknown");
+
+QString withoutQuotesAtEnds(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text.at(from) == u'"')
+        ++from;
+    while (to > from && text.at(to - 1) == u'"')
+        --to;
+    return text.sliced(from, to - from);
+}
+
+QString column(const std::optional<LogRow> &row, const char *name, const QString &otherwise = {})
+{
+    if (!row)
+        return otherwise;
+    return rowColumn(*row, QLatin1String(name)).value_or(otherwise);
+}
+
+// Who a logged row credits: its display name, unless the row has none or an empty one.
+QString creditedName(const std::optional<LogRow> &row, const QString &otherwise)
+{
+    const QString name = column(row, "display_name");
+    return name.isEmpty() ? otherwise : name;
+}
+
+MatchedSource base(const FileOnTimeline &file, IdentificationMethod method)
+{
+    MatchedSource source;
+    source.filename = file.name;
+    source.timelineAppearances = file.appearances;
+    source.identifiedBy = method;
+    return source;
+}
+
+// What the logged row gives a source: the date and label as logged.
+void takeLogged(MatchedSource &source, const std::optional<LogRow> &row)
+{
+    source.downloadDate = column(row, "download_date");
+    source.label = column(row, "project_tag");
+}
+
+// The logged file name, when it says the timeline's copy was renamed.
+std::optional<QString> loggedNameIfDifferent(const LogRow &row, const QString &name)
+{
+    const QString logged = rowColumn(row, QStringLiteral("filename")).value_or(QString());
+    if (logged.isEmpty() || logged == name)
+        return std::nullopt;
+    return logged;
+}
+
+} // namespace
+
+std::optional<QString> rowColumn(const LogRow &row, const QString &column)
+{
+    if (!row.contains(column))
+        return std::nullopt;
+    const QString value = row.value(column);
+    if (column == u"display_name" || column == u"title" || column == u"url" || column == u"filename")
+        return withoutQuotesAtEnds(value);
+    return value;
+}
+
+QString creditedName(const LogRow &row, const QString &otherwise)
+{
+    return creditedName(std::optional(row), otherwise);
+}
+
+QString watchPageURL(const QString &videoId)
+{
+    return QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
+}
+
+MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogRow> &row,
+                             std::optional<OriginalSource> original)
+{
+    MatchedSource source = base(file, IdentificationMethod::Filename);
+    source.videoId = videoId;
+    source.displayName = creditedName(row, handleOf(file.name).value_or(kUnknown));
+    source.fullTitle = column(row, "title", parseTitleFromFilename(file.name));
+    source.sourceURL = column(row, "url", watchPageURL(videoId));
+    takeLogged(source, row);
+    source.originalSource = std::move(original);
+    return source;
+}
+
+MatchedSource fileTagSource(const FileOnTimeline &file, const QString &videoId, const QString &address,
+                            const std::optional<LogRow> &row, std::optional<OriginalSource> original)
+{
+    MatchedSource source = base(file, IdentificationMethod::FileTag);
+    source.videoId = videoId;
+    source.displayName = creditedName(row, kUnknown);
+    source.fullTitle = column(row, "title", file.name);
+    source.sourceURL = address;
+    takeLogged(source, row);
+    source.originalSource = std::move(original);
+    return source;
+}
+
+MatchedSource stockSource(const FileOnTimeline &file, const StockInfo &stock, const std::optional<QString> &credit)
+{
+    MatchedSource source = base(file, IdentificationMethod::Stock);
+    source.displayName = stock.provider;
+    if (credit && !credit->isEmpty() && credit->toLower() != stock.provider.toLower())
+        source.displayName = stock.provider + QStringLiteral(" (") + *credit + u')';
+    if (stock.title && !stock.title->isEmpty())
+        source.fullTitle = *stock.title;
+    else if (!stock.assetId.isEmpty())
+        source.fullTitle = QStringLiteral("ID ") + stock.assetId + QStringLiteral(" (follow URL for current title)");
+    else
+        source.fullTitle = QStringLiteral("(unknown asset)");
+    source.sourceURL = stock.url.value_or(QString());
+    return source;
+}
+
+MatchedSource sidecarSource(const FileOnTimeline &file, const OriginalSource &record)
+{
+    MatchedSource source = base(file, IdentificationMethod::Sidecar);
+    if (record.studio && !record.studio->isEmpty())
+        source.displayName = *record.studio;
+    else if (record.director && !record.director->isEmpty())
+        source.displayName = *record.director;
+    else
+        source.displayName = displayName(record.sourceType);
+    source.fullTitle = record.title;
+    source.sourceURL = record.obtainedURL.value_or(QString());
+    source.downloadDate = record.addedDate;
+    source.originalSource = record;
+    return source;
+}
+
+MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::optional<OriginalSource> original)
+{
+    MatchedSource source = base(file, IdentificationMethod::Rescued);
+    source.videoId = column(row, "video_id");
+    source.displayName = creditedName(row, kUnknown);
+    source.fullTitle = column(row, "title", file.name);
+    source.sourceURL = column(row, "url");
+    takeLogged(source, row);
+    source.originalSource = std::move(original);
+    source.originalFilename = loggedNameIfDifferent(row, file.name);
+    return source;
+}
+
+MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogRow &row,
+                                std::optional<OriginalSource> original)
+{
+    MatchedSource source = rescuedSource(file, row, std::move(original));
+    source.identifiedBy = IdentificationMethod::VisualMatch;
+    source.videoId = videoId;
+    return source;
+}
+
+} // namespace TimelineAnalysis

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "LogIndex.h"
+#include "MatchedSource.h"
+#include "StockInfo.h"
+
+#include <QString>
+
+#include <optional>
+
+// The source records that each identification rule builds, field by field, from what the rule
+// found. Pure; any thread.
+namespace TimelineAnalysis {
+
+// What every rule's record shares: the timeline file's name and its merged appearances.
+struct FileOnTimeline
+{
+    QString name;
+    QList<FrameRange> appearances;
+};
+
+// The video platform's watch page of an id.
+QString watchPageURL(const QString &videoId);
+
+// A bracketed (or prefix-resolved) id in the name; `row` is the id's log row when it is logged.
+MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogRow> &row,
+                             std::optional<OriginalSource> original);
+// An address with a video id embedded in the file.
+MatchedSource fileTagSource(const FileOnTimeline &file, const QString &videoId, const QString &address,
+                            const std::optional<LogRow> &row, std::optional<OriginalSource> original);
+// A stock library's naming; `credit`: the image's credit line, when it is one with a credit.
+MatchedSource stockSource(const FileOnTimeline &file, const StockInfo &stock, const std::optional<QString> &credit);
+// An original-source record of the file's name.
+MatchedSource sidecarSource(const FileOnTimeline &file, const OriginalSource &record);
+// A logged row found by base name (rescued) or by perceptual hashes (visual match, with the
+// matched id).
+MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::optional<OriginalSource> original);
+MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogRow &row,
+                                std::optional<OriginalSource> original);
+
+// A log row's column as matching reads it: "display_name", "title", "url" and "filename" without
+// double quotes at their ends, the others as they are; nothing when the row lacks the column.
+std::optional<QString> rowColumn(const LogRow &row, const QString &column);
+
+// The row's display name; `otherwise` when it has none or an empty one.
+QString creditedName(const LogRow &row, const QString &otherwise);
+
+} // namespace TimelineAnalysis

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a Pro Tools "Session Info as Text" export says about its media: the frame rate of its
+// timecodes, the files it lists online and every unmuted clip of its track listing. Lines the
+// reader does not recognise are passed over. Pure; any thread.
+namespace ProToolsSessionText {
+
+// One clip row of the track listing, its columns trimmed.
+struct PTClip
+{
+    QString clipName;
+    QString startTC;
+    QString endTC;
+    QString state; // "Unmuted" when the row has no state column
+
+    friend bool operator==(const PTClip &, const PTClip &) = default;
+};
+
+struct Session
+{
+    qint64 fps = 24;
+    QStringList fileNames; // distinct, in listing order
+    QList<PTClip> clips;   // file order; muted clips left out
+};
+
+// The text's lines end at a line feed, a CRLF pair or a lone carriage return.
+Session read(const QString &text);
+
+// "HH:MM:SS:FF" in frames at `fps`; -1 when the text is not four colon-separated integers, or the
+// frame number does not fit 64 bits.
+qint64 tcToFrames(const QString &tc, qint64 fps);
+
+// The file a clip plays: the listed file whose name without extension is the clip's name, or
+// that name without a trailing "_<take>", or the longest such name the clip's name begins with;
+// else the clip's name itself.
+QString resolveClipFile(const QString &clipName, const QStringList &fileNames);
+
+} // namespace ProToolsSessionText

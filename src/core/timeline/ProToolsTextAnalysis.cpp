@@ -1,0 +1,113 @@
+#include "TimelineAnalysis.h"
+
+#include "BracketedId.h"
+#include "ClipIdentification.h"
+#include "FileNameText.h"
+#include "FrameRanges.h"
+#include "IdentifiedSources.h"
+#include "LegacyTextDecoding.h"
+#include "LogIndex.h"
+#include "PathText.h"
+#include "ProToolsSessionText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace TimelineAnalysis {
+
+namespace {
+
+// The session's text, or nothing when the file cannot be opened or holds binary data (a NUL
+// byte never appears in a text export).
+std::optional<QString> sessionText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+        return std::nullopt;
+    return LegacyTextDecoding::decodeSessionText(bytes);
+}
+
+// The source of a clip's first appearance: only the library's log and source store are asked.
+MatchedSource newSource(const QString &videoId, const QString &resolved, const LogIndex &log,
+                        const AnalysisContext &context)
+{
+    MatchedSource source;
+    source.videoId = videoId;
+    source.filename = resolved;
+    source.identifiedBy = IdentificationMethod::Filename;
+    const auto held = log.constFind(videoId);
+    const std::optional<LogRow> row = held != log.cend() ? std::optional(*held) : std::nullopt;
+    const auto column = [&row](const char *name) {
+        return row ? rowColumn(*row, QLatin1String(name)) : std::nullopt;
+    };
+    const QString fromName = handleOf(resolved).value_or(QStringLiteral("Unknown"));
+    source.displayName = row ? creditedName(*row, fromName) : fromName;
+    source.fullTitle = column("title").value_or(parseTitleFromFilename(resolved));
+    source.downloadDate = column("download_date").value_or(QString());
+    source.label = column("project_tag").value_or(QString());
+    const QString logged = column("url").value_or(QString());
+    source.sourceURL = logged.isEmpty() ? watchPageURL(videoId) : logged;
+    if (context.services.originalSource)
+        source.originalSource = context.services.originalSource(videoId, resolved);
+    return source;
+}
+
+} // namespace
+
+AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &context)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString timelineName = PathText::lastComponent(path);
+    const std::optional<QString> text = sessionText(path);
+    if (!text)
+        return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1").arg(timelineName)};
+
+    const ProToolsSessionText::Session session = ProToolsSessionText::read(*text);
+    const LogIndex log = loadHistory(context);
+    const QSet<QString> loggedIds(log.keyBegin(), log.keyEnd());
+    QList<MatchedSource> sources; // one per video id, in order of first appearance
+    QHash<QString, qsizetype> sourceOf;
+    for (const ProToolsSessionText::PTClip &clip : session.clips) {
+        if (context.stopped())
+            return AnalysisOutcome{};
+        const QString resolved = ProToolsSessionText::resolveClipFile(clip.clipName, session.fileNames);
+        std::optional<QString> id = bracketedVideoId(resolved);
+        if (!id)
+            id = loggedIdOfShortBracket(resolved, log, loggedIds, context.services);
+        if (!id)
+            continue;
+        const qint64 start = ProToolsSessionText::tcToFrames(clip.startTC, session.fps);
+        const qint64 end = ProToolsSessionText::tcToFrames(clip.endTC, session.fps);
+        if (start < 0 || end < 0)
+            continue;
+        if (const auto known = sourceOf.constFind(*id); known != sourceOf.cend()) {
+            sources[*known].timelineAppearances.append(FrameRange{start, end});
+            continue;
+        }
+        MatchedSource source = newSource(*id, resolved, log, context);
+        source.timelineAppearances.append(FrameRange{start, end});
+        sourceOf.insert(*id, sources.size());
+        sources.append(std::move(source));
+    }
+    for (MatchedSource &source : sources) {
+        source.timelineAppearances = deduplicateRanges(source.timelineAppearances);
+        source.id = QUuid::createUuid();
+    }
+    sortByAppearance(sources);
+
+    AnalysisResult result;
+    result.projectName = PathText::withoutExtension(timelineName);
+    result.timelineName = timelineName;
+    result.totalFiles = int(session.fileNames.size());
+    result.sources = std::move(sources);
+    result.fps = session.fps;
+    result.parseTimeMs = clock.elapsed();
+    result.hasAnalyzed = true;
+    return AnalysisOutcome{std::move(result), {}};
+}
+
+} // namespace TimelineAnalysis

@@ -1,0 +1,72 @@
+#include "TimelinePaths.h"
+
+#include "base/PercentDecoding.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace TimelinePaths {
+
+QString localPath(const QString &timelinePath, const QString &timelineFolder)
+{
+    QString path = timelinePath;
+    if (path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+        path.remove(0, 7);
+        if (path.startsWith(QLatin1String("localhost/"), Qt::CaseInsensitive))
+            path.remove(0, 9);
+    }
+    path = PercentDecoding::decodedOrAsWritten(path);
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return path;
+    if (timelineFolder.isEmpty())
+        return {}; // nowhere to take it from
+    return QDir::cleanPath(QDir(timelineFolder).absoluteFilePath(path));
+}
+
+QStringList defaultMountRoots()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = QDir::home().dirName();
+    return {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/mnt")};
+}
+
+QString volumeName(const QString &localPath)
+{
+    const QStringList parts = localPath.split(u'/', Qt::SkipEmptyParts);
+    if (!localPath.startsWith(u'/') || parts.isEmpty())
+        return {};
+    qsizetype at = -1;
+    if (parts.first() == u"Volumes" || parts.first() == u"mnt")
+        at = 1;
+    else if (parts.first() == u"media")
+        at = 2;
+    else if (parts.first() == u"run" && parts.size() > 1 && parts.at(1) == u"media")
+        at = 3;
+    return at > 0 && at < parts.size() ? parts.at(at) : QString();
+}
+
+QStringList detectDisconnectedVolumes(const QList<TimelineFile> &files, const QString &timelineFolder,
+                                      const QStringList &mountRoots)
+{
+    QSet<QString> checked;
+    QStringList missing;
+    for (const TimelineFile &file : files) {
+        const QString name = volumeName(localPath(file.path, timelineFolder));
+        if (name.isEmpty() || name == u"." || name == u".." || checked.contains(name))
+            continue;
+        checked.insert(name);
+        const bool mounted = std::any_of(mountRoots.cbegin(), mountRoots.cend(), [&name](const QString &root) {
+            return QFileInfo(root + u'/' + name).isDir();
+        });
+        if (!mounted)
+            missing.append(name);
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
+
+} // namespace TimelinePaths

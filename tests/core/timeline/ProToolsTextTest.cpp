@@ -1,0 +1,239 @@
+#include "TempHome.h"
+
+#include "timeline/LegacyTextDecoding.h"
+#include "timeline/ProToolsSessionText.h"
+#include "timeline/TimelineAnalysis.h"
+
+namespace {
+
+using ProToolsSessionText::tcToFrames;
+using Usages = QList<FrameRange>;
+
+const char *const kLog =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+    "2024-01-01 10:00,chan,\"Chan\",\"Song\",\"https://vimeo.com/55\",20240101,dQw4w9WgXcQ,\"x.wav\",\"mix\",\n"
+    "2024-01-02 10:00,u,,\"Unicode title\",,20240102,abcdefghijk,\"u.wav\",\"\",\n"
+    "2024-01-03 10:00,s,\"Shorty\",\"Long id\",\"https://www.youtube.com/watch?v=shortid8xyz\",20240103,shortid8xyz,\"s.wav\",\"\",\n";
+
+// A session export as the editor writes it, in UTF-8; `\x01` and `\x02` stand for two letters
+// outside ASCII and `\x03` for a typographic apostrophe, replaced per encoding.
+const char *const kSession =
+    "SESSION NAME:\tMix\x03s Session\n"
+    "SAMPLE RATE:\t48000.000000\n"
+    "BIT DEPTH:\t24-bit\n"
+    "SESSION START TIMECODE:\t00:00:00:00\n"
+    "TIMECODE FORMAT:\t25 Frame\n"
+    "# OF AUDIO TRACKS:\t2\n"
+    "\n\n"
+    "O N L I N E  F I L E S  I N  S E S S I O N\n"
+    "Filename\tLocation\n"
+    "@chan - Song [dQw4w9WgXcQ] (2024-01-01).wav\tMacintosh HD:Users:me:Audio Files:\n"
+    "\x01n\x02" "code [abcdefghijk].wav\tMacintosh HD:Users:me:Audio Files:\n"
+    "voice [shortid8].wav\tMacintosh HD:Users:me:Audio Files:\n"
+    "plain.wav\tMacintosh HD:Users:me:Audio Files:\n"
+    "plain.wav\tMacintosh HD:Users:me:Other:\n"
+    "\n\n"
+    "O F F L I N E  F I L E S  I N  S E S S I O N\n"
+    "Filename\tLocation\n"
+    "gone [zzzzzzzzzzz].wav\tMacintosh HD:Users:me:Gone:\n"
+    "\n\n"
+    "T R A C K  L I S T I N G\n"
+    "TRACK NAME:\tDialog\n"
+    "COMMENTS:\t\n"
+    "P L U G - I N S  L I S T I N G\n"
+    "CHANNEL \tEVENT   \tCLIP NAME                     \tSTART TIME    \tEND TIME      \tDURATION      \tTIMESTAMP         \tSTATE\n"
+    "1       \t1       \t@chan - Song [dQw4w9WgXcQ] (2024-01-01)\t00:00:01:00   \t00:00:02:00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n"
+    "1       \t2       \t@chan - Song [dQw4w9WgXcQ] (2024-01-01)_2\t00:00:02:02   \t00:00:03:00   \t00:00:00:23   \t00:00:00:00\tUnmuted\n"
+    "1       \t3       \t\x01n\x02" "code [abcdefghijk]\t00:00:00:10   \t00:00:00:20   \t00:00:00:10   \t00:00:00:00\tMuted\n"
+    "1       \t4       \t\x01n\x02" "code [abcdefghijk]-01 edit\t00:00:10:00   \t00:00:11:00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n"
+    "1       \t5       \tplain\t00:00:20:00   \t00:00:21:00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n"
+    "1       \t6       \tvoice [shortid8]\t00:00:30:00   \t00:00:31:00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n"
+    "1       \t7       \tdrop [dQw4w9WgXcQ]\t00:00:40:00   \t00:00:41;00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n"
+    "\n"
+    "TRACK NAME:\tMusic\n"
+    "CHANNEL \tEVENT   \tCLIP NAME                     \tSTART TIME    \tEND TIME      \tDURATION\n"
+    "1       \t1       \t@chan - Song [dQw4w9WgXcQ] (2024-01-01)\t00:00:00:10   \t00:00:00:20   \t00:00:00:10\n"
+    "\n"
+    "P L U G - I N S  L I S T I N G\n"
+    "1       \t1       \tafter [ppppppppppp]\t00:00:50:00   \t00:00:51:00   \t00:00:01:00   \t00:00:00:00\tUnmuted\n";
+
+QByteArray encoded(const char *utf8Letters[3])
+{
+    QByteArray bytes(kSession);
+    bytes.replace('\x01', utf8Letters[0]);
+    bytes.replace('\x02', utf8Letters[1]);
+    bytes.replace('\x03', utf8Letters[2]);
+    return bytes;
+}
+
+class ProToolsTextTest : public TempHomeTest
+{
+protected:
+    AnalysisContext context()
+    {
+        AnalysisContext c;
+        c.logPath = writeFile("library/_library/Corvantis_downloads.csv", kLog);
+        c.services.isVideoIdLogged = [](const QString &id, const QSet<QString> &logged) {
+            return logged.contains(id)
+                || std::count_if(logged.cbegin(), logged.cend(), [&id](const QString &l) { return l.startsWith(id); }) == 1;
+        };
+        c.readers = TimelineAnalysis::builtInReaders();
+        return c;
+    }
+};
+
+TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
+{
+    const char *utf8[3] = {"\xc3\x9c", "\xc3\xaf", "\xe2\x80\x99"};
+    const char *macRoman[3] = {"\x86", "\x95", "\xd5"};
+    const char *windows[3] = {"\xdc", "\xef", "\x92"};
+    QByteArray crlf = encoded(windows);
+    crlf.replace("\n", "\r\n");
+    const QList<std::pair<QString, QByteArray>> files{
+        {"utf8.txt", "\xef\xbb\xbf" + encoded(utf8)},
+        {"macroman.txt", encoded(macRoman)},
+        {"windows.txt", crlf},
+    };
+    const QString unicodeFile = QString::fromUtf8("\xc3\x9cn\xc3\xaf" "code [abcdefghijk].wav");
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = writeFile(name, bytes);
+        ASSERT_EQ(TimelineAnalysis::chooseReader(path).format, TimelineAnalysis::TimelineFormat::ProToolsText);
+        const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context());
+        ASSERT_TRUE(outcome.result.has_value());
+        const AnalysisResult &result = *outcome.result;
+        EXPECT_TRUE(outcome.readError.isEmpty());
+        EXPECT_EQ(result.projectName, QString(name).remove(".txt"));
+        EXPECT_EQ(result.timelineName, name);
+        EXPECT_EQ(result.totalFiles, 4);
+        EXPECT_EQ(result.fps, 25);
+        EXPECT_TRUE(result.hasAnalyzed);
+        EXPECT_TRUE(result.unidentifiedFiles.isEmpty() && result.stockSources.isEmpty() && result.audioSources.isEmpty());
+        ASSERT_EQ(result.sources.size(), 3);
+
+        const MatchedSource &song = result.sources.at(0);
+        EXPECT_EQ(song.videoId, "dQw4w9WgXcQ");
+        EXPECT_EQ(song.filename, "@chan - Song [dQw4w9WgXcQ] (2024-01-01).wav");
+        EXPECT_EQ(song.displayName, "Chan");
+        EXPECT_EQ(song.fullTitle, "Song");
+        EXPECT_EQ(song.sourceURL, "https://vimeo.com/55");
+        EXPECT_EQ(song.downloadDate, "2024-01-01 10:00");
+        EXPECT_EQ(song.label, "mix");
+        EXPECT_EQ(song.identifiedBy, IdentificationMethod::Filename);
+        EXPECT_EQ(song.timelineAppearances, (Usages{{10, 20}, {25, 75}}));
+
+        const MatchedSource &unicode = result.sources.at(1);
+        EXPECT_EQ(unicode.filename, unicodeFile);
+        EXPECT_EQ(unicode.displayName, "Unknown");
+        EXPECT_EQ(unicode.fullTitle, "Unicode title");
+        EXPECT_EQ(unicode.sourceURL, "https://www.youtube.com/watch?v=abcdefghijk");
+        EXPECT_EQ(unicode.timelineAppearances, (Usages{{250, 275}})); // its muted clip left out
+
+        const MatchedSource &voice = result.sources.at(2);
+        EXPECT_EQ(voice.videoId, "shortid8xyz");
+        EXPECT_EQ(voice.filename, "voice [shortid8].wav");
+        EXPECT_EQ(voice.displayName, "Shorty");
+        EXPECT_EQ(voice.timelineAppearances, (Usages{{750, 775}}));
+    }
+}
+
+TEST_F(ProToolsTextTest, ASessionWithoutIdsStillCompletes)
+{
+    const QString path = writeFile("none.txt", "SESSION NAME:\tx\n\nT R A C K  L I S T I N G\nTRACK NAME:\ta\n"
+                                               "CHANNEL\tEVENT\tCLIP NAME\tSTART TIME\tEND TIME\tDURATION\n"
+                                               "1\t1\tplain\t00:00:00:00\t00:00:01:00\t00:00:01:00\n");
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context());
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_TRUE(outcome.result->sources.isEmpty());
+    EXPECT_EQ(outcome.result->totalFiles, 0);
+    EXPECT_TRUE(outcome.result->hasAnalyzed);
+}
+
+TEST(ProToolsSessionText, FrameRates)
+{
+    const struct
+    {
+        QString lines;
+        qint64 fps;
+    } cases[] = {
+        {"TIMECODE FORMAT:\t25 Frame\n", 25},
+        {"TIMECODE FORMAT:\t29.97 Drop Frame\n", 30},
+        {"TIMECODE FORMAT:\t23.976 Frame\n", 24},
+        {"TIMECODE FORMAT:\t59.94 Frame\n", 24},
+        {"TIMECODE FORMAT: 25 Frame\n", 24},
+        {"TIMECODE FORMAT:\t30 Frame\nTIMECODE FORMAT:\t25 Frame\n", 30},
+        {" TIMECODE FORMAT:\t25 Frame\n", 24},
+        {"SESSION NAME:\tx\n", 24},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProToolsSessionText::read(c.lines).fps, c.fps) << c.lines.toStdString();
+}
+
+TEST(ProToolsSessionText, Timecodes)
+{
+    const struct
+    {
+        const char *tc;
+        qint64 fps;
+        qint64 frames;
+    } cases[] = {
+        {"00:00:01:00", 25, 25},
+        {"01:02:03:04", 25, ((3600 + 120 + 3) * 25) + 4},
+        {"  00:00:00:10 ", 30, 10},
+        {"00:00:00:99", 24, 99},
+        {"00:00:01;00", 30, -1},
+        {"00:01:00", 30, -1},
+        {"00:00:01:00:00", 30, -1},
+        {"00::01:00", 30, -1},
+        {"aa:00:01:00", 30, -1},
+        {"2562047788015215:00:00:00", 25, -1},
+        {"99999999999999999999:00:00:00", 25, -1},
+        {"00:00:00:-5", 25, -5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tcToFrames(QString::fromLatin1(c.tc), c.fps), c.frames) << c.tc;
+}
+
+TEST(ProToolsSessionText, ClipsResolveToTheirFiles)
+{
+    const QStringList files{"take.wav", "take [abcdefghijk].wav", "Interview.aif", "Inter.wav", "music.mp3"};
+    const struct
+    {
+        QString clip;
+        QString file;
+    } cases[] = {
+        {"take", "take.wav"},
+        {"take_12", "take.wav"},
+        {"take [abcdefghijk]_3", "take [abcdefghijk].wav"},
+        {"Interview-03 trim", "Interview.aif"},
+        {"Inter part", "Inter.wav"},
+        {"unlisted", "unlisted"},
+        {"music_x", "music.mp3"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ProToolsSessionText::resolveClipFile(c.clip, files), c.file) << c.clip.toStdString();
+    EXPECT_EQ(ProToolsSessionText::resolveClipFile("take_1", {}), "take_1");
+}
+
+TEST(ProToolsSessionText, TrackListing)
+{
+    const ProToolsSessionText::Session session = ProToolsSessionText::read(QString::fromUtf8(kSession));
+    EXPECT_EQ(session.fileNames.size(), 4);
+    QStringList names;
+    for (const auto &clip : session.clips)
+        names << clip.clipName;
+    EXPECT_EQ(names.size(), 7); // muted left out; the second listing heading ends the walk
+    EXPECT_FALSE(names.contains("after [ppppppppppp]"));
+    EXPECT_EQ(session.clips.last().state, "Unmuted");
+}
+
+TEST(LegacyTextDecoding, Tables)
+{
+    EXPECT_EQ(LegacyTextDecoding::fromMacRoman("\x80\xa5\xd2\xdb\xf0\xff"), QString::fromUtf8("Ä•“€\xef\xa3\xbfˇ"));
+    EXPECT_EQ(LegacyTextDecoding::fromWindows1252("\x80\x81\x9f\xa0\xff"), QString::fromUtf8("€\xc2\x81Ÿ\xc2\xa0ÿ"));
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf" "ab"), "ab");
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\xe9\r\n"), QString::fromUtf8("aé\r\n"));
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\x8e\n"), QString::fromUtf8("aé\n"));
+}
+
+} // namespace

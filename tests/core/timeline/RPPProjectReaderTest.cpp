@@ -1,0 +1,147 @@
+#include "TempHome.h"
+
+#include "timeline/RPPProjectReader.h"
+#include "timeline/TimelineAnalysis.h"
+
+namespace {
+
+using Usages = QList<FrameRange>;
+
+TimelineParseResult read(const QString &text)
+{
+    return RPPProjectReader::read(text).parsed;
+}
+
+QString item(const QString &lines)
+{
+    return "  <ITEM\n" + lines + "  >\n";
+}
+
+QString project(const QString &body, const QString &timemode = "TIMEMODE 0 5 -1 30 0 0 -1")
+{
+    return "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n  " + timemode + "\n  <TRACK\n" + body + "  >\n>\n";
+}
+
+TEST(RPPProjectReader, FrameRate)
+{
+    const struct
+    {
+        QString text;
+        qint64 fps;
+    } cases[] = {
+        {"<REAPER_PROJECT\n>\n", 24},
+        // The rate is the fourth field, the keyword counted as the first.
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30 0 0 -1\n  TIMEMODE 0 5 25\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 30 0 0 -1\n>\n", 24},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5  30\n>\n", 24},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5\n>\n", 24},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 0\n>\n", 24},
+        {"<REAPER_PROJECT\n  TIMEMODE 1 2 240\n>\n", 240},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(read(c.text).fps, c.fps) << c.text.toStdString();
+}
+
+TEST(RPPProjectReader, ItemsBecomeFilesAndUsages)
+{
+    const QString text = project(
+        item("    POSITION 2.5\n    LENGTH 4\n    NAME \"first take\"\n    <SOURCE VIDEO\n      FILE \"/media/me/Disk/clip one.mp4\" 1\n    >\n")
+            + item("    POSITION 10\n    LENGTH 1\n    NAME later name\n    <SOURCE VIDEO\n      FILE \"/media/me/Disk/clip one.mp4\"\n    >\n")
+            + item("    POSITION 1\n    LENGTH 1\n")
+            + item("    POSITION 2\n    LENGTH 0\n    NAME \"empty\"\n")
+            + item("    POSITION 3\n    LENGTH 1\n    <SOURCE WAVE\n      NAME \"inner name\"\n      FILE \"unclosed path.wav\n    >\n")
+            + item("    LENGTH 2\n    <SOURCE SECTION\n      LENGTH 0.5\n      <SOURCE WAVE\n        FILE C:\\Audio\\take.wav\n      >\n    >\n")
+            + item("    POSITION inf\n    LENGTH 1\n    NAME \"endless\"\n    <SOURCE WAVE\n      FILE \"inf.wav\"\n    >\n")
+            + item("    POSITION nan\n    LENGTH 1\n    <SOURCE WAVE\n      FILE \"nan.wav\"\n    >\n")
+            + item("    POSITION 1e300\n    LENGTH 1\n    <SOURCE WAVE\n      FILE \"huge.wav\"\n    >\n")
+            + item(QString::fromUtf8("    POSITION 0\n    LENGTH 1\n    <SOURCE VIDEO\n      FILE \"Übung – Kamera 2.mov\"\n    >\n"))
+            + item("    POSITION 0\n    LENGTH 1\n"));
+    const RPPProjectReader::Read result = RPPProjectReader::read(text);
+    EXPECT_FALSE(result.incomplete);
+    QHash<QString, TimelineFile> files;
+    for (const TimelineFile &file : result.parsed.files)
+        files.insert(file.id, file);
+    const QString clip = "/media/me/Disk/clip one.mp4";
+    EXPECT_EQ(files.value(clip), (TimelineFile{clip, "first take", clip}));
+    EXPECT_EQ(result.parsed.clipUsages.value(clip), (Usages{{60, 156}, {240, 264}}));
+    EXPECT_EQ(files.value("rpp_1"), (TimelineFile{"rpp_1", "", ""}));
+    EXPECT_EQ(result.parsed.clipUsages.value("rpp_1"), (Usages{{24, 48}}));
+    EXPECT_EQ(files.value("rpp_2"), (TimelineFile{"rpp_2", "empty", ""}));
+    EXPECT_FALSE(result.parsed.clipUsages.contains("rpp_2"));
+    EXPECT_EQ(files.value("\"unclosed path.wav").name, "\"unclosed path.wav");
+    EXPECT_EQ(files.value("C:\\Audio\\take.wav").name, "C:\\Audio\\take.wav");
+    EXPECT_EQ(result.parsed.clipUsages.value("C:\\Audio\\take.wav"), (Usages{{0, 12}})); // the nested LENGTH came later
+    for (const char *undrawable : {"inf.wav", "nan.wav", "huge.wav"}) {
+        EXPECT_TRUE(files.contains(undrawable)) << undrawable;
+        EXPECT_FALSE(result.parsed.clipUsages.contains(undrawable)) << undrawable;
+    }
+    EXPECT_EQ(files.value("inf.wav").name, "endless");
+    const QString unicode = QString::fromUtf8("Übung – Kamera 2.mov");
+    EXPECT_EQ(files.value(unicode).name, unicode);
+    EXPECT_EQ(files.value("rpp_3").name, "");
+    EXPECT_EQ(result.parsed.files.size(), 10);
+}
+
+TEST(RPPProjectReader, CrlfReadsAsLf)
+{
+    const QString text = project(item("    POSITION 1\n    LENGTH 2\n    NAME \"a\"\n    <SOURCE WAVE\n      FILE \"a b.wav\"\n    >\n"));
+    QString crlf = text;
+    crlf.replace("\n", "\r\n");
+    const TimelineParseResult lf = read(text);
+    const TimelineParseResult cr = read(crlf);
+    EXPECT_EQ(cr.files, lf.files);
+    EXPECT_EQ(cr.clipUsages, lf.clipUsages);
+    EXPECT_EQ(cr.fps, 24);
+    EXPECT_EQ(lf.clipUsages.value("a b.wav"), (Usages{{24, 72}}));
+}
+
+TEST(RPPProjectReader, StrayClosingLinesKeepLaterItemsClosed)
+{
+    const RPPProjectReader::Read result =
+        RPPProjectReader::read(">\n>\n<ITEM\nPOSITION 0\nLENGTH 1\nFILE a.wav\n>\n");
+    EXPECT_TRUE(result.parsed.files.isEmpty());
+    EXPECT_TRUE(result.incomplete);
+}
+
+class TimelineReadersTest : public TempHomeTest
+{
+};
+
+// What each reader makes of a file that is not what it reads: a read error, never a crash; the
+// readers that hand a partial read to identification still do.
+TEST_F(TimelineReadersTest, MalformedInputGivesAReadError)
+{
+    QDir().mkpath(homePath("folder.fcpxml"));
+    QDir().mkpath(homePath("folder.rpp"));
+    QDir().mkpath(homePath("folder.txt"));
+    const QByteArray binary("\x00\x01\xff\xfe\x89PNG\r\n\x1a\n\x00\x00", 14);
+    const struct
+    {
+        QString path;
+        bool identified; // the run still reached identification
+    } cases[] = {
+        {writeFile("truncated.fcpxml", "<fcpxml version='1.10'><resources><asset id='a' name='a.mov' src='x'/><asse"), true},
+        {writeFile("binary.fcpxml", binary), true},
+        {writeFile("empty.fcpxml", ""), true},
+        {homePath("folder.fcpxml"), true},
+        {writeFile("truncated.rpp", "<REAPER_PROJECT\n  <ITEM\n    POSITION 1\n"), true},
+        {writeFile("binary.rpp", binary), false},
+        {writeFile("empty.rpp", ""), true},
+        {homePath("folder.rpp"), false},
+        {writeFile("binary.txt", "SESSION NAME:\tx\n" + binary), false},
+        {homePath("folder.txt"), false},
+    };
+    AnalysisContext context;
+    context.readers = TimelineAnalysis::builtInReaders();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const TimelineAnalysis::ReaderChoice choice = TimelineAnalysis::chooseReader(c.path);
+        const AnalysisOutcome outcome = choice.format == TimelineAnalysis::TimelineFormat::PremiereXML
+            ? TimelineAnalysis::analyzeProToolsText(c.path, context)
+            : TimelineAnalysis::analyzeFile(c.path, context);
+        EXPECT_FALSE(outcome.readError.isEmpty());
+        EXPECT_EQ(outcome.result.has_value(), c.identified);
+    }
+}
+
+} // namespace
