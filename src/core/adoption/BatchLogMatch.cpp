@@ -69,52 +69,77 @@ int LoggedIds::countWithPrefix(const QString &prefix) const
     return count;
 }
 
+namespace {
+
+void addRow(LoggedSets &sets, const QString &line)
+{
+    if (line.isEmpty())
+        return;
+    const QStringList cells = CSVLogger::parseCSVLine(line);
+    if (cells.size() > kFilenameColumn) {
+        const QString name = withoutFormulaGuard(trimmed(cells.at(kFilenameColumn), isQuoteOrBlank)).toLower();
+        if (!name.isEmpty())
+            sets.names.insert(name);
+    }
+    if (cells.size() > kUrlColumn) {
+        const QString address = trimmed(cells.at(kUrlColumn), isQuoteOrSpace);
+        if (!address.isEmpty())
+            sets.addresses.insert(address);
+    }
+    if (cells.size() > kVideoIdColumn) {
+        const QString id = trimmed(cells.at(kVideoIdColumn), isQuoteOrBlank);
+        if (!id.isEmpty())
+            sets.ids.insert(id);
+    }
+}
+
+} // namespace
+
 LoggedSets loggedSetsFromText(const QString &logText)
 {
     LoggedSets sets;
     const QStringView text(logText);
-    qsizetype start = text.indexOf(QLatin1Char('\n'));
     // Without a second line the header is all there is.
+    qsizetype start = text.indexOf(QLatin1Char('\n'));
     while (start >= 0) {
         ++start;
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const QStringView line = text.mid(start, (end < 0 ? text.size() : end) - start);
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        addRow(sets, text.mid(start, (end < 0 ? text.size() : end) - start).toString());
         start = end;
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = CSVLogger::parseCSVLine(line.toString());
-        if (cells.size() > kFilenameColumn) {
-            const QString name = withoutFormulaGuard(trimmed(cells.at(kFilenameColumn), isQuoteOrBlank)).toLower();
-            if (!name.isEmpty())
-                sets.names.insert(name);
-        }
-        if (cells.size() > kUrlColumn) {
-            const QString address = trimmed(cells.at(kUrlColumn), isQuoteOrSpace);
-            if (!address.isEmpty())
-                sets.addresses.insert(address);
-        }
-        if (cells.size() > kVideoIdColumn) {
-            const QString id = trimmed(cells.at(kVideoIdColumn), isQuoteOrBlank);
-            if (!id.isEmpty())
-                sets.ids.insert(id);
-        }
     }
+    sets.ids.seal();
+    return sets;
+}
+
+std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
+{
+    QFile file(logPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Line by line: a log of many megabytes is never held whole, in bytes or as text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    LoggedSets sets;
+    bool header = true;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        const QString text = utf8.decode(line);
+        if (utf8.hasError())
+            return std::nullopt;
+        if (!header)
+            addRow(sets, text);
+        header = false;
+    }
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
     sets.ids.seal();
     return sets;
 }
 
 QFuture<std::optional<LoggedSets>> readLoggedSets(const QString &logPath)
 {
-    return QtConcurrent::run([logPath]() -> std::optional<LoggedSets> {
-        QFile file(logPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = utf8.decode(file.readAll());
-        if (utf8.hasError() || file.error() != QFileDevice::NoError)
-            return std::nullopt;
-        return loggedSetsFromText(text);
-    });
+    return QtConcurrent::run(&readLoggedSetsNow, logPath);
 }
 
 bool isVideoIdLogged(const QString &id, const LoggedIds &ids)

@@ -47,8 +47,10 @@ struct LoggedSets
 // The sets of a log's text: the first line is the header; a row adds only the columns it has.
 LoggedSets loggedSetsFromText(const QString &logText);
 
-// Reads the log at `logPath` on the shared thread pool. Nothing when it cannot be read as UTF-8
-// text: then no item may change.
+// Reads the log at `logPath` on the calling thread (never the GUI thread). Nothing when it cannot
+// be read as UTF-8 text: then no item may change.
+std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath);
+// readLoggedSetsNow on the shared thread pool.
 QFuture<std::optional<LoggedSets>> readLoggedSets(const QString &logPath);
 
 // The id itself is logged, or an id of 8 to 10 characters begins exactly one logged id.
