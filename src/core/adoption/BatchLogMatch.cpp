@@ -71,23 +71,80 @@ int LoggedIds::countWithPrefix(const QString &prefix) const
 
 namespace {
 
-void addRow(LoggedSets &sets, const QString &line)
+// The three cells matching reads, split as CSVLogger::parseCSVLine splits a line (a doubled quote
+// inside quotes is one quote, other quotes toggle quoting and are dropped, a comma outside quotes
+// ends a cell), without building the seven others: a log of many rows is read in a fraction of
+// the time. `cells` counts every cell of the line.
+struct RowCells
+{
+    QString url;
+    QString videoId;
+    QString filename;
+    qsizetype cells = 0;
+};
+
+QString *wantedCell(RowCells &row, qsizetype index)
+{
+    switch (index) {
+    case kUrlColumn:
+        return &row.url;
+    case kVideoIdColumn:
+        return &row.videoId;
+    case kFilenameColumn:
+        return &row.filename;
+    default:
+        return nullptr;
+    }
+}
+
+RowCells splitRow(QStringView line)
+{
+    RowCells row;
+    qsizetype index = 0;
+    QString *cell = wantedCell(row, index);
+    bool inQuotes = false;
+    qsizetype run = 0; // start of the plain text not yet copied into the cell
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        if (c != u'"' && (c != u',' || inQuotes))
+            continue;
+        if (cell)
+            cell->append(line.mid(run, i - run));
+        if (c == u',') {
+            cell = wantedCell(row, ++index);
+        } else if (inQuotes && i + 1 < n && line.at(i + 1) == u'"') {
+            if (cell)
+                cell->append(u'"');
+            ++i;
+        } else {
+            inQuotes = !inQuotes;
+        }
+        run = i + 1;
+    }
+    if (cell)
+        cell->append(line.mid(run));
+    row.cells = index + 1;
+    return row;
+}
+
+void addRow(LoggedSets &sets, QStringView line)
 {
     if (line.isEmpty())
         return;
-    const QStringList cells = CSVLogger::parseCSVLine(line);
-    if (cells.size() > kFilenameColumn) {
-        const QString name = withoutFormulaGuard(trimmed(cells.at(kFilenameColumn), isQuoteOrBlank)).toLower();
+    const RowCells row = splitRow(line);
+    if (row.cells > kFilenameColumn) {
+        const QString name = withoutFormulaGuard(trimmed(row.filename, isQuoteOrBlank)).toLower();
         if (!name.isEmpty())
             sets.names.insert(name);
     }
-    if (cells.size() > kUrlColumn) {
-        const QString address = trimmed(cells.at(kUrlColumn), isQuoteOrSpace);
+    if (row.cells > kUrlColumn) {
+        const QString address = trimmed(row.url, isQuoteOrSpace);
         if (!address.isEmpty())
             sets.addresses.insert(address);
     }
-    if (cells.size() > kVideoIdColumn) {
-        const QString id = trimmed(cells.at(kVideoIdColumn), isQuoteOrBlank);
+    if (row.cells > kVideoIdColumn) {
+        const QString id = trimmed(row.videoId, isQuoteOrBlank);
         if (!id.isEmpty())
             sets.ids.insert(id);
     }
@@ -104,7 +161,7 @@ LoggedSets loggedSetsFromText(const QString &logText)
     while (start >= 0) {
         ++start;
         const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        addRow(sets, text.mid(start, (end < 0 ? text.size() : end) - start).toString());
+        addRow(sets, text.mid(start, (end < 0 ? text.size() : end) - start));
         start = end;
     }
     sets.ids.seal();
@@ -116,23 +173,38 @@ std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
     QFile file(logPath);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    // Line by line: a log of many megabytes is never held whole, in bytes or as text.
+    // The file is mapped, not copied, and each line is decoded into one reused buffer: a log of
+    // many megabytes is never held whole as text.
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (const uchar *mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+        bytes = QByteArrayView(mapped, file.size());
+    } else {
+        copy = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return std::nullopt;
+        bytes = copy;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     LoggedSets sets;
+    QString text;
     bool header = true;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
-        const QString text = utf8.decode(line);
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        start = end + 1;
+        // UTF-8 never takes more UTF-16 units than bytes.
+        if (text.size() < line.size())
+            text.resize(line.size());
+        const QChar *decodedEnd = utf8.appendToBuffer(text.data(), line);
         if (utf8.hasError())
             return std::nullopt;
         if (!header)
-            addRow(sets, text);
+            addRow(sets, QStringView(text.constData(), decodedEnd));
         header = false;
     }
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
     sets.ids.seal();
     return sets;
 }
