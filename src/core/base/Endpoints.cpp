@@ -15,7 +15,7 @@ struct Row
     const char *base;
 };
 
-constexpr std::array<Row, 12> kTable{{
+constexpr std::array<Row, 13> kTable{{
     {Endpoint::CodeHostWeb, "codeHostWeb", "https://github.com"},
     {Endpoint::CodeHostApi, "codeHostApi", "https://api.github.com"},
     {Endpoint::CodeHostUserContent, "codeHostUserContent", "https://objects.githubusercontent.com"},
@@ -28,6 +28,7 @@ constexpr std::array<Row, 12> kTable{{
     {Endpoint::StreamingService, "streamingService", "https://mux.com"},
     {Endpoint::StockAgency, "stockAgency", "https://www.gettyimages.com"},
     {Endpoint::FreePhotoSite, "freePhotoSite", "https://unsplash.com"},
+    {Endpoint::WatchPage, "watchPage", "https://www.youtube.com/watch"},
 }};
 
 QMutex &overridesMutex()

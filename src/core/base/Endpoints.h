@@ -20,6 +20,7 @@ enum class Endpoint {
     StreamingService,    // the video-streaming service's domain; its streaming hosts lie below it
     StockAgency,         // the stock agency's public site: asset pages under "/detail/"
     FreePhotoSite,       // the free-photo site: photo pages under "/photos/"
+    WatchPage,           // the video platform's watch page; "?v=" and the id follow it
 };
 
 namespace Endpoints {

@@ -1,0 +1,18 @@
+#include "ConnectivityProbe.h"
+
+#include "adoption/WebAnswer.h"
+#include "base/Endpoints.h"
+
+namespace ConnectivityProbe {
+
+QFuture<bool> checkConnectivity(QNetworkAccessManager &network, std::chrono::milliseconds timeout)
+{
+    const QUrl url = Endpoints::base(Endpoint::Connectivity);
+    if (!url.isValid() || url.isEmpty())
+        return QtFuture::makeReadyFuture(false);
+    return getOnce(network, QNetworkRequest(url), timeout).then([](const WebAnswer &answer) {
+        return answer.answered && answer.status == 204;
+    });
+}
+
+} // namespace ConnectivityProbe

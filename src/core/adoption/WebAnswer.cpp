@@ -1,0 +1,40 @@
+#include "WebAnswer.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+
+#include <memory>
+
+namespace {
+
+// The reply's error codes below 200 are the transport's (connection, time-out, proxy); from 200
+// on they only restate an HTTP status, and the answer itself is still there to be read.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+} // namespace
+
+QFuture<WebAnswer> getOnce(QNetworkAccessManager &network, QNetworkRequest request,
+                           std::chrono::milliseconds timeout)
+{
+    auto promise = std::make_shared<QPromise<WebAnswer>>();
+    promise->start();
+    request.setTransferTimeout(int(timeout.count()));
+    QNetworkReply *reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply] {
+        WebAnswer answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && !isTransportError(reply->error())) {
+            answer.answered = true;
+            answer.status = status.toInt();
+            answer.body = reply->readAll();
+        }
+        promise->addResult(answer);
+        promise->finish();
+        reply->deleteLater();
+    });
+    return promise->future();
+}
