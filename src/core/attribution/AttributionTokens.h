@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+// The named values a credit template is filled with: made from an original-source record, a
+// matched source or the settings preview's sample data, and handed to apply() by value.
 namespace AttributionFormatter {
 
 // One value a credit template can name, as "{key}" (required) or "{key?}" (optional).

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+// The credit of a source found in an analysed timeline. It sits above the timeline records,
+// while the rest of the formatter sits below them so the history list can use it too.
 namespace AttributionFormatter {
 
 // The one-line credit of a source found in an analysed timeline: its original source's credit
