@@ -247,6 +247,16 @@ void Defaults::setText(const QString &s, const QString &argument)
     setValue(K, s, argument);
 }
 
+template <Key K>
+std::optional<QString> Defaults::storedText(const QString &argument) const
+{
+    static_assert(holds<K, const char *>(), "not a text");
+    const QVariant v = value(K, argument);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
 // Library
 QString Defaults::downloadFolderPath() const { return text<Key::DownloadFolderPath>(); }
 void Defaults::setDownloadFolderPath(const QString &v) { setText<Key::DownloadFolderPath>(v); }
@@ -286,8 +296,15 @@ QString Defaults::proxyPreset(int n) const
 void Defaults::setProxyPreset(int n, const QString &v) { setText<Key::ProxyPreset>(v, QString::number(n)); }
 
 // Attribution templates
-QString Defaults::attributionFormat(const QString &type) const { return text<Key::AttributionFormat>(type); }
-void Defaults::setAttributionFormat(const QString &type, const QString &v) { setText<Key::AttributionFormat>(v, type); }
+std::optional<QString> Defaults::attributionFormat(const QString &type) const
+{
+    return storedText<Key::AttributionFormat>(type);
+}
+// A null text is stored as an empty one, so that it reads back as stored rather than as absent.
+void Defaults::setAttributionFormat(const QString &type, const QString &v)
+{
+    setText<Key::AttributionFormat>(v.isNull() ? QString(QLatin1String("")) : v, type);
+}
 
 // Counters
 qint64 Defaults::reportsAnalyzed() const { return integer<Key::ReportsAnalyzed>(); }

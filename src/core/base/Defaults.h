@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 // The user's preferences: one QSettings file (organisation and application "Corvantis") with one
 // typed accessor per key. Every key is named once, in `Key`; the table in Defaults.cpp gives its
@@ -114,9 +115,9 @@ public:
     QString proxyPreset(int n) const;
     void setProxyPreset(int n, const QString &v);
 
-    // Attribution templates per media type (social, film, tv, game, music, stock, other);
-    // an empty result means the built-in standard template.
-    QString attributionFormat(const QString &type) const;
+    // Attribution templates per media type (social, film, tv, game, music, stock, other): the
+    // stored template, which may be the empty text, or nothing when the type has none stored.
+    std::optional<QString> attributionFormat(const QString &type) const;
     void setAttributionFormat(const QString &type, const QString &v);
 
     // Counters
@@ -190,6 +191,9 @@ private:
     QString text(const QString &argument = {}) const;
     template <Key K>
     void setText(const QString &s, const QString &argument = {});
+    // A text key whose absence means something of its own: nothing when no value is stored.
+    template <Key K>
+    std::optional<QString> storedText(const QString &argument = {}) const;
 
     mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;

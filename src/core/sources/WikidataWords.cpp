@@ -1,13 +1,6 @@
 #include "WikidataWords.h"
 
-namespace {
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
+#include "base/Blanks.h"
 
 namespace WikidataWords {
 
@@ -54,13 +47,7 @@ bool containsAny(const QString &lowered, const QStringList &words)
 
 QString trimmedBlanks(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return Blanks::trimmed(text);
 }
 
 } // namespace WikidataWords

@@ -207,3 +207,19 @@ TEST_F(DefaultsTest, PrivateTempFolderIsOwnerOnly)
     const auto perms = QFile::permissions(folder);
     EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
+
+TEST_F(DefaultsTest, AnAttributionTemplateTellsAbsentFromStoredEmpty)
+{
+    Defaults &d = Defaults::shared();
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), std::nullopt);
+
+    d.setAttributionFormat(QStringLiteral("film"), QStringLiteral(""));
+    d.setAttributionFormat(QStringLiteral("tv"), QString()); // a null text is an empty one
+    d.setAttributionFormat(QStringLiteral("music"), QStringLiteral("{artist}"));
+    d.sync();
+    d.useFile(d.fileName()); // read back as the file gives it
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), QString());
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("tv")), QString());
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("music")), QStringLiteral("{artist}"));
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("game")), std::nullopt);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Keeps the format block of the companion overlay script for DaVinci Resolve (Brontaq.lua in
+// Resolve's per-user Edit scripts folder) in step with the credit templates: the block between
+// its two marker lines names the original-source store of the current library and holds the
+// seven current templates as Lua strings. Only that block is ever written; everything else in the
+// script stays byte for byte. Called by the attribution settings after a template is saved; any
+// thread, though two writers of one script must not overlap.
+namespace AttributionFormatter {
+
+// The script's path while a file system entry exists there, else nothing. Looked up afresh on
+// every call.
+std::optional<QString> luaPath();
+
+// Rewrites the first format block of the script at `path`, atomically. Leaves the file as it was,
+// silently, when it cannot be read as UTF-8 text, lacks either marker, has its first end marker
+// before its first begin marker, or cannot be replaced.
+void writeLuaConfig(const QString &path);
+
+} // namespace AttributionFormatter
