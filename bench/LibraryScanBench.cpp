@@ -138,10 +138,17 @@ int main(int argc, char **argv)
         best = std::min(best, timer.nsecsElapsed() / 1e9);
         candidates = outcome ? outcome->summary.csvMissingFiles : -1;
     }
+    double index = 1e9;
+    for (int i = 0; i < kPasses; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const LoggedIndex read = LoggedIndex::read(inputs.logPath);
+        index = std::min(index, timer.nsecsElapsed() / 1e9);
+    }
     const double python = pythonSeconds(library.logPath(), library.folder());
     std::printf("%d files, %d log rows (%.1f MB), %lld files unaccounted for\n", kFiles, kRows,
                 QFileInfo(library.logPath()).size() / 1048576.0, candidates);
-    std::printf("scan, best of %d: %.3f s\n", kPasses, best);
+    std::printf("scan, best of %d: %.3f s, of which reading the log into its index %.3f s\n", kPasses, best, index);
     std::printf("python csv + os.scandir, best of %d processes: %.3f s\n", kPasses, python);
     std::printf("ratio %.2f (target <= 0.50)\n", best / python);
     return candidates == 0 ? 0 : 1;

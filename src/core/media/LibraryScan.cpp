@@ -6,8 +6,12 @@
 #include "media/MetadataTagger.h"
 #include "records/OriginalSourceStore.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -15,12 +19,36 @@ namespace {
 
 const QString filenameKeyPrefix = QStringLiteral("filename::");
 
+// The names of the regular files at the top of `folder`, hidden ones left out, in the order the
+// folder lists them; none when it cannot be listed. The entry types come with the listing, so
+// no file is looked at one by one (links, even to media files, are not regular files).
+std::optional<QStringList> regularFileNames(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status{};
+            regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISREG(status.st_mode);
+        }
+        if (regular)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
 // Whether some record accounts for the file, cheapest rule first; none when the file is too
 // fresh to judge now.
-std::optional<bool> accountedFor(const QFileInfo &file, const LoggedIndex &index,
+std::optional<bool> accountedFor(const QString &folder, const QString &name, const LoggedIndex &index,
                                  const LibraryScan::Inputs &inputs)
 {
-    const QString name = file.fileName();
     if (index.filenames.contains(name.toLower()))
         return true;
     const std::optional<QString> id = LibraryScan::videoId(name);
@@ -28,10 +56,10 @@ std::optional<bool> accountedFor(const QFileInfo &file, const LoggedIndex &index
         return true;
     if (inputs.store && inputs.store->lookup(id, name))
         return true;
-    if (LibraryScan::shouldDeferFreshCorvantisFile(file, inputs.now))
+    const QString path = folder + u'/' + name;
+    if (LibraryScan::shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now))
         return std::nullopt;
-    const std::optional<QString> embedded =
-        LibraryScan::embeddedSourceURL(file.filePath(), inputs.ffmpegPath, inputs.dumpTimeLimit);
+    const std::optional<QString> embedded = LibraryScan::embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit);
     const QString url = embedded.value_or(QString()).trimmed();
     return !url.isEmpty() && index.urls.contains(url);
 }
@@ -113,6 +141,8 @@ std::optional<QString> embeddedSourceURL(const QString &path, const QString &ffm
 QStringList orphanedKeys(const QStringList &storeKeys, const QList<LoggedIndex::Row> &rows,
                          const QString &dismissedOrphanKeys)
 {
+    if (storeKeys.isEmpty())
+        return {};
     QSet<QString> loggedIds;
     QSet<QString> loggedNames;
     for (const LoggedIndex::Row &row : rows) {
@@ -138,22 +168,20 @@ QStringList orphanedKeys(const QStringList &storeKeys, const QList<LoggedIndex::
 
 std::optional<Outcome> run(const Inputs &inputs)
 {
-    const QFileInfo folder(inputs.folder);
-    if (inputs.folder.isEmpty() || !folder.isDir() || !folder.isReadable())
+    if (inputs.folder.isEmpty())
+        return std::nullopt;
+    const std::optional<QStringList> names = regularFileNames(inputs.folder);
+    if (!names)
         return std::nullopt;
     const LoggedIndex index = LoggedIndex::read(inputs.logPath);
 
     Outcome outcome;
-    // Hidden entries are left out; links, even to media files, are not regular files.
-    QDirIterator entries(inputs.folder, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo file = entries.fileInfo();
-        if (!mediaExtensions().contains(MediaExtensions::lowerExtension(file.fileName())))
+    for (const QString &name : *names) {
+        if (!mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
             continue;
-        const std::optional<bool> accounted = accountedFor(file, index, inputs);
+        const std::optional<bool> accounted = accountedFor(inputs.folder, name, index, inputs);
         if (accounted && !*accounted)
-            outcome.candidates.append(file.filePath());
+            outcome.candidates.append(inputs.folder + u'/' + name);
     }
 
     LibraryIntegritySummary &summary = outcome.summary;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -31,8 +32,9 @@ struct LoggedIndex
     // line is the header whatever it holds. A row longer than ten fields (a field that an older
     // version split with an unquoted comma) also offers the columns counted from its end.
     static LoggedIndex read(const QString &logPath);
-    // The same from the log's text.
+    // The same from the log's text, or from its bytes (which must be valid UTF-8).
     static LoggedIndex fromText(const QString &logText);
+    static LoggedIndex fromUtf8(QByteArrayView log);
 
 private:
     // The ids sorted, made on the first prefix look-up.
