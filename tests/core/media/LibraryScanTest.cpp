@@ -265,6 +265,8 @@ TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
         // Short rows add an empty pair and nothing else.
         + "2024-01-01 10:00,h,N,T\n"
         + "\n   \n"
+        // White space beyond ASCII trims away as in text: an ideographic space alone is no row.
+        + "\xe3\x80\x80\n"
         // Quotes and blanks around values are leftovers of hand-quoted rows.
         + "2024-01-01 10:00,h,N,T, \"https://a.example/q\" ,20240101, Quoted001 , \"Quoted.mp4\" ,,x\n"
         // Eleven fields: an unquoted comma split the title; the columns from the end count too.
