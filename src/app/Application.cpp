@@ -97,10 +97,11 @@ void Application::startUp()
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
     LibraryMigrations::runAll();
-    BackupManager::backupOnLaunch();
+    BackupManager::backupOnLaunch(*m_library);
     // The history is read off the GUI thread from now on; a press of download waits for it.
     m_library->reloadEntries();
-    connect(m_library, &Library::logChanged, &LibraryWatcher::shared(), &LibraryWatcher::scan);
+    // Rescans on every change of the log from now on; the history window starts the folder watch.
+    m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);
     m_queue = new QueueManager(*m_library, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
@@ -122,7 +123,7 @@ void Application::shutDown()
 {
     logAppEvent(QStringLiteral("app will terminate"));
     ProxyQueueManager::terminateAll();
-    BackupManager::backupOnLaunch();
+    BackupManager::backupOnLaunch(*m_library);
     Defaults::shared().sync();
 }
 

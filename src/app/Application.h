@@ -5,6 +5,7 @@
 #include <memory>
 
 class Library;
+class LibraryWatcher;
 class MainWindow;
 class QueueManager;
 class SingleInstance;
@@ -15,8 +16,8 @@ class ToolLocator;
 // tasks, the launch count), the long-lived services, the main window, and shutdown. GUI thread.
 //
 // The services are made in start-up order and handed to the window models that use them: the
-// library (its folder, log, source store and entries), the download queue over it, the tool
-// locator and the main window's tool install flow. No window makes a service of its own.
+// library (its folder, log, source store and entries), the watcher of the library folder, the
+// download queue over the library, the tool locator and the main window's tool install flow. No window makes a service of its own.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     MainWindow *mainWindow() const { return m_mainWindow.get(); }
     Library *library() const { return m_library; }
     QueueManager *queue() const { return m_queue; }
+    LibraryWatcher *libraryWatcher() const { return m_libraryWatcher.get(); }
 
 private:
     void startUp();
@@ -41,6 +43,8 @@ private:
     // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;
     QueueManager *m_queue = nullptr;
+    // Goes before the library it reads, which the QObject tree deletes after the members.
+    std::unique_ptr<LibraryWatcher> m_libraryWatcher;
     std::unique_ptr<ToolLocator> m_toolLocator;
     std::unique_ptr<ToolInstallFlow> m_toolInstallFlow;
     std::unique_ptr<MainWindow> m_mainWindow;

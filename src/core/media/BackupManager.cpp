@@ -1,10 +1,176 @@
-#include "BackupManager.h"
+#include "media/BackupManager.h"
+
+#include "base/AtomicFile.h"
+#include "base/FileLock.h"
+#include "base/Paths.h"
+#include "records/Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+const QString storeFileName = QStringLiteral("Corvantis_origins.json");
+// The log holds the user's whole history: its copies are as private as the log itself.
+constexpr QFileDevice::Permissions privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+std::optional<QByteArray> readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The lines that hold more than blanks: a header and its data rows.
+qsizetype filledLines(const QByteArray &bytes)
+{
+    qsizetype count = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (!line.trimmed().isEmpty())
+            ++count;
+    }
+    return count;
+}
+
+// Writes a backup that must not replace one already there. A copy cut short is removed again.
+void writeNew(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
+        return;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.close();
+        file.remove();
+    }
+}
+
+// Copies the log, under its lock, when it is UTF-8 text with at least one data row; a log that is
+// only its header is never backed up. The caller holds the log's lock.
+bool copyLogLocked(const QString &logPath, const QString &target)
+{
+    const FileLock fileLock(logPath);
+    if (!fileLock.acquired())
+        return false;
+    const std::optional<QByteArray> bytes = readBytes(logPath);
+    if (!bytes || !bytes->isValidUtf8() || filledLines(*bytes) < 2)
+        return false;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    writeNew(target, *bytes, privateMode);
+    return true;
+}
+
+void copyStore(const QString &storePath, const QString &target)
+{
+    if (!QFileInfo::exists(storePath))
+        return;
+    // The store's own writers take this lock, so no half-appended event is copied.
+    const FileLock fileLock(storePath);
+    if (!fileLock.acquired())
+        return;
+    if (const std::optional<QByteArray> bytes = readBytes(storePath))
+        writeNew(target, *bytes, QFile::permissions(storePath));
+}
+
+QString backupName(QLatin1String prefix, const QDateTime &now, QLatin1String suffix)
+{
+    return prefix + now.toString(BackupManager::stampFormat) + suffix;
+}
+
+QStringList namesBetween(const QStringList &names, QLatin1String prefix, QLatin1String suffix)
+{
+    QStringList matching;
+    for (const QString &name : names) {
+        if (name.startsWith(prefix) && name.endsWith(suffix))
+            matching.append(name);
+    }
+    return matching;
+}
+
+} // namespace
 
 namespace BackupManager {
 
-void backupOnLaunch()
+QString backupDir()
 {
-    // Taking and pruning the copies arrives with the restore sheet that reads them back.
+    return Paths::appDataFolder() + QStringLiteral("/backups");
+}
+
+void backupOnLaunch(Library &library, const QDateTime &now)
+{
+    const QString logPath = library.logPath();
+    if (!QFileInfo::exists(logPath))
+        return;
+    const QString folder = backupDir();
+    {
+        QMutexLocker guard(&library.logLock());
+        if (!copyLogLocked(logPath, folder + u'/' + backupName(logBackupPrefix, now, logBackupSuffix)))
+            return;
+    }
+    copyStore(library.dataFolder() + u'/' + storeFileName,
+              folder + u'/' + backupName(storeBackupPrefix, now, storeBackupSuffix));
+
+    const QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    tieredPrune(namesBetween(names, logBackupPrefix, logBackupSuffix), logBackupPrefix, logBackupSuffix, folder, now);
+    tieredPrune(namesBetween(names, storeBackupPrefix, storeBackupSuffix), storeBackupPrefix, storeBackupSuffix,
+                folder, now);
+}
+
+QList<Backup> availableBackups()
+{
+    const QDir dir(backupDir());
+    if (!dir.exists())
+        return {};
+    QStringList names = namesBetween(dir.entryList(QDir::Files | QDir::Hidden), logBackupPrefix, logBackupSuffix);
+    std::sort(names.begin(), names.end(), std::greater<>());
+    QList<Backup> backups;
+    for (const QString &name : std::as_const(names)) {
+        Backup backup;
+        backup.filename = name;
+        const std::optional<QByteArray> bytes = readBytes(dir.filePath(name));
+        if (bytes && bytes->isValidUtf8())
+            backup.rows = std::max<qsizetype>(filledLines(*bytes) - 1, 0);
+        QString stamp = name;
+        stamp.remove(logBackupPrefix);
+        stamp.remove(logBackupSuffix);
+        const QDateTime time = QDateTime::fromString(stamp, stampFormat);
+        backup.date = time.isValid() ? QLocale().toString(time, QStringLiteral("MMM d, yyyy 'at' h:mm AP")) : stamp;
+        backups.append(backup);
+    }
+    return backups;
+}
+
+bool restore(Library &library, const QString &filename, const QDateTime &now)
+{
+    // Only a log backup lying in the backup folder may become the log: not a store backup, and
+    // nothing a path would reach elsewhere.
+    if (filename.contains(u'/') || !filename.startsWith(logBackupPrefix) || !filename.endsWith(logBackupSuffix))
+        return false;
+    const std::optional<QByteArray> bytes = readBytes(backupDir() + u'/' + filename);
+    if (!bytes)
+        return false;
+
+    const QString logPath = library.logPath();
+    {
+        QMutexLocker guard(&library.logLock());
+        const FileLock fileLock(logPath);
+        if (!fileLock.acquired())
+            return false;
+        // Rows logged since the last backup would otherwise be gone for good.
+        copyLogLocked(logPath, backupDir() + u'/' + backupName(logBackupPrefix, now, logBackupSuffix));
+        QDir().mkpath(library.dataFolder());
+        if (!AtomicFile::write(logPath, *bytes, privateMode))
+            return false;
+    }
+    library.noteLogChanged();
+    return true;
 }
 
 } // namespace BackupManager

@@ -1,11 +1,65 @@
 #pragma once
 
-// Time-stamped copies of the download log and the original-source store in the "backups" folder
-// of the application data folder.
+#include <QDateTime>
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Library;
+
+// Time-stamped copies of the library's download log and original-source store in the "backups"
+// folder of the application data folder (~/.local/share/Corvantis/backups), taken at every start
+// and quit, thinned out by age, and the way back from a bad edit or a bad sync: a log copy can be
+// put back in place of the log. The folder is shared by every library the user switches between.
+//
+// Free functions without state; each runs on the caller's thread (in practice the GUI thread; the
+// files are small) and ignores file errors, apart from restore(), which reports them. The copy of
+// the log and its replacement hold the log's lock, so a row appended meanwhile is neither cut nor
+// lost.
 namespace BackupManager {
 
-// Backs up the log and the store when the log holds data rows, then thins out older backups.
-// Runs on the caller's thread; file errors are ignored. Called at start-up and again at quit.
-void backupOnLaunch();
+inline constexpr QLatin1String logBackupPrefix{"Corvantis_downloads_backup_"};
+inline constexpr QLatin1String logBackupSuffix{".csv"};
+inline constexpr QLatin1String storeBackupPrefix{"Corvantis_origins_backup_"};
+inline constexpr QLatin1String storeBackupSuffix{".json"};
+// The stamp between prefix and suffix: the local time of the backup.
+inline constexpr QLatin1String stampFormat{"yyyy-MM-dd-HHmmss"};
+
+// One log backup as the restore sheet offers it.
+struct Backup
+{
+    QString filename;
+    QString date; // for display; the raw stamp when it does not parse
+    qint64 rows = 0;
+
+    friend bool operator==(const Backup &, const Backup &) = default;
+};
+
+QString backupDir();
+
+// When the library's log holds at least one data row: copies it, and the original-source store
+// when there is one, under one stamp taken from `now`, then thins out both kinds of backup. A copy
+// whose name is taken (a second run within the same second) is not made.
+void backupOnLaunch(Library &library, const QDateTime &now = QDateTime::currentDateTime());
+
+// The log backups, newest first.
+QList<Backup> availableBackups();
+
+// Puts the log backup `filename` (a name availableBackups() gave) in place of the library's log,
+// in one rename within the log's folder. The log it replaces is backed up first, so rows logged
+// since the last backup are not lost. False, with the log untouched, for an unknown name or when
+// any step fails. The library then reads its log again.
+bool restore(Library &library, const QString &filename, const QDateTime &now = QDateTime::currentDateTime());
+
+// The backups among `files` (names between `prefix` and `suffix` holding a stamp) that fall out of
+// the tiers at `now`: beyond the five newest of today, beyond the newest of each of the seven days
+// before, beyond the newest of each (ISO) week before that, and the oldest of what is left past
+// twenty. Names without a readable stamp are never pruned. Of equal stamps the first named stays.
+QStringList namesToPrune(const QStringList &files, QLatin1String prefix, QLatin1String suffix, const QDateTime &now);
+
+// Removes namesToPrune() of `files` from `folder`; failures are ignored.
+void tieredPrune(const QStringList &files, QLatin1String prefix, QLatin1String suffix, const QString &folder,
+                 const QDateTime &now);
 
 } // namespace BackupManager

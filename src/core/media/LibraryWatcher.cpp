@@ -1,25 +1,196 @@
-#include "LibraryWatcher.h"
+#include "media/LibraryWatcher.h"
+
+#include "base/Defaults.h"
+#include "media/LibraryScan.h"
+#include "media/MetadataDump.h"
+#include "records/Library.h"
+#include "tools/BinaryManager.h"
 
 #include <QCoreApplication>
-#include <QThread>
+#include <QFileSystemWatcher>
+#include <QMutexLocker>
+
+namespace {
+
+QMutex g_sharedMutex;
+LibraryWatcher *g_shared = nullptr;
+
+} // namespace
+
+LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_dumpLimitMs(MetadataDump::timeLimit.count())
+{
+    // One scan at a time, in the order asked for, behind whatever the user is doing.
+    m_worker.setMaxThreadCount(1);
+    m_worker.setThreadPriority(QThread::LowPriority);
+    connect(&library, &Library::logChanged, this, &LibraryWatcher::requestMergedScan);
+    connect(&library, &Library::folderChanged, this, [this] {
+        if (!watchedDir().isEmpty())
+            restart();
+    });
+
+    QMutexLocker guard(&g_sharedMutex);
+    m_previous = g_shared;
+    g_shared = this;
+}
+
+LibraryWatcher::~LibraryWatcher()
+{
+    m_closing = true;
+    m_worker.clear();
+    m_worker.waitForDone();
+    QMutexLocker guard(&g_sharedMutex);
+    if (g_shared == this)
+        g_shared = m_previous;
+}
 
 LibraryWatcher &LibraryWatcher::shared()
 {
-    static LibraryWatcher *instance = [] {
-        auto *watcher = new LibraryWatcher;
-        // Whoever asks first, the watcher belongs to the main thread, where it publishes.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            watcher->moveToThread(app->thread());
-        return watcher;
-    }();
-    return *instance;
+    QMutexLocker guard(&g_sharedMutex);
+    if (!g_shared) {
+        // Nobody made the application's watcher: one made here lives as long as the process and
+        // belongs to the main thread, where it publishes.
+        guard.unlock();
+        auto *made = new LibraryWatcher(Library::current());
+        if (QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
+            made->moveToThread(app->thread());
+        guard.relock();
+    }
+    return *g_shared;
 }
 
-LibraryWatcher::LibraryWatcher() = default;
+QString LibraryWatcher::watchedDir() const
+{
+    QMutexLocker guard(&m_mutex);
+    return m_watchedDir;
+}
+
+bool LibraryWatcher::isWatching() const
+{
+    const QString folder = watchedDir();
+    return m_watch && !folder.isEmpty() && m_watch->directories().contains(folder);
+}
+
+void LibraryWatcher::start()
+{
+    const QString folder = m_library.folder();
+    if (watchedDir() == folder) {
+        // Recorded only: the folder could not be watched last time; it may exist now.
+        if (!isWatching() && watch(folder))
+            scan();
+        return;
+    }
+    stop();
+    {
+        QMutexLocker guard(&m_mutex);
+        m_watchedDir = folder;
+    }
+    if (watch(folder))
+        scan();
+}
+
+bool LibraryWatcher::watch(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    if (!m_watch) {
+        // Made on first use, on the GUI thread, where its events are delivered.
+        m_watch = new QFileSystemWatcher(this);
+        connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &LibraryWatcher::requestMergedScan);
+    }
+    return m_watch->addPath(folder);
+}
+
+void LibraryWatcher::stop()
+{
+    if (m_watch && !m_watch->directories().isEmpty())
+        m_watch->removePaths(m_watch->directories());
+    QMutexLocker guard(&m_mutex);
+    m_watchedDir.clear();
+}
+
+void LibraryWatcher::restart()
+{
+    {
+        QMutexLocker guard(&m_mutex);
+        m_dismissedNames.clear();
+    }
+    stop();
+    start();
+}
+
+void LibraryWatcher::dismissCurrent()
+{
+    {
+        QMutexLocker guard(&m_mutex);
+        for (const QString &path : std::as_const(m_unloggedFiles))
+            m_dismissedNames.insert(QFileInfo(path).fileName());
+    }
+    m_unloggedFiles.clear();
+    Q_EMIT unloggedFilesChanged();
+}
 
 void LibraryWatcher::scan()
 {
-    Q_EMIT scanRequested();
-    // The folder watch does not exist yet, so no folder is ever watched and there is nothing to
-    // scan or publish.
+    enqueue(false);
+}
+
+void LibraryWatcher::requestMergedScan()
+{
+    if (!m_mergedScanWaiting.exchange(true))
+        enqueue(true);
+}
+
+void LibraryWatcher::enqueue(bool merged)
+{
+    if (m_closing)
+        return;
+    m_worker.start([this, merged] {
+        // From here on a new event needs a scan of its own: this one may have listed too early.
+        if (merged)
+            m_mergedScanWaiting = false;
+        runScan();
+    });
+}
+
+void LibraryWatcher::runScan()
+{
+    const QString folder = watchedDir();
+    if (m_closing || folder.isEmpty())
+        return;
+    LibraryScan::Inputs inputs;
+    inputs.folder = folder;
+    inputs.logPath = m_library.logPath();
+    inputs.store = &m_library.originalSources();
+    inputs.locationMode = Defaults::shared().reconcileLibraryLocationMode();
+    inputs.dismissedOrphanKeys = Defaults::shared().dismissedOrphanKeys();
+    inputs.ffmpegPath = BinaryManager::resolvedFFmpegPath();
+    inputs.dumpTimeLimit = std::chrono::milliseconds(m_dumpLimitMs.load());
+    std::optional<LibraryScan::Outcome> outcome = LibraryScan::run(inputs);
+    if (!outcome)
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, folder, outcome = std::move(*outcome)] { publish(folder, outcome); }, Qt::QueuedConnection);
+}
+
+void LibraryWatcher::publish(const QString &folder, const LibraryScan::Outcome &outcome)
+{
+    QStringList unlogged;
+    {
+        QMutexLocker guard(&m_mutex);
+        // Stopped, or moved on to another folder, while this scan ran: its results are stale.
+        if (m_watchedDir != folder)
+            return;
+        // Names dismissed while the scan ran stay dismissed.
+        for (const QString &path : outcome.candidates) {
+            if (!m_dismissedNames.contains(QFileInfo(path).fileName()))
+                unlogged.append(path);
+        }
+    }
+    m_unloggedFiles = std::move(unlogged);
+    Q_EMIT unloggedFilesChanged();
+    m_summary = outcome.summary;
+    Q_EMIT integritySummaryChanged();
 }

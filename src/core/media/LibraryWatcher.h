@@ -1,25 +1,102 @@
 #pragma once
 
-#include <QObject>
+#include "media/LibraryIntegritySummary.h"
 
-// Keeps the history window informed about the library folder: the media files the download log
-// does not account for, and how the log, the folder and the original-source records disagree.
-// One instance for the whole process.
-class LibraryWatcher : public QObject
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+
+class Library;
+class QFileSystemWatcher;
+
+namespace LibraryScan {
+struct Outcome;
+}
+
+// Keeps the history window informed about the library folder: the media files lying in it that
+// no record accounts for (unloggedFiles), and how the download log, the folder and the
+// original-source store disagree (integritySummary). It watches the top level of the folder and
+// rescans when an entry there is added, removed, renamed or re-permissioned, when the library's
+// log changed, and when anyone calls scan(); a change of the library folder restarts a running
+// watch on the new folder. Writing into a file, or anything inside _library, raises no scan.
+//
+// The application creates one beside the Library and hands it to what shows its results; shared()
+// answers that one (or makes one over the current library where nothing did, as in core tests).
+// It lives on the GUI thread: start(), stop(), restart(), dismissCurrent() and the two results
+// belong there, and both change signals are emitted there, unloggedFilesChanged first, after every
+// scan, also when nothing changed. scan() may be called from any thread and returns at once.
+//
+// Scans run one at a time on the watcher's own worker thread, never on the GUI thread (a file
+// that no cheaper rule settles costs a run of the media processor, under a time limit). Folder
+// and log events that arrive while an event-driven scan still waits join that scan; each scan()
+// call enqueues one. Before the first start() and after stop() a scan publishes nothing.
+class LibraryWatcher final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryWatcher)
 
 public:
+    explicit LibraryWatcher(Library &library, QObject *parent = nullptr);
+    // Waits for a running scan to end; scans still waiting are dropped.
+    ~LibraryWatcher() override;
+
     static LibraryWatcher &shared();
 
-    // Rescans the watched library folder and publishes the results. Does nothing while no folder
-    // is watched. Never blocks its caller on the scan and never reports a failure.
+    // Watches the current library folder and scans it. Nothing happens when that folder is
+    // already watched. A folder that cannot be watched (it does not exist yet) stays recorded,
+    // so scans asked for still list it, and is tried again at the next start().
+    void start();
+    // Ends the watch and forgets the folder. The published results keep what they last held.
+    void stop();
+    // Forgets the dismissed names, then stop() and start(): a fresh watch and a fresh scan.
+    void restart();
+    // Keeps the files listed now out of unloggedFiles from now on (they still count in
+    // csvMissingFiles) and empties the list at once. Until restart() or the end of the process.
+    void dismissCurrent();
+    // Asks for one scan of the recorded folder; the results arrive later on the GUI thread.
     void scan();
 
+    // Absolute paths, in the order the folder listing gave them.
+    const QStringList &unloggedFiles() const { return m_unloggedFiles; }
+    const LibraryIntegritySummary &integritySummary() const { return m_summary; }
+    // The folder recorded by the last start(); empty before it and after stop().
+    QString watchedDir() const;
+    // Whether the recorded folder raises events.
+    bool isWatching() const;
+
+    // Bounds each run of the media processor that reads a file's embedded address.
+    void setDumpTimeLimit(std::chrono::milliseconds limit) { m_dumpLimitMs = limit.count(); }
+
 Q_SIGNALS:
-    // Emitted by every scan() call, also while nothing is watched.
-    void scanRequested();
+    void unloggedFilesChanged();
+    void integritySummaryChanged();
 
 private:
-    LibraryWatcher();
+    bool watch(const QString &folder);
+    void requestMergedScan();
+    void enqueue(bool merged);
+    void runScan();
+    void publish(const QString &folder, const LibraryScan::Outcome &outcome);
+
+    Library &m_library;
+    QFileSystemWatcher *m_watch = nullptr;
+    QThreadPool m_worker;
+
+    mutable QMutex m_mutex;
+    QString m_watchedDir;           // guarded by m_mutex
+    QSet<QString> m_dismissedNames; // guarded by m_mutex
+
+    std::atomic<bool> m_mergedScanWaiting{false};
+    std::atomic<bool> m_closing{false};
+    std::atomic<qint64> m_dumpLimitMs;
+
+    QStringList m_unloggedFiles;
+    LibraryIntegritySummary m_summary;
+    LibraryWatcher *m_previous = nullptr;
 };

@@ -1,0 +1,276 @@
+#include "../download/QStringPrinter.h"
+#include "base/Paths.h"
+#include "media/BackupManager.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+
+#include "TempHome.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+constexpr char kHeader[] =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+constexpr char kRow[] = "2024-01-01 10:00,h,N,T,https://a.example/1,20240101,Id0000001,clip.mp4,,abc\n";
+
+const QLatin1String prefix = BackupManager::logBackupPrefix;
+const QLatin1String suffix = BackupManager::logBackupSuffix;
+
+QString logBackupName(const QDateTime &time)
+{
+    return prefix + time.toString(BackupManager::stampFormat) + suffix;
+}
+
+// The names that stay after pruning `names` at `now`.
+QSet<QString> survivors(const QStringList &names, const QDateTime &now)
+{
+    QSet<QString> left(names.cbegin(), names.cend());
+    for (const QString &pruned : BackupManager::namesToPrune(names, prefix, suffix, now))
+        left.remove(pruned);
+    return left;
+}
+
+// Wednesday 18 March 2026, noon, local time.
+const QDateTime kNow(QDate(2026, 3, 18), QTime(12, 0));
+
+QStringList dailyBackups(int days)
+{
+    QStringList names;
+    for (int i = 0; i < days; ++i)
+        names.append(logBackupName(kNow.addDays(-i).addSecs(-3 * 3600)));
+    return names;
+}
+
+class BackupManagerTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_library = std::make_unique<Library>();
+    }
+
+    void TearDown() override
+    {
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void writeLog(const QByteArray &text) const
+    {
+        QDir().mkpath(m_library->dataFolder());
+        QFile file(m_library->logPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+
+    static QStringList backups()
+    {
+        return QDir(BackupManager::backupDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    static QString backupPath(const QString &name) { return BackupManager::backupDir() + u'/' + name; }
+
+    std::unique_ptr<Library> m_library;
+};
+
+} // namespace
+
+TEST(BackupTiersTest, FourteenFromTodayKeepTheFiveNewest)
+{
+    QStringList names;
+    for (int i = 0; i < 14; ++i)
+        names.append(logBackupName(QDateTime(kNow.date(), QTime(8, i))));
+    EXPECT_EQ(survivors(names, kNow), QSet<QString>(names.cend() - 5, names.cend()));
+}
+
+TEST(BackupTiersTest, ThirtyDailyKeepTodayTheWeekBeforeAndOnePerWeek)
+{
+    const QStringList names = dailyBackups(30);
+    // Today, the seven days before, then the newest of each Monday-to-Sunday week: Tuesday 10
+    // March (its week reaches into the last seven days), Sunday 8 March, 1 March and 22 February.
+    QSet<QString> expected;
+    for (int i = 0; i <= 7; ++i)
+        expected.insert(names.at(i));
+    for (const QDate day : {QDate(2026, 3, 10), QDate(2026, 3, 8), QDate(2026, 3, 1), QDate(2026, 2, 22)})
+        expected.insert(logBackupName(QDateTime(day, QTime(9, 0))));
+    EXPECT_EQ(survivors(names, kNow), expected);
+}
+
+TEST(BackupTiersTest, NeverMoreThanTwentyTheOldestGoFirst)
+{
+    const QStringList names = dailyBackups(400);
+    const QSet<QString> left = survivors(names, kNow);
+    EXPECT_EQ(left.size(), 20);
+    EXPECT_TRUE(left.contains(survivors(dailyBackups(30), kNow)));
+    // Twelve weeks before the seven days remain; nothing older than them.
+    QStringList sorted(left.cbegin(), left.cend());
+    sorted.sort();
+    EXPECT_EQ(sorted.first(), logBackupName(QDateTime(QDate(2025, 12, 28), QTime(9, 0))));
+}
+
+TEST(BackupTiersTest, UnreadableStampsAreNeverPrunedAndEqualStampsKeepTheFirst)
+{
+    const QDateTime lastWeek = kNow.addDays(-3);
+    const QString first = logBackupName(lastWeek);
+    // Every occurrence of the prefix is removed before the stamp is read, so this names the same time.
+    const QString second = prefix + prefix + lastWeek.toString(BackupManager::stampFormat) + suffix;
+    const QStringList names{first,
+                            second,
+                            prefix + QStringLiteral("yesterday") + suffix,
+                            prefix + QStringLiteral("2026-02-30-120000") + suffix};
+    EXPECT_EQ(BackupManager::namesToPrune(names, prefix, suffix, kNow), QStringList{second});
+    EXPECT_EQ(BackupManager::namesToPrune({second, first}, prefix, suffix, kNow), QStringList{first});
+}
+
+TEST_F(BackupManagerTest, ALogWithoutDataRowsIsNeverBackedUp)
+{
+    BackupManager::backupOnLaunch(*m_library, kNow);
+    EXPECT_TRUE(backups().isEmpty());
+    writeLog(QByteArray(kHeader) + "\n  \n");
+    BackupManager::backupOnLaunch(*m_library, kNow);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(BackupManagerTest, ARunCopiesTheLogAndTheStoreUnderOneStampAndPrunes)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    const QByteArray store = "{\"key\":\"k\",\"ts\":\"t\",\"data\":{}}\n";
+    QFile storeFile(m_library->dataFolder() + QStringLiteral("/Corvantis_origins.json"));
+    ASSERT_TRUE(storeFile.open(QIODevice::WriteOnly));
+    storeFile.write(store);
+    storeFile.close();
+    // Five older log backups from today: with the run's own copy they are six, and the oldest goes.
+    QDir().mkpath(BackupManager::backupDir());
+    for (int i = 0; i < 5; ++i)
+        QFile(backupPath(logBackupName(QDateTime(kNow.date(), QTime(8, i))))).open(QIODevice::WriteOnly);
+
+    BackupManager::backupOnLaunch(*m_library, kNow);
+    const QString stamp = kNow.toString(BackupManager::stampFormat);
+    EXPECT_EQ(readFile(backupPath(logBackupName(kNow))), QByteArray(kHeader) + kRow);
+    EXPECT_EQ(QFile::permissions(backupPath(logBackupName(kNow))).toInt() & 0x0077, 0);
+    EXPECT_EQ(readFile(backupPath(QStringLiteral("Corvantis_origins_backup_") + stamp + QStringLiteral(".json"))), store);
+    EXPECT_FALSE(QFileInfo::exists(backupPath(logBackupName(QDateTime(kNow.date(), QTime(8, 0))))));
+    EXPECT_EQ(backups().size(), 6);
+
+    // A second run within the same second leaves the first copy as it was.
+    writeLog(QByteArray(kHeader) + kRow + kRow);
+    BackupManager::backupOnLaunch(*m_library, kNow);
+    EXPECT_EQ(readFile(backupPath(logBackupName(kNow))), QByteArray(kHeader) + kRow);
+}
+
+TEST_F(BackupManagerTest, ABackupTakenWhileRowsAreAppendedHoldsOnlyWholeRows)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    std::atomic<bool> done{false};
+    QThread *appender = QThread::create([&] {
+        // Long rows, so that a copy racing an unlocked append would catch one half written.
+        const QString title(4000, u't');
+        for (int i = 0; i < 400; ++i)
+            CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), title, QStringLiteral("https://a.example/%1").arg(i),
+                           QStringLiteral("20240101"), QStringLiteral("Row%1").arg(i, 6, 10, QLatin1Char('0')),
+                           QStringLiteral("clip %1.mp4").arg(i), {}, {});
+        done = true;
+    });
+    appender->start();
+    int runs = 0;
+    QStringList torn;
+    while (!done) {
+        // A different second for each run, so no copy is refused for its name; each copy is read
+        // before later runs prune it.
+        const QDateTime stamp = kNow.addSecs(runs++);
+        BackupManager::backupOnLaunch(*m_library, stamp);
+        const QByteArray copy = readFile(backupPath(logBackupName(stamp)));
+        bool whole = copy.endsWith('\n');
+        for (const QByteArray &line : copy.trimmed().split('\n').mid(1))
+            whole = whole && CSVLogger::parseCSVLine(QString::fromUtf8(line)).size() == CSVLogger::columnCount;
+        if (!whole)
+            torn.append(logBackupName(stamp));
+    }
+    appender->wait();
+    delete appender;
+    EXPECT_TRUE(torn.isEmpty()) << torn.join(u' ').toStdString();
+    EXPECT_GT(runs, 1);
+}
+
+TEST_F(BackupManagerTest, BackupsAreListedNewestFirstWithTheirRows)
+{
+    QDir().mkpath(BackupManager::backupDir());
+    const auto put = [&](const QString &name, const QByteArray &text) {
+        QFile file(backupPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QDateTime older(QDate(2026, 3, 1), QTime(9, 5, 7));
+    put(logBackupName(older), QByteArray(kHeader) + kRow + "\n" + kRow);
+    put(logBackupName(kNow), QByteArray(kHeader));
+    put(prefix + QStringLiteral("hand made") + suffix, "");
+    put(QStringLiteral("Corvantis_origins_backup_2026-03-18-120000.json"), "{}\n");
+
+    const QList<BackupManager::Backup> listed = BackupManager::availableBackups();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed.at(0), (BackupManager::Backup{prefix + QStringLiteral("hand made") + suffix, QStringLiteral("hand made"), 0}));
+    EXPECT_EQ(listed.at(1).filename, logBackupName(kNow));
+    EXPECT_EQ(listed.at(1).rows, 0);
+    EXPECT_EQ(listed.at(2).filename, logBackupName(older));
+    EXPECT_EQ(listed.at(2).rows, 2);
+    EXPECT_EQ(listed.at(2).date, QLocale().toString(older, QStringLiteral("MMM d, yyyy 'at' h:mm AP")));
+}
+
+TEST_F(BackupManagerTest, RestoreRefusesNamesThatAreNoLogBackup)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    QDir().mkpath(BackupManager::backupDir());
+    QFile(backupPath(QStringLiteral("Corvantis_origins_backup_2026-03-18-120000.json"))).open(QIODevice::WriteOnly);
+    QFile(homePath(QStringLiteral("elsewhere.csv"))).open(QIODevice::WriteOnly);
+    for (const QString &name : {logBackupName(kNow), QStringLiteral("Corvantis_origins_backup_2026-03-18-120000.json"),
+                                prefix + QStringLiteral("/../../../../elsewhere") + suffix})
+        EXPECT_FALSE(BackupManager::restore(*m_library, name)) << name.toStdString();
+    EXPECT_EQ(readFile(m_library->logPath()), QByteArray(kHeader) + kRow);
+}
+
+TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)
+{
+    const QByteArray saved = QByteArray(kHeader) + kRow;
+    QDir().mkpath(BackupManager::backupDir());
+    QFile backup(backupPath(logBackupName(kNow)));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write(saved);
+    backup.close();
+    QSignalSpy changed(m_library.get(), &Library::logChanged);
+
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow)));
+    EXPECT_EQ(readFile(m_library->logPath()), saved);
+    EXPECT_EQ(QFile::permissions(m_library->logPath()).toInt() & 0x0077, 0);
+    EXPECT_TRUE(changed.wait(5000));
+    // Nothing is left beside the log.
+    EXPECT_EQ(QDir(m_library->dataFolder()).entryList(QDir::Files), QStringList{CSVLogger::logFileName});
+}
+
+TEST_F(BackupManagerTest, RestoreOverALogBacksUpTheLogItReplaces)
+{
+    const QByteArray saved = QByteArray(kHeader) + kRow;
+    const QByteArray current = saved + "2024-02-01 10:00,h,N,T,https://a.example/2,20240101,Id0000002,new.mp4,,abc\n";
+    writeLog(current);
+    const QDateTime earlier = kNow.addDays(-2);
+    QDir().mkpath(BackupManager::backupDir());
+    QFile backup(backupPath(logBackupName(earlier)));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.write(saved);
+    backup.close();
+
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(earlier), kNow));
+    EXPECT_EQ(readFile(m_library->logPath()), saved);
+    EXPECT_EQ(readFile(backupPath(logBackupName(kNow))), current);
+    EXPECT_EQ(readFile(backupPath(logBackupName(earlier))), saved);
+}

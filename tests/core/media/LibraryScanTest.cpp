@@ -1,0 +1,406 @@
+#include "../download/QStringPrinter.h"
+#include "base/Defaults.h"
+#include "media/ImageMetadata.h"
+#include "media/LibraryScan.h"
+#include "media/MetadataTagger.h"
+#include "records/Library.h"
+#include "records/OriginalSource.h"
+#include "records/OriginalSourceStore.h"
+#include "tools/BinaryManager.h"
+#include "tools/ToolLocator.h"
+
+#include "TempHome.h"
+#include "TestImages.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kHeader[] =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+// A log row with the given address, id and file name and plain values elsewhere.
+QByteArray row(const char *url, const char *id, const char *filename)
+{
+    return QByteArray("2024-01-01 10:00,handle,Name,Title,") + url + ",20240101," + id + ',' + filename
+        + ",,abc\n";
+}
+
+OriginalSource source(const QString &title)
+{
+    OriginalSource record;
+    record.keyType = QStringLiteral("filename");
+    record.sourceType = SourceCategory::Manual;
+    record.title = title;
+    record.addedDate = QStringLiteral("2024-01-01 10:00");
+    return record;
+}
+
+class LibraryScanTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        // No media processor until a test plants one.
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(folder());
+    }
+
+    void TearDown() override
+    {
+        m_library.reset();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    QString folder() const { return m_library->folder(); }
+
+    QString put(const QString &name, const QByteArray &contents = "x") const
+    {
+        return writeFile(QDir(homePath()).relativeFilePath(folder() + u'/' + name), contents);
+    }
+
+    // Sets the file's modification time `seconds` from now (negative: in the past).
+    static void touch(const QString &path, qint64 seconds)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+    }
+
+    void writeLog(const QByteArray &text) const { writeFile(QDir(homePath()).relativeFilePath(m_library->logPath()), text); }
+
+    // A stand-in media processor where the locator looks for the system's.
+    QString plantFFmpeg(const QByteArray &body) const
+    {
+        const QString path = writeFile(QStringLiteral("sysroot/usr/bin/ffmpeg"), "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    LibraryScan::Inputs inputs() const
+    {
+        LibraryScan::Inputs in;
+        in.folder = folder();
+        in.logPath = m_library->logPath();
+        in.store = &m_library->originalSources();
+        in.ffmpegPath = BinaryManager::resolvedFFmpegPath();
+        in.dumpTimeLimit = 5s;
+        return in;
+    }
+
+    std::unique_ptr<Library> m_library;
+};
+
+} // namespace
+
+// One folder, one log, one store: each file is settled by the first rule that applies.
+TEST_F(LibraryScanTest, EveryFileIsSettledByTheFirstRuleThatApplies)
+{
+    enum class Expect { Accounted, Candidate, Deferred, Ignored };
+    struct Case
+    {
+        const char *name;
+        qint64 changedSecondsAgo; // the file's modification time
+        Expect expect;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"Clip.MP4", 3600, Expect::Accounted, "names compare without case"},
+        {"=formula.mp4", 3600, Expect::Accounted, "the log's formula guard is not part of the name"},
+        {"Title [AbCdEfGhIjK].mp4", 3600, Expect::Accounted, "its id is logged under another name"},
+        {"Short [Pre12345].mp4", 3600, Expect::Accounted, "8 characters begin exactly one logged id"},
+        {"Two [Dup12345].mp4", 3600, Expect::Candidate, "8 characters begin two logged ids"},
+        {"Five [AbCde].mp4", 0, Expect::Candidate, "a 5-character run is no id, so not deferred either"},
+        {"Dot [Ab.CdEfGh].mp4", 0, Expect::Candidate, "a run with a dot is no id"},
+        {"Stored [StoreId001].mp4", 0, Expect::Accounted, "the store holds its id"},
+        {"stored.mov", 3600, Expect::Accounted, "the store holds filename::stored.mov"},
+        {"bare.wav", 3600, Expect::Accounted, "the store holds the bare name"},
+        {"Fresh [FreshId0001].mp4", 30, Expect::Deferred, "changed 30 s ago"},
+        {"Stale [StaleId0001].mp4", 100, Expect::Candidate, "changed 100 s ago"},
+        {"Future [FutureId001].mp4", -3600, Expect::Deferred, "changed in the future"},
+        {"tagged-logged.mkv", 3600, Expect::Accounted, "its embedded address is logged"},
+        {"tagged-unlogged.mkv", 3600, Expect::Candidate, "its embedded address is not logged"},
+        {"unknown.flac", 3600, Expect::Candidate, "nothing accounts for it"},
+        {".hidden.mp4", 3600, Expect::Ignored, "hidden"},
+        {"notes.txt", 3600, Expect::Ignored, "not media"},
+        {"clip.mp4.part", 3600, Expect::Ignored, "not media"},
+        {"movie.avi.crdownload", 3600, Expect::Ignored, "not media"},
+    };
+    writeLog(QByteArray(kHeader) + row("https://a.example/1", "", "clip.mp4")
+             + row("https://a.example/2", "", "'=formula.mp4")
+             + row("https://a.example/3", "AbCdEfGhIjK", "Other name.mp4")
+             + row("https://a.example/4", "Pre12345LongId", "p.mp4") + row("https://a.example/5", "Dup12345aaaa", "d1.mp4")
+             + row("https://a.example/6", "Dup12345bbbb", "d2.mp4") + row("https://a.example/7", "AbCde", "f.mp4")
+             + row("https://a.example/8", "Ab.CdEfGh", "g.mp4") + row("https://a.example/logged", "", "elsewhere.mkv"));
+    OriginalSourceStore &store = m_library->originalSources();
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("StoreId001"), source(QStringLiteral("by id"))));
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("filename::stored.mov"), source(QStringLiteral("by name"))));
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("bare.wav"), source(QStringLiteral("older key"))));
+    // The processor names an address for the two tagged files only.
+    plantFFmpeg("for a; do case \"$a\" in\n"
+                "  *tagged-logged*) printf ';FFMETADATA1\\ncomment=crvt-src:https://a.example/logged\\n';;\n"
+                "  *tagged-unlogged*) printf ';FFMETADATA1\\ncomment=crvt-src:https://a.example/none\\n';;\n"
+                "esac; done\n");
+    for (const Case &c : cases)
+        touch(put(QString::fromUtf8(c.name)), -c.changedSecondsAgo);
+    // Neither a folder nor a link counts, whatever its name.
+    QDir().mkpath(folder() + QStringLiteral("/folder.mp4"));
+    ASSERT_TRUE(QFile::link(folder() + QStringLiteral("/unknown.flac"), folder() + QStringLiteral("/link.mp4")));
+
+    const auto outcome = LibraryScan::run(inputs());
+    ASSERT_TRUE(outcome);
+    qint64 candidates = 0;
+    for (const Case &c : cases) {
+        const QString path = folder() + u'/' + QString::fromUtf8(c.name);
+        EXPECT_EQ(outcome->candidates.contains(path), c.expect == Expect::Candidate) << c.name << ": " << c.why;
+        candidates += c.expect == Expect::Candidate;
+    }
+    EXPECT_EQ(outcome->candidates.size(), candidates) << outcome->candidates.join(u'\n').toStdString();
+    EXPECT_EQ(outcome->summary.csvMissingFiles, candidates);
+}
+
+TEST_F(LibraryScanTest, AHeaderOnlyLogAccountsForNothingButTheStoreStillDoes)
+{
+    writeLog(kHeader);
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("filename::kept.mp4"), source(QStringLiteral("k"))));
+    const QString kept = put(QStringLiteral("kept.mp4"));
+    const QString other = put(QStringLiteral("other.mp4"));
+    const auto outcome = LibraryScan::run(inputs());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->candidates, QStringList{other});
+    EXPECT_EQ(outcome->summary.orphanedKeys, QStringList{QStringLiteral("filename::kept.mp4")});
+}
+
+TEST_F(LibraryScanTest, AFolderThatCannotBeListedGivesNoOutcome)
+{
+    LibraryScan::Inputs missing = inputs();
+    missing.folder = homePath(QStringLiteral("nowhere"));
+    EXPECT_FALSE(LibraryScan::run(missing));
+    missing.folder.clear();
+    EXPECT_FALSE(LibraryScan::run(missing));
+}
+
+TEST_F(LibraryScanTest, LoggedFilesMissingFromTheFolderCountOnlyInStrictLocalMode)
+{
+    // moved.mp4 lies in a subfolder now; two rows name it, and a row without a name counts never.
+    writeLog(QByteArray(kHeader) + row("https://a.example/1", "a1", "moved.mp4") + row("https://a.example/2", "a2", "moved.mp4")
+             + row("https://a.example/3", "a3", "here.mp4") + row("https://a.example/4", "a4", ""));
+    put(QStringLiteral("here.mp4"));
+    put(QStringLiteral("sub/moved.mp4"));
+    const struct
+    {
+        QString mode;
+        qint64 missing;
+    } cases[] = {
+        {QStringLiteral("strictLocal"), 2},
+        {QStringLiteral("externalFriendly"), 0},
+        {QStringLiteral("StrictLocal"), 0},
+        {QString(), 0},
+    };
+    for (const auto &c : cases) {
+        LibraryScan::Inputs in = inputs();
+        in.locationMode = c.mode;
+        const auto outcome = LibraryScan::run(in);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->summary.missingLoggedFiles, c.missing) << c.mode.toStdString();
+    }
+}
+
+TEST_F(LibraryScanTest, OrphanedKeysAreThoseNoRowAccountsForAndNotDismissedByName)
+{
+    const QList<LoggedIndex::Row> rows{{QStringLiteral("clip.mp4"), QStringLiteral("LoggedId01")},
+                                       {QStringLiteral("Other.mov"), QString()}};
+    const QStringList keys{QStringLiteral("filename::clip.mov"), QStringLiteral("LoggedId01"),
+                           QStringLiteral("filename::clip.mp4"), QStringLiteral("filename::other.mov"),
+                           QStringLiteral("UnloggedId"), QStringLiteral("clip.mp4")};
+    const struct
+    {
+        const char *dismissed;
+        QStringList orphans;
+        const char *why;
+    } cases[] = {
+        {"",
+         {QStringLiteral("UnloggedId"), QStringLiteral("clip.mp4"), QStringLiteral("filename::clip.mov"),
+          QStringLiteral("filename::other.mov")},
+         "names compare with case; a bare key is matched against ids; sorted ascending"},
+        {"clip.mov|||UnloggedId",
+         {QStringLiteral("clip.mp4"), QStringLiteral("filename::other.mov")},
+         "the bare name hides the prefixed key"},
+        {"|||filename::clip.mov|||",
+         {QStringLiteral("UnloggedId"), QStringLiteral("clip.mp4"), QStringLiteral("filename::clip.mov"),
+          QStringLiteral("filename::other.mov")},
+         "the prefixed key does not"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LibraryScan::orphanedKeys(keys, rows, QString::fromUtf8(c.dismissed)), c.orphans) << c.why;
+}
+
+TEST_F(LibraryScanTest, AnUnreadableLogMakesEveryUndismissedKeyAnOrphan)
+{
+    writeLog(QByteArray(kHeader) + "2024-01-01 10:00,h,N,T,https://a.example/1,20240101,Id000001,clip \xff.mp4,,x\n");
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("Id000001"), source(QStringLiteral("t"))));
+    LibraryScan::Inputs in = inputs();
+    in.locationMode = QStringLiteral("strictLocal");
+    const auto outcome = LibraryScan::run(in);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->summary.orphanedKeys, QStringList{QStringLiteral("Id000001")});
+    EXPECT_EQ(outcome->summary.missingLoggedFiles, 0);
+}
+
+TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
+{
+    const QByteArray log = QByteArray(kHeader)
+        // Short rows add an empty pair and nothing else.
+        + "2024-01-01 10:00,h,N,T\n"
+        + "\n   \n"
+        // White space beyond ASCII trims away as in text: an ideographic space alone is no row.
+        + "\xe3\x80\x80\n"
+        // Quotes and blanks around values are leftovers of hand-quoted rows.
+        + "2024-01-01 10:00,h,N,T, \"https://a.example/q\" ,20240101, Quoted001 , \"Quoted.mp4\" ,,x\n"
+        // Eleven fields: an unquoted comma split the title; the columns from the end count too.
+        + "2024-01-01 10:00,h,N,Hello,world,https://a.example/long,20240101,LongId001,long.mp4,label,x\n"
+        // The guard's apostrophe goes only before a formula character; an id keeps its apostrophe.
+        + "2024-01-01 10:00,h,N,T,https://a.example/g,20240101,'Id,'+plus.mp4,,x\n"
+        + "2024-01-01 10:00,h,N,T,https://a.example/n,20240101,,'normal.mp4,,x\n";
+    const LoggedIndex index = LoggedIndex::fromText(QString::fromUtf8(log));
+    const QList<std::pair<QString, QString>> rows{
+        {QString(), QString()},
+        {QStringLiteral("Quoted.mp4"), QStringLiteral("Quoted001")},
+        {QStringLiteral("LongId001"), QStringLiteral("20240101")},
+        {QStringLiteral("+plus.mp4"), QStringLiteral("'Id")},
+        {QStringLiteral("'normal.mp4"), QString()},
+    };
+    ASSERT_EQ(index.rows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(index.rows.at(i).filename, rows.at(i).first) << i;
+        EXPECT_EQ(index.rows.at(i).videoId, rows.at(i).second) << i;
+    }
+    EXPECT_EQ(index.filenames, (QSet<QString>{QStringLiteral("quoted.mp4"), QStringLiteral("longid001"),
+                                              QStringLiteral("long.mp4"), QStringLiteral("+plus.mp4"),
+                                              QStringLiteral("'normal.mp4")}));
+    EXPECT_EQ(index.videoIds, (QSet<QString>{QStringLiteral("Quoted001"), QStringLiteral("20240101"),
+                                             QStringLiteral("LongId001"), QStringLiteral("'Id")}));
+    EXPECT_EQ(index.urls, (QSet<QString>{QStringLiteral("https://a.example/q"), QStringLiteral("world"),
+                                         QStringLiteral("https://a.example/long"), QStringLiteral("https://a.example/g"),
+                                         QStringLiteral("https://a.example/n")}));
+    EXPECT_TRUE(LoggedIndex::fromText(QString::fromLatin1(kHeader)).rows.isEmpty());
+}
+
+TEST(LoggedIndexTest, AShortIdMatchesWhenItBeginsExactlyOneLoggedId)
+{
+    LoggedIndex index;
+    index.videoIds = {QStringLiteral("abcdefghijk"), QStringLiteral("zzzzzzzz1"), QStringLiteral("zzzzzzzz2"),
+                      QStringLiteral("qqqqqq")};
+    const struct
+    {
+        const char *id;
+        bool logged;
+    } cases[] = {
+        {"abcdefghijk", true}, {"abcdefgh", true},   {"abcdefghij", true}, {"abcdefg", false},
+        {"zzzzzzzz", false},   {"zzzzzzzz1", true},  {"qqqqqq", true},     {"bcdefghi", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(index.holdsVideoId(QString::fromLatin1(c.id)), c.logged) << c.id;
+}
+
+TEST(LibraryScanVideoIdTest, OnlyBracketedRunsOfSixToSixtyFourIdCharactersAreIds)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> id;
+    } cases[] = {
+        {"Title [AbCdEfGhIjK].mp4", QStringLiteral("AbCdEfGhIjK")},
+        {"a [12345] b [abc_-9].mp4", QStringLiteral("abc_-9")},
+        {"[AbCde].mp4", std::nullopt},
+        {"[Ab.CdEf].mp4", std::nullopt},
+        {"no brackets.mp4", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LibraryScan::videoId(QString::fromUtf8(c.name)), c.id) << c.name;
+    EXPECT_EQ(LibraryScan::videoId(u'[' + QString(64, u'a') + u']'), QString(64, u'a'));
+    EXPECT_EQ(LibraryScan::videoId(u'[' + QString(65, u'a') + u']'), std::nullopt);
+}
+
+TEST_F(LibraryScanTest, AnImageTagIsReadWithoutTheMediaProcessor)
+{
+    // A processor that leaves a mark when it runs, and names an address it must not be asked for.
+    const QString ran = homePath(QStringLiteral("ran"));
+    const QString ffmpeg = plantFFmpeg("touch '" + ran.toUtf8() + "'\nprintf ';FFMETADATA1\\ncomment=crvt-src:https://ff.example/\\n'\n");
+    const QString tagged = put(QStringLiteral("tagged.jpg"), TestImages::jpeg());
+    ASSERT_TRUE(ImageMetadata::writeCrvtTag(tagged, QStringLiteral("https://a.example/photo")));
+    const QString empty = put(QStringLiteral("empty.jpg"), TestImages::jpeg());
+    ASSERT_TRUE(ImageMetadata::writeCrvtTag(empty, QString()));
+
+    EXPECT_EQ(LibraryScan::embeddedSourceURL(tagged, ffmpeg, 5s), QStringLiteral("https://a.example/photo"));
+    EXPECT_EQ(LibraryScan::embeddedSourceURL(empty, ffmpeg, 5s), QString());
+    EXPECT_FALSE(QFileInfo::exists(ran));
+    // An image without a tag goes on to the processor.
+    const QString plain = put(QStringLiteral("plain.png"), TestImages::png());
+    EXPECT_EQ(LibraryScan::embeddedSourceURL(plain, ffmpeg, 5s), QStringLiteral("https://ff.example/"));
+    EXPECT_TRUE(QFileInfo::exists(ran));
+    EXPECT_EQ(LibraryScan::embeddedSourceURL(plain, QString(), 5s), std::nullopt);
+}
+
+TEST_F(LibraryScanTest, AnImageWhoseTagIsEmptyIsNotAccountedForByIt)
+{
+    writeLog(QByteArray(kHeader) + row("https://a.example/photo", "", "elsewhere.jpg"));
+    const QString tagged = put(QStringLiteral("tagged.jpg"), TestImages::jpeg());
+    ASSERT_TRUE(ImageMetadata::writeCrvtTag(tagged, QStringLiteral("https://a.example/photo")));
+    const QString empty = put(QStringLiteral("empty.jpg"), TestImages::jpeg());
+    ASSERT_TRUE(ImageMetadata::writeCrvtTag(empty, QString()));
+    const auto outcome = LibraryScan::run(inputs());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->candidates, QStringList{empty});
+}
+
+TEST_F(LibraryScanTest, AClipTaggedThroughTheRealMediaProcessorIsAccountedForByItsAddress)
+{
+    if (!ToolLocator::isExecutableFile(QStringLiteral("/usr/bin/ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    BinaryManager::setSystemRoot({});
+    const QString clip = folder() + QStringLiteral("/renamed by hand.mp4");
+    QProcess make;
+    make.start(QStringLiteral("/usr/bin/ffmpeg"),
+               {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=duration=1:size=64x64:rate=10"),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    auto tagging = MetadataTagger::tagFile(clip, QStringLiteral("https://a.example/clip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tagging.isFinished(); }, 60000));
+    ASSERT_TRUE(tagging.result());
+
+    EXPECT_EQ(LibraryScan::embeddedSourceURL(clip, QStringLiteral("/usr/bin/ffmpeg"), 30s),
+              QStringLiteral("https://a.example/clip"));
+    writeLog(QByteArray(kHeader) + row("https://a.example/clip", "", "original name.mp4"));
+    const auto outcome = LibraryScan::run(inputs());
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->candidates.isEmpty()) << outcome->candidates.join(u'\n').toStdString();
+}
+
+TEST_F(LibraryScanTest, AProcessorThatNeverEndsIsStoppedAtTheLimitAndTheFileGoesOn)
+{
+    plantFFmpeg("exec sleep 600\n");
+    const QString clip = put(QStringLiteral("hung.mkv"));
+    LibraryScan::Inputs in = inputs();
+    in.dumpTimeLimit = 300ms;
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = LibraryScan::run(in);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->candidates, QStringList{clip});
+    EXPECT_LT(timer.elapsed(), 20000);
+}
