@@ -104,7 +104,9 @@ LocalHttpsServer::LocalHttpsServer()
 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(python, {script, m_dir->path(), cert, key});
-    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
+    // Generous: on a loaded machine, and under the sanitizers, the interpreter and its TLS set-up
+    // can take well over ten seconds before the port is printed.
+    if (!m_process.waitForStarted(60000) || !m_process.waitForReadyRead(60000)) {
         m_error = QStringLiteral("the test server did not start");
         return;
     }
