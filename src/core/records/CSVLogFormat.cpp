@@ -138,12 +138,17 @@ QString formulaGuard(const QString &value)
     return value;
 }
 
-QString unguardFilename(QString stored)
+QString unguard(QString stored)
 {
     if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
         && QStringLiteral("=+-@").contains(stored.at(1)))
         return stored.mid(1);
     return stored;
+}
+
+QString unguardFilename(QString stored)
+{
+    return unguard(std::move(stored));
 }
 
 QString csvQuote(const QString &value)

@@ -59,6 +59,9 @@ QRecursiveMutex &lock();
 // A value starting with "=", "+", "-" or "@" gets an apostrophe in front, so that a spreadsheet
 // does not take it for a formula.
 QString formulaGuard(const QString &value);
+// A stored value without the guard's apostrophe (one followed by "=", "+", "-" or "@"): readers
+// show "@name", never "'@name".
+QString unguard(QString stored);
 // A stored file name without the guard's apostrophe: readers show and match names on disk as the
 // file is called.
 QString unguardFilename(QString stored);

@@ -130,14 +130,14 @@ HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platf
         .id = id,
         .date = std::move(fields[0]),
         .username = std::move(fields[1]),
-        .displayName = std::move(fields[2]),
-        .title = std::move(fields[3]),
+        .displayName = CSVLogger::unguard(std::move(fields[2])),
+        .title = CSVLogger::unguard(std::move(fields[3])),
         .url = std::move(fields[4]),
         .uploadDate = std::move(fields[5]),
         .videoId = std::move(fields[6]),
         .filename = CSVLogger::unguardFilename(std::move(fields[7])),
         .platform = std::move(platform),
-        .projectTag = trimmedField(8),
+        .projectTag = CSVLogger::unguard(trimmedField(8)),
         .sha256 = trimmedField(9),
     };
 }

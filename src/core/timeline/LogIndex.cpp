@@ -10,6 +10,9 @@ namespace {
 
 const QString kVideoId = QStringLiteral("video_id");
 const QString kFilename = QStringLiteral("filename");
+// Columns of outside text that the log writes with its formula guard.
+const QStringList kGuardedTexts{QStringLiteral("display_name"), QStringLiteral("title"),
+                                QStringLiteral("project_tag")};
 
 std::shared_ptr<const LogRow::Columns> columnsOf(const QStringList &names)
 {
@@ -70,6 +73,7 @@ LogIndex loadHistory(const AnalysisContext &context)
     std::shared_ptr<const LogRow::Columns> columns;
     qsizetype idAt = -1;
     qsizetype filenameAt = -1;
+    QList<qsizetype> guardedAt;
     CSVLogger::detail::RowReader reader;
     QStringList fields;
     index.reserve(CSVLogger::detail::countLines(context.logPath));
@@ -80,6 +84,10 @@ LogIndex loadHistory(const AnalysisContext &context)
                 columns = columnsOf(fields);
                 idAt = columns->value(kVideoId, -1);
                 filenameAt = columns->value(kFilename, -1);
+                for (const QString &name : kGuardedTexts) {
+                    if (columns->contains(name))
+                        guardedAt.append(columns->value(name));
+                }
                 return;
             }
             if (line.isEmpty() || idAt < 0)
@@ -89,6 +97,10 @@ LogIndex loadHistory(const AnalysisContext &context)
                 return;
             if (filenameAt >= 0 && filenameAt < fields.size())
                 fields[filenameAt] = CSVLogger::unguardFilename(std::move(fields[filenameAt]));
+            for (const qsizetype at : guardedAt) {
+                if (at < fields.size())
+                    fields[at] = CSVLogger::unguard(std::move(fields[at]));
+            }
             const QString id = fields.at(idAt);
             index.insert(id, LogRow(columns, std::exchange(fields, QStringList()), lineIndex));
         });

@@ -1,7 +1,7 @@
 #include "MainFooter.h"
 
-#include "base/Endpoints.h"
 #include "MainWindowModel.h"
+#include "report/MakerPage.h"
 #include "widgets/HuePulse.h"
 #include "widgets/MainStyle.h"
 
@@ -11,16 +11,6 @@
 
 using MainStyle::Tone;
 
-namespace {
-
-// The maker's page on the code host, the same host the tools come from.
-QUrl makerPage()
-{
-    return Endpoints::url(Endpoint::CodeHostWeb, QStringLiteral("/Pellowick"));
-}
-
-} // namespace
-
 MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -28,7 +18,7 @@ MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 24, 12);
-    const QUrl page = makerPage();
+    const QUrl page = SourceReport::makerPage();
     QLabel *link = MainStyle::label({}, 10, Tone::Tertiary, QFont::Normal, this);
     link->setTextFormat(Qt::RichText);
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")

@@ -15,6 +15,7 @@ ProjectAnalysisModel::ProjectAnalysisModel(bool fromDemo, Defaults &defaults, QO
     , m_defaults(defaults)
     , m_readers(TimelineAnalysis::builtInReaders())
 {
+    m_state.fromDemo = fromDemo;
 }
 
 ProjectAnalysisModel::~ProjectAnalysisModel()
@@ -78,11 +79,44 @@ void ProjectAnalysisModel::handOver(AnalysisOutcome outcome)
     m_stopCurrent.reset();
     m_readError = outcome.readError;
     if (outcome.result) {
-        m_result = std::move(*outcome.result);
+        m_state.result = std::move(*outcome.result);
         m_defaults.setReportsAnalyzed(m_defaults.reportsAnalyzed() + 1);
     }
     setRunningFile(QString());
     Q_EMIT resultChanged();
+}
+
+SourceReport::ReportState ProjectAnalysisModel::reportState() const
+{
+    SourceReport::ReportState state = m_state;
+    state.onboardingStep = static_cast<int>(m_defaults.onboardingStep());
+    state.onboardingReportStep = static_cast<int>(m_defaults.onboardingReportStep());
+    state.templates = SourceReport::savedTemplates();
+    return state;
+}
+
+void ProjectAnalysisModel::setFormat(SourceReport::ReportFormat format)
+{
+    if (m_state.format == format)
+        return;
+    m_state.format = format;
+    Q_EMIT choicesChanged();
+}
+
+void ProjectAnalysisModel::setCitationStyle(SourceReport::CitationStyle style)
+{
+    if (m_state.citationStyle == style)
+        return;
+    m_state.citationStyle = style;
+    Q_EMIT choicesChanged();
+}
+
+void ProjectAnalysisModel::setConfidenceFilter(SourceReport::ConfidenceFilter filter)
+{
+    if (m_state.confidenceFilter == filter)
+        return;
+    m_state.confidenceFilter = filter;
+    Q_EMIT choicesChanged();
 }
 
 void ProjectAnalysisModel::setRunningFile(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportState.h"
 #include "timeline/AnalysisContext.h"
 #include "timeline/AnalysisResult.h"
 
@@ -33,18 +34,28 @@ public:
     bool fromDemo() const { return m_fromDemo; }
 
     // The result state; before the first hand-over its start values.
-    const AnalysisResult &result() const { return m_result; }
-    QString projectName() const { return m_result.projectName; }
-    QString timelineName() const { return m_result.timelineName; }
-    int totalFiles() const { return m_result.totalFiles; }
-    const QList<MatchedSource> &sources() const { return m_result.sources; }
-    const QList<MatchedSource> &audioSources() const { return m_result.audioSources; }
-    const QList<MatchedSource> &stockSources() const { return m_result.stockSources; }
-    const QStringList &unidentifiedFiles() const { return m_result.unidentifiedFiles; }
-    const QStringList &disconnectedVolumes() const { return m_result.disconnectedVolumes; }
-    qint64 fps() const { return m_result.fps; }
-    qint64 parseTimeMs() const { return m_result.parseTimeMs; }
-    bool hasAnalyzed() const { return m_result.hasAnalyzed; }
+    const AnalysisResult &result() const { return m_state.result; }
+    // Everything a report is built from: the result, the choices, the tour's steps and the credit
+    // templates as the settings hold them now. A copy, so a report may be built on another thread.
+    SourceReport::ReportState reportState() const;
+
+    SourceReport::ReportFormat format() const { return m_state.format; }
+    SourceReport::CitationStyle citationStyle() const { return m_state.citationStyle; }
+    SourceReport::ConfidenceFilter confidenceFilter() const { return m_state.confidenceFilter; }
+    void setFormat(SourceReport::ReportFormat format);
+    void setCitationStyle(SourceReport::CitationStyle style);
+    void setConfidenceFilter(SourceReport::ConfidenceFilter filter);
+    QString projectName() const { return m_state.result.projectName; }
+    QString timelineName() const { return m_state.result.timelineName; }
+    int totalFiles() const { return m_state.result.totalFiles; }
+    const QList<MatchedSource> &sources() const { return m_state.result.sources; }
+    const QList<MatchedSource> &audioSources() const { return m_state.result.audioSources; }
+    const QList<MatchedSource> &stockSources() const { return m_state.result.stockSources; }
+    const QStringList &unidentifiedFiles() const { return m_state.result.unidentifiedFiles; }
+    const QStringList &disconnectedVolumes() const { return m_state.result.disconnectedVolumes; }
+    qint64 fps() const { return m_state.result.fps; }
+    qint64 parseTimeMs() const { return m_state.result.parseTimeMs; }
+    bool hasAnalyzed() const { return m_state.result.hasAnalyzed; }
     // Why the latest analysed file could not be read whole; empty when it could.
     QString readError() const { return m_readError; }
     // Whether an analysis is running; the file it reads.
@@ -60,6 +71,8 @@ Q_SIGNALS:
     // Once per hand-over, after every field is set.
     void resultChanged();
     void analyzingChanged(bool analyzing);
+    // After any of the three choices changed.
+    void choicesChanged();
 
 private:
     AnalysisContext makeContext(std::shared_ptr<std::atomic_bool> stop) const;
@@ -69,7 +82,7 @@ private:
     const bool m_fromDemo;
     Defaults &m_defaults;
     TimelineReaders m_readers;
-    AnalysisResult m_result;
+    SourceReport::ReportState m_state; // the one copy of the result and the choices
     QString m_readError;
     QString m_runningFile;
     std::shared_ptr<std::atomic_bool> m_stopCurrent; // the running analysis's stop flag

@@ -75,7 +75,7 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
     const HistoryEntry &legacy = entries.at(2);
     EXPECT_EQ(legacy.title, "Plain title");
     EXPECT_EQ(legacy.platform, "Vimeo");
-    EXPECT_EQ(legacy.projectTag, "'=label") << "only the file name loses the guard";
+    EXPECT_EQ(legacy.projectTag, "=label") << "the label loses the guard too";
     EXPECT_EQ(legacy.sha256, "");
 
     const HistoryEntry &eight = entries.at(1);
@@ -178,6 +178,24 @@ TEST_F(HistoryEntriesTest, FileNameGuard)
     QStringList expected = shown;
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(filenames(HistoryEntries::loadEntries()), expected);
+}
+
+TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
+{
+    // As the logger writes a display name "@name", a title "=SUM(A1)" and a label "-cut".
+    writeLog(kHeader
+             + "2024-01-01 10:00,'@name,'@name,'=SUM(A1),https://a.example/x,NA,-abc,a.mp4,'-cut,\n"
+               "2024-01-02 10:00,u,'plain,''@twice,https://a.example/y,NA,id2,b.mp4,'+,\n");
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(1).displayName, "@name");
+    EXPECT_EQ(entries.at(1).title, "=SUM(A1)");
+    EXPECT_EQ(entries.at(1).projectTag, "-cut");
+    EXPECT_EQ(entries.at(1).videoId, "-abc");
+    // Only an apostrophe before one of the four formula characters is the guard's.
+    EXPECT_EQ(entries.at(0).displayName, "'plain");
+    EXPECT_EQ(entries.at(0).title, "'@twice");
+    EXPECT_EQ(entries.at(0).projectTag, "+");
 }
 
 TEST(HistoryPlatform, DerivedFromTheAddress)

@@ -32,7 +32,7 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
           "2024-01-03 10:00,chan,\"Chan\",\"New\",\"https://v.example/2\",20240103,dup,\"new.mp4\",\"cut\",\r\n"
           "2024-01-04 10:00,chan,\"Chan\",\"No id\",\"https://v.example/3\",20240104,,\"noid.mp4\",\"\",\r\n"
           "   \r\n"
-          "2024-01-05 10:00,'@h,\"H\",\"t\",\"https://v.example/4\",20240105,abcdefghijk,"
+          "2024-01-05 10:00,'@h,\"'@H\",\"'=t\",\"https://v.example/4\",20240105,abcdefghijk,"
           "\"'@h - t [abcdefghijk].mp4\",\"\",\r\n"
           // An earlier version wrote the label unquoted, and a comma in it split the row.
           "2024-01-06 10:00,old,\"Old\",\"Legacy\",\"https://v.example/5\",20240106,legacy01,\"legacy.mp4\",my,label,\r\n");
@@ -48,6 +48,9 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
     EXPECT_EQ(index.value(QStringLiteral("dup")).value(QStringLiteral("project_tag")), QStringLiteral("cut"));
     EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("filename")),
               QStringLiteral("@h - t [abcdefghijk].mp4"));
+    // Names and titles the log guarded read back as they were given.
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("display_name")), QStringLiteral("@H"));
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("title")), QStringLiteral("=t"));
     const LogRow legacy = index.value(QStringLiteral("legacy01"));
     EXPECT_EQ(legacy.value(QStringLiteral("project_tag")), QStringLiteral("my,label"));
     EXPECT_EQ(legacy.value(QStringLiteral("filename")), QStringLiteral("legacy.mp4"));

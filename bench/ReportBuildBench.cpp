@@ -1,0 +1,161 @@
+// Building the detailed and CSV source reports of a large analysis: 5,000 clip uses (1,000
+// sources with five appearances each), 100 audio and 100 stock sources, 300 unidentified files and
+// no original-source records. The same analysis, written as JSON, is assembled in the same run by
+// bench/report_text.py (% formatting and the csv module); both must give the same bytes.
+// Target: each report in at most half of Python's time.
+//
+//   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target ReportBuildBench
+//   build/bench/ReportBuildBench
+//
+// Both figures are the best of several passes within one process.
+
+#include "report/CsvReport.h"
+#include "report/DetailedReport.h"
+
+#include "BenchTiming.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+using SourceReport::ReportEnv;
+using SourceReport::ReportState;
+
+MatchedSource makeSource(int i, const QString &kind, int appearances, IdentificationMethod method)
+{
+    MatchedSource s;
+    s.displayName = i % 7 == 0 ? QStringLiteral("Unknown") : QStringLiteral("@creator%1").arg(i % 211);
+    s.fullTitle = QStringLiteral("Harbour at dusk, take %1 \"wide\"%2").arg(i).arg(i % 3 == 0 ? ".mp4" : "");
+    s.filename = QStringLiteral("%1 clip %2 [abcDEF%3].mp4").arg(kind).arg(i).arg(10000 + i);
+    s.videoId = method == IdentificationMethod::Stock ? QString() : QStringLiteral("abcDEF%1").arg(10000 + i);
+    s.sourceURL = i % 5 == 0 ? QString() : QStringLiteral("https://www.youtube.com/watch?v=abcDEF%1").arg(10000 + i);
+    s.downloadDate = QStringLiteral("2026-11-%1 14:05:33").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+    s.label = i % 4 == 0 ? QStringLiteral("night, harbour") : QString();
+    for (int a = 0; a < appearances; ++a) {
+        const qint64 start = qint64(i) * 600 + a * 97;
+        s.timelineAppearances.append({start, start + 13 + (i + a) % 211});
+    }
+    s.identifiedBy = method;
+    if (method == IdentificationMethod::Rescued || method == IdentificationMethod::VisualMatch)
+        s.originalFilename = QStringLiteral("original %1.mov").arg(i);
+    return s;
+}
+
+ReportState generateState()
+{
+    ReportState state;
+    AnalysisResult &r = state.result;
+    r.projectName = QStringLiteral("Feature Cut");
+    r.timelineName = QStringLiteral("v12");
+    r.totalFiles = 1500;
+    r.fps = 24;
+    r.parseTimeMs = 812;
+    const IdentificationMethod methods[] = {IdentificationMethod::Filename, IdentificationMethod::FileTag,
+                                            IdentificationMethod::Sidecar, IdentificationMethod::Rescued,
+                                            IdentificationMethod::VisualMatch};
+    for (int i = 0; i < 1000; ++i)
+        r.sources.append(makeSource(i, QStringLiteral("video"), 5, methods[i % 5]));
+    for (int i = 0; i < 100; ++i)
+        r.audioSources.append(makeSource(i, QStringLiteral("audio"), i % 3, IdentificationMethod::Filename));
+    for (int i = 0; i < 100; ++i)
+        r.stockSources.append(makeSource(i, QStringLiteral("GettyImages"), i % 4, IdentificationMethod::Stock));
+    const char *extensions[] = {"mov", "WAV", "png", "", "mp4", "txt"};
+    for (int i = 0; i < 300; ++i)
+        r.unidentifiedFiles.append(QStringLiteral("unknown %1%2%3").arg(i).arg(*extensions[i % 6] ? "." : "").arg(extensions[i % 6]));
+    r.disconnectedVolumes = {QStringLiteral("Archive 2"), QStringLiteral("Field SSD")};
+    return state;
+}
+
+QJsonArray sourcesJson(const QList<MatchedSource> &sources)
+{
+    QJsonArray array;
+    for (const MatchedSource &s : sources) {
+        QJsonArray appearances;
+        for (const FrameRange &range : s.timelineAppearances)
+            appearances.append(QJsonArray{range.first, range.second});
+        array.append(QJsonObject{
+            {"displayName", s.displayName}, {"fullTitle", s.fullTitle}, {"filename", s.filename},
+            {"videoId", s.videoId}, {"sourceURL", s.sourceURL}, {"downloadDate", s.downloadDate},
+            {"label", s.label}, {"identifiedBy", toString(s.identifiedBy)},
+            {"originalFilename", s.originalFilename ? QJsonValue(*s.originalFilename) : QJsonValue()},
+            {"appearances", appearances}});
+    }
+    return array;
+}
+
+QByteArray analysisJson(const ReportState &state, const ReportEnv &env)
+{
+    const AnalysisResult &r = state.result;
+    return QJsonDocument(QJsonObject{
+                             {"projectName", r.projectName}, {"timelineName", r.timelineName},
+                             {"totalFiles", r.totalFiles}, {"fps", r.fps}, {"parseTimeMs", r.parseTimeMs},
+                             {"buildStamp", env.buildStamp}, {"maker", env.makerAddress},
+                             {"sources", sourcesJson(r.sources)}, {"audioSources", sourcesJson(r.audioSources)},
+                             {"stockSources", sourcesJson(r.stockSources)},
+                             {"unidentifiedFiles", QJsonArray::fromStringList(r.unidentifiedFiles)},
+                             {"disconnectedVolumes", QJsonArray::fromStringList(r.disconnectedVolumes)}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const ReportState state = generateState();
+    ReportEnv env;
+    env.buildStamp = QStringLiteral("2026-12-01 09:30");
+    env.makerAddress = QStringLiteral("https://example.org/maker");
+
+    QTemporaryDir dir;
+    const QString json = dir.filePath(QStringLiteral("analysis.json"));
+    QFile out(json);
+    if (!out.open(QIODevice::WriteOnly) || out.write(analysisJson(state, env)) < 0)
+        return 1;
+    out.close();
+
+    QString detailed;
+    QString csv;
+    const double detailedSeconds = bestSecondsOf(7, [&] { detailed = SourceReport::detailedReport(state, env); });
+    const double csvSeconds = bestSecondsOf(7, [&] { csv = SourceReport::csvReport(state); });
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QProcess script;
+    script.start(python, {QStringLiteral(CORVANTIS_BENCH_DIR "/report_text.py"), json,
+                          dir.filePath(QStringLiteral("detailed.txt")), dir.filePath(QStringLiteral("report.csv"))});
+    if (python.isEmpty() || !script.waitForFinished(600000) || script.exitCode() != 0) {
+        std::fprintf(stderr, "report_text.py did not run: %s\n", script.readAllStandardError().constData());
+        return 1;
+    }
+    const QList<QByteArray> figures = script.readAllStandardOutput().trimmed().split('\n');
+    const bool sameDetailed = readAll(dir.filePath(QStringLiteral("detailed.txt"))) == detailed.toUtf8();
+    const bool sameCsv = readAll(dir.filePath(QStringLiteral("report.csv"))) == csv.toUtf8();
+    std::printf("detailed report: %zu bytes, same bytes as Python: %s\n", size_t(detailed.toUtf8().size()),
+                sameDetailed ? "yes" : "NO");
+    std::printf("csv report:      %zu bytes, same bytes as Python: %s\n", size_t(csv.toUtf8().size()),
+                sameCsv ? "yes" : "NO");
+    if (!sameDetailed || !sameCsv || figures.size() != 2)
+        return 1;
+    const double pyDetailed = figures.at(0).toDouble();
+    const double pyCsv = figures.at(1).toDouble();
+    std::printf("detailed: %.2f ms here, %.2f ms Python (%.0f%% of Python's time; target at most 50%%)\n",
+                detailedSeconds * 1e3, pyDetailed * 1e3, 100 * detailedSeconds / pyDetailed);
+    std::printf("csv:      %.2f ms here, %.2f ms Python (%.0f%% of Python's time; target at most 50%%)\n",
+                csvSeconds * 1e3, pyCsv * 1e3, 100 * csvSeconds / pyCsv);
+    return 0;
+}

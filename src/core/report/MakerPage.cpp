@@ -1,0 +1,13 @@
+#include "MakerPage.h"
+
+#include "base/Endpoints.h"
+
+namespace SourceReport {
+
+// The maker's page on the code host, the same host the tools come from.
+QUrl makerPage()
+{
+    return Endpoints::url(Endpoint::CodeHostWeb, QStringLiteral("/Pellowick"));
+}
+
+} // namespace SourceReport

@@ -1,0 +1,36 @@
+#include "ReportState.h"
+
+#include "attribution/AttributionFormatter.h"
+
+namespace SourceReport {
+
+AttributionTemplates standardTemplates()
+{
+    AttributionTemplates templates;
+    for (const auto type : AttributionFormatter::allFormatTypes)
+        templates.insert(type, AttributionFormatter::standardTemplate(type));
+    return templates;
+}
+
+AttributionTemplates savedTemplates()
+{
+    AttributionTemplates templates;
+    for (const auto type : AttributionFormatter::allFormatTypes)
+        templates.insert(type, AttributionFormatter::formatString(type));
+    return templates;
+}
+
+qint64 usableFrameRate(qint64 fps)
+{
+    return fps < 1 ? 24 : fps;
+}
+
+QString ReportState::attribution(const OriginalSource &record) const
+{
+    const auto type = AttributionFormatter::formatType(record.sourceType);
+    const QString format = templates.contains(type) ? templates.value(type)
+                                                    : AttributionFormatter::standardTemplate(type);
+    return AttributionFormatter::apply(format, AttributionFormatter::tokens(record));
+}
+
+} // namespace SourceReport

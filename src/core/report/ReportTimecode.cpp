@@ -1,0 +1,109 @@
+#include "ReportTimecode.h"
+
+#include "ReportState.h"
+
+#include <QSet>
+
+#include <array>
+#include <charconv>
+
+namespace SourceReport {
+
+namespace {
+
+const QSet<QString> &videoExtensions()
+{
+    static const QSet<QString> set{
+        QStringLiteral("mp4"), QStringLiteral("mkv"), QStringLiteral("webm"), QStringLiteral("mov"),
+        QStringLiteral("avi"), QStringLiteral("m4v"), QStringLiteral("mpg"), QStringLiteral("mpeg"),
+        QStringLiteral("wmv"), QStringLiteral("flv"), QStringLiteral("ts"), QStringLiteral("mxf")};
+    return set;
+}
+
+const QSet<QString> &audioExtensionSet()
+{
+    static const QSet<QString> set{
+        QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"), QStringLiteral("flac"),
+        QStringLiteral("ogg"), QStringLiteral("m4a"), QStringLiteral("aiff"), QStringLiteral("aif"),
+        QStringLiteral("wma"), QStringLiteral("opus")};
+    return set;
+}
+
+const QSet<QString> &imageExtensionSet()
+{
+    static const QSet<QString> set{
+        QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"),
+        QStringLiteral("webp"), QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("psd"), QStringLiteral("svg")};
+    return set;
+}
+
+// The text after the last "." of the name's last path component; empty without one.
+QString extensionOf(const QString &name)
+{
+    const qsizetype componentStart = name.lastIndexOf(u'/') + 1;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < componentStart ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+FileCategory mediaCategory(const QString &extension)
+{
+    const QString lower = extension.toLower();
+    if (videoExtensions().contains(lower))
+        return FileCategory::Video;
+    if (audioExtensionSet().contains(lower))
+        return FileCategory::Audio;
+    if (imageExtensionSet().contains(lower))
+        return FileCategory::Image;
+    return FileCategory::Other;
+}
+
+QString framesToTC(qint64 frames, qint64 fps)
+{
+    const qint64 rate = usableFrameRate(fps);
+    const auto whole = static_cast<qint64>(static_cast<double>(frames) / static_cast<double>(rate));
+    return QString::asprintf("%02lld:%02lld:%02lld:%02lld", whole / 3600, (whole % 3600) / 60,
+                             whole % 60, frames % rate);
+}
+
+QString oneDecimal(double value)
+{
+    // std::to_chars rounds the exact binary value half to even, as "%.1f" does (6 frames at 24
+    // are 0.2s); QString::number rounds such ties up. Neither reads the locale.
+    std::array<char, 32> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
+    return QString::fromLatin1(buffer.data(), end.ptr - buffer.data());
+}
+
+QString secondsText(double seconds)
+{
+    return oneDecimal(seconds) + u's';
+}
+
+QString totalTimeText(double seconds)
+{
+    if (seconds < 60.0)
+        return secondsText(seconds);
+    const auto whole = static_cast<qint64>(seconds);
+    return QString::number(whole / 60) + QStringLiteral("m ") + QString::number(whole % 60) + u's';
+}
+
+QList<FileGroup> groupFilesByType(const QStringList &names)
+{
+    std::array<FileGroup, 4> groups{{{QStringLiteral("video"), {}},
+                                     {QStringLiteral("audio"), {}},
+                                     {QStringLiteral("image"), {}},
+                                     {QStringLiteral("other"), {}}}};
+    for (const QString &name : names)
+        groups[static_cast<size_t>(mediaCategory(extensionOf(name)))].files.append(name);
+    QList<FileGroup> result;
+    for (auto &group : groups) {
+        if (!group.files.isEmpty())
+            result.append(std::move(group));
+    }
+    return result;
+}
+
+} // namespace SourceReport

@@ -1,0 +1,50 @@
+#include "report/ReportTimecode.h"
+
+#include <gtest/gtest.h>
+
+using namespace SourceReport;
+
+TEST(ReportTimecodeTest, FramesToTimecode)
+{
+    struct Case
+    {
+        qint64 frames;
+        qint64 fps;
+        const char *text;
+    };
+    const QList<Case> cases{
+        {997, 24, "00:00:41:13"},
+        {0, 24, "00:00:00:00"},
+        {(100LL * 3600) * 25 + 3, 25, "100:00:00:03"},
+        {50, 25, "00:00:02:00"},
+        {3600LL * 30 - 1, 30, "00:59:59:29"},
+        // A rate below 1 never divides: it counts as 24.
+        {997, 0, "00:00:41:13"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(framesToTC(c.frames, c.fps), QString::fromUtf8(c.text)) << c.frames << " at " << c.fps;
+}
+
+TEST(ReportTimecodeTest, SecondsAndTotals)
+{
+    const QList<std::pair<double, const char *>> totals{
+        {59.96, "60.0s"}, {60.0, "1m 0s"}, {75.6, "1m 15s"}, {0.0, "0.0s"}, {2.04, "2.0s"}, {3600.0, "60m 0s"},
+    };
+    for (const auto &[seconds, text] : totals)
+        EXPECT_EQ(totalTimeText(seconds), QString::fromUtf8(text)) << seconds;
+    EXPECT_EQ(secondsText(2.0), QStringLiteral("2.0s"));
+    EXPECT_EQ(secondsText(0.25), QStringLiteral("0.2s")); // 6 frames at 24: a tie goes to even, as "%.1f"
+    EXPECT_EQ(secondsText(0.75), QStringLiteral("0.8s"));
+}
+
+TEST(ReportTimecodeTest, GroupFilesByType)
+{
+    EXPECT_EQ(groupFilesByType({"a.MOV", "b.wav", "c", "d.jpeg", "e.mp4"}),
+              (QList<FileGroup>{{"video", {"a.MOV", "e.mp4"}},
+                                {"audio", {"b.wav"}},
+                                {"image", {"d.jpeg"}},
+                                {"other", {"c"}}}));
+    EXPECT_EQ(groupFilesByType({"x.mp3", "y.FLAC", "x.mp3"}), (QList<FileGroup>{{"audio", {"x.mp3", "y.FLAC", "x.mp3"}}}));
+    EXPECT_EQ(groupFilesByType({"dir.mp4/clip", "notes.txt"}), (QList<FileGroup>{{"other", {"dir.mp4/clip", "notes.txt"}}}));
+    EXPECT_TRUE(groupFilesByType({}).isEmpty());
+}
