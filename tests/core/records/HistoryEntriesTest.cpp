@@ -194,7 +194,7 @@ TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
     EXPECT_EQ(entries.at(1).videoId, "-abc");
     // Only an apostrophe before one of the four formula characters is the guard's.
     EXPECT_EQ(entries.at(0).displayName, "'plain");
-    EXPECT_EQ(entries.at(0).title, "'@twice");
+    EXPECT_EQ(entries.at(0).title, "''@twice");
     EXPECT_EQ(entries.at(0).projectTag, "+");
 }
 

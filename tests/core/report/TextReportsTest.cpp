@@ -32,14 +32,6 @@ MatchedSource main(const QString &name, const QString &title, const QString &vid
 TEST(TextReportsTest, FixtureGivesTheGoldenTexts)
 {
     const ReportState state = ReportFixture::state();
-    if (qEnvironmentVariableIsSet("CORVANTIS_WRITE_GOLDEN")) {
-        for (const auto &[name, text] : {std::pair{"detailed-report.txt", detailedReport(state, ReportFixture::env())},
-                                         std::pair{"compact-report.txt", compactReport(state, ReportFixture::env())}}) {
-            QFile out(QStringLiteral(CORVANTIS_FIXTURES_DIR "/report/") + QLatin1String(name));
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(text.toUtf8());
-        }
-    }
     EXPECT_EQ(detailedReport(state, ReportFixture::env()), golden("detailed-report.txt"));
     EXPECT_EQ(compactReport(state, ReportFixture::env()), golden("compact-report.txt"));
 }
