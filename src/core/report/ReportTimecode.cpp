@@ -64,8 +64,23 @@ QString framesToTC(qint64 frames, qint64 fps)
 {
     const qint64 rate = usableFrameRate(fps);
     const auto whole = static_cast<qint64>(static_cast<double>(frames) / static_cast<double>(rate));
-    return QString::asprintf("%02lld:%02lld:%02lld:%02lld", whole / 3600, (whole % 3600) / 60,
-                             whole % 60, frames % rate);
+    // Written by hand: a report holds tens of thousands of these, and asprintf parses its format
+    // each time. Each field has at least two digits, as "%02lld" gives.
+    QString text;
+    text.reserve(11);
+    const auto field = [&text](qint64 value) {
+        if (value >= 0 && value < 10)
+            text += u'0';
+        text += QString::number(value);
+    };
+    field(whole / 3600);
+    text += u':';
+    field((whole % 3600) / 60);
+    text += u':';
+    field(whole % 60);
+    text += u':';
+    field(frames % rate);
+    return text;
 }
 
 QString oneDecimal(double value)
