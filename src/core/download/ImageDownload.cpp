@@ -68,10 +68,10 @@ std::optional<QueueItem> ImageDownload::makeItem(const QString &url, const QStri
 
 ImageDownload::ImageDownload(const QueueItem &item, const QString &libraryFolder, QObject *parent)
     : QObject(parent)
-    , m_libraryFolder(libraryFolder)
     , m_itemId(item.id)
     , m_url(item.url)
     , m_tag(item.tag)
+    , m_libraryFolder(libraryFolder)
 {
     connect(&m_save, &QFutureWatcher<Saved>::finished, this,
             [this] { onSaved(m_save.future().result()); });

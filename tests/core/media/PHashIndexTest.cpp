@@ -68,8 +68,9 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         EXPECT_EQ(PHashManager::loadIndex(), c.loaded) << c.name;
         PHashManager::migrateIfNeeded();
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
-        if (c.migrated)
+        if (c.migrated) {
             EXPECT_EQ(readFile(indexFile()), *c.migrated) << c.name;
+        }
     }
 }
 

@@ -468,8 +468,9 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
                 EXPECT_TRUE(m_view->rect().contains(rect)) << label << ": " << section.name << " leaves the window";
                 // Nothing is squeezed below the height it asks for, save the list, which scrolls,
                 // and the media, which scales.
-                if (section.widget != list->rowsArea() && section.widget != preview->mediaSlot())
+                if (section.widget != list->rowsArea() && section.widget != preview->mediaSlot()) {
                     EXPECT_GE(rect.height(), section.widget->sizeHint().height()) << label << ": " << section.name;
+                }
                 for (const auto &[other, otherRect] : shown)
                     EXPECT_FALSE(rect.intersects(otherRect)) << label << ": " << section.name << " overlaps " << other;
                 shown.append({section.name, rect});
