@@ -146,9 +146,14 @@ void BatchAdoptModel::setOffline(bool offline)
 
 QFuture<void> BatchAdoptModel::pause()
 {
+    return pause(m_lookupPause);
+}
+
+QFuture<void> BatchAdoptModel::pause(std::chrono::milliseconds length)
+{
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QTimer::singleShot(m_lookupPause, this, [promise] { promise->finish(); });
+    QTimer::singleShot(length, this, [promise] { promise->finish(); });
     return promise->future();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "adoption/AdoptionReceipt.h"
 #include "adoption/BatchItem.h"
+#include "adoption/BatchRename.h"
 
 #include <QAbstractListModel>
 #include <QFuture>
@@ -79,12 +81,40 @@ public:
     // The sheet's dialog is gone: delete this model as soon as no work is left (at once when idle).
     void releaseWhenIdle();
 
+    // --- The adoption run ----------------------------------------------------------------------
+
+    bool isProcessing() const { return m_isProcessing; }
+    int processedCount() const { return m_processedCount; }
+    // The sheet's result line: the run's summary or the renaming's count, the last writer winning.
+    const QString &receiptStatus() const { return m_receiptStatus; }
+
+    // Adopts every ticked item that can be adopted, one after another in list order, by the
+    // routine of its kind, marks each adopted or failed, and writes the run's receipt. The
+    // library folder is taken once at the start; every write runs off this thread.
+    QFuture<void> adoptSelected();
+    // The pause after each adopted item (0.2 s).
+    void setAdoptionPause(std::chrono::milliseconds pause) { m_adoptionPause = pause; }
+
+    // --- Renaming ------------------------------------------------------------------------------
+
+    const QList<BatchRename::RenameCandidate> &renameCandidates() const { return m_renameCandidates; }
+    // Builds the preview's rows anew from the items.
+    void prepareRenamePreview();
+    // The preview's tick of one row.
+    void setRenameSelected(int row, bool selected);
+    // Renames the ticked files; the result line counts them when any was renamed.
+    void applyRenameSelections();
+
 Q_SIGNALS:
     void itemChanged(int row);
     void scanningChanged(bool scanning);
     void offlineChanged(bool offline);
     // The last running piece of work ended.
     void idle();
+    void processingChanged(bool processing);
+    void processedCountChanged(int count);
+    void receiptStatusChanged(const QString &status);
+    void renameCandidatesChanged();
 
 private:
     struct Candidate
@@ -110,6 +140,13 @@ private:
     QFuture<void> fetchStockTitles();
     void settleUnknownImages();
     QFuture<void> pause();
+    QFuture<void> pause(std::chrono::milliseconds length);
+
+    struct AdoptionRun;
+    QFuture<void> adoptNext(std::shared_ptr<AdoptionRun> run);
+    QFuture<bool> adoptOne(const QString &libraryFolder, const BatchItem &item);
+    void finishRun(const std::shared_ptr<AdoptionRun> &run);
+    void setReceiptStatus(const QString &status);
 
     // Counts running work, so that a released model goes only once everything has ended.
     template <typename T>
@@ -126,4 +163,9 @@ private:
     std::chrono::milliseconds m_lookupPause{500};
     int m_busy = 0;
     bool m_released = false;
+    bool m_isProcessing = false;
+    int m_processedCount = 0;
+    QString m_receiptStatus;
+    std::chrono::milliseconds m_adoptionPause{200};
+    QList<BatchRename::RenameCandidate> m_renameCandidates;
 };

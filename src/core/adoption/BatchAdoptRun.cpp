@@ -1,0 +1,149 @@
+// The adoption run and the renaming of BatchAdoptModel.
+
+#include "adoption/AdoptionPlan.h"
+#include "adoption/AdoptionReceipt.h"
+#include "adoption/BatchAdoptModel.h"
+#include "adoption/FileAdoption.h"
+#include "adoption/StockTitleLookup.h"
+#include "records/Library.h"
+
+#include <QFileInfo>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+using AdoptionPlan::Kind;
+
+struct BatchAdoptModel::AdoptionRun
+{
+    QString libraryFolder;
+    QList<BatchItem> queue; // copies, in list order
+    qsizetype next = 0;
+    QList<AdoptionReceipt::Row> rows;
+};
+
+QFuture<void> BatchAdoptModel::adoptSelected()
+{
+    auto run = std::make_shared<AdoptionRun>();
+    for (const BatchItem &item : std::as_const(m_items)) {
+        if (item.selected && item.canAdopt())
+            run->queue << item;
+    }
+    if (run->queue.isEmpty() || m_isProcessing)
+        return QtFuture::makeReadyFuture();
+    // Rows, events and the receipt all go to the library the run started in.
+    run->libraryFolder = m_library.folder();
+    m_isProcessing = true;
+    m_processedCount = 0;
+    Q_EMIT processingChanged(true);
+    Q_EMIT processedCountChanged(0);
+    setReceiptStatus(QString());
+    return tracked(adoptNext(run));
+}
+
+QFuture<void> BatchAdoptModel::adoptNext(std::shared_ptr<AdoptionRun> run)
+{
+    if (run->next == run->queue.size()) {
+        finishRun(run);
+        return QtFuture::makeReadyFuture();
+    }
+    const BatchItem item = run->queue.at(run->next++);
+    const Kind kind = AdoptionPlan::kindOf(item);
+    return adoptOne(run->libraryFolder, item)
+        .then(this,
+              [this, run, item, kind](bool adopted) {
+                  const QString label = AdoptionPlan::kindLabel(kind);
+                  run->rows << AdoptionReceipt::Row{item.filename,
+                                                    adopted ? QStringLiteral("adopted") : QStringLiteral("failed"),
+                                                    label, adopted ? QString() : label};
+                  // By id: the list may have been rebuilt while the item was adopted.
+                  changeItem(item.id, [adopted](BatchItem &i) {
+                      i.status = adopted ? BatchItem::Status::Adopted : BatchItem::Status::Failed;
+                  }, false);
+                  Q_EMIT processedCountChanged(++m_processedCount);
+                  return pause(m_adoptionPause).then(this, [this, run] { return adoptNext(run); }).unwrap();
+              })
+        .unwrap();
+}
+
+QFuture<bool> BatchAdoptModel::adoptOne(const QString &libraryFolder, const BatchItem &item)
+{
+    OriginalSourceStore *store = &m_library.originalSources();
+    switch (AdoptionPlan::kindOf(item)) {
+    case Kind::Image:
+        return QtConcurrent::run([=] { return FileAdoption::adoptPhotoFile(libraryFolder, *store, item); });
+    case Kind::Audio:
+        return QtConcurrent::run([=] { return FileAdoption::adoptAudioFile(libraryFolder, *store, item); });
+    case Kind::ScreenRecording:
+        return QtConcurrent::run([=] { return FileAdoption::adoptScreenRecording(libraryFolder, *store, item); });
+    case Kind::StockWire: {
+        if (!AdoptionPlan::isDetailCase(item) || !item.fetchedTitle.isEmpty())
+            return QtConcurrent::run([=] { return FileAdoption::adoptStockFile(libraryFolder, *store, item); });
+        // At most one look-up of the agency page per item; a failed one leaves the base title.
+        return StockTitleLookup::fetchGettyTitle(m_network, item.stockAssetId)
+            .then(this, [=](const std::optional<QString> &title) {
+                return QtConcurrent::run(
+                    [=] { return FileAdoption::adoptStockFile(libraryFolder, *store, item, title); });
+            })
+            .unwrap();
+    }
+    case Kind::YouTube:
+    case Kind::Unsupported:
+        break;
+    }
+    return QtFuture::makeReadyFuture(false);
+}
+
+void BatchAdoptModel::finishRun(const std::shared_ptr<AdoptionRun> &run)
+{
+    const QList<AdoptionReceipt::Row> rows = run->rows;
+    const QString folder = run->libraryFolder;
+    const auto adopted = std::count_if(rows.begin(), rows.end(),
+                                       [](const AdoptionReceipt::Row &r) { return r.status == u"adopted"; });
+    // The receipt is small; it is written here so the summary and the end of the run agree.
+    const auto receipt = AdoptionReceipt::write(folder, rows);
+    m_isProcessing = false;
+    Q_EMIT processingChanged(false);
+    if (receipt)
+        setReceiptStatus(QStringLiteral("adoption receipt saved: %1 (%2/%3 adopted)")
+                             .arg(QFileInfo(*receipt).fileName())
+                             .arg(adopted)
+                             .arg(rows.size()));
+    else
+        setReceiptStatus(QStringLiteral("adoption complete: %1/%2 adopted").arg(adopted).arg(rows.size()));
+}
+
+void BatchAdoptModel::setReceiptStatus(const QString &status)
+{
+    if (m_receiptStatus == status)
+        return;
+    m_receiptStatus = status;
+    Q_EMIT receiptStatusChanged(status);
+}
+
+void BatchAdoptModel::prepareRenamePreview()
+{
+    m_renameCandidates = BatchRename::prepareRenamePreview(m_items);
+    Q_EMIT renameCandidatesChanged();
+}
+
+void BatchAdoptModel::setRenameSelected(int row, bool selected)
+{
+    if (row < 0 || row >= m_renameCandidates.size() || m_renameCandidates[row].selected == selected)
+        return;
+    m_renameCandidates[row].selected = selected;
+    Q_EMIT renameCandidatesChanged();
+}
+
+void BatchAdoptModel::applyRenameSelections()
+{
+    const QList<BatchItem> before = m_items;
+    const int renamed = BatchRename::applyRenames(m_renameCandidates, m_items);
+    for (int row = 0; row < m_items.size(); ++row) {
+        if (m_items.at(row) != before.at(row)) {
+            Q_EMIT dataChanged(index(row), index(row));
+            Q_EMIT itemChanged(row);
+        }
+    }
+    if (renamed > 0)
+        setReceiptStatus(BatchRename::renamedStatus(renamed));
+}

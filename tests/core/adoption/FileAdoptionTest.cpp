@@ -1,0 +1,113 @@
+#include "adoption/FileAdoption.h"
+
+#include "AdoptionTestSupport.h"
+#include "TempHome.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileAdoptionTest : public TempHomeTest
+{
+protected:
+    QString library() const { return Library::current().folder(); }
+    OriginalSourceStore &store() const { return Library::current().originalSources(); }
+
+    static QString exifComment(const QString &path)
+    {
+        ImageMetadata::prepareExiv2();
+        auto image = Exiv2::ImageFactory::open(path.toStdString());
+        image->readMetadata();
+        const auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));
+        return it == image->exifData().end() ? QString() : QString::fromStdString(it->toString());
+    }
+};
+
+} // namespace
+
+TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
+{
+    QDir().mkpath(homePath("in"));
+    BatchItem photo;
+    photo.filename = "photo.jpg";
+    photo.url = homePath("in/photo.jpg");
+    photo.isImage = true;
+    photo.iptcCreator = "Ann, \"Photographer\"";
+    photo.iptcCredit = "Agency";
+    photo.iptcCaption = "Harbour";
+    AdoptionFixtures::writeJpeg(photo.url, "Ann", "Agency", "Harbour");
+    BatchItem song;
+    song.filename = "song.mp3";
+    song.isAudioFile = true;
+    song.audioArtist = "Band";
+    BatchItem recordingA;
+    recordingA.filename = "Screen Recording 2024-01-02 at 10.00.00.mov";
+    BatchItem recordingB;
+    recordingB.filename = "Screen Recording 2024-05-06 at 11.00.00.mov";
+    BatchItem getty;
+    getty.filename = "GettyImages-123456.mp4";
+    getty.stockProvider = "Getty Images";
+    getty.stockAssetId = "123456";
+    getty.fetchedTitle = "Harbour at dawn";
+
+    ASSERT_TRUE(FileAdoption::adoptPhotoFile(library(), store(), photo));
+    ASSERT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library(), store(), recordingA));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library(), store(), recordingB));
+    ASSERT_TRUE(FileAdoption::adoptStockFile(library(), store(), getty));
+
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries.last().filename, "photo.jpg");
+    EXPECT_EQ(entries.last().username, "Ann, \"Photographer\"");
+    EXPECT_EQ(entries.last().videoId, entries.last().sha256.left(8));
+    EXPECT_EQ(entries.last().sha256.size(), 64);
+    EXPECT_EQ(entries[1].videoId, entries[2].videoId); // both recordings, one key each
+    EXPECT_TRUE(entries.first().url.endsWith("/detail/123456"));
+    for (const BatchItem *item : {&photo, &song, &recordingA, &recordingB, &getty})
+        EXPECT_TRUE(store().lookupFilename(item->filename).has_value()) << item->filename.toStdString();
+    EXPECT_EQ(store().lookupFilename(getty.filename)->obtainedURL, entries.first().url);
+    // exiv2 shows the comment with its character-set prefix.
+    EXPECT_TRUE(exifComment(photo.url).endsWith("crvt-src:crvt-adopted")) << exifComment(photo.url).toStdString();
+
+    QFile origins(Library::current().dataFolder() + "/Corvantis_origins.json");
+    ASSERT_TRUE(origins.open(QIODevice::ReadOnly));
+    EXPECT_EQ(origins.readAll().count('\n'), 5);
+}
+
+TEST_F(FileAdoptionTest, AMissingPhotoWritesNothingAndFails)
+{
+    BatchItem photo;
+    photo.filename = "gone.jpg";
+    photo.url = homePath("in/gone.jpg");
+    photo.isImage = true;
+    EXPECT_FALSE(FileAdoption::adoptPhotoFile(library(), store(), photo));
+    EXPECT_FALSE(QFile::exists(Library::current().logPath()));
+    EXPECT_FALSE(store().lookupFilename("gone.jpg").has_value());
+}
+
+TEST_F(FileAdoptionTest, AnUnwritableLogFailsTheItem)
+{
+    // A folder where the log file belongs.
+    QDir().mkpath(Library::current().logPath());
+    BatchItem song;
+    song.filename = "song.mp3";
+    song.isAudioFile = true;
+    EXPECT_FALSE(FileAdoption::adoptAudioFile(library(), store(), song));
+}
+
+TEST_F(FileAdoptionTest, AFileAlreadyLoggedUnderItsKeyCountsAsAdopted)
+{
+    BatchItem song;
+    song.filename = "song.mp3";
+    song.isAudioFile = true;
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
+    EXPECT_EQ(HistoryEntries::loadEntries().size(), 1);
+}
