@@ -155,4 +155,22 @@ Plan stock(const BatchItem &item, const std::optional<QString> &lookedUpTitle)
     return plan;
 }
 
+QString watchPageAddress(const QString &videoId)
+{
+    return Endpoints::base(Endpoint::WatchPage).toString() + QStringLiteral("?v=") + videoId;
+}
+
+LogRow videoIdRow(const BatchItem &item, const QString &watchAddress, const QStringList &engineLines)
+{
+    Q_ASSERT(engineLines.size() >= 6);
+    QStringList line;
+    for (qsizetype i = 0; i < 6; ++i)
+        line << engineLines.at(i).trimmed();
+    // The engine's placeholder for a missing field stays as printed; only an empty uploader id
+    // would leave the row without a handle.
+    const QString handle = line[2].isEmpty() ? QStringLiteral("unknown") : line[2];
+    const QString displayName = line[4].isEmpty() ? line[3] : line[4];
+    return {handle, displayName, line[1], watchAddress, line[5], line[0], item.filename, {}, {}};
+}
+
 } // namespace AdoptionPlan

@@ -4,6 +4,7 @@
 #include "records/OriginalSourceDraft.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -64,5 +65,11 @@ bool isDetailCase(const BatchItem &item);
 QString detailPageAddress(const QString &assetId);
 // `lookedUpTitle` is what the agency's page gave in the detail case, when the scan found none.
 Plan stock(const BatchItem &item, const std::optional<QString> &lookedUpTitle = std::nullopt);
+
+// The video platform's watch page for the id: "?v=" and the id as it stands.
+QString watchPageAddress(const QString &videoId);
+// The row of a file known by its video id, from the engine's printed lines (id, title, uploader
+// id, channel, uploader, upload date; trimmed, lines past the sixth ignored). Needs six lines.
+LogRow videoIdRow(const BatchItem &item, const QString &watchAddress, const QStringList &engineLines);
 
 } // namespace AdoptionPlan

@@ -3,6 +3,7 @@
 #include "adoption/AdoptionReceipt.h"
 #include "adoption/BatchItem.h"
 #include "adoption/BatchRename.h"
+#include "adoption/VideoIdAdoption.h"
 
 #include <QAbstractListModel>
 #include <QFuture>
@@ -94,6 +95,8 @@ public:
     QFuture<void> adoptSelected();
     // The pause after each adopted item (0.2 s).
     void setAdoptionPause(std::chrono::milliseconds pause) { m_adoptionPause = pause; }
+    // How long the download engine may take to describe one video.
+    void setEngineTimeLimit(std::chrono::milliseconds limit) { m_engineTimeLimit = limit; }
 
     // --- Renaming ------------------------------------------------------------------------------
 
@@ -167,5 +170,6 @@ private:
     int m_processedCount = 0;
     QString m_receiptStatus;
     std::chrono::milliseconds m_adoptionPause{200};
+    std::chrono::milliseconds m_engineTimeLimit = VideoIdAdoption::defaultTimeLimit;
     QList<BatchRename::RenameCandidate> m_renameCandidates;
 };

@@ -5,6 +5,7 @@
 #include "adoption/BatchAdoptModel.h"
 #include "adoption/FileAdoption.h"
 #include "adoption/StockTitleLookup.h"
+#include "adoption/VideoIdAdoption.h"
 #include "records/Library.h"
 
 #include <QFileInfo>
@@ -86,7 +87,10 @@ QFuture<bool> BatchAdoptModel::adoptOne(const QString &libraryFolder, const Batc
             })
             .unwrap();
     }
-    case Kind::YouTube:
+    case Kind::YouTube: {
+        const auto limit = m_engineTimeLimit;
+        return QtConcurrent::run([=] { return VideoIdAdoption::adoptYouTubeFile(libraryFolder, item, limit); });
+    }
     case Kind::Unsupported:
         break;
     }

@@ -193,3 +193,36 @@ TEST(AdoptionPlanStock, RowAndDraftOfStockWireAndHandoutFiles)
         EXPECT_EQ(plan.draft.notes, c.handout) << c.name;
     }
 }
+
+TEST(AdoptionPlanVideoId, RowFromTheEnginesSixLines)
+{
+    const QString file = QStringLiteral("clip [abcdefghijk].mp4");
+    const QString watch = QStringLiteral("https://video.example/watch?v=abcdefghijk");
+    struct Case
+    {
+        const char *name;
+        QStringList lines;
+        LogRow row;
+    };
+    const Case cases[] = {
+        {"uploader named", {"abcdefghijk", "Title", "@user", "Channel", "Uploader", "2024-01-02"},
+         {"@user", "Uploader", "Title", watch, "2024-01-02", "abcdefghijk", file, "", ""}},
+        {"no uploader: the channel", {"id", "T", "u", "Channel", "", "NA"},
+         {"u", "Channel", "T", watch, "NA", "id", file, "", ""}},
+        {"empty uploader id: unknown", {"id", "T", "  ", "C", "U", "d"},
+         {"unknown", "U", "T", watch, "d", "id", file, "", ""}},
+        {"placeholders kept", {"id", "NA", "NA", "NA", "NA", "NA"},
+         {"NA", "NA", "NA", watch, "NA", "id", file, "", ""}},
+        {"trimmed, lines past the sixth ignored", {" id\r", "\tT ", "u", "c", "U ", "d\r", "seventh"},
+         {"u", "U", "T", watch, "d", "id", file, "", ""}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(videoIdRow(named(file), watch, c.lines), c.row) << c.name;
+}
+
+TEST(AdoptionPlanVideoId, WatchPageTakesTheIdAsItStands)
+{
+    Endpoints::setOverride(Endpoint::WatchPage, QUrl("http://127.0.0.1:8/watch"));
+    EXPECT_EQ(watchPageAddress("a-b_c123XYZ"), "http://127.0.0.1:8/watch?v=a-b_c123XYZ");
+    Endpoints::clearOverrides();
+}

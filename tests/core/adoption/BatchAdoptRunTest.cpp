@@ -2,8 +2,10 @@
 #include "base/Endpoints.h"
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
+#include "tools/BinaryManager.h"
 
 #include "AdoptionTestSupport.h"
+#include "OfflineEndpoints.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -19,9 +21,7 @@ protected:
     {
         TempHomeTest::SetUp();
         m_library = std::make_unique<Library>();
-        // Nothing listens there: every look-up fails at once, as when offline.
-        for (Endpoint e : {Endpoint::Connectivity, Endpoint::OEmbed, Endpoint::WatchPage, Endpoint::StockAgency})
-            Endpoints::setOverride(e, QUrl("http://127.0.0.1:9/"));
+        pointAdoptionEndpointsNowhere();
     }
     void TearDown() override
     {
@@ -125,4 +125,27 @@ TEST_F(BatchAdoptRunTest, RenamingUpdatesItemsAndTheResultLine)
     EXPECT_EQ(model->receiptStatus(), "renamed 1 file");
     EXPECT_EQ(model->items()[0].filename, "Band - Song.mp3");
     EXPECT_TRUE(QFile::exists(homePath("in/Band - Song.mp3")));
+}
+
+TEST_F(BatchAdoptRunTest, AVideoIdTheEngineCannotResolveFails)
+{
+    // No engine anywhere: the tool folder is empty and the system's is hidden.
+    BinaryManager::setSystemRoot(homePath("sysroot"));
+    const QString file = writeFile("in/clip [abcdefghijk].mp4", "not really a movie");
+    auto model = scannedModel({file});
+    model->updateItem(0, [](BatchItem &item) {
+        item.youtubeId = "abcdefghijk";
+        item.status = BatchItem::Status::Identified;
+        item.alreadyLogged = false;
+        item.selected = true;
+    });
+    ASSERT_TRUE(model->items()[0].canAdopt());
+    awaitResult(model->adoptSelected());
+    BinaryManager::setSystemRoot({});
+    EXPECT_EQ(model->items()[0].status, BatchItem::Status::Failed);
+    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/1 adopted)")) << model->receiptStatus().toStdString();
+    EXPECT_FALSE(QFile::exists(m_library->logPath()));
+    const QString receipts = m_library->dataFolder() + "/adopt_receipts";
+    const QString receipt = receipts + "/" + QDir(receipts).entryList(QDir::Files).value(0);
+    EXPECT_TRUE(readFile(receipt).contains("\"clip [abcdefghijk].mp4\",\"failed\",\"youtube\",\"youtube\""));
 }

@@ -1,0 +1,201 @@
+#include "adoption/VideoIdAdoption.h"
+
+#include "adoption/AdoptionPlan.h"
+#include "base/DiagnosticsManager.h"
+#include "base/Endpoints.h"
+#include "media/MetadataTagger.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "tools/BinaryManager.h"
+#include "tools/ToolLocator.h"
+
+#include "AdoptionTestSupport.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kWatchBase = QStringLiteral("http://127.0.0.1:9/watch");
+
+// A stand-in engine where the locator looks for the system's: it records its arguments, one a
+// line, and then runs the test's script.
+class VideoIdAdoptionTest : public TempHomeTest
+{
+public:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath("sysroot"));
+        Endpoints::setOverride(Endpoint::WatchPage, QUrl(kWatchBase));
+    }
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        Endpoints::clearOverrides();
+        TempHomeTest::TearDown();
+    }
+
+    void plantEngine(const QByteArray &script)
+    {
+        const QString path = writeFile("sysroot/usr/bin/yt-dlp",
+                                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                           + QFile::encodeName(homePath("engine-args")) + "\"\n" + script);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    // The real media processor at the system's place, so the tag can be written.
+    void plantMediaProcessor()
+    {
+        QDir().mkpath(homePath("sysroot/usr/bin"));
+        ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", homePath("sysroot/usr/bin/ffmpeg")));
+    }
+    QStringList engineArguments() const
+    {
+        return QString::fromUtf8(readFile(homePath("engine-args"))).split('\n', Qt::SkipEmptyParts);
+    }
+
+    BatchItem clip(const QString &name = QStringLiteral("clip [abcdefghijk].mp4"))
+    {
+        BatchItem item;
+        item.filename = name;
+        item.url = homePath("in/" + name);
+        item.youtubeId = QStringLiteral("abcdefghijk");
+        QDir().mkpath(homePath("in"));
+        return item;
+    }
+
+    static QString library() { return Library::current().folder(); }
+
+    // The last event of the adoption's operation.
+    static DiagnosticsEventMemory lastAdoptionEvent()
+    {
+        DiagnosticsManager::shared().flush();
+        const QList<DiagnosticsEventMemory> events = DiagnosticsManager::shared().recentEvents();
+        for (auto it = events.crbegin(); it != events.crend(); ++it) {
+            if (it->persisted.message.startsWith("batch adopt"))
+                return *it;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
+{
+    if (!QFile::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "no media processor installed";
+    plantMediaProcessor();
+    BatchItem item = clip();
+    AdoptionFixtures::writeClip(item.url, "made here");
+    // An empty uploader id, no uploader, a seventh line and blanks around the answers.
+    plantEngine("printf 'abcdefghijk\\n  A title, \"quoted\"  \\n\\nThe Channel\\n\\n2024-03-05\\nextra\\n'\n"
+                "echo 'a warning' >&2\n");
+
+    ASSERT_TRUE(VideoIdAdoption::adoptYouTubeFile(library(), item));
+
+    const QStringList expected{"--skip-download", "--no-playlist", "--no-warnings",
+                               "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
+                               "--print", "%(channel)s", "--print", "%(uploader)s",
+                               "--print", "%(upload_date>%Y-%m-%d)s", "--", kWatchBase + "?v=abcdefghijk"};
+    EXPECT_EQ(engineArguments(), expected);
+
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 1);
+    const HistoryEntry entry = entries.first();
+    EXPECT_EQ(entry.username, "unknown");
+    EXPECT_EQ(entry.displayName, "The Channel");
+    EXPECT_EQ(entry.title, "A title, \"quoted\"");
+    EXPECT_EQ(entry.url, kWatchBase + "?v=abcdefghijk");
+    EXPECT_EQ(entry.uploadDate, "2024-03-05");
+    EXPECT_EQ(entry.videoId, "abcdefghijk");
+    EXPECT_EQ(entry.filename, item.filename);
+
+    const auto tag = awaitResult(MetadataTagger::readEmbeddedSourceURL(item.url));
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_EQ(tag->url, kWatchBase + "?v=abcdefghijk");
+
+    const DiagnosticsEventMemory done = lastAdoptionEvent();
+    EXPECT_EQ(done.persisted.message, "batch adopt complete");
+    EXPECT_EQ(done.persisted.details.value("file_ext"), ".mp4");
+    EXPECT_EQ(done.persisted.details.value("stderr_tail"), "a warning");
+}
+
+TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(VideoIdAdoptionTest &)> arrange;
+        const char *message;
+        QMap<QString, QString> details;
+    };
+    const QByteArray sixLines = "printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n2024-01-01\\n'\n";
+    const Case cases[] = {
+        {"five lines and exit 0",
+         [](VideoIdAdoptionTest &t) { t.plantEngine("printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n'\n"); },
+         "batch adopt metadata fetch failed", {{"exit_code", "0"}, {"stdout_lines", "5"}}},
+        {"six lines and exit 1",
+         [sixLines](VideoIdAdoptionTest &t) { t.plantEngine(sixLines + "echo 'ERROR: unavailable' >&2\nexit 1\n"); },
+         "batch adopt metadata fetch failed",
+         {{"exit_code", "1"}, {"stdout_lines", "6"}, {"stderr_tail", "ERROR: unavailable"}}},
+        {"no engine at all", [](VideoIdAdoptionTest &) {}, "batch adopt metadata fetch threw",
+         {{"error", "yt-dlp not found"}}},
+        {"a tool-folder copy that no longer matches its pin",
+         [sixLines](VideoIdAdoptionTest &) {
+             const QString managed = BinaryManager::managedYtdlpPath();
+             QDir().mkpath(QFileInfo(managed).absolutePath());
+             QFile file(managed);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("#!/bin/sh\n" + sixLines);
+             file.close();
+             QFile::setPermissions(managed, QFile::permissions(managed) | QFileDevice::ExeOwner);
+             ToolLocator::storeHash("yt-dlp");
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("# changed after pinning\n");
+         },
+         "batch adopt metadata fetch threw", {{"error", "yt-dlp integrity check failed"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.arrange(*this);
+        const BatchItem item = clip();
+        EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library(), item));
+        EXPECT_TRUE(HistoryEntries::loadEntries().isEmpty());
+        const DiagnosticsEventMemory event = lastAdoptionEvent();
+        EXPECT_EQ(event.persisted.message, c.message);
+        EXPECT_EQ(event.persisted.level, DiagnosticsLevel::Error);
+        for (auto it = c.details.cbegin(); it != c.details.cend(); ++it)
+            EXPECT_EQ(event.persisted.details.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+TEST_F(VideoIdAdoptionTest, AHungEngineIsStoppedAtItsLimit)
+{
+    plantEngine("printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n2024-01-01\\n'\nexec sleep 60\n");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library(), clip(), 300ms));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_TRUE(HistoryEntries::loadEntries().isEmpty());
+    EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt metadata fetch failed");
+}
+
+TEST_F(VideoIdAdoptionTest, AnUntaggableFileKeepsItsRowAndFails)
+{
+    // No media processor: the row is written, the tag cannot be.
+    plantEngine("printf 'abcdefghijk\\ntitle\\nuser\\nchannel\\nuploader\\n2024-01-01\\n'\n");
+    BatchItem item = clip();
+    QFile file(item.url);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library(), item));
+    EXPECT_EQ(HistoryEntries::loadEntries().size(), 1);
+    EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt tagging failed");
+}

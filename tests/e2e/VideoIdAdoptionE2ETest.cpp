@@ -1,0 +1,66 @@
+// Adopting a file by its video id with the real yt-dlp and ffmpeg: the engine describes a clip
+// served on 127.0.0.1 as the file behind the watch page, and the file ends logged and tagged.
+#include "LocalMediaServer.h"
+#include "TempHome.h"
+
+#include "adoption/AdoptionPlan.h"
+#include "adoption/VideoIdAdoption.h"
+#include "base/DiagnosticsManager.h"
+#include "base/Endpoints.h"
+#include "media/MetadataTagger.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+#include <gtest/gtest.h>
+
+class VideoIdAdoptionE2ETest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        Endpoints::clearOverrides();
+        DiagnosticsManager::shared().flush();
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
+{
+    if (!QFile::exists("/usr/bin/yt-dlp") || !QFile::exists("/usr/bin/ffmpeg"))
+        GTEST_SKIP() << "the real engine and media processor are needed";
+    LocalMediaServer server;
+    ASSERT_TRUE(server.generate("clip.mp4", LocalMediaServer::h264Mp4(), 2, true));
+    ASSERT_TRUE(server.start());
+    // The watch page is the served clip itself; the query the engine is given is ignored there.
+    Endpoints::setOverride(Endpoint::WatchPage, QUrl(server.url("/clip.mp4")));
+
+    BatchItem item;
+    item.filename = QStringLiteral("outside clip [abcdefghijk].mp4");
+    item.url = homePath("in/" + item.filename);
+    item.youtubeId = QStringLiteral("abcdefghijk");
+    QDir().mkpath(homePath("in"));
+    ASSERT_TRUE(QFile::copy(server.servedPath("clip.mp4"), item.url));
+
+    const QString folder = Library::current().folder();
+    // On a worker thread, as the batch run calls it; the server answers meanwhile.
+    QFuture<bool> adopted = QtConcurrent::run([&] { return VideoIdAdoption::adoptYouTubeFile(folder, item); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return adopted.isFinished(); }, 180000));
+    ASSERT_TRUE(adopted.result());
+
+    const QString watch = AdoptionPlan::watchPageAddress("abcdefghijk");
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().filename, item.filename);
+    EXPECT_EQ(entries.first().url, watch);
+    EXPECT_FALSE(entries.first().videoId.isEmpty());
+    EXPECT_FALSE(entries.first().title.isEmpty());
+
+    QFuture<std::optional<MetadataTagger::EmbeddedSourceURL>> tag = MetadataTagger::readEmbeddedSourceURL(item.url);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tag.isFinished(); }, 60000));
+    ASSERT_TRUE(tag.result().has_value());
+    EXPECT_EQ(tag.result()->url, watch);
+}
