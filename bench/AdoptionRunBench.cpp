@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -167,6 +168,7 @@ print(time.perf_counter() - t, written)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/corvantis-bench-XXXXXX"));
     pointHomeAt(home.path());
     QCoreApplication app(argc, argv);
@@ -175,8 +177,9 @@ int main(int argc, char **argv)
     for (Endpoint e : {Endpoint::Connectivity, Endpoint::OEmbed, Endpoint::WatchPage, Endpoint::StockAgency})
         Endpoints::setOverride(e, QUrl(QStringLiteral("http://127.0.0.1:9/")));
 
-    Library library;
-    const QString dataFolder = library.dataFolder();
+    // A library object per pass: its store would otherwise remember the events of the last pass.
+    auto library = std::make_unique<Library>();
+    const QString dataFolder = library->dataFolder();
     const QString pristineLog = home.filePath(QStringLiteral("pristine.csv"));
     writeBenchLog(pristineLog, kRows);
     const QString pristineFiles = home.filePath(QStringLiteral("pristine-in"));
@@ -185,7 +188,9 @@ int main(int argc, char **argv)
 
     // Every pass starts from the untouched log and files.
     const auto freshPass = [&] {
+        library.reset();
         resetLibrary(dataFolder, pristineLog);
+        library = std::make_unique<Library>();
         copyFolder(pristineFiles, inbox);
         QStringList files;
         for (const QString &name : QDir(inbox).entryList(QDir::Files))
@@ -196,10 +201,24 @@ int main(int argc, char **argv)
     double ours = 1e9;
     QString summary;
     for (int pass = 0; pass < kPasses; ++pass) {
-        BatchAdoptModel model(freshPass(), library);
+        const QStringList files = freshPass(); // before the library is read: it replaces it
+        BatchAdoptModel model(files, *library);
         model.setLookupPause(std::chrono::milliseconds(0));
         model.setAdoptionPause(std::chrono::milliseconds(0));
         await(model.scanFiles());
+        // The mp3s carry no tags, so the scan leaves them unticked: the user ticks them.
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.updateItem(row, [](BatchItem &item) { item.selected = true; });
+        int adoptable = 0;
+        for (const BatchItem &item : model.items())
+            adoptable += item.selected && item.canAdopt() ? 1 : 0;
+        if (adoptable != kPhotos + kSongs) {
+            for (const BatchItem &item : model.items())
+                if (!item.canAdopt())
+                    std::printf("%s: %s%s\n", qPrintable(item.filename), qPrintable(item.displayStatus()),
+                                item.alreadyLogged ? " (logged)" : "");
+            qFatal("%d of %d files can be adopted (%d items)", adoptable, kPhotos + kSongs, int(model.items().size()));
+        }
         QElapsedTimer timer;
         timer.start();
         await(model.adoptSelected());
