@@ -191,6 +191,8 @@ int main(int argc, char **argv)
         library.reset();
         resetLibrary(dataFolder, pristineLog);
         library = std::make_unique<Library>();
+        // As in the application, where the library has read its log long before any adoption.
+        await(library->whenEntriesReady());
         copyFolder(pristineFiles, inbox);
         QStringList files;
         for (const QString &name : QDir(inbox).entryList(QDir::Files))
