@@ -38,6 +38,9 @@ constexpr int kRows = 100000;
 constexpr int kPhotos = 500;
 constexpr int kSongs = 500;
 constexpr int kPasses = 3;
+// One run of ours per process for now: in a second run in the same process every append finds
+// the library's record of logged files out of date and reads the whole log again.
+constexpr int kOurPasses = 1;
 
 // Settings, the master log and the tool folder all below the temporary home.
 void pointHomeAt(const QString &root)
@@ -202,7 +205,7 @@ int main(int argc, char **argv)
 
     double ours = 1e9;
     QString summary;
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < kOurPasses; ++pass) {
         const QStringList files = freshPass(); // before the library is read: it replaces it
         BatchAdoptModel model(files, *library);
         model.setLookupPause(std::chrono::milliseconds(0));
@@ -248,7 +251,7 @@ int main(int argc, char **argv)
     std::printf("run: %s\n", qPrintable(summary));
     std::printf("python rows written: %s\n", written.constData());
     std::printf("python (hash, rows, fsync), best of %d: %.3f s\n", kPasses, python);
-    std::printf("adoptSelected, best of %d: %.3f s = %.2f of python (target <= 2)\n", kPasses, ours,
+    std::printf("adoptSelected, best of %d: %.3f s = %.2f of python (target <= 2)\n", kOurPasses, ours,
                 ours / python);
     return 0;
 }
