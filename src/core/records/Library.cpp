@@ -54,6 +54,9 @@ Library::Library(QObject *parent)
     : QObject(parent)
     , m_ready(std::make_shared<Ready>())
 {
+    m_reloadAfterChanges.setSingleShot(true);
+    m_reloadAfterChanges.setInterval(100);
+    connect(&m_reloadAfterChanges, &QTimer::timeout, this, &Library::reloadEntries);
     QMutexLocker guard(&g_currentMutex);
     m_previous = g_current;
     g_current = this;
@@ -145,17 +148,8 @@ void Library::noteLogChanged()
         this,
         [this] {
             Q_EMIT logChanged();
-            // A burst of writes (a merge, a batch of downloads) gives one read of the log.
-            if (m_reloadQueued)
-                return;
-            m_reloadQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_reloadQueued = false;
-                    reloadEntries();
-                },
-                Qt::QueuedConnection);
+            // A burst of writes (a merge, a batch of downloads or adoptions) gives one read.
+            m_reloadAfterChanges.start();
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -130,7 +131,10 @@ private:
     bool m_entriesReady = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;
-    bool m_reloadQueued = false;
+    // The read after a change waits for the changes to pause: a batch appending row after row
+    // would otherwise read the whole log again after every row, and each read that ends after a
+    // later append leaves the duplicate test without its index, reading the whole log per row.
+    QTimer m_reloadAfterChanges;
     struct Ready;
     std::shared_ptr<Ready> m_ready;
     Library *m_previous = nullptr;
