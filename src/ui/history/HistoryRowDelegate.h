@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Paints one history row from the list model's roles: checkbox, date, username, title, platform
+// and label on the first line, the original-source line under it, the film icon at the right
+// edge. Reads nothing but the model; GUI thread, owned by the row list.
+class HistoryRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Column widths shared with the header; the title takes what is left.
+    static constexpr int checkWidth = 28;
+    static constexpr int dateWidth = 100;
+    static constexpr int usernameWidth = 110;
+    static constexpr int platformWidth = 80;
+    static constexpr int labelWidth = 80;
+    static constexpr int lastWidth = 92;
+    static constexpr int iconWidth = 36;
+    static constexpr int padding = 12;
+
+    // Where the film icon sits in a row's rectangle.
+    static QRect iconRect(const QRect &row);
+    static QRect checkRect(const QRect &row);
+
+    void setOnboardingStep(qint64 step) { m_onboardingStep = step; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    qint64 m_onboardingStep = 0;
+};
