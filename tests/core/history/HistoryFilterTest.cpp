@@ -73,7 +73,7 @@ TEST(HistoryFilterTest, SortsAndSearches)
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
 }
 
-TEST(HistoryFilterTest, DateClickedTwiceRestoresTheLoaderOrder)
+TEST(HistoryFilterTest, NewestFirstIsTheLoaderOrderNotADateSort)
 {
     // Dates out of order in the log: a sort of the texts would differ from the loader's order.
     const QList<HistoryEntry> entries{entry("x", "2024-01-01 00:00"), entry("y", "2025-01-01 00:00")};
