@@ -187,11 +187,13 @@ QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index
         return rows;
     }
     // Collation keys once per row, so the sort compares bytes rather than collating each pair.
+    // The text is case-folded first: some collation back ends (the C locale's among them) make
+    // keys that keep case whatever the collator was told.
     const QCollator collator = caseInsensitiveCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows.size());
     for (qsizetype row : rows)
-        keys.push_back(collator.sortKey(sortText(entries.at(row), query.sortColumn)));
+        keys.push_back(collator.sortKey(sortText(entries.at(row), query.sortColumn).toCaseFolded()));
     std::vector<qsizetype> order(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[i] = i;

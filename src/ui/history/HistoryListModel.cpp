@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -175,8 +176,8 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         return m_checked.contains(entry->id) ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
         if (m_filesReady && !m_files.contains(entry->id))
-            return QStringLiteral("file not found in library. check Settings > library stats > library audit");
-        return m_files.value(entry->id);
+            return missingFileTip();
+        return {};
     case EntryIdRole:
         return entry->id;
     case DateTextRole:
@@ -184,8 +185,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case UsernameRole:
         return entry->username;
     case PlatformRole:
-        return m_index.size() == m_entries.size() ? m_index.displayPlatform(m_rows.at(index.row()))
-                                                  : HistoryFilter::displayPlatform(*entry);
+        return entry->platform;
     case LabelRole:
         return entry->projectTag;
     case SourceLineRole: {
@@ -396,8 +396,39 @@ bool HistoryListModel::openSourceURL(int row) const
     return QDesktopServices::openUrl(url);
 }
 
-void HistoryListModel::showInFolder(int row) const
+bool HistoryListModel::showInFolder(int row) const
 {
-    if (auto file = fileFor(entryAt(row).id))
-        FileManager::reveal(*file);
+    const std::optional<QString> file = fileFor(entryAt(row).id);
+    if (!file)
+        return false;
+    FileManager::reveal(*file);
+    return true;
+}
+
+QString HistoryListModel::missingFileTip()
+{
+    return QStringLiteral("file not found in library. check Settings > library stats > library audit");
+}
+
+QString HistoryListModel::filmIconTip(bool fileFound)
+{
+    return fileFound ? QStringLiteral("drag to use file \u00B7 right-click for options") : missingFileTip();
+}
+
+void HistoryListModel::registerProxyProcess(const QUuid &id, QProcess *process)
+{
+    m_proxyProcesses.insert(id, process);
+}
+
+bool HistoryListModel::hasProxyProcess(const QUuid &id) const
+{
+    const auto it = m_proxyProcesses.constFind(id);
+    return it != m_proxyProcesses.constEnd() && !it.value().isNull();
+}
+
+void HistoryListModel::cancelProxy(const QUuid &id)
+{
+    const QPointer<QProcess> process = m_proxyProcesses.take(id);
+    if (process)
+        process->terminate();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 class Library;
+class QProcess;
 
 // The history tab's list: the library's entries, searched, filtered and sorted, with the checks,
 // the sort column and the file found for each entry. One row per shown entry; the view and its
@@ -32,7 +34,7 @@ public:
         DateTextRole, // local time, as the row shows it
         UsernameRole,
         TitleRole,
-        PlatformRole, // display platform
+        PlatformRole, // as stored with the entry
         LabelRole,
         SourceLineRole,
         FilePathRole, // empty while no file is found
@@ -86,6 +88,18 @@ public:
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
 
+    // Tooltips of a row: over its text when the file is missing, and over the film icon.
+    static QString missingFileTip();
+    static QString filmIconTip(bool fileFound);
+
+    // --- Proxy jobs ---------------------------------------------------------------------------
+    // The running media-processor process of an entry's proxy job, while there is one. The job
+    // owns the process; the list only offers to stop it.
+    void registerProxyProcess(const QUuid &id, QProcess *process);
+    bool hasProxyProcess(const QUuid &id) const;
+    // Stops the entry's job and forgets its process; the job then reports itself cancelled.
+    void cancelProxy(const QUuid &id);
+
     // --- Row actions -------------------------------------------------------------------------
     // The source line, else the title and the address.
     QString citationText(int row) const;
@@ -94,7 +108,8 @@ public:
     void copyURL(int row) const;
     // Opens the address when it is http or https; false otherwise.
     bool openSourceURL(int row) const;
-    void showInFolder(int row) const;
+    // Reveals the file in the file manager; false when no file is known for the row.
+    bool showInFolder(int row) const;
 
 Q_SIGNALS:
     void queryChanged();
@@ -120,6 +135,7 @@ private:
     QSet<QUuid> m_checked;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
+    QHash<QUuid, QPointer<QProcess>> m_proxyProcesses;
     bool m_filesReady = false;
     quint64 m_generation = 0;
 };

@@ -3,10 +3,13 @@
 #include "HistoryListModel.h"
 #include "HistoryRowRules.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace {
 
@@ -26,6 +29,35 @@ QRect HistoryRowDelegate::iconRect(const QRect &row)
 QRect HistoryRowDelegate::checkRect(const QRect &row)
 {
     return QRect(row.left() + padding, row.top(), checkWidth, row.height() / 2 + 4);
+}
+
+QString HistoryRowDelegate::tipAt(const QPoint &pos, const QRect &row, const QModelIndex &index)
+{
+    if (!index.isValid())
+        return {};
+    if (iconRect(row).contains(pos)) {
+        // Until the folder listing arrives the file is neither found nor missing: no tip yet.
+        if (index.data(HistoryListModel::FilePathRole).toString().isEmpty()
+            && !index.data(HistoryListModel::FileMissingRole).toBool())
+            return {};
+        return HistoryListModel::filmIconTip(!index.data(HistoryListModel::FileMissingRole).toBool());
+    }
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const QString tip = tipAt(event->pos(), option.rect, index);
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event->globalPos(), tip, view->viewport(), iconRect(option.rect).contains(event->pos())
+                                                                      ? iconRect(option.rect)
+                                                                      : option.rect);
+    return true;
 }
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -30,6 +30,10 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The film icon's tip over the icon; the missing-file tip over the rest of a row without a file.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    static QString tipAt(const QPoint &pos, const QRect &row, const QModelIndex &index);
 
 private:
     qint64 m_onboardingStep = 0;

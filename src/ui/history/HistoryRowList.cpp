@@ -36,6 +36,12 @@ void HistoryRowList::mousePressEvent(QMouseEvent *event)
     m_pressRow = index.isValid() ? index.row() : -1;
     m_pressOnIcon = index.isValid() && HistoryRowDelegate::iconRect(visualRect(index)).contains(m_pressPos);
     event->accept();
+    // Control-click on the icon is the one-button mouse's right-click.
+    if (m_pressOnIcon && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
+        const int row = m_pressRow;
+        m_pressRow = -1;
+        popupMenu(row, event->globalPosition().toPoint());
+    }
 }
 
 void HistoryRowList::mouseMoveEvent(QMouseEvent *event)
@@ -51,6 +57,7 @@ void HistoryRowList::mouseMoveEvent(QMouseEvent *event)
 void HistoryRowList::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    // A plain click on the icon neither checks the row nor opens anything.
     if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressRow && !m_pressOnIcon) {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         m_model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -60,12 +67,18 @@ void HistoryRowList::mouseReleaseEvent(QMouseEvent *event)
 
 void HistoryRowList::contextMenuEvent(QContextMenuEvent *event)
 {
+    // The menu belongs to the film icon; a right-click elsewhere on the row opens nothing.
     const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid())
+    if (!index.isValid() || !HistoryRowDelegate::iconRect(visualRect(index)).contains(event->pos()))
         return;
-    QMenu *menu = buildMenu(index.row(), this);
+    popupMenu(index.row(), event->globalPos());
+}
+
+void HistoryRowList::popupMenu(int row, const QPoint &globalPos)
+{
+    QMenu *menu = buildMenu(row, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
 }
 
 QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
@@ -74,42 +87,51 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
     const HistoryEntry entry = m_model->entryAt(row);
     const QPersistentModelIndex where = m_model->index(row);
     HistoryListModel *model = m_model;
-    const auto act = [where, model](void (HistoryListModel::*action)(int) const) {
+    const auto act = [where, model](auto action) {
         return [where, model, action] {
             if (where.isValid())
                 (model->*action)(where.row());
         };
     };
-    menu->addAction(QStringLiteral("Show in Folder"), this, act(&HistoryListModel::showInFolder));
-    QMenu *citation = menu->addMenu(QStringLiteral("Copy Citation"));
+    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
+    menu->addAction(icon("folder"), QStringLiteral("Show in Folder"), this, act(&HistoryListModel::showInFolder));
+    // Every style copies the one-line credit until the citation styles arrive.
+    QMenu *citation = menu->addMenu(icon("edit-copy"), QStringLiteral("Copy Citation"));
     citation->addAction(QStringLiteral("On-screen"), this, act(&HistoryListModel::copyCitation));
     citation->addSeparator();
     for (const char *style : {"Plain", "MLA", "Chicago", "APA"})
         citation->addAction(QLatin1String(style), this, act(&HistoryListModel::copyCitation));
     citation->addSeparator();
     citation->addAction(QStringLiteral("Full Record"), this, act(&HistoryListModel::copyCitation));
-    menu->addAction(QStringLiteral("Copy File Path"), this, act(&HistoryListModel::copyFilePath));
-    menu->addAction(QStringLiteral("Copy Source URL"), this, act(&HistoryListModel::copyURL));
+    menu->addAction(icon("edit-copy"), QStringLiteral("Copy File Path"), this, act(&HistoryListModel::copyFilePath));
+    menu->addAction(icon("insert-link"), QStringLiteral("Copy Source URL"), this, act(&HistoryListModel::copyURL));
     menu->addSeparator();
-    // Proxy jobs arrive with the row's proxy status; until then the items show what they will make.
-    QMenu *proxy = menu->addMenu(QStringLiteral("Generate Proxy"));
-    const Defaults &defaults = Defaults::shared();
-    const std::pair<const char *, Format> presets[] = {
-        {"draft — ", Format::VideoLow}, {"standard — ", Format::VideoDefault}, {"high — ", Format::VideoHigh}};
-    for (int n = 0; n < 3; ++n) {
-        const Format format = HistoryRowRules::presetFormat(defaults.proxyPreset(n + 1), presets[n].second);
-        proxy->addAction(QLatin1String(presets[n].first) + ProxyQueueManager::formatText(format))->setEnabled(false);
+    if (m_model->hasProxyProcess(entry.id)) {
+        const QUuid id = entry.id;
+        menu->addAction(icon("process-stop"), QStringLiteral("Cancel Proxy"), this,
+                        [model, id] { model->cancelProxy(id); });
+    } else {
+        // The items show what each will make; the jobs themselves come with the proxy status.
+        QMenu *proxy = menu->addMenu(icon("video-x-generic"), QStringLiteral("Generate Proxy"));
+        const Defaults &defaults = Defaults::shared();
+        const std::pair<const char *, Format> presets[] = {
+            {"draft — ", Format::VideoLow}, {"standard — ", Format::VideoDefault}, {"high — ", Format::VideoHigh}};
+        for (int n = 0; n < 3; ++n) {
+            const Format format = HistoryRowRules::presetFormat(defaults.proxyPreset(n + 1), presets[n].second);
+            proxy->addAction(QString::fromUtf8(presets[n].first) + ProxyQueueManager::formatText(format))
+                ->setEnabled(false);
+        }
+        proxy->addSeparator();
+        proxy->addAction(QStringLiteral("audio — FLAC (lossless)"))->setEnabled(false);
+        proxy->addAction(QStringLiteral("audio — MP3 320k"))->setEnabled(false);
     }
-    proxy->addSeparator();
-    proxy->addAction(QStringLiteral("audio — FLAC (lossless)"))->setEnabled(false);
-    proxy->addAction(QStringLiteral("audio — MP3 320k"))->setEnabled(false);
     menu->addSeparator();
     if (HistoryRowRules::offersMusicTags(entry.filename)) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Edit Music Tags..."))->setEnabled(false);
+        menu->addAction(icon("audio-x-generic"), QStringLiteral("Edit Music Tags..."))->setEnabled(false);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Open Source URL"), this, [where, model] {
+    menu->addAction(icon("internet-web-browser"), QStringLiteral("Open Source URL"), this, [where, model] {
         if (where.isValid())
             model->openSourceURL(where.row());
     });

@@ -8,7 +8,7 @@ class QMenu;
 
 // The rows of the history list: a list view over the window model that draws only the rows in
 // view. A click on a row toggles its check; a press on the film icon drags the row's file out; a
-// right-click opens the row's menu. GUI thread, owned by the history tab.
+// right-click on the film icon opens the row's menu. GUI thread, owned by the history tab.
 class HistoryRowList : public QListView
 {
     Q_OBJECT
@@ -27,6 +27,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void popupMenu(int row, const QPoint &globalPos);
+
     HistoryListModel *m_model;
     HistoryRowDelegate *m_delegate;
     QPoint m_pressPos;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@ TEST(HistoryFileLookupTest, FindsTheFileInTheLibraryFolder)
     QTemporaryDir root;
     const QString library = root.filePath(QStringLiteral("library"));
     QDir().mkpath(library);
-    for (const char *name : {"clip.mp4", "its name.mp4", "other [abc123].mp4"}) {
+    for (const char *name : {"clip.mp4", "its name.mp4", "other [abc123].mp4", "twin's.mp4", "twins.mp4",
+                             "_proxies/deep_proxy_draft.mp4"}) {
+        QDir(library).mkpath(QFileInfo(QDir(library).filePath(QLatin1String(name))).path());
         QFile file(QDir(library).filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -36,6 +39,9 @@ TEST(HistoryFileLookupTest, FindsTheFileInTheLibraryFolder)
         {"../outside.mp4", "", ""},
         {"a/b", "", ""},
         {"..", "abc123", "other [abc123].mp4"},
+        {"twin's.mp4", "", "twin's.mp4"},             // the exact name wins over its twin
+        {"nothing.mp4", "proxies", "_proxies"},       // any top-level item, a folder too
+        {"nothing.mp4", "deep", ""},                  // nothing below the top level
     };
     for (const Case &c : cases) {
         HistoryEntry entry;
@@ -47,4 +53,9 @@ TEST(HistoryFileLookupTest, FindsTheFileInTheLibraryFolder)
         else
             EXPECT_EQ(found.value_or(QString()), QDir(library).filePath(QLatin1String(c.expected))) << c.filename;
     }
+
+    HistoryEntry entry;
+    entry.filename = QStringLiteral("clip.mp4");
+    entry.videoId = QStringLiteral("clip");
+    EXPECT_FALSE(HistoryFileLookup::findFile(entry, root.filePath(QStringLiteral("no such library"))));
 }

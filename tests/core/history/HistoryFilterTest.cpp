@@ -46,8 +46,9 @@ OriginalSource source(SourceCategory type)
 
 TEST(HistoryFilterTest, SortsAndSearches)
 {
-    // Newest first, as the loader gives them; "c" and "b" share a date.
-    const QList<HistoryEntry> entries{entry("c", "2024-03-01 10:00", "vimeo"),
+    // Newest first, as the loader gives them; "C" and "b" share a date. Code-point order would put
+    // "C" before "b"; the title sort ignores case.
+    const QList<HistoryEntry> entries{entry("C", "2024-03-01 10:00", "vimeo"),
                                       entry("b", "2024-03-01 10:00", "YouTube"),
                                       entry("A", "2024-03-01 09:00", "instagram")};
     struct Case
@@ -57,17 +58,17 @@ TEST(HistoryFilterTest, SortsAndSearches)
         QStringList expected;
     };
     const Case cases[] = {
-        {"starting state keeps the loader's order", {}, {"c", "b", "A"}},
-        {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {"A", "c", "b"}},
-        {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {"A", "b", "c"}},
-        {"title descending", {{}, {}, {}, SortColumn::Title, false}, {"c", "b", "A"}},
+        {"starting state keeps the loader's order", {}, {"C", "b", "A"}},
+        {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {"A", "C", "b"}},
+        {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {"A", "b", "C"}},
+        {"title descending", {{}, {}, {}, SortColumn::Title, false}, {"C", "b", "A"}},
         {"search any case in the platform", {"yOuTuBe", {}, {}, SortColumn::Date, false}, {"b"}},
         {"search the stored UTC time", {"09:0", {}, {}, SortColumn::Date, false}, {"A"}},
         {"no match", {"zzz", {}, {}, SortColumn::Date, false}, {}},
         {"empty source filter hides all", {{}, {}, SourceFilter{}, SortColumn::Date, false}, {}},
         {"source filter by id or name",
-         {{}, {}, SourceFilter{{"c-id"}, {"A.mp4"}}, SortColumn::Date, false},
-         {"c", "A"}},
+         {{}, {}, SourceFilter{{"C-id"}, {"A.mp4"}}, SortColumn::Date, false},
+         {"C", "A"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;

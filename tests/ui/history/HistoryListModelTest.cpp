@@ -4,6 +4,7 @@
 #include "history/FilmIconDrag.h"
 #include "history/HistoryHeader.h"
 #include "history/HistoryListModel.h"
+#include "history/HistoryRowDelegate.h"
 #include "history/HistoryRowList.h"
 #include "history/HistoryRowRules.h"
 #include "history/HistoryTabView.h"
@@ -12,7 +13,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QTimeZone>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -205,4 +211,97 @@ TEST(HistoryRowRulesTest, RowLogic)
     EXPECT_TRUE(HistoryRowRules::dimmed(true, 0));
     EXPECT_FALSE(HistoryRowRules::dimmed(true, 3));
     EXPECT_FALSE(HistoryRowRules::dimmed(false, 0));
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
+{
+    writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
+    CSVLogger::log(QStringLiteral("eve"), QStringLiteral("Eve"), QStringLiteral("Echo"),
+                   QStringLiteral("https://example.com/e"), QStringLiteral("20240101"), QStringLiteral("ide"),
+                   QStringLiteral("song.MP3"), {}, {});
+    Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
+    HistoryTabView view(new HistoryListModel(*m_library));
+    view.resize(750, 400);
+    view.show();
+    HistoryListModel &model = *view.model();
+    waitFor([&model] { return model.rowCount() == 4 && model.filesReady(); });
+    HistoryRowList *rows = view.rows();
+
+    std::unique_ptr<QMenu> song(rows->buildMenu(0, nullptr));
+    EXPECT_EQ(menuTexts(song.get()),
+              (QStringList{"Show in Folder", "Copy Citation", "Copy File Path", "Copy Source URL", "-",
+                           "Generate Proxy", "-", "-", "Edit Music Tags...", "-", "Open Source URL"}));
+    const QMenu *proxy = song->actions().at(5)->menu();
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(menuTexts(proxy), (QStringList{"draft — video low", "standard — video default", "high — video high", "-",
+                                             "audio — FLAC (lossless)", "audio — MP3 320k"}));
+    EXPECT_EQ(menuTexts(song->actions().at(1)->menu()),
+              (QStringList{"On-screen", "-", "Plain", "MLA", "Chicago", "APA", "-", "Full Record"}));
+
+    // While a proxy job's process is registered the menu offers to stop it; cancelling stops it.
+    const QUuid charlie = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
+    QProcess job;
+    job.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(job.waitForStarted());
+    model.registerProxyProcess(charlie, &job);
+    std::unique_ptr<QMenu> running(rows->buildMenu(1, nullptr));
+    const QStringList runningTexts = menuTexts(running.get());
+    EXPECT_TRUE(runningTexts.contains(QStringLiteral("Cancel Proxy")));
+    EXPECT_FALSE(runningTexts.contains(QStringLiteral("Generate Proxy")));
+    EXPECT_FALSE(runningTexts.contains(QStringLiteral("Edit Music Tags..."))); // charlie.mp4
+    running->actions().at(5)->trigger();
+    EXPECT_TRUE(job.waitForFinished(5000));
+    EXPECT_FALSE(model.hasProxyProcess(charlie));
+
+    // Copy File Path: the found file; nothing for a row without one.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    model.copyFilePath(1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    model.copyFilePath(0);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/song.MP3")));
+    model.copyCitation(0); // no original source: the title and the address
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Echo - https://example.com/e"));
+    EXPECT_FALSE(model.showInFolder(1));
+
+    // Tips: the icon's own, the missing file's over the rest of the row, none over a found row.
+    struct Tip
+    {
+        int row;
+        bool overIcon;
+        QString expected;
+    };
+    const Tip tips[] = {
+        {0, true, QStringLiteral("drag to use file \u00B7 right-click for options")},
+        {0, false, QString()},
+        {1, true, HistoryListModel::missingFileTip()},
+        {1, false, HistoryListModel::missingFileTip()},
+    };
+    for (const Tip &tip : tips) {
+        const QRect rect = rows->visualRect(model.index(tip.row));
+        const QPoint at = tip.overIcon ? HistoryRowDelegate::iconRect(rect).center() : rect.topLeft() + QPoint(200, 5);
+        EXPECT_EQ(HistoryRowDelegate::tipAt(at, rect, model.index(tip.row)), tip.expected) << tip.row;
+    }
+
+    // A right-click away from the icon opens no menu.
+    const QRect first = rows->visualRect(model.index(0));
+    QContextMenuEvent away(QContextMenuEvent::Mouse, first.topLeft() + QPoint(200, 5));
+    QCoreApplication::sendEvent(rows->viewport(), &away);
+    EXPECT_TRUE(rows->findChildren<QMenu *>().isEmpty());
+    QContextMenuEvent onIcon(QContextMenuEvent::Mouse, HistoryRowDelegate::iconRect(first).center());
+    QCoreApplication::sendEvent(rows->viewport(), &onIcon);
+    EXPECT_EQ(rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 1);
+    for (QMenu *menu : rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        menu->close();
 }
