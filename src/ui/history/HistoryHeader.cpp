@@ -2,11 +2,12 @@
 
 #include "HistoryListModel.h"
 #include "HistoryRowDelegate.h"
+#include "widgets/MainStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
+#include <QPushButton>
 
 using HistoryFilter::SortColumn;
 
@@ -15,11 +16,8 @@ HistoryHeader::HistoryHeader(HistoryListModel *model, QWidget *parent)
     , m_model(model)
     , m_selectAll(new QCheckBox(this))
 {
+    // Opaque, so that rows scrolling under the pinned header never show through it.
     setAutoFillBackground(true);
-    QFont font = this->font();
-    font.setPointSize(10);
-    font.setWeight(QFont::DemiBold);
-    setFont(font);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(HistoryRowDelegate::padding, 3, HistoryRowDelegate::padding, 3);
@@ -34,30 +32,26 @@ HistoryHeader::HistoryHeader(HistoryListModel *model, QWidget *parent)
     connect(m_selectAll, &QCheckBox::clicked, this, [this](bool on) { m_model->setAllShownChecked(on); refresh(); });
 
     const std::pair<SortColumn, int> columns[] = {
-        {SortColumn::Date, HistoryRowDelegate::dateWidth},   {SortColumn::Username, HistoryRowDelegate::usernameWidth},
+        {SortColumn::Date, HistoryRowDelegate::dateColumnWidth()},   {SortColumn::Username, HistoryRowDelegate::usernameWidth},
         {SortColumn::Title, 0},                              {SortColumn::Platform, HistoryRowDelegate::platformWidth},
         {SortColumn::Label, HistoryRowDelegate::labelWidth},
     };
     for (const auto &[column, width] : columns) {
-        auto *button = new QToolButton(this);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        QPushButton *button = MainStyle::plainButton(HistoryListModel::columnTitle(column), 10, MainStyle::Tone::Secondary,
+                                                     QFont::DemiBold, this);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { border: none; background: transparent; padding: 0px; text-align: left; }"));
         button->setSizePolicy(width ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (width)
             button->setFixedWidth(width);
-        button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; border: none; padding: 0; }"));
-        connect(button, &QToolButton::clicked, this, [this, column = column] { m_model->clickHeader(column); });
+        connect(button, &QPushButton::clicked, this, [this, column = column] { m_model->clickHeader(column); });
         layout->addWidget(button, width ? 0 : 1);
         m_buttons.append(button);
     }
-    auto *hint = new QLabel(QStringLiteral("right-click\nor drag"), this);
-    QFont small = hint->font();
-    small.setPointSize(8);
-    small.setWeight(QFont::Medium);
-    hint->setFont(small);
+    QLabel *hint = MainStyle::label(QStringLiteral("right-click\nor drag"), 8, MainStyle::Tone::Secondary,
+                                    QFont::Medium, this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setFixedWidth(HistoryRowDelegate::lastWidth);
-    hint->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(hint);
 
     connect(m_model, &HistoryListModel::queryChanged, this, &HistoryHeader::refresh);
@@ -76,11 +70,12 @@ void HistoryHeader::refresh()
         if (active)
             text += m_model->sortAscending() ? QStringLiteral(" \u25B4") : QStringLiteral(" \u25BE");
         m_buttons[i]->setText(text);
-        QPalette palette = m_buttons[i]->palette();
-        QColor colour = this->palette().color(active ? QPalette::WindowText : QPalette::PlaceholderText);
+        QColor colour = MainStyle::color(this, active ? MainStyle::Tone::Primary : MainStyle::Tone::Secondary);
         if (active)
             colour.setAlphaF(0.65f);
-        palette.setColor(QPalette::ButtonText, colour);
+        QPalette palette = m_buttons[i]->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, colour);
         m_buttons[i]->setPalette(palette);
     }
     const QSignalBlocker block(m_selectAll);

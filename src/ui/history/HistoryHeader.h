@@ -4,7 +4,7 @@
 
 class HistoryListModel;
 class QCheckBox;
-class QToolButton;
+class QAbstractButton;
 
 // The pinned header over the history rows: the select-all checkbox, the five sort buttons with
 // the active column's arrow, and the "right-click / or drag" hint. Shows the model's sort and
@@ -17,12 +17,12 @@ public:
     explicit HistoryHeader(HistoryListModel *model, QWidget *parent = nullptr);
 
     QCheckBox *selectAll() const { return m_selectAll; }
-    QToolButton *sortButton(int column) const { return m_buttons.at(column); }
+    QAbstractButton *sortButton(int column) const { return m_buttons.at(column); }
 
 private:
     void refresh();
 
     HistoryListModel *m_model;
     QCheckBox *m_selectAll;
-    QList<QToolButton *> m_buttons;
+    QList<QAbstractButton *> m_buttons;
 };

@@ -2,6 +2,7 @@
 
 #include "HistoryListModel.h"
 #include "HistoryRowRules.h"
+#include "widgets/MainStyle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,10 +14,28 @@
 
 namespace {
 
-QFont sized(QFont font, int points)
+// The film-strip symbol of the drag handle, drawn in the label colour: a frame with its
+// sprocket holes down both edges.
+void paintFilmSymbol(QPainter *painter, const QRect &area, const QColor &colour)
 {
-    font.setPointSize(points);
-    return font;
+    const QRectF strip(QPointF(0, 0), QSizeF(12, 15));
+    QRectF frame = strip;
+    frame.moveCenter(QRectF(area).center());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, 1.2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(frame, 1.5, 1.5);
+    painter->drawLine(QPointF(frame.left() + 3, frame.top()), QPointF(frame.left() + 3, frame.bottom()));
+    painter->drawLine(QPointF(frame.right() - 3, frame.top()), QPointF(frame.right() - 3, frame.bottom()));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    for (int hole = 0; hole < 4; ++hole) {
+        const qreal y = frame.top() + 2 + hole * 3.3;
+        painter->drawRect(QRectF(frame.left() + 0.9, y, 1.3, 1.6));
+        painter->drawRect(QRectF(frame.right() - 2.2, y, 1.3, 1.6));
+    }
+    painter->restore();
 }
 
 } // namespace
@@ -29,6 +48,12 @@ QRect HistoryRowDelegate::iconRect(const QRect &row)
 QRect HistoryRowDelegate::checkRect(const QRect &row)
 {
     return QRect(row.left() + padding, row.top(), checkWidth, row.height() / 2 + 4);
+}
+
+int HistoryRowDelegate::dateColumnWidth()
+{
+    const QFontMetrics metrics(MainStyle::font(11));
+    return qMax(dateWidth, metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 8);
 }
 
 QString HistoryRowDelegate::tipAt(const QPoint &pos, const QRect &row, const QModelIndex &index)
@@ -62,7 +87,8 @@ bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const QFontMetrics metrics(sized(option.font, 11));
+    Q_UNUSED(option);
+    const QFontMetrics metrics(MainStyle::font(11));
     return QSize(600, metrics.height() * 2 + 10);
 }
 
@@ -92,7 +118,7 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const bool missing = index.data(HistoryListModel::FileMissingRole).toBool();
     painter->setOpacity(HistoryRowRules::dimmed(missing, m_onboardingStep) ? 0.45 : 1.0);
-    painter->setFont(sized(option.font, 11));
+    painter->setFont(MainStyle::font(11));
     painter->setPen(palette.color(QPalette::Text));
     int x = first.left() + checkWidth;
     const auto cell = [&](int width, const QString &text) {
@@ -101,7 +127,7 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, width - 4));
         x += width;
     };
-    cell(dateWidth, index.data(HistoryListModel::DateTextRole).toString());
+    cell(dateColumnWidth(), index.data(HistoryListModel::DateTextRole).toString());
     cell(usernameWidth, index.data(HistoryListModel::UsernameRole).toString());
     const int titleWidth = qMax(0, first.right() + 1 - x - platformWidth - labelWidth);
     {
@@ -125,20 +151,17 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QString sourceLine = index.data(HistoryListModel::SourceLineRole).toString();
     if (!sourceLine.isEmpty()) {
-        painter->setFont(sized(option.font, 10));
-        painter->setPen(palette.color(QPalette::PlaceholderText));
+        painter->setFont(MainStyle::font(10));
+        painter->setPen(MainStyle::color(nullptr, MainStyle::Tone::Secondary));
         const QRect second(inner.left() + checkWidth + 4, inner.top() + lineHeight, first.width() - checkWidth - 4,
                            lineHeight);
         painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(sourceLine, Qt::ElideRight, second.width()));
     }
 
-    // The film icon: the drag handle and the menu's anchor; faint when there is no file to drag.
-    const QRect icon = iconRect(row);
-    painter->setOpacity(missing ? 0.3 : 0.8);
-    const QIcon film = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    film.paint(painter, icon.adjusted(6, 6, -6, -6));
-    painter->setOpacity(1.0);
+    // The film icon: the drag handle and the menu's anchor. It looks the same with or without a
+    // file; the tip and the missing drag tell them apart.
+    paintFilmSymbol(painter, iconRect(row), palette.color(QPalette::Text));
 
     QColor divider = palette.color(QPalette::Mid);
     divider.setAlphaF(0.5f);

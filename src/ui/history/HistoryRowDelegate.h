@@ -21,6 +21,9 @@ public:
     static constexpr int lastWidth = 92;
     static constexpr int iconWidth = 36;
     static constexpr int padding = 12;
+    // The date column: 100 wide, or as wide as this system's font needs for a whole
+    // "yyyy-MM-dd HH:mm", so that the time is never cut off.
+    static int dateColumnWidth();
 
     // Where the film icon sits in a row's rectangle.
     static QRect iconRect(const QRect &row);

@@ -20,7 +20,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTimeZone>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
@@ -161,7 +161,7 @@ TEST_F(HistoryListModelTest, HeaderAndDrag)
     waitFor([&model] { return model.filesReady(); });
     EXPECT_EQ(view.rows()->model()->rowCount(), 3);
 
-    QToolButton *date = view.header()->sortButton(0);
+    QAbstractButton *date = view.header()->sortButton(0);
     EXPECT_TRUE(date->text().startsWith(QStringLiteral("Date ")));
     const QString before = date->text();
     date->click();
@@ -296,10 +296,12 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 
     // A right-click away from the icon opens no menu.
     const QRect first = rows->visualRect(model.index(0));
-    QContextMenuEvent away(QContextMenuEvent::Mouse, first.topLeft() + QPoint(200, 5));
+    const QPoint awayAt = first.topLeft() + QPoint(200, 5);
+    QContextMenuEvent away(QContextMenuEvent::Mouse, awayAt, rows->viewport()->mapToGlobal(awayAt));
     QCoreApplication::sendEvent(rows->viewport(), &away);
     EXPECT_TRUE(rows->findChildren<QMenu *>().isEmpty());
-    QContextMenuEvent onIcon(QContextMenuEvent::Mouse, HistoryRowDelegate::iconRect(first).center());
+    const QPoint iconAt = HistoryRowDelegate::iconRect(first).center();
+    QContextMenuEvent onIcon(QContextMenuEvent::Mouse, iconAt, rows->viewport()->mapToGlobal(iconAt));
     QCoreApplication::sendEvent(rows->viewport(), &onIcon);
     EXPECT_EQ(rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 1);
     for (QMenu *menu : rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
