@@ -4,6 +4,8 @@
 #include <QDirIterator>
 #include <QSet>
 
+#include <algorithm>
+
 namespace HistoryFileLookup {
 
 namespace {
@@ -14,9 +16,9 @@ bool isOneComponent(const QString &name)
         && name != QLatin1String("..");
 }
 
-std::optional<QString> byName(const QString &folder, const QString &name, const QSet<QString> &names)
+std::optional<QString> byName(const QString &folder, const QString &name, const Listing &listing)
 {
-    if (!isOneComponent(name) || !names.contains(name))
+    if (!isOneComponent(name) || !listing.contains(name))
         return std::nullopt;
     return QDir(folder).filePath(name);
 }
@@ -35,31 +37,52 @@ QStringList listFolder(const QString &libraryFolder)
     return names;
 }
 
-std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder,
-                                  const QSet<QString> &names, const QStringList &listing)
+Listing::Listing(QStringList names)
+    : m_listing(std::move(names))
+    , m_names(m_listing.begin(), m_listing.end())
 {
-    if (auto found = byName(libraryFolder, entry.filename, names))
+    m_starts.reserve(m_listing.size());
+    for (const QString &name : std::as_const(m_listing)) {
+        m_starts.push_back(m_joined.size());
+        m_joined += name;
+        m_joined += QLatin1Char('/');
+    }
+}
+
+std::optional<QString> Listing::firstContaining(const QString &text) const
+{
+    if (text.contains(QLatin1Char('/'))) {
+        // Could span two names in the joined text; no file name holds it anyway.
+        return std::nullopt;
+    }
+    const qsizetype at = m_joined.indexOf(text);
+    if (at < 0)
+        return std::nullopt;
+    // The name whose span holds the match: the last start at or before it.
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);
+    return m_listing.at(qsizetype(it - m_starts.begin()) - 1);
+}
+
+std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing)
+{
+    if (auto found = byName(libraryFolder, entry.filename, listing))
         return found;
     QString withoutApostrophes = entry.filename;
     withoutApostrophes.remove(QLatin1Char('\''));
     if (withoutApostrophes != entry.filename) {
-        if (auto found = byName(libraryFolder, withoutApostrophes, names))
+        if (auto found = byName(libraryFolder, withoutApostrophes, listing))
             return found;
     }
     if (entry.videoId.isEmpty())
         return std::nullopt;
-    for (const QString &name : listing) {
-        if (name.contains(entry.videoId))
-            return QDir(libraryFolder).filePath(name);
-    }
+    if (auto name = listing.firstContaining(entry.videoId))
+        return QDir(libraryFolder).filePath(*name);
     return std::nullopt;
 }
 
 std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder)
 {
-    const QStringList listing = listFolder(libraryFolder);
-    const QSet<QString> names(listing.begin(), listing.end());
-    return findFileIn(entry, libraryFolder, names, listing);
+    return findFileIn(entry, libraryFolder, Listing(listFolder(libraryFolder)));
 }
 
 } // namespace HistoryFileLookup

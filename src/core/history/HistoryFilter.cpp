@@ -24,6 +24,16 @@ QCollator caseInsensitiveCollator()
     return collator;
 }
 
+constexpr SortColumn textColumns[] = {SortColumn::Username, SortColumn::Title, SortColumn::Platform,
+                                       SortColumn::Label};
+
+// Case-folded first: some collation back ends (the C locale's among them) make keys that keep
+// case whatever the collator was told.
+QCollatorSortKey keyOf(const QCollator &collator, const QString &text)
+{
+    return collator.sortKey(text.toCaseFolded());
+}
+
 QString sortText(const HistoryEntry &entry, SortColumn column)
 {
     switch (column) {
@@ -130,7 +140,13 @@ Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
     m_haystacks.reserve(entries.size());
     m_fields.reserve(entries.size() * searchedFields);
     m_platforms.reserve(entries.size());
+    const QCollator collator = caseInsensitiveCollator();
+    m_sortKeys.resize(std::size(textColumns));
+    for (std::vector<QCollatorSortKey> &keys : m_sortKeys)
+        keys.reserve(entries.size());
     for (const HistoryEntry &entry : entries) {
+        for (size_t c = 0; c < std::size(textColumns); ++c)
+            m_sortKeys[c].push_back(keyOf(collator, sortText(entry, textColumns[c])));
         const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
                                                 entry.platform.toLower(), entry.date.toLower(),
                                                 entry.displayName.toLower(), entry.projectTag.toLower(),
@@ -147,12 +163,18 @@ Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
     }
 }
 
-bool Index::matches(qsizetype row, const QString &lowerQuery) const
+const QCollatorSortKey &Index::sortKey(SortColumn column, qsizetype row) const
 {
-    if (!lowerQuery.contains(separator))
-        return m_haystacks.at(row).contains(lowerQuery);
+    const auto at = std::find(std::begin(textColumns), std::end(textColumns), column);
+    return m_sortKeys.at(size_t(at - std::begin(textColumns))).at(size_t(row));
+}
+
+bool Index::matches(qsizetype row, const QStringMatcher &lowerQuery) const
+{
+    if (!lowerQuery.pattern().contains(separator))
+        return lowerQuery.indexIn(m_haystacks.at(row)) >= 0;
     for (int i = 0; i < searchedFields; ++i) {
-        if (m_fields.at(row * searchedFields + i).contains(lowerQuery))
+        if (lowerQuery.indexIn(m_fields.at(row * searchedFields + i)) >= 0)
             return true;
     }
     return false;
@@ -161,10 +183,12 @@ bool Index::matches(qsizetype row, const QString &lowerQuery) const
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
 {
     const QString lowerQuery = query.searchText.toLower();
+    // Prepared once per pass: the substring search then costs no set-up per row.
+    const QStringMatcher matcher(lowerQuery);
     QList<qsizetype> rows;
     rows.reserve(entries.size());
     for (qsizetype row = 0; row < entries.size(); ++row) {
-        if (!lowerQuery.isEmpty() && !index.matches(row, lowerQuery))
+        if (!lowerQuery.isEmpty() && !index.matches(row, matcher))
             continue;
         if (!query.platformFilter.isEmpty() && index.displayPlatform(row) != query.platformFilter)
             continue;
@@ -186,14 +210,18 @@ QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index
         });
         return rows;
     }
-    // Collation keys once per row, so the sort compares bytes rather than collating each pair.
-    // The text is case-folded first: some collation back ends (the C locale's among them) make
-    // keys that keep case whatever the collator was told.
-    const QCollator collator = caseInsensitiveCollator();
+    // Collation keys, made once per load when the index has them, so the sort compares bytes
+    // rather than collating each pair.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(rows.size());
-    for (qsizetype row : rows)
-        keys.push_back(collator.sortKey(sortText(entries.at(row), query.sortColumn).toCaseFolded()));
+    if (index.size() == entries.size()) {
+        for (qsizetype row : rows)
+            keys.push_back(index.sortKey(query.sortColumn, row));
+    } else {
+        const QCollator collator = caseInsensitiveCollator();
+        for (qsizetype row : rows)
+            keys.push_back(keyOf(collator, sortText(entries.at(row), query.sortColumn)));
+    }
     std::vector<qsizetype> order(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
         order[i] = i;

@@ -3,14 +3,17 @@
 #include "records/HistoryEntry.h"
 #include "records/OriginalSource.h"
 
+#include <QCollatorSortKey>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 // What the history list shows of the library's entries: search, platform and report-source
 // filters, the column sort, and the texts derived from the entries (labels, platforms, the
@@ -66,10 +69,15 @@ public:
     Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources);
 
     qsizetype size() const { return m_haystacks.size(); }
-    bool matches(qsizetype row, const QString &lowerQuery) const;
+    // Whether the lower-cased query occurs in one of the row's searched fields.
+    bool matches(qsizetype row, const QStringMatcher &lowerQuery) const;
     const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
+    // The collation key of the row's text in a text column (every column but the date).
+    const QCollatorSortKey &sortKey(SortColumn column, qsizetype row) const;
 
 private:
+    // Keys of the username, title, platform and label columns, in that order.
+    std::vector<std::vector<QCollatorSortKey>> m_sortKeys;
     QStringList m_haystacks;
     QStringList m_fields; // each field lower-cased, for a query holding the separator
     QStringList m_platforms;

@@ -84,10 +84,9 @@ void HistoryListModel::prepare()
     auto future = QtConcurrent::run([entries, sources, folder] {
         auto prepared = std::make_shared<Prepared>();
         prepared->index = HistoryFilter::Index(entries, sources);
-        const QStringList listing = HistoryFileLookup::listFolder(folder);
-        const QSet<QString> names(listing.begin(), listing.end());
+        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder));
         for (const HistoryEntry &entry : entries) {
-            if (auto file = HistoryFileLookup::findFileIn(entry, folder, names, listing))
+            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing))
                 prepared->files.insert(entry.id, *file);
         }
         return prepared;
