@@ -63,8 +63,18 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
         for (qsizetype i = 0; i < m_entries.size(); ++i) {
             fresh[added + i].id = m_entries.at(i).id;
         }
+        // The shown rows keep showing the same entries until the view is told of the new ones.
+        for (qsizetype &row : m_rows)
+            row += added;
+        m_entries = std::move(fresh);
+    } else {
+        // Nothing shown may point into the new list before it has been filtered.
+        beginResetModel();
+        m_entries = std::move(fresh);
+        m_rows.clear();
+        m_shownIds.clear();
+        endResetModel();
     }
-    m_entries = std::move(fresh);
     m_sources = m_library.originalSources().cache();
     m_sourceLines.clear();
     // Positions shifted: until the new index arrives, the stale one must not be read.

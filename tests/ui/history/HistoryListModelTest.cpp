@@ -74,7 +74,7 @@ protected:
 TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
 {
     HistoryListModel model(*m_library);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
     waitFor([&model] { return model.filesReady(); });
     EXPECT_TRUE(model.index(1).data(HistoryListModel::FilePathRole).toString().endsWith("bravo.mp4"));
@@ -108,6 +108,7 @@ TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
 TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
 {
     HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     waitFor([&model] { return model.filesReady(); });
     const QUuid alpha = model.index(2).data(HistoryListModel::EntryIdRole).toUuid();
     model.setChecked(alpha, true);
@@ -126,12 +127,21 @@ TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
     model.setAllShownChecked(false);
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{alpha}); // the hidden check stays
     EXPECT_EQ(model.checkedEntries().size(), 1);
+
+    // One shown row unchecked: select-all shows off, and turning it on checks the rest.
+    model.setSearchText(QString());
+    model.setAllShownChecked(true);
+    model.setChecked(alpha, false);
+    EXPECT_FALSE(model.allShownChecked());
+    model.setAllShownChecked(true);
+    EXPECT_EQ(model.checkedIDs().size(), 3);
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("3 selected"));
 }
 
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     waitFor([&model] { return model.filesReady(); });
     const QUuid bravo = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
     model.setChecked(bravo, true);
@@ -150,6 +160,28 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{bravo});
     EXPECT_EQ(model.index(2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    waitFor([&model] { return model.filesReady(); });
+    model.setSearchText(QStringLiteral("a"));
+    ASSERT_EQ(model.rowCount(), 3);
+
+    // Rewritten elsewhere with one row: until the new search index arrives nothing old may show.
+    writeFile(m_library->logPath(),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-04-01 09:00,zed,Zed,Zulu,https://example.com/z,20240101,idz,zulu.mp4,,\n");
+    m_library->reloadEntries();
+    waitFor([&model] { return model.entries().size() == 1; });
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.index(row).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Zulu"));
+    waitFor([&model] { return model.filesReady(); });
+    EXPECT_EQ(shownTitles(model), QStringList{"Zulu"}); // its address holds an "a"
+    model.setSearchText(QStringLiteral("alpha"));
+    EXPECT_EQ(shownTitles(model), QStringList{});
 }
 
 TEST_F(HistoryListModelTest, HeaderAndDrag)
