@@ -116,12 +116,25 @@ int child(int argc, char **argv, const QString &home)
         return msSince(timer);
     };
     std::vector<double> keys;
+    std::vector<double> modelShares; // the model's own update, without the view's layout and paint
     QString typed;
+    const auto key = [&](const QString &text) {
+        double model_ms = 0;
+        keys.push_back(timed([&model, &model_ms, text] {
+            QElapsedTimer timer;
+            timer.start();
+            model.setSearchText(text);
+            model_ms = msSince(timer);
+        }));
+        modelShares.push_back(model_ms);
+    };
     for (const char letter : QByteArray(kQuery)) {
         typed += QLatin1Char(letter);
-        keys.push_back(timed([&model, typed] { model.setSearchText(typed); }));
+        key(typed);
     }
-    keys.push_back(timed([&model] { model.setSearchText(QString()); }));
+    key(QString());
+    const size_t worst = size_t(std::max_element(keys.begin(), keys.end()) - keys.begin());
+    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms\n", keys[worst], modelShares[worst]);
 
     // The filter pass alone, over the same entries.
     const HistoryFilter::Index index(model.entries(), library.originalSources().cache());
@@ -211,9 +224,11 @@ int main(int argc, char **argv)
         painted.push_back(msSince(timer));
         process.readLine();
         process.waitForFinished(300000);
+        const QByteArray errors = process.readAllStandardError();
+        std::fputs(errors.constData(), stdout);
         const QList<QByteArray> figures = process.readAll().trimmed().split(' ');
         if (figures.size() < 7)
-            qFatal("the child failed: %s", process.readAllStandardError().constData());
+            qFatal("the child failed: %s", errors.constData());
         worstKey.push_back(figures[1].toDouble());
         pass.push_back(figures[3].toDouble());
         title.push_back(figures[4].toDouble());
