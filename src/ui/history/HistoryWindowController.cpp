@@ -1,12 +1,14 @@
 #include "HistoryWindowController.h"
 
+#include "HistoryListModel.h"
+#include "HistoryTabView.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
+#include "records/Library.h"
 #include "report/ProjectAnalysisModel.h"
 #include "report/ProjectAnalysisScreen.h"
-#include "shell/PlaceholderWindow.h"
+#include "support/DemoProject.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -19,12 +21,12 @@ QWidget *buildHistoryView(HistoryTab tab, const QString &timelinePath, bool from
 {
     if (tab == HistoryTab::SourceReport)
         return new ProjectAnalysisScreen(new ProjectAnalysisModel(fromDemo, Defaults::shared()), timelinePath);
-    QString note = historyTabText(tab);
-    if (!timelinePath.isEmpty())
-        note += QStringLiteral(": ") + QFileInfo(timelinePath).fileName();
-    if (fromDemo)
-        note += QStringLiteral(" (demo)");
-    return new PlaceholderWindow(note);
+    // The guided tour's first steps show the demo project's rows, as the demo itself does.
+    const qint64 step = Defaults::shared().onboardingStep();
+    std::optional<QList<HistoryEntry>> demo;
+    if (fromDemo || step == 1 || step == 2)
+        demo = DemoProject::historyEntries();
+    return new HistoryTabView(new HistoryListModel(Library::current(), demo));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "MainWindowModel.h"
 
 #include "DownloadDecision.h"
-#include "HistoryFileLookup.h"
+#include "history/HistoryFileLookup.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
 
@@ -36,7 +36,7 @@ void MainWindowModel::decideDownload(const QString &address)
         showAlreadyInQueue();
         return;
     case DownloadDecision::Kind::AlreadyLogged:
-        setDuplicateEntry(decision.loggedEntry, HistoryFileLookup::findFile(*decision.loggedEntry));
+        setDuplicateEntry(decision.loggedEntry, HistoryFileLookup::findFile(*decision.loggedEntry, m_library.folder()));
         return;
     case DownloadDecision::Kind::DirectImage:
         enqueueSingle(address);

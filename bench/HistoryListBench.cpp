@@ -1,0 +1,250 @@
+// The history list over a 100,000-row log (the log of BenchLog.h), 10,000 original sources and
+// a tenth of the logged files present, offscreen. Targets:
+//  (1) a fresh process opening the history list until its first rows are painted takes at most
+//      the time of a fresh Python process reading the log with its csv module;
+//  (2) a four-letter search typed key by key, then cleared: under 16 ms of GUI-thread time per
+//      keystroke, and the filter pass at most half of Python's lower-case substring tests over
+//      the same entries;
+//  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each.
+//
+//   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
+
+#include "BenchLog.h"
+
+#include "base/Defaults.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryRowList.h"
+#include "history/HistoryTabView.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kSources = 10000;
+const char kQuery[] = "harb";
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void useLibraryIn(const QString &home)
+{
+    Defaults::shared().useFile(home + QStringLiteral("/Corvantis.conf"));
+    Defaults::shared().setDownloadFolderPath(home + QStringLiteral("/library"));
+}
+
+void prepareHome(const QString &home)
+{
+    useLibraryIn(home);
+    const QString library = home + QStringLiteral("/library");
+    const QString log = Library::logPathIn(library);
+    writeBenchLog(log, kRows);
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(log);
+    QFile origins(Library::dataFolderOf(library) + QStringLiteral("/Corvantis_origins.json"));
+    if (!origins.open(QIODevice::WriteOnly))
+        qFatal("cannot write the sources");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const HistoryEntry &entry = entries.at(i);
+        if (i % 10 == 0) {
+            QFile file(library + QLatin1Char('/') + entry.filename);
+            if (file.open(QIODevice::WriteOnly))
+                file.close();
+        }
+        if (i < kSources * 10 && i % 10 == 5) {
+            OriginalSource source;
+            source.keyType = QStringLiteral("video_id");
+            source.title = QStringLiteral("Work ") + QString::number(i);
+            source.notes = QStringLiteral("note ") + entry.title;
+            source.addedDate = QStringLiteral("2024-01-01 10:00");
+            const QJsonObject line{{QStringLiteral("key"), entry.videoId},
+                                   {QStringLiteral("ts"), QStringLiteral("2024-01-01T10:00:00Z")},
+                                   {QStringLiteral("data"), source.toJson()}};
+            origins.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+        }
+    }
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The child: opens the list, prints "painted" as soon as its first rows are drawn, then times
+// the interactions and prints them.
+int child(int argc, char **argv, const QString &home)
+{
+    QApplication app(argc, argv);
+    useLibraryIn(home);
+    Library library;
+    HistoryTabView view(new HistoryListModel(library));
+    view.resize(900, 700);
+    view.show();
+    while (view.model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view.rows()->viewport()->repaint();
+    std::printf("painted\n");
+    std::fflush(stdout);
+
+    HistoryListModel &model = *view.model();
+    while (!model.filesReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+
+    const auto timed = [&view](const std::function<void()> &action) {
+        QElapsedTimer timer;
+        timer.start();
+        action();
+        view.rows()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        return msSince(timer);
+    };
+    std::vector<double> keys;
+    std::vector<double> modelShares; // the model's own update, without the view's layout and paint
+    QString typed;
+    const auto key = [&](const QString &text) {
+        double model_ms = 0;
+        keys.push_back(timed([&model, &model_ms, text] {
+            QElapsedTimer timer;
+            timer.start();
+            model.setSearchText(text);
+            model_ms = msSince(timer);
+        }));
+        modelShares.push_back(model_ms);
+    };
+    for (const char letter : QByteArray(kQuery)) {
+        typed += QLatin1Char(letter);
+        key(typed);
+    }
+    key(QString());
+    const size_t worst = size_t(std::max_element(keys.begin(), keys.end()) - keys.begin());
+    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms\n", keys[worst], modelShares[worst]);
+
+    // The filter pass alone, over the same entries.
+    const HistoryFilter::Index index(model.entries(), library.originalSources().cache());
+    std::vector<double> passes;
+    for (int i = 1; i <= 4; ++i) {
+        HistoryFilter::Query query;
+        query.searchText = QString::fromLatin1(kQuery, i);
+        QElapsedTimer timer;
+        timer.start();
+        const auto rows = HistoryFilter::filtered(model.entries(), index, query);
+        passes.push_back(msSince(timer));
+        Q_UNUSED(rows);
+    }
+    const double title = timed([&model] { model.clickHeader(HistoryFilter::SortColumn::Title); });
+    const double selectAll = timed([&model] { model.setAllShownChecked(true); });
+    std::vector<double> pages;
+    for (int i = 0; i < 10; ++i) {
+        pages.push_back(timed([&view] {
+            QScrollBar *bar = view.rows()->verticalScrollBar();
+            bar->setValue(bar->value() + bar->pageStep());
+        }));
+    }
+    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f\n", size_t(model.rowCount()),
+                *std::max_element(keys.begin(), keys.end()), median(keys), median(passes), title, selectAll,
+                *std::max_element(pages.begin(), pages.end()));
+    return 0;
+}
+
+double pythonRead(const QString &log)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys\nwith open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
+                                 "    rows=list(csv.reader(f))\n"),
+                  log});
+    python.waitForFinished(300000);
+    return msSince(timer);
+}
+
+double pythonSearch(const QString &log)
+{
+    // The eight searched fields of each entry, lower-cased per test as the rule reads.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys,time,statistics\n"
+                                 "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))[1:]\n"
+                                 "q=sys.argv[2]; ts=[]\n"
+                                 "for n in range(1,len(q)+1):\n"
+                                 "    s=q[:n]; t=time.perf_counter()\n"
+                                 "    hits=[r for r in rows if s in r[1].lower() or s in r[3].lower() or s in r[4].lower()"
+                                 " or s in r[0].lower() or s in r[2].lower() or s in r[8].lower()]\n"
+                                 "    ts.append(time.perf_counter()-t)\n"
+                                 "print('%.3f'%(statistics.median(ts)*1000))\n"),
+                  log, QString::fromLatin1(kQuery)});
+    python.waitForFinished(300000);
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
+        return child(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 3;
+    QTemporaryDir home;
+    prepareHome(home.path());
+    const QString log = Library::logPathIn(home.path() + QStringLiteral("/library"));
+
+    std::vector<double> painted, python, worstKey, pass, title, selectAll, page;
+    double pythonPass = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        timer.start();
+        process.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--child"), home.path()});
+        while (!process.canReadLine() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(50);
+        painted.push_back(msSince(timer));
+        process.readLine();
+        process.waitForFinished(300000);
+        const QByteArray errors = process.readAllStandardError();
+        std::fputs(errors.constData(), stdout);
+        const QList<QByteArray> figures = process.readAll().trimmed().split(' ');
+        if (figures.size() < 7)
+            qFatal("the child failed: %s", errors.constData());
+        worstKey.push_back(figures[1].toDouble());
+        pass.push_back(figures[3].toDouble());
+        title.push_back(figures[4].toDouble());
+        selectAll.push_back(figures[5].toDouble());
+        page.push_back(figures[6].toDouble());
+        python.push_back(pythonRead(log));
+    }
+    pythonPass = pythonSearch(log);
+    std::printf("history list, %d rows, %d sources, a tenth of the files present, %d runs (medians)\n", kRows,
+                kSources, runs);
+    std::printf("  first rows painted   %8.1f ms   python csv read %8.1f ms   (target: at most python's)\n",
+                median(painted), median(python));
+    std::printf("  worst keystroke      %8.2f ms   (target < 16 ms)\n", median(worstKey));
+    std::printf("  filter pass          %8.2f ms   python substring tests %8.2f ms   (target: at most half)\n",
+                median(pass), pythonPass);
+    std::printf("  \"Title\" click        %8.2f ms   select-all %8.2f ms   page %8.2f ms   (target < 16 ms each)\n",
+                median(title), median(selectAll), median(page));
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "records/HistoryEntry.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The file behind a logged download. The log keeps only a file name and a video id, so the file
+// is looked for in the library folder with three increasingly loose tests. Any thread; it reads
+// the disk, so the history list calls it off the GUI thread.
+namespace HistoryFileLookup {
+
+// The logged name when an item of that name exists in the library folder; else the name with
+// every apostrophe removed; else, for an entry with a video id, the first item directly in the
+// folder whose name contains the id. A logged name that is not a single path component ("a/b",
+// "..") never leads out of the folder: it goes straight to the id search.
+std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder);
+
+// One listing of the folder made ready for many look-ups: the names for the exact tests and all
+// names joined, so that the id search is one substring scan rather than one per name.
+class Listing
+{
+public:
+    explicit Listing(QStringList names);
+    bool contains(const QString &name) const { return m_names.contains(name); }
+    // The first name, in listing order, that contains the text.
+    std::optional<QString> firstContaining(const QString &text) const;
+
+private:
+    QStringList m_listing;
+    QSet<QString> m_names;
+    QString m_joined;                // every name followed by '/', which no name holds
+    std::vector<qsizetype> m_starts; // where each name begins in m_joined
+};
+
+// The same answer from one listing of the folder, so that many entries cost one directory read.
+std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing);
+
+// Every item directly in the folder, hidden ones included, in listing order.
+QStringList listFolder(const QString &libraryFolder);
+
+} // namespace HistoryFileLookup

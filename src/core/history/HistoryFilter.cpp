@@ -1,0 +1,240 @@
+#include "HistoryFilter.h"
+
+#include "attribution/AttributionFormatter.h"
+#include "base/PlatformDetector.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <vector>
+
+namespace HistoryFilter {
+
+namespace {
+
+// Joins the fields of one entry; a query can only span two fields when it holds this character.
+constexpr QChar separator(0x1F);
+constexpr int searchedFields = 8;
+
+QCollator caseInsensitiveCollator()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+constexpr SortColumn textColumns[] = {SortColumn::Username, SortColumn::Title, SortColumn::Platform,
+                                       SortColumn::Label};
+
+// Case-folded first: some collation back ends (the C locale's among them) make keys that keep
+// case whatever the collator was told.
+QCollatorSortKey keyOf(const QCollator &collator, const QString &text)
+{
+    return collator.sortKey(text.toCaseFolded());
+}
+
+QString sortText(const HistoryEntry &entry, SortColumn column)
+{
+    switch (column) {
+    case SortColumn::Date:
+        return entry.date;
+    case SortColumn::Username:
+        return entry.username;
+    case SortColumn::Title:
+        return entry.title;
+    case SortColumn::Platform:
+        return entry.platform;
+    case SortColumn::Label:
+        return entry.projectTag;
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<OriginalSource> sourceFor(const HistoryEntry &entry, const SourceSnapshot &sources)
+{
+    if (auto it = sources.constFind(entry.videoId); it != sources.constEnd())
+        return it.value();
+    if (auto it = sources.constFind(QStringLiteral("filename::") + entry.filename); it != sources.constEnd())
+        return it.value();
+    if (auto it = sources.constFind(entry.filename); it != sources.constEnd())
+        return it.value();
+    return std::nullopt;
+}
+
+QString displayPlatform(const HistoryEntry &entry)
+{
+    if (auto brand = PlatformDetector::brandNameFromURL(entry.url))
+        return *brand;
+    if (auto brand = PlatformDetector::brandName(entry.platform))
+        return *brand;
+    return entry.platform;
+}
+
+QStringList allLabels(const QList<HistoryEntry> &entries)
+{
+    QSet<QString> seen;
+    for (const HistoryEntry &entry : entries) {
+        if (!entry.projectTag.isEmpty())
+            seen.insert(entry.projectTag);
+    }
+    QStringList labels(seen.begin(), seen.end());
+    std::sort(labels.begin(), labels.end());
+    return labels;
+}
+
+QStringList allPlatforms(const QList<HistoryEntry> &entries)
+{
+    QSet<QString> seen;
+    for (const HistoryEntry &entry : entries) {
+        QString name = displayPlatform(entry);
+        if (!name.isEmpty())
+            seen.insert(name);
+    }
+    QStringList platforms(seen.begin(), seen.end());
+    const QCollator collator = caseInsensitiveCollator();
+    std::sort(platforms.begin(), platforms.end(),
+              [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return platforms;
+}
+
+QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources)
+{
+    const std::optional<OriginalSource> source = sourceFor(entry, sources);
+    if (!source)
+        return {};
+    QStringList parts{source->title};
+    for (const std::optional<QString> *field : {&source->year, &source->director, &source->studio,
+                                                &source->developer, &source->platform, &source->outlet,
+                                                &source->provider, &source->notes}) {
+        if (*field)
+            parts.append(**field);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources)
+{
+    const std::optional<OriginalSource> source = sourceFor(entry, sources);
+    if (!source)
+        return {};
+    const auto type = AttributionFormatter::formatType(source->sourceType);
+    return AttributionFormatter::apply(AttributionFormatter::formatString(type),
+                                       AttributionFormatter::tokens(*source));
+}
+
+QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked)
+{
+    qsizetype count = 0;
+    for (const HistoryEntry &entry : entries)
+        count += checked.contains(entry.id) ? 1 : 0;
+    if (count == 0)
+        return {};
+    return QString::number(count) + QStringLiteral(" selected");
+}
+
+Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
+{
+    m_haystacks.reserve(entries.size());
+    m_fields.reserve(entries.size() * searchedFields);
+    m_platforms.reserve(entries.size());
+    const QCollator collator = caseInsensitiveCollator();
+    m_sortKeys.resize(std::size(textColumns));
+    for (std::vector<QCollatorSortKey> &keys : m_sortKeys)
+        keys.reserve(entries.size());
+    for (const HistoryEntry &entry : entries) {
+        for (size_t c = 0; c < std::size(textColumns); ++c)
+            m_sortKeys[c].push_back(keyOf(collator, sortText(entry, textColumns[c])));
+        const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
+                                                entry.platform.toLower(), entry.date.toLower(),
+                                                entry.displayName.toLower(), entry.projectTag.toLower(),
+                                                entry.url.toLower(),
+                                                originalSourceSearchText(entry, sources).toLower()};
+        QString haystack;
+        for (const QString &field : fields) {
+            haystack += field;
+            haystack += separator;
+            m_fields.append(field);
+        }
+        m_haystacks.append(haystack);
+        m_platforms.append(HistoryFilter::displayPlatform(entry));
+    }
+}
+
+const QCollatorSortKey &Index::sortKey(SortColumn column, qsizetype row) const
+{
+    const auto at = std::find(std::begin(textColumns), std::end(textColumns), column);
+    return m_sortKeys.at(size_t(at - std::begin(textColumns))).at(size_t(row));
+}
+
+bool Index::matches(qsizetype row, const QStringMatcher &lowerQuery) const
+{
+    if (!lowerQuery.pattern().contains(separator))
+        return lowerQuery.indexIn(m_haystacks.at(row)) >= 0;
+    for (int i = 0; i < searchedFields; ++i) {
+        if (lowerQuery.indexIn(m_fields.at(row * searchedFields + i)) >= 0)
+            return true;
+    }
+    return false;
+}
+
+QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
+{
+    const QString lowerQuery = query.searchText.toLower();
+    // Prepared once per pass: the substring search then costs no set-up per row.
+    const QStringMatcher matcher(lowerQuery);
+    QList<qsizetype> rows;
+    rows.reserve(entries.size());
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (!lowerQuery.isEmpty() && !index.matches(row, matcher))
+            continue;
+        if (!query.platformFilter.isEmpty() && index.displayPlatform(row) != query.platformFilter)
+            continue;
+        if (query.sourceFilter) {
+            const HistoryEntry &entry = entries.at(row);
+            if (!query.sourceFilter->videoIds.contains(entry.videoId)
+                && !query.sourceFilter->filenames.contains(entry.filename))
+                continue;
+        }
+        rows.append(row);
+    }
+    if (query.sortColumn == SortColumn::Date && !query.ascending)
+        return rows; // the loader's newest-first order, untouched
+
+    const bool ascending = query.ascending;
+    if (query.sortColumn == SortColumn::Date) {
+        std::stable_sort(rows.begin(), rows.end(), [&entries, ascending](qsizetype a, qsizetype b) {
+            return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
+        });
+        return rows;
+    }
+    // Collation keys, made once per load when the index has them, so the sort compares bytes
+    // rather than collating each pair.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(rows.size());
+    if (index.size() == entries.size()) {
+        for (qsizetype row : rows)
+            keys.push_back(index.sortKey(query.sortColumn, row));
+    } else {
+        const QCollator collator = caseInsensitiveCollator();
+        for (qsizetype row : rows)
+            keys.push_back(keyOf(collator, sortText(entries.at(row), query.sortColumn)));
+    }
+    std::vector<qsizetype> order(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys, ascending](qsizetype a, qsizetype b) {
+        const int compared = keys[a].compare(keys[b]);
+        return ascending ? compared < 0 : compared > 0;
+    });
+    QList<qsizetype> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(rows.at(i));
+    rows = sorted;
+    return rows;
+}
+
+} // namespace HistoryFilter

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "records/HistoryEntry.h"
+#include "records/OriginalSource.h"
+
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringMatcher>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+// What the history list shows of the library's entries: search, platform and report-source
+// filters, the column sort, and the texts derived from the entries (labels, platforms, the
+// selection summary). Plain functions over values, safe on any thread: the window model runs a
+// pass on a worker and hands the answer back to the GUI thread.
+namespace HistoryFilter {
+
+enum class SortColumn { Date, Username, Title, Platform, Label };
+
+// The report's source filter: an entry stays when its video id or its file name is listed.
+struct SourceFilter
+{
+    QSet<QString> videoIds;
+    QSet<QString> filenames;
+};
+
+struct Query
+{
+    QString searchText;
+    QString platformFilter;
+    std::optional<SourceFilter> sourceFilter;
+    SortColumn sortColumn = SortColumn::Date;
+    bool ascending = false;
+};
+
+// The original-source records by store key, as OriginalSourceStore::cache() gives them.
+using SourceSnapshot = QHash<QString, OriginalSource>;
+
+// The entry's record: under its video id, else under its file name.
+std::optional<OriginalSource> sourceFor(const HistoryEntry &entry, const SourceSnapshot &sources);
+
+// The brand of the address, else the brand of the stored platform, else the stored platform.
+QString displayPlatform(const HistoryEntry &entry);
+
+// Distinct non-empty labels, code-point order (upper case first).
+QStringList allLabels(const QList<HistoryEntry> &entries);
+// Distinct non-empty display platforms, sorted ignoring case in the user's locale.
+QStringList allPlatforms(const QList<HistoryEntry> &entries);
+// The original-source fields that search looks into, joined with blanks; empty without a record.
+QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources);
+// The one-line credit of the entry's original source, through the attribution templates; empty
+// without a record. Reads the templates from the settings.
+QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources);
+// "3 selected"; empty when nothing is checked. Hidden checked entries count.
+QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked);
+
+// The searchable, lower-cased text of each entry and its display platform, worked out once per
+// load of the entries so that each keystroke is one substring scan per entry.
+class Index
+{
+public:
+    Index() = default;
+    Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources);
+
+    qsizetype size() const { return m_haystacks.size(); }
+    // Whether the lower-cased query occurs in one of the row's searched fields.
+    bool matches(qsizetype row, const QStringMatcher &lowerQuery) const;
+    const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
+    // The collation key of the row's text in a text column (every column but the date).
+    const QCollatorSortKey &sortKey(SortColumn column, qsizetype row) const;
+
+private:
+    // Keys of the username, title, platform and label columns, in that order.
+    std::vector<std::vector<QCollatorSortKey>> m_sortKeys;
+    QStringList m_haystacks;
+    QStringList m_fields; // each field lower-cased, for a query holding the separator
+    QStringList m_platforms;
+};
+
+// Positions in `entries` of what the list shows, in display order. `index` must be built over
+// the same entries.
+QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query);
+
+} // namespace HistoryFilter

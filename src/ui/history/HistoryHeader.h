@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class HistoryListModel;
+class QCheckBox;
+class QAbstractButton;
+
+// The pinned header over the history rows: the select-all checkbox, the five sort buttons with
+// the active column's arrow, and the "right-click / or drag" hint. Shows the model's sort and
+// checks; its clicks go to the model. GUI thread, owned by the history tab.
+class HistoryHeader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryHeader(HistoryListModel *model, QWidget *parent = nullptr);
+
+    QCheckBox *selectAll() const { return m_selectAll; }
+    QAbstractButton *sortButton(int column) const { return m_buttons.at(column); }
+
+private:
+    void refresh();
+
+    HistoryListModel *m_model;
+    QCheckBox *m_selectAll;
+    QList<QAbstractButton *> m_buttons;
+};

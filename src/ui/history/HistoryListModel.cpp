@@ -1,0 +1,443 @@
+#include "HistoryListModel.h"
+
+#include "platform/FileManager.h"
+#include "history/HistoryFileLookup.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProcess>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+using HistoryFilter::SortColumn;
+
+namespace {
+
+bool sameLogRow(const HistoryEntry &a, const HistoryEntry &b)
+{
+    return a.date == b.date && a.url == b.url && a.filename == b.filename && a.videoId == b.videoId
+        && a.title == b.title;
+}
+
+} // namespace
+
+struct HistoryListModel::Prepared
+{
+    HistoryFilter::Index index;
+    QHash<QUuid, QString> files;
+};
+
+HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries,
+                                   QObject *parent)
+    : QAbstractListModel(parent)
+    , m_library(library)
+    , m_demo(std::move(demoEntries))
+{
+    if (m_demo) {
+        takeEntries(*m_demo);
+        return;
+    }
+    connect(&m_library, &Library::entriesChanged, this, [this] { takeEntries(m_library.entries()); });
+    connect(&m_library, &Library::folderChanged, this, [this] { takeEntries(m_library.entries()); });
+    if (m_library.entriesReady())
+        takeEntries(m_library.entries());
+    else
+        m_library.whenEntriesReady();
+}
+
+HistoryListModel::~HistoryListModel() = default;
+
+void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
+{
+    // A log that only grew at the top keeps the ids of the rows it already had.
+    const qsizetype added = fresh.size() - m_entries.size();
+    bool grew = added >= 0 && !m_entries.isEmpty();
+    for (qsizetype i = 0; grew && i < m_entries.size(); ++i)
+        grew = sameLogRow(fresh.at(added + i), m_entries.at(i));
+    if (grew) {
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            fresh[added + i].id = m_entries.at(i).id;
+        }
+        // The shown rows keep showing the same entries until the view is told of the new ones.
+        for (qsizetype &row : m_rows)
+            row += added;
+        m_entries = std::move(fresh);
+    } else {
+        // Nothing shown may point into the new list before it has been filtered.
+        beginResetModel();
+        m_entries = std::move(fresh);
+        m_rows.clear();
+        m_shownIds.clear();
+        endResetModel();
+    }
+    m_sources = m_library.originalSources().cache();
+    m_sourceLines.clear();
+    // Positions shifted: until the new index arrives, the stale one must not be read.
+    m_index = HistoryFilter::Index();
+    m_filesReady = false;
+    prepare();
+    refilter();
+}
+
+void HistoryListModel::prepare()
+{
+    const quint64 generation = ++m_generation;
+    const QList<HistoryEntry> entries = m_entries;
+    const HistoryFilter::SourceSnapshot sources = m_sources;
+    const QString folder = m_library.folder();
+    QPointer<HistoryListModel> self(this);
+    auto future = QtConcurrent::run([entries, sources, folder] {
+        auto prepared = std::make_shared<Prepared>();
+        prepared->index = HistoryFilter::Index(entries, sources);
+        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder));
+        for (const HistoryEntry &entry : entries) {
+            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing))
+                prepared->files.insert(entry.id, *file);
+        }
+        return prepared;
+    });
+    future.then(this, [self, generation](std::shared_ptr<Prepared> prepared) {
+        if (self)
+            self->applyPrepared(generation, std::move(prepared));
+    });
+}
+
+void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepared> prepared)
+{
+    if (generation != m_generation)
+        return; // a newer load is on its way
+    m_index = std::move(prepared->index);
+    m_files = std::move(prepared->files);
+    m_filesReady = true;
+    refilter();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {FilePathRole, FileMissingRole});
+    Q_EMIT filesResolved();
+}
+
+void HistoryListModel::refilter()
+{
+    const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty();
+    if (needsIndex && m_index.size() != m_entries.size())
+        return; // the prepared index brings the answer
+
+    const QList<qsizetype> rows = HistoryFilter::filtered(m_entries, m_index, m_query);
+    // m_entries may already be the new list: compare with the ids the view last saw.
+    const QList<QUuid> oldIds = m_shownIds;
+    QList<QUuid> newIds;
+    newIds.reserve(rows.size());
+    for (qsizetype row : rows)
+        newIds.append(m_entries.at(row).id);
+
+    const qsizetype inserted = newIds.size() - oldIds.size();
+    const bool prefixInsert = inserted > 0 && !oldIds.isEmpty()
+        && std::equal(oldIds.begin(), oldIds.end(), newIds.begin() + inserted);
+    if (newIds == oldIds) {
+        m_rows = rows;
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    } else if (prefixInsert) {
+        beginInsertRows(QModelIndex(), 0, int(inserted) - 1);
+        m_rows = rows;
+        m_shownIds = newIds;
+        endInsertRows();
+    } else {
+        beginResetModel();
+        m_rows = rows;
+        m_shownIds = newIds;
+        endResetModel();
+    }
+    Q_EMIT checksChanged();
+}
+
+const HistoryEntry *HistoryListModel::shown(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.parent().isValid() || index.row() >= m_rows.size())
+        return nullptr;
+    return &m_entries.at(m_rows.at(index.row()));
+}
+
+const HistoryEntry &HistoryListModel::entryAt(int row) const
+{
+    return m_entries.at(m_rows.at(row));
+}
+
+int HistoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant HistoryListModel::data(const QModelIndex &index, int role) const
+{
+    const HistoryEntry *entry = shown(index);
+    if (!entry)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return entry->title;
+    case Qt::CheckStateRole:
+        return m_checked.contains(entry->id) ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+        if (m_filesReady && !m_files.contains(entry->id))
+            return missingFileTip();
+        return {};
+    case EntryIdRole:
+        return entry->id;
+    case DateTextRole:
+        return CSVLogger::displayDate(entry->date);
+    case UsernameRole:
+        return entry->username;
+    case PlatformRole:
+        return entry->platform;
+    case LabelRole:
+        return entry->projectTag;
+    case SourceLineRole: {
+        auto it = m_sourceLines.constFind(entry->id);
+        if (it == m_sourceLines.constEnd())
+            it = m_sourceLines.insert(entry->id, HistoryFilter::originalSourceLine(*entry, m_sources));
+        return it.value();
+    }
+    case FilePathRole:
+        return m_files.value(entry->id);
+    case FileMissingRole:
+        return m_filesReady && !m_files.contains(entry->id);
+    case UrlRole:
+        return entry->url;
+    }
+    return {};
+}
+
+bool HistoryListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    const HistoryEntry *entry = shown(index);
+    if (!entry || role != Qt::CheckStateRole)
+        return false;
+    setChecked(entry->id, value.toInt() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags HistoryListModel::flags(const QModelIndex &index) const
+{
+    if (!shown(index))
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
+}
+
+QHash<int, QByteArray> HistoryListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractListModel::roleNames();
+    names.insert(EntryIdRole, "entryId");
+    names.insert(DateTextRole, "dateText");
+    names.insert(UsernameRole, "username");
+    names.insert(TitleRole, "title");
+    names.insert(PlatformRole, "platform");
+    names.insert(LabelRole, "label");
+    names.insert(SourceLineRole, "sourceLine");
+    names.insert(FilePathRole, "filePath");
+    names.insert(FileMissingRole, "fileMissing");
+    names.insert(UrlRole, "url");
+    return names;
+}
+
+void HistoryListModel::setSearchText(const QString &text)
+{
+    if (text == m_query.searchText)
+        return;
+    m_query.searchText = text;
+    refilter();
+    Q_EMIT queryChanged();
+}
+
+void HistoryListModel::setPlatformFilter(const QString &platform)
+{
+    if (platform == m_query.platformFilter)
+        return;
+    m_query.platformFilter = platform;
+    refilter();
+    Q_EMIT queryChanged();
+}
+
+void HistoryListModel::setSourceFilter(const std::optional<HistoryFilter::SourceFilter> &filter)
+{
+    m_query.sourceFilter = filter;
+    refilter();
+    Q_EMIT queryChanged();
+}
+
+void HistoryListModel::clickHeader(SortColumn column)
+{
+    if (column == m_query.sortColumn) {
+        m_query.ascending = !m_query.ascending;
+    } else {
+        m_query.sortColumn = column;
+        m_query.ascending = column != SortColumn::Date;
+    }
+    refilter();
+    Q_EMIT queryChanged();
+}
+
+QString HistoryListModel::columnTitle(SortColumn column)
+{
+    switch (column) {
+    case SortColumn::Date:
+        return QStringLiteral("Date");
+    case SortColumn::Username:
+        return QStringLiteral("Username");
+    case SortColumn::Title:
+        return QStringLiteral("Title");
+    case SortColumn::Platform:
+        return QStringLiteral("Platform");
+    case SortColumn::Label:
+        return QStringLiteral("Label");
+    }
+    return {};
+}
+
+QStringList HistoryListModel::allLabels() const
+{
+    return HistoryFilter::allLabels(m_entries);
+}
+
+QStringList HistoryListModel::allPlatforms() const
+{
+    return HistoryFilter::allPlatforms(m_entries);
+}
+
+void HistoryListModel::setChecked(const QUuid &id, bool on)
+{
+    if (on == m_checked.contains(id))
+        return;
+    if (on)
+        m_checked.insert(id);
+    else
+        m_checked.remove(id);
+    const qsizetype row = m_shownIds.indexOf(id);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(int(row)), index(int(row)), {Qt::CheckStateRole});
+    Q_EMIT checksChanged();
+}
+
+bool HistoryListModel::allShownChecked() const
+{
+    if (m_shownIds.isEmpty())
+        return false;
+    for (const QUuid &id : m_shownIds) {
+        if (!m_checked.contains(id))
+            return false;
+    }
+    return true;
+}
+
+void HistoryListModel::setAllShownChecked(bool on)
+{
+    if (m_shownIds.isEmpty())
+        return;
+    for (const QUuid &id : m_shownIds) {
+        if (on)
+            m_checked.insert(id);
+        else
+            m_checked.remove(id);
+    }
+    Q_EMIT dataChanged(index(0), index(int(m_shownIds.size()) - 1), {Qt::CheckStateRole});
+    Q_EMIT checksChanged();
+}
+
+QList<HistoryEntry> HistoryListModel::checkedEntries() const
+{
+    QList<HistoryEntry> checked;
+    for (const HistoryEntry &entry : m_entries) {
+        if (m_checked.contains(entry.id))
+            checked.append(entry);
+    }
+    return checked;
+}
+
+QString HistoryListModel::selectionSummary() const
+{
+    return HistoryFilter::selectionSummary(m_entries, m_checked);
+}
+
+std::optional<QString> HistoryListModel::fileFor(const QUuid &id) const
+{
+    auto it = m_files.constFind(id);
+    if (it == m_files.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+QString HistoryListModel::citationText(int row) const
+{
+    const HistoryEntry &entry = entryAt(row);
+    const QString line = data(index(row), SourceLineRole).toString();
+    if (!line.isEmpty())
+        return line;
+    return entry.title + QStringLiteral(" - ") + entry.url;
+}
+
+void HistoryListModel::copyCitation(int row) const
+{
+    QGuiApplication::clipboard()->setText(citationText(row));
+}
+
+void HistoryListModel::copyFilePath(int row) const
+{
+    if (auto file = fileFor(entryAt(row).id))
+        QGuiApplication::clipboard()->setText(*file);
+}
+
+void HistoryListModel::copyURL(int row) const
+{
+    QGuiApplication::clipboard()->setText(entryAt(row).url);
+}
+
+bool HistoryListModel::openSourceURL(int row) const
+{
+    const QUrl url(entryAt(row).url.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool HistoryListModel::showInFolder(int row) const
+{
+    const std::optional<QString> file = fileFor(entryAt(row).id);
+    if (!file)
+        return false;
+    FileManager::reveal(*file);
+    return true;
+}
+
+QString HistoryListModel::missingFileTip()
+{
+    return QStringLiteral("file not found in library. check Settings > library stats > library audit");
+}
+
+QString HistoryListModel::filmIconTip(bool fileFound)
+{
+    return fileFound ? QStringLiteral("drag to use file \u00B7 right-click for options") : missingFileTip();
+}
+
+void HistoryListModel::registerProxyProcess(const QUuid &id, QProcess *process)
+{
+    m_proxyProcesses.insert(id, process);
+}
+
+bool HistoryListModel::hasProxyProcess(const QUuid &id) const
+{
+    const auto it = m_proxyProcesses.constFind(id);
+    return it != m_proxyProcesses.constEnd() && !it.value().isNull();
+}
+
+void HistoryListModel::cancelProxy(const QUuid &id)
+{
+    const QPointer<QProcess> process = m_proxyProcesses.take(id);
+    if (process)
+        process->terminate();
+}

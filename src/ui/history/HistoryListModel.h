@@ -1,0 +1,141 @@
+#pragma once
+
+#include "history/HistoryFilter.h"
+#include "records/HistoryEntry.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class Library;
+class QProcess;
+
+// The history tab's list: the library's entries, searched, filtered and sorted, with the checks,
+// the sort column and the file found for each entry. One row per shown entry; the view and its
+// delegate only read the roles and call the actions.
+//
+// Lives on the GUI thread and is owned by the history tab. The search index and the library
+// folder's listing are worked out on a worker after each load; painting never reads the disk.
+// Entry ids stay while their log row does: a grown cache keeps the ids of the rows it held, so
+// checks survive a finished download.
+class HistoryListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        EntryIdRole = Qt::UserRole + 1,
+        DateTextRole, // local time, as the row shows it
+        UsernameRole,
+        TitleRole,
+        PlatformRole, // as stored with the entry
+        LabelRole,
+        SourceLineRole,
+        FilePathRole, // empty while no file is found
+        FileMissingRole,
+        UrlRole,
+    };
+
+    // demoEntries: shown in place of the log (the demo project and the guided tour).
+    HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries = std::nullopt,
+                     QObject *parent = nullptr);
+    ~HistoryListModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<HistoryEntry> &entries() const { return m_entries; }
+    const HistoryEntry &entryAt(int row) const;
+
+    // --- Search, filters and sort -----------------------------------------------------------
+    QString searchText() const { return m_query.searchText; }
+    void setSearchText(const QString &text);
+    QString platformFilter() const { return m_query.platformFilter; }
+    void setPlatformFilter(const QString &platform);
+    void setSourceFilter(const std::optional<HistoryFilter::SourceFilter> &filter);
+    HistoryFilter::SortColumn sortColumn() const { return m_query.sortColumn; }
+    bool sortAscending() const { return m_query.ascending; }
+    // A header click: the same column flips direction; a new one starts ascending, except
+    // "Date", which starts newest first.
+    void clickHeader(HistoryFilter::SortColumn column);
+    static QString columnTitle(HistoryFilter::SortColumn column);
+
+    QStringList allLabels() const;
+    QStringList allPlatforms() const;
+
+    // --- Checks -----------------------------------------------------------------------------
+    const QSet<QUuid> &checkedIDs() const { return m_checked; }
+    void setChecked(const QUuid &id, bool on);
+    // On when something is shown and every shown entry is checked.
+    bool allShownChecked() const;
+    // Checks or unchecks the shown entries only; hidden checks stay.
+    void setAllShownChecked(bool on);
+    QList<HistoryEntry> checkedEntries() const;
+    QString selectionSummary() const;
+
+    // --- Files ------------------------------------------------------------------------------
+    // The file found for the entry at the last listing of the library folder.
+    std::optional<QString> fileFor(const QUuid &id) const;
+    // Whether the folder listing for the current entries has arrived.
+    bool filesReady() const { return m_filesReady; }
+
+    // Tooltips of a row: over its text when the file is missing, and over the film icon.
+    static QString missingFileTip();
+    static QString filmIconTip(bool fileFound);
+
+    // --- Proxy jobs ---------------------------------------------------------------------------
+    // The running media-processor process of an entry's proxy job, while there is one. The job
+    // owns the process; the list only offers to stop it.
+    void registerProxyProcess(const QUuid &id, QProcess *process);
+    bool hasProxyProcess(const QUuid &id) const;
+    // Stops the entry's job and forgets its process; the job then reports itself cancelled.
+    void cancelProxy(const QUuid &id);
+
+    // --- Row actions -------------------------------------------------------------------------
+    // The source line, else the title and the address.
+    QString citationText(int row) const;
+    void copyCitation(int row) const;
+    void copyFilePath(int row) const;
+    void copyURL(int row) const;
+    // Opens the address when it is http or https; false otherwise.
+    bool openSourceURL(int row) const;
+    // Reveals the file in the file manager; false when no file is known for the row.
+    bool showInFolder(int row) const;
+
+Q_SIGNALS:
+    void queryChanged();
+    void checksChanged();
+    void filesResolved();
+
+private:
+    struct Prepared;
+    void takeEntries(QList<HistoryEntry> fresh);
+    void prepare();
+    void applyPrepared(quint64 generation, std::shared_ptr<Prepared> prepared);
+    void refilter();
+    const HistoryEntry *shown(const QModelIndex &index) const;
+
+    Library &m_library;
+    std::optional<QList<HistoryEntry>> m_demo;
+    QList<HistoryEntry> m_entries;
+    HistoryFilter::Index m_index;
+    HistoryFilter::SourceSnapshot m_sources;
+    HistoryFilter::Query m_query;
+    QList<qsizetype> m_rows; // positions in m_entries, display order
+    QList<QUuid> m_shownIds; // the ids of m_rows, as the view last learnt them
+    QSet<QUuid> m_checked;
+    QHash<QUuid, QString> m_files;
+    mutable QHash<QUuid, QString> m_sourceLines;
+    QHash<QUuid, QPointer<QProcess>> m_proxyProcesses;
+    bool m_filesReady = false;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,55 @@
+#include "HistoryRowRules.h"
+
+#include <QFileInfo>
+
+namespace HistoryRowRules {
+
+namespace {
+
+bool isAudioProxy(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == QLatin1String("mp3") || extension == QLatin1String("flac");
+}
+
+} // namespace
+
+bool dimmed(bool fileMissing, qint64 onboardingStep)
+{
+    return fileMissing && onboardingStep == 0;
+}
+
+QStringList chosenBadges(const QStringList &proxyFiles)
+{
+    QStringList badges;
+    for (bool audio : {false, true}) {
+        for (const QString &file : proxyFiles) {
+            if (isAudioProxy(file) == audio) {
+                badges.append(file);
+                break;
+            }
+        }
+    }
+    return badges;
+}
+
+bool offersMusicTags(const QString &filename)
+{
+    static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"),
+                                   QStringLiteral("aac"), QStringLiteral("wav"), QStringLiteral("ogg")};
+    return audio.contains(filename.split(QLatin1Char('.')).constLast().toLower());
+}
+
+ProxyQueueManager::Format presetFormat(const QString &stored, ProxyQueueManager::Format fallback)
+{
+    return ProxyQueueManager::formatFromText(stored).value_or(fallback);
+}
+
+QString proxyProgressText(double fraction)
+{
+    if (fraction <= 0.01)
+        return QStringLiteral("generating proxy...");
+    return QStringLiteral("generating proxy — ") + QString::number(int(fraction * 100)) + QStringLiteral("%");
+}
+
+} // namespace HistoryRowRules

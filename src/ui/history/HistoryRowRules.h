@@ -1,0 +1,23 @@
+#pragma once
+
+#include "history/ProxyQueueManager.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a history row shows and offers, worked out from plain values so that it is tested without
+// drawing. GUI thread or any; no state.
+namespace HistoryRowRules {
+
+// The first line is dimmed for a missing file, except while or after the guided tour runs.
+bool dimmed(bool fileMissing, qint64 onboardingStep);
+// At most two badges: the first video proxy, then the first audio (mp3, flac) proxy.
+QStringList chosenBadges(const QStringList &proxyFiles);
+// Whether the file name's last dot-separated part is an audio extension the music tags cover.
+bool offersMusicTags(const QString &filename);
+// The format a proxy-preset setting names; a text that is no format's falls back.
+ProxyQueueManager::Format presetFormat(const QString &stored, ProxyQueueManager::Format fallback);
+// "generating proxy..." at first, then the whole per cent done.
+QString proxyProgressText(double fraction);
+
+} // namespace HistoryRowRules

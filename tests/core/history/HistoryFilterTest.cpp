@@ -1,0 +1,148 @@
+#include "history/HistoryFilter.h"
+#include "history/ProxyQueueManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace HistoryFilter;
+
+namespace {
+
+HistoryEntry entry(const QString &title, const QString &date = QStringLiteral("2024-03-01 10:00"),
+                   const QString &platform = QStringLiteral("youtube"), const QString &url = QString())
+{
+    HistoryEntry e;
+    e.title = title;
+    e.date = date;
+    e.platform = platform;
+    e.url = url;
+    e.username = QStringLiteral("user");
+    e.videoId = title + QStringLiteral("-id");
+    e.filename = title + QStringLiteral(".mp4");
+    return e;
+}
+
+QStringList titles(const QList<HistoryEntry> &entries, const QList<qsizetype> &rows)
+{
+    QStringList out;
+    for (qsizetype row : rows)
+        out.append(entries.at(row).title);
+    return out;
+}
+
+QStringList run(const QList<HistoryEntry> &entries, const Query &query, const SourceSnapshot &sources = {})
+{
+    return titles(entries, filtered(entries, Index(entries, sources), query));
+}
+
+OriginalSource source(SourceCategory type)
+{
+    OriginalSource s;
+    s.sourceType = type;
+    s.title = QStringLiteral("Some Film");
+    return s;
+}
+
+} // namespace
+
+TEST(HistoryFilterTest, SortsAndSearches)
+{
+    // Newest first, as the loader gives them; "C" and "b" share a date. Code-point order would put
+    // "C" before "b"; the title sort ignores case.
+    const QList<HistoryEntry> entries{entry("C", "2024-03-01 10:00", "vimeo"),
+                                      entry("b", "2024-03-01 10:00", "YouTube"),
+                                      entry("A", "2024-03-01 09:00", "instagram")};
+    struct Case
+    {
+        const char *name;
+        Query query;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"starting state keeps the loader's order", {}, {"C", "b", "A"}},
+        {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {"A", "C", "b"}},
+        {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {"A", "b", "C"}},
+        {"title descending", {{}, {}, {}, SortColumn::Title, false}, {"C", "b", "A"}},
+        {"search any case in the platform", {"yOuTuBe", {}, {}, SortColumn::Date, false}, {"b"}},
+        {"search the stored UTC time", {"09:0", {}, {}, SortColumn::Date, false}, {"A"}},
+        {"no match", {"zzz", {}, {}, SortColumn::Date, false}, {}},
+        {"empty source filter hides all", {{}, {}, SourceFilter{}, SortColumn::Date, false}, {}},
+        {"source filter by id or name",
+         {{}, {}, SourceFilter{{"C-id"}, {"A.mp4"}}, SortColumn::Date, false},
+         {"C", "A"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
+}
+
+TEST(HistoryFilterTest, NewestFirstIsTheLoaderOrderNotADateSort)
+{
+    // Dates out of order in the log: a sort of the texts would differ from the loader's order.
+    const QList<HistoryEntry> entries{entry("x", "2024-01-01 00:00"), entry("y", "2025-01-01 00:00")};
+    EXPECT_EQ(run(entries, {}), (QStringList{"x", "y"}));
+}
+
+TEST(HistoryFilterTest, SearchesOriginalSources)
+{
+    QList<HistoryEntry> entries{entry("film"), entry("song"), entry("byname")};
+    OriginalSource film = source(SourceCategory::FilmTV);
+    film.notes = QStringLiteral("shot on the pier");
+    OriginalSource song = source(SourceCategory::Music);
+    song.creator = QStringLiteral("The Artist");
+    OriginalSource byName = source(SourceCategory::Stock);
+    byName.provider = QStringLiteral("Agency Prime");
+    const SourceSnapshot sources{{"film-id", film}, {"song-id", song}, {"filename::byname.mp4", byName}};
+
+    EXPECT_EQ(run(entries, {"PIER", {}, {}, SortColumn::Date, false}, sources), QStringList{"film"});
+    EXPECT_EQ(run(entries, {"artist", {}, {}, SortColumn::Date, false}, sources), QStringList{});
+    EXPECT_EQ(run(entries, {"agency prime", {}, {}, SortColumn::Date, false}, sources), QStringList{"byname"});
+    EXPECT_EQ(originalSourceSearchText(entries.at(2), sources), QStringLiteral("Some Film Agency Prime"));
+    EXPECT_TRUE(originalSourceSearchText(entry("none"), sources).isEmpty());
+    EXPECT_TRUE(originalSourceLine(entry("none"), sources).isEmpty());
+    EXPECT_FALSE(originalSourceLine(entries.at(0), sources).isEmpty());
+}
+
+TEST(HistoryFilterTest, PlatformFilterUsesTheBrandWhileSortUsesTheStoredName)
+{
+    // The address names one brand, the stored platform another.
+    const QList<HistoryEntry> entries{entry("z", "2024-01-01 00:00", "zzz", "https://www.youtube.com/watch?v=1"),
+                                      entry("a", "2024-01-01 00:00", "aaa", "https://vimeo.com/1")};
+    const QString brand = displayPlatform(entries.at(0));
+    ASSERT_NE(brand, QStringLiteral("zzz"));
+    EXPECT_EQ(run(entries, {{}, brand, {}, SortColumn::Date, false}), QStringList{"z"});
+    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Platform, true}), (QStringList{"a", "z"}));
+    EXPECT_EQ(run(entries, {{}, "zzz", {}, SortColumn::Date, false}), QStringList{});
+}
+
+TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
+{
+    QList<HistoryEntry> entries{entry("1"), entry("2"), entry("3"), entry("4")};
+    entries[0].projectTag = QStringLiteral("b");
+    entries[1].projectTag = QStringLiteral("A");
+    entries[2].projectTag = QStringLiteral("a");
+    EXPECT_EQ(allLabels(entries), (QStringList{"A", "a", "b"}));
+
+    entries[3].platform = QString();
+    const QStringList platforms = allPlatforms(entries);
+    EXPECT_EQ(platforms.size(), 1);
+    EXPECT_FALSE(platforms.contains(QString()));
+
+    EXPECT_EQ(selectionSummary(entries, {}), QString());
+    EXPECT_EQ(selectionSummary(entries, {entries[0].id, entries[1].id, entries[3].id}), QStringLiteral("3 selected"));
+    EXPECT_EQ(selectionSummary(entries, {QUuid::createUuid()}), QString());
+}
+
+TEST(HistoryFilterTest, ProxyFormatTexts)
+{
+    const std::pair<ProxyQueueManager::Format, const char *> table[] = {
+        {ProxyQueueManager::Format::VideoHigh, "video high"},
+        {ProxyQueueManager::Format::VideoDefault, "video default"},
+        {ProxyQueueManager::Format::VideoLow, "video low"},
+        {ProxyQueueManager::Format::AudioHigh, "audio high"},
+        {ProxyQueueManager::Format::AudioStandard, "audio standard"},
+    };
+    for (const auto &[format, text] : table) {
+        EXPECT_EQ(ProxyQueueManager::formatText(format), QLatin1String(text));
+        EXPECT_EQ(ProxyQueueManager::formatFromText(QLatin1String(text)), format);
+    }
+    EXPECT_FALSE(ProxyQueueManager::formatFromText(QStringLiteral("Video High")));
+}

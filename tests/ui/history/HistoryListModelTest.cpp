@@ -1,0 +1,341 @@
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "history/FilmIconDrag.h"
+#include "history/HistoryHeader.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryRowDelegate.h"
+#include "history/HistoryRowList.h"
+#include "history/HistoryRowRules.h"
+#include "history/HistoryTabView.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QTimeZone>
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+
+using HistoryFilter::SortColumn;
+
+namespace {
+
+class HistoryListModelTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(m_library->folder());
+        writeFile(m_library->logPath(),
+                  "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+                  "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
+                  "2024-03-02 09:00,bob,Bob,bravo,https://example.com/b,20240101,idb,bravo.mp4,,\n"
+                  "2024-03-03 09:00,cy,Cy,Charlie,https://example.com/c,20240101,idc,charlie.mp4,,\n");
+        writeFile(m_library->folder() + QStringLiteral("/bravo.mp4"), "x");
+        m_library->reloadEntries();
+        waitFor([this] { return m_library->entriesReady(); });
+    }
+
+    void TearDown() override
+    {
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    static void waitFor(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(done());
+    }
+
+    static QStringList shownTitles(const HistoryListModel &model)
+    {
+        QStringList titles;
+        for (int row = 0; row < model.rowCount(); ++row)
+            titles.append(model.index(row).data(HistoryListModel::TitleRole).toString());
+        return titles;
+    }
+
+    std::unique_ptr<Library> m_library;
+};
+
+} // namespace
+
+TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    waitFor([&model] { return model.filesReady(); });
+    EXPECT_TRUE(model.index(1).data(HistoryListModel::FilePathRole).toString().endsWith("bravo.mp4"));
+    EXPECT_TRUE(model.index(0).data(HistoryListModel::FileMissingRole).toBool());
+    EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("file not found in library. check Settings > library stats > library audit"));
+
+    // Header clicks: the same column flips, a new one starts ascending, "Date" starts newest first.
+    struct Click
+    {
+        SortColumn column;
+        SortColumn expectedColumn;
+        bool expectedAscending;
+        QStringList expectedTitles;
+    };
+    const Click clicks[] = {
+        {SortColumn::Date, SortColumn::Date, true, {"Alpha", "bravo", "Charlie"}},
+        {SortColumn::Date, SortColumn::Date, false, {"Charlie", "bravo", "Alpha"}},
+        {SortColumn::Title, SortColumn::Title, true, {"Alpha", "bravo", "Charlie"}},
+        {SortColumn::Title, SortColumn::Title, false, {"Charlie", "bravo", "Alpha"}},
+        {SortColumn::Date, SortColumn::Date, false, {"Charlie", "bravo", "Alpha"}},
+    };
+    for (const Click &click : clicks) {
+        model.clickHeader(click.column);
+        EXPECT_EQ(model.sortColumn(), click.expectedColumn);
+        EXPECT_EQ(model.sortAscending(), click.expectedAscending);
+        EXPECT_EQ(shownTitles(model), click.expectedTitles);
+    }
+}
+
+TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    waitFor([&model] { return model.filesReady(); });
+    const QUuid alpha = model.index(2).data(HistoryListModel::EntryIdRole).toUuid();
+    model.setChecked(alpha, true);
+
+    model.setSearchText(QStringLiteral("zzz"));
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.allShownChecked());
+    model.setAllShownChecked(true);
+    EXPECT_EQ(model.checkedIDs().size(), 1);
+
+    model.setSearchText(QStringLiteral("arl"));
+    EXPECT_EQ(shownTitles(model), QStringList{"Charlie"});
+    model.setAllShownChecked(true);
+    EXPECT_TRUE(model.allShownChecked());
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("2 selected"));
+    model.setAllShownChecked(false);
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{alpha}); // the hidden check stays
+    EXPECT_EQ(model.checkedEntries().size(), 1);
+
+    // One shown row unchecked: select-all shows off, and turning it on checks the rest.
+    model.setSearchText(QString());
+    model.setAllShownChecked(true);
+    model.setChecked(alpha, false);
+    EXPECT_FALSE(model.allShownChecked());
+    model.setAllShownChecked(true);
+    EXPECT_EQ(model.checkedIDs().size(), 3);
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("3 selected"));
+}
+
+TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    waitFor([&model] { return model.filesReady(); });
+    const QUuid bravo = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
+    model.setChecked(bravo, true);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    ASSERT_EQ(CSVLogger::log(QStringLiteral("dee"), QStringLiteral("Dee"), QStringLiteral("Delta"),
+                             QStringLiteral("https://example.com/d"), QStringLiteral("20240101"), QStringLiteral("idd"),
+                             QStringLiteral("delta.mp4"), {}, {}),
+              CSVLogger::LogOutcome::Appended);
+    waitFor([&model] { return model.rowCount() == 4; });
+    QTest::qWait(50);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_GE(inserted.count(), 1);
+    EXPECT_EQ(inserted.first().at(1).toInt(), 0);
+    EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{bravo});
+    EXPECT_EQ(model.index(2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    waitFor([&model] { return model.filesReady(); });
+    model.setSearchText(QStringLiteral("a"));
+    ASSERT_EQ(model.rowCount(), 3);
+
+    // Rewritten elsewhere with one row: until the new search index arrives nothing old may show.
+    writeFile(m_library->logPath(),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-04-01 09:00,zed,Zed,Zulu,https://example.com/z,20240101,idz,zulu.mp4,,\n");
+    m_library->reloadEntries();
+    waitFor([&model] { return model.entries().size() == 1; });
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.index(row).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Zulu"));
+    waitFor([&model] { return model.filesReady(); });
+    EXPECT_EQ(shownTitles(model), QStringList{"Zulu"}); // its address holds an "a"
+    model.setSearchText(QStringLiteral("alpha"));
+    EXPECT_EQ(shownTitles(model), QStringList{});
+}
+
+TEST_F(HistoryListModelTest, HeaderAndDrag)
+{
+    HistoryTabView view(new HistoryListModel(*m_library));
+    view.resize(750, 400);
+    view.show();
+    HistoryListModel &model = *view.model();
+    waitFor([&model] { return model.filesReady(); });
+    EXPECT_EQ(view.rows()->model()->rowCount(), 3);
+
+    QAbstractButton *date = view.header()->sortButton(0);
+    EXPECT_TRUE(date->text().startsWith(QStringLiteral("Date ")));
+    const QString before = date->text();
+    date->click();
+    EXPECT_NE(date->text(), before);
+    EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(view.header()->sortButton(2)->text(), QStringLiteral("Title"));
+
+    model.setSearchText(QStringLiteral("bravo"));
+    view.header()->selectAll()->click();
+    EXPECT_EQ(model.checkedIDs().size(), 1);
+    EXPECT_TRUE(view.header()->selectAll()->isChecked());
+
+    // The drag carries the one file, and a row without a file has nothing to carry.
+    std::unique_ptr<QMimeData> data(
+        FilmIconDragView::fileDragData(model.index(0).data(HistoryListModel::FilePathRole).toString()));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_TRUE(data->urls().first().isLocalFile());
+    EXPECT_TRUE(data->urls().first().toLocalFile().endsWith(QStringLiteral("bravo.mp4")));
+    EXPECT_FALSE(FilmIconDragView::fileDragData(QString()));
+    EXPECT_FALSE(FilmIconDragView::dragFile(view.rows(), QString()));
+    EXPECT_FALSE(FilmIconDragView::isDragging());
+}
+
+TEST(HistoryRowRulesTest, RowLogic)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    Q_UNUSED(zone);
+    qputenv("TZ", "UTC-1");
+    tzset();
+    EXPECT_EQ(CSVLogger::displayDate(QStringLiteral("2024-03-08 14:22")), QStringLiteral("2024-03-08 15:22"));
+    EXPECT_EQ(CSVLogger::displayDate(QStringLiteral("bad")), QStringLiteral("bad"));
+
+    EXPECT_EQ(HistoryRowRules::chosenBadges({"a_proxy_draft.mp4", "a_proxy_high.mp4", "a_proxy_standard.mp3"}),
+              (QStringList{"a_proxy_draft.mp4", "a_proxy_standard.mp3"}));
+    EXPECT_EQ(HistoryRowRules::chosenBadges({}), QStringList{});
+
+    const std::pair<const char *, bool> music[] = {{"song.MP3", true}, {"clip.mp4", false}, {"mp3", true}, {"", false}};
+    for (const auto &[name, offered] : music)
+        EXPECT_EQ(HistoryRowRules::offersMusicTags(QLatin1String(name)), offered) << name;
+
+    using ProxyQueueManager::Format;
+    EXPECT_EQ(HistoryRowRules::presetFormat(QStringLiteral("nonsense"), Format::VideoDefault), Format::VideoDefault);
+    EXPECT_EQ(HistoryRowRules::presetFormat(QStringLiteral("audio high"), Format::VideoDefault), Format::AudioHigh);
+    EXPECT_EQ(HistoryRowRules::proxyProgressText(0.005), QStringLiteral("generating proxy..."));
+    EXPECT_EQ(HistoryRowRules::proxyProgressText(0.427), QStringLiteral("generating proxy — 42%"));
+    EXPECT_TRUE(HistoryRowRules::dimmed(true, 0));
+    EXPECT_FALSE(HistoryRowRules::dimmed(true, 3));
+    EXPECT_FALSE(HistoryRowRules::dimmed(false, 0));
+}
+
+namespace {
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
+{
+    writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
+    CSVLogger::log(QStringLiteral("eve"), QStringLiteral("Eve"), QStringLiteral("Echo"),
+                   QStringLiteral("https://example.com/e"), QStringLiteral("20240101"), QStringLiteral("ide"),
+                   QStringLiteral("song.MP3"), {}, {});
+    Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
+    HistoryTabView view(new HistoryListModel(*m_library));
+    view.resize(750, 400);
+    view.show();
+    HistoryListModel &model = *view.model();
+    waitFor([&model] { return model.rowCount() == 4 && model.filesReady(); });
+    HistoryRowList *rows = view.rows();
+
+    std::unique_ptr<QMenu> song(rows->buildMenu(0, nullptr));
+    EXPECT_EQ(menuTexts(song.get()),
+              (QStringList{"Show in Folder", "Copy Citation", "Copy File Path", "Copy Source URL", "-",
+                           "Generate Proxy", "-", "-", "Edit Music Tags...", "-", "Open Source URL"}));
+    const QMenu *proxy = song->actions().at(5)->menu();
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(menuTexts(proxy), (QStringList{"draft — video low", "standard — video default", "high — video high", "-",
+                                             "audio — FLAC (lossless)", "audio — MP3 320k"}));
+    EXPECT_EQ(menuTexts(song->actions().at(1)->menu()),
+              (QStringList{"On-screen", "-", "Plain", "MLA", "Chicago", "APA", "-", "Full Record"}));
+
+    // While a proxy job's process is registered the menu offers to stop it; cancelling stops it.
+    const QUuid charlie = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
+    QProcess job;
+    job.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(job.waitForStarted());
+    model.registerProxyProcess(charlie, &job);
+    std::unique_ptr<QMenu> running(rows->buildMenu(1, nullptr));
+    const QStringList runningTexts = menuTexts(running.get());
+    EXPECT_TRUE(runningTexts.contains(QStringLiteral("Cancel Proxy")));
+    EXPECT_FALSE(runningTexts.contains(QStringLiteral("Generate Proxy")));
+    EXPECT_FALSE(runningTexts.contains(QStringLiteral("Edit Music Tags..."))); // charlie.mp4
+    running->actions().at(5)->trigger();
+    EXPECT_TRUE(job.waitForFinished(5000));
+    EXPECT_FALSE(model.hasProxyProcess(charlie));
+
+    // Copy File Path: the found file; nothing for a row without one.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    model.copyFilePath(1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    model.copyFilePath(0);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/song.MP3")));
+    model.copyCitation(0); // no original source: the title and the address
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Echo - https://example.com/e"));
+    EXPECT_FALSE(model.showInFolder(1));
+
+    // Tips: the icon's own, the missing file's over the rest of the row, none over a found row.
+    struct Tip
+    {
+        int row;
+        bool overIcon;
+        QString expected;
+    };
+    const Tip tips[] = {
+        {0, true, QStringLiteral("drag to use file \u00B7 right-click for options")},
+        {0, false, QString()},
+        {1, true, HistoryListModel::missingFileTip()},
+        {1, false, HistoryListModel::missingFileTip()},
+    };
+    for (const Tip &tip : tips) {
+        const QRect rect = rows->visualRect(model.index(tip.row));
+        const QPoint at = tip.overIcon ? HistoryRowDelegate::iconRect(rect).center() : rect.topLeft() + QPoint(200, 5);
+        EXPECT_EQ(HistoryRowDelegate::tipAt(at, rect, model.index(tip.row)), tip.expected) << tip.row;
+    }
+
+    // A right-click away from the icon opens no menu.
+    const QRect first = rows->visualRect(model.index(0));
+    const QPoint awayAt = first.topLeft() + QPoint(200, 5);
+    QContextMenuEvent away(QContextMenuEvent::Mouse, awayAt, rows->viewport()->mapToGlobal(awayAt));
+    QCoreApplication::sendEvent(rows->viewport(), &away);
+    EXPECT_TRUE(rows->findChildren<QMenu *>().isEmpty());
+    const QPoint iconAt = HistoryRowDelegate::iconRect(first).center();
+    QContextMenuEvent onIcon(QContextMenuEvent::Mouse, iconAt, rows->viewport()->mapToGlobal(iconAt));
+    QCoreApplication::sendEvent(rows->viewport(), &onIcon);
+    EXPECT_EQ(rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 1);
+    for (QMenu *menu : rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        menu->close();
+}
