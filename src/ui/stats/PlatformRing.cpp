@@ -1,0 +1,55 @@
+#include "PlatformRing.h"
+
+#include "widgets/MainStyle.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPieSeries>
+#include <QPieSlice>
+
+namespace PlatformRing {
+
+QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget *parent)
+{
+    auto *chart = new QChart;
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setFont(MainStyle::font(10));
+
+    auto *series = new QPieSeries;
+    series->setHoleSize(0.5);
+    series->setPieSize(0.9);
+    QFont countFont = MainStyle::font(9, QFont::DemiBold);
+    for (const NamedCount &platform : platforms) {
+        // The slice's own label is its count; the legend is given the name below.
+        QPieSlice *slice = series->append(QString::number(platform.count), qreal(platform.count));
+        slice->setLabelVisible(platform.count > labelAbove);
+        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelColor(Qt::white);
+        slice->setLabelFont(countFont);
+        // A thin edge in the window's colour parts the slices.
+        slice->setBorderWidth(1);
+    }
+    chart->addSeries(series);
+    const QColor edge = chart->backgroundBrush().color();
+    const QList<QLegendMarker *> markers = chart->legend()->markers(series);
+    for (qsizetype i = 0; i < markers.size() && i < platforms.size(); ++i)
+        markers.at(i)->setLabel(platforms.at(i).name);
+    for (QPieSlice *slice : series->slices())
+        slice->setBorderColor(parent ? parent->palette().color(QPalette::Window) : edge);
+    chart->legend()->setVisible(!platforms.isEmpty());
+
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(QStringLiteral("platformRing"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(180);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    return view;
+}
+
+} // namespace PlatformRing
