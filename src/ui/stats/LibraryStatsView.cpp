@@ -220,7 +220,7 @@ void LibraryStatsView::showSheet(bool show)
         m_sheet = new ReconcileSheet(m_model->reconcile(), this);
         m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_sheet->open();
-    } else if (!show && m_sheet) {
+    } else if (!show && m_sheet && m_sheet->isVisible()) {
         m_sheet->close();
     }
 }

@@ -284,9 +284,11 @@ TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
     EXPECT_TRUE(sheet.isNull());
 
     reconcile.setShowSheet(true);
-    ASSERT_NE(view->reconcileSheet(), nullptr);
+    sheet = view->reconcileSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
     reconcile.setShowSheet(false);
-    EXPECT_FALSE(view->reconcileSheet()->isVisible());
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
 }
 
 TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
