@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ReconcileSheet.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class LibraryStatsModel;
 class QLabel;
 class QVBoxLayout;
-class ReconcileSheet;
 class TimelineBlock;
 
 // The statistics window's content: the summary boxes; the platform ring beside the top sources;

@@ -10,6 +10,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -49,6 +50,7 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     set->setLabelFont(MainStyle::font(8));
 
     auto *series = new QBarSeries;
+    series->setName(unit);
     series->append(set);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -75,7 +77,6 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     counts->setVisible(false);
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
-    chart->setAccessibleName(unit);
 
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QStringLiteral("timelineChart"));
