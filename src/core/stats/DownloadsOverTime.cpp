@@ -43,10 +43,9 @@ std::optional<QDate> storedDay(const QString &date)
     return result;
 }
 
-QDate weekStart(const QDate &day, const QLocale &locale)
+QDate weekStart(const QDate &day, Qt::DayOfWeek firstDay)
 {
-    const int first = int(locale.firstDayOfWeek());
-    return day.addDays(-((day.dayOfWeek() - first + 7) % 7));
+    return day.addDays(-((day.dayOfWeek() - int(firstDay) + 7) % 7));
 }
 
 QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLocale &locale)
@@ -59,11 +58,13 @@ QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLoc
         qsizetype firstSeen = 0;
     };
     QHash<qint64, Week> weeks;
+    // Asked once: for the system locale each answer is a call into the platform's settings.
+    const Qt::DayOfWeek firstDay = locale.firstDayOfWeek();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const std::optional<QDate> day = storedDay(entries.at(i).date);
         if (!day)
             continue;
-        const qint64 start = weekStart(*day, locale).toJulianDay();
+        const qint64 start = weekStart(*day, firstDay).toJulianDay();
         auto it = weeks.find(start);
         if (it == weeks.end())
             it = weeks.insert(start, Week{0, i});

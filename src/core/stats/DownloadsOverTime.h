@@ -18,8 +18,8 @@ namespace LibraryStats {
 // The calendar day of a stored "yyyy-MM-dd HH:mm" date; nothing for any other text.
 std::optional<QDate> storedDay(const QString &date);
 
-// The first day of the week that holds `day`, the week starting on the locale's first weekday.
-QDate weekStart(const QDate &day, const QLocale &locale);
+// The first day of the week that holds `day`, for weeks that start on `firstDay`.
+QDate weekStart(const QDate &day, Qt::DayOfWeek firstDay);
 
 // One pair per week holding entries, labelled by the week's first day ("MMM d" in the locale),
 // oldest week first. The label has no year: weeks that begin on the same day of different years

@@ -3,12 +3,15 @@
 #include "widgets/MainStyle.h"
 
 #include <QChart>
+#include <QFontMetrics>
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
+
+#include <algorithm>
 
 namespace PlatformRing {
 
@@ -19,7 +22,8 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
     chart->setMargins(QMargins(0, 0, 0, 0));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->setAlignment(Qt::AlignRight);
-    chart->legend()->setFont(MainStyle::font(10));
+    const QFont legendFont = MainStyle::font(9);
+    chart->legend()->setFont(legendFont);
 
     auto *series = new QPieSeries;
     series->setHoleSize(0.5);
@@ -47,7 +51,9 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QStringLiteral("platformRing"));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(180);
+    // 180 high, or more where the legend's names would not fit: a name cut off would hide "misc".
+    const int legendHeight = int(platforms.size()) * (QFontMetrics(legendFont).height() + 9) + 28;
+    view->setFixedHeight(std::max(180, legendHeight));
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent"));
     return view;

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr qsizetype kMostLabelledBars = 24;
+
 QPushButton *toggleButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -52,7 +54,8 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     auto *series = new QBarSeries;
     series->setName(unit);
     series->append(set);
-    series->setLabelsVisible(true);
+    // Counts over bars too narrow for them would run into one another: shown up to this many.
+    series->setLabelsVisible(pairs.size() <= kMostLabelledBars);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsPrecision(12);
     auto *chart = new QChart;
