@@ -1,11 +1,11 @@
 #include "PlatformRing.h"
 
+#include "StatsParts.h"
 #include "widgets/MainStyle.h"
 
 #include <QChart>
 #include <QFontMetrics>
 #include <QChartView>
-#include <QGraphicsLayout>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPieSeries>
@@ -18,9 +18,6 @@ namespace PlatformRing {
 QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget *parent)
 {
     auto *chart = new QChart;
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->setAlignment(Qt::AlignRight);
     const QFont legendFont = MainStyle::font(9);
     chart->legend()->setFont(legendFont);
@@ -28,7 +25,9 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
     auto *series = new QPieSeries;
     series->setHoleSize(0.5);
     series->setPieSize(0.9);
-    QFont countFont = MainStyle::font(9, QFont::DemiBold);
+    const QFont countFont = MainStyle::font(9, QFont::DemiBold);
+    // A thin edge in the window's colour parts the slices.
+    const QColor edge = parent ? parent->palette().color(QPalette::Window) : QColor(Qt::white);
     for (const NamedCount &platform : platforms) {
         // The slice's own label is its count; the legend is given the name below.
         QPieSlice *slice = series->append(QString::number(platform.count), qreal(platform.count));
@@ -36,27 +35,18 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
         slice->setLabelColor(Qt::white);
         slice->setLabelFont(countFont);
-        // A thin edge in the window's colour parts the slices.
         slice->setBorderWidth(1);
+        slice->setBorderColor(edge);
     }
     chart->addSeries(series);
-    const QColor edge = chart->backgroundBrush().color();
     const QList<QLegendMarker *> markers = chart->legend()->markers(series);
     for (qsizetype i = 0; i < markers.size() && i < platforms.size(); ++i)
         markers.at(i)->setLabel(platforms.at(i).name);
-    for (QPieSlice *slice : series->slices())
-        slice->setBorderColor(parent ? parent->palette().color(QPalette::Window) : edge);
     chart->legend()->setVisible(!platforms.isEmpty());
 
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(QStringLiteral("platformRing"));
-    view->setRenderHint(QPainter::Antialiasing);
     // 180 high, or more where the legend's names would not fit: a name cut off would hide "misc".
     const int legendHeight = int(platforms.size()) * (QFontMetrics(legendFont).height() + 9) + 28;
-    view->setFixedHeight(std::max(180, legendHeight));
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    return view;
+    return StatsParts::chartView(chart, QStringLiteral("platformRing"), std::max(180, legendHeight), parent);
 }
 
 } // namespace PlatformRing

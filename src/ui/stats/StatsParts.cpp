@@ -2,7 +2,10 @@
 
 #include "widgets/MainStyle.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -79,6 +82,20 @@ QWidget *countRow(const QString &name, qint64 count, bool dimName, QWidget *pare
     line->addWidget(shownName, 1);
     line->addWidget(number, 0, Qt::AlignRight);
     return row;
+}
+
+QChartView *chartView(QChart *chart, const QString &name, int height, QWidget *parent)
+{
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(height);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent"));
+    return view;
 }
 
 FadingLabel::FadingLabel(const QString &text, QWidget *parent)

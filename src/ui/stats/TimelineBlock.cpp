@@ -10,7 +10,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -60,9 +59,6 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     series->setLabelsPrecision(12);
     auto *chart = new QChart;
     chart->addSeries(series);
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->hide();
 
     auto *periods = new QBarCategoryAxis;
@@ -81,13 +77,7 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     chart->addAxis(counts, Qt::AlignLeft);
     series->attachAxis(counts);
 
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(QStringLiteral("timelineChart"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(120);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
-    return view;
+    return StatsParts::chartView(chart, QStringLiteral("timelineChart"), 120, parent);
 }
 
 } // namespace
