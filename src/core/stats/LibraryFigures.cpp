@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -25,38 +26,59 @@ QList<NamedCount> sortedByCount(const Counts &counts)
     return result;
 }
 
-// The extension after the last full stop of the name, in lower case; empty without one.
-QString extensionOf(const QString &filename)
+// The extension after the last full stop of the name; empty without one.
+QStringView extensionOf(const QString &filename)
 {
     const qsizetype dot = filename.lastIndexOf(u'.');
-    return dot < 0 ? QString() : filename.mid(dot + 1).toLower();
+    return dot < 0 ? QStringView() : QStringView(filename).sliced(dot + 1);
 }
 
-QSet<QString> setOf(std::initializer_list<const char *> names)
+// An extension of at most four ASCII letters or digits, lower-cased into `out`; false for any
+// other, which no table holds. Runs once per entry, so without a lower-cased string copy.
+bool shortExtension(QStringView extension, char (&out)[5])
 {
-    QSet<QString> set;
-    for (const char *name : names)
-        set.insert(QString::fromUtf8(name));
-    return set;
+    if (extension.isEmpty() || extension.size() > 4)
+        return false;
+    qsizetype i = 0;
+    for (const QChar c : extension) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        out[i++] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    out[i] = '\0';
+    return true;
 }
 
-bool isAudioExtension(const QString &extension)
+bool isOneOf(const char *extension, std::initializer_list<const char *> names)
 {
-    static const QSet<QString> audio = setOf({"mp3", "m4a", "wav", "flac", "aac", "ogg", "opus", "aiff", "aif", "wma"});
-    return audio.contains(extension);
+    for (const char *name : names) {
+        if (std::strcmp(extension, name) == 0)
+            return true;
+    }
+    return false;
 }
 
-bool isImageExtension(const QString &extension)
+bool isAudioExtension(const char *extension)
 {
-    static const QSet<QString> images = setOf({"jpg", "jpeg", "png", "gif", "webp", "tiff", "bmp", "heic", "svg"});
-    return images.contains(extension);
+    return isOneOf(extension, {"mp3", "m4a", "wav", "flac", "aac", "ogg", "opus", "aiff", "aif", "wma"});
+}
+
+bool isImageExtension(const char *extension)
+{
+    return isOneOf(extension, {"jpg", "jpeg", "png", "gif", "webp", "tiff", "bmp", "heic", "svg"});
 }
 
 // Compared with the platform exactly as the address derivation spells it.
 bool isStockOrWirePlatform(const QString &platform)
 {
-    static const QSet<QString> names = setOf({"Getty Images", "iStock", "Shutterstock", "Unsplash", "Storyblocks",
-                                              "Pond5", "Dissolve", "Artgrid", "Reuters", "AP News", "AFP"});
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name : {"Getty Images", "iStock", "Shutterstock", "Unsplash", "Storyblocks", "Pond5",
+                                 "Dissolve", "Artgrid", "Reuters", "AP News", "AFP"})
+            set.insert(QString::fromUtf8(name));
+        return set;
+    }();
     return names.contains(platform);
 }
 
@@ -115,13 +137,17 @@ QList<NamedCount> displayPlatformCounts(const QList<NamedCount> &platformCounts)
 
 QList<NamedCount> topSources(const QList<HistoryEntry> &entries)
 {
-    Counts counts;
+    // Counted by name and platform, and the key text made once per distinct pair.
+    QHash<std::pair<QString, QString>, qint64> pairs;
     for (const HistoryEntry &entry : entries) {
         const QString &source = entry.displayName.isEmpty() ? entry.username : entry.displayName;
-        if (source.isEmpty())
-            continue;
-        ++counts[source + QStringLiteral(" [") + entry.platform + u']'];
+        if (!source.isEmpty())
+            ++pairs[{source, entry.platform}];
     }
+    Counts counts;
+    counts.reserve(pairs.size());
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        counts[it.key().first + QStringLiteral(" [") + it.key().second + u']'] += it.value();
     QList<NamedCount> sorted = sortedByCount(counts);
     if (sorted.size() > kTopSources)
         sorted.resize(kTopSources);
@@ -142,10 +168,11 @@ EntryTypeCounts entryTypes(const QList<HistoryEntry> &entries)
     EntryTypeCounts types;
     for (const HistoryEntry &entry : entries) {
         // The kind of file wins over where it came from: an mp3 from a video site is audio.
-        const QString extension = extensionOf(entry.filename);
-        if (isAudioExtension(extension))
+        char extension[5];
+        const bool known = shortExtension(extensionOf(entry.filename), extension);
+        if (known && isAudioExtension(extension))
             ++types.audio;
-        else if (isImageExtension(extension))
+        else if (known && isImageExtension(extension))
             ++types.img;
         else if (isStockOrWirePlatform(entry.platform))
             ++types.stock;
