@@ -1,7 +1,11 @@
 #include "StatsWindowController.h"
 
+#include "LibraryStatsModel.h"
+#include "LibraryStatsView.h"
+#include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
-#include "shell/PlaceholderWindow.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
 
 StatsWindowController &StatsWindowController::shared()
 {
@@ -18,5 +22,10 @@ void StatsWindowController::showWindow()
 {
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                      QStringLiteral("stats window requested"));
-    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, look());
+    m_slot.frontOrBuild(
+        [] {
+            return new LibraryStatsView(
+                new LibraryStatsModel(Library::current(), LibraryWatcher::shared(), Defaults::shared()));
+        },
+        look());
 }

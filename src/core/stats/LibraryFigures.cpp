@@ -1,0 +1,232 @@
+#include "LibraryFigures.h"
+
+#include "DownloadsOverTime.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+using Counts = QHash<QString, qint64>;
+
+QList<NamedCount> sortedByCount(const Counts &counts)
+{
+    QList<NamedCount> result;
+    result.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        result.append({it.key(), it.value()});
+    std::sort(result.begin(), result.end(), [](const NamedCount &a, const NamedCount &b) {
+        return a.count != b.count ? a.count > b.count : a.name < b.name;
+    });
+    return result;
+}
+
+// The extension after the last full stop of the name; empty without one.
+QStringView extensionOf(const QString &filename)
+{
+    const qsizetype dot = filename.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : QStringView(filename).sliced(dot + 1);
+}
+
+// An extension of at most four ASCII letters or digits, lower-cased into `out`; false for any
+// other, which no table holds. Runs once per entry, so without a lower-cased string copy.
+bool shortExtension(QStringView extension, char (&out)[5])
+{
+    if (extension.isEmpty() || extension.size() > 4)
+        return false;
+    qsizetype i = 0;
+    for (const QChar c : extension) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        out[i++] = char(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    out[i] = '\0';
+    return true;
+}
+
+bool isOneOf(const char *extension, std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        if (std::strcmp(extension, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isAudioExtension(const char *extension)
+{
+    return isOneOf(extension, {"mp3", "m4a", "wav", "flac", "aac", "ogg", "opus", "aiff", "aif", "wma"});
+}
+
+bool isImageExtension(const char *extension)
+{
+    return isOneOf(extension, {"jpg", "jpeg", "png", "gif", "webp", "tiff", "bmp", "heic", "svg"});
+}
+
+// Compared with the platform exactly as the address derivation spells it.
+bool isStockOrWirePlatform(const QString &platform)
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name : {"Getty Images", "iStock", "Shutterstock", "Unsplash", "Storyblocks", "Pond5",
+                                 "Dissolve", "Artgrid", "Reuters", "AP News", "AFP"})
+            set.insert(QString::fromUtf8(name));
+        return set;
+    }();
+    return names.contains(platform);
+}
+
+QString shownTitle(const HistoryEntry &entry)
+{
+    if (!entry.title.isEmpty())
+        return entry.title;
+    if (!entry.displayName.isEmpty())
+        return entry.displayName;
+    return entry.filename;
+}
+
+qint64 distinctNonEmpty(const QList<HistoryEntry> &entries, QString HistoryEntry::*field)
+{
+    QSet<QString> seen;
+    for (const HistoryEntry &entry : entries) {
+        if (!(entry.*field).isEmpty())
+            seen.insert(entry.*field);
+    }
+    return seen.size();
+}
+
+} // namespace
+
+namespace LibraryStats {
+
+QString miscLabel()
+{
+    return QStringLiteral("misc");
+}
+
+QString untaggedLabel()
+{
+    return QStringLiteral("(untagged)");
+}
+
+QList<NamedCount> platformCounts(const QList<HistoryEntry> &entries)
+{
+    Counts counts;
+    for (const HistoryEntry &entry : entries)
+        ++counts[entry.platform];
+    return sortedByCount(counts);
+}
+
+QList<NamedCount> displayPlatformCounts(const QList<NamedCount> &platformCounts)
+{
+    if (platformCounts.size() <= kDisplayedPlatforms)
+        return platformCounts;
+    QList<NamedCount> result = platformCounts.first(kDisplayedPlatforms);
+    qint64 rest = 0;
+    for (qsizetype i = kDisplayedPlatforms; i < platformCounts.size(); ++i)
+        rest += platformCounts.at(i).count;
+    result.append({miscLabel(), rest});
+    return result;
+}
+
+QList<NamedCount> topSources(const QList<HistoryEntry> &entries)
+{
+    // Counted by name and platform, and the key text made once per distinct pair.
+    QHash<std::pair<QString, QString>, qint64> pairs;
+    for (const HistoryEntry &entry : entries) {
+        const QString &source = entry.displayName.isEmpty() ? entry.username : entry.displayName;
+        if (!source.isEmpty())
+            ++pairs[{source, entry.platform}];
+    }
+    Counts counts;
+    counts.reserve(pairs.size());
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        counts[it.key().first + QStringLiteral(" [") + it.key().second + u']'] += it.value();
+    QList<NamedCount> sorted = sortedByCount(counts);
+    if (sorted.size() > kTopSources)
+        sorted.resize(kTopSources);
+    return sorted;
+}
+
+QList<NamedCount> projectCounts(const QList<HistoryEntry> &entries)
+{
+    Counts counts;
+    const QString untagged = untaggedLabel();
+    for (const HistoryEntry &entry : entries)
+        ++counts[entry.projectTag.isEmpty() ? untagged : entry.projectTag];
+    return sortedByCount(counts);
+}
+
+EntryTypeCounts entryTypes(const QList<HistoryEntry> &entries)
+{
+    EntryTypeCounts types;
+    for (const HistoryEntry &entry : entries) {
+        // The kind of file wins over where it came from: an mp3 from a video site is audio.
+        char extension[5];
+        const bool known = shortExtension(extensionOf(entry.filename), extension);
+        if (known && isAudioExtension(extension))
+            ++types.audio;
+        else if (known && isImageExtension(extension))
+            ++types.img;
+        else if (isStockOrWirePlatform(entry.platform))
+            ++types.stock;
+        else if (entry.platform == QLatin1String("YouTube"))
+            ++types.yt;
+        else
+            ++types.other;
+    }
+    return types;
+}
+
+QList<RecentEntry> recentEntries(const QList<HistoryEntry> &entries)
+{
+    // The kept ones in order, greatest date first; a later entry joins only with a strictly greater
+    // date, so among equal dates the one met first (logged later) stays ahead.
+    std::array<qsizetype, kRecentEntries> kept{};
+    qsizetype keptCount = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString &date = entries.at(i).date;
+        qsizetype at = keptCount;
+        while (at > 0 && entries.at(kept[at - 1]).date < date)
+            --at;
+        if (at >= kRecentEntries)
+            continue;
+        const qsizetype last = std::min<qsizetype>(keptCount, kRecentEntries - 1);
+        for (qsizetype k = last; k > at; --k)
+            kept[k] = kept[k - 1];
+        kept[at] = i;
+        keptCount = std::min<qsizetype>(keptCount + 1, kRecentEntries);
+    }
+    QList<RecentEntry> result;
+    for (qsizetype k = 0; k < keptCount; ++k) {
+        const HistoryEntry &entry = entries.at(kept[k]);
+        result.append({shownTitle(entry), entry.date.left(10)});
+    }
+    return result;
+}
+
+LibraryFigures compute(const QList<HistoryEntry> &entries, const QLocale &locale)
+{
+    LibraryFigures figures;
+    figures.entryCount = entries.size();
+    figures.platformCounts = platformCounts(entries);
+    figures.platformTotal = figures.platformCounts.size();
+    figures.displayPlatformCounts = displayPlatformCounts(figures.platformCounts);
+    figures.sourceTotal = distinctNonEmpty(entries, &HistoryEntry::username);
+    figures.projectTotal = distinctNonEmpty(entries, &HistoryEntry::projectTag);
+    figures.topSources = topSources(entries);
+    figures.projectCounts = projectCounts(entries);
+    figures.entryTypes = entryTypes(entries);
+    figures.recentEntries = recentEntries(entries);
+    figures.weeklyDownloads = weeklyDownloads(entries, locale);
+    figures.monthlyDownloads = monthlyDownloads(entries);
+    return figures;
+}
+
+} // namespace LibraryStats

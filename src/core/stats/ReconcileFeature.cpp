@@ -1,0 +1,17 @@
+#include "ReconcileFeature.h"
+
+#include "base/Defaults.h"
+
+namespace ReconcileFeature {
+
+bool includeMissingFileChecks(const Defaults &defaults)
+{
+    return defaults.reconcileLibraryLocationMode() == QLatin1String("strictLocal");
+}
+
+bool includeMissingFileChecks()
+{
+    return includeMissingFileChecks(Defaults::shared());
+}
+
+} // namespace ReconcileFeature

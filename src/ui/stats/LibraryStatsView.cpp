@@ -1,0 +1,226 @@
+#include "LibraryStatsView.h"
+
+#include "LibraryStatsModel.h"
+#include "PlatformRing.h"
+#include "ReconcileSheet.h"
+#include "StatsParts.h"
+#include "TimelineBlock.h"
+#include "stats/ReconcileCoordinator.h"
+#include "widgets/MainStyle.h"
+
+#include <QChartView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    return line;
+}
+
+// Deletes an item taken out of a layout with what it shows, nested layouts included.
+void discard(QLayoutItem *item)
+{
+    if (QLayout *layout = item->layout()) {
+        while (QLayoutItem *inner = layout->takeAt(0))
+            discard(inner);
+    }
+    delete item->widget();
+    delete item;
+}
+
+// Removes everything of a block but its heading.
+void clearBelowHeading(QVBoxLayout *column)
+{
+    while (column->count() > 1)
+        discard(column->takeAt(1));
+}
+
+// Two blocks side by side, aligned at the top, 24 apart, sharing the width.
+QHBoxLayout *pair(QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(24);
+    row->addWidget(left, 1, Qt::AlignTop);
+    row->addWidget(right, 1, Qt::AlignTop);
+    return row;
+}
+
+} // namespace
+
+LibraryStatsView::LibraryStatsView(LibraryStatsModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_model->setParent(this);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    m_summary = new QWidget(content);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    auto *summaryRow = new QHBoxLayout(m_summary);
+    summaryRow->setContentsMargins(0, 0, 0, 0);
+    summaryRow->setSpacing(30);
+    column->addWidget(m_summary);
+
+    column->addWidget(divider(content));
+    column->addLayout(pair(block(QStringLiteral("platformBlock"), QStringLiteral("by platform"), 8, &m_platforms),
+                           block(QStringLiteral("sourcesBlock"), QStringLiteral("top sources"), 8, &m_sources)));
+    column->addWidget(divider(content));
+    column->addLayout(pair(block(QStringLiteral("projectBlock"), QStringLiteral("by project label"), 8, &m_projects),
+                           block(QStringLiteral("recentBlock"), QStringLiteral("recently added"), 8, &m_recent)));
+    column->addWidget(divider(content));
+    m_timeline = new TimelineBlock(m_model, content);
+    column->addLayout(pair(block(QStringLiteral("typeBlock"), QStringLiteral("by type"), 10, &m_types), m_timeline));
+    column->addWidget(divider(content));
+
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(30);
+    m_reports = new QWidget(content);
+    m_reports->setObjectName(QStringLiteral("reportsBlock"));
+    auto *reportsColumn = new QVBoxLayout(m_reports);
+    reportsColumn->setContentsMargins(0, 0, 0, 0);
+    reportsColumn->setSpacing(4);
+    m_reportsCount = MainStyle::label(QString(), 24, Tone::Primary, QFont::DemiBold, m_reports);
+    m_reportsCount->setObjectName(QStringLiteral("reportsCount"));
+    reportsColumn->addWidget(m_reportsCount);
+    reportsColumn->addWidget(MainStyle::label(QStringLiteral("source reports analyzed"), 10, Tone::Secondary, QFont::Normal, m_reports));
+    footer->addWidget(m_reports, 0, Qt::AlignVCenter);
+    footer->addStretch(1);
+    auto *open = new QPushButton(QStringLiteral("open library in file manager"), content);
+    open->setObjectName(QStringLiteral("openLibraryButton"));
+    open->setFont(MainStyle::font(11));
+    open->setAutoDefault(false);
+    footer->addWidget(open, 0, Qt::AlignVCenter);
+    column->addLayout(footer);
+    column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(open, &QPushButton::clicked, m_model, [this] { m_model->openLibraryFolder(); });
+    connect(m_model, &LibraryStatsModel::figuresChanged, this, [this] {
+        fillSummary();
+        fillFigures();
+    });
+    connect(m_model, &LibraryStatsModel::diskUsageChanged, this, &LibraryStatsView::fillSummary);
+    connect(m_model, &LibraryStatsModel::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
+    connect(&m_model->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
+    fillSummary();
+    fillFigures();
+    fillFooter();
+}
+
+QWidget *LibraryStatsView::block(const QString &name, const QString &heading, int spacing, QVBoxLayout **column)
+{
+    auto *widget = new QWidget(this);
+    widget->setObjectName(name);
+    *column = new QVBoxLayout(widget);
+    (*column)->setContentsMargins(0, 0, 0, 0);
+    (*column)->setSpacing(spacing);
+    (*column)->setAlignment(Qt::AlignTop);
+    (*column)->addWidget(StatsParts::heading(heading, widget));
+    return widget;
+}
+
+void LibraryStatsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown by the program (not a restore from the task bar): load, as each new window does.
+    if (!event->spontaneous())
+        m_model->load();
+}
+
+void LibraryStatsView::fillSummary()
+{
+    QLayout *row = m_summary->layout();
+    while (QLayoutItem *item = row->takeAt(0))
+        discard(item);
+    for (const auto &[label, value] : m_model->summary()) {
+        QWidget *box = StatsParts::statBox(label, value, m_summary);
+        box->setObjectName(QStringLiteral("statBox.") + label);
+        static_cast<QHBoxLayout *>(row)->addWidget(box, 1, Qt::AlignVCenter);
+    }
+}
+
+void LibraryStatsView::fillFigures()
+{
+    const LibraryFigures &figures = m_model->figures();
+
+    clearBelowHeading(m_platforms);
+    m_platforms->addWidget(PlatformRing::build(figures.displayPlatformCounts, m_model->sliceLabelThreshold(),
+                                               m_platforms->parentWidget()));
+
+    clearBelowHeading(m_sources);
+    for (const NamedCount &source : figures.topSources)
+        m_sources->addWidget(StatsParts::countRow(source.name, source.count, false, m_sources->parentWidget()));
+
+    clearBelowHeading(m_projects);
+    for (const NamedCount &project : m_model->shownProjects()) {
+        const bool untagged = project.name == LibraryStats::untaggedLabel();
+        m_projects->addWidget(StatsParts::countRow(project.name, project.count, untagged, m_projects->parentWidget()));
+    }
+
+    clearBelowHeading(m_recent);
+    for (const RecentEntry &recent : figures.recentEntries) {
+        auto *row = new QWidget(m_recent->parentWidget());
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        auto *title = new StatsParts::FadingLabel(recent.title, row);
+        title->setFont(MainStyle::font(10));
+        QLabel *date = new QLabel(recent.date, row);
+        date->setFont(MainStyle::monoFont(10));
+        MainStyle::setTone(date, Tone::Tertiary);
+        line->addWidget(title, 1, Qt::AlignTop);
+        line->addWidget(date, 0, Qt::AlignTop);
+        m_recent->addWidget(row);
+    }
+
+    clearBelowHeading(m_types);
+    auto *badges = new QHBoxLayout;
+    badges->setSpacing(12);
+    for (const TypeBadge &badge : m_model->badges())
+        badges->addWidget(StatsParts::typeBadge(badge.label, badge.count, badge.colour, m_types->parentWidget()));
+    badges->addStretch(1);
+    m_types->addLayout(badges);
+}
+
+void LibraryStatsView::fillFooter()
+{
+    const qint64 reports = m_model->reportsAnalyzed();
+    m_reportsCount->setText(QString::number(reports));
+    m_reports->setVisible(reports >= 1);
+}
+
+void LibraryStatsView::showSheet(bool show)
+{
+    if (show && !m_sheet) {
+        m_sheet = new ReconcileSheet(m_model->reconcile(), this);
+        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_sheet->open();
+    } else if (!show && m_sheet && m_sheet->isVisible()) {
+        m_sheet->close();
+    }
+}

@@ -1,0 +1,141 @@
+#include "TimelineBlock.h"
+
+#include "LibraryStatsModel.h"
+#include "StatsParts.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qsizetype kMostLabelledBars = 24;
+
+QPushButton *toggleButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(text + QStringLiteral("Button"));
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(MainStyle::font(9));
+    return button;
+}
+
+QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *parent)
+{
+    auto *set = new QBarSet(QStringLiteral("Count"));
+    QStringList labels;
+    qint64 highest = 0;
+    for (const NamedCount &pair : pairs) {
+        *set << qreal(pair.count);
+        labels << pair.name;
+        highest = std::max(highest, pair.count);
+    }
+    QColor fill = Symbols::accent(parent);
+    fill.setAlphaF(0.7f);
+    set->setColor(fill);
+    set->setBorderColor(Qt::transparent);
+    set->setLabelColor(Symbols::secondary(parent));
+    set->setLabelFont(MainStyle::font(8));
+
+    auto *series = new QBarSeries;
+    series->setName(unit);
+    series->append(set);
+    // Counts over bars too narrow for them would run into one another: shown up to this many.
+    series->setLabelsVisible(pairs.size() <= kMostLabelledBars);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPrecision(12);
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    chart->legend()->hide();
+
+    auto *periods = new QBarCategoryAxis;
+    periods->setTitleText(QString());
+    periods->append(labels);
+    periods->setGridLineVisible(false);
+    periods->setLineVisible(false);
+    periods->setLabelsFont(MainStyle::font(9));
+    periods->setLabelsColor(Symbols::secondary(parent));
+    chart->addAxis(periods, Qt::AlignBottom);
+    series->attachAxis(periods);
+    auto *counts = new QValueAxis;
+    // Room above the tallest bar for its count.
+    counts->setRange(0, double(highest) * 1.25);
+    counts->setVisible(false);
+    chart->addAxis(counts, Qt::AlignLeft);
+    series->attachAxis(counts);
+
+    return StatsParts::chartView(chart, QStringLiteral("timelineChart"), 120, parent);
+}
+
+} // namespace
+
+TimelineBlock::TimelineBlock(LibraryStatsModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(0);
+    header->addWidget(StatsParts::heading(QStringLiteral("downloaded/imported over time"), this));
+    header->addStretch(1);
+    m_week = toggleButton(QStringLiteral("week"), this);
+    m_month = toggleButton(QStringLiteral("month"), this);
+    header->addWidget(m_week);
+    header->addWidget(m_month);
+    m_column->addLayout(header);
+    m_column->addStretch(1);
+
+    connect(m_week, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(true); });
+    connect(m_month, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(false); });
+    connect(m_model, &LibraryStatsModel::showWeeklyChanged, this, &TimelineBlock::refresh);
+    connect(m_model, &LibraryStatsModel::figuresChanged, this, &TimelineBlock::refresh);
+    refresh();
+}
+
+void TimelineBlock::styleToggle()
+{
+    const QColor primary = Symbols::primary(this);
+    const QString selected = QStringLiteral("QPushButton { border: none; border-radius: 3px; padding: 2px 6px;"
+                                            " background: rgba(%1, %2, %3, 26); }")
+                                 .arg(primary.red())
+                                 .arg(primary.green())
+                                 .arg(primary.blue());
+    const QString plain = QStringLiteral("QPushButton { border: none; border-radius: 3px; padding: 2px 6px;"
+                                         " background: transparent; }");
+    m_week->setStyleSheet(m_model->showWeekly() ? selected : plain);
+    m_month->setStyleSheet(m_model->showWeekly() ? plain : selected);
+}
+
+void TimelineBlock::refresh()
+{
+    styleToggle();
+    // Never the sender of the change, so it can go at once.
+    delete m_content;
+    const QList<NamedCount> &pairs = m_model->timeline();
+    if (pairs.isEmpty()) {
+        m_content = MainStyle::label(QStringLiteral("no data yet"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this);
+        m_content->setObjectName(QStringLiteral("noData"));
+    } else if (pairs.size() == 1) {
+        m_content = StatsParts::countRow(pairs.constFirst().name, pairs.constFirst().count, false, this);
+        m_content->setObjectName(QStringLiteral("singlePeriod"));
+    } else {
+        m_content = barChart(pairs, m_model->timelineUnit(), this);
+    }
+    m_column->insertWidget(1, m_content);
+}

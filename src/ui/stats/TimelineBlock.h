@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class LibraryStatsModel;
+class QPushButton;
+class QVBoxLayout;
+
+// The "downloaded/imported over time" block: its heading, the week/month toggle, and below them
+// "no data yet", a single row for one period, or a bar chart (one bar per period, its count above
+// it, no y axis). Rebuilt from the model when the figures or the choice change. GUI thread; a
+// child of the statistics view, showing the view's model.
+class TimelineBlock final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TimelineBlock(LibraryStatsModel *model, QWidget *parent = nullptr);
+
+    QPushButton *weekButton() const { return m_week; }
+    QPushButton *monthButton() const { return m_month; }
+
+private:
+    void refresh();
+    void styleToggle();
+
+    LibraryStatsModel *m_model;
+    QPushButton *m_week;
+    QPushButton *m_month;
+    QWidget *m_content = nullptr;
+    QVBoxLayout *m_column;
+};

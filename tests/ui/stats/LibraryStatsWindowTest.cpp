@@ -1,0 +1,306 @@
+#include "base/Defaults.h"
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "stats/LibraryStatsModel.h"
+#include "stats/LibraryStatsView.h"
+#include "stats/ReconcileSheet.h"
+#include "stats/StatsWindowController.h"
+#include "stats/TimelineBlock.h"
+#include "stats/ReconcileCoordinator.h"
+#include "tools/BinaryManager.h"
+
+#include "TempHome.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QChart>
+#include <QChartView>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// One log row in the log's ten columns.
+QString row(const QString &date, const QString &user, const QString &url, const QString &filename, const QString &label)
+{
+    return CSVLogger::formatRow({date, user, user, QStringLiteral("title of ") + filename, url, QStringLiteral("2024-01-01"),
+                                 QString(), filename, label, QString()});
+}
+
+class OpenedURLs : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+class LibraryStatsWindowTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("library")));
+    }
+
+    void TearDown() override
+    {
+        if (QWidget *window = StatsWindowController::shared().window())
+            window->close();
+        m_watcher.reset();
+        m_library.reset();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    // The application's library and watcher, made after the log is written.
+    void startLibrary()
+    {
+        m_library = std::make_unique<Library>();
+        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+    }
+
+    void writeLog(const QStringList &rows) const
+    {
+        writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
+                  (QStringList{QString(CSVLogger::header)} + rows).join(u'\n').toUtf8() + '\n');
+    }
+
+    // Twelve platforms: the first has 12 entries, the last one; 78 in all.
+    QStringList twelvePlatformRows() const
+    {
+        QStringList rows;
+        int n = 0;
+        for (int platform = 0; platform < 12; ++platform) {
+            for (int k = 0; k < 12 - platform; ++k, ++n) {
+                const QString url = platform == 0 ? QStringLiteral("https://www.youtube.com/watch?v=abc%1").arg(n)
+                                                  : QStringLiteral("https://site%1.example/v/%2").arg(platform).arg(n);
+                const QString filename = QStringLiteral("clip %1.%2").arg(n).arg(n % 13 == 0 ? QStringLiteral("mp3") : QStringLiteral("mp4"));
+                const QString date = QStringLiteral("2024-%1-%2 10:00").arg(1 + n % 3, 2, 10, QLatin1Char('0')).arg(1 + n % 27, 2, 10, QLatin1Char('0'));
+                rows << row(date, QStringLiteral("maker%1").arg(n % 5), url, filename, n % 4 ? QStringLiteral("doc %1").arg(n % 3) : QString());
+            }
+        }
+        return rows;
+    }
+
+    LibraryStatsView *showStats() const
+    {
+        StatsWindowController::shared().showWindow();
+        return qobject_cast<LibraryStatsView *>(StatsWindowController::shared().window());
+    }
+
+    static bool waitLoaded(LibraryStatsView *view)
+    {
+        return QTest::qWaitFor(
+            [view] {
+                return view->model()->isLoaded() && view->model()->diskUsage() != LibraryStatsModel::calculatingText();
+            },
+            kWaitMs);
+    }
+
+    static QString boxValue(LibraryStatsView *view, const QString &label)
+    {
+        auto *box = view->findChild<QWidget *>(QStringLiteral("statBox.") + label);
+        return box ? box->findChild<QLabel *>(QStringLiteral("value"))->text() : QStringLiteral("<no box>");
+    }
+
+    static QStringList badgeNames(LibraryStatsView *view)
+    {
+        QStringList names;
+        for (QWidget *badge : view->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^badge\\."))))
+            names << badge->objectName().mid(6);
+        return names;
+    }
+
+    static QStringList barLabels(LibraryStatsView *view)
+    {
+        auto *chart = view->findChild<QChartView *>(QStringLiteral("timelineChart"));
+        if (!chart)
+            return {};
+        const auto axes = chart->chart()->axes(Qt::Horizontal);
+        auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.constFirst());
+        return axis ? axis->categories() : QStringList();
+    }
+
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+};
+
+} // namespace
+
+TEST_F(LibraryStatsWindowTest, ATwelvePlatformLogFillsEveryBlock)
+{
+    writeLog(twelvePlatformRows());
+    writeFile(QStringLiteral("library/big.mp4"), QByteArray(2500000, 'x'));
+    writeFile(QStringLiteral("library/.hidden.mp4"), QByteArray(9000000, 'x'));
+    startLibrary();
+
+    LibraryStatsView *view = showStats();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->window()->windowTitle(), QStringLiteral("library stats"));
+    EXPECT_EQ(boxValue(view, QStringLiteral("disk usage")), QStringLiteral("calculating..."));
+    ASSERT_TRUE(waitLoaded(view));
+
+    EXPECT_EQ(boxValue(view, QStringLiteral("downloaded or imported")), QStringLiteral("78"));
+    EXPECT_EQ(boxValue(view, QStringLiteral("platforms")), QStringLiteral("12"));
+    EXPECT_EQ(boxValue(view, QStringLiteral("sources")), QStringLiteral("5"));
+    EXPECT_EQ(boxValue(view, QStringLiteral("projects")), QStringLiteral("3"));
+    EXPECT_EQ(boxValue(view, QStringLiteral("disk usage")), QStringLiteral("2.5 MB"));
+
+    auto *ring = view->findChild<QChartView *>(QStringLiteral("platformRing"));
+    ASSERT_NE(ring, nullptr);
+    auto *pie = qobject_cast<QPieSeries *>(ring->chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    EXPECT_DOUBLE_EQ(pie->holeSize(), 0.5);
+    ASSERT_EQ(pie->count(), 11);
+    const QList<QLegendMarker *> markers = ring->chart()->legend()->markers(pie);
+    ASSERT_EQ(markers.size(), 11);
+    EXPECT_EQ(markers.first()->label(), QStringLiteral("YouTube"));
+    EXPECT_EQ(markers.last()->label(), QStringLiteral("misc"));
+    EXPECT_EQ(ring->chart()->legend()->alignment(), Qt::AlignRight);
+    // 78 entries: a slice is numbered above 7. Counts 12 to 8 are; misc (2 + 1) is not.
+    for (int i = 0; i < 11; ++i) {
+        QPieSlice *slice = pie->slices().at(i);
+        EXPECT_EQ(slice->isLabelVisible(), slice->value() > 7) << i;
+    }
+    EXPECT_EQ(pie->slices().last()->value(), 3);
+
+    // Every name ends in .mp4 or .mp3; YouTube rows are yt unless mp3, the rest other.
+    EXPECT_EQ(badgeNames(view), (QStringList{QStringLiteral("YT"), QStringLiteral("AUDIO"), QStringLiteral("OTHER")}));
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("reportsBlock"))->isHidden());
+
+    // Month first; the toggle switches to weeks and back.
+    EXPECT_EQ(barLabels(view), (QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"), QStringLiteral("2024-03")}));
+    QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
+    EXPECT_TRUE(view->model()->showWeekly());
+    EXPECT_EQ(barLabels(view), [&] {
+        QStringList labels;
+        for (const NamedCount &week : view->model()->figures().weeklyDownloads)
+            labels << week.name;
+        return labels;
+    }());
+    EXPECT_GT(barLabels(view).size(), 3);
+    QTest::mouseClick(view->timelineBlock()->monthButton(), Qt::LeftButton);
+    EXPECT_EQ(barLabels(view).size(), 3);
+}
+
+TEST_F(LibraryStatsWindowTest, AnEmptyLibraryShowsZeroesAndNoData)
+{
+    startLibrary();
+    LibraryStatsView *view = showStats();
+    ASSERT_TRUE(waitLoaded(view));
+    for (const char *label : {"downloaded or imported", "platforms", "sources", "projects"})
+        EXPECT_EQ(boxValue(view, QString::fromUtf8(label)), QStringLiteral("0")) << label;
+    // No library folder yet: its size cannot be measured.
+    EXPECT_EQ(boxValue(view, QStringLiteral("disk usage")), QStringLiteral("n/a"));
+    EXPECT_TRUE(badgeNames(view).isEmpty());
+    auto *ring = view->findChild<QChartView *>(QStringLiteral("platformRing"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(qobject_cast<QPieSeries *>(ring->chart()->series().value(0))->count(), 0);
+    EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("noData")), nullptr);
+    QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
+    EXPECT_NE(view->findChild<QLabel *>(QStringLiteral("noData")), nullptr);
+}
+
+TEST_F(LibraryStatsWindowTest, OnePeriodIsARowAndNotAChart)
+{
+    writeLog({row(QStringLiteral("2024-03-04 10:00"), QStringLiteral("a"), QStringLiteral("https://vimeo.com/1"),
+                  QStringLiteral("one.mp4"), QString()),
+              row(QStringLiteral("2024-03-20 10:00"), QStringLiteral("a"), QStringLiteral("https://vimeo.com/2"),
+                  QStringLiteral("two.mp4"), QString())});
+    startLibrary();
+    LibraryStatsView *view = showStats();
+    ASSERT_TRUE(waitLoaded(view));
+    auto *single = view->findChild<QWidget *>(QStringLiteral("singlePeriod"));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->findChild<QLabel *>(QStringLiteral("name"))->text(), QStringLiteral("2024-03"));
+    EXPECT_EQ(single->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(view->findChild<QChartView *>(QStringLiteral("timelineChart")), nullptr);
+    QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
+    EXPECT_EQ(barLabels(view).size(), 2);
+}
+
+TEST_F(LibraryStatsWindowTest, TheReportCountIsReadEachTimeTheWindowIsShown)
+{
+    startLibrary();
+    Defaults::shared().setReportsAnalyzed(1);
+    LibraryStatsView *view = showStats();
+    ASSERT_TRUE(waitLoaded(view));
+    EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("reportsBlock"))->isHidden());
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("1"));
+
+    // Not followed while open; a new window reads it again.
+    Defaults::shared().setReportsAnalyzed(3);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("1"));
+    view->window()->close();
+    view = showStats();
+    ASSERT_TRUE(waitLoaded(view));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("3"));
+}
+
+TEST_F(LibraryStatsWindowTest, TheButtonOpensTheLibraryFolder)
+{
+    startLibrary();
+    OpenedURLs opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    LibraryStatsView *view = showStats();
+    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("openLibraryButton")), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(homePath(QStringLiteral("library")))});
+}
+
+TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
+{
+    startLibrary();
+    LibraryStatsView *view = showStats();
+    ReconcileCoordinator &reconcile = view->model()->reconcile();
+    EXPECT_EQ(view->reconcileSheet(), nullptr);
+    reconcile.setShowSheet(true);
+    QPointer<ReconcileSheet> sheet = view->reconcileSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("library reconcile"));
+    sheet->reject();
+    EXPECT_FALSE(reconcile.showSheet());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+
+    reconcile.setShowSheet(true);
+    sheet = view->reconcileSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    reconcile.setShowSheet(false);
+    EXPECT_TRUE(sheet.isNull() || !sheet->isVisible());
+}
+
+TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
+{
+    startLibrary();
+    auto *model = new LibraryStatsModel(*m_library, *m_watcher, Defaults::shared());
+    QPointer<LibraryStatsModel> watched(model);
+    model->load();
+    delete model;
+    // Both hand-overs arrive now and find no model.
+    QTest::qWait(300);
+    EXPECT_TRUE(watched.isNull());
+}
+
+#include "LibraryStatsWindowTest.moc"
