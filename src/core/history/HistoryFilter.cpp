@@ -51,6 +51,28 @@ QString sortText(const HistoryEntry &entry, SortColumn column)
     return {};
 }
 
+// The place of each entry's text in `column` among all entries' texts, equal texts sharing one.
+std::vector<int> ranksOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
+{
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(entries.size()));
+    for (const HistoryEntry &entry : entries)
+        keys.push_back(keyOf(collator, sortText(entry, column)));
+    std::vector<qsizetype> order(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(),
+              [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<int> ranks(size_t(entries.size()));
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+            ++rank;
+        ranks[size_t(order[i])] = rank;
+    }
+    return ranks;
+}
+
 } // namespace
 
 std::optional<OriginalSource> sourceFor(const HistoryEntry &entry, const SourceSnapshot &sources)
@@ -141,12 +163,10 @@ Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
     m_fields.reserve(entries.size() * searchedFields);
     m_platforms.reserve(entries.size());
     const QCollator collator = caseInsensitiveCollator();
-    m_sortKeys.resize(std::size(textColumns));
-    for (std::vector<QCollatorSortKey> &keys : m_sortKeys)
-        keys.reserve(entries.size());
+    m_sortRanks.reserve(std::size(textColumns));
+    for (const SortColumn column : textColumns)
+        m_sortRanks.push_back(ranksOf(collator, entries, column));
     for (const HistoryEntry &entry : entries) {
-        for (size_t c = 0; c < std::size(textColumns); ++c)
-            m_sortKeys[c].push_back(keyOf(collator, sortText(entry, textColumns[c])));
         const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
                                                 entry.platform.toLower(), entry.date.toLower(),
                                                 entry.displayName.toLower(), entry.projectTag.toLower(),
@@ -163,10 +183,10 @@ Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
     }
 }
 
-const QCollatorSortKey &Index::sortKey(SortColumn column, qsizetype row) const
+int Index::sortRank(SortColumn column, qsizetype row) const
 {
     const auto at = std::find(std::begin(textColumns), std::end(textColumns), column);
-    return m_sortKeys.at(size_t(at - std::begin(textColumns))).at(size_t(row));
+    return m_sortRanks.at(size_t(at - std::begin(textColumns))).at(size_t(row));
 }
 
 bool Index::matches(qsizetype row, const QStringMatcher &lowerQuery) const
@@ -210,30 +230,23 @@ QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index
         });
         return rows;
     }
-    // Collation keys, made once per load when the index has them, so the sort compares bytes
-    // rather than collating each pair.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(rows.size());
-    if (index.size() == entries.size()) {
-        for (qsizetype row : rows)
-            keys.push_back(index.sortKey(query.sortColumn, row));
-    } else {
-        const QCollator collator = caseInsensitiveCollator();
-        for (qsizetype row : rows)
-            keys.push_back(keyOf(collator, sortText(entries.at(row), query.sortColumn)));
-    }
-    std::vector<qsizetype> order(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys, ascending](qsizetype a, qsizetype b) {
-        const int compared = keys[a].compare(keys[b]);
-        return ascending ? compared < 0 : compared > 0;
+    // Places collated once per load when the index has them; without it, collated here.
+    std::vector<int> fallbackRanks;
+    if (index.size() != entries.size())
+        fallbackRanks = ranksOf(caseInsensitiveCollator(), entries, query.sortColumn);
+    const SortColumn column = query.sortColumn;
+    const auto rankOf = [&](qsizetype row) {
+        return fallbackRanks.empty() ? index.sortRank(column, row) : fallbackRanks[size_t(row)];
+    };
+    std::vector<std::pair<int, qsizetype>> ranked;
+    ranked.reserve(size_t(rows.size()));
+    for (qsizetype row : rows)
+        ranked.emplace_back(rankOf(row), row);
+    std::stable_sort(ranked.begin(), ranked.end(), [ascending](const auto &a, const auto &b) {
+        return ascending ? a.first < b.first : b.first < a.first;
     });
-    QList<qsizetype> sorted;
-    sorted.reserve(rows.size());
-    for (qsizetype i : order)
-        sorted.append(rows.at(i));
-    rows = sorted;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] = ranked[size_t(i)].second;
     return rows;
 }
 

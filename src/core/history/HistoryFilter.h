@@ -72,12 +72,14 @@ public:
     // Whether the lower-cased query occurs in one of the row's searched fields.
     bool matches(qsizetype row, const QStringMatcher &lowerQuery) const;
     const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
-    // The collation key of the row's text in a text column (every column but the date).
-    const QCollatorSortKey &sortKey(SortColumn column, qsizetype row) const;
+    // The place of the row's text among all entries' texts in a text column (every column but
+    // the date), in collation order; equal texts share a place.
+    int sortRank(SortColumn column, qsizetype row) const;
 
 private:
-    // Keys of the username, title, platform and label columns, in that order.
-    std::vector<std::vector<QCollatorSortKey>> m_sortKeys;
+    // Places of the username, title, platform and label columns, in that order: collated once
+    // per load, so that a header click sorts integers instead of collation keys.
+    std::vector<std::vector<int>> m_sortRanks;
     QStringList m_haystacks;
     QStringList m_fields; // each field lower-cased, for a query holding the separator
     QStringList m_platforms;
