@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using MainStyle::Tone;
 
 namespace {
@@ -197,6 +199,11 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
             m_adoptFiles(files, window());
     });
     refresh();
+}
+
+UntrackedClipsSheet *LibrarySettingsView::untrackedSheet() const
+{
+    return m_sheet;
 }
 
 void LibrarySettingsView::pickFolder()

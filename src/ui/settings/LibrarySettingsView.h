@@ -27,7 +27,8 @@ public:
                         std::function<void(const QStringList &, QWidget *)> adoptFiles, QWidget *parent = nullptr);
 
     LibraryPaneModel *model() const { return m_model; }
-    UntrackedClipsSheet *untrackedSheet() const { return m_sheet; }
+    // The result sheet while it is open.
+    UntrackedClipsSheet *untrackedSheet() const;
 
     // Runs the folder dialog of "change" and hands its answer to the model.
     void pickFolder();

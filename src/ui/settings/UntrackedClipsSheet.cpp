@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,7 +24,7 @@ UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
     resize(440, 420);
     auto *column = new QVBoxLayout(this);
     const qsizetype count = results.untracked.size();
-    column->addWidget(MainStyle::label(QStringLiteral("%1 untracked clip%2").arg(count).arg(count == 1 ? "" : "s"),
+    column->addWidget(MainStyle::label(QStringLiteral("%1 untracked clip%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")),
                                        13, Tone::Primary, QFont::Medium, this));
     QLabel *where = MainStyle::label(QStringLiteral("in %1 (%2 already in your library)")
                                          .arg(results.folder)
