@@ -7,12 +7,19 @@
 #include "base/Defaults.h"
 #include "media/LibraryWatcher.h"
 #include "records/Library.h"
+#include "widgets/MainStyle.h"
 #include "widgets/Symbols.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 700;
 
 struct TabSpec
 {
@@ -30,17 +37,54 @@ constexpr TabSpec kTabs[SettingsView::TabCount] = {
     {"Advanced", Symbol::SliderHorizontal3},
 };
 
+// Shares the window's fixed width evenly between the tabs, so all six stay in view side by side.
+class EvenTabBar final : public QTabBar
+{
+public:
+    EvenTabBar(int totalWidth, QWidget *parent)
+        : QTabBar(parent)
+        , m_totalWidth(totalWidth)
+    {
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return QSize(m_totalWidth / std::max(count(), 1), QTabBar::tabSizeHint(index).height());
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    int m_totalWidth;
+};
+
+class EvenTabs final : public QTabWidget
+{
+public:
+    explicit EvenTabs(QWidget *parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new EvenTabBar(kWidth - 4, this));
+    }
+};
+
 } // namespace
 
 SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_tabs(new QTabWidget(this))
+    , m_tabs(new EvenTabs(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    setFixedSize(500, 700);
+    setFixedSize(kWidth, kHeight);
+    // All six tabs fit the fixed width side by side; none hides behind scroll arrows.
+    m_tabs->tabBar()->setFont(MainStyle::font(10));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 0px; }"));
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
+    m_tabs->setIconSize(QSize(12, 12));
 
     Library &library = services.library ? *services.library : Library::current();
     LibraryWatcher &watcher = services.watcher ? *services.watcher : LibraryWatcher::shared();
@@ -53,7 +97,7 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
         } else {
             pane = new QWidget(m_tabs);
         }
-        m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 16, this),
+        m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));
     }
 
