@@ -8,6 +8,7 @@
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
+#include "main/AdoptionSheets.h"
 #include "main/MainWindowModel.h"
 #include "main/QueueManagerBackend.h"
 #include "media/BackupManager.h"
@@ -19,6 +20,7 @@
 #include "records/LibraryMigrations.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/WindowSlot.h"
+#include "stats/StatsWindowController.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 #include "tools/ToolInstallFlow.h"
@@ -105,6 +107,13 @@ void Application::startUp()
     m_queue = new QueueManager(*m_library, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
+    SettingsWindowController::shared().useServices(
+        {m_library, m_libraryWatcher.get(), [] { StatsWindowController::shared().showWindow(); },
+         [](const QStringList &files, QWidget *over) {
+             auto *sheet = new BatchAdoptView(files, {}, over);
+             sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->open();
+         }});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
     LaunchTasks::start(*m_library);

@@ -125,7 +125,11 @@ void Library::setFolder(const QString &folder)
 {
     {
         QMutexLocker guard(&m_logLock);
-        Defaults::shared().setDownloadFolderPath(folder);
+        // Back to the default removes the choice, so nothing reads as a folder of its own.
+        if (folder.isEmpty())
+            Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
+        else
+            Defaults::shared().setDownloadFolderPath(folder);
     }
     originalSources().load();
     setLoggedFiles(nullptr);

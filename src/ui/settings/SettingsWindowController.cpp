@@ -1,7 +1,8 @@
 #include "SettingsWindowController.h"
 
+#include "SettingsView.h"
+#include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
-#include "shell/PlaceholderWindow.h"
 
 SettingsWindowController &SettingsWindowController::shared()
 {
@@ -20,5 +21,5 @@ void SettingsWindowController::showWindow()
                                      QStringLiteral("settings window requested"));
     // There is no application menu on this desktop whose settings item could open the window
     // instead, so the controller's own window is the settings window.
-    m_slot.frontOrBuild([] { return new PlaceholderWindow; }, look());
+    m_slot.frontOrBuild([this] { return new SettingsView(m_services, Defaults::shared()); }, look());
 }

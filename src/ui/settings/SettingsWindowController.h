@@ -1,12 +1,18 @@
 #pragma once
 
+#include "SettingsServices.h"
 #include "shell/WindowSlot.h"
 
-// Owns the settings window: fronts it while it is on screen, else builds a fresh one.
+// Owns the settings window: fronts it while it is on screen, else builds a fresh one over the
+// services the application handed it (where none were handed, as in tests, the current library
+// and watcher). GUI thread; one for the process.
 class SettingsWindowController
 {
 public:
     static SettingsWindowController &shared();
+
+    // Used by every window built from now on.
+    void useServices(SettingsServices services) { m_services = std::move(services); }
 
     void showWindow();
     QWidget *window() const { return m_slot.window(); }
@@ -16,4 +22,5 @@ public:
 private:
     SettingsWindowController() = default;
     WindowSlot m_slot;
+    SettingsServices m_services;
 };

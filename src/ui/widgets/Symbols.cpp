@@ -5,6 +5,9 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 // Every symbol is drawn in a 24 x 24 box and scaled to the size asked for.
@@ -229,6 +232,61 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
         p.setBrush(color);
         p.drawRoundedRect(QRectF(2, 2, 20, 20), 4.5, 4.5);
         drawCheck(p, white, 2.4, QRectF(5, 5, 14, 14));
+        break;
+    case Symbol::Gear: {
+        p.setPen(strokePen(color, 2.6));
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = i * M_PI / 4;
+            p.drawLine(QPointF(12 + 7 * std::cos(angle), 12 + 7 * std::sin(angle)),
+                       QPointF(12 + 9.5 * std::cos(angle), 12 + 9.5 * std::sin(angle)));
+        }
+        p.setPen(strokePen(color, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 6.5, 6.5);
+        p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
+        break;
+    }
+    case Symbol::ExternalDrive:
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(2.5, 7, 19, 10), 2.5, 2.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(17.5, 12), 1.3, 1.3);
+        break;
+    case Symbol::FilmStack:
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3, 7, 18, 14), 2, 2);
+        p.drawLine(QPointF(5, 4.5), QPointF(19, 4.5));
+        p.drawLine(QPointF(7, 2), QPointF(17, 2));
+        p.drawLine(QPointF(7.5, 7), QPointF(7.5, 21));
+        p.drawLine(QPointF(16.5, 7), QPointF(16.5, 21));
+        break;
+    case Symbol::WrenchAndScrewdriver:
+        p.setPen(strokePen(color, 2.2));
+        p.drawLine(QPointF(5, 19), QPointF(15, 9));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(color, 1.7));
+        p.drawEllipse(QPointF(17, 7), 3.5, 3.5);
+        p.setPen(strokePen(color, 2.2));
+        p.drawLine(QPointF(5, 5), QPointF(19, 19));
+        break;
+    case Symbol::TextQuote:
+        p.setPen(strokePen(color, 1.8));
+        p.drawLine(QPointF(4, 5), QPointF(4, 19));
+        p.drawLine(QPointF(8, 6), QPointF(20, 6));
+        p.drawLine(QPointF(8, 10.5), QPointF(20, 10.5));
+        p.drawLine(QPointF(8, 15), QPointF(20, 15));
+        p.drawLine(QPointF(8, 19.5), QPointF(15, 19.5));
+        break;
+    case Symbol::SliderHorizontal3:
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        for (const auto &[y, knob] : {std::pair{6.0, 8.0}, std::pair{12.0, 16.0}, std::pair{18.0, 11.0}}) {
+            p.drawLine(QPointF(3, y), QPointF(21, y));
+            p.drawEllipse(QPointF(knob, y), 2.2, 2.2);
+        }
         break;
     }
 }

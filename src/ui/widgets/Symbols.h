@@ -31,6 +31,13 @@ enum class Symbol {
     DocBadgePlus,
     Square,
     CheckmarkSquareFill,
+    // The settings window's tabs
+    Gear,
+    ExternalDrive,
+    FilmStack,
+    WrenchAndScrewdriver,
+    TextQuote,
+    SliderHorizontal3,
 };
 
 namespace Symbols {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class Library;
+class LibraryWatcher;
+
+// What the library pane's model asks of the library: the folder in force, the one writer of the
+// library folder, the log's path and a rescan of the folder. An interface, so that tests can
+// watch what the pane asks for. GUI thread; owned by whoever builds the pane.
+class LibraryPaneBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual QString folder() const = 0;
+    virtual QString logPath() const = 0;
+    // Makes `folder` the library; empty returns to the default folder.
+    virtual void setFolder(const QString &folder) = 0;
+    // One rescan of the library folder; returns at once, the results come later.
+    virtual void requestScan() = 0;
+
+Q_SIGNALS:
+    void folderChanged();
+};
+
+// The backend over the application's library and its watcher.
+class LibraryServicesBackend final : public LibraryPaneBackend
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryServicesBackend)
+
+public:
+    LibraryServicesBackend(Library &library, LibraryWatcher &watcher, QObject *parent = nullptr);
+
+    QString folder() const override;
+    QString logPath() const override;
+    void setFolder(const QString &folder) override;
+    void requestScan() override;
+
+private:
+    Library &m_library;
+    LibraryWatcher &m_watcher;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "UntrackedScan.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Defaults;
+class LibraryPaneBackend;
+
+// The state and actions of the settings window's Library pane, without widgets: the folder in
+// force and the reset to the default, the recent libraries, the rebuild row, the file location
+// mode and the untracked-clips scan with its result. The settings keys stay the truth: a write
+// made elsewhere (the folder, the recent list, the mode) shows at once through changed().
+//
+// GUI thread. Made by the pane's widget, which owns it; the backend and the settings outlive it.
+// The untracked scan runs on the thread pool; its result is dropped if the model is gone.
+class LibraryPaneModel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryPaneModel)
+
+public:
+    static constexpr QLatin1String externalFriendly{"externalFriendly"};
+    static constexpr QLatin1String strictLocal{"strictLocal"};
+
+    LibraryPaneModel(LibraryPaneBackend &backend, Defaults &defaults, QObject *parent = nullptr);
+
+    // --- What the pane shows ------------------------------------------------------------------
+
+    // The folder in force, the home folder shown as "~".
+    QString folderText() const;
+    // Whether a folder of the user's own is stored (even the default one, spelled out).
+    bool canReset() const;
+    std::optional<QString> moveStatus() const { return m_moveStatus; }
+    QStringList recentFolders() const;
+    QStringList recentFoldersExcludingCurrent() const;
+    // A recent folder as its button reads.
+    static QString shownPath(const QString &path);
+
+    bool rebuildFlashed() const { return m_rebuildFlashed; }
+    std::optional<QString> rebuildError() const { return m_rebuildError; }
+    QString rebuildExplanation() const;
+
+    QString locationMode() const;
+    bool isStrictLocal() const;
+    QString locationModeExplanation() const;
+
+    bool isScanningUntracked() const { return m_scanning; }
+    const std::optional<UntrackedScanResults> &untrackedResults() const { return m_untracked; }
+
+    // --- Actions ------------------------------------------------------------------------------
+
+    // Back to the default folder through the library's folder writer; moves no file and keeps
+    // the recent list.
+    void resetToDefault();
+    void addToRecent(const QString &folder);
+    // The folder the "change" dialog returned: nothing when it is the folder in force, otherwise
+    // a switch to it (the files stay where they are; the folder left is offered as recent).
+    void pickFolder(const QString &chosen);
+    // Makes `folder` the library, recording the folder left in the recent list.
+    void switchFolder(const QString &folder);
+    void rebuildFromMaster();
+    // Stores the mode and asks for one rescan when it differs from the stored one.
+    void setLocationMode(const QString &mode);
+    // Scans `folder` off the GUI thread; the result opens the sheet.
+    void scanForUntracked(const QString &folder);
+    // The sheet's answers: both close it by clearing the result.
+    void adoptSelected(const QStringList &files);
+    void dismissUntracked();
+
+Q_SIGNALS:
+    void changed();
+    // The ticked files of the untracked-clips sheet go to the batch adoption sheet.
+    void adoptRequested(const QStringList &files);
+
+private:
+    LibraryPaneBackend &m_backend;
+    Defaults &m_defaults;
+    std::optional<QString> m_moveStatus;
+    bool m_rebuildFlashed = false;
+    std::optional<QString> m_rebuildError;
+    bool m_scanning = false;
+    std::optional<UntrackedScanResults> m_untracked;
+};

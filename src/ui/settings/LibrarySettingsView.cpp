@@ -1,0 +1,307 @@
+#include "LibrarySettingsView.h"
+
+#include "LibraryPaneModel.h"
+#include "UntrackedClipsSheet.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MainStyle.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+using MainStyle::Tone;
+
+namespace {
+
+// Paths wider than this lose their middle, so the row's buttons keep their place.
+constexpr int kPathWidth = 320;
+
+QFrame *group(QWidget *parent)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+QPushButton *bordered(const QString &text, const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFont(MainStyle::font(11));
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QString elidedPath(const QLabel *label, const QString &path, int width)
+{
+    return label->fontMetrics().elidedText(path, Qt::ElideMiddle, width);
+}
+
+// A title over a one-line explanation, a flexible space and the trailing control.
+QHBoxLayout *titledRow(QLabel *title, QLabel *explanation, QWidget *trailing)
+{
+    auto *row = new QHBoxLayout;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(title);
+    column->addWidget(explanation);
+    row->addLayout(column);
+    row->addStretch(1);
+    row->addWidget(trailing, 0, Qt::AlignVCenter);
+    return row;
+}
+
+} // namespace
+
+LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<void()> showStats,
+                                         std::function<void(const QStringList &, QWidget *)> adoptFiles,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_showStats(std::move(showStats))
+    , m_adoptFiles(std::move(adoptFiles))
+{
+    m_model->setParent(this);
+    auto *form = new QVBoxLayout(this);
+    form->setSpacing(12);
+
+    // 1: the download folder.
+    {
+        QFrame *box = group(this);
+        auto *row = new QHBoxLayout(box);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(3);
+        column->addWidget(MainStyle::label(QStringLiteral("download folder"), 13, Tone::Primary, QFont::Normal, box));
+        m_path = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, box);
+        m_path->setFont(MainStyle::monoFont(10));
+        m_path->setObjectName(QStringLiteral("folderPath"));
+        column->addWidget(m_path);
+        m_moveStatus = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, box);
+        m_moveStatus->setObjectName(QStringLiteral("moveStatus"));
+        column->addWidget(m_moveStatus);
+        row->addLayout(column);
+        row->addStretch(1);
+        m_reset = MainStyle::plainButton(QStringLiteral("reset"), 11, Tone::Secondary, QFont::Normal, box);
+        m_reset->setObjectName(QStringLiteral("reset"));
+        row->addWidget(m_reset);
+        row->addSpacing(8);
+        QPushButton *change = bordered(QStringLiteral("change"), "change", box);
+        row->addWidget(change);
+        form->addWidget(box);
+        connect(m_reset, &QPushButton::clicked, this, [this] { m_model->resetToDefault(); });
+        connect(change, &QPushButton::clicked, this, &LibrarySettingsView::pickFolder);
+    }
+
+    // 2: the recent libraries, left out while there is none to show.
+    {
+        m_recentSection = new QWidget(this);
+        m_recentSection->setObjectName(QStringLiteral("recentLibraries"));
+        auto *column = new QVBoxLayout(m_recentSection);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(MainStyle::label(QStringLiteral("recent libraries"), 10, Tone::Tertiary, QFont::Normal,
+                                           m_recentSection));
+        QFrame *box = group(m_recentSection);
+        m_recentList = new QVBoxLayout(box);
+        column->addWidget(box);
+        form->addWidget(m_recentSection);
+    }
+
+    // 3: the stats and rebuild rows.
+    {
+        QFrame *box = group(this);
+        auto *column = new QVBoxLayout(box);
+        QPushButton *stats = bordered(QStringLiteral("view stats"), "viewStats", box);
+        column->addLayout(titledRow(
+            MainStyle::label(QStringLiteral("library stats"), 13, Tone::Primary, QFont::Normal, box),
+            MainStyle::label(QStringLiteral("clips downloaded, platforms, sources, disk usage"), 11, Tone::Secondary,
+                             QFont::Normal, box),
+            stats));
+        m_rebuildTitle = MainStyle::label(QStringLiteral("rebuild from master log"), 13, Tone::Primary, QFont::Normal, box);
+        m_rebuildExplanation = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, box);
+        m_rebuildExplanation->setObjectName(QStringLiteral("rebuildExplanation"));
+        QPushButton *rebuild = bordered(QStringLiteral("rebuild"), "rebuild", box);
+        column->addLayout(titledRow(m_rebuildTitle, m_rebuildExplanation, rebuild));
+        form->addWidget(box);
+        connect(stats, &QPushButton::clicked, this, [this] {
+            if (m_showStats)
+                m_showStats();
+        });
+        connect(rebuild, &QPushButton::clicked, this, [this] { m_model->rebuildFromMaster(); });
+    }
+
+    // 4: library integrity.
+    {
+        form->addWidget(MainStyle::label(QStringLiteral("library integrity"), 12, Tone::Primary, QFont::DemiBold, this));
+        QFrame *box = group(this);
+        auto *column = new QVBoxLayout(box);
+        auto *picker = new QHBoxLayout;
+        picker->addWidget(MainStyle::label(QStringLiteral("file location mode"), 11, Tone::Primary, QFont::Normal, box));
+        picker->addStretch(1);
+        m_mode = new QButtonGroup(this);
+        m_mode->setExclusive(true);
+        const std::pair<QString, QLatin1String> segments[] = {
+            {QStringLiteral("allow external files"), LibraryPaneModel::externalFriendly},
+            {QStringLiteral("home library only"), LibraryPaneModel::strictLocal},
+        };
+        auto *segmented = new QHBoxLayout;
+        segmented->setSpacing(0);
+        for (const auto &segment : segments) {
+            QPushButton *button = bordered(segment.first, segment.second.data(), box);
+            button->setCheckable(true);
+            m_mode->addButton(button);
+            segmented->addWidget(button);
+            connect(button, &QPushButton::clicked, this,
+                    [this, value = QString(segment.second)] { m_model->setLocationMode(value); });
+        }
+        picker->addLayout(segmented);
+        column->addLayout(picker);
+        m_modeExplanation = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, box);
+        m_modeExplanation->setObjectName(QStringLiteral("modeExplanation"));
+        m_modeExplanation->setWordWrap(true);
+        column->addWidget(m_modeExplanation);
+        form->addWidget(box);
+    }
+
+    // 5: untracked clips.
+    {
+        QFrame *box = group(this);
+        auto *column = new QVBoxLayout(box);
+        auto *trailing = new QWidget(box);
+        auto *stack = new QHBoxLayout(trailing);
+        stack->setContentsMargins(0, 0, 0, 0);
+        m_scan = bordered(QStringLiteral("scan folder..."), "scanFolder", trailing);
+        m_scanning = new QWidget(trailing);
+        m_scanning->setObjectName(QStringLiteral("scanIndicator"));
+        m_scanning->setFixedWidth(60);
+        auto *spinnerRow = new QHBoxLayout(m_scanning);
+        spinnerRow->setContentsMargins(0, 0, 0, 0);
+        spinnerRow->addWidget(new BusySpinner(14, m_scanning), 0, Qt::AlignCenter);
+        stack->addWidget(m_scan);
+        stack->addWidget(m_scanning);
+        column->addLayout(titledRow(
+            MainStyle::label(QStringLiteral("find untracked clips"), 13, Tone::Primary, QFont::Normal, box),
+            MainStyle::label(QStringLiteral("scan a folder for media files that aren't in your library yet"), 11,
+                             Tone::Secondary, QFont::Normal, box),
+            trailing));
+        form->addWidget(box);
+        connect(m_scan, &QPushButton::clicked, this, &LibrarySettingsView::scanForUntracked);
+    }
+    form->addStretch(1);
+
+    connect(m_model, &LibraryPaneModel::changed, this, &LibrarySettingsView::refresh);
+    connect(m_model, &LibraryPaneModel::adoptRequested, this, [this](const QStringList &files) {
+        if (m_adoptFiles)
+            m_adoptFiles(files, window());
+    });
+    refresh();
+}
+
+UntrackedClipsSheet *LibrarySettingsView::untrackedSheet() const
+{
+    return m_sheet;
+}
+
+void LibrarySettingsView::pickFolder()
+{
+    QPointer<LibraryPaneModel> model = m_model;
+    FileDialogs::chooseFolder(window(), QStringLiteral("choose download folder for Corvantis"), QStringLiteral("choose"),
+                              [model](const QString &path) {
+                                  if (model)
+                                      model->pickFolder(path);
+                              });
+}
+
+void LibrarySettingsView::scanForUntracked()
+{
+    QPointer<LibraryPaneModel> model = m_model;
+    FileDialogs::chooseFolder(window(), QStringLiteral("choose a folder to scan for media files"), QString(),
+                              [model](const QString &path) {
+                                  if (model)
+                                      model->scanForUntracked(path);
+                              });
+}
+
+void LibrarySettingsView::refresh()
+{
+    const QString path = m_model->folderText();
+    m_path->setText(elidedPath(m_path, path, kPathWidth));
+    m_path->setToolTip(path);
+    m_moveStatus->setVisible(m_model->moveStatus().has_value());
+    m_moveStatus->setText(m_model->moveStatus().value_or(QString()));
+    m_reset->setVisible(m_model->canReset());
+
+    refreshRecent();
+
+    MainStyle::setTone(m_rebuildTitle, m_model->rebuildFlashed() ? Tone::Accent : Tone::Primary);
+    m_rebuildExplanation->setText(m_model->rebuildExplanation());
+
+    const QString mode = m_model->isStrictLocal() ? QString(LibraryPaneModel::strictLocal)
+                                                  : QString(LibraryPaneModel::externalFriendly);
+    for (QAbstractButton *button : m_mode->buttons())
+        button->setChecked(button->objectName() == mode);
+    m_modeExplanation->setText(m_model->locationModeExplanation());
+
+    m_scan->setVisible(!m_model->isScanningUntracked());
+    m_scanning->setVisible(m_model->isScanningUntracked());
+
+    refreshSheet();
+}
+
+void LibrarySettingsView::refreshRecent()
+{
+    const QStringList recent = m_model->recentFoldersExcludingCurrent();
+    m_recentSection->setVisible(!recent.isEmpty());
+    if (recent == m_recentShown)
+        return;
+    m_recentShown = recent;
+    // A button may be the one being clicked: it goes once its click has been handled.
+    while (QLayoutItem *item = m_recentList->takeAt(0)) {
+        if (QWidget *button = item->widget()) {
+            button->hide();
+            button->deleteLater();
+        }
+        delete item;
+    }
+    for (const QString &folder : recent) {
+        const QString shown = LibraryPaneModel::shownPath(folder);
+        QPushButton *button = MainStyle::plainButton(QString(), 11, Tone::Secondary, QFont::Normal,
+                                                     m_recentList->parentWidget());
+        button->setFont(MainStyle::monoFont(11));
+        button->setText(button->fontMetrics().elidedText(shown, Qt::ElideMiddle, 420));
+        button->setToolTip(folder);
+        button->setObjectName(folder);
+        m_recentList->addWidget(button, 0, Qt::AlignLeft);
+        connect(button, &QPushButton::clicked, this, [this, folder] { m_model->switchFolder(folder); });
+    }
+}
+
+void LibrarySettingsView::refreshSheet()
+{
+    const auto &results = m_model->untrackedResults();
+    if (results && !m_sheet) {
+        QPointer<LibraryPaneModel> model = m_model;
+        m_sheet = new UntrackedClipsSheet(
+            *results,
+            [model](const QStringList &files) {
+                if (model)
+                    model->adoptSelected(files);
+            },
+            [model] {
+                if (model)
+                    model->dismissUntracked();
+            },
+            this);
+        m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_sheet->open();
+    } else if (!results && m_sheet) {
+        UntrackedClipsSheet *sheet = m_sheet;
+        m_sheet = nullptr;
+        if (sheet->isVisible())
+            sheet->reject();
+    }
+}

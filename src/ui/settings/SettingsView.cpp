@@ -1,0 +1,120 @@
+#include "SettingsView.h"
+
+#include "LibraryPaneBackend.h"
+#include "LibraryPaneModel.h"
+#include "LibrarySettingsView.h"
+#include "SettingsServices.h"
+#include "base/Defaults.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 700;
+
+struct TabSpec
+{
+    const char *label;
+    Symbol symbol;
+};
+
+// In tag order: the tag of a tab is its index.
+constexpr TabSpec kTabs[SettingsView::TabCount] = {
+    {"General", Symbol::Gear},
+    {"Library", Symbol::ExternalDrive},
+    {"Proxies", Symbol::FilmStack},
+    {"Diagnostics", Symbol::WrenchAndScrewdriver},
+    {"Attribution", Symbol::TextQuote},
+    {"Advanced", Symbol::SliderHorizontal3},
+};
+
+// Shares the window's fixed width evenly between the tabs, so all six stay in view side by side.
+class EvenTabBar final : public QTabBar
+{
+public:
+    EvenTabBar(int totalWidth, QWidget *parent)
+        : QTabBar(parent)
+        , m_totalWidth(totalWidth)
+    {
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        return QSize(m_totalWidth / std::max(count(), 1), QTabBar::tabSizeHint(index).height());
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    int m_totalWidth;
+};
+
+class EvenTabs final : public QTabWidget
+{
+public:
+    explicit EvenTabs(QWidget *parent)
+        : QTabWidget(parent)
+    {
+        setTabBar(new EvenTabBar(kWidth - 4, this));
+    }
+};
+
+} // namespace
+
+SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(defaults)
+    , m_tabs(new EvenTabs(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+    setFixedSize(kWidth, kHeight);
+    // All six tabs fit the fixed width side by side; none hides behind scroll arrows.
+    m_tabs->tabBar()->setFont(MainStyle::font(10));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 0px; }"));
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
+    m_tabs->setIconSize(QSize(12, 12));
+
+    Library &library = services.library ? *services.library : Library::current();
+    LibraryWatcher &watcher = services.watcher ? *services.watcher : LibraryWatcher::shared();
+    for (int tag = 0; tag < TabCount; ++tag) {
+        QWidget *pane = nullptr;
+        if (tag == LibraryTab) {
+            auto *backend = new LibraryServicesBackend(library, watcher, this);
+            pane = new LibrarySettingsView(new LibraryPaneModel(*backend, defaults), services.showStats,
+                                           services.adoptFiles, m_tabs);
+        } else {
+            pane = new QWidget(m_tabs);
+        }
+        m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
+                       QString::fromLatin1(kTabs[tag].label));
+    }
+
+    showStoredTab();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tag) {
+        if (tag >= 0 && tag != m_defaults.settingsSelectedTab())
+            m_defaults.setSettingsSelectedTab(tag);
+    });
+    connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
+        if (key == Defaults::Key::SettingsSelectedTab)
+            showStoredTab();
+    });
+}
+
+void SettingsView::showStoredTab()
+{
+    const qint64 stored = m_defaults.settingsSelectedTab();
+    // A stored tag that names no tab shows the first one.
+    m_tabs->setCurrentIndex(stored >= 0 && stored < TabCount ? int(stored) : General);
+}

@@ -1,0 +1,78 @@
+#include "FileDialogs.h"
+
+#include <QFileDialog>
+
+namespace FileDialogs {
+
+namespace {
+
+struct TestAnswer
+{
+    bool pending = false;
+    std::optional<QString> path;
+};
+
+TestAnswer &testAnswer()
+{
+    static TestAnswer answer;
+    return answer;
+}
+
+// True when a test answered this dialog (the callback has then run, or not, as answered).
+bool answeredForTest(const std::function<void(const QString &)> &onChosen)
+{
+    TestAnswer &answer = testAnswer();
+    if (!answer.pending)
+        return false;
+    answer.pending = false;
+    const std::optional<QString> path = std::move(answer.path);
+    answer.path.reset();
+    if (path && !path->isEmpty())
+        onChosen(*path);
+    return true;
+}
+
+void openDialog(QFileDialog *dialog, std::function<void(const QString &)> onChosen)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [onChosen = std::move(onChosen)](const QString &path) {
+                         if (!path.isEmpty())
+                             onChosen(path);
+                     });
+    dialog->open();
+}
+
+} // namespace
+
+void setNextAnswerForTesting(std::optional<QString> answer)
+{
+    testAnswer() = {true, std::move(answer)};
+}
+
+void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    auto *dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (!nameFilter.isEmpty())
+        dialog->setNameFilter(nameFilter);
+    openDialog(dialog, std::move(onChosen));
+}
+
+void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
+                  std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    auto *dialog = new QFileDialog(parent, message);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, acceptLabel);
+    openDialog(dialog, std::move(onChosen));
+}
+
+} // namespace FileDialogs

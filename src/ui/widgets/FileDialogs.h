@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The file and folder dialogs of every window. A dialog is modal to its window but never blocks
+// the event loop: the answer comes through the callback, and a cancelled dialog calls nothing.
+// GUI thread.
+//
+// Tests answer the next dialog without showing one, whichever kind it is.
+namespace FileDialogs {
+
+// One existing file; `nameFilter` as QFileDialog takes it (empty: any file).
+void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(const QString &path)> onChosen);
+
+// One existing folder (a new one may be made in the dialog); `message` is the dialog's title.
+void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
+                  std::function<void(const QString &path)> onChosen);
+
+// The next dialog asked for is answered at once: a path chooses it, none cancels.
+void setNextAnswerForTesting(std::optional<QString> answer);
+
+} // namespace FileDialogs

@@ -1,0 +1,215 @@
+#include "base/Defaults.h"
+#include "records/Library.h"
+#include "settings/LibraryPaneModel.h"
+#include "settings/LibrarySettingsView.h"
+#include "settings/UntrackedClipsSheet.h"
+#include "widgets/FileDialogs.h"
+
+#include "LibraryPaneSpy.h"
+#include "TempHome.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibraryPaneTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        library = std::make_unique<Library>();
+        backend = std::make_unique<LibraryPaneSpy>(*library);
+    }
+    void TearDown() override
+    {
+        backend.reset();
+        library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    // A pane over the spy; the files handed to the batch adoption sheet land in `adopted`.
+    std::unique_ptr<LibrarySettingsView> makePane()
+    {
+        auto pane = std::make_unique<LibrarySettingsView>(
+            new LibraryPaneModel(*backend, Defaults::shared()), [] {},
+            [this](const QStringList &files, QWidget *) { adopted.append(files); });
+        pane->show();
+        return pane;
+    }
+
+    template <typename T = QWidget>
+    static T *find(const QWidget *pane, const QString &name)
+    {
+        T *w = pane->findChild<T *>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+
+    std::unique_ptr<Library> library;
+    std::unique_ptr<LibraryPaneSpy> backend;
+    QList<QStringList> adopted;
+};
+
+TEST_F(LibraryPaneTest, AFreshInstallShowsTheDefaultFolderAndNothingToUndo)
+{
+    auto pane = makePane();
+    EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Videos/Corvantis"));
+    EXPECT_FALSE(find(pane.get(), QStringLiteral("reset"))->isVisible());
+    EXPECT_FALSE(find(pane.get(), QStringLiteral("moveStatus"))->isVisible());
+    EXPECT_FALSE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
+    EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"))->text(),
+              QStringLiteral("restore working log from permanent backup"));
+    EXPECT_TRUE(find<QAbstractButton>(pane.get(), QStringLiteral("externalFriendly"))->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>(pane.get(), QStringLiteral("strictLocal"))->isChecked());
+}
+
+TEST_F(LibraryPaneTest, ResetWritesTheDefaultOnceThroughTheLibraryAndKeepsTheRecentList)
+{
+    library->setFolder(homePath(QStringLiteral("Clips")));
+    Defaults::shared().setRecentLibraryFolders(QStringLiteral("/mnt/old"));
+    auto pane = makePane();
+    LibraryPaneModel &model = *pane->model();
+    EXPECT_EQ(model.folderText(), QStringLiteral("~/Clips"));
+    QWidget *reset = find(pane.get(), QStringLiteral("reset"));
+    ASSERT_TRUE(reset->isVisible());
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(backend->foldersWritten, QStringList{QString()});
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::DownloadFolderPath));
+    EXPECT_EQ(model.moveStatus(), QStringLiteral("reset to default"));
+    EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("moveStatus"))->text(), QStringLiteral("reset to default"));
+    EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Videos/Corvantis"));
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_EQ(Defaults::shared().recentLibraryFolders(), QStringLiteral("/mnt/old"));
+    EXPECT_EQ(model.recentFoldersExcludingCurrent(), QStringList{QStringLiteral("/mnt/old")});
+
+    // Written elsewhere, even as the default folder spelled out, the choice can be undone again.
+    Defaults::shared().setDownloadFolderPath(Library::defaultFolder());
+    EXPECT_TRUE(reset->isVisible());
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(backend->foldersWritten.size(), 2);
+    EXPECT_EQ(library->folder(), Library::defaultFolder());
+    EXPECT_FALSE(reset->isVisible());
+}
+
+TEST_F(LibraryPaneTest, AModeChangeIsStoredExplainedAndRescansOnce)
+{
+    auto pane = makePane();
+    auto *strict = find<QAbstractButton>(pane.get(), QStringLiteral("strictLocal"));
+    auto *explanation = find<QLabel>(pane.get(), QStringLiteral("modeExplanation"));
+    EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("allow external files:")));
+
+    QTest::mouseClick(strict, Qt::LeftButton);
+    EXPECT_EQ(Defaults::shared().reconcileLibraryLocationMode(), QStringLiteral("strictLocal"));
+    EXPECT_EQ(explanation->text(),
+              QStringLiteral("home library only: warn when a logged file is missing from your Corvantis library folder."));
+    EXPECT_EQ(backend->scansRequested, 1);
+
+    // The segment already chosen changes nothing.
+    QTest::mouseClick(strict, Qt::LeftButton);
+    EXPECT_EQ(backend->scansRequested, 1);
+
+    // An unexpected stored value reads as the friendly mode.
+    Defaults::shared().setReconcileLibraryLocationMode(QStringLiteral("sideways"));
+    EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("allow external files:")));
+    EXPECT_TRUE(find<QAbstractButton>(pane.get(), QStringLiteral("externalFriendly"))->isChecked());
+}
+
+TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichClosingClears)
+{
+    writeFile(QStringLiteral("outside/one.mp4"), "x");
+    auto pane = makePane();
+    QWidget *scan = find(pane.get(), QStringLiteral("scanFolder"));
+    QWidget *indicator = find(pane.get(), QStringLiteral("scanIndicator"));
+    EXPECT_FALSE(indicator->isVisible());
+
+    FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
+    QTest::mouseClick(scan, Qt::LeftButton);
+    EXPECT_TRUE(pane->model()->isScanningUntracked());
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_FALSE(scan->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_FALSE(indicator->isVisible());
+    ASSERT_TRUE(pane->model()->untrackedResults());
+    EXPECT_EQ(pane->model()->untrackedResults()->untracked, QStringList{homePath(QStringLiteral("outside/one.mp4"))});
+
+    QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
+    sheet->reject();
+    EXPECT_FALSE(pane->model()->untrackedResults());
+    EXPECT_TRUE(adopted.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.isNull());
+
+    // A cancelled dialog starts nothing.
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
+    QTest::mouseClick(scan, Qt::LeftButton);
+    EXPECT_FALSE(pane->model()->isScanningUntracked());
+}
+
+TEST_F(LibraryPaneTest, AdoptSelectedHandsExactlyTheTickedFilesOnAndClosesTheSheet)
+{
+    for (const char *name : {"a.mp4", "b.mov", "c.wav"})
+        writeFile(QStringLiteral("outside/") + QLatin1String(name), "x");
+    auto pane = makePane();
+    FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
+    QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+
+    UntrackedClipsSheet *sheet = pane->untrackedSheet();
+    ASSERT_EQ(sheet->list()->count(), 3);
+    EXPECT_FALSE(sheet->adoptButton()->isEnabled());
+    sheet->list()->item(0)->setCheckState(Qt::Checked);
+    sheet->list()->item(2)->setCheckState(Qt::Checked);
+    QTest::mouseClick(sheet->adoptButton(), Qt::LeftButton);
+
+    ASSERT_EQ(adopted.size(), 1);
+    EXPECT_EQ(adopted.first(), (QStringList{homePath(QStringLiteral("outside/a.mp4")),
+                                            homePath(QStringLiteral("outside/c.wav"))}));
+    EXPECT_FALSE(pane->model()->untrackedResults());
+    EXPECT_EQ(pane->untrackedSheet(), nullptr);
+}
+
+TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitchesBack)
+{
+    const QString first = homePath(QStringLiteral("First"));
+    const QString second = homePath(QStringLiteral("Second"));
+    library->setFolder(first);
+    auto pane = makePane();
+
+    // The folder in force, picked again, changes nothing.
+    FileDialogs::setNextAnswerForTesting(first);
+    QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
+    EXPECT_EQ(backend->foldersWritten.size(), 0);
+
+    FileDialogs::setNextAnswerForTesting(second);
+    QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
+    EXPECT_EQ(library->folder(), second);
+    EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Second"));
+    ASSERT_TRUE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
+
+    QTest::mouseClick(find(pane.get(), first), Qt::LeftButton);
+    EXPECT_EQ(library->folder(), first);
+    EXPECT_EQ(pane->model()->recentFoldersExcludingCurrent(), QStringList{second});
+}
+
+TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
+{
+    auto pane = makePane();
+    auto *explanation = find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"));
+    QTest::mouseClick(find(pane.get(), QStringLiteral("rebuild")), Qt::LeftButton);
+    EXPECT_EQ(explanation->text(), QStringLiteral("no master log found"));
+    EXPECT_FALSE(pane->model()->rebuildFlashed());
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "base/Defaults.h"
+#include "records/Library.h"
+#include "settings/FolderText.h"
+#include "settings/LibraryPaneModel.h"
+
+#include "LibraryPaneSpy.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Folders are letters, each a folder below the temporary home.
+struct RecentCase
+{
+    const char *name;
+    const char *storedBefore; // the recent list as found, raw
+    QStringList switches;     // the first is the folder in force at the start
+    QString storedAfter;      // letters joined with "|||", or raw
+    QStringList listed;
+};
+
+void PrintTo(const RecentCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecentLibrariesTest : public TempHomeTest, public ::testing::WithParamInterface<RecentCase>
+{
+protected:
+    QString folderOf(const QString &letter) const { return homePath(QStringLiteral("libraries/") + letter); }
+    QStringList foldersOf(const QStringList &letters) const
+    {
+        QStringList folders;
+        for (const QString &letter : letters)
+            folders.append(letter.startsWith(QLatin1Char('/')) ? letter : folderOf(letter));
+        return folders;
+    }
+};
+
+TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
+{
+    const RecentCase &c = GetParam();
+    Library library;
+    LibraryPaneSpy backend(library);
+    LibraryPaneModel model(backend, Defaults::shared());
+    Defaults::shared().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));
+    if (!c.switches.isEmpty())
+        library.setFolder(folderOf(c.switches.first()));
+    for (const QString &letter : c.switches.mid(1))
+        model.switchFolder(folderOf(letter));
+
+    // Letters name folders below the home; a text with slashes is compared as it stands.
+    const QString stored = c.storedAfter.contains(QLatin1Char('/'))
+        ? c.storedAfter
+        : foldersOf(c.storedAfter.split(QStringLiteral("|||"), Qt::SkipEmptyParts)).join(QStringLiteral("|||"));
+    EXPECT_EQ(Defaults::shared().recentLibraryFolders(), stored);
+    EXPECT_EQ(model.recentFoldersExcludingCurrent(), foldersOf(c.listed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, RecentLibrariesTest,
+    ::testing::Values(
+        RecentCase{"AToBToC", "", {"A", "B", "C"}, "B|||A", {"B", "A"}},
+        RecentCase{"BackToAFromTheList", "", {"A", "B", "C", "A"}, "C|||B|||A", {"C", "B"}},
+        RecentCase{"BackAndForthKeepsEachOnce", "", {"A", "B", "A", "B"}, "A|||B", {"A"}},
+        RecentCase{"SixFoldersKeepTheFiveNewest", "", {"A", "B", "C", "D", "E", "F", "G"}, "F|||E|||D|||C|||B",
+                   {"F", "E", "D", "C", "B"}},
+        RecentCase{"EmptyPiecesAreDropped", "|||/x||||||/y", {}, "|||/x||||||/y", {"/x", "/y"}}),
+    [](const ::testing::TestParamInfo<RecentCase> &info) { return std::string(info.param.name); });
+
+struct HomeCase
+{
+    const char *name;
+    QString path;
+    QString home;
+    QString shown;
+};
+
+void PrintTo(const HomeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FolderTextTest : public ::testing::TestWithParam<HomeCase>
+{
+};
+
+TEST_P(FolderTextTest, OnlyALeadingHomeFolderReadsAsTilde)
+{
+    const HomeCase &c = GetParam();
+    EXPECT_EQ(FolderText::withTilde(c.path, c.home), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, FolderTextTest,
+    ::testing::Values(HomeCase{"UnderHome", "/home/ed/Movies/Clips", "/home/ed", "~/Movies/Clips"},
+                      HomeCase{"HomeItself", "/home/ed", "/home/ed", "~"},
+                      HomeCase{"HomeWrittenWithASlash", "/home/ed/Videos", "/home/ed/", "~/Videos"},
+                      HomeCase{"ALongerNameIsNotHome", "/home/edward/Movies", "/home/ed", "/home/edward/Movies"},
+                      HomeCase{"OutsideHome", "/mnt/nas/home/ed/Clips", "/home/ed", "/mnt/nas/home/ed/Clips"}),
+    [](const ::testing::TestParamInfo<HomeCase> &info) { return std::string(info.param.name); });
+
+} // namespace

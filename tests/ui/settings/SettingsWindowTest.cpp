@@ -1,0 +1,104 @@
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindowController.h"
+
+#include "TempHome.h"
+
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsWindowTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        if (QWidget *window = controller().window())
+            window->close();
+        TempHomeTest::TearDown();
+    }
+
+    static SettingsWindowController &controller() { return SettingsWindowController::shared(); }
+
+    // The tabs of the window the controller shows now.
+    static QTabWidget *tabs()
+    {
+        auto *view = qobject_cast<SettingsView *>(controller().window());
+        EXPECT_NE(view, nullptr);
+        return view ? view->tabs() : nullptr;
+    }
+
+    static void reopen()
+    {
+        controller().window()->close();
+        controller().showWindow();
+    }
+};
+
+TEST_F(SettingsWindowTest, SixTabsInOrderOpeningOnGeneralWithoutAStoredChoice)
+{
+    controller().showWindow();
+    QTabWidget *t = tabs();
+    ASSERT_NE(t, nullptr);
+    const QStringList labels{QStringLiteral("General"), QStringLiteral("Library"), QStringLiteral("Proxies"),
+                             QStringLiteral("Diagnostics"), QStringLiteral("Attribution"), QStringLiteral("Advanced")};
+    ASSERT_EQ(t->count(), labels.size());
+    for (int tag = 0; tag < t->count(); ++tag) {
+        EXPECT_EQ(t->tabText(tag), labels.at(tag));
+        EXPECT_FALSE(t->tabIcon(tag).isNull());
+    }
+    EXPECT_EQ(t->currentIndex(), 0);
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::SettingsSelectedTab));
+}
+
+TEST_F(SettingsWindowTest, TheTabChosenLastOpensAgainAlsoAfterARestart)
+{
+    controller().showWindow();
+    tabs()->setCurrentIndex(SettingsView::Proxies);
+    EXPECT_EQ(Defaults::shared().settingsSelectedTab(), SettingsView::Proxies);
+
+    reopen();
+    EXPECT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
+
+    // A restart reads the same file afresh.
+    const QString file = Defaults::shared().fileName();
+    Defaults::shared().sync();
+    Defaults::shared().useFile(file);
+    reopen();
+    EXPECT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
+}
+
+TEST_F(SettingsWindowTest, TheToursStoredZeroShowsGeneralAlsoInAnOpenWindow)
+{
+    // The application's observer of the settings request, as start-up wires it.
+    QObject context;
+    QObject::connect(&AppBus::shared(), &AppBus::openSettingsWindow, &context,
+                     [] { SettingsWindowController::shared().showWindow(); });
+
+    Defaults::shared().setSettingsSelectedTab(SettingsView::Proxies);
+    controller().showWindow();
+    QWidget *open = controller().window();
+    ASSERT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
+
+    Defaults::shared().setSettingsSelectedTab(0);
+    Q_EMIT AppBus::shared().openSettingsWindow();
+    EXPECT_EQ(controller().window(), open);
+    EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
+
+    tabs()->setCurrentIndex(SettingsView::Proxies);
+    controller().window()->close();
+    Defaults::shared().setSettingsSelectedTab(0);
+    Q_EMIT AppBus::shared().openSettingsWindow();
+    EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
+}
+
+TEST_F(SettingsWindowTest, AStoredTagOfNoTabShowsGeneral)
+{
+    Defaults::shared().setSettingsSelectedTab(9);
+    controller().showWindow();
+    EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
+}
+
+} // namespace
