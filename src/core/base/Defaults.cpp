@@ -43,6 +43,7 @@ constexpr KeyRow keyTable[] = {
     // Each preset has a built-in format of its own (proxyPreset()).
     {Key::ProxyPreset, "proxyPreset%1", textFallback("")},
     {Key::AttributionFormat, "attributionFormat.%1", textFallback("")},
+    {Key::AttributionPreviewMode, "attributionPreviewMode", textFallback("mostRecent")},
     {Key::ReportsAnalyzed, "reportsAnalyzed", integerFallback(0)},
     {Key::AppLaunchCount, "appLaunchCount", integerFallback(0)},
     {Key::AutoUpdateReminderDismissedOnLaunch, "autoUpdateReminderDismissedOnLaunch_%1", flagFallback(false)},
@@ -305,6 +306,8 @@ void Defaults::setAttributionFormat(const QString &type, const QString &v)
 {
     setText<Key::AttributionFormat>(v.isNull() ? QString(QLatin1String("")) : v, type);
 }
+QString Defaults::attributionPreviewMode() const { return text<Key::AttributionPreviewMode>(); }
+void Defaults::setAttributionPreviewMode(const QString &v) { setText<Key::AttributionPreviewMode>(v); }
 
 // Counters
 qint64 Defaults::reportsAnalyzed() const { return integer<Key::ReportsAnalyzed>(); }

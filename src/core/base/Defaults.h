@@ -39,6 +39,8 @@ public:
         ProxyPreset,
         // Attribution templates; argument: the media type
         AttributionFormat,
+        // The preview's data: "mostRecent" or "example"
+        AttributionPreviewMode,
         // Counters
         ReportsAnalyzed,
         AppLaunchCount,
@@ -119,6 +121,10 @@ public:
     // stored template, which may be the empty text, or nothing when the type has none stored.
     std::optional<QString> attributionFormat(const QString &type) const;
     void setAttributionFormat(const QString &type, const QString &v);
+    // Where the settings preview takes its values: "mostRecent" (the newest tagged record) or
+    // "example"; any other stored text previews the demonstration data.
+    QString attributionPreviewMode() const;
+    void setAttributionPreviewMode(const QString &v);
 
     // Counters
     qint64 reportsAnalyzed() const;

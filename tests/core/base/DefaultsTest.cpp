@@ -39,6 +39,7 @@ const StoredKey storedKeys[] = {
     {Key::TourSkipHintVisible, "", "tourSkipHintVisible"},
     {Key::ProxyPreset, "2", "proxyPreset2"},
     {Key::AttributionFormat, "film", "attributionFormat.film"},
+    {Key::AttributionPreviewMode, "", "attributionPreviewMode"},
     {Key::ReportsAnalyzed, "", "reportsAnalyzed"},
     {Key::AppLaunchCount, "", "appLaunchCount"},
     {Key::AutoUpdateReminderDismissedOnLaunch, "10", "autoUpdateReminderDismissedOnLaunch_10"},
