@@ -1,0 +1,60 @@
+#include "CursorAwareTextEditor.h"
+
+#include <QFontDatabase>
+#include <QMimeData>
+#include <QTextDocumentFragment>
+
+CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
+    : QPlainTextEdit(parent)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(11);
+    font.setWeight(QFont::Normal);
+    setFont(font);
+    setUndoRedoEnabled(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setBackgroundVisible(false);
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_pushing)
+            return;
+        emit textEdited(toPlainText());
+        reportCaret();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CursorAwareTextEditor::reportCaret);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &CursorAwareTextEditor::reportCaret);
+}
+
+void CursorAwareTextEditor::reportCaret()
+{
+    if (!m_pushing)
+        emit cursorMoved(textCursor().selectionStart());
+}
+
+void CursorAwareTextEditor::setBoundText(const QString &text)
+{
+    if (toPlainText() == text)
+        return;
+    const int remembered = textCursor().selectionStart();
+    m_pushing = true;
+    setPlainText(text);
+    QTextCursor caret = textCursor();
+    caret.setPosition(std::min<int>(int(text.size()), remembered));
+    setTextCursor(caret);
+    m_pushing = false;
+}
+
+void CursorAwareTextEditor::insertFromMimeData(const QMimeData *source)
+{
+    // Formatted text arrives as its plain text.
+    if (source->hasText())
+        insertPlainText(source->text());
+    else if (source->hasHtml())
+        insertPlainText(QTextDocumentFragment::fromHtml(source->html()).toPlainText());
+}
