@@ -1,5 +1,7 @@
 #include "SettingsView.h"
 
+#include "AttributionFormatModel.h"
+#include "AttributionFormatSettings.h"
 #include "LibraryPaneBackend.h"
 #include "LibraryPaneModel.h"
 #include "LibrarySettingsView.h"
@@ -94,6 +96,8 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
             auto *backend = new LibraryServicesBackend(library, watcher, this);
             pane = new LibrarySettingsView(new LibraryPaneModel(*backend, defaults), services.showStats,
                                            services.adoptFiles, m_tabs);
+        } else if (tag == Attribution) {
+            pane = new AttributionFormatSettings(new AttributionFormatModel(defaults, library.originalSources()), m_tabs);
         } else {
             pane = new QWidget(m_tabs);
         }

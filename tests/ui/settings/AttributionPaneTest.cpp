@@ -1,0 +1,248 @@
+#include "attribution/AttributionFormatter.h"
+#include "base/Defaults.h"
+#include "records/OriginalSourceStore.h"
+#include "settings/AttributionFormatModel.h"
+#include "settings/AttributionFormatSettings.h"
+#include "settings/CursorAwareTextEditor.h"
+
+#include "TempHome.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace AttributionFormatter;
+
+namespace {
+
+class AttributionPaneTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
+        store = std::make_unique<OriginalSourceStore>();
+    }
+    void TearDown() override
+    {
+        store.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::unique_ptr<AttributionFormatSettings> makePane()
+    {
+        auto pane = std::make_unique<AttributionFormatSettings>(new AttributionFormatModel(Defaults::shared(), *store));
+        pane->resize(500, 660);
+        pane->show();
+        return pane;
+    }
+
+    // Visible to a user: shown and not hidden by any parent.
+    static bool shows(const QWidget *pane, const QString &name)
+    {
+        for (const QWidget *w : pane->findChildren<QWidget *>(name)) {
+            if (w->isVisibleTo(pane))
+                return true;
+        }
+        return false;
+    }
+    static QPushButton *button(const QWidget *pane, const QString &name)
+    {
+        for (QPushButton *b : pane->findChildren<QPushButton *>(name)) {
+            if (b->isVisibleTo(pane))
+                return b;
+        }
+        return nullptr;
+    }
+    // Rebuilt rows leave their old widgets for the event loop.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    static void keepShot(QWidget &widget, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            widget.grab().save(QDir(folder).filePath(name));
+    }
+
+    std::unique_ptr<OriginalSourceStore> store;
+};
+
+} // namespace
+
+TEST_F(AttributionPaneTest, TypingShowsWhatIsUnsavedAndTypingBackClearsIt)
+{
+    auto pane = makePane();
+    settle();
+    EXPECT_EQ(button(pane.get(), "resetType")->text(), "reset social");
+    EXPECT_FALSE(shows(pane.get(), "saveType"));
+    EXPECT_FALSE(shows(pane.get(), "revert"));
+    EXPECT_FALSE(shows(pane.get(), "dirtyDot"));
+    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
+    EXPECT_EQ(pane->findChild<QLabel *>("activePreset")->text(), "standard");
+
+    CursorAwareTextEditor *editor = pane->editor();
+    editor->setFocus();
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "x");
+    settle();
+    EXPECT_EQ(pane->model()->editingFormat(), "{platform}/{handle}x");
+    EXPECT_TRUE(shows(pane.get(), "dirtyDot"));
+    EXPECT_EQ(button(pane.get(), "saveType")->text(), "save social");
+    EXPECT_TRUE(shows(pane.get(), "revert"));
+    EXPECT_TRUE(shows(pane.get(), "unsavedChanges"));
+    EXPECT_EQ(pane->findChild<QLabel *>("activePreset")->text(), "standard");
+
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    settle();
+    EXPECT_FALSE(shows(pane.get(), "dirtyDot"));
+    EXPECT_FALSE(shows(pane.get(), "saveType"));
+    EXPECT_FALSE(shows(pane.get(), "revert"));
+    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
+}
+
+TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
+{
+    auto pane = makePane();
+    CursorAwareTextEditor *editor = pane->editor();
+    settle();
+    ASSERT_TRUE(button(pane.get(), "field_year"));
+
+    // Unfocused: in at the last reported caret.
+    editor->clearFocus();
+    button(pane.get(), "field_year")->click();
+    settle();
+    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}");
+    EXPECT_FALSE(button(pane.get(), "field_year"));
+
+    // Focused: through the editor's own caret, and one undo takes it back.
+    editor->setFocus();
+    QApplication::setActiveWindow(pane.get());
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->moveCursor(QTextCursor::End);
+    button(pane.get(), "field_display")->click();
+    settle();
+    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}{display}");
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    editor->undo();
+    settle();
+    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}");
+    EXPECT_TRUE(button(pane.get(), "field_display"));
+
+    // Deleting the token brings its chip back.
+    editor->selectAll();
+    QTest::keyClicks(editor, "{platform}");
+    settle();
+    EXPECT_TRUE(button(pane.get(), "field_year"));
+    EXPECT_FALSE(button(pane.get(), "field_platform"));
+}
+
+TEST_F(AttributionPaneTest, SaveAllShowsSavedForAWhileBesideALastingMissingScriptNote)
+{
+    auto pane = makePane();
+    pane->model()->setSavedNoteDuration(std::chrono::milliseconds(300));
+    pane->editor()->setFocus();
+    QTest::keyClicks(pane->editor(), "!");
+    button(pane.get(), "saveAll")->click();
+    EXPECT_TRUE(shows(pane.get(), "savedNote"));
+    EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
+    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(pane.get(), "savedNote"); }, 3000));
+    EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
+}
+
+TEST_F(AttributionPaneTest, ThePreviewPickerIsKeptAcrossPanes)
+{
+    {
+        auto pane = makePane();
+        auto *picker = pane->findChild<QComboBox *>("previewMode");
+        EXPECT_EQ(picker->currentData().toString(), "mostRecent");
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+        EXPECT_EQ(Defaults::shared().attributionPreviewMode(), "example");
+    }
+    auto pane = makePane();
+    EXPECT_EQ(pane->findChild<QComboBox *>("previewMode")->currentData().toString(), "example");
+    EXPECT_EQ(pane->findChild<QLabel *>("previewSource")->text(), "example");
+    EXPECT_EQ(pane->findChild<QLabel *>("previewText")->text(), "Quillvid/@tessaroams");
+
+    // An empty template shows no preview at all.
+    pane->editor()->clear();
+    EXPECT_FALSE(shows(pane.get(), "previewBox"));
+    EXPECT_FALSE(shows(pane.get(), "previewSource"));
+}
+
+TEST_F(AttributionPaneTest, TheEditorKeepsOrClampsItsCaretAndReportsOnlyASelectionsStart)
+{
+    CursorAwareTextEditor editor;
+    editor.show();
+    QList<int> carets;
+    QStringList texts;
+    QObject::connect(&editor, &CursorAwareTextEditor::cursorMoved, [&](int at) { carets.append(at); });
+    QObject::connect(&editor, &CursorAwareTextEditor::textEdited, [&](const QString &t) { texts.append(t); });
+
+    editor.setBoundText(QStringLiteral("{title} ({year})"));
+    EXPECT_TRUE(texts.isEmpty()); // a push is not an edit
+    QTextCursor caret = editor.textCursor();
+    caret.setPosition(9);
+    editor.setTextCursor(caret);
+    EXPECT_EQ(carets.last(), 9);
+
+    editor.setBoundText(QStringLiteral("{title} ({year})"));
+    EXPECT_EQ(editor.textCursor().position(), 9);
+    editor.setBoundText(QStringLiteral("{title} ({year?})"));
+    EXPECT_EQ(editor.textCursor().position(), 9);
+    editor.setBoundText(QStringLiteral("{a}"));
+    EXPECT_EQ(editor.textCursor().position(), 3);
+
+    editor.setBoundText(QStringLiteral("{title} ({year})"));
+    caret.setPosition(2);
+    caret.setPosition(7, QTextCursor::KeepAnchor);
+    editor.setTextCursor(caret);
+    EXPECT_EQ(carets.last(), 2);
+
+    // Formatted text arrives as plain text.
+    auto *styled = new QMimeData;
+    styled->setHtml(QStringLiteral("<b>{studio}</b> <i>now</i>"));
+    QApplication::clipboard()->setMimeData(styled);
+    editor.moveCursor(QTextCursor::End);
+    editor.paste();
+    EXPECT_EQ(texts.last(), "{title} ({year}){studio} now");
+    EXPECT_EQ(carets.last(), 28);
+    EXPECT_EQ(editor.document()->toHtml().contains("<b>"), false);
+}
+
+TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
+{
+    auto pane = makePane();
+    pane->model()->setSelectedType(FormatType::film);
+    pane->model()->setEditingFormat(QStringLiteral("{title} ({year?})\n{stuido} \u2014 {director}"));
+    settle();
+    QList<QFrame *> rows;
+    for (QFrame *row : pane->findChildren<QFrame *>("templateRow")) {
+        if (row->isVisibleTo(pane.get()))
+            rows.append(row);
+    }
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_NE(rows[0]->styleSheet(), rows[1]->styleSheet());
+    const auto unknown = pane->findChildren<QLabel *>("unknownToken");
+    ASSERT_EQ(unknown.size(), 1);
+    EXPECT_EQ(unknown.first()->text(), "{stuido}");
+    EXPECT_EQ(rows[0]->findChildren<QLabel *>("rowBreak").size(), 1);
+    EXPECT_EQ(rows[1]->findChildren<QLabel *>("rowBreak").size(), 0);
+    keepShot(*pane, QStringLiteral("attribution-pane-two-rows.png"));
+
+    // Line breaks alone show no rows.
+    pane->model()->setEditingFormat(QStringLiteral("\n\n"));
+    settle();
+    EXPECT_FALSE(shows(pane.get(), "templateRows"));
+}
