@@ -246,3 +246,48 @@ TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
     settle();
     EXPECT_FALSE(shows(pane.get(), "templateRows"));
 }
+
+// The companion script as Resolve would load it: the real Lua compiler must accept the block.
+TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
+{
+    const QString luac = QStandardPaths::findExecutable(QStringLiteral("luac5.4"));
+    if (luac.isEmpty())
+        GTEST_SKIP() << "luac5.4 is not installed";
+    const QString script = writeFile(QStringLiteral(".local/share/DaVinciResolve/Fusion/Scripts/Edit/Brontaq.lua"),
+                                     "local M = {}\n-- %%CORVANTIS_FORMAT_BEGIN%%\nlocal FORMAT = {}\n"
+                                     "-- %%CORVANTIS_FORMAT_END%%\nprint(FORMAT.film)\nreturn M\n");
+    auto pane = makePane();
+    pane->model()->setSelectedType(FormatType::film);
+    pane->model()->setEditingFormat(QStringLiteral("{title} \"{year}\" \\ \n{studio}"));
+    button(pane.get(), "saveAll")->click();
+    EXPECT_FALSE(shows(pane.get(), "luaNotFound"));
+
+    QProcess check;
+    check.start(luac, {QStringLiteral("-p"), script});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+
+    // Lua itself reads back the seven stored templates.
+    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
+    if (lua.isEmpty())
+        return;
+    QString body = QString::fromUtf8(readFile(script));
+    body.replace(QStringLiteral("print(FORMAT.film)\nreturn M\n"),
+                 QStringLiteral("for _, k in ipairs({'social','film','tv','game','music','stock','other'}) do "
+                                "io.write(k, '=', FORMAT[k], '\\0') end\n"));
+    const QString probe = writeFile(QStringLiteral("probe.lua"), body.toUtf8());
+    QProcess run;
+    run.start(lua, {probe});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    const QList<QByteArray> entries = run.readAllStandardOutput().split('\0');
+    QStringList expected;
+    for (FormatType type : allFormatTypes)
+        expected << toString(type) + QLatin1Char('=') + *Defaults::shared().attributionFormat(toString(type));
+    QStringList got;
+    for (const QByteArray &entry : entries) {
+        if (!entry.isEmpty())
+            got << QString::fromUtf8(entry);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got[1], "film={title} \"{year}\" \\ \n{studio}");
+}
