@@ -306,6 +306,12 @@ void AttributionFormatSettings::refresh()
 
     const auto preview = m_model->previewResult();
     m_previewText->setText(preview.text);
+    // The page scrolls, and a scrolled page does not ask a wrapping label for its height: give it
+    // room for every line of the credit.
+    const int lines = int(preview.text.count(QLatin1Char('\n'))) + 1;
+    const int width = m_previewText->width();
+    m_previewText->setMinimumHeight(std::max(lines * m_previewText->fontMetrics().lineSpacing(),
+                                             width > 0 ? m_previewText->heightForWidth(width) : 0));
     m_previewSource->setText(preview.sourceLabel);
     m_previewBox->setVisible(!preview.text.isEmpty());
     m_previewSource->setVisible(!preview.text.isEmpty());

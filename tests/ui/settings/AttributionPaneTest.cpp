@@ -239,6 +239,10 @@ TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
     EXPECT_EQ(unknown.first()->text(), "{stuido}");
     EXPECT_EQ(rows[0]->findChildren<QLabel *>("rowBreak").size(), 1);
     EXPECT_EQ(rows[1]->findChildren<QLabel *>("rowBreak").size(), 0);
+    // Unknown tokens stay as typed in the preview too.
+    EXPECT_EQ(pane->findChild<QLabel *>("previewText")->text(),
+              QStringLiteral("The Lantern Keeper (1997)\n{stuido} \u2014 Odile Marchetti"));
+    QCoreApplication::processEvents();
     keepShot(*pane, QStringLiteral("attribution-pane-two-rows.png"));
 
     // Line breaks alone show no rows.
