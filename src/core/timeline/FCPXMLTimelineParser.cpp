@@ -1,10 +1,9 @@
 #include "FCPXMLTimelineParser.h"
 
 #include "PathText.h"
+#include "TimelineXmlRead.h"
 #include "base/PercentDecoding.h"
 
-#include <QFile>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <array>
@@ -56,12 +55,6 @@ Fraction fractionOf(QStringView text)
     if (slash < 0)
         return Fraction{plain, {}, false};
     return Fraction{plain.first(slash), plain.sliced(slash + 1), true};
-}
-
-QString fileNameOf(const QString &path)
-{
-    const QString name = PathText::lastComponent(path);
-    return name.isEmpty() ? path : name;
 }
 
 } // namespace
@@ -117,34 +110,19 @@ std::optional<qint64> FCPXMLTimelineParser::rateFromAssetDuration(QStringView te
 
 TimelineParseResult FCPXMLTimelineParser::parse()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_readError = TimelineReadError{QStringLiteral("can't open %1").arg(fileNameOf(m_path)), 0, 0};
-        return TimelineParseResult{};
-    }
-    // Names are compared as written. The reader resolves only entities the document declares
-    // inside itself, up to its expansion limit; an external entity is never fetched.
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
+    m_readError = TimelineXmlRead::read(m_path, [this](QXmlStreamReader &reader, QXmlStreamReader::TokenType token) {
         if (token == QXmlStreamReader::StartElement) {
             if (m_pushed.size() >= maxDepth) {
                 reader.raiseError(QStringLiteral("elements nested too deeply"));
-                break;
+                return;
             }
             startElement(reader.qualifiedName(), reader.attributes());
         } else if (token == QXmlStreamReader::EndElement) {
             endElement(reader.qualifiedName());
         }
-    }
-    if (reader.hasError()) {
-        m_readError = TimelineReadError{QStringLiteral("%1 is not well-formed xml (line %2, column %3)")
-                                            .arg(fileNameOf(m_path))
-                                            .arg(reader.lineNumber())
-                                            .arg(reader.columnNumber()),
-                                        reader.lineNumber(), reader.columnNumber()};
-    }
+    });
+    if (m_readError && m_readError->line == 0)
+        return TimelineParseResult{}; // not opened
     return result();
 }
 

@@ -1,10 +1,8 @@
 #include "XMLTimelineParser.h"
 
+#include "TimelineXmlRead.h"
 #include "base/PercentDecoding.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -20,12 +18,6 @@ std::optional<qint64> integerValue(QStringView text)
     return value;
 }
 
-QString fileNameOf(const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    return name.isEmpty() ? path : name;
-}
-
 } // namespace
 
 XMLTimelineParser::XMLTimelineParser(QString path)
@@ -35,18 +27,10 @@ XMLTimelineParser::XMLTimelineParser(QString path)
 
 TimelineParseResult XMLTimelineParser::parse()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_readError = TimelineReadError{QStringLiteral("can't open %1").arg(fileNameOf(m_path)), 0, 0};
-        return TimelineParseResult{};
-    }
-    // Names are compared as written, prefixes included. The reader resolves only entities the
-    // document declares inside itself, and only up to its expansion limit; a reference to an
-    // external entity arrives as an unresolved reference, which is passed over.
-    QXmlStreamReader reader(&file);
-    reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    // Prefixes are part of the names compared. A reference to an external entity arrives as an
+    // unresolved reference, which is passed over.
+    m_readError = TimelineXmlRead::read(m_path, [this](QXmlStreamReader &reader, QXmlStreamReader::TokenType token) {
+        switch (token) {
         case QXmlStreamReader::StartElement:
             startElement(reader.qualifiedName(), reader.attributes());
             break;
@@ -59,15 +43,9 @@ TimelineParseResult XMLTimelineParser::parse()
         default:
             break;
         }
-    }
-    if (reader.hasError()) {
-        m_readError = TimelineReadError{
-            QStringLiteral("%1 is not well-formed xml (line %2, column %3)")
-                .arg(fileNameOf(m_path))
-                .arg(reader.lineNumber())
-                .arg(reader.columnNumber()),
-            reader.lineNumber(), reader.columnNumber()};
-    }
+    });
+    if (m_readError && m_readError->line == 0)
+        return TimelineParseResult{}; // not opened
     return result();
 }
 

@@ -23,14 +23,14 @@ namespace {
 constexpr int kWidth = 500;
 constexpr int kHeight = 700;
 
-struct TabSpec
+struct TabEntry
 {
     const char *label;
     Symbol symbol;
 };
 
 // In tag order: the tag of a tab is its index.
-constexpr TabSpec kTabs[SettingsView::TabCount] = {
+constexpr TabEntry kTabs[SettingsView::TabCount] = {
     {"General", Symbol::Gear},
     {"Library", Symbol::ExternalDrive},
     {"Proxies", Symbol::FilmStack},
