@@ -8,7 +8,7 @@
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
-#include "main/AdoptionSheets.h"
+#include "adoption/AdoptionSheets.h"
 #include "main/MainWindowModel.h"
 #include "main/QueueManagerBackend.h"
 #include "media/BackupManager.h"

@@ -1,5 +1,8 @@
 #include "ProxyQueueManager.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace ProxyQueueManager {
 
 QString formatText(Format format)
@@ -31,6 +34,22 @@ std::optional<Format> formatFromText(const QString &text)
 void terminateAll()
 {
     // No proxy job can be started yet, so there is nothing to stop.
+}
+
+QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder)
+{
+    const QDir proxies(QDir(libraryFolder).filePath(QStringLiteral("_proxies")));
+    const QString base = QFileInfo(sourceFile).completeBaseName();
+    QStringList found;
+    for (const char *tier : {"draft", "standard", "high"}) {
+        for (const char *extension : {"mp4", "flac", "mp3"}) {
+            const QString path = proxies.filePath(
+                QStringLiteral("%1_proxy_%2.%3").arg(base, QLatin1String(tier), QLatin1String(extension)));
+            if (QFileInfo::exists(path))
+                found.append(path);
+        }
+    }
+    return found;
 }
 
 } // namespace ProxyQueueManager

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -16,6 +17,10 @@ inline constexpr std::array<Format, 5> allFormats{Format::VideoHigh, Format::Vid
 
 QString formatText(Format format);
 std::optional<Format> formatFromText(const QString &text);
+
+// The proxy files that exist for a source file: <library>/_proxies/<base name>_proxy_<tier>.<ext>
+// for the tiers draft, standard and high and the extensions mp4, flac and mp3. Reads the disk.
+QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder);
 
 // Asks every running proxy job to stop; each job then reports that it did not finish.
 void terminateAll();

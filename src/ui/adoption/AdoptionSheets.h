@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// The adoption sheets that the main window presents. This is their least form: each names what
+// The adoption sheets that the main window and the history tab present. This is their least form: each names what
 // it was given and closes through its dismissal callback; bringing outside files into the
 // library belongs to the adoption window.
 

@@ -323,6 +323,30 @@ void HistoryListModel::setChecked(const QUuid &id, bool on)
     Q_EMIT checksChanged();
 }
 
+void HistoryListModel::checkEntriesWithLabel(const QString &label)
+{
+    if (label.isEmpty())
+        return;
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
+        if (entry.projectTag == label)
+            setChecked(entry.id, true);
+    }
+}
+
+void HistoryListModel::setLabel(const QUuid &id, const QString &label)
+{
+    for (HistoryEntry &entry : m_entries) {
+        if (entry.id != id)
+            continue;
+        entry.projectTag = label;
+        m_sourceLines.remove(id);
+        const qsizetype row = m_shownIds.indexOf(id);
+        if (row >= 0)
+            Q_EMIT dataChanged(index(int(row)), index(int(row)), {LabelRole});
+        return;
+    }
+}
+
 bool HistoryListModel::allShownChecked() const
 {
     if (m_shownIds.isEmpty())

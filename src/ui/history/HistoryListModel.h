@@ -80,6 +80,11 @@ public:
     // Checks or unchecks the shown entries only; hidden checks stay.
     void setAllShownChecked(bool on);
     QList<HistoryEntry> checkedEntries() const;
+    // Checks every loaded entry whose label is exactly `label` (hidden ones too); checks stay.
+    void checkEntriesWithLabel(const QString &label);
+
+    // Shows a label written to the log at once, before the log is read again.
+    void setLabel(const QUuid &id, const QString &label);
     QString selectionSummary() const;
 
     // --- Files ------------------------------------------------------------------------------

@@ -128,7 +128,9 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
     menu->addSeparator();
     if (HistoryRowRules::offersMusicTags(entry.filename)) {
         menu->addSeparator();
-        menu->addAction(icon("audio-x-generic"), QStringLiteral("Edit Music Tags..."))->setEnabled(false);
+        const HistoryEntry picked = entry;
+        menu->addAction(icon("audio-x-generic"), QStringLiteral("Edit Music Tags..."), this,
+                        [this, picked] { Q_EMIT musicTagsRequested(picked); });
     }
     menu->addSeparator();
     menu->addAction(icon("internet-web-browser"), QStringLiteral("Open Source URL"), this, [where, model] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/HistoryEntry.h"
+
 #include <QListView>
 
 class HistoryListModel;
@@ -19,6 +21,10 @@ public:
     HistoryRowDelegate *delegate() const { return m_delegate; }
     // The film icon's menu for the row; the caller owns it.
     QMenu *buildMenu(int row, QWidget *parent);
+
+Q_SIGNALS:
+    // "Edit Music Tags..." of a row's menu.
+    void musicTagsRequested(const HistoryEntry &entry);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

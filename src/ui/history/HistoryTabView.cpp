@@ -1,28 +1,264 @@
 #include "HistoryTabView.h"
 
+#include "FailedSection.h"
+#include "HistoryBottomBar.h"
+#include "HistoryDivider.h"
 #include "HistoryHeader.h"
 #include "HistoryListModel.h"
 #include "HistoryRowList.h"
+#include "HistorySheets.h"
+#include "HistoryTabModel.h"
+#include "HistoryToolbar.h"
+#include "HistoryWindowController.h"
+#include "LibraryBanners.h"
+#include "MusicTagSheet.h"
+#include "adoption/AdoptionSheets.h"
+#include "help/HelpWindowController.h"
+#include "history/RedownloadPlan.h"
+#include "records/Library.h"
+#include "widgets/MainStyle.h"
 
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-HistoryTabView::HistoryTabView(HistoryListModel *model, QWidget *parent)
+using MainStyle::Tone;
+
+HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_tab(model)
+    , m_model(model->list())
 {
-    m_model->setParent(this);
-    m_header = new HistoryHeader(model, this);
-    m_rows = new HistoryRowList(model, this);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setForegroundRole(QPalette::Mid);
+    m_tab->setParent(this);
+    setAcceptDrops(true);
+    setMinimumSize(760, 300);
+    setObjectName(QStringLiteral("historyTab"));
+
+    m_toolbar = new HistoryToolbar(m_model, this);
+    m_watcherBanner = new WatcherBanner(m_tab, this);
+    m_integrityBanner = new IntegrityBanner(m_tab, this);
+
+    m_filterBanner = new QWidget(this);
+    m_filterBanner->setObjectName(QStringLiteral("sourceFilterBanner"));
+    m_filterBanner->setStyleSheet(QStringLiteral("#sourceFilterBanner { background: rgba(0,122,255,18); }"));
+    auto *filterLayout = new QHBoxLayout(m_filterBanner);
+    filterLayout->setContentsMargins(16, 7, 16, 7);
+    filterLayout->setSpacing(8);
+    m_filterText = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, m_filterBanner);
+    m_clearFilter = MainStyle::plainButton(QStringLiteral("clear filter"), 11, Tone::Accent, QFont::Normal, m_filterBanner);
+    filterLayout->addWidget(m_filterText);
+    filterLayout->addStretch(1);
+    filterLayout->addWidget(m_clearFilter);
+    auto *filterBox = new QWidget(this);
+    auto *filterBoxLayout = new QVBoxLayout(filterBox);
+    filterBoxLayout->setContentsMargins(0, 0, 0, 0);
+    filterBoxLayout->setSpacing(0);
+    filterBoxLayout->addWidget(m_filterBanner);
+    filterBoxLayout->addWidget(historyDivider(filterBox));
+
+    m_listArea = new QStackedWidget(this);
+    m_loading = new QWidget(m_listArea);
+    m_empty = new HistoryEmptyState(m_listArea);
+    m_list = new QWidget(m_listArea);
+    m_failed = new FailedSection(m_tab, m_list);
+    m_header = new HistoryHeader(m_model, m_list);
+    m_rows = new HistoryRowList(m_model, m_list);
+    auto *listLayout = new QVBoxLayout(m_list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    listLayout->addWidget(m_failed);
+    listLayout->addWidget(m_header);
+    listLayout->addWidget(historyDivider(m_list));
+    listLayout->addWidget(m_rows, 1);
+    m_listArea->addWidget(m_loading);
+    m_listArea->addWidget(m_empty);
+    m_listArea->addWidget(m_list);
+
+    m_bottom = new HistoryBottomBar(m_model, this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
-    layout->addWidget(m_header);
-    layout->addWidget(divider);
-    layout->addWidget(m_rows, 1);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(historyDivider(this));
+    layout->addWidget(m_watcherBanner);
+    layout->addWidget(m_integrityBanner);
+    layout->addWidget(filterBox);
+    layout->addWidget(m_listArea, 1);
+    layout->addWidget(historyDivider(this));
+    layout->addWidget(m_bottom);
+
+    connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabModel::clearSourceFilter);
+    connect(m_tab, &HistoryTabModel::sourceFilterChanged, this, &HistoryTabView::refreshFilterBanner);
+    connect(m_tab, &HistoryTabModel::failedChanged, this, &HistoryTabView::refreshListArea);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryTabView::refreshListArea);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryTabView::refreshListArea);
+    connect(m_model, &HistoryListModel::filesResolved, this, &HistoryTabView::refreshListArea);
+    connect(&m_tab->library(), &Library::entriesChanged, this, &HistoryTabView::refreshListArea);
+    connect(m_tab, &HistoryTabModel::adoptionChanged, this, &HistoryTabView::refreshAdoption);
+    connect(m_tab, &HistoryTabModel::redownloadConfirmRequested, this, &HistoryTabView::askRedownload);
+    connect(m_tab, &HistoryTabModel::timelineDropped, this, [](const QString &path) {
+        HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, path, false);
+    });
+    connect(m_tab, &HistoryTabModel::helpRequested, this, [] { HelpWindowController::shared().showWindow(); });
+    connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabModel::prepareRedownload);
+    connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {
+        auto *sheet = new AttributionExportView(m_model->checkedEntries(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    connect(m_bottom, &HistoryBottomBar::batchLabelRequested, this, [this] {
+        auto *sheet = new BatchLabelSheet(int(m_model->checkedIDs().size()), QString(), m_model->allLabels(),
+                                          [this](const QString &label) { m_tab->applyBatchLabel(label); }, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    // Every opening builds a fresh sheet; closing it forgets it.
+    connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
+        auto *sheet = new MusicTagSheet(entry, m_tab->library().folder(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
+    refreshFilterBanner();
+    refreshListArea();
+}
+
+QWidget *HistoryTabView::currentListArea() const
+{
+    return m_listArea->currentWidget();
+}
+
+void HistoryTabView::refreshListArea()
+{
+    // The empty state waits for the first load, so a large library never flashes it.
+    if (m_tab->showsEmptyState())
+        m_listArea->setCurrentWidget(m_empty);
+    else if (m_model->entries().isEmpty())
+        m_listArea->setCurrentWidget(m_loading);
+    else
+        m_listArea->setCurrentWidget(m_list);
+    m_failed->setVisible(m_tab->showsFailedSection());
+}
+
+void HistoryTabView::refreshFilterBanner()
+{
+    const bool on = m_tab->sourceFilter().has_value();
+    m_filterBanner->parentWidget()->setVisible(on);
+    if (on)
+        m_filterText->setText(m_tab->sourceFilterText());
+}
+
+void HistoryTabView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_tab->onShown();
+}
+
+void HistoryTabView::setDropTargeted(bool on)
+{
+    setStyleSheet(on ? QStringLiteral("#historyTab { border: 2px solid palette(highlight); }") : QString());
+}
+
+void HistoryTabView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls()) {
+        setDropTargeted(true);
+        event->acceptProposedAction();
+    }
+}
+
+void HistoryTabView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropTargeted(false);
+    QWidget::dragLeaveEvent(event);
+}
+
+void HistoryTabView::dropEvent(QDropEvent *event)
+{
+    setDropTargeted(false);
+    if (m_tab->handleDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void HistoryTabView::refreshAdoption()
+{
+    const auto &external = m_tab->externalFileItem();
+    if (external && !m_externalSheet) {
+        auto dismissed = std::make_shared<bool>(false);
+        auto *sheet = new ExternalFileAdoptionView(
+            QFileInfo(external->path).fileName(), external->path, QString(),
+            [dismissed] { *dismissed = true; }, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_externalSheet = sheet;
+        connect(sheet, &QDialog::finished, this, [this, dismissed] {
+            m_externalSheet = nullptr;
+            m_tab->externalFileSheetClosed(*dismissed);
+        });
+        sheet->open();
+    }
+    const auto &batch = m_tab->batchAdoptFiles();
+    if (batch && !m_batchSheet) {
+        auto dismissed = std::make_shared<bool>(false);
+        auto *sheet = new BatchAdoptView(*batch, [dismissed] { *dismissed = true; }, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        m_batchSheet = sheet;
+        connect(sheet, &QDialog::finished, this, [this, dismissed] {
+            m_batchSheet = nullptr;
+            m_tab->batchAdoptSheetClosed(*dismissed);
+        });
+        sheet->open();
+    }
+}
+
+QMessageBox *HistoryTabView::redownloadDialog()
+{
+    return findChild<QMessageBox *>(QStringLiteral("redownloadDialog"));
+}
+
+void HistoryTabView::askRedownload()
+{
+    const RedownloadPlan::Plan &plan = m_tab->redownloadPlan();
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("redownloadDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setText(RedownloadPlan::dialogTitle(plan));
+    box->setInformativeText(RedownloadPlan::dialogMessage(plan));
+    const QStringList texts = RedownloadPlan::dialogButtons(plan);
+    if (texts.size() == 2) {
+        auto *all = box->addButton(texts.at(0), QMessageBox::AcceptRole);
+        connect(all, &QPushButton::clicked, m_tab, [this] { m_tab->fireRedownload(true); });
+    } else {
+        auto *skip = box->addButton(texts.at(0), QMessageBox::AcceptRole);
+        auto *replace = box->addButton(texts.at(1), QMessageBox::DestructiveRole);
+        connect(skip, &QPushButton::clicked, m_tab, [this] { m_tab->fireRedownload(false); });
+        connect(replace, &QPushButton::clicked, m_tab, [this] { m_tab->fireRedownload(true); });
+    }
+    box->addButton(texts.last(), QMessageBox::RejectRole);
+    box->open();
+}
+
+QString HistoryTabView::fileNotFoundMessage()
+{
+    return QStringLiteral(
+        "couldn't find this file. possible reasons: the drive isn't mounted, the drive isn't indexed on this "
+        "computer (common with removable or network drives), or the file was deleted. if you find it, put it in "
+        "your Corvantis library folder and it will appear automatically.");
+}
+
+void HistoryTabView::showFileNotFound()
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("file not found"), fileNotFoundMessage(),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }

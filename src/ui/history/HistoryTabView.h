@@ -2,25 +2,83 @@
 
 #include <QWidget>
 
+class FailedSection;
+class HistoryBottomBar;
+class HistoryEmptyState;
 class HistoryHeader;
 class HistoryListModel;
 class HistoryRowList;
+class HistoryTabModel;
+class HistoryToolbar;
+class IntegrityBanner;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QStackedWidget;
+class WatcherBanner;
 
-// The history tab: the pinned column header over the row list. Shows the window model it is
-// given and takes ownership of it. GUI thread, owned by the history window.
+// The history tab: toolbar, library banners, the source-filter banner, the list area (failed
+// downloads, the pinned column header and the rows, or the empty state) and the bottom bar, with
+// the sheets and dialogs the tab presents. Shows the tab model it is given and takes ownership of
+// it. GUI thread, owned by the history window.
 class HistoryTabView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit HistoryTabView(HistoryListModel *model, QWidget *parent = nullptr);
+    explicit HistoryTabView(HistoryTabModel *model, QWidget *parent = nullptr);
 
+    HistoryTabModel *tabModel() const { return m_tab; }
     HistoryListModel *model() const { return m_model; }
+    HistoryToolbar *toolbar() const { return m_toolbar; }
     HistoryHeader *header() const { return m_header; }
     HistoryRowList *rows() const { return m_rows; }
+    WatcherBanner *watcherBanner() const { return m_watcherBanner; }
+    IntegrityBanner *integrityBanner() const { return m_integrityBanner; }
+    QWidget *sourceFilterBanner() const { return m_filterBanner; }
+    QLabel *sourceFilterText() const { return m_filterText; }
+    QPushButton *clearFilterButton() const { return m_clearFilter; }
+    FailedSection *failedSection() const { return m_failed; }
+    HistoryEmptyState *emptyState() const { return m_empty; }
+    HistoryBottomBar *bottomBar() const { return m_bottom; }
+    // The list area on show: the empty state, the list, or nothing while the first load runs.
+    QWidget *currentListArea() const;
+
+    // The re-download question; the tab's model posts the batch for the choice made.
+    QMessageBox *redownloadDialog();
+    // "file not found": the locate search found no copy of the file.
+    void showFileNotFound();
+    static QString fileNotFoundMessage();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void refreshListArea();
+    void refreshFilterBanner();
+    void refreshAdoption();
+    void setDropTargeted(bool on);
+    void askRedownload();
+
+    HistoryTabModel *m_tab;
     HistoryListModel *m_model;
+    HistoryToolbar *m_toolbar;
+    WatcherBanner *m_watcherBanner;
+    IntegrityBanner *m_integrityBanner;
+    QWidget *m_filterBanner;
+    QLabel *m_filterText;
+    QPushButton *m_clearFilter;
+    QStackedWidget *m_listArea;
+    QWidget *m_loading;
+    HistoryEmptyState *m_empty;
+    QWidget *m_list;
+    FailedSection *m_failed;
     HistoryHeader *m_header;
     HistoryRowList *m_rows;
+    HistoryBottomBar *m_bottom;
+    QWidget *m_externalSheet = nullptr;
+    QWidget *m_batchSheet = nullptr;
 };

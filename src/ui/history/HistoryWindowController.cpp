@@ -1,7 +1,9 @@
 #include "HistoryWindowController.h"
 
 #include "HistoryListModel.h"
+#include "HistoryTabModel.h"
 #include "HistoryTabView.h"
+#include "media/LibraryWatcher.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
 #include "records/Library.h"
@@ -26,7 +28,8 @@ QWidget *buildHistoryView(HistoryTab tab, const QString &timelinePath, bool from
     std::optional<QList<HistoryEntry>> demo;
     if (fromDemo || step == 1 || step == 2)
         demo = DemoProject::historyEntries();
-    return new HistoryTabView(new HistoryListModel(Library::current(), demo));
+    return new HistoryTabView(
+        new HistoryTabModel(Library::current(), LibraryWatcher::shared(), new HistoryListModel(Library::current(), demo)));
 }
 
 } // namespace

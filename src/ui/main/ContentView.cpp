@@ -2,7 +2,7 @@
 
 #include "ActionButtons.h"
 #include "AddressField.h"
-#include "AdoptionSheets.h"
+#include "adoption/AdoptionSheets.h"
 #include "banners/BannerStack.h"
 #include "banners/UpdateLogSection.h"
 #include "BottomMessages.h"

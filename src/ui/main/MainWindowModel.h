@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adoption/ExternalFileItem.h"
 #include "base/RedownloadBatchInfo.h"
 #include "LabelFieldModel.h"
 #include "main/rules/GuidedTour.h"
@@ -23,13 +24,6 @@ class HuePulse;
 class PreviewModel;
 class SourceDetails;
 class UpdateReminder;
-
-// One outside media file to adopt; setting it presents the single-file adoption sheet.
-struct ExternalFileItem
-{
-    QUuid id = QUuid::createUuid();
-    QString path;
-};
 
 // The main window's state and actions, without a widget: the address field and the download
 // action, the quality sentence, the project label, the queue list's actions, the messages under

@@ -7,7 +7,9 @@
 #include "history/HistoryRowDelegate.h"
 #include "history/HistoryRowList.h"
 #include "history/HistoryRowRules.h"
+#include "history/HistoryTabModel.h"
 #include "history/HistoryTabView.h"
+#include "media/LibraryWatcher.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 
@@ -186,7 +188,8 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 
 TEST_F(HistoryListModelTest, HeaderAndDrag)
 {
-    HistoryTabView view(new HistoryListModel(*m_library));
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();
@@ -264,7 +267,8 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
                    QStringLiteral("https://example.com/e"), QStringLiteral("20240101"), QStringLiteral("ide"),
                    QStringLiteral("song.MP3"), {}, {});
     Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
-    HistoryTabView view(new HistoryListModel(*m_library));
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();

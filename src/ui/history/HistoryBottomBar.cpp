@@ -1,0 +1,67 @@
+#include "HistoryBottomBar.h"
+
+#include "HistoryListModel.h"
+#include "widgets/MainStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+using MainStyle::Tone;
+
+HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_count(MainStyle::label(QString(), 10, Tone::Secondary))
+    , m_actions(new QToolButton(this))
+    , m_summary(MainStyle::label(QString(), 10, Tone::Accent))
+    , m_clear(MainStyle::plainButton(QStringLiteral("clear"), 10, Tone::Tertiary))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+    m_actions->setPopupMode(QToolButton::InstantPopup);
+    m_actions->setFont(MainStyle::font(11));
+    auto *menu = new QMenu(m_actions);
+    m_actions->setMenu(menu);
+    layout->addWidget(m_actions);
+    layout->addStretch(1);
+    layout->addWidget(m_count);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_clear);
+
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        const qsizetype n = m_model->checkedIDs().size();
+        menu->clear();
+        menu->addAction(QStringLiteral("edit project-label of (%1)...").arg(n), this,
+                        &HistoryBottomBar::batchLabelRequested);
+        menu->addAction(QStringLiteral("export selected credits (%1)...").arg(n), this,
+                        &HistoryBottomBar::creditsRequested);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
+                        &HistoryBottomBar::redownloadRequested);
+    });
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        for (const QUuid &id : QList<QUuid>(m_model->checkedIDs().begin(), m_model->checkedIDs().end()))
+            m_model->setChecked(id, false);
+    });
+    connect(m_model, &HistoryListModel::checksChanged, this, &HistoryBottomBar::refresh);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryBottomBar::refresh);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryBottomBar::refresh);
+    refresh();
+}
+
+void HistoryBottomBar::refresh()
+{
+    const qsizetype checked = m_model->checkedIDs().size();
+    const bool selecting = checked > 0;
+    m_count->setText(QStringLiteral("%1 downloads logged").arg(m_model->entries().size()));
+    m_count->setVisible(!selecting);
+    m_actions->setText(QStringLiteral("actions (%1)...").arg(checked));
+    m_actions->setVisible(selecting);
+    m_summary->setText(m_model->selectionSummary());
+    m_summary->setVisible(selecting);
+    m_clear->setVisible(selecting);
+}

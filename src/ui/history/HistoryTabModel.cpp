@@ -1,0 +1,280 @@
+#include "HistoryTabModel.h"
+
+#include "FilmIconDrag.h"
+#include "HistoryDropRules.h"
+#include "HistoryListModel.h"
+#include "base/AppBus.h"
+#include "history/HistoryFileLookup.h"
+#include "history/LibraryBannerText.h"
+#include "history/ProxyQueueManager.h"
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+#include "records/FailedDownloadStore.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QDir>
+#include <QMimeData>
+#include <QPointer>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, HistoryListModel *list, QObject *parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_watcher(watcher)
+    , m_list(list)
+{
+    m_list->setParent(this);
+    AppBus &bus = AppBus::shared();
+    connect(&bus, &AppBus::metadataTaggingComplete, this, [this] {
+        reloadEntries();
+        reloadFailed();
+        refreshProxyFileURLs();
+        m_watcher.scan();
+    });
+    connect(&bus, &AppBus::downloadComplete, this, [this] {
+        reloadEntries();
+        refreshProxyFileURLs();
+    });
+    connect(&bus, &AppBus::filterHistoryToSources, this, &HistoryTabModel::setSourceFilter);
+    // A new library folder: a fresh watch of it; the entries stay until the next reload.
+    connect(&m_library, &Library::folderChanged, this, [this] { m_watcher.restart(); });
+    connect(&m_library, &Library::entriesChanged, this, [this] {
+        if (m_sourceFilter)
+            Q_EMIT sourceFilterChanged();
+    });
+}
+
+HistoryTabModel::~HistoryTabModel() = default;
+
+void HistoryTabModel::onShown()
+{
+    // The library keeps its cache current through every write; only a first read is started.
+    m_library.whenEntriesReady();
+    reloadFailed();
+    refreshProxyFileURLs();
+    m_watcher.start();
+}
+
+void HistoryTabModel::reloadEntries()
+{
+    // The list follows the library's cache; a demo list never changes.
+    m_library.reloadEntries();
+}
+
+bool HistoryTabModel::loaded() const
+{
+    return m_list->filesReady() || m_library.entriesReady() || !m_list->entries().isEmpty();
+}
+
+bool HistoryTabModel::showsEmptyState() const
+{
+    return loaded() && m_list->entries().isEmpty();
+}
+
+bool HistoryTabModel::showsFailedSection() const
+{
+    return !m_list->entries().isEmpty() && !m_failed.isEmpty();
+}
+
+// --- Source filter ---------------------------------------------------------------------------
+
+void HistoryTabModel::setSourceFilter(const QStringList &videoIds, const QStringList &filenames)
+{
+    m_sourceFilter = HistoryFilter::SourceFilter{QSet<QString>(videoIds.begin(), videoIds.end()),
+                                                 QSet<QString>(filenames.begin(), filenames.end())};
+    m_list->setSourceFilter(m_sourceFilter);
+    Q_EMIT sourceFilterChanged();
+}
+
+void HistoryTabModel::clearSourceFilter()
+{
+    m_sourceFilter.reset();
+    m_list->setSourceFilter(std::nullopt);
+    Q_EMIT sourceFilterChanged();
+}
+
+QString HistoryTabModel::sourceFilterText() const
+{
+    qsizetype matched = 0;
+    if (m_sourceFilter) {
+        for (const HistoryEntry &entry : m_list->entries()) {
+            if (m_sourceFilter->videoIds.contains(entry.videoId) || m_sourceFilter->filenames.contains(entry.filename))
+                ++matched;
+        }
+    }
+    return QStringLiteral("showing %1 sources from report").arg(matched);
+}
+
+// --- Drops -----------------------------------------------------------------------------------
+
+bool HistoryTabModel::handleDrop(const QMimeData &data)
+{
+    if (FilmIconDragView::isDragging()) {
+        FilmIconDragView::setDragging(false);
+        return false;
+    }
+    for (const QUrl &url : data.urls()) {
+        if (url.isLocalFile())
+            handleDroppedFile(url.toLocalFile());
+    }
+    return true;
+}
+
+void HistoryTabModel::handleDroppedFile(const QString &path)
+{
+    // A folder is scanned for media files, which may take a while on a large one.
+    const QString library = m_library.folder();
+    QPointer<HistoryTabModel> self(this);
+    auto future = QtConcurrent::run([path, library] { return HistoryDropRules::forFile(path, library); });
+    future.then(this, [self](const DropDecision::Decision &decision) {
+        if (!self)
+            return;
+        switch (decision.action) {
+        case DropDecision::Action::OpenReport:
+            Q_EMIT self->timelineDropped(decision.path);
+            break;
+        case DropDecision::Action::AdoptFile:
+            self->m_externalFile = ExternalFileItem{QUuid::createUuid(), decision.path};
+            Q_EMIT self->adoptionChanged();
+            break;
+        case DropDecision::Action::AdoptBatch:
+            self->setBatchAdoptFiles(decision.files);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+// --- Adoption sheets ---------------------------------------------------------------------------
+
+void HistoryTabModel::setBatchAdoptFiles(const QStringList &files)
+{
+    m_batchFiles = files;
+    Q_EMIT adoptionChanged();
+}
+
+void HistoryTabModel::externalFileSheetClosed(bool viaOwnDismiss)
+{
+    m_externalFile.reset();
+    Q_EMIT adoptionChanged();
+    if (viaOwnDismiss) {
+        reloadEntries();
+        refreshProxyFileURLs();
+    }
+}
+
+void HistoryTabModel::batchAdoptSheetClosed(bool viaOwnDismiss)
+{
+    m_batchFiles.reset();
+    Q_EMIT adoptionChanged();
+    if (viaOwnDismiss) {
+        reloadEntries();
+        refreshProxyFileURLs();
+    }
+}
+
+// --- Re-download ---------------------------------------------------------------------------------
+
+void HistoryTabModel::prepareRedownload()
+{
+    m_plan = RedownloadPlan::prepare(m_list->checkedEntries(),
+                                     [this](const HistoryEntry &entry) { return m_list->fileFor(entry.id).has_value(); });
+    switch (RedownloadPlan::next(m_plan)) {
+    case RedownloadPlan::Next::Nothing:
+        break;
+    case RedownloadPlan::Next::FireAll:
+        fireRedownload(true);
+        break;
+    case RedownloadPlan::Next::Confirm:
+        Q_EMIT redownloadConfirmRequested();
+        break;
+    }
+}
+
+void HistoryTabModel::fireRedownload(bool includeExisting)
+{
+    if (const auto info = RedownloadPlan::batch(m_plan, includeExisting))
+        AppBus::shared().postRedownloadBatch(*info);
+}
+
+// --- Labels ----------------------------------------------------------------------------------
+
+void HistoryTabModel::applyBatchLabel(const QString &label)
+{
+    struct Write
+    {
+        QString videoId;
+        QString filename;
+    };
+    QList<Write> writes;
+    for (const QUuid &id : m_list->checkedIDs()) {
+        for (const HistoryEntry &entry : m_list->entries()) {
+            if (entry.id != id)
+                continue;
+            writes.append({entry.videoId, entry.filename});
+            m_list->setLabel(id, label);
+            break;
+        }
+    }
+    if (writes.isEmpty())
+        return;
+    // Each write takes the log's lock and rewrites the log; the window never waits for it.
+    QPointer<HistoryTabModel> self(this);
+    QtConcurrent::run([writes, label] {
+        for (const Write &write : writes)
+            CSVLogger::updateLabel(write.videoId, write.filename, label);
+    }).then(this, [self] {
+        if (self)
+            Q_EMIT self->labelsWritten();
+    });
+}
+
+// --- Library banners ---------------------------------------------------------------------------
+
+void HistoryTabModel::dismissUnlogged()
+{
+    m_watcher.dismissCurrent();
+}
+
+void HistoryTabModel::adoptUnlogged()
+{
+    setBatchAdoptFiles(m_watcher.unloggedFiles());
+}
+
+void HistoryTabModel::clearOrphan(const QString &key)
+{
+    m_library.originalSources().deleteKey(key);
+    m_watcher.restart();
+}
+
+std::optional<QString> HistoryTabModel::orphanFile(const QString &key) const
+{
+    return LibraryBannerText::orphanFileURL(key, m_library.folder());
+}
+
+// --- Proxies -------------------------------------------------------------------------------------
+
+void HistoryTabModel::refreshProxyFileURLs()
+{
+    const QList<HistoryEntry> entries = m_list->entries();
+    const QString library = m_library.folder();
+    QPointer<HistoryTabModel> self(this);
+    QtConcurrent::run([entries, library] {
+        QHash<QUuid, QStringList> found;
+        for (const HistoryEntry &entry : entries) {
+            const QStringList proxies =
+                ProxyQueueManager::findExistingProxies(QDir(library).filePath(entry.filename), library);
+            if (!proxies.isEmpty())
+                found.insert(entry.id, proxies);
+        }
+        return found;
+    }).then(this, [self](const QHash<QUuid, QStringList> &found) {
+        if (!self)
+            return;
+        self->m_proxyFiles = found;
+        Q_EMIT self->proxyFilesChanged();
+    });
+}

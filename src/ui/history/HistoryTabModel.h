@@ -1,0 +1,128 @@
+#pragma once
+
+#include "adoption/ExternalFileItem.h"
+#include "history/HistoryFilter.h"
+#include "history/RedownloadPlan.h"
+#include "records/FailedDownload.h"
+#include "records/HistoryEntry.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+class Library;
+class LibraryWatcher;
+class HistoryListModel;
+class QMimeData;
+
+// The history tab's state and actions beyond the list: loading when the tab is shown, the
+// application's notifications, the filter sent by the source report, drops, the adoption sheets
+// it opens, the re-download batch, batch labels, the failed downloads and the library banners'
+// actions. The list itself is the HistoryListModel it holds.
+//
+// GUI thread; owned by the history tab. Folder scans, label writes and proxy look-ups run on
+// workers and come back here through queued calls guarded by this object's life.
+class HistoryTabModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    HistoryTabModel(Library &library, LibraryWatcher &watcher, HistoryListModel *list, QObject *parent = nullptr);
+    ~HistoryTabModel() override;
+
+    HistoryListModel *list() const { return m_list; }
+    Library &library() const { return m_library; }
+    LibraryWatcher &watcher() const { return m_watcher; }
+
+    // --- Loading ---------------------------------------------------------------------------------
+    // The tab came into view: failed records read, proxies looked up, the library watched.
+    void onShown();
+    // Whether the first read of the entries has finished (the empty state waits for it).
+    bool loaded() const;
+    bool showsEmptyState() const;
+    bool showsFailedSection() const;
+
+    // --- Source filter -----------------------------------------------------------------------------
+    const std::optional<HistoryFilter::SourceFilter> &sourceFilter() const { return m_sourceFilter; }
+    void setSourceFilter(const QStringList &videoIds, const QStringList &filenames);
+    void clearSourceFilter();
+    // "showing N sources from report", N counting every loaded entry the filter matches.
+    QString sourceFilterText() const;
+
+    // --- Drops -----------------------------------------------------------------------------------
+    // Refused (false) while a row's file icon is being dragged, which also ends that drag.
+    bool handleDrop(const QMimeData &data);
+    void handleDroppedFile(const QString &path);
+
+    // --- Adoption sheets ---------------------------------------------------------------------------
+    const std::optional<ExternalFileItem> &externalFileItem() const { return m_externalFile; }
+    const std::optional<QStringList> &batchAdoptFiles() const { return m_batchFiles; }
+    void setBatchAdoptFiles(const QStringList &files);
+    // viaOwnDismiss: the sheet closed itself through its own action, so the list is read again.
+    void externalFileSheetClosed(bool viaOwnDismiss);
+    void batchAdoptSheetClosed(bool viaOwnDismiss);
+
+    // --- Re-download ---------------------------------------------------------------------------------
+    // For the checked entries; fires at once when nothing needs asking, else emits
+    // redownloadConfirmRequested.
+    void prepareRedownload();
+    const RedownloadPlan::Plan &redownloadPlan() const { return m_plan; }
+    void fireRedownload(bool includeExisting);
+
+    // --- Labels ----------------------------------------------------------------------------------
+    // Writes the label to every checked entry: shown at once, written to the log off this thread.
+    void applyBatchLabel(const QString &label);
+
+    // --- Failed downloads --------------------------------------------------------------------------
+    const QList<FailedDownload> &failedDownloads() const { return m_failed; }
+    bool showFailed() const { return m_showFailed; }
+    void toggleShowFailed();
+    void reloadFailed();
+    void dismissFailed(const QString &url);
+    void retryFailed(const QString &url);
+    void clearAllFailed();
+    // Stores the help anchor of the record's error and opens the help window.
+    void showHelpFor(const FailedDownload &record);
+    static QString failedTitle(qsizetype count);
+
+    // --- Library banners ---------------------------------------------------------------------------
+    void dismissUnlogged();
+    void adoptUnlogged();
+    // Deletes the key from the original-source store and restarts the watcher.
+    void clearOrphan(const QString &key);
+    std::optional<QString> orphanFile(const QString &key) const;
+
+    // --- Proxies -------------------------------------------------------------------------------------
+    void refreshProxyFileURLs();
+    const QHash<QUuid, QStringList> &proxyFileURLs() const { return m_proxyFiles; }
+
+Q_SIGNALS:
+    void sourceFilterChanged();
+    void adoptionChanged();
+    void failedChanged();
+    void redownloadConfirmRequested();
+    void proxyFilesChanged();
+    // A dropped timeline for the source report.
+    void timelineDropped(const QString &path);
+    // The help window is asked for (the anchor is already stored).
+    void helpRequested();
+    // The batch-label writes reached the log.
+    void labelsWritten();
+
+private:
+    void reloadEntries();
+
+    Library &m_library;
+    LibraryWatcher &m_watcher;
+    HistoryListModel *m_list;
+    std::optional<HistoryFilter::SourceFilter> m_sourceFilter;
+    std::optional<ExternalFileItem> m_externalFile;
+    std::optional<QStringList> m_batchFiles;
+    RedownloadPlan::Plan m_plan;
+    QList<FailedDownload> m_failed;
+    bool m_showFailed = false;
+    QHash<QUuid, QStringList> m_proxyFiles;
+};

@@ -1,0 +1,104 @@
+#include "HistoryToolbar.h"
+
+#include "HistoryListModel.h"
+#include "records/Library.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_search(new QLineEdit(this))
+    , m_clear(MainStyle::iconButton(this))
+    , m_platforms(new QComboBox(this))
+    , m_labels(new QComboBox(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+
+    auto *field = new QWidget(this);
+    field->setObjectName(QStringLiteral("searchField"));
+    field->setStyleSheet(QStringLiteral("#searchField { background: rgba(127,127,127,20); border-radius: 6px; }"));
+    auto *fieldLayout = new QHBoxLayout(field);
+    fieldLayout->setContentsMargins(6, 4, 6, 4);
+    fieldLayout->setSpacing(4);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(QStringLiteral("search downloads"));
+    m_search->setFont(MainStyle::font(12));
+    m_search->setStyleSheet(QStringLiteral("background: transparent;"));
+    fieldLayout->addWidget(m_search, 1);
+    m_clear->setIcon(Symbols::icon(Symbol::XmarkCircle, Symbols::tertiary(this), 10, this));
+    m_clear->setVisible(false);
+    fieldLayout->addWidget(m_clear);
+    layout->addWidget(field, 1);
+
+    m_platforms->setFixedWidth(140);
+    m_platforms->setFont(MainStyle::font(11));
+    layout->addWidget(m_platforms);
+    m_labels->setFixedWidth(150);
+    m_labels->setFont(MainStyle::font(11));
+    layout->addWidget(m_labels);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        m_model->setSearchText(text);
+    });
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    connect(m_platforms, &QComboBox::activated, this, [this](int index) {
+        m_model->setPlatformFilter(m_platforms->itemData(index).toString());
+    });
+    // The menu only checks entries and returns to its prompt, so one label can be chosen again.
+    connect(m_labels, &QComboBox::activated, this, [this](int index) {
+        m_model->checkEntriesWithLabel(m_labels->itemData(index).toString());
+        m_labels->setCurrentIndex(0);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryToolbar::refillMenus);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryToolbar::refillMenus);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &HistoryToolbar::refillMenus);
+    refillMenus();
+}
+
+void HistoryToolbar::refillMenus()
+{
+    const QSignalBlocker platformBlock(m_platforms);
+    const QString platform = m_model->platformFilter();
+    m_platforms->clear();
+    m_platforms->addItem(QStringLiteral("all platforms"), QString());
+    for (const QString &name : m_model->allPlatforms())
+        m_platforms->addItem(name, name);
+    m_platforms->setCurrentIndex(qMax(0, m_platforms->findData(platform)));
+
+    const QSignalBlocker labelBlock(m_labels);
+    const QStringList labels = m_model->allLabels();
+    m_labels->clear();
+    m_labels->addItem(QStringLiteral("select by label..."), QString());
+    m_labels->insertSeparator(1);
+    for (const QString &label : labels)
+        m_labels->addItem(label, label);
+    m_labels->setCurrentIndex(0);
+    m_labels->setVisible(!labels.isEmpty());
+}
+
+HistoryEmptyState::HistoryEmptyState(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->addStretch(1);
+    layout->addWidget(MainStyle::label(QStringLiteral("no downloads yet"), 14, Tone::Secondary), 0, Qt::AlignHCenter);
+    layout->addWidget(MainStyle::label(QStringLiteral("downloads will appear here after your first download."), 11,
+                                       Tone::Tertiary),
+                      0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}

@@ -1,0 +1,225 @@
+#include "LibraryBanners.h"
+
+#include "HistoryDivider.h"
+#include "HistoryTabModel.h"
+#include "history/LibraryBannerText.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+#include "records/SourceCategory.h"
+#include "widgets/MainStyle.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+namespace {
+
+void tint(QFrame *frame, const QString &name, const QString &rgba)
+{
+    frame->setObjectName(name);
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, rgba));
+}
+
+
+} // namespace
+
+WatcherBanner::WatcherBanner(HistoryTabModel *model, QWidget *parent)
+    : QFrame(parent)
+    , m_model(model)
+    , m_message(MainStyle::label(QString(), 11))
+    , m_adopt(MainStyle::plainButton(QStringLiteral("adopt"), 11, Tone::Accent))
+    , m_dismiss(MainStyle::plainButton(QStringLiteral("✕"), 9, Tone::Secondary))
+{
+    tint(this, QStringLiteral("watcherBanner"), QStringLiteral("rgba(10,132,255,18)"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 7, 12, 7);
+    layout->setSpacing(8);
+    layout->addWidget(m_message);
+    layout->addStretch(1);
+    layout->addWidget(m_adopt);
+    layout->addWidget(m_dismiss);
+    m_dismiss->setToolTip(QStringLiteral("dismiss"));
+    connect(m_adopt, &QPushButton::clicked, m_model, &HistoryTabModel::adoptUnlogged);
+    connect(m_dismiss, &QPushButton::clicked, m_model, &HistoryTabModel::dismissUnlogged);
+    connect(&m_model->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &WatcherBanner::refresh);
+    refresh();
+}
+
+void WatcherBanner::refresh()
+{
+    const qsizetype count = m_model->watcher().unloggedFiles().size();
+    m_message->setText(LibraryBannerText::watcherMessage(count));
+    setVisible(count > 0);
+}
+
+IntegrityBanner::IntegrityBanner(HistoryTabModel *model, QWidget *parent)
+    : QFrame(parent)
+    , m_model(model)
+    , m_title(MainStyle::label(QString(), 11))
+    , m_missing(MainStyle::label(QString(), 10, Tone::Secondary))
+    , m_orphans(MainStyle::plainButton(QString(), 10, Tone::Secondary))
+{
+    tint(this, QStringLiteral("integrityBanner"), QStringLiteral("rgba(255,149,0,20)"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 6, 12, 6);
+    layout->setSpacing(8);
+    layout->addWidget(m_title);
+    layout->addStretch(1);
+    layout->addWidget(m_missing);
+    layout->addWidget(m_orphans);
+    connect(m_orphans, &QPushButton::clicked, this, &IntegrityBanner::openPopover);
+    connect(&m_model->watcher(), &LibraryWatcher::integritySummaryChanged, this, &IntegrityBanner::refresh);
+    refresh();
+}
+
+void IntegrityBanner::openPopover()
+{
+    if (!m_popover)
+        m_popover = new OrphanPopover(m_model, this);
+    m_popover->rebuild();
+    m_popover->adjustSize();
+    const QPoint below = m_orphans->mapToGlobal(QPoint(m_orphans->width() - m_popover->width(), m_orphans->height()));
+    m_popover->move(below);
+    m_popover->show();
+}
+
+void IntegrityBanner::refresh()
+{
+    const LibraryIntegritySummary &summary = m_model->watcher().integritySummary();
+    m_title->setText(LibraryBannerText::integrityTitle(summary));
+    m_missing->setText(LibraryBannerText::missingFilesText(summary));
+    m_missing->setVisible(summary.missingLoggedFiles >= 1);
+    m_orphans->setText(LibraryBannerText::orphansText(summary));
+    m_orphans->setVisible(summary.orphanedMetadata >= 1);
+    const bool shown = LibraryBannerText::showsIntegrityBanner(summary);
+    setVisible(shown);
+    if (m_popover && m_popover->isVisible()) {
+        if (shown)
+            m_popover->rebuild();
+        else
+            m_popover->hide();
+    }
+}
+
+OrphanPopover::OrphanPopover(HistoryTabModel *model, QWidget *parent)
+    : QFrame(parent, Qt::Popup)
+    , m_model(model)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumWidth(280);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+    layout->addWidget(MainStyle::label(QStringLiteral("orphaned metadata"), 11, Tone::Primary, QFont::DemiBold));
+    auto *explain = MainStyle::label(
+        QStringLiteral("these metadata entries have no matching file. this usually means a file was deleted or never "
+                       "properly logged. you can clear the stale records, or locate the files to adopt them."),
+        10, Tone::Secondary);
+    explain->setWordWrap(true);
+    layout->addWidget(explain);
+    layout->addWidget(historyDivider(this));
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(6);
+    layout->addLayout(m_rows);
+}
+
+void OrphanPopover::rebuild()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const QHash<QString, OriginalSource> records = m_model->library().originalSources().cache();
+    for (const QString &key : m_model->watcher().integritySummary().orphanedKeys) {
+        auto *row = new QWidget(this);
+        row->setProperty("orphanKey", key);
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(4);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(8);
+        auto *left = new QVBoxLayout;
+        left->setSpacing(1);
+        const auto record = records.constFind(key);
+        const bool known = record != records.constEnd();
+        const QString title = known && !record->title.isEmpty() ? record->title : QStringLiteral("(no title)");
+        left->addWidget(MainStyle::label(title, 10, Tone::Primary, QFont::Medium));
+        if (known) {
+            auto *facts = new QHBoxLayout;
+            facts->setSpacing(6);
+            facts->addWidget(MainStyle::label(displayName(record->sourceType), 9, Tone::Secondary));
+            if (!record->addedDate.isEmpty())
+                facts->addWidget(MainStyle::label(QStringLiteral("saved ") + record->addedDate, 9, Tone::Tertiary));
+            facts->addStretch(1);
+            left->addLayout(facts);
+        }
+        auto *keyLabel = MainStyle::label(key, 9, Tone::Tertiary);
+        keyLabel->setFont(MainStyle::monoFont(9));
+        left->addWidget(keyLabel);
+        line->addLayout(left);
+        line->addStretch(1);
+        auto *buttons = new QVBoxLayout;
+        buttons->setSpacing(4);
+        auto *clear = MainStyle::plainButton(QStringLiteral("clear"), 10, Tone::Primary, QFont::Medium);
+        clear->setStyleSheet(QStringLiteral("color: rgba(255,59,48,178);"));
+        connect(clear, &QPushButton::clicked, this, [this, key] { m_model->clearOrphan(key); });
+        buttons->addWidget(clear, 0, Qt::AlignRight);
+        if (const auto file = m_model->orphanFile(key)) {
+            auto *adopt = MainStyle::plainButton(QStringLiteral("adopt file"), 10, Tone::Accent);
+            connect(adopt, &QPushButton::clicked, this, [this, path = *file] {
+                m_model->setBatchAdoptFiles({path});
+                hide();
+            });
+            buttons->addWidget(adopt, 0, Qt::AlignRight);
+        } else {
+            auto *locateButton = MainStyle::plainButton(QStringLiteral("locate file"), 10, Tone::Secondary);
+            connect(locateButton, &QPushButton::clicked, this, [this, key, title] { locate(key, title); });
+            buttons->addWidget(locateButton, 0, Qt::AlignRight);
+        }
+        line->addLayout(buttons);
+        rowLayout->addLayout(line);
+        rowLayout->addWidget(historyDivider(row));
+        m_rows->addWidget(row);
+    }
+    adjustSize();
+}
+
+QPushButton *OrphanPopover::button(const QString &key, const QString &text) const
+{
+    for (QWidget *row : findChildren<QWidget *>()) {
+        if (row->property("orphanKey").toString() != key)
+            continue;
+        for (QPushButton *b : row->findChildren<QPushButton *>()) {
+            if (b->text() == text)
+                return b;
+        }
+    }
+    return nullptr;
+}
+
+void OrphanPopover::locate(const QString &key, const QString &title)
+{
+    // Not modal, so the rest of the application stays usable while the user looks.
+    auto *dialog = new QFileDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setWindowTitle(QStringLiteral("The metadata for ") + title + QStringLiteral(" (ID: ") + key
+                           + QStringLiteral(") has no matching file. Select the file to adopt it into your "
+                                            "library, or use Clear instead."));
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("adopt"));
+    dialog->setModal(false);
+    QPointer<OrphanPopover> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
+        if (!self || path.isEmpty())
+            return;
+        self->m_model->setBatchAdoptFiles({path});
+        self->hide();
+    });
+    dialog->show();
+}

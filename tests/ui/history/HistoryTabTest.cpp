@@ -1,0 +1,354 @@
+#include "TempHome.h"
+
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "history/FailedSection.h"
+#include "history/FilmIconDrag.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryTabModel.h"
+#include "history/HistoryTabView.h"
+#include "history/HistoryToolbar.h"
+#include "history/LibraryBanners.h"
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+#include "records/FailedDownloadStore.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray header =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+class HistoryTabTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(m_library->folder());
+        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_watcher.reset();
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void writeLog(const QByteArray &rows)
+    {
+        writeFile(m_library->logPath(), header + rows);
+        m_library->reloadEntries();
+        waitFor([this] { return m_library->entriesReady(); });
+    }
+
+    void writeThreeRows()
+    {
+        writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,red,\n"
+                 "2024-03-02 09:00,bob,Bob,bravo,https://example.com/b,20240101,idb,bravo.mp4,Red,\n"
+                 "2024-03-03 09:00,cy,Cy,Charlie,https://example.com/c,20240101,idc,charlie.mp4,red,\n");
+    }
+
+    void writeFailed(int count)
+    {
+        QByteArray json = "[";
+        const char *records[] = {
+            R"({"date":"2024-03-04 10:00","url":"https://example.com/x","error":"HTTP Error 403: Forbidden"})",
+            R"({"date":"2024-03-04 09:00","url":"https://example.com/y","error":"Name or service not known"})",
+        };
+        for (int i = 0; i < count; ++i)
+            json += (i ? "," : "") + QByteArray(records[i]);
+        json += "]";
+        QDir().mkpath(QFileInfo(FailedDownloadStore::filePath()).absolutePath());
+        QFile file(FailedDownloadStore::filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    HistoryTabView &view()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<HistoryTabView>(
+                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+            m_view->resize(900, 500);
+            m_view->show();
+            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
+        }
+        return *m_view;
+    }
+
+    HistoryTabModel &tab() { return *view().tabModel(); }
+
+    static void waitFor(const std::function<bool()> &done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(done());
+    }
+
+    static QStringList titles(const HistoryListModel &model)
+    {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out.append(model.index(row).data(HistoryListModel::TitleRole).toString());
+        return out;
+    }
+
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+    std::unique_ptr<HistoryTabView> m_view;
+};
+
+} // namespace
+
+TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
+{
+    writeThreeRows();
+    HistoryListModel &list = *view().model();
+    waitFor([&] { return list.rowCount() == 3; });
+    ASSERT_EQ(CSVLogger::log(QStringLiteral("dee"), QStringLiteral("Dee"), QStringLiteral("Delta"),
+                             QStringLiteral("https://example.com/d"), QStringLiteral("20240101"), QStringLiteral("idd"),
+                             QStringLiteral("delta.mp4"), QString(), QString()),
+              CSVLogger::LogOutcome::Appended);
+    AppBus::shared().postDownloadComplete();
+    waitFor([&] { return list.rowCount() == 4; });
+    EXPECT_EQ(titles(list).first(), QStringLiteral("Delta"));
+}
+
+TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
+{
+    writeThreeRows();
+    HistoryTabView &v = view();
+    HistoryListModel &list = *v.model();
+    v.toolbar()->search()->setText(QStringLiteral("a"));
+    waitFor([&] { return list.rowCount() == 3; });
+    EXPECT_FALSE(v.sourceFilterBanner()->isVisible());
+
+    AppBus::shared().postFilterHistoryToSources({QStringLiteral("ida"), QStringLiteral("nope")}, {});
+    waitFor([&] { return v.sourceFilterBanner()->isVisible(); });
+    EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 1 sources from report"));
+    EXPECT_EQ(titles(list), QStringList{QStringLiteral("Alpha")});
+
+    v.clearFilterButton()->click();
+    EXPECT_FALSE(v.sourceFilterBanner()->isVisible());
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.searchText(), QStringLiteral("a"));
+
+    // no user info: the banner with 0 and no rows
+    AppBus::shared().postFilterHistoryToSources({}, {});
+    waitFor([&] { return v.sourceFilterBanner()->isVisible(); });
+    EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 0 sources from report"));
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_NE(v.currentListArea(), static_cast<QWidget *>(v.emptyState()));
+}
+
+TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
+{
+    writeLog("");
+    writeFailed(2);
+    HistoryTabView &v = view();
+    waitFor([&] { return v.currentListArea() == static_cast<QWidget *>(v.emptyState()); });
+    EXPECT_EQ(tab().failedDownloads().size(), 2);
+    EXPECT_FALSE(v.failedSection()->isVisibleTo(&v));
+    EXPECT_TRUE(v.toolbar()->isVisible());
+}
+
+TEST_F(HistoryTabTest, DropsWhileTheFileIconIsDraggedAreRefused)
+{
+    writeThreeRows();
+    const QString outside = writeFile(QStringLiteral("elsewhere/take.mov"), "x");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(outside)});
+
+    FilmIconDragView::setDragging(true);
+    EXPECT_FALSE(tab().handleDrop(data));
+    EXPECT_FALSE(FilmIconDragView::isDragging());
+    QTest::qWait(50);
+    EXPECT_FALSE(tab().externalFileItem());
+
+    QSignalSpy adoption(&tab(), &HistoryTabModel::adoptionChanged);
+    // The sheet the view would open is not wanted here.
+    QObject::disconnect(&tab(), &HistoryTabModel::adoptionChanged, &view(), nullptr);
+    EXPECT_TRUE(tab().handleDrop(data));
+    waitFor([&] { return tab().externalFileItem().has_value(); });
+    EXPECT_EQ(tab().externalFileItem()->path, outside);
+}
+
+TEST_F(HistoryTabTest, ReDownloadPostsOneBatch)
+{
+    writeThreeRows();
+    writeFile(QStringLiteral("Videos/Corvantis/bravo.mp4"), "x");
+    m_library->reloadEntries();
+    HistoryListModel &list = *view().model();
+    waitFor([&] { return list.filesReady() && list.fileFor(list.entries().at(1).id).has_value(); });
+    for (const HistoryEntry &entry : list.entries()) {
+        if (entry.title != QLatin1String("bravo"))
+            list.setChecked(entry.id, true);
+    }
+    QSignalSpy batches(&AppBus::shared(), &AppBus::redownloadBatch);
+    tab().prepareRedownload();
+    ASSERT_EQ(batches.count(), 1);
+    const auto info = batches.first().first().value<RedownloadBatchInfo>();
+    ASSERT_EQ(info.items.size(), 2);
+    EXPECT_EQ(info.items.at(0).url, QStringLiteral("https://example.com/c"));
+    EXPECT_EQ(info.items.at(0).tag, QStringLiteral("red"));
+    EXPECT_EQ(info.items.at(1).url, QStringLiteral("https://example.com/a"));
+    EXPECT_EQ(info.skippedCount, 0);
+}
+
+TEST_F(HistoryTabTest, AFolderChangeRestartsTheWatcher)
+{
+    writeThreeRows();
+    view();
+    waitFor([&] { return m_watcher->isWatching(); });
+    const QString next = homePath(QStringLiteral("other library"));
+    QDir().mkpath(next);
+    m_library->setFolder(next);
+    waitFor([&] { return QDir(m_watcher->watchedDir()) == QDir(next); });
+}
+
+TEST_F(HistoryTabTest, FailedSection)
+{
+    writeThreeRows();
+    writeFailed(1);
+    HistoryTabView &v = view();
+    FailedSection &section = *v.failedSection();
+    waitFor([&] { return section.isVisible(); });
+    EXPECT_TRUE(section.disclosure()->text().endsWith(QStringLiteral("failed (1)")));
+    section.disclosure()->click();
+    EXPECT_TRUE(section.button(QStringLiteral("https://example.com/x"), QStringLiteral("retry")));
+    EXPECT_FALSE(section.button(QString(), QStringLiteral("clear all")));
+
+    writeFailed(2);
+    tab().reloadFailed();
+    EXPECT_TRUE(section.disclosure()->text().endsWith(QStringLiteral("failed (2)")));
+    EXPECT_TRUE(section.button(QString(), QStringLiteral("clear all")));
+    // a network error has no help entry: its date stands alone
+    EXPECT_FALSE(section.button(QStringLiteral("https://example.com/y"), QStringLiteral("more")));
+
+    QObject::disconnect(&tab(), &HistoryTabModel::helpRequested, &v, nullptr);
+    QSignalSpy help(&tab(), &HistoryTabModel::helpRequested);
+    section.button(QStringLiteral("https://example.com/x"), QStringLiteral("more"))->click();
+    EXPECT_EQ(help.count(), 1);
+    EXPECT_EQ(Defaults::shared().helpScrollAnchor(), QStringLiteral("error-network-blocked"));
+
+    QSignalSpy retried(&AppBus::shared(), &AppBus::retryFailedDownload);
+    section.button(QStringLiteral("https://example.com/x"), QStringLiteral("retry"))->click();
+    ASSERT_EQ(retried.count(), 1);
+    EXPECT_EQ(retried.first().first().toString(), QStringLiteral("https://example.com/x"));
+    ASSERT_EQ(FailedDownloadStore::load().size(), 1);
+    EXPECT_EQ(tab().failedDownloads().size(), 1);
+
+    tab().clearAllFailed();
+    EXPECT_FALSE(QFile::exists(FailedDownloadStore::filePath()));
+    EXPECT_FALSE(section.isVisibleTo(&v));
+}
+
+TEST_F(HistoryTabTest, ChoosingALabelChecksEveryEntryWithIt)
+{
+    writeThreeRows();
+    HistoryTabView &v = view();
+    HistoryListModel &list = *v.model();
+    v.toolbar()->search()->setText(QStringLiteral("Alpha"));
+    waitFor([&] { return list.rowCount() == 1; });
+    QComboBox *labels = v.toolbar()->labels();
+    ASSERT_TRUE(labels->isVisible());
+    const int red = labels->findData(QStringLiteral("red"));
+    ASSERT_GT(red, 1);
+    for (int time = 0; time < 2; ++time) {
+        labels->setCurrentIndex(red);
+        Q_EMIT labels->activated(red);
+        EXPECT_EQ(labels->currentIndex(), 0);
+        EXPECT_EQ(list.checkedIDs().size(), 2);
+    }
+    for (const HistoryEntry &entry : list.entries())
+        EXPECT_EQ(list.checkedIDs().contains(entry.id), entry.projectTag == QLatin1String("red"));
+}
+
+TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
+{
+    writeThreeRows();
+    QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
+    ASSERT_TRUE(QFile::copy(m_library->logPath(), CSVLogger::masterLogPath()));
+    HistoryListModel &list = *view().model();
+    for (const HistoryEntry &entry : list.entries())
+        list.setChecked(entry.id, true);
+
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    QThread *holder = QThread::create([&] {
+        QMutexLocker guard(&m_library->logLock());
+        holding = true;
+        while (!release)
+            QThread::msleep(5);
+    });
+    holder->start();
+    waitFor([&] { return holding.load(); });
+    QSignalSpy written(&tab(), &HistoryTabModel::labelsWritten);
+    tab().applyBatchLabel(QStringLiteral("blue"));
+    for (int row = 0; row < list.rowCount(); ++row)
+        EXPECT_EQ(list.index(row).data(HistoryListModel::LabelRole).toString(), QStringLiteral("blue"));
+    EXPECT_EQ(written.count(), 0);
+    release = true;
+    holder->wait();
+    delete holder;
+    waitFor([&] { return written.count() == 1; });
+    for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()}) {
+        const QByteArray log = readFile(path);
+        EXPECT_EQ(log.count("blue"), 3) << log.toStdString();
+    }
+}
+
+TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
+{
+    writeThreeRows();
+    writeFile(QStringLiteral("Videos/Corvantis/stray.mp4"), "x");
+    OriginalSource record;
+    record.keyType = QStringLiteral("video_id");
+    record.sourceType = SourceCategory::Manual;
+    record.title = QStringLiteral("Lost clip");
+    record.addedDate = QStringLiteral("2024-03-05 10:00");
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("gone1"), record));
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("gone2"), record));
+
+    HistoryTabView &v = view();
+    WatcherBanner &watcherBanner = *v.watcherBanner();
+    IntegrityBanner &integrity = *v.integrityBanner();
+    waitFor([&] { return watcherBanner.isVisible() && integrity.isVisible(); });
+    EXPECT_EQ(watcherBanner.message()->text(), QStringLiteral("1 new file in your library folder not yet logged"));
+    EXPECT_EQ(integrity.title()->text(), QStringLiteral("library integrity: 2 issues"));
+    EXPECT_EQ(integrity.orphansButton()->text(), QStringLiteral("2 orphaned metadata"));
+
+    watcherBanner.dismissButton()->click();
+    EXPECT_FALSE(watcherBanner.isVisible());
+
+    integrity.openPopover();
+    ASSERT_TRUE(integrity.popover());
+    QPushButton *clear = integrity.popover()->button(QStringLiteral("gone1"), QStringLiteral("clear"));
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(integrity.popover()->button(QStringLiteral("gone1"), QStringLiteral("locate file")));
+    clear->click();
+    EXPECT_FALSE(m_library->originalSources().cache().contains(QStringLiteral("gone1")));
+    // the restart forgets the dismissed names: the stray file is back
+    waitFor([&] { return watcherBanner.isVisible(); });
+    waitFor([&] { return integrity.title()->text() == QStringLiteral("library integrity: 1 issue"); });
+    integrity.popover()->hide();
+}
