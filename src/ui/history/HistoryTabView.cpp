@@ -39,7 +39,6 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
 {
     m_tab->setParent(this);
     setAcceptDrops(true);
-    setMinimumSize(760, 300);
     setObjectName(QStringLiteral("historyTab"));
 
     m_toolbar = new HistoryToolbar(m_model, this);
