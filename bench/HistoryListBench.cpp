@@ -12,9 +12,11 @@
 #include "BenchLog.h"
 
 #include "base/Defaults.h"
+#include "media/LibraryWatcher.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryRowList.h"
+#include "history/HistoryTabModel.h"
 #include "history/HistoryTabView.h"
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
@@ -94,7 +96,8 @@ int child(int argc, char **argv, const QString &home)
     QApplication app(argc, argv);
     useLibraryIn(home);
     Library library;
-    HistoryTabView view(new HistoryListModel(library));
+    LibraryWatcher watcher(library);
+    HistoryTabView view(new HistoryTabModel(library, watcher, new HistoryListModel(library)));
     view.resize(900, 700);
     view.show();
     while (view.model()->rowCount() == 0)
