@@ -3,8 +3,10 @@
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
+#include "BuildStamp.h"
 #include "DebugKeyFilter.h"
 #include "download/QueueManager.h"
+#include "help/HelpWindowController.h"
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
@@ -122,6 +124,8 @@ void Application::startUp()
     m_toolLocator = std::make_unique<ToolLocator>();
     ToolLocator::installForProcess(m_toolLocator.get());
     m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
+    HelpWindowController::shared().useServices(
+        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp()});
     m_mainWindow = std::make_unique<MainWindow>(
         new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);

@@ -6,3 +6,7 @@
 // source file: a compile definition would change every object file's flags at each configure
 // and rebuild the whole tree.
 QString buildTimestampUtc();
+
+// The build number this binary was configured with (the CMake cache variable
+// CORVANTIS_BUILD_NUMBER); empty when none was given.
+QString buildNumber();

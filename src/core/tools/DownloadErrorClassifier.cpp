@@ -46,7 +46,7 @@ const Rule kRules[] = {
 const Rule kGeneral{
     {},
     "Download failed. Check the URL is correct -- if the problem persists, try the Update Core "
-    "option in Settings.",
+    "option in Help.",
     "error-general"};
 
 DownloadErrorInfo infoOf(const Rule &rule)

@@ -13,9 +13,6 @@
 
 namespace {
 
-// How long the result of a flow stays on screen.
-constexpr int kUpdateResultMs = 8000;
-
 // Two flows would write the same tools, pins and cached versions, so the whole application runs
 // one at a time, whichever window started it.
 std::atomic<bool> g_flowRunning{false};
@@ -86,7 +83,7 @@ void ToolInstallFlow::finishUpdate()
     setInstalling(false);
     setShowUpdateResult(true);
     // Not kept: an earlier flow's timer may hide a later flow's result early, as it always has.
-    QTimer::singleShot(kUpdateResultMs, this, [this] { setShowUpdateResult(false); });
+    QTimer::singleShot(m_resultMs, this, [this] { setShowUpdateResult(false); });
 }
 
 QFuture<void> ToolInstallFlow::pause(int milliseconds)

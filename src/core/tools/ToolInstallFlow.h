@@ -51,6 +51,8 @@ public:
     QString installStatus() const { return m_installStatus; }
     QStringList updateLog() const { return m_updateLog; }
     bool showUpdateResult() const { return m_showUpdateResult; }
+    // How long a finished flow's result stays shown (8 s); tests shorten it.
+    void setResultDuration(int milliseconds) { m_resultMs = milliseconds; }
 
     // Installs what is missing and updates what is there, narrating every step in updateLog.
     // Never fails; the future finishes when the flow has ended. A call while this instance runs
@@ -99,6 +101,7 @@ private:
     QString m_installStatus;
     QStringList m_updateLog;
     bool m_showUpdateResult = false;
+    int m_resultMs = 8000;
     bool m_holdsFlowLock = false;
     QFuture<void> m_flow;
 };

@@ -44,6 +44,16 @@ QString engineAssetName()
     return QStringLiteral("yt-dlp_linux");
 }
 
+QUrl engineRepositoryUrl()
+{
+    return Endpoints::url(Endpoint::CodeHostWeb, kEngineRepository);
+}
+
+QUrl ffmpegRepositoryUrl()
+{
+    return Endpoints::url(Endpoint::CodeHostWeb, kFFmpegRepository);
+}
+
 QUrl engineBinaryUrl()
 {
     return Endpoints::url(Endpoint::CodeHostWeb,

@@ -12,6 +12,11 @@
 // Every host comes from the Endpoints table.
 namespace ToolReleases {
 
+// The project pages of the two repositories the tools come from, as the help page's notices
+// name them.
+QUrl engineRepositoryUrl();
+QUrl ffmpegRepositoryUrl();
+
 // The engine's Linux build of the latest release, and the checksum list published beside it.
 QString engineAssetName(); // "yt-dlp_linux"
 QUrl engineBinaryUrl();

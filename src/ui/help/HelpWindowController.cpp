@@ -2,28 +2,7 @@
 
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
-#include "shell/PlaceholderWindow.h"
-
-namespace {
-
-// The help view consumes the hand-over keys as it is built, whichever request built it; the
-// stand-in does the same so that a stale flag cannot force a rebuild on every later request.
-QWidget *buildHelpView()
-{
-    Defaults &defaults = Defaults::shared();
-    const QString anchor = defaults.helpScrollAnchor();
-    const bool fromError = defaults.helpOpenedFromError();
-    defaults.remove(Defaults::Key::HelpOpenedFromError);
-    defaults.remove(Defaults::Key::HelpScrollAnchor);
-    QString note;
-    if (!anchor.isEmpty())
-        note = QStringLiteral("section: ") + anchor;
-    else if (fromError)
-        note = QStringLiteral("section: updating the download engine");
-    return new PlaceholderWindow(note);
-}
-
-} // namespace
+#include "HelpView.h"
 
 HelpWindowController &HelpWindowController::shared()
 {
@@ -57,5 +36,5 @@ void HelpWindowController::showWindow(const std::optional<QString> &anchor)
         }
         m_slot.close();
     }
-    m_slot.install(buildHelpView(), look());
+    m_slot.install(new HelpView(new HelpPageModel(m_services)), look());
 }

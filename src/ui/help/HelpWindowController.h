@@ -1,16 +1,20 @@
 #pragma once
 
+#include "HelpPageModel.h"
 #include "shell/WindowSlot.h"
 
 #include <optional>
 
 // Owns the help window. A request fronts the window on screen unless it carries something the
 // open window cannot take (a section anchor, or the hand-over from an error message); then the
-// window is rebuilt so that the new help view reads the hand-over.
+// window is rebuilt so that the new help page reads the hand-over. GUI thread; one per process.
 class HelpWindowController
 {
 public:
     static HelpWindowController &shared();
+
+    // Used by every page built from now on.
+    void useServices(HelpPageServices services) { m_services = std::move(services); }
 
     void showWindow(const std::optional<QString> &anchor = std::nullopt);
     QWidget *window() const { return m_slot.window(); }
@@ -20,4 +24,5 @@ public:
 private:
     HelpWindowController() = default;
     WindowSlot m_slot;
+    HelpPageServices m_services;
 };

@@ -107,8 +107,8 @@ Q_SIGNALS:
     void proxyFilesChanged();
     // A dropped timeline for the source report.
     void timelineDropped(const QString &path);
-    // The help window is asked for (the anchor is already stored).
-    void helpRequested();
+    // The help window is asked for at a help entry.
+    void helpRequested(const QString &anchor);
     // The batch-label writes reached the log.
     void labelsWritten();
 

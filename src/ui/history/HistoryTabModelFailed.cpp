@@ -2,7 +2,6 @@
 #include "HistoryTabModel.h"
 
 #include "base/AppBus.h"
-#include "base/Defaults.h"
 #include "records/FailedDownloadStore.h"
 #include "tools/DownloadErrorClassifier.h"
 
@@ -40,8 +39,7 @@ void HistoryTabModel::clearAllFailed()
 
 void HistoryTabModel::showHelpFor(const FailedDownload &record)
 {
-    Defaults::shared().setHelpScrollAnchor(classifyDownloadError(record.error).faqAnchor);
-    Q_EMIT helpRequested();
+    Q_EMIT helpRequested(classifyDownloadError(record.error).faqAnchor);
 }
 
 QString HistoryTabModel::failedTitle(qsizetype count)

@@ -107,7 +107,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     connect(m_tab, &HistoryTabModel::timelineDropped, this, [](const QString &path) {
         HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, path, false);
     });
-    connect(m_tab, &HistoryTabModel::helpRequested, this, [] { HelpWindowController::shared().showWindow(); });
+    connect(m_tab, &HistoryTabModel::helpRequested, this, [](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); });
     connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabModel::prepareRedownload);
     connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {
         auto *sheet = new AttributionExportView(m_model->checkedEntries(), this);

@@ -4,7 +4,6 @@
 #include "AddressField.h"
 #include "adoption/AdoptionSheets.h"
 #include "banners/BannerStack.h"
-#include "banners/UpdateLogSection.h"
 #include "BottomMessages.h"
 #include "drops/AdoptDropZone.h"
 #include "help/HelpWindowController.h"
@@ -25,6 +24,7 @@
 #include "tour/WelcomeCard.h"
 #include "widgets/MainStyle.h"
 #include "widgets/RevealFile.h"
+#include "widgets/UpdateLogSection.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -126,7 +126,9 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     connect(m_model, &MainWindowModel::bringForwardRequested, this, &ContentView::bringWindowForward);
     connect(m_model, &MainWindowModel::revealFileRequested, this,
             [this](const QString &path) { RevealFile::show(path, this); });
-    connect(m_model, &MainWindowModel::helpWindowRequested, this, [] { HelpWindowController::shared().showWindow(); });
+    connect(m_model, &MainWindowModel::helpWindowRequested, this, [](const QString &anchor) {
+        HelpWindowController::shared().showWindow(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
+    });
     connect(m_model, &MainWindowModel::historyWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
     refreshLayout();

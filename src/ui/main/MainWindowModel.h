@@ -205,7 +205,8 @@ Q_SIGNALS:
     void focusAddressFieldRequested(bool focused);
     void bringForwardRequested();
     void revealFileRequested(const QString &path);
-    void helpWindowRequested();
+    // With an anchor, the help window is rebuilt at that entry.
+    void helpWindowRequested(const QString &anchor = QString());
     void historyWindowRequested();
     // The guided tour's history stops: the history tab in demo mode.
     void demoHistoryWindowRequested();

@@ -1,6 +1,5 @@
 #include "MainWindowModel.h"
 
-#include "base/Defaults.h"
 #include "download/QueueListModel.h"
 #include "preview/PreviewModel.h"
 #include "QueueDisplay.h"
@@ -92,6 +91,5 @@ void MainWindowModel::clearFinished()
 
 void MainWindowModel::openHelpAt(const QString &faqAnchor)
 {
-    Defaults::shared().setHelpScrollAnchor(faqAnchor);
-    Q_EMIT helpWindowRequested();
+    Q_EMIT helpWindowRequested(faqAnchor);
 }

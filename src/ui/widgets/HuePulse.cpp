@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-HuePulse::HuePulse(QObject *parent)
+HuePulse::HuePulse(QObject *parent, int ticks)
     : QObject(parent)
+    , m_ticks(ticks)
 {
     m_timer.setInterval(tickMs);
     connect(&m_timer, &QTimer::timeout, this, &HuePulse::tick);
@@ -11,7 +12,7 @@ HuePulse::HuePulse(QObject *parent)
 
 QColor HuePulse::colorFor(double hue)
 {
-    // A run goes twice round the wheel; the wheel itself takes hues from 0 up to (not including) 1.
+    // A run may go twice round the wheel; the wheel itself takes hues from 0 up to (not including) 1.
     double wrapped = std::fmod(hue, 1.0);
     if (wrapped < 0)
         wrapped += 1.0;
@@ -44,7 +45,7 @@ void HuePulse::stop()
 void HuePulse::tick()
 {
     ++m_tick;
-    if (m_tick <= ticks) {
+    if (m_tick <= m_ticks) {
         m_hue = double(m_tick) / 30.0;
     } else {
         // The hue keeps its last value; only the flag ends the colour.

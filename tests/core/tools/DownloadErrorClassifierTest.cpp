@@ -42,7 +42,7 @@ TEST(DownloadErrorClassifier, EachRowWithItsMessage)
          "No Internet connection detected. Check your network and try again."},
         {"something else went wrong", kGeneral,
          "Download failed. Check the URL is correct -- if the problem persists, try the Update "
-         "Core option in Settings."},
+         "Core option in Help."},
     };
     for (const auto &row : rows) {
         const DownloadErrorInfo info = classifyDownloadError(QString::fromUtf8(row.raw));

@@ -1,7 +1,6 @@
 #include "TempHome.h"
 
 #include "base/AppBus.h"
-#include "base/Defaults.h"
 #include "history/FailedSection.h"
 #include "history/FilmIconDrag.h"
 #include "history/HistoryListModel.h"
@@ -247,8 +246,8 @@ TEST_F(HistoryTabTest, FailedSection)
     QObject::disconnect(&tab(), &HistoryTabModel::helpRequested, &v, nullptr);
     QSignalSpy help(&tab(), &HistoryTabModel::helpRequested);
     section.button(QStringLiteral("https://example.com/x"), QStringLiteral("more"))->click();
-    EXPECT_EQ(help.count(), 1);
-    EXPECT_EQ(Defaults::shared().helpScrollAnchor(), QStringLiteral("error-network-blocked"));
+    ASSERT_EQ(help.count(), 1);
+    EXPECT_EQ(help.first().first().toString(), QStringLiteral("error-network-blocked"));
 
     QSignalSpy retried(&AppBus::shared(), &AppBus::retryFailedDownload);
     section.button(QStringLiteral("https://example.com/x"), QStringLiteral("retry"))->click();

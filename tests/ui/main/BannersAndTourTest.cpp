@@ -1,6 +1,6 @@
 #include "base/Defaults.h"
 #include "main/banners/BannerStack.h"
-#include "main/banners/UpdateLogSection.h"
+#include "widgets/UpdateLogSection.h"
 #include "main/banners/UpdateReminderBanner.h"
 #include "main/drops/AdoptDropZone.h"
 #include "main/drops/AdoptFilePicker.h"

@@ -4,6 +4,9 @@
 
 #include "base/Defaults.h"
 #include "base/Paths.h"
+#include "help/HelpPageModel.h"
+#include "help/HelpView.h"
+#include "help/HelpWindowController.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"
 #include "main/ContentView.h"
@@ -36,6 +39,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -481,4 +485,26 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
             EXPECT_GE(preview->mediaSlot()->height(), 56) << label;
         }
     }
+}
+
+TEST_F(ContentViewTest, AFailedRowsMoreRebuildsAnOpenHelpWindowAtItsEntry)
+{
+    HelpWindowController::shared().showWindow();
+    QWidget *before = HelpWindowController::shared().window();
+    ASSERT_TRUE(before && before->isVisible());
+
+    setQueue({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("ERROR: This video is private.")))});
+    m_view->show();
+    auto *more = row(QStringLiteral("A"))->findChild<QPushButton *>(QStringLiteral("more"));
+    ASSERT_NE(more, nullptr);
+    more->click();
+
+    auto *page = qobject_cast<HelpView *>(HelpWindowController::shared().window());
+    ASSERT_TRUE(page);
+    EXPECT_NE(page, before);
+    EXPECT_FALSE(before->isVisible());
+    EXPECT_EQ(page->model()->scrollTarget(), QStringLiteral("error-private"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
+    EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(QStringLiteral("error-private")));
+    page->close();
 }

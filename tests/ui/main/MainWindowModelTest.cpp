@@ -479,9 +479,10 @@ TEST_F(MainWindowModelTest, HelpFromAnErrorOpensAtTheEngineUpdate)
     m_model->openHelp();
     EXPECT_TRUE(Defaults::shared().helpOpenedFromError());
 
-    m_model->openHelpAt(QStringLiteral("engine-update"));
-    EXPECT_EQ(Defaults::shared().helpScrollAnchor(), QStringLiteral("engine-update"));
-    EXPECT_EQ(help.count(), 3);
+    m_model->openHelpAt(QStringLiteral("error-timeout"));
+    ASSERT_EQ(help.count(), 3);
+    EXPECT_EQ(help.at(1).at(0).toString(), QString());
+    EXPECT_EQ(help.at(2).at(0).toString(), QStringLiteral("error-timeout"));
 }
 
 TEST_F(MainWindowModelTest, TourAdoptionPageHidesTheDownloadArea)

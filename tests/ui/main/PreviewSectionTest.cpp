@@ -1,4 +1,6 @@
 #include "base/Defaults.h"
+#include "help/HelpPageModel.h"
+#include "help/HelpView.h"
 #include "help/HelpWindowController.h"
 #include "main/preview/FailurePanel.h"
 #include "main/preview/FileNameLine.h"
@@ -106,10 +108,9 @@ TEST_F(PreviewSectionTest, TheFailurePanelOpensHelpAsFromAnError)
     QWidget *help = HelpWindowController::shared().window();
     ASSERT_TRUE(help);
     // The help window took the hand-over from an error: it opens at the engine update.
-    bool atEngineUpdate = false;
-    for (const QLabel *label : help->findChildren<QLabel *>())
-        atEngineUpdate |= label->text().contains(QStringLiteral("updating the download engine"));
-    EXPECT_TRUE(atEngineUpdate);
+    auto *page = qobject_cast<HelpView *>(help);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->model()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
     EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
 }
 

@@ -4,19 +4,23 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-TEST(HuePulseTest, RunsTwiceRoundTheWheelAndEndsByItself)
+TEST(HuePulseTest, RunsItsTurnsRoundTheWheelAndEndsByItself)
 {
-    HuePulse pulse;
-    QList<double> hues;
-    QObject::connect(&pulse, &HuePulse::changed, &pulse, [&] { hues.append(pulse.hue()); });
-    pulse.start();
-    ASSERT_TRUE(pulse.isAnimating());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pulse.isAnimating(); }, 10000));
-    // The start, sixty ticks and the end.
-    ASSERT_EQ(hues.size(), 62);
-    EXPECT_DOUBLE_EQ(hues.at(1), 1.0 / 30);
-    EXPECT_DOUBLE_EQ(hues.at(60), 2.0);
-    EXPECT_DOUBLE_EQ(pulse.hue(), 2.0); // kept after the end
+    // The footer's pulse goes twice round the wheel, the help page's heading once.
+    for (const int ticks : {HuePulse::twoTurns, HuePulse::oneTurn}) {
+        HuePulse pulse(nullptr, ticks);
+        QList<double> hues;
+        QObject::connect(&pulse, &HuePulse::changed, &pulse, [&] { hues.append(pulse.hue()); });
+        pulse.start();
+        ASSERT_TRUE(pulse.isAnimating());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pulse.isAnimating(); }, 10000));
+        // The start, one change per tick and the end.
+        ASSERT_EQ(hues.size(), ticks + 2) << ticks;
+        EXPECT_DOUBLE_EQ(hues.at(0), 0.0);
+        EXPECT_DOUBLE_EQ(hues.at(1), 1.0 / 30);
+        EXPECT_DOUBLE_EQ(hues.at(ticks), ticks / 30.0);
+        EXPECT_DOUBLE_EQ(pulse.hue(), ticks / 30.0); // kept after the end
+    }
 }
 
 TEST(HuePulseTest, HuesPastOneWrapOntoTheWheel)

@@ -1,0 +1,81 @@
+#include "UpdateCoreSection.h"
+
+#include "HelpBlocks.h"
+#include "HelpPageModel.h"
+#include "HelpTexts.h"
+#include "widgets/BusySpinner.h"
+#include "widgets/MainStyle.h"
+#include "widgets/UpdateLogSection.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+namespace {
+
+void setTextColor(QWidget *w, const QColor &color)
+{
+    QPalette pal = w->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, color);
+        pal.setColor(group, QPalette::ButtonText, color);
+    }
+    w->setPalette(pal);
+}
+
+} // namespace
+
+UpdateCoreSection::UpdateCoreSection(HelpPageModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_heading(HelpBlocks::heading(HelpTexts::updateCoreHeading, this))
+    , m_logBox(HelpBlocks::tintedBox(0.04, 10, 4, this))
+    , m_log(new UpdateLogSection(model->tools(), m_logBox))
+    , m_button(new QPushButton(this))
+{
+    QVBoxLayout *layout = HelpBlocks::column(this, 8);
+    layout->addWidget(m_heading);
+    layout->addWidget(HelpBlocks::body(HelpTexts::updateCoreDescription(), this));
+    m_logBox->layout()->addWidget(m_log);
+    layout->addWidget(m_logBox);
+    m_button->setObjectName(QStringLiteral("updateCoreButton"));
+    m_button->setFont(MainStyle::font(12));
+    m_button->setAutoDefault(false);
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+
+    connect(m_button, &QPushButton::clicked, m_model, &HelpPageModel::pressUpdateCore);
+    connect(m_model, &HelpPageModel::updateCoreChanged, this, &UpdateCoreSection::refresh);
+    refresh();
+}
+
+void UpdateCoreSection::refresh()
+{
+    switch (m_model->updateCoreHeadingTone()) {
+    case HelpPageModel::HeadingTone::Default:
+        MainStyle::setTone(m_heading, Tone::Primary);
+        break;
+    case HelpPageModel::HeadingTone::Sweep:
+        setTextColor(m_heading, m_model->updateCoreSweepColor());
+        break;
+    case HelpPageModel::HeadingTone::Accent:
+        MainStyle::setTone(m_heading, Tone::Accent);
+        break;
+    }
+
+    const HelpPageModel::UpdateCoreLook look = m_model->updateCoreLook();
+    m_logBox->setVisible(look.logShown);
+    m_log->spinner()->setVisible(look.spinnerShown);
+    m_button->setText(look.buttonLabel);
+    m_button->setEnabled(look.buttonEnabled);
+    m_button->setProperty("tinted", look.tinted);
+    QPalette pal = palette();
+    if (look.tinted) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(group, QPalette::Button, QColor(0x0a, 0x84, 0xff));
+            pal.setColor(group, QPalette::ButtonText, Qt::white);
+        }
+    }
+    m_button->setPalette(pal);
+}

@@ -1,0 +1,85 @@
+// The real yt-dlp's error lines, from a local server that refuses and lacks what it is asked
+// for, lead to the help page's download-error entries.
+#include "LocalHttpServer.h"
+#include "TempHome.h"
+
+#include "help/HelpPageModel.h"
+#include "help/HelpTexts.h"
+#include "help/HelpView.h"
+#include "tools/DownloadErrorClassifier.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The engine's last "ERROR:" line for the address, run as the queue runs it (no configuration,
+// the address after "--"), the test's event loop serving the server meanwhile.
+QString engineErrorFor(const QString &engine, const QString &address, const QString &outputFolder)
+{
+    QProcess process;
+    process.setWorkingDirectory(outputFolder);
+    process.start(engine, {QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"), QStringLiteral("--proxy"),
+                           QString(), QStringLiteral("--socket-timeout"), QStringLiteral("10"), QStringLiteral("-o"),
+                           outputFolder + QStringLiteral("/%(id)s.%(ext)s"), QStringLiteral("--"), address});
+    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_NE(process.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->startsWith(QStringLiteral("ERROR:")))
+            return *line;
+    }
+    return {};
+}
+
+} // namespace
+
+class DownloadErrorHelpE2ETest : public TempHomeTest
+{
+};
+
+TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
+{
+    const QString engine = QStandardPaths::findExecutable(QStringLiteral("yt-dlp"), {QStringLiteral("/usr/bin")});
+    if (engine.isEmpty())
+        GTEST_SKIP() << "no yt-dlp installed";
+
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFile(QStringLiteral("/blocked.mp4"), "no", 403, "text/plain");
+    server.setFile(QStringLiteral("/page.html"), "<html><head><title>A page</title></head><body>No media here.</body></html>",
+                   200, "text/html");
+    // Any other path answers 404.
+
+    HelpView view(new HelpPageModel);
+    const struct
+    {
+        const char *path;
+        const char *anchor;
+    } cases[] = {
+        {"/blocked.mp4", "error-network-blocked"},
+        {"/missing.mp4", "error-unavailable"},
+        {"/page.html", "error-extractor"},
+    };
+    for (const auto &c : cases) {
+        const QString line = engineErrorFor(engine, server.address(QString::fromLatin1(c.path)), homePath());
+        ASSERT_FALSE(line.isEmpty()) << c.path;
+        const QString anchor = classifyDownloadError(line).faqAnchor;
+        EXPECT_EQ(anchor, QLatin1String(c.anchor)) << line.toStdString();
+        // The entry the line leads to is on the page, under the title the section gives it.
+        int titled = 0;
+        for (const HelpTexts::ErrorEntry &entry : HelpTexts::errorEntries()) {
+            if (entry.anchor == anchor) {
+                ++titled;
+                auto *title = qobject_cast<QLabel *>(view.anchorWidget(anchor));
+                ASSERT_TRUE(title) << line.toStdString();
+                EXPECT_EQ(title->text(), entry.title);
+            }
+        }
+        EXPECT_EQ(titled, 1) << line.toStdString();
+    }
+}
