@@ -98,6 +98,25 @@ void LocalHttpServer::onConnection()
     }
 }
 
+namespace {
+
+// The phrase a web server sends with the status; the real engine quotes it in its error lines.
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
 void LocalHttpServer::respond(QTcpSocket *socket, const QByteArray &head)
 {
     const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
@@ -123,7 +142,7 @@ void LocalHttpServer::respond(QTcpSocket *socket, const QByteArray &head)
     if (found.silent)
         return;
 
-    QByteArray response = "HTTP/1.1 " + QByteArray::number(found.status) + " Status\r\n";
+    QByteArray response = "HTTP/1.1 " + QByteArray::number(found.status) + ' ' + reasonPhrase(found.status) + "\r\n";
     response += "Content-Type: " + found.contentType + "\r\n";
     response += "Content-Length: " + QByteArray::number(found.body.size()) + "\r\n";
     if (!found.location.isEmpty())

@@ -43,6 +43,9 @@ UpdateCoreSection::UpdateCoreSection(HelpPageModel *model, QWidget *parent)
     m_button->setObjectName(QStringLiteral("updateCoreButton"));
     m_button->setFont(MainStyle::font(12));
     m_button->setAutoDefault(false);
+    // A click does not take the keyboard focus: a focused button that turns disabled hands the
+    // focus on, and the scroll area would scroll the page to the widget that takes it.
+    m_button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_button, 0, Qt::AlignLeft);
 
     connect(m_button, &QPushButton::clicked, m_model, &HelpPageModel::pressUpdateCore);
@@ -68,6 +71,8 @@ void UpdateCoreSection::refresh()
     m_logBox->setVisible(look.logShown);
     m_log->spinner()->setVisible(look.spinnerShown);
     m_button->setText(look.buttonLabel);
+    if (!look.buttonEnabled && m_button->hasFocus())
+        m_button->clearFocus();
     m_button->setEnabled(look.buttonEnabled);
     m_button->setProperty("tinted", look.tinted);
     QPalette pal = palette();

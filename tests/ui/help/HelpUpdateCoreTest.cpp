@@ -6,7 +6,9 @@
 #include "widgets/BusySpinner.h"
 #include "widgets/UpdateLogSection.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 
 namespace {
@@ -49,7 +51,13 @@ TEST_F(HelpUpdateCoreTest, PressRunsThePagesFlowAndShowsItsLinesUntilTheResultTi
     QStringList seen;
     QObject::connect(view->model()->tools(), &ToolInstallFlow::updateLogChanged, section,
                      [&] { seen << shownLines(section).join(QLatin1Char('|')); });
-    section->button()->click();
+    // Pressed from the keyboard: the page stays where it is while the button turns disabled.
+    ASSERT_TRUE(view->scrollToAnchor(QStringLiteral("Update Core (yt-dlp)")));
+    const int scrolled = view->verticalScrollBar()->value();
+    QApplication::setActiveWindow(view.get());
+    section->button()->setFocus();
+    QTest::keyClick(section->button(), Qt::Key_Space);
+    EXPECT_EQ(view->verticalScrollBar()->value(), scrolled);
     EXPECT_EQ(section->button()->text(), QStringLiteral("updating..."));
     EXPECT_FALSE(section->button()->isEnabled());
     EXPECT_TRUE(section->button()->property("tinted").toBool());

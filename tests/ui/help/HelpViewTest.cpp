@@ -9,6 +9,7 @@
 #include "TempHome.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
