@@ -4,7 +4,7 @@
 #include "LabelFieldModel.h"
 #include "main/rules/GuidedTour.h"
 #include "MainWindowModel.h"
-#include "OriginalSourceEditor.h"
+#include "widgets/OriginalSourceEditor.h"
 #include "widgets/MainStyle.h"
 #include "widgets/Symbols.h"
 

@@ -15,7 +15,7 @@
 #include "main/LabelField.h"
 #include "main/MainFooter.h"
 #include "main/MainWindowModel.h"
-#include "main/OriginalSourceEditor.h"
+#include "widgets/OriginalSourceEditor.h"
 #include "main/preview/FileNameLine.h"
 #include "main/preview/PlayerView.h"
 #include "main/preview/PreviewModel.h"

@@ -1,6 +1,6 @@
 #include "SourceDetailsPopover.h"
 
-#include "main/OriginalSourceEditor.h"
+#include "widgets/OriginalSourceEditor.h"
 #include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
