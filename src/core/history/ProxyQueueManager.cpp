@@ -1,9 +1,30 @@
 #include "ProxyQueueManager.h"
 
+#include "tools/ProcessRunner.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QMutex>
+#include <QPointer>
 
 namespace ProxyQueueManager {
+
+namespace {
+
+struct Registry
+{
+    QMutex mutex;
+    QList<QPointer<ProcessRunner>> runners;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+} // namespace
 
 QString formatText(Format format)
 {
@@ -31,9 +52,42 @@ std::optional<Format> formatFromText(const QString &text)
     return std::nullopt;
 }
 
+QFuture<std::optional<QString>> generate(const QString &source, const QString &tier, Format format,
+                                         ProgressHandler progressHandler, ProcessRef processRef)
+{
+    Q_UNUSED(source);
+    Q_UNUSED(tier);
+    Q_UNUSED(format);
+    Q_UNUSED(progressHandler);
+    Q_UNUSED(processRef);
+    return QtFuture::makeReadyFuture(std::optional<QString>());
+}
+
+void registerJob(ProcessRunner *runner)
+{
+    Registry &shared = registry();
+    const QMutexLocker lock(&shared.mutex);
+    shared.runners.removeAll(nullptr);
+    if (runner && !shared.runners.contains(runner))
+        shared.runners.append(runner);
+}
+
+void unregisterJob(ProcessRunner *runner)
+{
+    Registry &shared = registry();
+    const QMutexLocker lock(&shared.mutex);
+    shared.runners.removeAll(runner);
+    shared.runners.removeAll(nullptr);
+}
+
 void terminateAll()
 {
-    // No proxy job can be started yet, so there is nothing to stop.
+    Registry &shared = registry();
+    const QMutexLocker lock(&shared.mutex);
+    for (const QPointer<ProcessRunner> &runner : std::as_const(shared.runners)) {
+        if (runner)
+            runner->cancel();
+    }
 }
 
 QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder)

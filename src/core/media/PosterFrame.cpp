@@ -12,14 +12,19 @@ namespace PosterFrame {
 
 QStringList arguments(const QString &input, const QString &output)
 {
+    return arguments(input, output, Frame());
+}
+
+QStringList arguments(const QString &input, const QString &output, const Frame &frame)
+{
     const QString scale = QStringLiteral("scale=w='min(%1,iw)':h='min(%2,ih)':force_original_aspect_ratio=decrease")
-                              .arg(maxWidth)
-                              .arg(maxHeight);
+                              .arg(frame.maxWidth)
+                              .arg(frame.maxHeight);
     return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
             QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-ss"), QString::number(atSeconds, 'f', 1),
+            QStringLiteral("-ss"), QString::number(frame.atSeconds, 'f', 1),
             QStringLiteral("-i"), input,
-            QStringLiteral("-map"), QStringLiteral("0:V:0"),
+            QStringLiteral("-map"), frame.coverArt ? QStringLiteral("0:v:0") : QStringLiteral("0:V:0"),
             QStringLiteral("-frames:v"), QStringLiteral("1"),
             QStringLiteral("-vf"), scale,
             QStringLiteral("-f"), QStringLiteral("image2"),
@@ -29,6 +34,11 @@ QStringList arguments(const QString &input, const QString &output)
 
 QFuture<QByteArray> grab(const QString &path)
 {
+    return grab(path, Frame());
+}
+
+QFuture<QByteArray> grab(const QString &path, const Frame &frame)
+{
     const QFileInfo info(path);
     if (!info.isFile())
         return QtFuture::makeReadyFuture(QByteArray());
@@ -37,7 +47,7 @@ QFuture<QByteArray> grab(const QString &path)
         return QtFuture::makeReadyFuture(QByteArray());
 
     const QString output = folder->filePath(QStringLiteral("poster.png"));
-    return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output), timeLimit)
+    return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output, frame), timeLimit)
         .then(QtFuture::Launch::Async, [folder, output](bool made) {
             QFile file(output);
             if (!made || !file.open(QIODevice::ReadOnly))

@@ -10,7 +10,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QProcess>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -113,6 +112,11 @@ void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepare
         return; // a newer load is on its way
     m_index = std::move(prepared->index);
     m_files = std::move(prepared->files);
+    // A located copy outranks the library listing's miss while its entry lives.
+    for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
+        if (!m_files.contains(it.key()))
+            m_files.insert(it.key(), it.value());
+    }
     m_filesReady = true;
     refilter();
     if (!m_rows.isEmpty())
@@ -347,6 +351,14 @@ void HistoryListModel::setLabel(const QUuid &id, const QString &label)
     }
 }
 
+void HistoryListModel::setOriginalSource(const QString &key, const OriginalSource &source)
+{
+    m_sources.insert(key, source);
+    m_sourceLines.clear();
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SourceLineRole});
+}
+
 bool HistoryListModel::allShownChecked() const
 {
     if (m_shownIds.isEmpty())
@@ -393,6 +405,15 @@ std::optional<QString> HistoryListModel::fileFor(const QUuid &id) const
     if (it == m_files.constEnd())
         return std::nullopt;
     return it.value();
+}
+
+void HistoryListModel::setResolvedFile(const QUuid &id, const QString &path)
+{
+    m_resolved.insert(id, path);
+    m_files.insert(id, path);
+    const qsizetype row = m_shownIds.indexOf(id);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
 }
 
 QString HistoryListModel::citationText(int row) const
@@ -446,22 +467,4 @@ QString HistoryListModel::missingFileTip()
 QString HistoryListModel::filmIconTip(bool fileFound)
 {
     return fileFound ? QStringLiteral("drag to use file \u00B7 right-click for options") : missingFileTip();
-}
-
-void HistoryListModel::registerProxyProcess(const QUuid &id, QProcess *process)
-{
-    m_proxyProcesses.insert(id, process);
-}
-
-bool HistoryListModel::hasProxyProcess(const QUuid &id) const
-{
-    const auto it = m_proxyProcesses.constFind(id);
-    return it != m_proxyProcesses.constEnd() && !it.value().isNull();
-}
-
-void HistoryListModel::cancelProxy(const QUuid &id)
-{
-    const QPointer<QProcess> process = m_proxyProcesses.take(id);
-    if (process)
-        process->terminate();
 }

@@ -6,7 +6,6 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 
@@ -14,7 +13,6 @@
 #include <optional>
 
 class Library;
-class QProcess;
 
 // The history tab's list: the library's entries, searched, filtered and sorted, with the checks,
 // the sort column and the file found for each entry. One row per shown entry; the view and its
@@ -85,25 +83,21 @@ public:
 
     // Shows a label written to the log at once, before the log is read again.
     void setLabel(const QUuid &id, const QString &label);
+    // Shows an original source saved under `key` at once.
+    void setOriginalSource(const QString &key, const OriginalSource &source);
     QString selectionSummary() const;
 
     // --- Files ------------------------------------------------------------------------------
     // The file found for the entry at the last listing of the library folder.
     std::optional<QString> fileFor(const QUuid &id) const;
+    // A file found outside the library folder for the entry; kept until the entries are read again.
+    void setResolvedFile(const QUuid &id, const QString &path);
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
 
     // Tooltips of a row: over its text when the file is missing, and over the film icon.
     static QString missingFileTip();
     static QString filmIconTip(bool fileFound);
-
-    // --- Proxy jobs ---------------------------------------------------------------------------
-    // The running media-processor process of an entry's proxy job, while there is one. The job
-    // owns the process; the list only offers to stop it.
-    void registerProxyProcess(const QUuid &id, QProcess *process);
-    bool hasProxyProcess(const QUuid &id) const;
-    // Stops the entry's job and forgets its process; the job then reports itself cancelled.
-    void cancelProxy(const QUuid &id);
 
     // --- Row actions -------------------------------------------------------------------------
     // The source line, else the title and the address.
@@ -140,7 +134,7 @@ private:
     QSet<QUuid> m_checked;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
-    QHash<QUuid, QPointer<QProcess>> m_proxyProcesses;
+    QHash<QUuid, QString> m_resolved;
     bool m_filesReady = false;
     quint64 m_generation = 0;
 };

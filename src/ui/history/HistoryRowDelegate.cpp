@@ -1,6 +1,8 @@
 #include "HistoryRowDelegate.h"
 
 #include "HistoryListModel.h"
+#include "HistoryProxies.h"
+#include "HistoryRowEditing.h"
 #include "HistoryRowRules.h"
 #include "widgets/MainStyle.h"
 
@@ -38,11 +40,138 @@ void paintFilmSymbol(QPainter *painter, const QRect &area, const QColor &colour)
     painter->restore();
 }
 
+// The audio proxy's badge: a few bars of a level meter.
+void paintWaveSymbol(QPainter *painter, const QRect &area, const QColor &colour)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QPointF centre = QRectF(area).center();
+    const qreal heights[] = {4, 9, 13, 7, 11, 5};
+    for (int bar = 0; bar < 6; ++bar) {
+        const qreal x = centre.x() - 6.25 + bar * 2.5;
+        painter->drawLine(QPointF(x, centre.y() - heights[bar] / 2), QPointF(x, centre.y() + heights[bar] / 2));
+    }
+    painter->restore();
+}
+
+QColor withAlpha(QColor colour, float alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+const QColor proxyGreen(52, 168, 83);
+const QColor proxyRed(220, 53, 69);
+
+QString readyText()
+{
+    return QStringLiteral("proxy ready — show in folder");
+}
+
+QString addSourceText()
+{
+    return QStringLiteral("+ add original source");
+}
+
 } // namespace
+
+void HistoryRowDelegate::setRowState(HistoryProxies *proxies, HistoryRowEditing *editing)
+{
+    m_proxies = proxies;
+    m_editing = editing;
+}
+
+int HistoryRowDelegate::baseHeight()
+{
+    const QFontMetrics metrics(MainStyle::font(11));
+    return metrics.height() * 2 + 10;
+}
+
+int HistoryRowDelegate::statusLineHeight()
+{
+    return QFontMetrics(MainStyle::font(9)).height() + 4;
+}
+
+int HistoryRowDelegate::statusLines(const QModelIndex &index) const
+{
+    if (!m_proxies)
+        return 0;
+    const QUuid id = index.data(HistoryListModel::EntryIdRole).toUuid();
+    return int(m_proxies->failed(id)) + int(m_proxies->progress(id).has_value())
+           + int(m_proxies->successFile(id).has_value());
+}
+
+HistoryRowDelegate::Badges HistoryRowDelegate::badgesFor(const QModelIndex &index) const
+{
+    Badges badges;
+    const QUuid id = index.data(HistoryListModel::EntryIdRole).toUuid();
+    if (m_proxies)
+        badges.files = m_proxies->badges(id);
+    qsizetype loadIndex = -1;
+    if (const auto *model = qobject_cast<const HistoryListModel *>(index.model())) {
+        const QList<HistoryEntry> &entries = model->entries();
+        for (qsizetype n = 0; n < qMin<qsizetype>(3, entries.size()); ++n) {
+            if (entries.at(n).id == id)
+                loadIndex = n;
+        }
+    }
+    badges.tourAudio =
+        HistoryRowRules::tourBadge(m_onboardingStep, m_onboardingMainStep, !badges.files.isEmpty(), loadIndex);
+    return badges;
+}
+
+HistoryRowDelegate::Geometry HistoryRowDelegate::geometry(const QRect &row, const QModelIndex &index) const
+{
+    Geometry where;
+    const QRect inner = row.adjusted(padding, 2, -padding, 0);
+    const int lineHeight = (baseHeight() - 4) / 2;
+    const QRect first(inner.left(), inner.top(), inner.width() - lastWidth, lineHeight);
+    where.labelCell = QRect(first.right() + 1 - labelWidth, first.top(), labelWidth, lineHeight);
+
+    const QFontMetrics sourceMetrics(MainStyle::font(10));
+    QString sourceLine = index.data(HistoryListModel::SourceLineRole).toString();
+    if (sourceLine.isEmpty())
+        sourceLine = addSourceText();
+    const int sourceLeft = inner.left() + checkWidth + 4;
+    where.sourceCell = QRect(sourceLeft, inner.top() + lineHeight,
+                             qMin(sourceMetrics.horizontalAdvance(sourceLine) + 4, first.right() - sourceLeft),
+                             lineHeight);
+
+    const QUuid id = index.data(HistoryListModel::EntryIdRole).toUuid();
+    const QFontMetrics statusMetrics(MainStyle::font(9));
+    int y = row.top() + baseHeight();
+    const int statusLeft = inner.left() + checkWidth;
+    const auto line = [&](const QString &text) {
+        const QRect rect(statusLeft, y, statusMetrics.horizontalAdvance(text) + 4, statusLineHeight());
+        y += statusLineHeight();
+        return rect;
+    };
+    if (m_proxies && m_proxies->failed(id))
+        where.failedLine = line(QStringLiteral("proxy generation failed"));
+    if (m_proxies) {
+        if (const auto progress = m_proxies->progress(id)) {
+            where.runningLine = line(HistoryRowRules::proxyProgressText(*progress));
+            where.cancelButton = QRect(where.runningLine.right() + 6, where.runningLine.top(),
+                                       statusMetrics.horizontalAdvance(QStringLiteral("cancel")) + 4,
+                                       statusLineHeight());
+        }
+        if (m_proxies->successFile(id))
+            where.readyLine = line(readyText());
+    }
+
+    const Badges badges = badgesFor(index);
+    const int count = badges.tourAudio ? 1 : int(badges.files.size());
+    const QRect icon = iconRect(row);
+    for (int n = 0; n < count; ++n)
+        where.badges.append(QRect(icon.left() - badgeAreaWidth + n * (badgeSize + 4),
+                                  row.top() + (baseHeight() - badgeSize) / 2, badgeSize, badgeSize));
+    return where;
+}
 
 QRect HistoryRowDelegate::iconRect(const QRect &row)
 {
-    return QRect(row.right() - padding - iconWidth + 1, row.top(), iconWidth, row.height());
+    return QRect(row.right() - padding - iconWidth + 1, row.top(), iconWidth, qMin(row.height(), baseHeight()));
 }
 
 QRect HistoryRowDelegate::checkRect(const QRect &row)
@@ -85,27 +214,38 @@ bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
     return true;
 }
 
-QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(option);
-    const QFontMetrics metrics(MainStyle::font(11));
-    return QSize(600, metrics.height() * 2 + 10);
+    return QSize(600, baseHeight() + statusLines(index) * statusLineHeight());
 }
 
 void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     const QRect row = option.rect;
+    const QUuid id = index.data(HistoryListModel::EntryIdRole).toUuid();
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const QPalette &palette = option.palette;
-    if (checked) {
-        QColor accent = palette.color(QPalette::Highlight);
-        accent.setAlphaF(0.06f);
-        painter->fillRect(row, accent);
+    std::optional<double> progress;
+    if (m_proxies)
+        progress = m_proxies->progress(id);
+    if (progress) {
+        // A running job fills the row from the left as it goes.
+        painter->fillRect(row, withAlpha(palette.color(QPalette::Highlight), 0.05f));
+        painter->fillRect(QRect(row.left(), row.top(), int(row.width() * qBound(0.0, *progress, 1.0)), row.height()),
+                          withAlpha(palette.color(QPalette::Highlight), 0.14f));
+    } else if (m_proxies && m_proxies->successFile(id)) {
+        painter->fillRect(row, withAlpha(proxyGreen, 0.1f));
+    } else if (m_proxies && m_proxies->failed(id)) {
+        painter->fillRect(row, withAlpha(proxyRed, 0.08f));
+    } else if (checked) {
+        painter->fillRect(row, withAlpha(palette.color(QPalette::Highlight), 0.06f));
     }
 
-    const QRect inner = row.adjusted(padding, 2, -padding, -2);
-    const int lineHeight = inner.height() / 2;
+    const Geometry where = geometry(row, index);
+    const QRect inner = row.adjusted(padding, 2, -padding, 0);
+    const int lineHeight = (baseHeight() - 4) / 2;
     QRect first(inner.left(), inner.top(), inner.width() - lastWidth, lineHeight);
 
     // The checkbox, drawn by the style so that it looks like the header's.
@@ -117,7 +257,8 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter);
 
     const bool missing = index.data(HistoryListModel::FileMissingRole).toBool();
-    painter->setOpacity(HistoryRowRules::dimmed(missing, m_onboardingStep) ? 0.45 : 1.0);
+    const qreal lineOpacity = HistoryRowRules::dimmed(missing, m_onboardingStep) ? 0.45 : 1.0;
+    painter->setOpacity(lineOpacity);
     painter->setFont(MainStyle::font(11));
     painter->setPen(palette.color(QPalette::Text));
     int x = first.left() + checkWidth;
@@ -146,17 +287,72 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         x += titleWidth;
     }
     cell(platformWidth, index.data(HistoryListModel::PlatformRole).toString());
-    cell(labelWidth, index.data(HistoryListModel::LabelRole).toString());
+    {
+        // The label cell: the label, or a faint "[none]" under the pointer.
+        const QString label = index.data(HistoryListModel::LabelRole).toString();
+        const bool hovered = m_editing && m_editing->hoveredEntryId() == id;
+        const QString text = !label.isEmpty() ? label : hovered ? QStringLiteral("[none]") : QString();
+        painter->setFont(MainStyle::monoFont(11));
+        if (label.isEmpty())
+            painter->setOpacity(lineOpacity * 0.18);
+        painter->setPen(label.isEmpty() ? palette.color(QPalette::Text)
+                                        : MainStyle::color(nullptr, MainStyle::Tone::Secondary));
+        painter->drawText(where.labelCell.adjusted(0, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          painter->fontMetrics().elidedText(text, Qt::ElideMiddle, labelWidth - 4));
+    }
     painter->setOpacity(1.0);
 
-    const QString sourceLine = index.data(HistoryListModel::SourceLineRole).toString();
-    if (!sourceLine.isEmpty()) {
+    {
+        // The original-source line, or the way to add one; orange just after a save.
+        const QString sourceLine = index.data(HistoryListModel::SourceLineRole).toString();
         painter->setFont(MainStyle::font(10));
-        painter->setPen(MainStyle::color(nullptr, MainStyle::Tone::Secondary));
-        const QRect second(inner.left() + checkWidth + 4, inner.top() + lineHeight, first.width() - checkWidth - 4,
+        const bool justSaved = m_editing && m_editing->recentlySavedId() == id;
+        painter->setPen(MainStyle::color(nullptr, sourceLine.isEmpty() ? MainStyle::Tone::Tertiary
+                                                  : justSaved          ? MainStyle::Tone::Orange
+                                                                       : MainStyle::Tone::Secondary));
+        const QRect second(where.sourceCell.left(), where.sourceCell.top(), first.right() - where.sourceCell.left(),
                            lineHeight);
         painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(sourceLine, Qt::ElideRight, second.width()));
+                          painter->fontMetrics().elidedText(sourceLine.isEmpty() ? addSourceText() : sourceLine,
+                                                            Qt::ElideRight, second.width()));
+    }
+
+    // The proxy status lines, in their fixed order.
+    painter->setFont(MainStyle::font(9));
+    if (!where.failedLine.isNull()) {
+        painter->setPen(proxyRed);
+        painter->drawText(where.failedLine, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("proxy generation failed"));
+    }
+    if (!where.runningLine.isNull()) {
+        painter->setPen(MainStyle::color(nullptr, MainStyle::Tone::Secondary));
+        painter->drawText(where.runningLine, Qt::AlignLeft | Qt::AlignVCenter,
+                          HistoryRowRules::proxyProgressText(progress.value_or(0.0)));
+        painter->setPen(MainStyle::color(nullptr, MainStyle::Tone::Tertiary));
+        painter->drawText(where.cancelButton, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("cancel"));
+    }
+    if (!where.readyLine.isNull()) {
+        painter->setPen(proxyGreen);
+        painter->drawText(where.readyLine, Qt::AlignLeft | Qt::AlignVCenter, readyText());
+    }
+
+    // The badges: the real proxies' kinds, or the tour's glowing stand-in.
+    const Badges badges = badgesFor(index);
+    for (qsizetype n = 0; n < where.badges.size(); ++n) {
+        const QRect badge = where.badges.at(n);
+        const bool audio = badges.tourAudio ? *badges.tourAudio : HistoryRowRules::isAudioProxy(badges.files.at(n));
+        if (badges.tourAudio) {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(withAlpha(palette.color(QPalette::Highlight), 0.3f));
+            painter->drawEllipse(badge.adjusted(-2, -2, 2, 2));
+            painter->restore();
+        }
+        const QColor colour = badges.tourAudio ? palette.color(QPalette::Highlight) : proxyGreen;
+        if (audio)
+            paintWaveSymbol(painter, badge, colour);
+        else
+            paintFilmSymbol(painter, badge, colour);
     }
 
     // The film icon: the drag handle and the menu's anchor. It looks the same with or without a

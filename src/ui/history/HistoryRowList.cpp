@@ -2,32 +2,66 @@
 
 #include "FilmIconDrag.h"
 #include "HistoryListModel.h"
+#include "HistoryLocate.h"
+#include "HistoryProxies.h"
 #include "HistoryRowDelegate.h"
+#include "HistoryRowEditing.h"
 #include "HistoryRowRules.h"
+#include "HistoryTabModel.h"
+#include "RowPopovers.h"
 #include "base/Defaults.h"
+#include "widgets/RevealFile.h"
+#include "widgets/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 
 using ProxyQueueManager::Format;
 
-HistoryRowList::HistoryRowList(HistoryListModel *model, QWidget *parent)
+HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
     : QListView(parent)
-    , m_model(model)
+    , m_tab(tab)
+    , m_model(tab->list())
+    , m_proxies(tab->proxies())
+    , m_editing(tab->editing())
     , m_delegate(new HistoryRowDelegate(this))
 {
-    setModel(model);
+    setModel(m_model);
     setItemDelegate(m_delegate);
-    // Every row has the same height, so the view lays out 100,000 rows without asking each one.
+    m_delegate->setRowState(m_proxies, m_editing);
+    // Every row has the same height while no row shows a proxy status line, so the view lays out
+    // 100,000 rows without asking each one.
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     m_delegate->setOnboardingStep(Defaults::shared().onboardingStep());
+    m_delegate->setOnboardingMainStep(Defaults::shared().onboardingMainStep());
+    m_tab->locate()->setWindow(this);
+    connect(m_proxies, &HistoryProxies::changed, this, &HistoryRowList::proxyRowChanged);
+    connect(m_editing, &HistoryRowEditing::changed, viewport(), qOverload<>(&QWidget::update));
 }
+
+void HistoryRowList::proxyRowChanged(const QUuid &id)
+{
+    Q_UNUSED(id);
+    // A status line changes a row's height: rows may differ only while one shows.
+    bool anyLine = false;
+    for (int row = 0; row < m_model->rowCount() && !anyLine; ++row) {
+        const QUuid rowId = m_model->entryAt(row).id;
+        anyLine = m_proxies->failed(rowId) || m_proxies->progress(rowId) || m_proxies->successFile(rowId);
+    }
+    if (uniformItemSizes() == anyLine)
+        setUniformItemSizes(!anyLine);
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+// --- Mouse ---------------------------------------------------------------------------------------
 
 void HistoryRowList::mousePressEvent(QMouseEvent *event)
 {
@@ -40,46 +74,231 @@ void HistoryRowList::mousePressEvent(QMouseEvent *event)
     if (m_pressOnIcon && event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) {
         const int row = m_pressRow;
         m_pressRow = -1;
-        popupMenu(row, event->globalPosition().toPoint());
+        popupMenu(buildMenu(row, this), event->globalPosition().toPoint());
     }
 }
 
 void HistoryRowList::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressRow < 0 || !m_pressOnIcon || !(event->buttons() & Qt::LeftButton)
+    if (!(event->buttons() & Qt::LeftButton)) {
+        trackHover(event->position().toPoint());
+        return;
+    }
+    if (m_pressRow < 0 || !m_pressOnIcon
         || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
         return;
     const QString file = m_model->index(m_pressRow).data(HistoryListModel::FilePathRole).toString();
     m_pressRow = -1;
+    leaveFilmIcon();
     FilmIconDragView::dragFile(this, file); // nothing starts for a row without a file
 }
 
 void HistoryRowList::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QModelIndex index = indexAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
     // A plain click on the icon neither checks the row nor opens anything.
-    if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressRow && !m_pressOnIcon) {
+    if (event->button() == Qt::LeftButton && index.isValid() && index.row() == m_pressRow && !m_pressOnIcon
+        && !clickControl(index, pos)) {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         m_model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     }
     m_pressRow = -1;
 }
 
-void HistoryRowList::contextMenuEvent(QContextMenuEvent *event)
+bool HistoryRowList::clickControl(const QModelIndex &index, const QPoint &pos)
 {
-    // The menu belongs to the film icon; a right-click elsewhere on the row opens nothing.
-    const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid() || !HistoryRowDelegate::iconRect(visualRect(index)).contains(event->pos()))
-        return;
-    popupMenu(index.row(), event->globalPos());
+    const HistoryRowDelegate::Geometry where = m_delegate->geometry(visualRect(index), index);
+    const QUuid id = m_model->entryAt(index.row()).id;
+    if (where.cancelButton.contains(pos)) {
+        m_proxies->cancelProxy(id);
+        return true;
+    }
+    if (where.readyLine.contains(pos)) {
+        if (const auto file = m_proxies->successFile(id))
+            revealFile(*file);
+        m_proxies->dismissProxySuccess(id);
+        return true;
+    }
+    if (where.labelCell.contains(pos)) {
+        openLabelPopover(index.row());
+        return true;
+    }
+    if (where.sourceCell.contains(pos)) {
+        openSourcePopover(index.row());
+        return true;
+    }
+    for (const QRect &badge : where.badges) {
+        if (badge.contains(pos))
+            return true; // the badge acts through its menu only
+    }
+    return false;
 }
 
-void HistoryRowList::popupMenu(int row, const QPoint &globalPos)
+void HistoryRowList::trackHover(const QPoint &pos)
 {
-    QMenu *menu = buildMenu(row, this);
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        m_hoveredRow.reset();
+        m_editing->setHoveredEntryId(std::nullopt);
+        leaveFilmIcon();
+        return;
+    }
+    const QUuid id = m_model->entryAt(index.row()).id;
+    // Entering a row whose proxy was just made puts the ready line away; its badge stays.
+    if (m_hoveredRow != id) {
+        m_hoveredRow = id;
+        if (m_proxies->successFile(id))
+            m_proxies->dismissProxySuccess(id);
+    }
+    const QRect row = visualRect(index);
+    const HistoryRowDelegate::Geometry where = m_delegate->geometry(row, index);
+    m_editing->setHoveredEntryId(where.labelCell.contains(pos) ? std::optional<QUuid>(id) : std::nullopt);
+    setCursor(where.labelCell.contains(pos) || where.sourceCell.contains(pos) || where.cancelButton.contains(pos)
+                      || where.readyLine.contains(pos)
+                  ? Qt::PointingHandCursor
+                  : Qt::ArrowCursor);
+    if (HistoryRowDelegate::iconRect(row).contains(pos)) {
+        if (m_thumbnailHoverId != id)
+            hoverFilmIcon(index.row());
+    } else {
+        leaveFilmIcon();
+    }
+}
+
+void HistoryRowList::leaveEvent(QEvent *event)
+{
+    m_hoveredRow.reset();
+    m_editing->setHoveredEntryId(std::nullopt);
+    leaveFilmIcon();
+    QListView::leaveEvent(event);
+}
+
+void HistoryRowList::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menus belong to the film icon and to the badges; a right-click elsewhere opens nothing.
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    const QRect row = visualRect(index);
+    if (HistoryRowDelegate::iconRect(row).contains(event->pos())) {
+        popupMenu(buildMenu(index.row(), this), event->globalPos());
+        return;
+    }
+    const HistoryRowDelegate::Geometry where = m_delegate->geometry(row, index);
+    const HistoryRowDelegate::Badges badges = m_delegate->badgesFor(index);
+    if (badges.tourAudio)
+        return;
+    for (qsizetype n = 0; n < where.badges.size() && n < badges.files.size(); ++n) {
+        if (where.badges.at(n).contains(event->pos())) {
+            popupMenu(buildBadgeMenu(index.row(), badges.files.at(n), this), event->globalPos());
+            return;
+        }
+    }
+}
+
+void HistoryRowList::popupMenu(QMenu *menu, const QPoint &globalPos)
+{
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
+
+void HistoryRowList::revealFile(const QString &path)
+{
+    RevealFile::show(path, this);
+}
+
+// --- Popovers ------------------------------------------------------------------------------------
+
+void HistoryRowList::openLabelPopover(int row)
+{
+    const HistoryEntry entry = m_model->entryAt(row);
+    m_editing->openLabel(entry);
+    auto *popover = new LabelEditPopover(m_editing, entry, m_model->allLabels(), this);
+    m_labelPopover = popover;
+    const QModelIndex index = m_model->index(row);
+    const QRect cell = m_delegate->geometry(visualRect(index), index).labelCell;
+    popover->showAbove(QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+}
+
+void HistoryRowList::openSourcePopover(int row)
+{
+    const HistoryEntry entry = m_model->entryAt(row);
+    const QModelIndex index = m_model->index(row);
+    m_editing->openSource(entry, !index.data(HistoryListModel::SourceLineRole).toString().isEmpty());
+    auto *popover = new SourceEditPopover(m_editing, entry, this);
+    m_sourcePopover = popover;
+    const QRect cell = m_delegate->geometry(visualRect(index), index).sourceCell;
+    popover->showAbove(QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+}
+
+// --- Thumbnails ----------------------------------------------------------------------------------
+
+void HistoryRowList::hoverFilmIcon(int row)
+{
+    const HistoryEntry entry = m_model->entryAt(row);
+    m_thumbnailHoverId = entry.id;
+    if (m_thumbnailImages.contains(entry.id)) {
+        showThumbnail(entry.id);
+        return;
+    }
+    const std::optional<QString> file = m_model->fileFor(entry.id);
+    if (!file)
+        return;
+    ThumbnailCache &cache = m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
+    QPointer<HistoryRowList> self(this);
+    const QUuid id = entry.id;
+    cache.thumbnail(*file, entry.videoId.isEmpty() ? entry.filename : entry.videoId,
+                    [self, id](const std::optional<QImage> &image) {
+                        if (!self || !image)
+                            return;
+                        self->m_thumbnailImages.insert(id, *image);
+                        if (self->m_thumbnailHoverId == id)
+                            self->showThumbnail(id);
+                    });
+}
+
+void HistoryRowList::leaveFilmIcon()
+{
+    m_thumbnailHoverId.reset();
+    if (m_thumbnailPopup)
+        m_thumbnailPopup->hide();
+}
+
+std::optional<QImage> HistoryRowList::thumbnail(const QUuid &id) const
+{
+    const auto it = m_thumbnailImages.constFind(id);
+    return it == m_thumbnailImages.constEnd() ? std::nullopt : std::optional<QImage>(*it);
+}
+
+void HistoryRowList::showThumbnail(const QUuid &id)
+{
+    const qsizetype row = [this, &id] {
+        for (int n = 0; n < m_model->rowCount(); ++n) {
+            if (m_model->entryAt(n).id == id)
+                return qsizetype(n);
+        }
+        return qsizetype(-1);
+    }();
+    if (row < 0)
+        return;
+    if (!m_thumbnailPopup) {
+        m_thumbnailPopup = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_thumbnailPopup->setContentsMargins(6, 6, 6, 6);
+        m_thumbnailPopup->setFrameShape(QFrame::StyledPanel);
+    }
+    const QImage image = m_thumbnailImages.value(id);
+    m_thumbnailPopup->setPixmap(QPixmap::fromImage(image));
+    m_thumbnailPopup->adjustSize();
+    // Beside the icon, on the side away from the window's edge.
+    const QRect icon = HistoryRowDelegate::iconRect(visualRect(m_model->index(int(row))));
+    const QPoint at = viewport()->mapToGlobal(
+        QPoint(icon.left() - m_thumbnailPopup->width() - 4, icon.center().y() - m_thumbnailPopup->height() / 2));
+    m_thumbnailPopup->move(at);
+    m_thumbnailPopup->show();
+}
+
+// --- Menus ---------------------------------------------------------------------------------------
 
 QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
 {
@@ -94,7 +313,12 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
         };
     };
     const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
-    menu->addAction(icon("folder"), QStringLiteral("Show in Folder"), this, act(&HistoryListModel::showInFolder));
+    // A file that left the library folder is searched for on this computer.
+    HistoryLocate *locate = m_tab->locate();
+    menu->addAction(icon("folder"), QStringLiteral("Show in Folder"), this, [where, model, locate] {
+        if (where.isValid() && !model->showInFolder(where.row()))
+            locate->locateOnThisMac(model->entryAt(where.row()));
+    });
     // Every style copies the one-line credit until the citation styles arrive.
     QMenu *citation = menu->addMenu(icon("edit-copy"), QStringLiteral("Copy Citation"));
     citation->addAction(QStringLiteral("On-screen"), this, act(&HistoryListModel::copyCitation));
@@ -106,24 +330,31 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
     menu->addAction(icon("edit-copy"), QStringLiteral("Copy File Path"), this, act(&HistoryListModel::copyFilePath));
     menu->addAction(icon("insert-link"), QStringLiteral("Copy Source URL"), this, act(&HistoryListModel::copyURL));
     menu->addSeparator();
-    if (m_model->hasProxyProcess(entry.id)) {
-        const QUuid id = entry.id;
+    HistoryProxies *proxies = m_proxies;
+    const QUuid id = entry.id;
+    if (m_proxies->hasProcess(entry.id)) {
         menu->addAction(icon("process-stop"), QStringLiteral("Cancel Proxy"), this,
-                        [model, id] { model->cancelProxy(id); });
+                        [proxies, id] { proxies->cancelProxy(id); });
     } else {
-        // The items show what each will make; the jobs themselves come with the proxy status.
         QMenu *proxy = menu->addMenu(icon("video-x-generic"), QStringLiteral("Generate Proxy"));
+        const auto generate = [proxies, model, id](const QString &tier, Format format) {
+            return [proxies, model, id, tier, format] { proxies->generateProxy(id, model->fileFor(id), tier, format); };
+        };
         const Defaults &defaults = Defaults::shared();
-        const std::pair<const char *, Format> presets[] = {
-            {"draft — ", Format::VideoLow}, {"standard — ", Format::VideoDefault}, {"high — ", Format::VideoHigh}};
+        const std::tuple<const char *, const char *, Format> presets[] = {{"draft — ", "draft", Format::VideoLow},
+                                                                          {"standard — ", "standard", Format::VideoDefault},
+                                                                          {"high — ", "high", Format::VideoHigh}};
         for (int n = 0; n < 3; ++n) {
-            const Format format = HistoryRowRules::presetFormat(defaults.proxyPreset(n + 1), presets[n].second);
-            proxy->addAction(QString::fromUtf8(presets[n].first) + ProxyQueueManager::formatText(format))
-                ->setEnabled(false);
+            const auto &[text, tier, fallback] = presets[n];
+            const Format format = HistoryRowRules::presetFormat(defaults.proxyPreset(n + 1), fallback);
+            proxy->addAction(QString::fromUtf8(text) + ProxyQueueManager::formatText(format), this,
+                             generate(QLatin1String(tier), format));
         }
         proxy->addSeparator();
-        proxy->addAction(QStringLiteral("audio — FLAC (lossless)"))->setEnabled(false);
-        proxy->addAction(QStringLiteral("audio — MP3 320k"))->setEnabled(false);
+        proxy->addAction(QStringLiteral("audio — FLAC (lossless)"), this,
+                         generate(QStringLiteral("high"), Format::AudioHigh));
+        proxy->addAction(QStringLiteral("audio — MP3 320k"), this,
+                         generate(QStringLiteral("standard"), Format::AudioStandard));
     }
     menu->addSeparator();
     if (HistoryRowRules::offersMusicTags(entry.filename)) {
@@ -137,5 +368,22 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
         if (where.isValid())
             model->openSourceURL(where.row());
     });
+    return menu;
+}
+
+QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QUuid id = m_model->entryAt(row).id;
+    // Deleting acts on the proxies as this row showed them.
+    const QStringList shown = m_proxies->proxyList(id);
+    HistoryProxies *proxies = m_proxies;
+    menu->addAction(QIcon::fromTheme(QStringLiteral("folder")), QStringLiteral("Show in Folder"), this,
+                    [this, proxyFile] { revealFile(proxyFile); });
+    QAction *remove = menu->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete Proxy"),
+                                      this, [proxies, id, proxyFile, shown] {
+                                          proxies->deleteProxyKind(id, proxyFile, shown);
+                                      });
+    remove->setProperty("destructive", true);
     return menu;
 }

@@ -1,26 +1,56 @@
 #pragma once
 
+#include "RowPopovers.h"
 #include "records/HistoryEntry.h"
 
+#include <QHash>
+#include <QImage>
 #include <QListView>
+#include <QPointer>
+#include <QUuid>
+
+#include <optional>
 
 class HistoryListModel;
+class HistoryProxies;
 class HistoryRowDelegate;
+class HistoryRowEditing;
+class HistoryTabModel;
+class QLabel;
 class QMenu;
+class ThumbnailCache;
 
 // The rows of the history list: a list view over the window model that draws only the rows in
-// view. A click on a row toggles its check; a press on the film icon drags the row's file out; a
-// right-click on the film icon opens the row's menu. GUI thread, owned by the history tab.
+// view. A click on a row toggles its check; a click on its label or source cell opens that cell's
+// popover; "cancel" and the ready line act on the row's proxy job; a press on the film icon drags
+// the row's file out, hovering it shows the file's thumbnail, and a right-click on it opens the
+// row's menu; a right-click on a proxy badge opens the badge's menu. GUI thread, owned by the
+// history tab.
 class HistoryRowList : public QListView
 {
     Q_OBJECT
 
 public:
-    explicit HistoryRowList(HistoryListModel *model, QWidget *parent = nullptr);
+    explicit HistoryRowList(HistoryTabModel *tab, QWidget *parent = nullptr);
 
     HistoryRowDelegate *delegate() const { return m_delegate; }
     // The film icon's menu for the row; the caller owns it.
     QMenu *buildMenu(int row, QWidget *parent);
+    // A proxy badge's menu; the caller owns it.
+    QMenu *buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent);
+
+    // The popovers open now, if any.
+    LabelEditPopover *labelPopover() const { return m_labelPopover; }
+    SourceEditPopover *sourcePopover() const { return m_sourcePopover; }
+    void openLabelPopover(int row);
+    void openSourcePopover(int row);
+
+    // The film icon's thumbnail: asked for when the pointer enters the icon, shown while it stays.
+    void hoverFilmIcon(int row);
+    void leaveFilmIcon();
+    std::optional<QImage> thumbnail(const QUuid &id) const;
+    QLabel *thumbnailPopup() const { return m_thumbnailPopup; }
+    void setThumbnailCacheForTesting(ThumbnailCache *cache) { m_thumbnails = cache; }
 
 Q_SIGNALS:
     // "Edit Music Tags..." of a row's menu.
@@ -31,13 +61,30 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
-    void popupMenu(int row, const QPoint &globalPos);
+    void popupMenu(QMenu *menu, const QPoint &globalPos);
+    // Handles a click on one of the row's own controls; false when the click was elsewhere.
+    bool clickControl(const QModelIndex &index, const QPoint &pos);
+    void trackHover(const QPoint &pos);
+    void proxyRowChanged(const QUuid &id);
+    void showThumbnail(const QUuid &id);
+    void revealFile(const QString &path);
 
+    HistoryTabModel *m_tab;
     HistoryListModel *m_model;
+    HistoryProxies *m_proxies;
+    HistoryRowEditing *m_editing;
     HistoryRowDelegate *m_delegate;
+    ThumbnailCache *m_thumbnails = nullptr;
     QPoint m_pressPos;
     int m_pressRow = -1;
     bool m_pressOnIcon = false;
+    std::optional<QUuid> m_hoveredRow;
+    std::optional<QUuid> m_thumbnailHoverId;
+    QHash<QUuid, QImage> m_thumbnailImages;
+    QPointer<QLabel> m_thumbnailPopup;
+    QPointer<LabelEditPopover> m_labelPopover;
+    QPointer<SourceEditPopover> m_sourcePopover;
 };

@@ -4,15 +4,11 @@
 
 namespace HistoryRowRules {
 
-namespace {
-
 bool isAudioProxy(const QString &path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
     return extension == QLatin1String("mp3") || extension == QLatin1String("flac");
 }
-
-} // namespace
 
 bool dimmed(bool fileMissing, qint64 onboardingStep)
 {
@@ -50,6 +46,13 @@ QString proxyProgressText(double fraction)
     if (fraction <= 0.01)
         return QStringLiteral("generating proxy...");
     return QStringLiteral("generating proxy — ") + QString::number(int(fraction * 100)) + QStringLiteral("%");
+}
+
+std::optional<bool> tourBadge(qint64 onboardingStep, qint64 onboardingMainStep, bool hasBadge, qsizetype loadIndex)
+{
+    if (onboardingStep != 1 || onboardingMainStep != 5 || hasBadge || loadIndex < 0 || loadIndex > 2)
+        return std::nullopt;
+    return loadIndex == 2;
 }
 
 } // namespace HistoryRowRules

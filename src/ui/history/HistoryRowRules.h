@@ -5,12 +5,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What a history row shows and offers, worked out from plain values so that it is tested without
 // drawing. GUI thread or any; no state.
 namespace HistoryRowRules {
 
 // The first line is dimmed for a missing file, except while or after the guided tour runs.
 bool dimmed(bool fileMissing, qint64 onboardingStep);
+// An audio proxy is an mp3 or flac file (any case); every other proxy is a video proxy.
+bool isAudioProxy(const QString &path);
 // At most two badges: the first video proxy, then the first audio (mp3, flac) proxy.
 QStringList chosenBadges(const QStringList &proxyFiles);
 // Whether the file name's last dot-separated part is an audio extension the music tags cover.
@@ -19,5 +23,8 @@ bool offersMusicTags(const QString &filename);
 ProxyQueueManager::Format presetFormat(const QString &stored, ProxyQueueManager::Format fallback);
 // "generating proxy..." at first, then the whole per cent done.
 QString proxyProgressText(double fraction);
+// The guided tour's stand-in badge on one of the first three loaded entries while the tour shows
+// proxies and the row has no badge of its own: nothing, or whether it is the audio one.
+std::optional<bool> tourBadge(qint64 onboardingStep, qint64 onboardingMainStep, bool hasBadge, qsizetype loadIndex);
 
 } // namespace HistoryRowRules

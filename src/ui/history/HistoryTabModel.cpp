@@ -3,6 +3,9 @@
 #include "FilmIconDrag.h"
 #include "HistoryDropRules.h"
 #include "HistoryListModel.h"
+#include "HistoryLocate.h"
+#include "HistoryProxies.h"
+#include "HistoryRowEditing.h"
 #include "base/AppBus.h"
 #include "history/HistoryFileLookup.h"
 #include "history/LibraryBannerText.h"
@@ -24,6 +27,9 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
     , m_library(library)
     , m_watcher(watcher)
     , m_list(list)
+    , m_proxies(new HistoryProxies(this))
+    , m_editing(new HistoryRowEditing(list, library.originalSources(), this))
+    , m_locate(new HistoryLocate(list, library, this))
 {
     m_list->setParent(this);
     AppBus &bus = AppBus::shared();
@@ -275,6 +281,7 @@ void HistoryTabModel::refreshProxyFileURLs()
         if (!self)
             return;
         self->m_proxyFiles = found;
+        self->m_proxies->setFileURLs(found);
         Q_EMIT self->proxyFilesChanged();
     });
 }

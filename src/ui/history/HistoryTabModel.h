@@ -16,6 +16,9 @@
 class Library;
 class LibraryWatcher;
 class HistoryListModel;
+class HistoryLocate;
+class HistoryProxies;
+class HistoryRowEditing;
 class QMimeData;
 
 // The history tab's state and actions beyond the list: loading when the tab is shown, the
@@ -34,6 +37,10 @@ public:
     ~HistoryTabModel() override;
 
     HistoryListModel *list() const { return m_list; }
+    // The rows' proxy jobs and badges, their inline editors, and the search for moved files.
+    HistoryProxies *proxies() const { return m_proxies; }
+    HistoryRowEditing *editing() const { return m_editing; }
+    HistoryLocate *locate() const { return m_locate; }
     Library &library() const { return m_library; }
     LibraryWatcher &watcher() const { return m_watcher; }
 
@@ -125,4 +132,7 @@ private:
     QList<FailedDownload> m_failed;
     bool m_showFailed = false;
     QHash<QUuid, QStringList> m_proxyFiles;
+    HistoryProxies *m_proxies;
+    HistoryRowEditing *m_editing;
+    HistoryLocate *m_locate;
 };

@@ -5,6 +5,7 @@
 #include "HistoryDivider.h"
 #include "HistoryHeader.h"
 #include "HistoryListModel.h"
+#include "HistoryLocate.h"
 #include "HistoryRowList.h"
 #include "HistorySheets.h"
 #include "HistoryTabModel.h"
@@ -69,7 +70,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     m_list = new QWidget(m_listArea);
     m_failed = new FailedSection(m_tab, m_list);
     m_header = new HistoryHeader(m_model, m_list);
-    m_rows = new HistoryRowList(m_model, m_list);
+    m_rows = new HistoryRowList(m_tab, m_list);
     auto *listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -126,6 +127,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });
+    connect(m_tab->locate(), &HistoryLocate::fileNotFound, this, &HistoryTabView::showFileNotFound);
     refreshFilterBanner();
     refreshListArea();
 }

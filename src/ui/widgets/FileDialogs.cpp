@@ -62,6 +62,16 @@ void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(c
     openDialog(dialog, std::move(onChosen));
 }
 
+void chooseFileIn(QWidget *parent, const QString &title, const QString &directory,
+                  std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    auto *dialog = new QFileDialog(parent, title, directory);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    openDialog(dialog, std::move(onChosen));
+}
+
 void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
                   std::function<void(const QString &path)> onChosen)
 {

@@ -17,6 +17,10 @@ namespace FileDialogs {
 // One existing file; `nameFilter` as QFileDialog takes it (empty: any file).
 void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(const QString &path)> onChosen);
 
+// One existing file, in a dialog titled `title` that opens in `directory`.
+void chooseFileIn(QWidget *parent, const QString &title, const QString &directory,
+                  std::function<void(const QString &path)> onChosen);
+
 // One existing folder (a new one may be made in the dialog); `message` is the dialog's title.
 void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
                   std::function<void(const QString &path)> onChosen);

@@ -9,9 +9,11 @@
 #include "history/HistoryRowRules.h"
 #include "history/HistoryTabModel.h"
 #include "history/HistoryTabView.h"
+#include "history/HistoryProxies.h"
 #include "media/LibraryWatcher.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
+#include "tools/ProcessRunner.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QProcess>
 #include <QTimeZone>
 #include <QAbstractButton>
 #include <gtest/gtest.h>
@@ -288,18 +289,19 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 
     // While a proxy job's process is registered the menu offers to stop it; cancelling stops it.
     const QUuid charlie = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
-    QProcess job;
-    job.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(job.waitForStarted());
-    model.registerProxyProcess(charlie, &job);
+    ProcessRunner job;
+    QFuture<int> ended = job.run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, {}, {});
+    view.tabModel()->proxies()->registerProcess(charlie, &job);
     std::unique_ptr<QMenu> running(rows->buildMenu(1, nullptr));
     const QStringList runningTexts = menuTexts(running.get());
     EXPECT_TRUE(runningTexts.contains(QStringLiteral("Cancel Proxy")));
     EXPECT_FALSE(runningTexts.contains(QStringLiteral("Generate Proxy")));
     EXPECT_FALSE(runningTexts.contains(QStringLiteral("Edit Music Tags..."))); // charlie.mp4
     running->actions().at(5)->trigger();
-    EXPECT_TRUE(job.waitForFinished(5000));
-    EXPECT_FALSE(model.hasProxyProcess(charlie));
+    for (int i = 0; i < 500 && !ended.isFinished(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(ended.isFinished());
+    EXPECT_FALSE(view.tabModel()->proxies()->hasProcess(charlie));
 
     // Copy File Path: the found file; nothing for a row without one.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));

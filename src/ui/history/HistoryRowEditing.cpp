@@ -1,0 +1,156 @@
+#include "HistoryRowEditing.h"
+
+#include "HistoryListModel.h"
+#include "records/CSVLogger.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+HistoryRowEditing::HistoryRowEditing(HistoryListModel *list, OriginalSourceStore &store, QObject *parent)
+    : QObject(parent)
+    , m_list(list)
+    , m_store(store)
+{
+    m_flash.setSingleShot(true);
+    m_flash.setInterval(savedFlashMs);
+    connect(&m_flash, &QTimer::timeout, this, [this] {
+        const std::optional<QUuid> was = std::exchange(m_recentlySaved, std::nullopt);
+        Q_EMIT changed(was);
+    });
+}
+
+// --- Label ---------------------------------------------------------------------------------------
+
+void HistoryRowEditing::openLabel(const HistoryEntry &entry)
+{
+    m_labelText = entry.projectTag;
+    m_editingLabel = entry.id;
+    Q_EMIT changed(entry.id);
+}
+
+void HistoryRowEditing::closeLabel()
+{
+    const std::optional<QUuid> was = std::exchange(m_editingLabel, std::nullopt);
+    if (was)
+        Q_EMIT changed(was);
+}
+
+void HistoryRowEditing::setHoveredEntryId(const std::optional<QUuid> &id)
+{
+    if (m_hovered == id)
+        return;
+    const std::optional<QUuid> was = std::exchange(m_hovered, id);
+    if (was)
+        Q_EMIT changed(was);
+    if (id)
+        Q_EMIT changed(id);
+}
+
+QString HistoryRowEditing::normalizedLabel(const QString &typed)
+{
+    return typed.trimmed().toLower();
+}
+
+QStringList HistoryRowEditing::suggestions(const QStringList &allLabels, const QString &typed)
+{
+    if (typed.isEmpty())
+        return allLabels;
+    QStringList matching;
+    for (const QString &label : allLabels) {
+        if (label.contains(typed, Qt::CaseInsensitive))
+            matching.append(label);
+    }
+    return matching;
+}
+
+QFuture<bool> HistoryRowEditing::saveLabel(const HistoryEntry &entry)
+{
+    const QString label = normalizedLabel(m_labelText);
+    m_editingLabel.reset();
+    m_list->setLabel(entry.id, label);
+    Q_EMIT changed(entry.id);
+    // The write takes the log's lock and rewrites both logs; the row already shows the label.
+    return QtConcurrent::run([videoId = entry.videoId, filename = entry.filename, label] {
+        return CSVLogger::updateLabel(videoId, filename, label);
+    });
+}
+
+// --- Original source -----------------------------------------------------------------------------
+
+SourceDetails::Key HistoryRowEditing::keyFor(const HistoryEntry &entry)
+{
+    return SourceDetails::keyFor({entry.videoId, entry.filename, std::nullopt});
+}
+
+OriginalSourceDraft HistoryRowEditing::draftFromSource(const OriginalSource &source)
+{
+    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
+    OriginalSourceDraft draft;
+    draft.category = source.sourceType;
+    draft.title = source.title;
+    draft.year = text(source.year);
+    draft.director = text(source.director);
+    draft.studio = text(source.studio);
+    draft.developer = text(source.developer);
+    draft.platform = text(source.platform);
+    draft.season = text(source.season);
+    draft.episode = text(source.episode);
+    draft.episodeTitle = text(source.episodeTitle);
+    draft.outlet = text(source.outlet);
+    draft.provider = text(source.provider);
+    draft.agency = text(source.agency);
+    draft.album = text(source.album);
+    draft.assetId = text(source.assetId);
+    draft.wikidataId = text(source.wikidataId);
+    draft.license = text(source.license);
+    draft.creator = text(source.creator);
+    draft.sourceDescription = text(source.sourceDescription);
+    draft.notes = text(source.notes);
+    return draft;
+}
+
+void HistoryRowEditing::openSource(const HistoryEntry &entry, bool hasSourceLine)
+{
+    if (!hasSourceLine) {
+        m_draft = OriginalSourceDraft();
+    } else if (const auto stored = m_store.lookup(entry.videoId, entry.filename)) {
+        m_draft = draftFromSource(*stored);
+    }
+    m_saveFailed = false;
+    m_editingSource = entry.id;
+    Q_EMIT changed(entry.id);
+}
+
+void HistoryRowEditing::closeSource()
+{
+    const std::optional<QUuid> was = std::exchange(m_editingSource, std::nullopt);
+    m_saveFailed = false;
+    if (was)
+        Q_EMIT changed(was);
+}
+
+bool HistoryRowEditing::saveSource(const HistoryEntry &entry)
+{
+    if (!m_draft.isPopulated())
+        return false;
+    const SourceDetails::Key key = keyFor(entry);
+    const OriginalSource source = m_draft.toOriginalSource(key.keyType);
+    // Closing on a failed write would look like a save and lose what was typed.
+    if (!m_store.appendEvent(key.key, source)) {
+        m_saveFailed = true;
+        Q_EMIT changed(entry.id);
+        return false;
+    }
+    m_saveFailed = false;
+    m_list->setOriginalSource(key.key, source);
+    const std::optional<QUuid> previous = m_recentlySaved;
+    m_recentlySaved = entry.id;
+    m_editingSource.reset();
+    m_flash.start();
+    if (previous && previous != entry.id)
+        Q_EMIT changed(previous);
+    Q_EMIT changed(entry.id);
+    return true;
+}

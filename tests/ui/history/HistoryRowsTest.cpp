@@ -1,0 +1,389 @@
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryLocate.h"
+#include "history/HistoryProxies.h"
+#include "history/HistoryRowDelegate.h"
+#include "history/HistoryRowEditing.h"
+#include "history/HistoryRowList.h"
+#include "history/HistoryRowRules.h"
+#include "history/HistoryTabModel.h"
+#include "history/HistoryTabView.h"
+#include "history/ProxyQueueManager.h"
+#include "history/RowPopovers.h"
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+#include "tools/ProcessRunner.h"
+#include "widgets/OriginalSourceEditor.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+using ProxyQueueManager::Format;
+
+namespace {
+
+const QByteArray header =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+void waitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    for (int i = 0; i < ms / 10 && !done(); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(done());
+}
+
+class HistoryRowsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(m_library->folder());
+        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_watcher.reset();
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    void writeLog(const QByteArray &rows)
+    {
+        writeFile(m_library->logPath(), header + rows);
+        writeFile(CSVLogger::masterLogPath(), header + rows);
+        m_library->reloadEntries();
+        waitFor([this] { return m_library->entriesReady(); });
+    }
+
+    HistoryTabView &view()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<HistoryTabView>(
+                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+            m_view->resize(900, 500);
+            m_view->show();
+            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
+        }
+        return *m_view;
+    }
+
+    HistoryTabModel &tab() { return *view().tabModel(); }
+    HistoryListModel &list() { return *view().model(); }
+
+    HistoryEntry entryNamed(const QString &filename)
+    {
+        for (const HistoryEntry &entry : list().entries()) {
+            if (entry.filename == filename)
+                return entry;
+        }
+        ADD_FAILURE() << filename.toStdString();
+        return {};
+    }
+
+    int rowOf(const QString &filename)
+    {
+        for (int row = 0; row < list().rowCount(); ++row) {
+            if (list().entryAt(row).filename == filename)
+                return row;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+    std::unique_ptr<HistoryTabView> m_view;
+};
+
+// --- Labels --------------------------------------------------------------------------------------
+
+TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBothLogs)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
+             "2024-03-02 09:00,bob,Bob,Formula,https://example.com/b,20240101,,'=SUM(1).mp4,,\n");
+    HistoryRowList *rows = view().rows();
+    HistoryRowEditing *editing = tab().editing();
+
+    rows->openLabelPopover(rowOf(QStringLiteral("alpha.mp4")));
+    LabelEditPopover *popover = rows->labelPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(editing->editingLabelEntryId(), entryNamed(QStringLiteral("alpha.mp4")).id);
+    EXPECT_FALSE(popover->clearButton()); // nothing to clear on an unlabelled entry
+    QTest::keyClicks(popover->field(), QStringLiteral("  Climate Desk "));
+    QTest::keyClick(popover->field(), Qt::Key_Return);
+    EXPECT_FALSE(editing->editingLabelEntryId());
+    // Shown before the write reaches the log.
+    EXPECT_EQ(entryNamed(QStringLiteral("alpha.mp4")).projectTag, QStringLiteral("climate desk"));
+
+    // A row without a video id is found by its guarded file name.
+    const HistoryEntry formula = entryNamed(QStringLiteral("=SUM(1).mp4"));
+    editing->openLabel(formula);
+    editing->setLabelEditText(QStringLiteral("News\n"));
+    QFuture<bool> written = editing->saveLabel(formula);
+    waitFor([&written] { return written.isFinished(); });
+    EXPECT_TRUE(written.result());
+    for (const QString &log : {m_library->logPath(), CSVLogger::masterLogPath()}) {
+        waitFor([&log] { return readFile(log).contains("ida,alpha.mp4,climate desk,"); });
+        EXPECT_TRUE(readFile(log).contains(",,'=SUM(1).mp4,news,")) << log.toStdString();
+    }
+
+    // Dismissing after typing saves nothing.
+    rows->openLabelPopover(rowOf(QStringLiteral("alpha.mp4")));
+    ASSERT_TRUE(rows->labelPopover()->clearButton());
+    QTest::keyClicks(rows->labelPopover()->field(), QStringLiteral(" more"));
+    rows->labelPopover()->close();
+    EXPECT_FALSE(editing->editingLabelEntryId());
+    EXPECT_EQ(entryNamed(QStringLiteral("alpha.mp4")).projectTag, QStringLiteral("climate desk"));
+}
+
+TEST_F(HistoryRowsTest, LabelSuggestionsMatchWhatIsTypedIgnoringCase)
+{
+    const QStringList labels{QStringLiteral("climate"), QStringLiteral("climbing"), QStringLiteral("news")};
+    const std::pair<const char *, QStringList> cases[] = {
+        {"CLI", {QStringLiteral("climate"), QStringLiteral("climbing")}},
+        {"", labels},
+        {"ew", {QStringLiteral("news")}},
+        {"zzz", {}},
+    };
+    for (const auto &[typed, expected] : cases)
+        EXPECT_EQ(HistoryRowEditing::suggestions(labels, QString::fromUtf8(typed)), expected) << typed;
+}
+
+// --- Original sources -----------------------------------------------------------------------------
+
+TEST_F(HistoryRowsTest, SourcesAreKeyedByVideoIdElseFileName)
+{
+    HistoryEntry withId;
+    withId.videoId = QStringLiteral("abcDEF12345");
+    withId.filename = QStringLiteral("ignored.mp4");
+    HistoryEntry withoutId;
+    withoutId.filename = QStringLiteral("clip.mov");
+    const std::pair<HistoryEntry, SourceDetails::Key> cases[] = {
+        {withId, {QStringLiteral("abcDEF12345"), QStringLiteral("video_id")}},
+        {withoutId, {QStringLiteral("filename::clip.mov"), QStringLiteral("filename")}},
+    };
+    for (const auto &[entry, key] : cases)
+        EXPECT_EQ(HistoryRowEditing::keyFor(entry), key) << entry.filename.toStdString();
+}
+
+TEST_F(HistoryRowsTest, EditingAStoredMusicSourceKeepsItsAlbumAndFlashesTheLine)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Song,https://example.com/a,20240101,ida,song.mp3,,\n"
+             "2024-03-02 09:00,bob,Bob,Other,https://example.com/b,20240101,idb,other.mp4,,\n");
+    OriginalSource stored;
+    stored.keyType = QStringLiteral("video_id");
+    stored.sourceType = SourceCategory::Music;
+    stored.title = QStringLiteral("Blue Train");
+    stored.creator = QStringLiteral("John Coltrane");
+    stored.album = QStringLiteral("Blue Train");
+    stored.addedDate = QStringLiteral("2024-03-01 10:00");
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("ida"), stored));
+    EXPECT_EQ(HistoryRowEditing::draftFromSource(stored).toOriginalSource(QStringLiteral("video_id")).album,
+              stored.album);
+
+    HistoryRowEditing *editing = tab().editing();
+    editing->setSavedFlashForTesting(50);
+    HistoryRowList *rows = view().rows();
+    const HistoryEntry song = entryNamed(QStringLiteral("song.mp3"));
+    list().setOriginalSource(QStringLiteral("ida"), stored);
+    rows->openSourcePopover(rowOf(QStringLiteral("song.mp3")));
+    ASSERT_TRUE(rows->sourcePopover());
+    EXPECT_EQ(editing->editDraft().album, QStringLiteral("Blue Train"));
+    rows->sourcePopover()->saveButton()->click();
+    EXPECT_FALSE(editing->editingEntryId());
+    EXPECT_EQ(m_library->originalSources().lookup(QStringLiteral("ida"), std::nullopt)->album, stored.album);
+    EXPECT_EQ(editing->recentlySavedId(), song.id);
+    waitFor([editing] { return !editing->recentlySavedId(); });
+
+    // "+ add original source" starts an empty film/TV copy, whatever was open before.
+    rows->openSourcePopover(rowOf(QStringLiteral("other.mp4")));
+    EXPECT_EQ(editing->editDraft(), OriginalSourceDraft());
+    EXPECT_FALSE(rows->sourcePopover()->saveButton()->isEnabled());
+}
+
+TEST_F(HistoryRowsTest, SourceSaveThatCannotReachTheDiskKeepsThePopoverAndTheDraft)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
+    HistoryRowList *rows = view().rows();
+    rows->openSourcePopover(0);
+    SourceEditPopover *popover = rows->sourcePopover();
+    ASSERT_TRUE(popover);
+    OriginalSourceDraft draft;
+    draft.title = QStringLiteral("Nightly News");
+    tab().editing()->setEditDraft(draft);
+    // The store's file cannot be appended to once a folder stands in its place.
+    QFile::remove(OriginalSourceStore::filePath());
+    ASSERT_TRUE(QDir().mkpath(OriginalSourceStore::filePath()));
+    EXPECT_FALSE(tab().editing()->saveSource(list().entryAt(0)));
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_FALSE(popover->errorLabel()->isHidden());
+    EXPECT_EQ(tab().editing()->editDraft().title, QStringLiteral("Nightly News"));
+    EXPECT_EQ(tab().editing()->editingEntryId(), list().entryAt(0).id);
+    EXPECT_FALSE(tab().editing()->recentlySavedId());
+}
+
+// --- Proxies ---------------------------------------------------------------------------------------
+
+TEST_F(HistoryRowsTest, ProxyRulesProgressTextAndTourBadges)
+{
+    const std::pair<double, const char *> progress[] = {
+        {0.005, "generating proxy..."}, {0.01, "generating proxy..."}, {0.015, "generating proxy — 1%"},
+        {0.999, "generating proxy — 99%"}, {1.0, "generating proxy — 100%"},
+    };
+    for (const auto &[fraction, text] : progress)
+        EXPECT_EQ(HistoryRowRules::proxyProgressText(fraction), QString::fromUtf8(text)) << fraction;
+
+    struct Tour
+    {
+        qint64 step;
+        qint64 mainStep;
+        bool hasBadge;
+        qsizetype index;
+        std::optional<bool> audio;
+    };
+    const Tour tours[] = {
+        {1, 5, false, 0, false}, {1, 5, false, 1, false}, {1, 5, false, 2, true}, {1, 5, false, 3, std::nullopt},
+        {1, 5, true, 0, std::nullopt}, {1, 4, false, 0, std::nullopt}, {2, 5, false, 0, std::nullopt},
+        {1, 5, false, -1, std::nullopt},
+    };
+    for (const Tour &tour : tours)
+        EXPECT_EQ(HistoryRowRules::tourBadge(tour.step, tour.mainStep, tour.hasBadge, tour.index), tour.audio)
+            << tour.step << " " << tour.mainStep << " " << tour.hasBadge << " " << tour.index;
+}
+
+TEST_F(HistoryRowsTest, DeletingABadgeDeletesEveryProxyOfItsKind)
+{
+    HistoryProxies proxies;
+    const QUuid id = QUuid::createUuid();
+    QStringList files;
+    for (const char *name : {"a_proxy_draft.mp4", "a_proxy_high.mp4", "a_proxy_standard.mov", "a_proxy_high.flac",
+                             "a_proxy_standard.MP3"})
+        files.append(writeFile(QStringLiteral("lib/_proxies/") + QLatin1String(name), "x"));
+    proxies.setFileURLs({{id, files.mid(1)}});
+    // A just-made draft proxy leads the list; three video and two audio proxies give two badges.
+    proxies.setGeneratorForTesting([&files](auto &&...) {
+        return QtFuture::makeReadyFuture(std::optional<QString>(files.first()));
+    });
+    proxies.generateProxy(id, QStringLiteral("/lib/a.mp4"), QStringLiteral("draft"), Format::VideoLow);
+    waitFor([&proxies, &id] { return proxies.successFile(id).has_value(); });
+    EXPECT_EQ(proxies.proxyList(id).first(), files.first());
+    EXPECT_EQ(proxies.badges(id), (QStringList{files.at(0), files.at(3)}));
+
+    proxies.deleteProxyKind(id, files.at(0), proxies.proxyList(id));
+    for (int n = 0; n < files.size(); ++n)
+        EXPECT_EQ(QFile::exists(files.at(n)), n >= 3) << files.at(n).toStdString();
+    EXPECT_EQ(proxies.fileURLs(id), (QStringList{files.at(3), files.at(4)}));
+    EXPECT_FALSE(proxies.successFile(id)); // the ready line was for a video proxy
+    EXPECT_EQ(proxies.badges(id), QStringList{files.at(3)});
+
+    proxies.deleteProxyKind(id, files.at(4), proxies.proxyList(id));
+    EXPECT_TRUE(proxies.fileURLs(id).isEmpty());
+    EXPECT_FALSE(QFile::exists(files.at(3)));
+}
+
+TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
+    writeFile(m_library->folder() + QStringLiteral("/alpha.mp4"), "x");
+    HistoryProxies *proxies = tab().proxies();
+    proxies->setFailedDelaysForTesting(100, 50);
+    // A sleeping child stands in for the media processor.
+    std::unique_ptr<ProcessRunner> runner;
+    proxies->setGeneratorForTesting([&runner](const QString &, const QString &, Format,
+                                              ProxyQueueManager::ProgressHandler progress,
+                                              ProxyQueueManager::ProcessRef processRef) {
+        runner = std::make_unique<ProcessRunner>();
+        QFuture<int> ended = runner->run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, {}, {});
+        processRef(runner.get());
+        progress(0.427);
+        return ended.then([](int) { return std::optional<QString>(); });
+    });
+    const HistoryEntry alpha = entryNamed(QStringLiteral("alpha.mp4"));
+    HistoryRowList *rows = view().rows();
+    const int baseHeight = rows->visualRect(list().index(0)).height();
+    proxies->generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
+    waitFor([&] { return proxies->progress(alpha.id) == 0.427; });
+    ASSERT_TRUE(proxies->hasProcess(alpha.id));
+    waitFor([&] { return rows->visualRect(list().index(0)).height() > baseHeight; }); // the running line
+
+    // The row's "cancel": the line goes at once, the child is stopped, and its end shows nothing.
+    const QModelIndex index = list().index(0);
+    const QRect cancel = rows->delegate()->geometry(rows->visualRect(index), index).cancelButton;
+    ASSERT_FALSE(cancel.isNull());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cancel.center());
+    EXPECT_FALSE(proxies->progress(alpha.id));
+    EXPECT_FALSE(proxies->hasProcess(alpha.id));
+    EXPECT_FALSE(list().checkedIDs().contains(alpha.id));
+    QTest::qWait(400);
+    EXPECT_FALSE(proxies->failed(alpha.id));
+    EXPECT_FALSE(proxies->progress(alpha.id));
+
+    // Without a source file the failed line shows, and goes after its timer.
+    proxies->generateProxy(alpha.id, std::nullopt, QStringLiteral("draft"), Format::VideoLow);
+    EXPECT_TRUE(proxies->failed(alpha.id));
+    waitFor([&] { return !proxies->failed(alpha.id); });
+    // A job that ends without a file fails too.
+    proxies->setGeneratorForTesting([](auto &&...) { return QtFuture::makeReadyFuture(std::optional<QString>()); });
+    proxies->generateProxy(alpha.id, QStringLiteral("/x.mp4"), QStringLiteral("draft"), Format::VideoLow);
+    waitFor([&] { return proxies->failed(alpha.id); });
+    waitFor([&] { return !proxies->failed(alpha.id); });
+}
+
+TEST_F(HistoryRowsTest, QuittingTerminatesEveryRegisteredJob)
+{
+    ProcessRunner runner;
+    QFuture<int> ended = runner.run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, {}, {});
+    ProxyQueueManager::registerJob(&runner);
+    ProxyQueueManager::terminateAll();
+    waitFor([&ended] { return ended.isFinished(); });
+    EXPECT_EQ(ended.result(), 15);
+    ProxyQueueManager::unregisterJob(&runner);
+}
+
+// --- Finding moved files ---------------------------------------------------------------------------
+
+TEST_F(HistoryRowsTest, LocatingKeepsAndRevealsOneHitAndReportsNone)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Holiday_Beach_2019.mov,,\n");
+    const QString moved = writeFile(QStringLiteral("media/usb/Holiday_Beach_2019.mov"), "x");
+    HistoryLocate *locate = tab().locate();
+    QStringList roots{homePath(QStringLiteral("media"))};
+    locate->setEnvironmentForTesting([&roots, this] {
+        return SpotlightLocator::Environment{m_library->folder(), QString(), roots, {}};
+    });
+    QStringList revealed;
+    locate->setRevealForTesting([&revealed](const QString &path) { revealed.append(path); });
+    QSignalSpy notFound(locate, &HistoryLocate::fileNotFound);
+    QSignalSpy finished(locate, &HistoryLocate::finished);
+    const HistoryEntry entry = list().entryAt(0);
+    EXPECT_FALSE(list().fileFor(entry.id));
+
+    locate->locateOnThisMac(entry);
+    waitFor([&finished] { return finished.count() == 1; });
+    EXPECT_EQ(revealed, QStringList{moved});
+    EXPECT_EQ(list().fileFor(entry.id), moved);
+    EXPECT_FALSE(list().index(0).data(HistoryListModel::FileMissingRole).toBool());
+    EXPECT_EQ(notFound.count(), 0);
+
+    roots = {homePath(QStringLiteral("nowhere"))};
+    locate->locateOnThisMac(entry);
+    waitFor([&finished] { return finished.count() == 2; });
+    EXPECT_EQ(notFound.count(), 1);
+    EXPECT_EQ(revealed.size(), 1);
+}
+
+} // namespace
