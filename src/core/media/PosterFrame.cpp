@@ -20,9 +20,12 @@ QStringList arguments(const QString &input, const QString &output, const Frame &
     const QString scale = QStringLiteral("scale=w='min(%1,iw)':h='min(%2,ih)':force_original_aspect_ratio=decrease")
                               .arg(frame.maxWidth)
                               .arg(frame.maxHeight);
-    return {QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
-            QStringLiteral("-loglevel"), QStringLiteral("error"),
-            QStringLiteral("-ss"), QString::number(frame.atSeconds, 'f', 1),
+    QStringList args{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"),
+                     QStringLiteral("-loglevel"), QStringLiteral("error")};
+    // An attached cover picture is a single frame that any seek skips past.
+    if (!frame.coverArt)
+        args << QStringLiteral("-ss") << QString::number(frame.atSeconds, 'f', 1);
+    return args + QStringList{
             QStringLiteral("-i"), input,
             QStringLiteral("-map"), frame.coverArt ? QStringLiteral("0:v:0") : QStringLiteral("0:V:0"),
             QStringLiteral("-frames:v"), QStringLiteral("1"),

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QListView>
 #include <QPointer>
 #include <QUuid>
@@ -16,7 +17,6 @@ class HistoryProxies;
 class HistoryRowDelegate;
 class HistoryRowEditing;
 class HistoryTabModel;
-class QLabel;
 class QMenu;
 class ThumbnailCache;
 

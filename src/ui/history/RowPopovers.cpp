@@ -158,9 +158,8 @@ SourceEditPopover::SourceEditPopover(HistoryRowEditing *editing, const HistoryEn
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_editing->saveSource(m_entry))
             close();
-        else
-            refresh();
     });
+    connect(m_editing, &HistoryRowEditing::changed, this, &SourceEditPopover::refresh);
     refresh();
 }
 

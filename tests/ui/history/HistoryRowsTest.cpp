@@ -43,6 +43,21 @@ void waitFor(const std::function<bool()> &done, int ms = 5000)
     ASSERT_TRUE(done());
 }
 
+// The label of each row of a log, by its file name as stored.
+QHash<QString, QString> labelsIn(const QString &log)
+{
+    QHash<QString, QString> labels;
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return labels;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
+        if (fields.size() > 8)
+            labels.insert(fields.at(7), fields.at(8));
+    }
+    return labels;
+}
+
 class HistoryRowsTest : public TempHomeTest
 {
 protected:
@@ -137,8 +152,8 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
     waitFor([&written] { return written.isFinished(); });
     EXPECT_TRUE(written.result());
     for (const QString &log : {m_library->logPath(), CSVLogger::masterLogPath()}) {
-        waitFor([&log] { return readFile(log).contains("ida,alpha.mp4,climate desk,"); });
-        EXPECT_TRUE(readFile(log).contains(",,'=SUM(1).mp4,news,")) << log.toStdString();
+        waitFor([&log] { return labelsIn(log).value(QStringLiteral("alpha.mp4")) == QLatin1String("climate desk"); });
+        EXPECT_EQ(labelsIn(log).value(QStringLiteral("'=SUM(1).mp4")), QStringLiteral("news")) << log.toStdString();
     }
 
     // Dismissing after typing saves nothing.
