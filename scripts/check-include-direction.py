@@ -27,6 +27,7 @@ LAYERS = [
     "src/core/sources",
     "src/core/adoption",
     "src/core/stats",
+    "src/core/libraryfolder",
     "src/core/support",
     "src/platform",
     # The main window's rules hold no widgets, so they may not reach the controls.

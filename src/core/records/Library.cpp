@@ -121,16 +121,19 @@ QString Library::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Corvantis");
 }
 
+void Library::storeFolder(const QString &folder)
+{
+    QMutexLocker guard(&m_logLock);
+    // Back to the default removes the choice, so nothing reads as a folder of its own.
+    if (folder.isEmpty())
+        Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
+    else
+        Defaults::shared().setDownloadFolderPath(folder);
+}
+
 void Library::setFolder(const QString &folder)
 {
-    {
-        QMutexLocker guard(&m_logLock);
-        // Back to the default removes the choice, so nothing reads as a folder of its own.
-        if (folder.isEmpty())
-            Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
-        else
-            Defaults::shared().setDownloadFolderPath(folder);
-    }
+    storeFolder(folder);
     originalSources().load();
     setLoggedFiles(nullptr);
     m_entries.clear();

@@ -63,6 +63,10 @@ public:
     // the source store and the entries, and emits folderChanged. The settings' library pane is
     // the one caller.
     void setFolder(const QString &folder);
+    // The settings half of setFolder, safe from any thread: only stores the folder, under the
+    // log's lock, so that a move can change the folder before it lets go of the lock. The GUI
+    // thread's setFolder follows to reload and announce.
+    void storeFolder(const QString &folder);
 
     // --- The log -----------------------------------------------------------------------------
 

@@ -1,0 +1,207 @@
+#include "LibraryMove.h"
+
+#include "records/Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QUuid>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LibraryMove {
+
+namespace {
+
+enum class RenameResult { Done, Exists, OtherDevice, Failed };
+
+// rename(2) that refuses to replace: plain rename() silently overwrites a file of the same name.
+RenameResult renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Done;
+    if (errno == EEXIST)
+        return RenameResult::Exists;
+    if (errno == EXDEV)
+        return RenameResult::OtherDevice;
+    if (errno != EINVAL && errno != ENOSYS)
+        return RenameResult::Failed;
+    // A file system without the flag: test, then rename (the window between is ours alone in
+    // practice, the folder being new to the library).
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0)
+        return RenameResult::Exists;
+    if (::rename(source.constData(), target.constData()) == 0)
+        return RenameResult::Done;
+    return errno == EXDEV ? RenameResult::OtherDevice : RenameResult::Failed;
+}
+
+bool copyTimes(const QByteArray &target, const struct stat &st)
+{
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Copies `from` to `to` (which must not exist), checking each file's size against the source's.
+bool copyTree(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat st;
+    if (::lstat(source.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray buffer(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(source.constData(), buffer.data(), size_t(buffer.size()));
+        if (n < 0 || n >= buffer.size())
+            return false;
+        buffer.truncate(n);
+        return ::symlink(buffer.constData(), target.constData()) == 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(target.constData(), 0700) != 0)
+            return false;
+        const QDir dir(from);
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!dir.exists() || !dir.isReadable())
+            return false;
+        for (const QString &name : names) {
+            if (!copyTree(from + u'/' + name, to + u'/' + name))
+                return false;
+        }
+        ::chmod(target.constData(), st.st_mode & 07777);
+        copyTimes(target, st);
+        return true;
+    }
+    if (!S_ISREG(st.st_mode))
+        return false; // sockets, devices, pipes: not library content, and not copyable as such
+    if (!QFile::copy(from, to))
+        return false;
+    struct stat copied;
+    if (::lstat(target.constData(), &copied) != 0 || copied.st_size != st.st_size)
+        return false;
+    ::chmod(target.constData(), st.st_mode & 07777);
+    copyTimes(target, st);
+    return true;
+}
+
+bool removeTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+// Across file systems: a hidden copy beside the target, checked, then renamed into place; the
+// original goes only once the copy stands under its name.
+bool moveAcrossDevices(const QString &from, const QString &to)
+{
+    const QFileInfo target(to);
+    const QString staging = target.absolutePath() + QStringLiteral("/.") + target.fileName()
+        + QStringLiteral(".moving-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    if (!copyTree(from, staging)) {
+        removeTree(staging);
+        return false;
+    }
+    if (renameNoReplace(staging, to) != RenameResult::Done) {
+        removeTree(staging);
+        return false;
+    }
+    // The copy is complete under its name; an original that will not go entirely leaves a
+    // duplicate, never a loss.
+    removeTree(from);
+    return true;
+}
+
+bool isSameOrInside(const QString &path, const QString &folder)
+{
+    return path == folder || path.startsWith(folder + u'/');
+}
+
+} // namespace
+
+QString statusText(const Result &result)
+{
+    switch (result.outcome) {
+    case Outcome::DownloadRunning:
+        return QStringLiteral("move failed: a download is running");
+    case Outcome::Failed:
+        return QStringLiteral("move failed");
+    case Outcome::Moved:
+        break;
+    }
+    if (result.moved == result.total)
+        return QStringLiteral("moved %1 files").arg(result.total);
+    return QStringLiteral("moved %1 of %2 files").arg(result.moved).arg(result.total);
+}
+
+bool moveEntry(const QString &from, const QString &to)
+{
+    switch (renameNoReplace(from, to)) {
+    case RenameResult::Done:
+        return true;
+    case RenameResult::OtherDevice:
+        return moveAcrossDevices(from, to);
+    case RenameResult::Exists:
+    case RenameResult::Failed:
+        break;
+    }
+    return false;
+}
+
+Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning)
+{
+    Result result;
+    const QString target = QDir::cleanPath(QFileInfo(newFolder).absoluteFilePath());
+    if (!QDir().mkpath(target))
+        return result;
+
+    QStringList names;
+    QString old;
+    {
+        QMutexLocker guard(&library.logLock());
+        if (downloadRunning && downloadRunning()) {
+            result.outcome = Outcome::DownloadRunning;
+            return result;
+        }
+        old = QDir::cleanPath(QFileInfo(library.folder()).absoluteFilePath());
+        const QDir oldDir(old);
+        if (!oldDir.exists() || !oldDir.isReadable())
+            return result;
+        names = oldDir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                 QDir::NoSort);
+        result.total = int(names.size());
+
+        const QString dataName = Library::dataFolderName;
+        if (names.contains(dataName)) {
+            if (!moveEntry(old + u'/' + dataName, target + u'/' + dataName))
+                return result;
+            ++result.moved;
+            names.removeOne(dataName);
+        }
+        // Before the lock goes: the next row logged lands beside the log that just moved.
+        library.storeFolder(target);
+        result.outcome = Outcome::Moved;
+    }
+
+    for (const QString &name : std::as_const(names)) {
+        const QString from = old + u'/' + name;
+        // The new folder inside the old one stays where it is (it cannot go into itself).
+        if (isSameOrInside(target, from))
+            continue;
+        if (moveEntry(from, target + u'/' + name))
+            ++result.moved;
+    }
+    return result;
+}
+
+} // namespace LibraryMove
