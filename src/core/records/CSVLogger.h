@@ -156,4 +156,21 @@ bool updateFilename(const QString &videoId, const QString &oldFilename, const QS
 // number of rows added. The master log is not touched.
 int mergeConflictCopies(const QString &libraryFolder);
 
+// --- Rebuilding the library log from the master log --------------------------------------------
+
+// The field at `index` (from 0) of one log line as parseRow splits it, trimmed; empty when the
+// line has fewer fields.
+QString csvField(const QString &line, int index);
+
+enum class RebuildOutcome {
+    Rebuilt,  // every master row whose video id the library log lacked is appended (maybe none)
+    NoMaster, // the master log is missing or not UTF-8; nothing was read or written
+    Failed,   // the library log could not be created, opened or written; nothing was appended
+};
+
+// Appends to the library log, under lock(), each master-log row whose video id (not empty) no
+// row of the library log has as its video id: the first master row of each such id, as it stands.
+// A log it creates gets the header first. Only appends; the master log is only read.
+RebuildOutcome rebuildFromMaster(int *restored = nullptr);
+
 } // namespace CSVLogger
