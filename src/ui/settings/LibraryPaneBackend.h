@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Library;
 class LibraryWatcher;
 
@@ -22,6 +24,10 @@ public:
     virtual void setFolder(const QString &folder) = 0;
     // One rescan of the library folder; returns at once, the results come later.
     virtual void requestScan() = 0;
+    // The library itself, for the moves, merges and rebuild that run on a worker.
+    virtual Library &library() = 0;
+    // Whether a download (queue item or image) is running; a move waits for none.
+    virtual bool isDownloadRunning() const { return false; }
 
 Q_SIGNALS:
     void folderChanged();
@@ -40,8 +46,13 @@ public:
     QString logPath() const override;
     void setFolder(const QString &folder) override;
     void requestScan() override;
+    Library &library() override { return m_library; }
+    bool isDownloadRunning() const override { return m_downloadRunning && m_downloadRunning(); }
+    // The application's answer to whether a download runs; none means never.
+    void setDownloadRunning(std::function<bool()> running) { m_downloadRunning = std::move(running); }
 
 private:
     Library &m_library;
     LibraryWatcher &m_watcher;
+    std::function<bool()> m_downloadRunning;
 };

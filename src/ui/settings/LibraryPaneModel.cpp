@@ -4,12 +4,20 @@
 #include "LibraryPaneBackend.h"
 #include "RecentLibraries.h"
 #include "base/Defaults.h"
+#include "libraryfolder/FolderChoice.h"
+#include "libraryfolder/LibraryMove.h"
+#include "media/PHashManager.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
 
 LibraryPaneModel::LibraryPaneModel(LibraryPaneBackend &backend, Defaults &defaults, QObject *parent)
     : QObject(parent)
@@ -73,6 +81,8 @@ QString LibraryPaneModel::locationModeExplanation() const
 
 void LibraryPaneModel::resetToDefault()
 {
+    if (isBusy())
+        return;
     m_backend.setFolder(QString());
     m_moveStatus = QStringLiteral("reset to default");
     Q_EMIT changed();
@@ -85,27 +95,156 @@ void LibraryPaneModel::addToRecent(const QString &folder)
 
 void LibraryPaneModel::pickFolder(const QString &chosen)
 {
-    if (chosen.isEmpty() || QDir::cleanPath(chosen) == QDir::cleanPath(m_backend.folder()))
+    if (isBusy() || chosen.isEmpty())
         return;
-    switchFolder(QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()));
+    const QString picked = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    const FolderChoice::Choice choice = FolderChoice::decide(picked, m_backend.folder());
+    switch (choice.kind) {
+    case FolderChoice::Kind::Nothing:
+        return;
+    case FolderChoice::Kind::Switch:
+        switchFolder(picked);
+        return;
+    case FolderChoice::Kind::Join:
+        m_joinEntryCount = choice.count;
+        m_pendingURL = picked;
+        m_showJoinConfirm = true;
+        break;
+    case FolderChoice::Kind::Move:
+        m_existingFileCount = choice.count;
+        m_pendingURL = picked;
+        m_showMoveConfirm = true;
+        break;
+    }
+    Q_EMIT changed();
+}
+
+QString LibraryPaneModel::moveMessage() const
+{
+    return QStringLiteral("your current download folder has %1 files. move them to the new location?")
+        .arg(m_existingFileCount);
+}
+
+QString LibraryPaneModel::moveButtonText() const
+{
+    return QStringLiteral("move %1 files").arg(m_existingFileCount);
+}
+
+QString LibraryPaneModel::joinMessage() const
+{
+    return QStringLiteral("this folder already has a Corvantis library with %1 entries. switch to it?")
+        .arg(m_joinEntryCount);
+}
+
+std::optional<QString> LibraryPaneModel::mergeMessage(int merged)
+{
+    if (merged <= 0)
+        return std::nullopt;
+    return QStringLiteral("merged %1 %2 from conflict %3")
+        .arg(merged)
+        .arg(merged == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
+             merged == 1 ? QStringLiteral("copy") : QStringLiteral("copies"));
+}
+
+void LibraryPaneModel::answerMove(MoveAnswer answer)
+{
+    if (!m_showMoveConfirm)
+        return;
+    m_showMoveConfirm = false;
+    const std::optional<QString> pending = std::exchange(m_pendingURL, std::nullopt);
+    if (pending && answer == MoveAnswer::Move)
+        moveFiles(*pending);
+    else if (pending && answer == MoveAnswer::JustChangeFolder)
+        switchFolder(*pending);
+    Q_EMIT changed();
+}
+
+void LibraryPaneModel::answerJoin(bool join)
+{
+    if (!m_showJoinConfirm)
+        return;
+    m_showJoinConfirm = false;
+    const std::optional<QString> pending = std::exchange(m_pendingURL, std::nullopt);
+    if (pending && join)
+        switchFolder(*pending);
+    Q_EMIT changed();
 }
 
 void LibraryPaneModel::switchFolder(const QString &folder)
 {
+    if (isBusy())
+        return;
     addToRecent(m_backend.folder());
+    // The one folder writer: the store is read from the new library and the watchers follow.
     m_backend.setFolder(folder);
     m_moveStatus.reset();
+    ++m_busy;
     Q_EMIT changed();
+    Library *library = &m_backend.library();
+    QtConcurrent::run([library, folder] {
+        const int merged = CSVLogger::mergeConflictCopies(folder);
+        library->originalSources().mergeConflictCopies(folder);
+        PHashManager::mergeConflictCopies(folder);
+        return merged;
+    }).then(this, [this](int merged) {
+        --m_busy;
+        m_moveStatus = mergeMessage(merged);
+        Q_EMIT changed();
+    });
+}
+
+void LibraryPaneModel::moveFiles(const QString &folder)
+{
+    if (isBusy())
+        return;
+    addToRecent(m_backend.folder());
+    m_pendingURL.reset();
+    if (m_backend.isDownloadRunning()) {
+        m_moveStatus = LibraryMove::statusText({LibraryMove::Outcome::DownloadRunning, 0, 0});
+        Q_EMIT changed();
+        return;
+    }
+    ++m_busy;
+    Q_EMIT changed();
+    Library *library = &m_backend.library();
+    // The queue is read on this thread, above; while the move runs the folder buttons wait.
+    QtConcurrent::run([library, folder] { return LibraryMove::run(*library, folder, {}); }).then(this, [this, folder](const LibraryMove::Result &result) {
+        --m_busy;
+        if (result.outcome == LibraryMove::Outcome::Moved)
+            m_backend.setFolder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+        m_moveStatus = LibraryMove::statusText(result);
+        Q_EMIT changed();
+    });
 }
 
 void LibraryPaneModel::rebuildFromMaster()
 {
-    // Until the rebuild itself exists the row says so plainly rather than flashing a success.
-    if (!QFileInfo(CSVLogger::masterLogPath()).isFile())
-        m_rebuildError = QStringLiteral("no master log found");
-    else
-        m_rebuildError = QStringLiteral("rebuild isn't available yet");
+    if (isBusy())
+        return;
+    ++m_busy;
     Q_EMIT changed();
+    QtConcurrent::run([] { return CSVLogger::rebuildFromMaster(); })
+        .then(this, [this](CSVLogger::RebuildOutcome outcome) {
+            --m_busy;
+            switch (outcome) {
+            case CSVLogger::RebuildOutcome::NoMaster:
+                m_rebuildError = QStringLiteral("no master log found");
+                break;
+            case CSVLogger::RebuildOutcome::Failed:
+                m_rebuildError = QStringLiteral("rebuild failed");
+                break;
+            case CSVLogger::RebuildOutcome::Rebuilt:
+                m_rebuildError.reset();
+                m_rebuildFlashed = true;
+                // Each success ends its own highlight; a later one does not postpone it.
+                QTimer::singleShot(m_flashMs, this, [this] {
+                    m_rebuildFlashed = false;
+                    Q_EMIT changed();
+                });
+                break;
+            }
+            Q_EMIT changed();
+        });
 }
 
 void LibraryPaneModel::setLocationMode(const QString &mode)

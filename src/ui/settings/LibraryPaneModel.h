@@ -59,12 +59,39 @@ public:
     // the recent list.
     void resetToDefault();
     void addToRecent(const QString &folder);
-    // The folder the "change" dialog returned: nothing when it is the folder in force, otherwise
-    // a switch to it (the files stay where they are; the folder left is offered as recent).
+    // The folder the "change" dialog returned: nothing when it is the folder in force; the join
+    // question when it holds a library; the move question when the current folder holds
+    // anything; otherwise a switch.
     void pickFolder(const QString &chosen);
-    // Makes `folder` the library, recording the folder left in the recent list.
+    // Makes `folder` the library, recording the folder left in the recent list, then folds the
+    // new library's conflict copies in on a worker.
     void switchFolder(const QString &folder);
+    // Moves the current library's contents into `folder` on a worker; see LibraryMove.
+    void moveFiles(const QString &folder);
     void rebuildFromMaster();
+
+    // --- The two questions --------------------------------------------------------------------
+
+    enum class MoveAnswer { Move, JustChangeFolder, Cancel };
+    std::optional<QString> pendingURL() const { return m_pendingURL; }
+    bool showMoveConfirm() const { return m_showMoveConfirm; }
+    bool showJoinConfirm() const { return m_showJoinConfirm; }
+    int existingFileCount() const { return m_existingFileCount; }
+    int joinEntryCount() const { return m_joinEntryCount; }
+    void answerMove(MoveAnswer answer);
+    void answerJoin(bool join);
+    static constexpr QLatin1String moveTitle{"move existing files?"};
+    static constexpr QLatin1String joinTitle{"join existing library?"};
+    QString moveMessage() const;
+    QString moveButtonText() const;
+    QString joinMessage() const;
+    // "merged N entries from conflict copies", or nothing for none.
+    static std::optional<QString> mergeMessage(int merged);
+
+    // A move, merge or rebuild is running: the folder buttons and "rebuild" wait.
+    bool isBusy() const { return m_busy > 0; }
+    // How long a successful rebuild highlights its row.
+    void setFlashDurationForTesting(int milliseconds) { m_flashMs = milliseconds; }
     // Stores the mode and asks for one rescan when it differs from the stored one.
     void setLocationMode(const QString &mode);
     // Scans `folder` off the GUI thread; the result opens the sheet.
@@ -84,6 +111,13 @@ private:
     std::optional<QString> m_moveStatus;
     bool m_rebuildFlashed = false;
     std::optional<QString> m_rebuildError;
+    std::optional<QString> m_pendingURL;
+    bool m_showMoveConfirm = false;
+    bool m_showJoinConfirm = false;
+    int m_existingFileCount = 0;
+    int m_joinEntryCount = 0;
+    int m_busy = 0;
+    int m_flashMs = 2500;
     bool m_scanning = false;
     std::optional<UntrackedScanResults> m_untracked;
 };

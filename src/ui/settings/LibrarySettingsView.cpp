@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,12 @@ QHBoxLayout *titledRow(QLabel *title, QLabel *explanation, QWidget *trailing)
     return row;
 }
 
+std::optional<QString> &nextQuestionAnswer()
+{
+    static std::optional<QString> answer;
+    return answer;
+}
+
 } // namespace
 
 LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<void()> showStats,
@@ -91,6 +98,7 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
         row->addWidget(m_reset);
         row->addSpacing(8);
         QPushButton *change = bordered(QStringLiteral("change"), "change", box);
+        m_change = change;
         row->addWidget(change);
         form->addWidget(box);
         connect(m_reset, &QPushButton::clicked, this, [this] { m_model->resetToDefault(); });
@@ -125,6 +133,7 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
         m_rebuildExplanation = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, box);
         m_rebuildExplanation->setObjectName(QStringLiteral("rebuildExplanation"));
         QPushButton *rebuild = bordered(QStringLiteral("rebuild"), "rebuild", box);
+        m_rebuild = rebuild;
         column->addLayout(titledRow(m_rebuildTitle, m_rebuildExplanation, rebuild));
         form->addWidget(box);
         connect(stats, &QPushButton::clicked, this, [this] {
@@ -249,7 +258,66 @@ void LibrarySettingsView::refresh()
     m_scan->setVisible(!m_model->isScanningUntracked());
     m_scanning->setVisible(m_model->isScanningUntracked());
 
+    // A move across drives takes minutes: nothing else changes the folder or the log meanwhile.
+    const bool idle = !m_model->isBusy();
+    m_change->setEnabled(idle);
+    m_reset->setEnabled(idle);
+    m_rebuild->setEnabled(idle);
+    m_recentSection->setEnabled(idle);
+
     refreshSheet();
+    refreshQuestion();
+}
+
+void LibrarySettingsView::setNextQuestionAnswerForTesting(std::optional<QString> buttonText)
+{
+    nextQuestionAnswer() = std::move(buttonText);
+}
+
+void LibrarySettingsView::refreshQuestion()
+{
+    const bool move = m_model->showMoveConfirm();
+    const bool join = m_model->showJoinConfirm();
+    if (m_question || (!move && !join))
+        return;
+    auto *box = new QMessageBox(QMessageBox::Question, move ? QString(LibraryPaneModel::moveTitle)
+                                                            : QString(LibraryPaneModel::joinTitle),
+                                move ? m_model->moveMessage() : m_model->joinMessage(), QMessageBox::NoButton,
+                                window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPointer<LibraryPaneModel> model = m_model;
+    // Each button answers the model; a window closed any other way cancels.
+    const auto answer = [model, move](const QString &text) {
+        if (!model)
+            return;
+        if (move) {
+            using Answer = LibraryPaneModel::MoveAnswer;
+            model->answerMove(text == model->moveButtonText()                 ? Answer::Move
+                              : text == QLatin1String("just change folder") ? Answer::JustChangeFolder
+                                                                             : Answer::Cancel);
+        } else {
+            model->answerJoin(text == QLatin1String("join"));
+        }
+    };
+    if (move) {
+        box->addButton(m_model->moveButtonText(), QMessageBox::AcceptRole);
+        box->addButton(QStringLiteral("just change folder"), QMessageBox::DestructiveRole);
+    } else {
+        box->addButton(QStringLiteral("join"), QMessageBox::AcceptRole);
+    }
+    box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, this, [box, answer] {
+        answer(box->clickedButton() ? box->clickedButton()->text() : QString());
+    });
+    m_question = box;
+    if (std::optional<QString> text = std::exchange(nextQuestionAnswer(), std::nullopt)) {
+        m_question = nullptr;
+        box->deleteLater();
+        answer(*text);
+        return;
+    }
+    box->open();
 }
 
 void LibrarySettingsView::refreshRecent()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class BusySpinner;
 class LibraryPaneModel;
@@ -27,6 +28,9 @@ public:
                         std::function<void(const QStringList &, QWidget *)> adoptFiles, QWidget *parent = nullptr);
 
     LibraryPaneModel *model() const { return m_model; }
+    // The next join or move question is answered at once with the button of this text, without
+    // showing it.
+    static void setNextQuestionAnswerForTesting(std::optional<QString> buttonText);
     // The result sheet while it is open.
     UntrackedClipsSheet *untrackedSheet() const;
 
@@ -39,6 +43,7 @@ private:
     void refresh();
     void refreshRecent();
     void refreshSheet();
+    void refreshQuestion();
 
     LibraryPaneModel *m_model;
     std::function<void()> m_showStats;
@@ -57,4 +62,7 @@ private:
     QPushButton *m_scan = nullptr;
     QWidget *m_scanning = nullptr;
     QPointer<UntrackedClipsSheet> m_sheet;
+    QPointer<QWidget> m_question;
+    QPushButton *m_change = nullptr;
+    QPushButton *m_rebuild = nullptr;
 };

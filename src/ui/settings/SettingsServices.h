@@ -19,4 +19,6 @@ struct SettingsServices
     std::function<void()> showStats;
     // Opens the batch adoption sheet for `files` over the window `over`.
     std::function<void(const QStringList &files, QWidget *over)> adoptFiles;
+    // Whether a download (queue item or image) is running: the library folder does not move then.
+    std::function<bool()> downloadRunning;
 };

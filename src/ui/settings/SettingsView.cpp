@@ -94,6 +94,7 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
         QWidget *pane = nullptr;
         if (tag == LibraryTab) {
             auto *backend = new LibraryServicesBackend(library, watcher, this);
+            backend->setDownloadRunning(services.downloadRunning);
             pane = new LibrarySettingsView(new LibraryPaneModel(*backend, defaults), services.showStats,
                                            services.adoptFiles, m_tabs);
         } else if (tag == Attribution) {

@@ -24,9 +24,12 @@ public:
         m_library.setFolder(folder);
     }
     void requestScan() override { ++scansRequested; }
+    Library &library() override { return m_library; }
+    bool isDownloadRunning() const override { return downloadRunning; }
 
     QStringList foldersWritten;
     int scansRequested = 0;
+    bool downloadRunning = false;
 
 private:
     Library &m_library;

@@ -195,6 +195,7 @@ TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitche
     FileDialogs::setNextAnswerForTesting(second);
     QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
     EXPECT_EQ(library->folder(), second);
+    QTRY_VERIFY(!pane->model()->isBusy());
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Second"));
     ASSERT_TRUE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
 
@@ -208,7 +209,7 @@ TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
     auto pane = makePane();
     auto *explanation = find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"));
     QTest::mouseClick(find(pane.get(), QStringLiteral("rebuild")), Qt::LeftButton);
-    EXPECT_EQ(explanation->text(), QStringLiteral("no master log found"));
+    QTRY_COMPARE(explanation->text(), QStringLiteral("no master log found"));
     EXPECT_FALSE(pane->model()->rebuildFlashed());
 }
 

@@ -1,0 +1,233 @@
+// Changing the library folder from the Library pane: the join, move or switch decision with its
+// two questions, the switch's merge message, the move's outcome and the rebuild's highlight.
+#include "base/Defaults.h"
+#include "libraryfolder/FolderChoice.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "settings/LibraryPaneModel.h"
+#include "settings/LibrarySettingsView.h"
+#include "widgets/FileDialogs.h"
+
+#include "LibraryPaneSpy.h"
+#include "TempHome.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kHeader =
+    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+QByteArray row(const char *id)
+{
+    return QByteArray("2024-01-01 10:00,@a,A,T,https://x/") + id + ",20240101," + id + "," + id + ".mp4,,\n";
+}
+
+class LibraryFolderChangeTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        current = homePath(QStringLiteral("Current"));
+        picked = homePath(QStringLiteral("Picked"));
+        library = std::make_unique<Library>();
+        library->setFolder(current);
+        backend = std::make_unique<LibraryPaneSpy>(*library);
+        backend->foldersWritten.clear();
+        pane = std::make_unique<LibrarySettingsView>(new LibraryPaneModel(*backend, Defaults::shared()), [] {},
+                                                     [](const QStringList &, QWidget *) {});
+        pane->show();
+    }
+    void TearDown() override
+    {
+        FileDialogs::setNextAnswerForTesting(std::nullopt);
+        LibrarySettingsView::setNextQuestionAnswerForTesting(std::nullopt);
+        pane.reset();
+        backend.reset();
+        library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    LibraryPaneModel *model() const { return pane->model(); }
+
+    // "change", the folder dialog answered with `folder`, the question (if any) with `answer`.
+    void change(const QString &folder, std::optional<QString> answer = std::nullopt)
+    {
+        FileDialogs::setNextAnswerForTesting(folder);
+        LibrarySettingsView::setNextQuestionAnswerForTesting(answer);
+        QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
+        QTRY_VERIFY(!model()->isBusy());
+    }
+
+    void fillCurrent()
+    {
+        writeFile(current + QStringLiteral("/a.mp4"), "a");
+        writeFile(current + QStringLiteral("/b.mp4"), "b");
+        writeFile(current + QStringLiteral("/_library/Corvantis_downloads.csv"), kHeader + row("vidA"));
+    }
+
+    QString statusLine() const
+    {
+        auto *label = pane->findChild<QLabel *>(QStringLiteral("moveStatus"));
+        return label->isVisible() ? label->text() : QString();
+    }
+
+    QString current;
+    QString picked;
+    std::unique_ptr<Library> library;
+    std::unique_ptr<LibraryPaneSpy> backend;
+    std::unique_ptr<LibrarySettingsView> pane;
+};
+
+TEST(FolderChoiceTest, DecidesBetweenJoinMoveSwitchAndNothing)
+{
+    TempHome home;
+    const QString current = home.path(QStringLiteral("current"));
+    const auto write = [&](const QString &relative, const QByteArray &bytes) {
+        const QString path = home.path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("join3/_library/Corvantis_downloads.csv"), kHeader + row("a") + "\n  \n" + row("b") + row("c"));
+    write(QStringLiteral("join0/_library/Corvantis_downloads.csv"), kHeader);
+    write(QStringLiteral("latin1/_library/Corvantis_downloads.csv"), kHeader + "caf\xe9,\n");
+    QDir().mkpath(home.path(QStringLiteral("empty")));
+
+    using FolderChoice::Kind;
+    struct Case
+    {
+        const char *picked;
+        bool currentFilled;
+        Kind kind;
+        int count;
+    } const cases[] = {
+        {"join3", true, Kind::Join, 3},
+        {"join0", false, Kind::Join, 0},
+        {"latin1", false, Kind::Switch, 0}, // not UTF-8: no library; an empty current folder switches
+        {"latin1", true, Kind::Move, 3},
+        {"empty", true, Kind::Move, 3},
+        {"empty", false, Kind::Switch, 0},
+        {"current", true, Kind::Nothing, 0},
+    };
+    for (const Case &c : cases) {
+        QDir(current).removeRecursively();
+        if (c.currentFilled) {
+            write(QStringLiteral("current/a.mp4"), "a");
+            write(QStringLiteral("current/b.mp4"), "b");
+            write(QStringLiteral("current/_library/README.txt"), "r");
+        }
+        const auto choice = FolderChoice::decide(home.path(QString::fromLatin1(c.picked)), current);
+        EXPECT_EQ(choice.kind, c.kind) << c.picked << c.currentFilled;
+        EXPECT_EQ(choice.count, c.count) << c.picked << c.currentFilled;
+    }
+    // A missing current folder switches at once.
+    EXPECT_EQ(FolderChoice::decide(home.path(QStringLiteral("empty")), home.path(QStringLiteral("gone"))).kind,
+              Kind::Switch);
+}
+
+TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
+{
+    fillCurrent();
+    FileDialogs::setNextAnswerForTesting(picked);
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
+    ASSERT_TRUE(model()->showMoveConfirm());
+    EXPECT_EQ(model()->moveMessage(),
+              QStringLiteral("your current download folder has 3 files. move them to the new location?"));
+    EXPECT_EQ(model()->moveButtonText(), QStringLiteral("move 3 files"));
+    model()->answerMove(LibraryPaneModel::MoveAnswer::Move);
+    QTRY_VERIFY(!model()->isBusy());
+
+    EXPECT_EQ(statusLine(), QStringLiteral("moved 3 files"));
+    EXPECT_EQ(library->folder(), picked);
+    EXPECT_EQ(backend->foldersWritten, QStringList{picked});
+    EXPECT_TRUE(QFile::exists(picked + QStringLiteral("/_library/Corvantis_downloads.csv")));
+    EXPECT_EQ(model()->recentFolders().value(0), current);
+}
+
+TEST_F(LibraryFolderChangeTest, TheMoveQuestionsOtherAnswers)
+{
+    fillCurrent();
+    change(picked, QStringLiteral("cancel"));
+    EXPECT_EQ(library->folder(), current);
+    EXPECT_TRUE(backend->foldersWritten.isEmpty());
+    EXPECT_FALSE(model()->pendingURL());
+
+    change(picked, QStringLiteral("just change folder"));
+    EXPECT_EQ(library->folder(), picked);
+    EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
+    EXPECT_EQ(statusLine(), QString());
+}
+
+TEST_F(LibraryFolderChangeTest, NothingMovesWhileADownloadRuns)
+{
+    fillCurrent();
+    backend->downloadRunning = true;
+    change(picked, QStringLiteral("move 3 files"));
+    EXPECT_EQ(statusLine(), QStringLiteral("move failed: a download is running"));
+    EXPECT_EQ(library->folder(), current);
+    EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
+}
+
+TEST_F(LibraryFolderChangeTest, JoiningSwitchesWithoutMovingAndCancelChangesNothing)
+{
+    fillCurrent();
+    writeFile(picked + QStringLiteral("/_library/Corvantis_downloads.csv"), kHeader + row("vidP"));
+    change(picked, QStringLiteral("cancel"));
+    EXPECT_EQ(model()->joinMessage(),
+              QStringLiteral("this folder already has a Corvantis library with 1 entries. switch to it?"));
+    EXPECT_EQ(library->folder(), current);
+
+    change(picked, QStringLiteral("join"));
+    EXPECT_EQ(library->folder(), picked);
+    EXPECT_EQ(backend->foldersWritten, QStringList{picked});
+    EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
+    EXPECT_EQ(model()->recentFolders().value(0), current);
+}
+
+TEST_F(LibraryFolderChangeTest, ASwitchReportsTheRowsMergedFromConflictCopies)
+{
+    struct Case
+    {
+        QByteArray copy;
+        QString status;
+    } const cases[] = {
+        {kHeader, QString()},
+        {kHeader + row("vidN1"), QStringLiteral("merged 1 entry from conflict copy")},
+        {kHeader + row("vidN2") + row("vidN3"), QStringLiteral("merged 2 entries from conflict copies")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString folder = homePath(QStringLiteral("Synced%1").arg(++n));
+        writeFile(folder + QStringLiteral("/_library/Corvantis_downloads (conflict).csv"), c.copy);
+        model()->switchFolder(folder);
+        QTRY_VERIFY(!model()->isBusy());
+        EXPECT_EQ(statusLine(), c.status) << n;
+        EXPECT_EQ(library->folder(), folder);
+    }
+}
+
+TEST_F(LibraryFolderChangeTest, ARebuildHighlightsItsRowUntilTheHighlightEnds)
+{
+    model()->setFlashDurationForTesting(50);
+    writeFile(CSVLogger::masterLogPath(), kHeader + row("vidM"));
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
+    QTRY_VERIFY(model()->rebuildFlashed());
+    EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidM"));
+    QTRY_VERIFY(!model()->rebuildFlashed());
+
+    // A log that cannot be opened: the explanation says so, and no highlight.
+    QFile::remove(library->logPath());
+    QDir().mkpath(library->logPath());
+    model()->rebuildFromMaster();
+    QTRY_COMPARE(pane->findChild<QLabel *>(QStringLiteral("rebuildExplanation"))->text(),
+                 QStringLiteral("rebuild failed"));
+    EXPECT_FALSE(model()->rebuildFlashed());
+}
+
+} // namespace
