@@ -60,7 +60,7 @@ protected:
         FileDialogs::setNextAnswerForTesting(folder);
         LibrarySettingsView::setNextQuestionAnswerForTesting(answer);
         QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
-        QTRY_VERIFY(!model()->isBusy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
     }
 
     void fillCurrent()
@@ -141,7 +141,7 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
               QStringLiteral("your current download folder has 3 files. move them to the new location?"));
     EXPECT_EQ(model()->moveButtonText(), QStringLiteral("move 3 files"));
     model()->answerMove(LibraryPaneModel::MoveAnswer::Move);
-    QTRY_VERIFY(!model()->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
 
     EXPECT_EQ(statusLine(), QStringLiteral("moved 3 files"));
     EXPECT_EQ(library->folder(), picked);
@@ -206,7 +206,7 @@ TEST_F(LibraryFolderChangeTest, ASwitchReportsTheRowsMergedFromConflictCopies)
         const QString folder = homePath(QStringLiteral("Synced%1").arg(++n));
         writeFile(folder + QStringLiteral("/_library/Corvantis_downloads (conflict).csv"), c.copy);
         model()->switchFolder(folder);
-        QTRY_VERIFY(!model()->isBusy());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
         EXPECT_EQ(statusLine(), c.status) << n;
         EXPECT_EQ(library->folder(), folder);
     }
@@ -217,16 +217,16 @@ TEST_F(LibraryFolderChangeTest, ARebuildHighlightsItsRowUntilTheHighlightEnds)
     model()->setFlashDurationForTesting(50);
     writeFile(CSVLogger::masterLogPath(), kHeader + row("vidM"));
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
-    QTRY_VERIFY(model()->rebuildFlashed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->rebuildFlashed(); }));
     EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidM"));
-    QTRY_VERIFY(!model()->rebuildFlashed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->rebuildFlashed(); }));
 
     // A log that cannot be opened: the explanation says so, and no highlight.
     QFile::remove(library->logPath());
     QDir().mkpath(library->logPath());
     model()->rebuildFromMaster();
-    QTRY_COMPARE(pane->findChild<QLabel *>(QStringLiteral("rebuildExplanation"))->text(),
-                 QStringLiteral("rebuild failed"));
+    auto *explanation = pane->findChild<QLabel *>(QStringLiteral("rebuildExplanation"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("rebuild failed"); }));
     EXPECT_FALSE(model()->rebuildFlashed());
 }
 

@@ -195,12 +195,13 @@ TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitche
     FileDialogs::setNextAnswerForTesting(second);
     QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
     EXPECT_EQ(library->folder(), second);
-    QTRY_VERIFY(!pane->model()->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->model()->isBusy(); }));
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Second"));
     ASSERT_TRUE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
 
     QTest::mouseClick(find(pane.get(), first), Qt::LeftButton);
     EXPECT_EQ(library->folder(), first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->model()->isBusy(); }));
     EXPECT_EQ(pane->model()->recentFoldersExcludingCurrent(), QStringList{second});
 }
 
@@ -209,7 +210,7 @@ TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
     auto pane = makePane();
     auto *explanation = find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"));
     QTest::mouseClick(find(pane.get(), QStringLiteral("rebuild")), Qt::LeftButton);
-    QTRY_COMPARE(explanation->text(), QStringLiteral("no master log found"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("no master log found"); }));
     EXPECT_FALSE(pane->model()->rebuildFlashed());
 }
 

@@ -6,6 +6,7 @@
 #include "LibraryPaneSpy.h"
 #include "TempHome.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,8 +48,11 @@ TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
     Defaults::shared().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));
     if (!c.switches.isEmpty())
         library.setFolder(folderOf(c.switches.first()));
-    for (const QString &letter : c.switches.mid(1))
+    for (const QString &letter : c.switches.mid(1)) {
         model.switchFolder(folderOf(letter));
+        // The switch's merges end before the next switch may start.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+    }
 
     // Letters name folders below the home; a text with slashes is compared as it stands.
     const QString stored = c.storedAfter.contains(QLatin1Char('/'))
