@@ -5,6 +5,7 @@
 #include "base/DiagnosticsManager.h"
 #include "BuildStamp.h"
 #include "DebugKeyFilter.h"
+#include "DownloadActivity.h"
 #include "download/QueueManager.h"
 #include "help/HelpWindowController.h"
 #include "history/ProxyQueueManager.h"
@@ -107,6 +108,7 @@ void Application::startUp()
     // Rescans on every change of the log from now on; the history window starts the folder watch.
     m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);
     m_queue = new QueueManager(*m_library, this);
+    m_downloadActivity = new DownloadActivity(*m_queue, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
     SettingsWindowController::shared().useServices(
@@ -115,7 +117,8 @@ void Application::startUp()
              auto *sheet = new BatchAdoptView(files, {}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->open();
-         }});
+         },
+         m_downloadActivity->probe()});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
     LaunchTasks::start(*m_library);

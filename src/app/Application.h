@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class DownloadActivity;
 class Library;
 class LibraryWatcher;
 class MainWindow;
@@ -43,6 +44,7 @@ private:
     // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;
     QueueManager *m_queue = nullptr;
+    DownloadActivity *m_downloadActivity = nullptr;
     // Goes before the library it reads, which the QObject tree deletes after the members.
     std::unique_ptr<LibraryWatcher> m_libraryWatcher;
     std::unique_ptr<ToolLocator> m_toolLocator;

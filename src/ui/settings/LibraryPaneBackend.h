@@ -26,8 +26,9 @@ public:
     virtual void requestScan() = 0;
     // The library itself, for the moves, merges and rebuild that run on a worker.
     virtual Library &library() = 0;
-    // Whether a download (queue item or image) is running; a move waits for none.
-    virtual bool isDownloadRunning() const { return false; }
+    // Whether a download (queue item or image) is running; a move waits for none. The function
+    // is safe from any thread: the move asks it again on its worker, under the log's lock.
+    virtual std::function<bool()> downloadRunning() const { return {}; }
 
 Q_SIGNALS:
     void folderChanged();
@@ -47,7 +48,7 @@ public:
     void setFolder(const QString &folder) override;
     void requestScan() override;
     Library &library() override { return m_library; }
-    bool isDownloadRunning() const override { return m_downloadRunning && m_downloadRunning(); }
+    std::function<bool()> downloadRunning() const override { return m_downloadRunning; }
     // The application's answer to whether a download runs; none means never.
     void setDownloadRunning(std::function<bool()> running) { m_downloadRunning = std::move(running); }
 

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -199,7 +200,8 @@ void LibraryPaneModel::moveFiles(const QString &folder)
         return;
     addToRecent(m_backend.folder());
     m_pendingURL.reset();
-    if (m_backend.isDownloadRunning()) {
+    const std::function<bool()> downloadRunning = m_backend.downloadRunning();
+    if (downloadRunning && downloadRunning()) {
         m_moveStatus = LibraryMove::statusText({LibraryMove::Outcome::DownloadRunning, 0, 0});
         Q_EMIT changed();
         return;
@@ -207,14 +209,27 @@ void LibraryPaneModel::moveFiles(const QString &folder)
     ++m_busy;
     Q_EMIT changed();
     Library *library = &m_backend.library();
-    // The queue is read on this thread, above; while the move runs the folder buttons wait.
-    QtConcurrent::run([library, folder] { return LibraryMove::run(*library, folder, {}); }).then(this, [this, folder](const LibraryMove::Result &result) {
-        --m_busy;
-        if (result.outcome == LibraryMove::Outcome::Moved)
-            m_backend.setFolder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
-        m_moveStatus = LibraryMove::statusText(result);
-        Q_EMIT changed();
-    });
+    const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    // Asked again under the log's lock: a download may have started since the question above.
+    // The continuation belongs to the library, so that a pane closed meanwhile still leaves the
+    // new folder announced.
+    QtConcurrent::run([library, target, downloadRunning] { return LibraryMove::run(*library, target, downloadRunning); })
+        .then(library, [library, target, model = QPointer<LibraryPaneModel>(this)](const LibraryMove::Result &result) {
+            if (model) {
+                model->finishMove(target, result);
+            } else if (result.outcome == LibraryMove::Outcome::Moved) {
+                library->setFolder(target);
+            }
+        });
+}
+
+void LibraryPaneModel::finishMove(const QString &target, const LibraryMove::Result &result)
+{
+    --m_busy;
+    if (result.outcome == LibraryMove::Outcome::Moved)
+        m_backend.setFolder(target);
+    m_moveStatus = LibraryMove::statusText(result);
+    Q_EMIT changed();
 }
 
 void LibraryPaneModel::rebuildFromMaster()

@@ -11,6 +11,9 @@
 
 class Defaults;
 class LibraryPaneBackend;
+namespace LibraryMove {
+struct Result;
+}
 
 // The state and actions of the settings window's Library pane, without widgets: the folder in
 // force and the reset to the default, the recent libraries, the rebuild row, the file location
@@ -106,6 +109,9 @@ Q_SIGNALS:
     void adoptRequested(const QStringList &files);
 
 private:
+    // The GUI thread's end of a move: the new folder announced, the message shown.
+    void finishMove(const QString &target, const LibraryMove::Result &result);
+
     LibraryPaneBackend &m_backend;
     Defaults &m_defaults;
     std::optional<QString> m_moveStatus;

@@ -20,5 +20,6 @@ struct SettingsServices
     // Opens the batch adoption sheet for `files` over the window `over`.
     std::function<void(const QStringList &files, QWidget *over)> adoptFiles;
     // Whether a download (queue item or image) is running: the library folder does not move then.
+    // Safe from any thread (the move asks again on its worker); none means never.
     std::function<bool()> downloadRunning;
 };

@@ -4,8 +4,11 @@
 #include "libraryfolder/FolderChoice.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
+#include "records/OriginalSourceStore.h"
 #include "settings/LibraryPaneModel.h"
 #include "settings/LibrarySettingsView.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsView.h"
 #include "widgets/FileDialogs.h"
 
 #include "LibraryPaneSpy.h"
@@ -153,6 +156,12 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
 TEST_F(LibraryFolderChangeTest, TheMoveQuestionsOtherAnswers)
 {
     fillCurrent();
+    // The folder panel cancelled: no question, nothing changes.
+    change(QString());
+    EXPECT_FALSE(model()->showMoveConfirm());
+    EXPECT_EQ(library->folder(), current);
+    EXPECT_TRUE(backend->foldersWritten.isEmpty());
+
     change(picked, QStringLiteral("cancel"));
     EXPECT_EQ(library->folder(), current);
     EXPECT_TRUE(backend->foldersWritten.isEmpty());
@@ -167,9 +176,27 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionsOtherAnswers)
 TEST_F(LibraryFolderChangeTest, NothingMovesWhileADownloadRuns)
 {
     fillCurrent();
-    backend->downloadRunning = true;
+    backend->setDownloadRunning(true);
     change(picked, QStringLiteral("move 3 files"));
     EXPECT_EQ(statusLine(), QStringLiteral("move failed: a download is running"));
+    EXPECT_EQ(library->folder(), current);
+    EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
+}
+
+// The settings window hands the application's answer to its Library pane.
+TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherADownloadRuns)
+{
+    fillCurrent();
+    SettingsServices services;
+    services.library = library.get();
+    services.downloadRunning = [] { return true; };
+    SettingsView window(services, Defaults::shared());
+    LibrarySettingsView *libraryPane = window.findChild<LibrarySettingsView *>();
+    ASSERT_NE(libraryPane, nullptr);
+    FileDialogs::setNextAnswerForTesting(picked);
+    LibrarySettingsView::setNextQuestionAnswerForTesting(QStringLiteral("move 3 files"));
+    QTest::mouseClick(libraryPane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
+    EXPECT_EQ(libraryPane->model()->moveStatus(), QStringLiteral("move failed: a download is running"));
     EXPECT_EQ(library->folder(), current);
     EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
 }
@@ -188,6 +215,32 @@ TEST_F(LibraryFolderChangeTest, JoiningSwitchesWithoutMovingAndCancelChangesNoth
     EXPECT_EQ(backend->foldersWritten, QStringList{picked});
     EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
     EXPECT_EQ(model()->recentFolders().value(0), current);
+}
+
+TEST_F(LibraryFolderChangeTest, AfterASwitchTheStoreHoldsOnlyTheNewLibrarysRecords)
+{
+    const auto record = [&](const QString &folder, const QString &key) {
+        library->setFolder(folder);
+        OriginalSource source;
+        source.keyType = QStringLiteral("video_id");
+        source.title = key;
+        ASSERT_TRUE(library->originalSources().appendEvent(key, source));
+    };
+    record(picked, QStringLiteral("vidNew"));
+    writeFile(picked + QStringLiteral("/_library/Corvantis_downloads.csv"), kHeader + row("vidNew"));
+    record(current, QStringLiteral("vidOld"));
+    backend->foldersWritten.clear();
+
+    change(picked, QStringLiteral("join"));
+    EXPECT_EQ(backend->foldersWritten, QStringList{picked});
+    EXPECT_EQ(library->originalSources().cache().keys(), QStringList{QStringLiteral("vidNew")});
+
+    // A library without a store has no records at all, not those of the one left.
+    const QString bare = homePath(QStringLiteral("Bare"));
+    model()->switchFolder(bare);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+    EXPECT_TRUE(library->originalSources().cache().isEmpty());
+    EXPECT_EQ(model()->recentFolders().value(0), picked);
 }
 
 TEST_F(LibraryFolderChangeTest, ASwitchReportsTheRowsMergedFromConflictCopies)

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
+
 // The pane's backend over a real library, counting what the pane asks of it: each write of the
 // library folder (forwarded to the library) and each rescan (only counted).
 class LibraryPaneSpy final : public LibraryPaneBackend
@@ -25,12 +28,16 @@ public:
     }
     void requestScan() override { ++scansRequested; }
     Library &library() override { return m_library; }
-    bool isDownloadRunning() const override { return downloadRunning; }
+    std::function<bool()> downloadRunning() const override
+    {
+        return [running = m_downloadRunning] { return running->load(); };
+    }
+    void setDownloadRunning(bool running) { m_downloadRunning->store(running); }
 
     QStringList foldersWritten;
     int scansRequested = 0;
-    bool downloadRunning = false;
 
 private:
     Library &m_library;
+    std::shared_ptr<std::atomic<bool>> m_downloadRunning = std::make_shared<std::atomic<bool>>(false);
 };
