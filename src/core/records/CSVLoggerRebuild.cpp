@@ -2,12 +2,15 @@
 #include "CSVLogger.h"
 
 #include "CSVLogIO.h"
+#include "CSVLogScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
+
+#include <cstring>
 
 namespace CSVLogger {
 
@@ -23,8 +26,10 @@ RebuildOutcome rebuildFromMaster(int *restored)
         *restored = 0;
     QMutexLocker guard(&lock());
 
-    const auto master = detail::readUtf8(masterLogPath());
-    if (!master)
+    // Read as bytes and checked once: the rows go back as they stand, so only their video ids
+    // need decoding.
+    const auto master = detail::readBytes(masterLogPath());
+    if (!master || !master->isValidUtf8())
         return RebuildOutcome::NoMaster;
 
     const QString logPath = csvPath();
@@ -33,39 +38,56 @@ RebuildOutcome rebuildFromMaster(int *restored)
         return RebuildOutcome::Failed;
 
     // Compared as the log's reader sees the video_id column, so that an id that appears only in
-    // a title or file name no longer counts as logged.
+    // a title or file name no longer counts as logged. A log that is not UTF-8 counts as empty.
+    const qsizetype videoId = columnIndex(Column::VideoId);
     QSet<QString> known;
-    if (const auto working = detail::readUtf8(logPath)) {
-        const QStringList lines = working->split(u'\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QString id = csvField(lines.at(i), columnIndex(Column::VideoId));
-            if (!id.isEmpty())
-                known.insert(id);
-        }
-    }
+    detail::RowReader reader;
+    QStringList fields;
+    const auto idOf = [&](QByteArrayView trimmedLine) {
+        reader.parse(trimmedLine, fields);
+        return videoId < fields.size() ? fields.at(videoId).trimmed() : QString();
+    };
+    const bool readable = detail::forEachLine(logPath, detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0 || line.isEmpty())
+            return;
+        if (const QString id = idOf(line); !id.isEmpty())
+            known.insert(id);
+    });
+    if (!readable)
+        known.clear();
 
-    QStringList rows;
-    const QStringList lines = master->split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        if (line.trimmed().isEmpty())
+    QByteArray rows;
+    int count = 0;
+    const char *const data = master->constData();
+    const qsizetype size = master->size();
+    // The header line, whatever it holds, is not a row.
+    const void *headerEnd = std::memchr(data, '\n', size_t(size));
+    qsizetype from = headerEnd ? static_cast<const char *>(headerEnd) - data + 1 : size;
+    while (from < size) {
+        const void *found = std::memchr(data + from, '\n', size_t(size - from));
+        const qsizetype end = found ? static_cast<const char *>(found) - data : size;
+        const QByteArrayView line(data + from, end - from);
+        from = end + 1;
+        const QByteArrayView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
             continue;
-        const QString id = csvField(line, columnIndex(Column::VideoId));
+        const QString id = idOf(trimmed);
         if (id.isEmpty() || known.contains(id))
             continue;
         known.insert(id);
-        rows.append(line); // as it stands, a carriage return included
+        rows += line; // as it stands, a carriage return included
+        rows += '\n';
+        ++count;
     }
-    if (rows.isEmpty())
+    if (count == 0)
         return RebuildOutcome::Rebuilt;
 
     if (!QDir().mkpath(QFileInfo(logPath).absolutePath()))
         return RebuildOutcome::Failed;
-    const QByteArray bytes = (rows.join(u'\n') + u'\n').toUtf8();
-    if (detail::appendRows(logPath, bytes, detail::libraryLogMode) != detail::AppendOutcome::Written)
+    if (detail::appendRows(logPath, rows, detail::libraryLogMode) != detail::AppendOutcome::Written)
         return RebuildOutcome::Failed;
     if (restored)
-        *restored = int(rows.size());
+        *restored = count;
     detail::noteLogChanged();
     return RebuildOutcome::Rebuilt;
 }
