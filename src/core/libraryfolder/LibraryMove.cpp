@@ -44,6 +44,62 @@ RenameResult renameNoReplace(const QString &from, const QString &to)
     return errno == EXDEV ? RenameResult::OtherDevice : RenameResult::Failed;
 }
 
+// The bytes of one regular file into a new file (which must not exist), in the kernel where it can:
+// no temporary of its own, since the whole entry is already staged under a hidden name.
+bool copyFile(const QByteArray &source, const QByteArray &target)
+{
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    bool inKernel = true;
+    for (;;) {
+        if (inKernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                ok = false;
+                break;
+            }
+            inKernel = false; // this pair of file systems cannot: plain reads and writes instead
+        }
+        static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    return ::close(out) == 0 && ok;
+}
+
 bool copyTimes(const QByteArray &target, const struct stat &st)
 {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -83,7 +139,7 @@ bool copyTree(const QString &from, const QString &to)
     }
     if (!S_ISREG(st.st_mode))
         return false; // sockets, devices, pipes: not library content, and not copyable as such
-    if (!QFile::copy(from, to))
+    if (!copyFile(source, target))
         return false;
     struct stat copied;
     if (::lstat(target.constData(), &copied) != 0 || copied.st_size != st.st_size)
