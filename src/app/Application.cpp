@@ -11,7 +11,7 @@
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
-#include "adoption/AdoptionSheets.h"
+#include "adoption/BatchAdoptView.h"
 #include "main/MainWindowModel.h"
 #include "main/QueueManagerBackend.h"
 #include "media/BackupManager.h"
@@ -113,9 +113,10 @@ void Application::startUp()
             [] { SettingsWindowController::shared().showWindow(); });
     SettingsWindowController::shared().useServices(
         {m_library, m_libraryWatcher.get(), [] { StatsWindowController::shared().showWindow(); },
-         [](const QStringList &files, QWidget *over) {
-             auto *sheet = new BatchAdoptView(files, {}, over);
+         [library = m_library](const QStringList &files, QWidget *over) {
+             auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{library, {}}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
+             sheet->setOnDismiss([sheet] { sheet->dismiss(); });
              sheet->open();
          },
          m_downloadActivity->probe()});

@@ -62,6 +62,24 @@ QVariant BatchAdoptModel::data(const QModelIndex &index, int role) const
     }
 }
 
+bool BatchAdoptModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
+        return false;
+    const bool selected = value.toInt() == Qt::Checked;
+    return changeItem(m_items.at(index.row()).id, [selected](BatchItem &item) { item.selected = selected; }, false);
+}
+
+Qt::ItemFlags BatchAdoptModel::flags(const QModelIndex &index) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (m_items.at(index.row()).canAdopt())
+        shown |= Qt::ItemIsUserCheckable;
+    return shown;
+}
+
 QHash<int, QByteArray> BatchAdoptModel::roleNames() const
 {
     QHash<int, QByteArray> names = QAbstractListModel::roleNames();

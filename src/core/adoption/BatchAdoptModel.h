@@ -54,6 +54,9 @@ public:
     // The file name (display), the tick (check state), the status line and whether it can be
     // adopted.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // The tick, only on items that can be adopted; it changes nothing else.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     // What the sheet runs when it is shown: the probe, which sets the offline flag, then the scan.
@@ -72,6 +75,8 @@ public:
     // Reads the source address embedded in each file not yet known; true when any file had one.
     QFuture<bool> recoverYouTubeIdsFromEmbeddedMetadata();
 
+    // Publishes a whole list of items at once, as the scan does when it has built them.
+    void installItems(QList<BatchItem> items);
     // Changes one item in place (the adoption run, the single-file hand-off); its row is
     // announced when the item changed.
     void updateItem(int row, const std::function<void(BatchItem &)> &change);
@@ -86,6 +91,8 @@ public:
 
     bool isProcessing() const { return m_isProcessing; }
     int processedCount() const { return m_processedCount; }
+    // How many items the last run took, fixed when it started.
+    int runSize() const { return m_runSize; }
     // The sheet's result line: the run's summary or the renaming's count, the last writer winning.
     const QString &receiptStatus() const { return m_receiptStatus; }
 
@@ -134,7 +141,6 @@ private:
     void setScanning(bool scanning);
     void setOffline(bool offline);
 
-    void installItems(QList<BatchItem> items);
     QFuture<void> lookUpCandidate(const Candidate &candidate);
     void applyTitle(const Candidate &candidate, const std::optional<QString> &title);
     void closeOpenItems();
@@ -168,6 +174,7 @@ private:
     bool m_released = false;
     bool m_isProcessing = false;
     int m_processedCount = 0;
+    int m_runSize = 0;
     QString m_receiptStatus;
     std::chrono::milliseconds m_adoptionPause{200};
     std::chrono::milliseconds m_engineTimeLimit = VideoIdAdoption::defaultTimeLimit;

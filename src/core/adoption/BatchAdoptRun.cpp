@@ -35,6 +35,7 @@ QFuture<void> BatchAdoptModel::adoptSelected()
     run->libraryFolder = m_library.folder();
     m_isProcessing = true;
     m_processedCount = 0;
+    m_runSize = int(run->queue.size());
     Q_EMIT processingChanged(true);
     Q_EMIT processedCountChanged(0);
     setReceiptStatus(QString());

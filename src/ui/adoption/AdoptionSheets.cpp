@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,20 +41,5 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     column->addWidget(path);
     if (!initialURL.isEmpty())
         column->addWidget(MainStyle::label(initialURL, 11, Tone::Secondary, QFont::Normal, this));
-    closeThrough(this, column, std::move(onDismiss));
-}
-
-BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> onDismiss, QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("add to library"));
-    setWindowModality(Qt::WindowModal);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(MainStyle::label(QStringLiteral("%1 files").arg(files.size()), 13, Tone::Primary,
-                                       QFont::Medium, this));
-    auto *list = new QListWidget(this);
-    for (const QString &file : files)
-        list->addItem(QFileInfo(file).fileName());
-    column->addWidget(list);
     closeThrough(this, column, std::move(onDismiss));
 }

@@ -14,6 +14,7 @@
 #include "LibraryBanners.h"
 #include "MusicTagSheet.h"
 #include "adoption/AdoptionSheets.h"
+#include "adoption/BatchAdoptView.h"
 #include "help/HelpWindowController.h"
 #include "history/RedownloadPlan.h"
 #include "records/Library.h"
@@ -210,8 +211,13 @@ void HistoryTabView::refreshAdoption()
     const auto &batch = m_tab->batchAdoptFiles();
     if (batch && !m_batchSheet) {
         auto dismissed = std::make_shared<bool>(false);
-        auto *sheet = new BatchAdoptView(*batch, [dismissed] { *dismissed = true; }, this);
+        // The sheet's close actions only ask; the tab closes it.
+        auto *sheet = new BatchAdoptView(*batch, {}, AdoptionServices{&m_tab->library(), {}}, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setOnDismiss([sheet, dismissed] {
+            *dismissed = true;
+            sheet->dismiss();
+        });
         m_batchSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, dismissed] {
             m_batchSheet = nullptr;

@@ -3,6 +3,7 @@
 #include "ActionButtons.h"
 #include "AddressField.h"
 #include "adoption/AdoptionSheets.h"
+#include "adoption/BatchAdoptView.h"
 #include "banners/BannerStack.h"
 #include "BottomMessages.h"
 #include "drops/AdoptDropZone.h"
@@ -236,14 +237,20 @@ void ContentView::presentIntegrityAlert(bool failed)
 
 void ContentView::presentAdoption()
 {
-    if (m_adoptionSheet)
+    if (m_adoptionSheet) {
+        // The batch sheet's close actions only ask; it goes once the model lets its files go.
+        auto *batch = qobject_cast<BatchAdoptView *>(m_adoptionSheet.data());
+        if (batch && !m_model->batchAdoptFiles())
+            batch->dismiss();
         return;
+    }
     QDialog *sheet = nullptr;
     if (const auto item = m_model->externalFileItem()) {
         sheet = new ExternalFileAdoptionView(QFileInfo(item->path).fileName(), item->path, QString(),
                                              [this] { m_model->setExternalFileItem(std::nullopt); }, this);
     } else if (const auto files = m_model->batchAdoptFiles()) {
-        sheet = new BatchAdoptView(*files, [this] { m_model->setBatchAdoptFiles(std::nullopt); }, this);
+        sheet = new BatchAdoptView(*files, [this] { m_model->setBatchAdoptFiles(std::nullopt); },
+                                   AdoptionServices{&m_model->library(), {}}, this);
     }
     if (!sheet)
         return;

@@ -56,6 +56,8 @@ public:
 
     ToolInstallFlow *tools() const { return m_tools; }
     QueueBackend *queue() const { return m_queue; }
+    // The application's library, handed on to the sheets this window presents.
+    Library &library() const { return m_library; }
     LabelFieldModel *label() const { return m_label; }
     void setTimings(const Timings &timings) { m_timings = timings; }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "adoption/BatchItem.h"
+#include "adoption/BatchTone.h"
+
+#include <QList>
+#include <QString>
+
+// The counts of the batch adoption sheet, recomputed from the items in one pass whenever they
+// change, and the texts of its header, summary strip and footer that follow from them. Pure
+// functions; the sheet only shows what they give.
+namespace BatchSheetRules {
+
+struct Counts
+{
+    int ready = 0;        // identified, not logged
+    int logged = 0;       // already logged
+    int unidentified = 0; // needs URL, and neither audio, screen recording nor image
+    int adopted = 0;
+    int selected = 0; // ticked and adoptable
+
+    friend bool operator==(const Counts &, const Counts &) = default;
+};
+
+Counts counts(const QList<BatchItem> &items);
+
+// "1 media file found", "12 media files found": the files given, so shown before any item.
+QString headerText(qsizetype fileCount);
+
+struct StripText
+{
+    QString text;
+    BatchTone tone;
+    bool medium = false;
+
+    friend bool operator==(const StripText &, const StripText &) = default;
+};
+
+// Left to right, each count of at least one; empty when every count is 0.
+QList<StripText> stripTexts(const Counts &counts);
+
+struct Footer
+{
+    // While a run is going: "adopting p/N..."; nothing else but "close" is shown then.
+    QString progress;
+    bool renamePreview = false;
+    enum class Hint { None, BesideAdopt, Unidentified } hint = Hint::None;
+    // "adopt N file(s)"; empty when there is no adopt button.
+    QString adoptLabel;
+
+    friend bool operator==(const Footer &, const Footer &) = default;
+};
+
+// `runSize` is the number of items taking part in the run, fixed when it started.
+Footer footer(const Counts &counts, qsizetype itemCount, bool processing, int processedCount, int runSize);
+
+inline const QString editHint = QStringLiteral("click any file to edit details");
+
+} // namespace BatchSheetRules

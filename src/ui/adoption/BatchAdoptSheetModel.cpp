@@ -1,0 +1,167 @@
+#include "adoption/BatchAdoptSheetModel.h"
+
+#include "adoption/AdoptionPlan.h"
+#include "adoption/BatchAdoptModel.h"
+#include "adoption/BatchStatusLine.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QFuture>
+
+BatchAdoptSheetModel::BatchAdoptSheetModel(const QStringList &files, Library &library, QObject *parent)
+    : QObject(parent)
+    , m_library(library)
+    , m_items(new BatchAdoptModel(files, library))
+{
+    m_dots.setInterval(400);
+    connect(&m_dots, &QTimer::timeout, this, &BatchAdoptSheetModel::advanceDots);
+    // Every change of the items may move a count; many changes in one turn of the event loop
+    // make one pass.
+    connect(m_items, &QAbstractItemModel::dataChanged, this, &BatchAdoptSheetModel::scheduleSummary);
+    connect(m_items, &QAbstractItemModel::modelReset, this, &BatchAdoptSheetModel::refreshSummary);
+    connect(m_items, &BatchAdoptModel::processingChanged, this, &BatchAdoptSheetModel::summaryChanged);
+    connect(m_items, &BatchAdoptModel::processedCountChanged, this, &BatchAdoptSheetModel::summaryChanged);
+}
+
+BatchAdoptSheetModel::~BatchAdoptSheetModel()
+{
+    if (m_items)
+        m_items->releaseWhenIdle();
+}
+
+void BatchAdoptSheetModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_items->start();
+}
+
+void BatchAdoptSheetModel::setDotsRunning(bool running)
+{
+    if (running)
+        m_dots.start();
+    else
+        m_dots.stop();
+}
+
+void BatchAdoptSheetModel::advanceDots()
+{
+    m_dotPhase = (m_dotPhase + 1) % 3;
+    Q_EMIT scanningDotPhaseChanged(m_dotPhase);
+}
+
+QString BatchAdoptSheetModel::headerText() const
+{
+    return BatchSheetRules::headerText(m_items->files().size());
+}
+
+QList<BatchSheetRules::StripText> BatchAdoptSheetModel::stripTexts() const
+{
+    return BatchSheetRules::stripTexts(m_counts);
+}
+
+BatchSheetRules::Footer BatchAdoptSheetModel::footer() const
+{
+    return BatchSheetRules::footer(m_counts, m_items->items().size(), m_items->isProcessing(),
+                                   m_items->processedCount(), m_items->runSize());
+}
+
+void BatchAdoptSheetModel::scheduleSummary()
+{
+    if (m_summaryPending)
+        return;
+    m_summaryPending = true;
+    QMetaObject::invokeMethod(this, &BatchAdoptSheetModel::refreshSummary, Qt::QueuedConnection);
+}
+
+void BatchAdoptSheetModel::refreshSummary()
+{
+    m_summaryPending = false;
+    m_counts = BatchSheetRules::counts(m_items->items());
+    Q_EMIT summaryChanged();
+}
+
+bool BatchAdoptSheetModel::clickRow(int row)
+{
+    const QList<BatchItem> &items = m_items->items();
+    if (row < 0 || row >= items.size() || !BatchRowRules::acceptsRowClick(items.at(row)))
+        return false;
+    m_singleAdoptItem = items.at(row);
+    Q_EMIT singleAdoptItemChanged();
+    return true;
+}
+
+void BatchAdoptSheetModel::toggleEvidence(int row)
+{
+    const QList<BatchItem> &items = m_items->items();
+    if (row < 0 || row >= items.size())
+        return;
+    const QUuid id = items.at(row).id;
+    if (m_evidenceItemId == id)
+        m_evidenceItemId.reset();
+    else
+        m_evidenceItemId = id;
+    Q_EMIT evidenceChanged();
+}
+
+void BatchAdoptSheetModel::evidenceDismissed(const QUuid &id)
+{
+    if (m_evidenceItemId != id)
+        return;
+    m_evidenceItemId.reset();
+    Q_EMIT evidenceChanged();
+}
+
+int BatchAdoptSheetModel::evidenceRow() const
+{
+    if (!m_evidenceItemId)
+        return -1;
+    const QList<BatchItem> &items = m_items->items();
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (items.at(row).id == *m_evidenceItemId)
+            return int(row);
+    }
+    return -1;
+}
+
+QString BatchAdoptSheetModel::initialURL(const BatchItem &item)
+{
+    return item.youtubeId.isEmpty() ? QString() : AdoptionPlan::watchPageAddress(item.youtubeId);
+}
+
+void BatchAdoptSheetModel::singleFileClosed()
+{
+    if (!m_singleAdoptItem)
+        return;
+    m_singleAdoptItem.reset();
+    Q_EMIT singleAdoptItemChanged();
+}
+
+void BatchAdoptSheetModel::singleFileDismissed(const QUuid &id, const QString &filename)
+{
+    singleFileClosed();
+    QPointer<BatchAdoptModel> items = m_items;
+    items->checkCSVLog().then(this, [this, items, id, filename] {
+        if (!items)
+            return;
+        const QList<BatchItem> &all = items->items();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const BatchItem &item) { return item.id == id; });
+        if (found == all.end())
+            return;
+        const bool known = found->alreadyLogged || m_library.originalSources().lookupFilename(filename).has_value();
+        if (known) {
+            items->updateItem(int(found - all.begin()), [](BatchItem &item) {
+                item.alreadyLogged = true;
+                item.status = BatchItem::Status::Adopted;
+                item.selected = false;
+            });
+        }
+        Q_EMIT handOffSettled();
+    });
+}
+
+void BatchAdoptSheetModel::adoptSelected()
+{
+    m_items->adoptSelected();
+}
