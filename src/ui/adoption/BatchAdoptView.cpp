@@ -71,7 +71,6 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
 {
     setWindowTitle(QStringLiteral("batch adopt"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(kWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -123,8 +122,8 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
-    // The list fills its greatest height (400) and scrolls beyond it.
-    m_list->setFixedHeight(400);
+    // The list fills its greatest height (400) and the sheet's width, and scrolls beyond them.
+    m_list->setFixedSize(kWidth, 400);
     column->addWidget(m_list);
     column->addWidget(divider(this));
     buildFooter();
@@ -134,6 +133,8 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     result->setContentsMargins(16, 0, 16, 8);
     m_result = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, m_resultLine);
     m_result->setTextFormat(Qt::PlainText);
+    // One line that never widens the sheet.
+    m_result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     result->addWidget(m_result, 1);
     column->addWidget(m_resultLine);
 

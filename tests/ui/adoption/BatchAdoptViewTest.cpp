@@ -8,6 +8,7 @@
 #include "records/Library.h"
 
 #include "LocalHttpServer.h"
+#include "OfflineEndpoints.h"
 #include "TempHome.h"
 
 #include <QAbstractItemModelTester>
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +123,24 @@ protected:
             widget.grab().save(QDir(folder).filePath(name));
     }
 
+    // The sheet with its popup drawn where it stands on the screen.
+    static void keepShotWithPopup(QWidget &sheet, QWidget &popup, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        const QRect sheetArea(sheet.mapToGlobal(QPoint(0, 0)), sheet.size());
+        const QRect popupArea(popup.mapToGlobal(QPoint(0, 0)), popup.size());
+        const QRect both = sheetArea.united(popupArea);
+        QPixmap canvas(both.size());
+        canvas.fill(Qt::darkGray);
+        QPainter painter(&canvas);
+        painter.drawPixmap(sheetArea.topLeft() - both.topLeft(), sheet.grab());
+        painter.drawPixmap(popupArea.topLeft() - both.topLeft(), popup.grab());
+        painter.end();
+        canvas.save(QDir(folder).filePath(name));
+    }
+
     LocalHttpServer m_server;
     std::unique_ptr<Library> m_library;
     QString m_photo;
@@ -152,6 +173,8 @@ TEST_F(BatchAdoptViewTest, RunsThroughItsProgressToTheResultLine)
     QObject::connect(&sheet->items(), &BatchAdoptModel::processedCountChanged, sheet, note);
     QTest::mouseClick(sheet->adoptButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().isProcessing(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->width(), 520);
     EXPECT_EQ(progress, QStringList({"adopting 0/3...", "adopting 1/3...", "adopting 2/3...", "adopting 3/3..."}));
     EXPECT_TRUE(buttonsHidden);
     EXPECT_FALSE(sheet->progressLine()->isVisible());
@@ -182,6 +205,26 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 60000));
     EXPECT_EQ(HistoryEntries::loadEntries().size(), 3);
     EXPECT_EQ(QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(BatchAdoptViewTest, OfflineShowsTheNoticeAndStillScans)
+{
+    pointAdoptionEndpointsNowhere();
+    QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_clip, m_stock});
+    // Just shown: the count, no strip, nothing in the footer but "close".
+    EXPECT_EQ(sheet->headerCountLabel()->text(), "4 media files found");
+    EXPECT_FALSE(sheet->summaryStrip()->isVisible());
+    EXPECT_FALSE(sheet->renameButton()->isVisible());
+    EXPECT_FALSE(sheet->adoptButton()->isVisible());
+    EXPECT_FALSE(sheet->hintLabel()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().items().isEmpty(); }, 20000));
+    keepShot(*sheet, "batch-adopt-scanning.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->offlineNotice()->isVisible(); }, 10000));
+    ASSERT_TRUE(scanned(sheet));
+    EXPECT_TRUE(sheet->offlineNotice()->isVisible());
+    EXPECT_TRUE(sheet->summaryStrip()->isVisible());
+    keepShot(*sheet, "batch-adopt-offline.png");
+    delete sheet;
 }
 
 TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
@@ -299,7 +342,7 @@ TEST_F(BatchAdoptViewTest, InfoButtonOpensClosesAndMovesThePopup)
     EXPECT_EQ(popupFor(), first);
     EXPECT_EQ(sheet->sheet().evidenceItemId(), first);
     EXPECT_EQ(sheet->evidencePopup()->width(), 360);
-    keepShot(*sheet->evidencePopup(), "batch-adopt-evidence.png");
+    keepShotWithPopup(*sheet, *sheet->evidencePopup(), "batch-adopt-evidence.png");
 
     clickAt(sheet, sheet->infoButtonRect(0).center());
     EXPECT_EQ(popupFor(), std::nullopt);

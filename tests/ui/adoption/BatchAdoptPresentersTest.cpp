@@ -1,0 +1,99 @@
+#include "../main/FakeQueue.h"
+#include "TempHome.h"
+
+#include "adoption/BatchAdoptSheetModel.h"
+#include "adoption/BatchAdoptView.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryTabModel.h"
+#include "history/HistoryTabView.h"
+#include "main/ContentView.h"
+#include "main/MainWindowModel.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
+#include "tools/BinaryManager.h"
+#include "tools/ToolInstallFlow.h"
+
+#include "OfflineEndpoints.h"
+
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The two windows that present the batch sheet: each shows it over the files it was given, with
+// the library the application handed them, and takes it down when its "close" asks.
+class BatchAdoptPresentersTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        pointAdoptionEndpointsNowhere();
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(m_library->folder());
+        m_files = {writeFile("drop/one.mp4", "x"), writeFile("drop/two.mov", "x")};
+    }
+
+    void TearDown() override
+    {
+        Endpoints::clearOverrides();
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    static BatchAdoptView *sheetOver(QWidget &window)
+    {
+        BatchAdoptView *sheet = nullptr;
+        const bool shown =
+            QTest::qWaitFor([&] { return (sheet = window.findChild<BatchAdoptView *>()) != nullptr; }, 10000);
+        return shown ? sheet : nullptr;
+    }
+
+    std::unique_ptr<Library> m_library;
+    QStringList m_files;
+};
+
+} // namespace
+
+TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
+{
+    BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+    installStandInTools();
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+    ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    auto *model = new MainWindowModel(new FakeQueue, &tools, *m_library);
+    {
+        ContentView view(model);
+        view.show();
+        model->setBatchAdoptFiles(m_files);
+        QPointer<BatchAdoptView> sheet = sheetOver(view);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
+        EXPECT_EQ(&sheet->sheet().library(), m_library.get());
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        EXPECT_FALSE(model->batchAdoptFiles());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    }
+    BinaryManager::setSystemRoot({});
+}
+
+TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
+{
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    view.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QFileInfo(m_files.first()).absolutePath())});
+    ASSERT_TRUE(view.tabModel()->handleDrop(data));
+    QPointer<BatchAdoptView> sheet = sheetOver(view);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    EXPECT_FALSE(view.tabModel()->batchAdoptFiles());
+}
