@@ -112,11 +112,7 @@ void BatchAdoptModel::updateItem(int row, const std::function<void(BatchItem &)>
 
 int BatchAdoptModel::rowOf(const QUuid &id) const
 {
-    for (qsizetype row = 0; row < m_items.size(); ++row) {
-        if (m_items.at(row).id == id)
-            return int(row);
-    }
-    return -1;
+    return m_rows.value(id, -1);
 }
 
 bool BatchAdoptModel::changeItem(const QUuid &id, const std::function<void(BatchItem &)> &change,
@@ -143,6 +139,10 @@ void BatchAdoptModel::installItems(QList<BatchItem> items)
 {
     beginResetModel();
     m_items = std::move(items);
+    m_rows.clear();
+    m_rows.reserve(m_items.size());
+    for (qsizetype row = 0; row < m_items.size(); ++row)
+        m_rows.insert(m_items.at(row).id, int(row));
     endResetModel();
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QStringList>
@@ -167,6 +168,8 @@ private:
     Library &m_library;
     QNetworkAccessManager m_network;
     QList<BatchItem> m_items;
+    // Where each item stands in m_items; the list changes order only when it is built anew.
+    QHash<QUuid, int> m_rows;
     bool m_isScanning = false;
     bool m_isOffline = false;
     std::chrono::milliseconds m_lookupPause{500};

@@ -11,22 +11,44 @@ QString counted(qsizetype count, const char *noun)
 
 } // namespace
 
-Counts counts(const QList<BatchItem> &items)
+Counts &Counts::operator+=(const Counts &other)
+{
+    ready += other.ready;
+    logged += other.logged;
+    unidentified += other.unidentified;
+    adopted += other.adopted;
+    selected += other.selected;
+    return *this;
+}
+
+Counts &Counts::operator-=(const Counts &other)
+{
+    ready -= other.ready;
+    logged -= other.logged;
+    unidentified -= other.unidentified;
+    adopted -= other.adopted;
+    selected -= other.selected;
+    return *this;
+}
+
+Counts countsOf(const BatchItem &item)
 {
     using Status = BatchItem::Status;
+    Counts share;
+    share.ready = item.status == Status::Identified && !item.alreadyLogged;
+    share.logged = item.alreadyLogged;
+    share.unidentified =
+        item.status == Status::NeedsURL && !item.isAudioFile && !item.isScreenRecording && !item.isImage;
+    share.adopted = item.status == Status::Adopted;
+    share.selected = item.selected && item.canAdopt();
+    return share;
+}
+
+Counts counts(const QList<BatchItem> &items)
+{
     Counts result;
-    for (const BatchItem &item : items) {
-        if (item.status == Status::Identified && !item.alreadyLogged)
-            ++result.ready;
-        if (item.alreadyLogged)
-            ++result.logged;
-        if (item.status == Status::NeedsURL && !item.isAudioFile && !item.isScreenRecording && !item.isImage)
-            ++result.unidentified;
-        if (item.status == Status::Adopted)
-            ++result.adopted;
-        if (item.selected && item.canAdopt())
-            ++result.selected;
-    }
+    for (const BatchItem &item : items)
+        result += countsOf(item);
     return result;
 }
 

@@ -20,8 +20,13 @@ struct Counts
     int selected = 0; // ticked and adoptable
 
     friend bool operator==(const Counts &, const Counts &) = default;
+    Counts &operator+=(const Counts &other);
+    Counts &operator-=(const Counts &other);
 };
 
+// One item's share of the counts, each 0 or 1; a list's counts are the sum of its items' shares,
+// so a change of one item moves them by the difference of its shares.
+Counts countsOf(const BatchItem &item);
 Counts counts(const QList<BatchItem> &items);
 
 // "1 media file found", "12 media files found": the files given, so shown before any item.

@@ -15,10 +15,10 @@ BatchAdoptSheetModel::BatchAdoptSheetModel(const QStringList &files, Library &li
 {
     m_dots.setInterval(400);
     connect(&m_dots, &QTimer::timeout, this, &BatchAdoptSheetModel::advanceDots);
-    // Every change of the items may move a count; many changes in one turn of the event loop
-    // make one pass.
-    connect(m_items, &QAbstractItemModel::dataChanged, this, &BatchAdoptSheetModel::scheduleSummary);
-    connect(m_items, &QAbstractItemModel::modelReset, this, &BatchAdoptSheetModel::refreshSummary);
+    // Every change of an item may move a count; the strip and the footer hear of all the changes
+    // of one turn of the event loop at once.
+    connect(m_items, &QAbstractItemModel::dataChanged, this, &BatchAdoptSheetModel::recountRows);
+    connect(m_items, &QAbstractItemModel::modelReset, this, &BatchAdoptSheetModel::recount);
     connect(m_items, &BatchAdoptModel::processingChanged, this, &BatchAdoptSheetModel::summaryChanged);
     connect(m_items, &BatchAdoptModel::processedCountChanged, this, &BatchAdoptSheetModel::summaryChanged);
 }
@@ -67,18 +67,44 @@ BatchSheetRules::Footer BatchAdoptSheetModel::footer() const
                                    m_items->processedCount(), m_items->runSize());
 }
 
+void BatchAdoptSheetModel::recount()
+{
+    const QList<BatchItem> &items = m_items->items();
+    m_counts = {};
+    m_shares.clear();
+    m_shares.reserve(items.size());
+    for (const BatchItem &item : items) {
+        m_shares << BatchSheetRules::countsOf(item);
+        m_counts += m_shares.last();
+    }
+    announceSummary();
+}
+
+void BatchAdoptSheetModel::recountRows(const QModelIndex &first, const QModelIndex &last)
+{
+    const QList<BatchItem> &items = m_items->items();
+    for (int row = first.row(); row <= last.row() && row < m_shares.size(); ++row) {
+        const BatchSheetRules::Counts share = BatchSheetRules::countsOf(items.at(row));
+        if (share == m_shares.at(row))
+            continue;
+        m_counts -= m_shares.at(row);
+        m_counts += share;
+        m_shares[row] = share;
+        scheduleSummary();
+    }
+}
+
 void BatchAdoptSheetModel::scheduleSummary()
 {
     if (m_summaryPending)
         return;
     m_summaryPending = true;
-    QMetaObject::invokeMethod(this, &BatchAdoptSheetModel::refreshSummary, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &BatchAdoptSheetModel::announceSummary, Qt::QueuedConnection);
 }
 
-void BatchAdoptSheetModel::refreshSummary()
+void BatchAdoptSheetModel::announceSummary()
 {
     m_summaryPending = false;
-    m_counts = BatchSheetRules::counts(m_items->items());
     Q_EMIT summaryChanged();
 }
 

@@ -84,8 +84,12 @@ Q_SIGNALS:
     void handOffSettled();
 
 private:
-    void refreshSummary();
+    // Counts every item anew (the list was built anew).
+    void recount();
+    // Moves the counts by the changed rows' new shares.
+    void recountRows(const QModelIndex &first, const QModelIndex &last);
     void scheduleSummary();
+    void announceSummary();
 
     Library &m_library;
     QPointer<BatchAdoptModel> m_items;
@@ -95,5 +99,6 @@ private:
     std::optional<QUuid> m_evidenceItemId;
     std::optional<BatchItem> m_singleAdoptItem;
     BatchSheetRules::Counts m_counts;
+    QList<BatchSheetRules::Counts> m_shares; // each row's share of m_counts
     bool m_summaryPending = false;
 };
