@@ -29,6 +29,11 @@ BatchAdoptSheetModel::~BatchAdoptSheetModel()
         m_items->releaseWhenIdle();
 }
 
+BatchAdoptModel &BatchAdoptSheetModel::items() const
+{
+    return *m_items;
+}
+
 void BatchAdoptSheetModel::start()
 {
     if (m_started)

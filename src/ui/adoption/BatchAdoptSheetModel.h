@@ -30,7 +30,7 @@ public:
     BatchAdoptSheetModel(const QStringList &files, Library &library, QObject *parent = nullptr);
     ~BatchAdoptSheetModel() override;
 
-    BatchAdoptModel &items() const { return *m_items; }
+    BatchAdoptModel &items() const;
     Library &library() const { return m_library; }
 
     // The probe, then the scan; the first showing of the sheet starts it, once.

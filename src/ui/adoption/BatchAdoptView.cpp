@@ -37,10 +37,11 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-void paintTone(QLabel *label, BatchTone tone)
+// The tone is read from `sheet`, whose text colour the label's own palette no longer shows.
+void paintTone(QLabel *label, BatchTone tone, const QWidget *sheet)
 {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, BatchPalette::color(tone, label));
+    palette.setColor(QPalette::WindowText, BatchPalette::color(tone, sheet));
     label->setPalette(palette);
 }
 
@@ -118,6 +119,10 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setFrameShape(QFrame::NoFrame);
+    // Below the last row the list shows the sheet's own background.
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, listPalette.color(QPalette::Window));
+    m_list->setPalette(listPalette);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -248,7 +253,7 @@ void BatchAdoptView::refreshSummary()
         const BatchSheetRules::StripText &text = texts.at(i);
         label->setText(text.text);
         label->setFont(MainStyle::font(10, text.medium ? QFont::Medium : QFont::Normal));
-        paintTone(label, text.tone);
+        paintTone(label, text.tone, this);
         label->show();
     }
 

@@ -109,6 +109,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    static QPoint checkboxOf(BatchAdoptView *sheet, int row)
+    {
+        const QRect rect = sheet->list()->visualRect(sheet->items().index(row));
+        return QPoint(rect.left() + 24, rect.center().y());
+    }
+
     static QPoint rowMiddle(BatchAdoptView *sheet, int row)
     {
         const QRect rect = sheet->list()->visualRect(sheet->items().index(row));
@@ -157,8 +163,12 @@ TEST_F(BatchAdoptViewTest, RunsThroughItsProgressToTheResultLine)
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_stock});
     EXPECT_EQ(sheet->headerCountLabel()->text(), "3 media files found");
     ASSERT_TRUE(scanned(sheet));
-    keepShot(*sheet, "batch-adopt-scanned.png");
     EXPECT_FALSE(sheet->offlineNotice()->isVisible());
+    // A photo without credits waits unticked; the user ticks it.
+    const int photo = rowNamed(sheet, "photo.jpg");
+    ASSERT_FALSE(sheet->items().items().at(photo).selected);
+    clickAt(sheet, checkboxOf(sheet, photo));
+    keepShot(*sheet, "batch-adopt-scanned.png");
     ASSERT_TRUE(sheet->adoptButton()->isVisible());
     EXPECT_EQ(sheet->adoptButton()->text(), "adopt 3 files");
     EXPECT_TRUE(sheet->renameButton()->isVisible());
@@ -192,6 +202,7 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
 {
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_stock});
     ASSERT_TRUE(scanned(sheet));
+    clickAt(sheet, checkboxOf(sheet, rowNamed(sheet, "photo.jpg")));
     QPointer<BatchAdoptModel> items = &sheet->items();
     items->setAdoptionPause(std::chrono::milliseconds(200));
     QObject::connect(items, &BatchAdoptModel::processedCountChanged, sheet, [&](int count) {
@@ -311,14 +322,17 @@ TEST_F(BatchAdoptViewTest, CheckboxTicksOnlyAdoptableRows)
 {
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song});
     ASSERT_TRUE(scanned(sheet));
-    const QRect row = sheet->list()->visualRect(sheet->items().index(0));
-    const QPoint box(row.left() + 24, row.center().y());
+    const QPoint box = checkboxOf(sheet, 0);
     ASSERT_TRUE(sheet->items().items().at(0).canAdopt());
+    ASSERT_FALSE(sheet->items().items().at(0).selected);
+    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 1 file");
+    clickAt(sheet, box);
+    EXPECT_TRUE(sheet->items().items().at(0).selected);
+    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 2 files");
     clickAt(sheet, box);
     EXPECT_FALSE(sheet->items().items().at(0).selected);
     EXPECT_EQ(sheet->adoptButton()->text(), "adopt 1 file");
     clickAt(sheet, box);
-    EXPECT_TRUE(sheet->items().items().at(0).selected);
     // Once it cannot be adopted, the box is gone and the tick stays as it was.
     sheet->items().updateItem(0, [](BatchItem &item) { item.alreadyLogged = true; });
     EXPECT_FALSE(sheet->items().setData(sheet->items().index(0), Qt::Unchecked, Qt::CheckStateRole));
