@@ -8,6 +8,7 @@
 //   cmake --build build --target BatchAdoptSheetBench && build/bench/BatchAdoptSheetBench [PASSES]
 
 #include "adoption/BatchAdoptModel.h"
+#include "adoption/BatchAdoptSheetModel.h"
 #include "adoption/BatchAdoptView.h"
 #include "base/Defaults.h"
 #include "base/Endpoints.h"

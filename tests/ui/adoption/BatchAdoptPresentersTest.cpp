@@ -1,6 +1,7 @@
 #include "../main/FakeQueue.h"
 #include "TempHome.h"
 
+#include "adoption/BatchAdoptModel.h"
 #include "adoption/BatchAdoptSheetModel.h"
 #include "adoption/BatchAdoptView.h"
 #include "history/HistoryListModel.h"
@@ -75,9 +76,12 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
         EXPECT_EQ(&sheet->sheet().library(), m_library.get());
+        QPointer<BatchAdoptModel> items = &sheet->items();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         EXPECT_FALSE(model->batchAdoptFiles());
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+        // The scan it started runs to its end, then its model goes.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
     }
     BinaryManager::setSystemRoot({});
 }
@@ -93,7 +97,9 @@ TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
     QPointer<BatchAdoptView> sheet = sheetOver(view);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
+    QPointer<BatchAdoptModel> items = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
     EXPECT_FALSE(view.tabModel()->batchAdoptFiles());
 }
