@@ -5,7 +5,7 @@
 // thread's time for the change and its repaint is what is counted. Targets: at most twice the
 // anchor's time per change, and under 16 ms.
 //
-//   cmake --build build --target BatchAdoptSheetBench && build/bench/BatchAdoptSheetBench [PASSES]
+//   cmake --build build --target BatchAdoptSheetBench && build/bench/BatchAdoptSheetBench [PASSES [CHANGES]]
 
 #include "adoption/BatchAdoptModel.h"
 #include "adoption/BatchAdoptSheetModel.h"
@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kItems = 10000;
-constexpr int kChanges = 10000;
+int kChanges = 10000;
 
 // The rows the changes land on: the visible top rows several times, then the rest of the list in
 // a scattered order, as look-ups settle items wherever they are.
@@ -103,13 +103,16 @@ double sheetPass(Library &library, const std::vector<int> &rows)
     });
 }
 
-double anchorPass(const std::vector<int> &rows)
+// The bare list as it comes (`uniform` off), and the same list told that its rows share one
+// height, as the sheet's list is.
+double anchorPass(const std::vector<int> &rows, bool uniform)
 {
     QStandardItemModel model;
     for (int i = 0; i < kItems; ++i)
         model.appendRow(new QStandardItem(QStringLiteral("clip %1").arg(i)));
     QListView view;
     view.setModel(&model);
+    view.setUniformItemSizes(uniform);
     view.resize(520, 400);
     showAndSettle(view);
     return perChangeMs(rows, [&](int row, int serial) {
@@ -125,6 +128,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int passes = argc >= 2 ? std::max(1, atoi(argv[1])) : 3;
+    // A shorter run for a quick look: the number of changes.
+    if (argc >= 3)
+        kChanges = std::max(1, atoi(argv[2]));
     QTemporaryDir home;
     Defaults::shared().useFile(home.filePath(QStringLiteral("Corvantis.conf")));
     Defaults::shared().setDownloadFolderPath(home.filePath(QStringLiteral("library")));
@@ -132,17 +138,20 @@ int main(int argc, char **argv)
     Library library;
     const std::vector<int> rows = changedRows();
 
-    std::vector<double> sheet, anchor;
+    std::vector<double> sheet, anchor, uniform;
     for (int pass = 0; pass < passes; ++pass) {
         sheet.push_back(sheetPass(library, rows));
-        anchor.push_back(anchorPass(rows));
+        uniform.push_back(anchorPass(rows, true));
+        anchor.push_back(anchorPass(rows, false));
     }
     const double bestSheet = *std::min_element(sheet.begin(), sheet.end());
     const double bestAnchor = *std::min_element(anchor.begin(), anchor.end());
+    const double bestUniform = *std::min_element(uniform.begin(), uniform.end());
     std::printf("%d items, %d single-item changes, best of %d passes (GUI-thread time per change, repaint included)\n",
                 kItems, kChanges, passes);
     std::printf("  batch sheet:                          %.4f ms\n", bestSheet);
     std::printf("  QListView over QStandardItemModel:    %.4f ms\n", bestAnchor);
+    std::printf("  the same list with uniform row heights: %.4f ms (ratio %.2f)\n", bestUniform, bestSheet / bestUniform);
     std::printf("  ratio: %.2f (target at most 2.00); under 16 ms: %s\n", bestSheet / bestAnchor,
                 bestSheet < 16.0 ? "yes" : "no");
     return 0;
