@@ -157,9 +157,21 @@ bool removeTree(const QString &path)
     return QFile::remove(path);
 }
 
-// Across file systems: a hidden copy beside the target, checked, then renamed into place; the
-// original goes only once the copy stands under its name.
-bool moveAcrossDevices(const QString &from, const QString &to)
+// Flushes the file system that holds `folder`: copies written there are on the disk once it
+// returns, so an original may go without a power cut losing both.
+bool syncFileSystemOf(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Across file systems: a hidden copy beside the target, checked, then renamed into place. The
+// original is left to the caller, which removes it only once the copy has reached the disk.
+bool copyAcrossDevices(const QString &from, const QString &to)
 {
     const QFileInfo target(to);
     const QString staging = target.absolutePath() + QStringLiteral("/.") + target.fileName()
@@ -172,10 +184,33 @@ bool moveAcrossDevices(const QString &from, const QString &to)
         removeTree(staging);
         return false;
     }
-    // The copy is complete under its name; an original that will not go entirely leaves a
-    // duplicate, never a loss.
-    removeTree(from);
     return true;
+}
+
+enum class Moved { No, Renamed, Copied };
+
+Moved moveOrCopy(const QString &from, const QString &to)
+{
+    switch (renameNoReplace(from, to)) {
+    case RenameResult::Done:
+        return Moved::Renamed;
+    case RenameResult::OtherDevice:
+        return copyAcrossDevices(from, to) ? Moved::Copied : Moved::No;
+    case RenameResult::Exists:
+    case RenameResult::Failed:
+        break;
+    }
+    return Moved::No;
+}
+
+// The originals of copies that stand complete in the new folder. One flush for them all, since a
+// flush per file would cost a disk round trip each; if the flush fails they stay, as duplicates.
+void removeCopiedOriginals(const QStringList &originals, const QString &newFolder)
+{
+    if (originals.isEmpty() || !syncFileSystemOf(newFolder))
+        return;
+    for (const QString &original : originals)
+        removeTree(original);
 }
 
 bool isSameOrInside(const QString &path, const QString &folder)
@@ -202,16 +237,10 @@ QString statusText(const Result &result)
 
 bool moveEntry(const QString &from, const QString &to)
 {
-    switch (renameNoReplace(from, to)) {
-    case RenameResult::Done:
-        return true;
-    case RenameResult::OtherDevice:
-        return moveAcrossDevices(from, to);
-    case RenameResult::Exists:
-    case RenameResult::Failed:
-        break;
-    }
-    return false;
+    const Moved moved = moveOrCopy(from, to);
+    if (moved == Moved::Copied)
+        removeCopiedOriginals({from}, QFileInfo(to).absolutePath());
+    return moved != Moved::No;
 }
 
 Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning)
@@ -223,6 +252,7 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
 
     QStringList names;
     QString old;
+    QStringList copiedOriginals;
     {
         QMutexLocker guard(&library.logLock());
         if (downloadRunning && downloadRunning()) {
@@ -254,9 +284,13 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
         // The new folder inside the old one stays where it is (it cannot go into itself).
         if (isSameOrInside(target, from))
             continue;
-        if (moveEntry(from, target + u'/' + name))
+        const Moved moved = moveOrCopy(from, target + u'/' + name);
+        if (moved == Moved::Copied)
+            copiedOriginals.append(from);
+        if (moved != Moved::No)
             ++result.moved;
     }
+    removeCopiedOriginals(copiedOriginals, target);
     return result;
 }
 
