@@ -281,7 +281,8 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
 
     QSignalSpy settled(&sheet->sheet(), &BatchAdoptSheetModel::handOffSettled);
     clickAt(sheet, rowMiddle(sheet, clip));
-    ASSERT_TRUE(settled.wait(20000));
+    // The hand-off may settle while the click's events are still being handled.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 20000));
     EXPECT_EQ(opened, QStringList{QFileInfo(m_clip).fileName()});
     EXPECT_EQ(initialURLs, QStringList{m_server.address(QStringLiteral("/watch")) + "?v=" + kClipId});
     const BatchItem &item = sheet->items().items().at(clip);
