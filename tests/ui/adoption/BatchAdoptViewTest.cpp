@@ -241,9 +241,11 @@ TEST_F(BatchAdoptViewTest, OfflineShowsTheNoticeAndStillScans)
 TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
 {
     QPointer<BatchAdoptView> sheet = present({m_photo});
+    QPointer<BatchAdoptModel> dismissedItems = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(m_dismissals, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissedItems.isNull(); }, 60000));
 
     auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{m_library.get(), {}});
     int asked = 0;
@@ -252,7 +254,11 @@ TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
     kept->close();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(kept->isVisible()); // the presenter did not dismiss it
+    QPointer<BatchAdoptModel> items = &kept->items();
     delete kept;
+    // The scan the sheet started finishes on its own, then its model goes; a process that ended
+    // first would tear down under its network and file work.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 60000));
 }
 
 TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
