@@ -1,23 +1,12 @@
 #include "adoption/BatchItem.h"
 
+#include "BatchItemBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using Status = BatchItem::Status;
-
-namespace {
-
-BatchItem itemWith(Status status, const std::function<void(BatchItem &)> &fill = {})
-{
-    BatchItem item;
-    item.status = status;
-    if (fill)
-        fill(item);
-    return item;
-}
-
-} // namespace
 
 TEST(BatchItem, StatusLines)
 {

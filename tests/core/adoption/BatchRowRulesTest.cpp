@@ -2,6 +2,8 @@
 #include "adoption/BatchEvidence.h"
 #include "adoption/BatchStatusLine.h"
 
+#include "BatchItemBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,15 +13,6 @@ using Status = BatchItem::Status;
 using Analysis = ExternalFileAdoption::FilenameAnalysis;
 
 namespace {
-
-BatchItem itemWith(Status status, const std::function<void(BatchItem &)> &fill = {})
-{
-    BatchItem item;
-    item.status = status;
-    if (fill)
-        fill(item);
-    return item;
-}
 
 const Analysis kIdInName = Analysis::youtubeIdFound("dQw4w9WgXcQ");
 

@@ -1,5 +1,7 @@
 #include "adoption/BatchSheetSummary.h"
 
+#include "BatchItemBuilder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,15 +11,6 @@ using Status = BatchItem::Status;
 using Hint = Footer::Hint;
 
 namespace {
-
-BatchItem itemWith(Status status, const std::function<void(BatchItem &)> &fill = {})
-{
-    BatchItem item;
-    item.status = status;
-    if (fill)
-        fill(item);
-    return item;
-}
 
 QStringList textsOf(const QList<StripText> &strip)
 {
