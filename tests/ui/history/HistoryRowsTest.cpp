@@ -1,4 +1,4 @@
-#include "TempHome.h"
+#include "HistoryTabFixture.h"
 
 #include "base/Defaults.h"
 #include "history/HistoryListModel.h"
@@ -33,16 +33,6 @@ using ProxyQueueManager::Format;
 
 namespace {
 
-const QByteArray header =
-    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
-
-void waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    for (int i = 0; i < ms / 10 && !done(); ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(done());
-}
-
 // The label of each row of a log, by its file name as stored.
 QHash<QString, QString> labelsIn(const QString &log)
 {
@@ -58,46 +48,16 @@ QHash<QString, QString> labelsIn(const QString &log)
     return labels;
 }
 
-class HistoryRowsTest : public TempHomeTest
+class HistoryRowsTest : public HistoryTabFixture
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
-        QDir().mkpath(m_library->folder());
-        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
-    }
-
-    void TearDown() override
-    {
-        m_view.reset();
-        m_watcher.reset();
-        m_library.reset();
-        TempHomeTest::TearDown();
-    }
-
+    // Rows are written to the master log too, where a saved label must also land.
     void writeLog(const QByteArray &rows)
     {
-        writeFile(m_library->logPath(), header + rows);
         writeFile(CSVLogger::masterLogPath(), header + rows);
-        m_library->reloadEntries();
-        waitFor([this] { return m_library->entriesReady(); });
+        HistoryTabFixture::writeLog(rows);
     }
 
-    HistoryTabView &view()
-    {
-        if (!m_view) {
-            m_view = std::make_unique<HistoryTabView>(
-                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
-            m_view->resize(900, 500);
-            m_view->show();
-            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
-        }
-        return *m_view;
-    }
-
-    HistoryTabModel &tab() { return *view().tabModel(); }
     HistoryListModel &list() { return *view().model(); }
 
     HistoryEntry entryNamed(const QString &filename)
@@ -119,9 +79,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<Library> m_library;
-    std::unique_ptr<LibraryWatcher> m_watcher;
-    std::unique_ptr<HistoryTabView> m_view;
 };
 
 // --- Labels --------------------------------------------------------------------------------------

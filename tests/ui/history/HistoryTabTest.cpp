@@ -1,4 +1,4 @@
-#include "TempHome.h"
+#include "HistoryTabFixture.h"
 
 #include "base/AppBus.h"
 #include "history/FailedSection.h"
@@ -30,35 +30,9 @@
 
 namespace {
 
-const QByteArray header =
-    "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
-
-class HistoryTabTest : public TempHomeTest
+class HistoryTabTest : public HistoryTabFixture
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
-        QDir().mkpath(m_library->folder());
-        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
-    }
-
-    void TearDown() override
-    {
-        m_view.reset();
-        m_watcher.reset();
-        m_library.reset();
-        TempHomeTest::TearDown();
-    }
-
-    void writeLog(const QByteArray &rows)
-    {
-        writeFile(m_library->logPath(), header + rows);
-        m_library->reloadEntries();
-        waitFor([this] { return m_library->entriesReady(); });
-    }
-
     void writeThreeRows()
     {
         writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,red,\n"
@@ -82,27 +56,6 @@ protected:
         file.write(json);
     }
 
-    HistoryTabView &view()
-    {
-        if (!m_view) {
-            m_view = std::make_unique<HistoryTabView>(
-                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
-            m_view->resize(900, 500);
-            m_view->show();
-            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
-        }
-        return *m_view;
-    }
-
-    HistoryTabModel &tab() { return *view().tabModel(); }
-
-    static void waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i)
-            QTest::qWait(10);
-        ASSERT_TRUE(done());
-    }
-
     static QStringList titles(const HistoryListModel &model)
     {
         QStringList out;
@@ -111,9 +64,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Library> m_library;
-    std::unique_ptr<LibraryWatcher> m_watcher;
-    std::unique_ptr<HistoryTabView> m_view;
 };
 
 } // namespace

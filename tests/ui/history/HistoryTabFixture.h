@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TempHome.h"
+
+#include "history/HistoryListModel.h"
+#include "history/HistoryTabModel.h"
+#include "history/HistoryTabView.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+// A history tab over a library in a temporary home, made on first use, with the log written by
+// the case.
+class HistoryTabFixture : public TempHomeTest
+{
+protected:
+    static inline const QByteArray header =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_library = std::make_unique<Library>();
+        QDir().mkpath(m_library->folder());
+        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+    }
+
+    void TearDown() override
+    {
+        m_view.reset();
+        m_watcher.reset();
+        m_library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    static void waitFor(const std::function<bool()> &done, int ms = 5000)
+    {
+        for (int i = 0; i < ms / 10 && !done(); ++i)
+            QTest::qWait(10);
+        ASSERT_TRUE(done());
+    }
+
+    // The library's log holds `rows` under its header, and the library has read it.
+    void writeLog(const QByteArray &rows)
+    {
+        writeFile(m_library->logPath(), header + rows);
+        m_library->reloadEntries();
+        waitFor([this] { return m_library->entriesReady(); });
+    }
+
+    HistoryTabView &view()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<HistoryTabView>(
+                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+            m_view->resize(900, 500);
+            m_view->show();
+            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
+        }
+        return *m_view;
+    }
+
+    HistoryTabModel &tab() { return *view().tabModel(); }
+
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+    std::unique_ptr<HistoryTabView> m_view;
+};
