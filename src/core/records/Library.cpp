@@ -251,13 +251,21 @@ void Library::reloadEntries()
         loaded->entries.prepend(HistoryEntry{});
         loaded->entries.removeFirst();
         return loaded;
-    }).then(this, [this, generation](std::shared_ptr<Loaded> loaded) {
-        // A later read was asked for (another write, another folder): only its answer counts.
-        if (generation != m_loadGeneration)
-            return;
-        m_loading = false;
-        // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
-        installEntries(std::move(*loaded));
+    }).then([self = QPointer<Library>(this), generation](std::shared_ptr<Loaded> loaded) {
+        // Always handed over on a later turn of the GUI thread's loop, even when the read was done
+        // before this line ran, and through the application object: the library is looked for
+        // only there, where it is destroyed, never from the worker while it closes.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, loaded = std::move(loaded)] {
+                // A later read was asked for (another write, another folder): only its answer counts.
+                if (!self || generation != self->m_loadGeneration)
+                    return;
+                self->m_loading = false;
+                // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
+                self->installEntries(std::move(*loaded));
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -139,4 +140,20 @@ TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
     waitReady();
     EXPECT_TRUE(m_library->entryForVideoId(QStringLiteral("a1")));
     EXPECT_TRUE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));
+}
+
+TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
+    // Each library is gone before, or just as, its read finishes; none may be handed anything.
+    for (int round = 0; round < 40; ++round) {
+        auto closing = std::make_unique<Library>();
+        QFuture<void> ready = closing->whenEntriesReady();
+        QThread::usleep(static_cast<unsigned long>(round * 50));
+        closing.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    waitReady();
+    EXPECT_EQ(m_library->entries().size(), 1);
 }
