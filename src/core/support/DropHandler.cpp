@@ -2,7 +2,9 @@
 
 #include "media/MediaFolderScan.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 DropHandler::DropHandler(Predicate acceptsDrops, AddressTest isImageURL, QObject *parent)
@@ -52,12 +54,14 @@ void DropHandler::act(const DropDecision::Decision &decision)
         // A scan that ends before its continuation is attached would run it at once, inside this
         // drop; the decision is posted so that it always comes after the drop, in one order.
         QtConcurrent::run(&MediaFolderScan::scanDirectoryForMedia, decision.path)
-            .then(this, [this, generation](const QStringList &found) {
+            .then([self = QPointer<DropHandler>(this), generation](const QStringList &found) {
+                // Posted to the application object: the handler is looked for only on the GUI
+                // thread, where it is destroyed, never from the worker.
                 QMetaObject::invokeMethod(
-                    this,
-                    [this, generation, found] {
-                        if (generation == m_generation)
-                            act(DropDecision::forFolderScan(found));
+                    QCoreApplication::instance(),
+                    [self, generation, found] {
+                        if (self && generation == self->m_generation)
+                            self->act(DropDecision::forFolderScan(found));
                     },
                     Qt::QueuedConnection);
             });

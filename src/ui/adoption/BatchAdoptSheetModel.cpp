@@ -6,7 +6,9 @@
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 
 BatchAdoptSheetModel::BatchAdoptSheetModel(const QStringList &files, Library &library, QObject *parent)
     : QObject(parent)
@@ -173,8 +175,8 @@ void BatchAdoptSheetModel::singleFileDismissed(const QUuid &id, const QString &f
 {
     singleFileClosed();
     QPointer<BatchAdoptModel> items = m_items;
-    items->checkCSVLog().then(this, [this, items, id, filename] {
-        if (!items)
+    items->checkCSVLog().then(qApp, [this, self = QPointer<BatchAdoptSheetModel>(this), items, id, filename] {
+        if (!self || !items)
             return;
         const QList<BatchItem> &all = items->items();
         const auto found = std::find_if(all.begin(), all.end(), [&](const BatchItem &item) { return item.id == id; });

@@ -4,8 +4,10 @@
 #include "media/PosterFrame.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 #include <QUrl>
@@ -149,8 +151,8 @@ void PreviewModel::load(const QString &path, Form form)
 void PreviewModel::loadStill(const QString &path)
 {
     const quint64 generation = m_generation;
-    m_loaders.still(path).then(this, [this, generation](const QImage &image) {
-        if (generation != m_generation || image.isNull())
+    m_loaders.still(path).then(qApp, [this, self = QPointer<PreviewModel>(this), generation](const QImage &image) {
+        if (!self || generation != m_generation || image.isNull())
             return;
         m_previewImage = image;
         Q_EMIT changed();
@@ -162,8 +164,8 @@ void PreviewModel::loadPlayer(const QString &path, Form form)
     const quint64 generation = m_generation;
     QPointer<QMediaPlayer> candidate = makePlayer(path);
     m_loading = candidate;
-    m_loaders.playable(candidate).then(this, [this, generation, candidate, path, form](bool playable) {
-        if (generation != m_generation)
+    m_loaders.playable(candidate).then(qApp, [this, self = QPointer<PreviewModel>(this), generation, candidate, path, form](bool playable) {
+        if (!self || generation != m_generation)
             return;
         m_loading = nullptr;
         if (!candidate || !playable) {
@@ -177,8 +179,8 @@ void PreviewModel::loadPlayer(const QString &path, Form form)
         }
         setPlayer(candidate);
         Q_EMIT changed();
-        m_loaders.poster(path).then(this, [this, generation](const QImage &poster) {
-            if (generation != m_generation || poster.isNull())
+        m_loaders.poster(path).then(qApp, [this, self, generation](const QImage &poster) {
+            if (!self || generation != m_generation || poster.isNull())
                 return;
             m_posterImage = poster;
             Q_EMIT changed();
