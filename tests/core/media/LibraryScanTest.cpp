@@ -386,7 +386,11 @@ TEST_F(LibraryScanTest, AClipTaggedThroughTheRealMediaProcessorIsAccountedForByI
     EXPECT_EQ(LibraryScan::embeddedSourceURL(clip, QStringLiteral("/usr/bin/ffmpeg"), 30s),
               QStringLiteral("https://a.example/clip"));
     writeLog(QByteArray(kHeader) + row("https://a.example/clip", "", "original name.mp4"));
-    const auto outcome = LibraryScan::run(inputs());
+    // The real processor gets the application's own limit: on a busy machine its start alone can
+    // take longer than the short limit the scripted ones are given.
+    LibraryScan::Inputs in = inputs();
+    in.dumpTimeLimit = LibraryScan::Inputs{}.dumpTimeLimit;
+    const auto outcome = LibraryScan::run(in);
     ASSERT_TRUE(outcome);
     EXPECT_TRUE(outcome->candidates.isEmpty()) << outcome->candidates.join(u'\n').toStdString();
 }
