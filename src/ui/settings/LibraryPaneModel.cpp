@@ -277,12 +277,19 @@ void LibraryPaneModel::scanForUntracked(const QString &folder)
         return;
     m_scanning = true;
     Q_EMIT changed();
-    QtConcurrent::run(&UntrackedScan::run, folder, m_backend.logPath())
-        .then(this, [this](const UntrackedScanResults &results) {
-            m_scanning = false;
-            m_untracked = results;
-            Q_EMIT changed();
-        });
+    // The worker gets its own copy of the library's entries, read once the cache is ready; the
+    // results come back only while this model lives.
+    Library &library = m_backend.library();
+    QPointer<Library> guard = &library;
+    library.whenEntriesReady().then(this, [this, guard, folder] {
+        const QList<HistoryEntry> entries = guard ? guard->entries() : QList<HistoryEntry>{};
+        QtConcurrent::run(&UntrackedScan::run, folder, entries)
+            .then(this, [this](const UntrackedScanResults &results) {
+                m_scanning = false;
+                m_untracked = results;
+                Q_EMIT changed();
+            });
+    });
 }
 
 void LibraryPaneModel::adoptSelected(const QStringList &files)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UntrackedScan.h"
+#include "adoption/UntrackedScan.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,57 +1,153 @@
 #include "UntrackedClipsSheet.h"
 
+#include "UntrackedClipsDelegate.h"
+#include "UntrackedClipsModel.h"
 #include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
-#include <QDialogButtonBox>
-#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using MainStyle::Tone;
 
+namespace {
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    return line;
+}
+
+// The folder's full path on one line, shortened in the middle; the whole path in the tooltip.
+class ElidedPathLabel final : public QLabel
+{
+public:
+    ElidedPathLabel(const QString &path, QWidget *parent)
+        : QLabel(parent)
+        , m_path(path)
+    {
+        setToolTip(path);
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, width()));
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
 UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
                                          std::function<void(const QStringList &)> onAdopt,
                                          std::function<void()> onDismiss, QWidget *parent)
     : QDialog(parent)
-    , m_files(results.untracked)
-    , m_list(new QListWidget(this))
-    , m_adopt(new QPushButton(QStringLiteral("adopt selected"), this))
+    , m_model(new UntrackedClipsModel(results, this))
 {
     setWindowTitle(QStringLiteral("untracked clips"));
     setWindowModality(Qt::WindowModal);
-    resize(440, 420);
+    setFixedSize(520, 420);
     auto *column = new QVBoxLayout(this);
-    const qsizetype count = results.untracked.size();
-    column->addWidget(MainStyle::label(QStringLiteral("%1 untracked clip%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")),
-                                       13, Tone::Primary, QFont::Medium, this));
-    QLabel *where = MainStyle::label(QStringLiteral("in %1 (%2 already in your library)")
-                                         .arg(results.folder)
-                                         .arg(results.tracked.size()),
-                                     11, Tone::Secondary, QFont::Normal, this);
-    where->setWordWrap(true);
-    column->addWidget(where);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
-    for (const QString &file : results.untracked) {
-        auto *item = new QListWidgetItem(QFileInfo(file).fileName(), m_list);
-        item->setToolTip(file);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+    // Header: the title above the folder, and "done".
+    {
+        auto *header = new QHBoxLayout;
+        header->setContentsMargins(20, 20, 20, 12);
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        titles->addWidget(MainStyle::label(QStringLiteral("untracked clips"), 15, Tone::Primary, QFont::DemiBold, this));
+        auto *folder = new ElidedPathLabel(results.folder, this);
+        folder->setObjectName(QStringLiteral("folderPath"));
+        folder->setFont(MainStyle::monoFont(11));
+        MainStyle::setTone(folder, Tone::Secondary);
+        titles->addWidget(folder);
+        header->addLayout(titles, 1);
+        m_done = MainStyle::plainButton(QStringLiteral("done"), 12, Tone::Secondary, QFont::Normal, this);
+        m_done->setObjectName(QStringLiteral("done"));
+        header->addWidget(m_done, 0, Qt::AlignTop);
+        column->addLayout(header);
     }
-    column->addWidget(m_list, 1);
+    column->addWidget(divider(this));
 
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(m_adopt, QDialogButtonBox::AcceptRole);
-    buttons->addButton(QDialogButtonBox::Close)->setText(QStringLiteral("close"));
-    column->addWidget(buttons);
+    // Body: the empty state, or both sections in one scrolling list.
+    if (m_model->isEmpty()) {
+        m_empty = new QWidget(this);
+        m_empty->setObjectName(QStringLiteral("emptyState"));
+        auto *centre = new QVBoxLayout(m_empty);
+        centre->setSpacing(8);
+        centre->addStretch(1);
+        auto *icon = new QLabel(m_empty);
+        icon->setPixmap(Symbols::pixmap(Symbol::Folder, Symbols::tertiary(this), 32, devicePixelRatioF()));
+        centre->addWidget(icon, 0, Qt::AlignHCenter);
+        centre->addWidget(MainStyle::label(QStringLiteral("no media files found in this folder"), 13, Tone::Secondary,
+                                           QFont::Normal, m_empty),
+                          0, Qt::AlignHCenter);
+        centre->addStretch(1);
+        column->addWidget(m_empty, 1);
+    } else {
+        m_list = new QListView(this);
+        m_list->setObjectName(QStringLiteral("files"));
+        m_list->setFrameShape(QFrame::NoFrame);
+        m_list->setSelectionMode(QAbstractItemView::NoSelection);
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_list->setMouseTracking(true);
+        m_list->setModel(m_model);
+        m_list->setItemDelegate(new UntrackedClipsDelegate(m_list));
+        column->addWidget(m_list, 1);
+        connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { m_model->press(index.row()); });
+    }
+    column->addWidget(divider(this));
 
-    connect(m_list, &QListWidget::itemChanged, this, &UntrackedClipsSheet::updateAdopt);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Footer: "select all untracked", then the count and "adopt selected" while any is selected.
+    {
+        auto *footer = new QHBoxLayout;
+        footer->setContentsMargins(20, 12, 20, 12);
+        m_selectAll = MainStyle::plainButton(QStringLiteral("select all untracked"), 11, Tone::Secondary,
+                                             QFont::Normal, this);
+        m_selectAll->setObjectName(QStringLiteral("selectAll"));
+        m_selectAll->setVisible(m_model->hasUntracked());
+        footer->addWidget(m_selectAll);
+        footer->addStretch(1);
+        m_selectedCount = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this);
+        m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
+        footer->addWidget(m_selectedCount);
+        m_adopt = MainStyle::prominentButton(QStringLiteral("adopt selected"), this);
+        m_adopt->setObjectName(QStringLiteral("adoptSelected"));
+        m_adopt->setFont(MainStyle::font(12));
+        footer->addWidget(m_adopt);
+        // The footer keeps its height when it holds nothing.
+        auto *strut = new QWidget(this);
+        strut->setFixedSize(0, m_adopt->sizeHint().height());
+        footer->addWidget(strut);
+        column->addLayout(footer);
+    }
+
+    connect(m_selectAll, &QPushButton::clicked, m_model, &UntrackedClipsModel::selectAllUntracked);
+    connect(m_model, &UntrackedClipsModel::selectionChanged, this, &UntrackedClipsSheet::refreshFooter);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_adopt, &QPushButton::clicked, this, [this, onAdopt = std::move(onAdopt)] {
+        const QStringList files = m_model->filesToAdopt();
+        if (files.isEmpty())
+            return;
+        // The pane closes the sheet from onAdopt; its closing is no dismissal.
         m_adopting = true;
-        const QStringList files = tickedFiles();
-        accept();
         if (onAdopt)
             onAdopt(files);
     });
@@ -59,20 +155,13 @@ UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
         if (!m_adopting && onDismiss)
             onDismiss();
     });
-    updateAdopt();
+    refreshFooter();
 }
 
-QStringList UntrackedClipsSheet::tickedFiles() const
+void UntrackedClipsSheet::refreshFooter()
 {
-    QStringList ticked;
-    for (int row = 0; row < m_list->count(); ++row) {
-        if (m_list->item(row)->checkState() == Qt::Checked)
-            ticked.append(m_files.at(row));
-    }
-    return ticked;
-}
-
-void UntrackedClipsSheet::updateAdopt()
-{
-    m_adopt->setEnabled(!tickedFiles().isEmpty());
+    const bool any = m_model->selectedCount() > 0;
+    m_selectedCount->setText(any ? m_model->selectedText() : QString());
+    m_selectedCount->setVisible(any);
+    m_adopt->setVisible(any);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
-#include "UntrackedScan.h"
+#include "adoption/UntrackedScan.h"
 
 #include <QDialog>
 
 #include <functional>
 
-class QListWidget;
+class QLabel;
+class QListView;
 class QPushButton;
+class UntrackedClipsModel;
 
-// The sheet that lists a scan's untracked files, each with a check box, for adoption. "adopt
-// selected" hands the ticked files to onAdopt; every other way of closing it calls onDismiss.
-// GUI thread; a child of the pane that opens it.
+// The sheet that shows an untracked-clips scan: the folder, the files the log does not know (which
+// the user can select) and those it knows, "select all untracked", "adopt selected" and "done".
+// 520 by 420. "adopt selected" hands the selected files, sorted by name, to onAdopt; "done",
+// Escape and the window's close button call onDismiss. The sheet changes nothing on disk.
+//
+// GUI thread; a window-modal child of the Library pane, which closes it when its results go.
 class UntrackedClipsSheet final : public QDialog
 {
     Q_OBJECT
@@ -20,15 +25,23 @@ public:
     UntrackedClipsSheet(const UntrackedScanResults &results, std::function<void(const QStringList &)> onAdopt,
                         std::function<void()> onDismiss, QWidget *parent = nullptr);
 
-    QListWidget *list() const { return m_list; }
+    UntrackedClipsModel &model() const { return *m_model; }
+    QListView *list() const { return m_list; }
+    QWidget *emptyState() const { return m_empty; }
+    QPushButton *doneButton() const { return m_done; }
+    QPushButton *selectAllButton() const { return m_selectAll; }
     QPushButton *adoptButton() const { return m_adopt; }
-    QStringList tickedFiles() const;
+    QLabel *selectedLabel() const { return m_selectedCount; }
 
 private:
-    void updateAdopt();
+    void refreshFooter();
 
-    QStringList m_files;
-    QListWidget *m_list;
-    QPushButton *m_adopt;
+    UntrackedClipsModel *m_model;
+    QListView *m_list = nullptr;
+    QWidget *m_empty = nullptr;
+    QPushButton *m_done = nullptr;
+    QPushButton *m_selectAll = nullptr;
+    QLabel *m_selectedCount = nullptr;
+    QPushButton *m_adopt = nullptr;
     bool m_adopting = false;
 };

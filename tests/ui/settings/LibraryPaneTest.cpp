@@ -2,6 +2,7 @@
 #include "records/Library.h"
 #include "settings/LibraryPaneModel.h"
 #include "settings/LibrarySettingsView.h"
+#include "settings/UntrackedClipsModel.h"
 #include "settings/UntrackedClipsSheet.h"
 #include "widgets/FileDialogs.h"
 
@@ -11,7 +12,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -157,9 +158,9 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichClosingClears)
     EXPECT_FALSE(pane->model()->isScanningUntracked());
 }
 
-TEST_F(LibraryPaneTest, AdoptSelectedHandsExactlyTheTickedFilesOnAndClosesTheSheet)
+TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndClosesTheSheet)
 {
-    for (const char *name : {"a.mp4", "b.mov", "c.wav"})
+    for (const char *name : {"Clip A.mp4", "alpha.mp4", "clip B.mp4", "d.mov", "sub/e.wav"})
         writeFile(QStringLiteral("outside/") + QLatin1String(name), "x");
     auto pane = makePane();
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
@@ -167,17 +168,87 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsExactlyTheTickedFilesOnAndClosesTheShe
     QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
 
     UntrackedClipsSheet *sheet = pane->untrackedSheet();
-    ASSERT_EQ(sheet->list()->count(), 3);
-    EXPECT_FALSE(sheet->adoptButton()->isEnabled());
-    sheet->list()->item(0)->setCheckState(Qt::Checked);
-    sheet->list()->item(2)->setCheckState(Qt::Checked);
+    QTRY_VERIFY(sheet->isVisible());
+    EXPECT_FALSE(sheet->adoptButton()->isVisible());
+    EXPECT_TRUE(sheet->selectAllButton()->isVisible());
+    // Rows as a user presses them: the heading is row 0.
+    const auto press = [sheet](const QString &name) {
+        for (int row = 0; row < sheet->model().rowCount(); ++row) {
+            const QModelIndex index = sheet->model().index(row);
+            if (index.data().toString() == name) {
+                sheet->list()->scrollTo(index);
+                QTest::mouseClick(sheet->list()->viewport(), Qt::LeftButton, {},
+                                  sheet->list()->visualRect(index).center());
+                return;
+            }
+        }
+        ADD_FAILURE() << name.toStdString();
+    };
+
+    QTest::mouseClick(sheet->selectAllButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->selectedLabel()->text(), QStringLiteral("5 selected"));
+    press(QStringLiteral("d.mov"));
+    EXPECT_EQ(sheet->selectedLabel()->text(), QStringLiteral("4 selected"));
+    press(QStringLiteral("d.mov"));
+    EXPECT_EQ(sheet->selectedLabel()->text(), QStringLiteral("5 selected"));
+    for (const char *name : {"Clip A.mp4", "alpha.mp4", "clip B.mp4", "d.mov", "e.wav"})
+        press(QLatin1String(name));
+    EXPECT_FALSE(sheet->adoptButton()->isVisible());
+    EXPECT_FALSE(sheet->selectedLabel()->isVisible());
+
+    for (const char *name : {"clip B.mp4", "alpha.mp4", "Clip A.mp4"})
+        press(QLatin1String(name));
+    EXPECT_EQ(sheet->selectedLabel()->text(), QStringLiteral("3 selected"));
+    ASSERT_TRUE(sheet->adoptButton()->isVisible());
     QTest::mouseClick(sheet->adoptButton(), Qt::LeftButton);
 
     ASSERT_EQ(adopted.size(), 1);
-    EXPECT_EQ(adopted.first(), (QStringList{homePath(QStringLiteral("outside/a.mp4")),
-                                            homePath(QStringLiteral("outside/c.wav"))}));
+    EXPECT_EQ(adopted.first(), (QStringList{homePath(QStringLiteral("outside/Clip A.mp4")),
+                                            homePath(QStringLiteral("outside/alpha.mp4")),
+                                            homePath(QStringLiteral("outside/clip B.mp4"))}));
     EXPECT_FALSE(pane->model()->untrackedResults());
     EXPECT_EQ(pane->untrackedSheet(), nullptr);
+}
+
+TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
+{
+    // A logged clip, read through the library's entries.
+    writeFile(QStringLiteral("Videos/Corvantis/_library/Corvantis_downloads.csv"),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-05-01 10:00,@ed,Ed,Kept,https://example.com/v/1,2024-04-30,abc12345,kept.mp4,,\n");
+    library->reloadEntries();
+    writeFile(QStringLiteral("known/Kept.MP4"), "x");
+    writeFile(QStringLiteral("known/renamed [abc12345].mov"), "x");
+    writeFile(QStringLiteral("nothing/readme.txt"), "x");
+    auto pane = makePane();
+
+    struct
+    {
+        const char *folder;
+        bool empty;
+    } const cases[] = {{"nothing", true}, {"known", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        FileDialogs::setNextAnswerForTesting(homePath(QLatin1String(c.folder)));
+        QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+        QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        EXPECT_EQ(sheet->emptyState() != nullptr, c.empty);
+        EXPECT_FALSE(sheet->selectAllButton()->isVisible());
+        EXPECT_FALSE(sheet->adoptButton()->isVisible());
+        if (!c.empty) {
+            EXPECT_EQ(pane->model()->untrackedResults()->tracked.size(), 2);
+            EXPECT_EQ(sheet->model().index(0).data().toString(), QStringLiteral("already tracked -- 2"));
+            // Tracked rows cannot be pressed.
+            sheet->model().press(1);
+            EXPECT_EQ(sheet->model().selectedCount(), 0);
+        }
+        // "done" closes the sheet and clears the results.
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        EXPECT_FALSE(pane->model()->untrackedResults());
+        EXPECT_EQ(pane->untrackedSheet(), nullptr);
+    }
 }
 
 TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitchesBack)
