@@ -11,6 +11,7 @@
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFuture>
@@ -273,23 +274,33 @@ void LibraryPaneModel::setLocationMode(const QString &mode)
 
 void LibraryPaneModel::scanForUntracked(const QString &folder)
 {
-    if (m_scanning || folder.isEmpty())
+    // One scan at a time, and none while its sheet is up.
+    if (m_scanning || m_untracked || folder.isEmpty())
         return;
     m_scanning = true;
     Q_EMIT changed();
-    // The worker gets its own copy of the library's entries, read once the cache is ready; the
-    // results come back only while this model lives.
-    Library &library = m_backend.library();
-    QPointer<Library> guard = &library;
-    library.whenEntriesReady().then(this, [this, guard, folder] {
-        const QList<HistoryEntry> entries = guard ? guard->entries() : QList<HistoryEntry>{};
+    // The worker gets its own copy of the library's entries, taken on the GUI thread once the
+    // cache is ready. Both steps continue through the application object: this model or the
+    // library may be gone by then, and a continuation bound to either would race its deletion.
+    const QPointer<LibraryPaneModel> self = this;
+    const QPointer<Library> library = &m_backend.library();
+    library->whenEntriesReady().then(QCoreApplication::instance(), [self, library, folder] {
+        if (!self)
+            return;
+        const QList<HistoryEntry> entries = library ? library->entries() : QList<HistoryEntry>{};
         QtConcurrent::run(&UntrackedScan::run, folder, entries)
-            .then(this, [this](const UntrackedScanResults &results) {
-                m_scanning = false;
-                m_untracked = results;
-                Q_EMIT changed();
+            .then(QCoreApplication::instance(), [self](const UntrackedScanResults &results) {
+                if (self)
+                    self->finishUntrackedScan(results);
             });
     });
+}
+
+void LibraryPaneModel::finishUntrackedScan(const UntrackedScanResults &results)
+{
+    m_scanning = false;
+    m_untracked = results;
+    Q_EMIT changed();
 }
 
 void LibraryPaneModel::adoptSelected(const QStringList &files)

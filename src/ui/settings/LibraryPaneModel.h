@@ -97,7 +97,8 @@ public:
     void setFlashDurationForTesting(int milliseconds) { m_flashMs = milliseconds; }
     // Stores the mode and asks for one rescan when it differs from the stored one.
     void setLocationMode(const QString &mode);
-    // Scans `folder` off the GUI thread; the result opens the sheet.
+    // Scans `folder` off the GUI thread against the library's entries; the result opens the
+    // sheet. Nothing starts while a scan runs or its sheet is up.
     void scanForUntracked(const QString &folder);
     // The sheet's answers: both close it by clearing the result.
     void adoptSelected(const QStringList &files);
@@ -111,6 +112,8 @@ Q_SIGNALS:
 private:
     // The GUI thread's end of a move: the new folder announced, the message shown.
     void finishMove(const QString &target, const LibraryMove::Result &result);
+    // The GUI thread's end of an untracked scan: the results open the sheet.
+    void finishUntrackedScan(const UntrackedScanResults &results);
 
     LibraryPaneBackend &m_backend;
     Defaults &m_defaults;

@@ -36,7 +36,7 @@ int UntrackedClipsModel::rowCount(const QModelIndex &parent) const
 
 QVariant UntrackedClipsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row &row = m_rows.at(index.row());
     switch (role) {
@@ -63,7 +63,7 @@ QVariant UntrackedClipsModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags UntrackedClipsModel::flags(const QModelIndex &index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return Qt::NoItemFlags;
     const Row &row = m_rows.at(index.row());
     return row.header || row.tracked ? Qt::NoItemFlags : Qt::ItemIsEnabled;

@@ -16,16 +16,6 @@ using MainStyle::Tone;
 
 namespace {
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: palette(mid);"));
-    return line;
-}
-
 // The folder's full path on one line, shortened in the middle; the whole path in the tooltip.
 class ElidedPathLabel final : public QLabel
 {
@@ -83,7 +73,7 @@ UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
         header->addWidget(m_done, 0, Qt::AlignTop);
         column->addLayout(header);
     }
-    column->addWidget(divider(this));
+    column->addWidget(MainStyle::divider(this));
 
     // Body: the empty state, or both sections in one scrolling list.
     if (m_model->isEmpty()) {
@@ -113,7 +103,7 @@ UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
         column->addWidget(m_list, 1);
         connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { m_model->press(index.row()); });
     }
-    column->addWidget(divider(this));
+    column->addWidget(MainStyle::divider(this));
 
     // Footer: "select all untracked", then the count and "adopt selected" while any is selected.
     {

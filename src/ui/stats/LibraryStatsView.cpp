@@ -21,16 +21,6 @@ using MainStyle::Tone;
 
 namespace {
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: palette(mid)"));
-    return line;
-}
-
 // Deletes an item taken out of a layout with what it shows, nested layouts included.
 void discard(QLayoutItem *item)
 {
@@ -86,16 +76,16 @@ LibraryStatsView::LibraryStatsView(LibraryStatsModel *model, QWidget *parent)
     summaryRow->setSpacing(30);
     column->addWidget(m_summary);
 
-    column->addWidget(divider(content));
+    column->addWidget(MainStyle::divider(content));
     column->addLayout(pair(block(QStringLiteral("platformBlock"), QStringLiteral("by platform"), 8, &m_platforms),
                            block(QStringLiteral("sourcesBlock"), QStringLiteral("top sources"), 8, &m_sources)));
-    column->addWidget(divider(content));
+    column->addWidget(MainStyle::divider(content));
     column->addLayout(pair(block(QStringLiteral("projectBlock"), QStringLiteral("by project label"), 8, &m_projects),
                            block(QStringLiteral("recentBlock"), QStringLiteral("recently added"), 8, &m_recent)));
-    column->addWidget(divider(content));
+    column->addWidget(MainStyle::divider(content));
     m_timeline = new TimelineBlock(m_model, content);
     column->addLayout(pair(block(QStringLiteral("typeBlock"), QStringLiteral("by type"), 10, &m_types), m_timeline));
-    column->addWidget(divider(content));
+    column->addWidget(MainStyle::divider(content));
 
     auto *footer = new QHBoxLayout;
     footer->setSpacing(30);

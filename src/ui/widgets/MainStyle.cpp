@@ -3,6 +3,7 @@
 #include "Symbols.h"
 
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -106,5 +107,14 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     return b;
 }
 
-} // namespace MainStyle
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: palette(mid)"));
+    return line;
+}
 
+} // namespace MainStyle

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -32,5 +33,7 @@ QPushButton *plainButton(const QString &text, int pixelSize, Tone tone,
 QToolButton *iconButton(QWidget *parent = nullptr);
 // The window's one prominent button style (the download button, "get started").
 QPushButton *prominentButton(const QString &text, QWidget *parent = nullptr);
+// A one-pixel horizontal rule in the palette's mid colour, between the parts of a window or sheet.
+QFrame *divider(QWidget *parent);
 
 } // namespace MainStyle

@@ -1,3 +1,6 @@
+#include "adoption/AdoptionServices.h"
+#include "adoption/BatchAdoptModel.h"
+#include "adoption/BatchAdoptView.h"
 #include "base/Defaults.h"
 #include "records/Library.h"
 #include "settings/LibraryPaneModel.h"
@@ -16,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -37,12 +41,17 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    // A pane over the spy; the files handed to the batch adoption sheet land in `adopted`.
-    std::unique_ptr<LibrarySettingsView> makePane()
+    // A pane over the spy; the files handed on for adoption land in `adopted`, and `adoptFiles`,
+    // when given, then presents them.
+    std::unique_ptr<LibrarySettingsView> makePane(std::function<void(const QStringList &, QWidget *)> adoptFiles = {})
     {
         auto pane = std::make_unique<LibrarySettingsView>(
             new LibraryPaneModel(*backend, Defaults::shared()), [] {},
-            [this](const QStringList &files, QWidget *) { adopted.append(files); });
+            [this, adoptFiles](const QStringList &files, QWidget *over) {
+                adopted.append(files);
+                if (adoptFiles)
+                    adoptFiles(files, over);
+            });
         pane->show();
         return pane;
     }
@@ -125,7 +134,7 @@ TEST_F(LibraryPaneTest, AModeChangeIsStoredExplainedAndRescansOnce)
     EXPECT_TRUE(find<QAbstractButton>(pane.get(), QStringLiteral("externalFriendly"))->isChecked());
 }
 
-TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichClosingClears)
+TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosingClears)
 {
     writeFile(QStringLiteral("outside/one.mp4"), "x");
     auto pane = makePane();
@@ -133,36 +142,74 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichClosingClears)
     QWidget *indicator = find(pane.get(), QStringLiteral("scanIndicator"));
     EXPECT_FALSE(indicator->isVisible());
 
-    FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
-    QTest::mouseClick(scan, Qt::LeftButton);
-    EXPECT_TRUE(pane->model()->isScanningUntracked());
-    EXPECT_TRUE(indicator->isVisible());
-    EXPECT_FALSE(scan->isVisible());
-
-    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
-    EXPECT_TRUE(scan->isVisible());
-    EXPECT_FALSE(indicator->isVisible());
-    ASSERT_TRUE(pane->model()->untrackedResults());
-    EXPECT_EQ(pane->model()->untrackedResults()->untracked, QStringList{homePath(QStringLiteral("outside/one.mp4"))});
-
-    QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
-    sheet->reject();
-    EXPECT_FALSE(pane->model()->untrackedResults());
-    EXPECT_TRUE(adopted.isEmpty());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(sheet.isNull());
-
     // A cancelled dialog starts nothing.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     QTest::mouseClick(scan, Qt::LeftButton);
     EXPECT_FALSE(pane->model()->isScanningUntracked());
+    EXPECT_FALSE(indicator->isVisible());
+    EXPECT_FALSE(pane->model()->untrackedResults());
+
+    const struct
+    {
+        const char *way;
+        std::function<void(UntrackedClipsSheet *)> close;
+    } ways[] = {
+        {"done", [](UntrackedClipsSheet *sheet) { QTest::mouseClick(sheet->doneButton(), Qt::LeftButton); }},
+        {"Escape", [](UntrackedClipsSheet *sheet) { QTest::keyClick(sheet, Qt::Key_Escape); }},
+        {"the window's close button", [](UntrackedClipsSheet *sheet) { sheet->close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
+        QTest::mouseClick(scan, Qt::LeftButton);
+        EXPECT_TRUE(pane->model()->isScanningUntracked());
+        EXPECT_TRUE(indicator->isVisible());
+        EXPECT_FALSE(scan->isVisible());
+
+        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+        EXPECT_TRUE(scan->isVisible());
+        EXPECT_FALSE(indicator->isVisible());
+        ASSERT_TRUE(pane->model()->untrackedResults());
+        EXPECT_EQ(pane->model()->untrackedResults()->untracked,
+                  QStringList{homePath(QStringLiteral("outside/one.mp4"))});
+
+        QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
+        QTRY_VERIFY(sheet->isVisible());
+        way.close(sheet);
+        EXPECT_FALSE(pane->model()->untrackedResults());
+        EXPECT_EQ(pane->untrackedSheet(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(sheet.isNull());
+    }
+    EXPECT_TRUE(adopted.isEmpty());
+}
+
+TEST_F(LibraryPaneTest, APaneClosedWhileItScansDropsTheResult)
+{
+    for (int i = 0; i < 50; ++i)
+        writeFile(QStringLiteral("outside/sub%1/clip %1.mp4").arg(i), "x");
+    auto pane = makePane();
+    FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
+    QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
+    ASSERT_TRUE(pane->model()->isScanningUntracked());
+    pane.reset();
+    // The worker ends and its result finds nobody to hand it to.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(adopted.isEmpty());
 }
 
 TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndClosesTheSheet)
 {
     for (const char *name : {"Clip A.mp4", "alpha.mp4", "clip B.mp4", "d.mov", "sub/e.wav"})
         writeFile(QStringLiteral("outside/") + QLatin1String(name), "x");
-    auto pane = makePane();
+    // The batch adoption sheet as the application builds it over the settings window; it is not
+    // shown, so it probes and reads nothing.
+    QPointer<BatchAdoptView> batch;
+    auto pane = makePane([this, &batch](const QStringList &files, QWidget *over) {
+        batch = new BatchAdoptView(files, {}, AdoptionServices{library.get(), {}}, over);
+    });
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
@@ -202,12 +249,16 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
     ASSERT_TRUE(sheet->adoptButton()->isVisible());
     QTest::mouseClick(sheet->adoptButton(), Qt::LeftButton);
 
-    ASSERT_EQ(adopted.size(), 1);
-    EXPECT_EQ(adopted.first(), (QStringList{homePath(QStringLiteral("outside/Clip A.mp4")),
-                                            homePath(QStringLiteral("outside/alpha.mp4")),
-                                            homePath(QStringLiteral("outside/clip B.mp4"))}));
+    const QStringList inNameOrder{homePath(QStringLiteral("outside/Clip A.mp4")),
+                                  homePath(QStringLiteral("outside/alpha.mp4")),
+                                  homePath(QStringLiteral("outside/clip B.mp4"))};
+    EXPECT_EQ(adopted, QList<QStringList>{inNameOrder});
     EXPECT_FALSE(pane->model()->untrackedResults());
     EXPECT_EQ(pane->untrackedSheet(), nullptr);
+    ASSERT_FALSE(batch.isNull());
+    EXPECT_EQ(batch->parentWidget(), pane->window());
+    EXPECT_EQ(batch->items().files(), inNameOrder);
+    delete batch;
 }
 
 TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
