@@ -118,14 +118,16 @@ UntrackedClipsSheet::UntrackedClipsSheet(const UntrackedScanResults &results,
         m_selectedCount = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this);
         m_selectedCount->setObjectName(QStringLiteral("selectedCount"));
         footer->addWidget(m_selectedCount);
+        footer->addSpacing(8);
         m_adopt = MainStyle::prominentButton(QStringLiteral("adopt selected"), this);
         m_adopt->setObjectName(QStringLiteral("adoptSelected"));
         m_adopt->setFont(MainStyle::font(12));
         footer->addWidget(m_adopt);
-        // The footer keeps its height when it holds nothing.
-        auto *strut = new QWidget(this);
-        strut->setFixedSize(0, m_adopt->sizeHint().height());
-        footer->addWidget(strut);
+        // The hidden button keeps its room, so the footer holds its height and the list does
+        // not jump as the button comes and goes.
+        QSizePolicy keep = m_adopt->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        m_adopt->setSizePolicy(keep);
         column->addLayout(footer);
     }
 
