@@ -1,12 +1,23 @@
 #include "ProxyQueueManager.h"
 
+#include "ProxyArguments.h"
+#include "base/DiagnosticsManager.h"
+#include "base/DiagnosticsScrubber.h"
+#include "tools/BinaryManager.h"
+#include "tools/ProcessLaunchError.h"
 #include "tools/ProcessRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
+#include <QPromise>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace ProxyQueueManager {
 
@@ -22,6 +33,180 @@ Registry &registry()
 {
     static Registry instance;
     return instance;
+}
+
+struct EncoderCache
+{
+    QMutex mutex;
+    QHash<QString, QSet<QString>> sets;
+};
+
+EncoderCache &encoderCache()
+{
+    static EncoderCache instance;
+    return instance;
+}
+
+std::optional<QSet<QString>> cachedEncoders(const QString &ffmpegPath)
+{
+    EncoderCache &cache = encoderCache();
+    const QMutexLocker lock(&cache.mutex);
+    const auto it = cache.sets.constFind(ffmpegPath);
+    return it == cache.sets.constEnd() ? std::nullopt : std::optional<QSet<QString>>(*it);
+}
+
+QString sortedNames(const QSet<QString> &names)
+{
+    QStringList sorted(names.cbegin(), names.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.join(QStringLiteral(", "));
+}
+
+// One run from the encoder choice to the result. Lives as long as any of its callbacks.
+struct Job
+{
+    QString source;
+    QString tier;
+    Format format = Format::VideoDefault;
+    QString output;
+    QString partial;
+    QString ffmpeg;
+    QStringList arguments;
+    std::shared_ptr<DiagnosticsOperationHandle> operation;
+    ProgressHandler progressHandler;
+    ProcessRef processRef;
+    QPointer<ProcessRunner> runner;
+    QPromise<std::optional<QString>> promise;
+    ProxyArguments::Progress reports;
+    QString errorText;
+    QString outputText;
+
+    void info(const QString &message, const QMap<QString, QString> &scrubbed,
+              const QMap<QString, QString> &extra = {}) const
+    {
+        if (operation)
+            DiagnosticsManager::shared().log(DiagnosticsLevel::Info, operation->category(), message, scrubbed, extra,
+                                             operation->id());
+    }
+
+    void fail(const QString &message, const QMap<QString, QString> &scrubbed,
+              const QMap<QString, QString> &extra) const
+    {
+        if (operation)
+            operation->fail(message, scrubbed, extra);
+    }
+
+    void finish(const std::optional<QString> &result)
+    {
+        if (runner) {
+            unregisterJob(runner);
+            runner->deleteLater();
+        }
+        promise.addResult(result);
+        promise.finish();
+    }
+};
+
+QString nameOf(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+void ended(const std::shared_ptr<Job> &job, int status)
+{
+    const QString joined = job->arguments.join(QLatin1Char(' '));
+    if (status != 0) {
+        QFile::remove(job->partial);
+        const QString code = QString::number(status);
+        job->fail(QStringLiteral("proxy ffmpeg exited nonzero"),
+                  {{QStringLiteral("exit_code"), code},
+                   {QStringLiteral("stderr_tail"), DiagnosticsScrubber::sanitizeMultiline(job->errorText, 8)},
+                   {QStringLiteral("stdout_tail"), DiagnosticsScrubber::sanitizeMultiline(job->outputText, 4)}},
+                  {{QStringLiteral("exit_code"), code},
+                   {QStringLiteral("stderr"), job->errorText},
+                   {QStringLiteral("stdout"), job->outputText},
+                   {QStringLiteral("arguments"), joined}});
+        job->finish(std::nullopt);
+        return;
+    }
+    // rename(2) replaces an older proxy of the same name in one step.
+    if (std::rename(QFile::encodeName(job->partial).constData(), QFile::encodeName(job->output).constData()) != 0) {
+        QFile::remove(job->partial);
+        job->fail(QStringLiteral("proxy file could not be moved into place"),
+                  {{QStringLiteral("output_ext"), DiagnosticsScrubber::fileType(nameOf(job->output))}},
+                  {{QStringLiteral("output_file"), job->output}});
+        job->finish(std::nullopt);
+        return;
+    }
+    job->info(QStringLiteral("proxy ffmpeg completed"),
+              {{QStringLiteral("output_ext"), DiagnosticsScrubber::fileType(nameOf(job->output))}});
+    job->finish(job->output);
+}
+
+void launch(const std::shared_ptr<Job> &job, const QString &encoder)
+{
+    const bool withProgress = bool(job->progressHandler);
+    job->arguments = ProxyArguments::arguments(job->source, job->partial, job->format, encoder, withProgress);
+    const QString joined = job->arguments.join(QLatin1Char(' '));
+    job->info(QStringLiteral("proxy ffmpeg prepared"),
+              {{QStringLiteral("ffmpeg"), DiagnosticsScrubber::fileSummary(job->ffmpeg)},
+               {QStringLiteral("format"), formatText(job->format)},
+               {QStringLiteral("tier"), job->tier},
+               {QStringLiteral("source_ext"), DiagnosticsScrubber::fileType(nameOf(job->source))},
+               {QStringLiteral("output_ext"), DiagnosticsScrubber::fileType(nameOf(job->output))}},
+              {{QStringLiteral("ffmpeg"), job->ffmpeg},
+               {QStringLiteral("source_file"), job->source},
+               {QStringLiteral("output_file"), job->output},
+               {QStringLiteral("arguments"), joined}});
+
+    ProcessRunner *runner = job->runner;
+    if (job->processRef)
+        job->processRef(runner);
+    // Both streams are always read (the runner drains them), so the child never stalls on a full
+    // pipe; the reports are only turned into progress when someone listens.
+    const auto onOutput = [job, withProgress](const QString &line) {
+        job->outputText += line + QLatin1Char('\n');
+        if (!withProgress)
+            return;
+        if (const std::optional<double> fraction = job->reports.addOutputLine(line))
+            job->progressHandler(*fraction);
+    };
+    const auto onError = [job, withProgress](const QString &line) {
+        job->errorText += line + QLatin1Char('\n');
+        if (withProgress)
+            job->reports.addErrorText(line + QLatin1Char('\n'));
+    };
+    QFuture<int> run = runner->run(job->ffmpeg, job->arguments, {}, onOutput, onError);
+    registerJob(runner);
+    run.then(runner, [job](int status) { ended(job, status); })
+        .onFailed(runner, [job, joined](const ProcessLaunchError &error) {
+            QFile::remove(job->partial);
+            job->fail(QStringLiteral("proxy ffmpeg failed to launch"),
+                      {{QStringLiteral("ffmpeg"), DiagnosticsScrubber::fileSummary(job->ffmpeg)},
+                       {QStringLiteral("error"), error.message()}},
+                      {{QStringLiteral("ffmpeg"), job->ffmpeg},
+                       {QStringLiteral("error"), error.message()},
+                       {QStringLiteral("arguments"), joined}});
+            job->finish(std::nullopt);
+        });
+}
+
+void chooseEncoderAndLaunch(const std::shared_ptr<Job> &job, const QSet<QString> &available)
+{
+    const std::optional<QString> encoder = ProxyArguments::preferredVideoEncoder(available);
+    if (!encoder) {
+        const QString names = sortedNames(available);
+        job->fail(QStringLiteral("no supported video proxy encoder available"),
+                  {{QStringLiteral("ffmpeg"), DiagnosticsScrubber::fileSummary(job->ffmpeg)},
+                   {QStringLiteral("available_video_encoders"),
+                    names.isEmpty() ? QStringLiteral("(none detected)") : names}},
+                  {{QStringLiteral("ffmpeg"), job->ffmpeg}, {QStringLiteral("available_video_encoders"), names}});
+        job->finish(std::nullopt);
+        return;
+    }
+    job->info(QStringLiteral("selected proxy video encoder"), {{QStringLiteral("video_encoder"), *encoder}});
+    launch(job, *encoder);
 }
 
 } // namespace
@@ -52,15 +237,57 @@ std::optional<Format> formatFromText(const QString &text)
     return std::nullopt;
 }
 
-QFuture<std::optional<QString>> generate(const QString &source, const QString &tier, Format format,
+QSet<QString> availableVideoEncoders(const QString &ffmpegPath)
+{
+    if (const std::optional<QSet<QString>> cached = cachedEncoders(ffmpegPath))
+        return *cached;
+    // Probed outside the lock: two first calls may both probe, and the later answer stays.
+    const QSet<QString> probed = BinaryManager::ffmpegAvailableVideoEncoders(ffmpegPath);
+    EncoderCache &cache = encoderCache();
+    const QMutexLocker lock(&cache.mutex);
+    cache.sets.insert(ffmpegPath, probed);
+    return probed;
+}
+
+void clearEncoderCacheForTesting()
+{
+    EncoderCache &cache = encoderCache();
+    const QMutexLocker lock(&cache.mutex);
+    cache.sets.clear();
+}
+
+QFuture<std::optional<QString>> generate(const QString &source, const QString &libraryFolder, const QString &tier,
+                                         Format format, std::shared_ptr<DiagnosticsOperationHandle> operation,
                                          ProgressHandler progressHandler, ProcessRef processRef)
 {
-    Q_UNUSED(source);
-    Q_UNUSED(tier);
-    Q_UNUSED(format);
-    Q_UNUSED(progressHandler);
-    Q_UNUSED(processRef);
-    return QtFuture::makeReadyFuture(std::optional<QString>());
+    auto job = std::make_shared<Job>();
+    job->source = source;
+    job->tier = tier;
+    job->format = format;
+    job->operation = std::move(operation);
+    job->progressHandler = std::move(progressHandler);
+    job->processRef = std::move(processRef);
+    QDir().mkpath(ProxyArguments::proxyFolder(libraryFolder)); // a failure shows as the child's
+    job->output = ProxyArguments::proxyPath(source, libraryFolder, tier, ProxyArguments::outputExtension(format));
+    job->partial = ProxyArguments::partialPath(job->output);
+    job->ffmpeg = BinaryManager::resolvedFFmpegPath();
+    if (job->ffmpeg.isEmpty())
+        job->ffmpeg = QDir(BinaryManager::binDir()).filePath(QStringLiteral("ffmpeg"));
+    job->runner = new ProcessRunner;
+    job->promise.start();
+    QFuture<std::optional<QString>> result = job->promise.future();
+
+    if (ProxyArguments::isAudio(format)) {
+        launch(job, {});
+    } else if (const std::optional<QSet<QString>> cached = cachedEncoders(job->ffmpeg)) {
+        chooseEncoderAndLaunch(job, *cached);
+    } else {
+        // The first probe of a media processor runs it once: never on the caller's thread.
+        const QString ffmpeg = job->ffmpeg;
+        QtConcurrent::run([ffmpeg] { return availableVideoEncoders(ffmpeg); })
+            .then(job->runner.data(), [job](const QSet<QString> &available) { chooseEncoderAndLaunch(job, available); });
+    }
+    return result;
 }
 
 void registerJob(ProcessRunner *runner)
@@ -92,13 +319,11 @@ void terminateAll()
 
 QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder)
 {
-    const QDir proxies(QDir(libraryFolder).filePath(QStringLiteral("_proxies")));
-    const QString base = QFileInfo(sourceFile).completeBaseName();
     QStringList found;
     for (const char *tier : {"draft", "standard", "high"}) {
         for (const char *extension : {"mp4", "flac", "mp3"}) {
-            const QString path = proxies.filePath(
-                QStringLiteral("%1_proxy_%2.%3").arg(base, QLatin1String(tier), QLatin1String(extension)));
+            const QString path = ProxyArguments::proxyPath(sourceFile, libraryFolder, QLatin1String(tier),
+                                                           QLatin1String(extension));
             if (QFileInfo::exists(path))
                 found.append(path);
         }

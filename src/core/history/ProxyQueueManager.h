@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class DiagnosticsOperationHandle;
 class ProcessRunner;
 
 // Editing proxies made by the media processor, one child process per job. Jobs start on the GUI
@@ -33,12 +36,24 @@ using ProgressHandler = std::function<void(double fraction)>;
 // Handed the runner of the job's child as soon as it is launched, so that the caller can stop it.
 using ProcessRef = std::function<void(ProcessRunner *runner)>;
 
-// Makes the proxy of `source` at the tier ("draft", "standard" or "high") in the format. The
-// future yields the written file, or nothing when no proxy was made. Call it on the GUI thread;
-// it returns at once. The encoder itself is not part of this build yet, so every job ends at
-// once without a file.
-QFuture<std::optional<QString>> generate(const QString &source, const QString &tier, Format format,
+// Makes the proxy of `source` at the tier ("draft", "standard" or "high") in the format, in the
+// library's proxy folder, with the media processor. Call it on a thread with an event loop (the
+// GUI thread); it returns at once, and the child's reports arrive on that thread. The future yields
+// the proxy file, or nothing when no proxy was made. The child writes under a hidden name that
+// becomes the proxy's only on exit status 0; a failed or stopped run removes it, so an existing
+// proxy is never a truncated one. `processRef` gets the child's runner just before the launch;
+// its cancel() stops the run. `operation`, when given, receives the run's diagnostics events and
+// fails with the run; success leaves it to the caller to end.
+QFuture<std::optional<QString>> generate(const QString &source, const QString &libraryFolder, const QString &tier,
+                                         Format format, std::shared_ptr<DiagnosticsOperationHandle> operation,
                                          ProgressHandler progressHandler, ProcessRef processRef);
+
+// The video encoders that the media processor at the path offers, probed once per path for the
+// life of the process (an empty answer too). Blocks for the first probe of a path: never call it
+// on the GUI thread for a path not yet probed.
+QSet<QString> availableVideoEncoders(const QString &ffmpegPath);
+// Test hook: forgets every probed path.
+void clearEncoderCacheForTesting();
 
 // A running job's runner; registered runners are forgotten when destroyed or unregistered.
 void registerJob(ProcessRunner *runner);

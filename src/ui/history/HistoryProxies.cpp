@@ -11,7 +11,6 @@
 
 HistoryProxies::HistoryProxies(QObject *parent)
     : QObject(parent)
-    , m_generate(ProxyQueueManager::generate)
 {
 }
 
@@ -61,8 +60,11 @@ void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString>
         if (self)
             self->registerProcess(id, runner);
     };
-    m_generate(*sourceFile, tier, format, onProgress, onProcess)
-        .then(this,
+    QFuture<std::optional<QString>> job =
+        m_generate ? m_generate(*sourceFile, tier, format, onProgress, onProcess)
+                   : ProxyQueueManager::generate(*sourceFile, m_libraryFolder ? m_libraryFolder() : QString(), tier,
+                                                 format, operation, onProgress, onProcess);
+    job.then(this,
               [self, id, operation](const std::optional<QString> &output) {
                   if (!self)
                       return;

@@ -28,7 +28,7 @@ class HistoryProxies : public QObject
     Q_OBJECT
 
 public:
-    // Starts a job and returns at once: ProxyQueueManager::generate unless a test stands in.
+    // Starts a job and returns at once: a test's stand-in for ProxyQueueManager::generate.
     using Generator = std::function<QFuture<std::optional<QString>>(
         const QString &source, const QString &tier, ProxyQueueManager::Format format,
         ProxyQueueManager::ProgressHandler progress, ProxyQueueManager::ProcessRef processRef)>;
@@ -67,6 +67,8 @@ public:
     // it, and forgets them; a ready line of that kind goes too. Undeletable files are skipped.
     void deleteProxyKind(const QUuid &id, const QString &badgeFile, const QStringList &proxyList);
 
+    // Where proxies are written: the library folder as it is when a job starts.
+    void setLibraryFolder(std::function<QString()> folder) { m_libraryFolder = std::move(folder); }
     void setGeneratorForTesting(Generator generator) { m_generate = std::move(generator); }
     void setFailedDelaysForTesting(int failedMs, int noSourceMs);
 
@@ -78,7 +80,8 @@ private:
     void finish(const QUuid &id, const std::optional<QString> &output);
     void markFailed(const QUuid &id, int forMs);
 
-    Generator m_generate;
+    Generator m_generate; // empty: the real generator
+    std::function<QString()> m_libraryFolder;
     QHash<QUuid, double> m_progress;
     QHash<QUuid, QPointer<ProcessRunner>> m_processes;
     QSet<QUuid> m_failed;

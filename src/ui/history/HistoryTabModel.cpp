@@ -32,6 +32,7 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
     , m_locate(new HistoryLocate(list, library, this))
 {
     m_list->setParent(this);
+    m_proxies->setLibraryFolder([this] { return m_library.folder(); });
     AppBus &bus = AppBus::shared();
     connect(&bus, &AppBus::metadataTaggingComplete, this, [this] {
         reloadEntries();
