@@ -1,8 +1,11 @@
 #include "MediaToolTest.h"
 
 #include "base/DiagnosticsManager.h"
+#include "history/CleanCopy.h"
+#include "history/CleanExport.h"
 #include "history/ProxyQueueManager.h"
 #include "tools/ProcessRunner.h"
+#include "widgets/FileDialogs.h"
 
 #include <QJsonArray>
 
@@ -154,6 +157,67 @@ TEST_F(ProxyGeneratorE2ETest, AFailingRunKeepsTheEarlierProxy)
     EXPECT_EQ(QDir(library + QStringLiteral("/_proxies")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"Clip_proxy_draft.mp3"});
     EXPECT_TRUE(proxyMessages(operation->id()).contains("proxy ffmpeg exited nonzero"));
+}
+
+} // namespace
+
+namespace {
+
+class CleanCopyE2ETest : public ProxyGeneratorE2ETest
+{
+protected:
+    // The media processor's dump of the file's metadata.
+    QString metadataDump(const QString &path)
+    {
+        QProcess process;
+        process.start(ffmpeg, {"-nostdin", "-loglevel", "error", "-i", path, "-f", "ffmetadata", "-"});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+};
+
+TEST_F(CleanCopyE2ETest, TheCopyHoldsNoProvenanceAndAFailedCopyKeepsTheOldFile)
+{
+    const QString clip = taggedClip(QStringLiteral("Clip.mp4"));
+    ASSERT_TRUE(metadataDump(clip).contains("crvt-src:"));
+    const QString song = generate(QDir(library).filePath("Song.mp3"),
+                                  lavfi("sine=frequency=440:duration=2")
+                                      + QStringList{"-metadata", "comment=crvt-src:https://example.org/song"});
+
+    for (const QString &source : {clip, song}) {
+        const QString copy = homePath(QStringLiteral("out/") + CleanCopy::proposedName(source));
+        QDir().mkpath(homePath("out"));
+        ASSERT_TRUE(await(CleanCopy::write(source, copy))) << source.toStdString();
+        EXPECT_FALSE(metadataDump(copy).contains("crvt-src:")) << source.toStdString();
+        EXPECT_EQ(probe(copy)["streams"].toArray().size(), probe(source)["streams"].toArray().size());
+    }
+
+    // A container that the media processor cannot pick from the name: the file stays as it was.
+    const QString kept = writeFile(QStringLiteral("out/keep.notacontainer"), "the user's file");
+    EXPECT_FALSE(await(CleanCopy::write(clip, kept)));
+    EXPECT_EQ(readFile(kept), QByteArray("the user's file"));
+    EXPECT_EQ(QDir(homePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CleanCopyE2ETest, TheSaveDialogChoosesWhereTheCopyGoes)
+{
+    const QString clip = taggedClip(QStringLiteral("Clip.mp4"));
+    const QString copy = homePath(QStringLiteral("out/Clip_clean.mp4"));
+    QDir().mkpath(homePath("out"));
+
+    FileDialogs::setNextAnswerForTesting(std::nullopt); // cancelled: nothing is made
+    HistoryCleanExport::cleanExportFile(clip, nullptr);
+    QTest::qWait(200);
+    EXPECT_TRUE(QDir(homePath("out")).isEmpty());
+
+    FileDialogs::setNextAnswerForTesting(copy);
+    HistoryCleanExport::cleanExportFile(clip, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&copy] { return QFileInfo::exists(copy); }, 60000));
+    EXPECT_FALSE(metadataDump(copy).contains("crvt-src:"));
 }
 
 } // namespace

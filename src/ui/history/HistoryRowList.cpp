@@ -1,5 +1,6 @@
 #include "HistoryRowList.h"
 
+#include "CleanExport.h"
 #include "FilmIconDrag.h"
 #include "HistoryListModel.h"
 #include "HistoryLocate.h"
@@ -368,6 +369,13 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
         if (where.isValid())
             model->openSourceURL(where.row());
     });
+    if (Defaults::shared().showCleanExportInMenu()) {
+        menu->addSeparator();
+        menu->addAction(icon("document-export"), QStringLiteral("Export Clean Copy\u2026"), this, [this, model, id] {
+            if (const std::optional<QString> file = model->fileFor(id))
+                HistoryCleanExport::cleanExportFile(*file, window());
+        });
+    }
     return menu;
 }
 
@@ -380,6 +388,10 @@ QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget
     HistoryProxies *proxies = m_proxies;
     menu->addAction(QIcon::fromTheme(QStringLiteral("folder")), QStringLiteral("Show in Folder"), this,
                     [this, proxyFile] { revealFile(proxyFile); });
+    if (Defaults::shared().showCleanExportInMenu()) {
+        menu->addAction(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Export Clean Copy\u2026"),
+                        this, [this, proxyFile] { HistoryCleanExport::cleanExportFile(proxyFile, window()); });
+    }
     QAction *remove = menu->addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete Proxy"),
                                       this, [proxies, id, proxyFile, shown] {
                                           proxies->deleteProxyKind(id, proxyFile, shown);

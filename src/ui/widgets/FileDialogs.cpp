@@ -85,4 +85,15 @@ void chooseFolder(QWidget *parent, const QString &message, const QString &accept
     openDialog(dialog, std::move(onChosen));
 }
 
+void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    auto *dialog = new QFileDialog(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(proposedName);
+    openDialog(dialog, std::move(onChosen));
+}
+
 } // namespace FileDialogs

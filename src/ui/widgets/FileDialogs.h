@@ -25,6 +25,10 @@ void chooseFileIn(QWidget *parent, const QString &title, const QString &director
 void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
                   std::function<void(const QString &path)> onChosen);
 
+// Where to save a new file: the dialog opens on `proposedName`, lets the user make folders and
+// restricts no extension; it asks before an existing file is replaced.
+void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> onChosen);
+
 // The next dialog asked for is answered at once: a path chooses it, none cancels.
 void setNextAnswerForTesting(std::optional<QString> answer);
 
