@@ -81,7 +81,6 @@ private:
     void markFailed(const QUuid &id, int forMs);
 
     Generator m_generate; // empty: the real generator
-    std::function<QString()> m_libraryFolder;
     QHash<QUuid, double> m_progress;
     QHash<QUuid, QPointer<ProcessRunner>> m_processes;
     QSet<QUuid> m_failed;
@@ -89,4 +88,5 @@ private:
     QHash<QUuid, QStringList> m_files;
     int m_failedMs = failedShowsMs;
     int m_noSourceMs = noSourceShowsMs;
+    std::function<QString()> m_libraryFolder;
 };
