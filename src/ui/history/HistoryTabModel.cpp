@@ -266,16 +266,19 @@ std::optional<QString> HistoryTabModel::orphanFile(const QString &key) const
 
 void HistoryTabModel::refreshProxyFileURLs()
 {
-    const QList<HistoryEntry> entries = m_list->entries();
     const QString library = m_library.folder();
+    // Each entry's file as a proxy job finds it (the located or found file first), so that the
+    // proxies of a renamed or located file are found under its own name.
+    QList<std::pair<QUuid, QString>> files;
+    for (const HistoryEntry &entry : m_list->entries())
+        files.append({entry.id, m_list->fileFor(entry.id).value_or(QDir(library).filePath(entry.filename))});
     QPointer<HistoryTabModel> self(this);
-    QtConcurrent::run([entries, library] {
+    QtConcurrent::run([files, library] {
         QHash<QUuid, QStringList> found;
-        for (const HistoryEntry &entry : entries) {
-            const QStringList proxies =
-                ProxyQueueManager::findExistingProxies(QDir(library).filePath(entry.filename), library);
+        for (const auto &[id, file] : files) {
+            const QStringList proxies = ProxyQueueManager::findExistingProxies(file, library);
             if (!proxies.isEmpty())
-                found.insert(entry.id, proxies);
+                found.insert(id, proxies);
         }
         return found;
     }).then(this, [self](const QHash<QUuid, QStringList> &found) {

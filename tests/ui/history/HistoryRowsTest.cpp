@@ -358,4 +358,28 @@ TEST_F(HistoryRowsTest, LocatingKeepsAndRevealsOneHitAndReportsNone)
     EXPECT_EQ(revealed.size(), 1);
 }
 
+TEST_F(HistoryRowsTest, RefreshFindsTheProxiesOfALocatedFileAndDropsThoseGone)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Alpha.mov,,\n"
+             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,idb,Beta.mov,,\n");
+    const HistoryEntry alpha = entryNamed(QStringLiteral("Alpha.mov"));
+    const HistoryEntry beta = entryNamed(QStringLiteral("Beta.mov"));
+    // Alpha was found elsewhere under another name; its proxy carries that name.
+    list().setResolvedFile(alpha.id, homePath(QStringLiteral("media/Alpha renamed.mov")));
+    const QString alphaProxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/Alpha renamed_proxy_draft.mp4"), "v");
+    const QString betaProxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/Beta_proxy_high.mp3"), "a");
+    QSignalSpy refreshed(&tab(), &HistoryTabModel::proxyFilesChanged);
+
+    tab().refreshProxyFileURLs();
+    waitFor([&refreshed] { return refreshed.count() == 1; });
+    EXPECT_EQ(tab().proxies()->fileURLs(alpha.id), QStringList{alphaProxy});
+    EXPECT_EQ(tab().proxies()->fileURLs(beta.id), QStringList{betaProxy});
+
+    QFile::remove(betaProxy);
+    tab().refreshProxyFileURLs();
+    waitFor([&refreshed] { return refreshed.count() == 2; });
+    EXPECT_EQ(tab().proxies()->fileURLs(alpha.id), QStringList{alphaProxy});
+    EXPECT_TRUE(tab().proxies()->fileURLs(beta.id).isEmpty());
+}
+
 } // namespace
