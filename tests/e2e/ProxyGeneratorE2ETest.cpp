@@ -3,6 +3,7 @@
 #include "base/DiagnosticsManager.h"
 #include "history/CleanCopy.h"
 #include "history/CleanExport.h"
+#include "history/HistoryProxies.h"
 #include "history/ProxyQueueManager.h"
 #include "tools/ProcessRunner.h"
 #include "widgets/FileDialogs.h"
@@ -218,6 +219,31 @@ TEST_F(CleanCopyE2ETest, TheSaveDialogChoosesWhereTheCopyGoes)
     HistoryCleanExport::cleanExportFile(clip, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&copy] { return QFileInfo::exists(copy); }, 60000));
     EXPECT_FALSE(metadataDump(copy).contains("crvt-src:"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProxyGeneratorE2ETest, ARowJobRunsTheRealGeneratorIntoTheLibrary)
+{
+    const QString clip = taggedClip(QStringLiteral("Row.mov"));
+    HistoryProxies proxies;
+    proxies.setLibraryFolder([this] { return library; });
+    const QUuid id = QUuid::createUuid();
+    QList<double> seen;
+    QObject::connect(&proxies, &HistoryProxies::changed, &proxies, [&proxies, &seen, id] {
+        if (const std::optional<double> progress = proxies.progress(id))
+            seen << *progress;
+    });
+    proxies.generateProxy(id, clip, QStringLiteral("draft"), Format::VideoLow);
+    EXPECT_TRUE(proxies.progress(id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return proxies.successFile(id) || proxies.failed(id); }, 60000));
+    const QString made = QDir(library).filePath(QStringLiteral("_proxies/Row_proxy_draft.mp4"));
+    EXPECT_EQ(proxies.successFile(id), made);
+    EXPECT_EQ(proxies.badges(id), QStringList{made});
+    EXPECT_FALSE(proxies.hasProcess(id));
+    EXPECT_GT(seen.size(), 1);
 }
 
 } // namespace
