@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "base/Defaults.h"
+#include "history/HistoryAndReportsView.h"
 #include "history/HistoryWindowController.h"
 #include "main/ContentView.h"
 #include "main/FakeQueue.h"
@@ -21,6 +22,13 @@
 #include <QUrl>
 
 namespace {
+
+// The source report tab of the history and reports window, when that tab shows.
+ProjectAnalysisScreen *reportScreen()
+{
+    auto *shell = qobject_cast<HistoryAndReportsView *>(HistoryWindowController::shared().window());
+    return shell ? qobject_cast<ProjectAnalysisScreen *>(shell->currentTabView()) : nullptr;
+}
 
 class SourceReportDropTest : public TempHomeTest
 {
@@ -68,7 +76,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
 
     ProjectAnalysisScreen *screen = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        screen = qobject_cast<ProjectAnalysisScreen *>(HistoryWindowController::shared().window());
+        screen = reportScreen();
         return screen && screen->isVisible();
     }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultText().isEmpty(); }, 5000));

@@ -1,6 +1,7 @@
 #include "base/Defaults.h"
 #include "debug/DebugWindowController.h"
 #include "help/HelpWindowController.h"
+#include "history/HistoryAndReportsView.h"
 #include "history/HistoryWindowController.h"
 #include "report/ProjectAnalysisScreen.h"
 #include "settings/SettingsWindowController.h"
@@ -129,7 +130,9 @@ TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
     ASSERT_NE(report, nullptr);
     history.showWindow(HistoryTab::History);
     EXPECT_EQ(history.window(), report);
-    EXPECT_NE(qobject_cast<ProjectAnalysisScreen *>(report), nullptr);
+    auto *shell = qobject_cast<HistoryAndReportsView *>(report);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_NE(qobject_cast<ProjectAnalysisScreen *>(shell->currentTabView()), nullptr);
 
     history.showWindow(HistoryTab::SourceReport, QStringLiteral("/projects/other.fcpxml"), true);
     QWidget *other = history.window();

@@ -1,6 +1,7 @@
 #include "HistoryBottomBar.h"
 
 #include "HistoryListModel.h"
+#include "ProxyMenu.h"
 #include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,11 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
                         &HistoryBottomBar::batchLabelRequested);
         menu->addAction(QStringLiteral("export selected credits (%1)...").arg(n), this,
                         &HistoryBottomBar::creditsRequested);
+        menu->addSeparator();
+        ProxyMenu::addFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)),
+                                  [this](const QString &tier, ProxyQueueManager::Format format) {
+                                      Q_EMIT proxiesRequested(tier, format);
+                                  });
         menu->addSeparator();
         menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
                         &HistoryBottomBar::redownloadRequested);

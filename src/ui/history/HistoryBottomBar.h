@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/ProxyQueueManager.h"
+
 #include <QWidget>
 
 class HistoryListModel;
@@ -8,7 +10,7 @@ class QPushButton;
 class QToolButton;
 
 // The history tab's bottom bar: the number of logged downloads, or, while entries are checked,
-// the actions menu (label, credits, re-download), the selection summary and "clear". It only
+// the actions menu (label, credits, proxies, re-download), the selection summary and "clear". It only
 // asks; the tab presents the sheets. GUI thread, owned by the history tab.
 class HistoryBottomBar : public QWidget
 {
@@ -24,6 +26,7 @@ Q_SIGNALS:
     void batchLabelRequested();
     void creditsRequested();
     void redownloadRequested();
+    void proxiesRequested(const QString &tier, ProxyQueueManager::Format format);
 
 private:
     void refresh();

@@ -3,8 +3,10 @@
 #include "HistoryRowRules.h"
 #include "base/DesktopNotices.h"
 #include "base/DiagnosticsManager.h"
+#include "base/DiagnosticsScrubber.h"
 #include "tools/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -25,19 +27,25 @@ void HistoryProxies::setFailedDelaysForTesting(int failedMs, int noSourceMs)
 // --- Jobs ----------------------------------------------------------------------------------------
 
 void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString> &sourceFile, const QString &tier,
-                                   ProxyQueueManager::Format format)
+                                   ProxyQueueManager::Format format, const QString &sourceURL, const QString &filename)
 {
     auto &diagnostics = DiagnosticsManager::shared();
+    const QMap<QString, QString> scrubbed{
+        {QStringLiteral("format"), ProxyQueueManager::formatText(format)},
+        {QStringLiteral("tier"), tier},
+        {QStringLiteral("source_ext"),
+         sourceFile ? DiagnosticsScrubber::fileType(*sourceFile) : QStringLiteral("(unknown)")}};
+    QMap<QString, QString> extra{{QStringLiteral("source_url"), sourceURL}, {QStringLiteral("filename"), filename}};
+    if (sourceFile)
+        extra.insert(QStringLiteral("source_file"), *sourceFile);
+    const auto operation =
+        diagnostics.beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("generate proxy"), scrubbed, extra);
     if (!sourceFile) {
-        diagnostics.beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("proxy generation"))
-            ->fail(QStringLiteral("source file could not be resolved"));
+        operation->fail(QStringLiteral("source file could not be resolved"));
         DesktopNotices::current().playSound(QStringLiteral("Basso"));
         markFailed(id, m_noSourceMs);
         return;
     }
-    const auto operation = diagnostics.beginOperation(
-        DiagnosticsCategory::Proxy, QStringLiteral("proxy generation"),
-        {{QStringLiteral("tier"), tier}, {QStringLiteral("format"), ProxyQueueManager::formatText(format)}});
     m_progress.insert(id, 0.0);
     m_failed.remove(id);
     Q_EMIT changed(id);
@@ -64,22 +72,29 @@ void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString>
         m_generate ? m_generate(*sourceFile, tier, format, onProgress, onProcess)
                    : ProxyQueueManager::generate(*sourceFile, m_libraryFolder ? m_libraryFolder() : QString(), tier,
                                                  format, operation, onProgress, onProcess);
-    job.then(this,
+    // Continued on the application rather than on this object: a test's generator may finish
+    // its future on another thread while the tab goes away.
+    job.then(QCoreApplication::instance(),
               [self, id, operation](const std::optional<QString> &output) {
                   if (!self)
                       return;
                   const bool cancelled = !self->m_processes.contains(id) && !self->m_progress.contains(id);
                   if (cancelled) {
-                      operation->succeed(QStringLiteral("proxy generation cancelled"));
+                      // Neither failed nor succeeded: the user stopped it.
+                      DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, operation->category(),
+                                                       QStringLiteral("proxy generation cancelled"), {}, {},
+                                                       operation->id());
                       return;
                   }
                   if (output)
-                      operation->succeed(QStringLiteral("proxy generation complete"));
+                      operation->succeed(QStringLiteral("proxy generation complete"),
+                                         {{QStringLiteral("proxy_ext"), DiagnosticsScrubber::fileType(*output)}},
+                                         {{QStringLiteral("proxy_file"), *output}});
                   else
                       operation->fail(QStringLiteral("proxy generation failed"));
                   self->finish(id, output);
               })
-        .onFailed(this, [self, id, operation] {
+        .onFailed(QCoreApplication::instance(), [self, id, operation] {
             if (self && (self->m_processes.contains(id) || self->m_progress.contains(id))) {
                 operation->fail(QStringLiteral("proxy generation failed"));
                 self->finish(id, std::nullopt);

@@ -40,9 +40,11 @@ public:
     ~HistoryProxies() override;
 
     // --- Jobs ----------------------------------------------------------------------------------
-    // sourceFile: the entry's file, or nothing when it could not be found.
+    // sourceFile: the entry's file, or nothing when it could not be found. The entry's address
+    // and file name go into the job's diagnostics only.
     void generateProxy(const QUuid &id, const std::optional<QString> &sourceFile, const QString &tier,
-                       ProxyQueueManager::Format format);
+                       ProxyQueueManager::Format format, const QString &sourceURL = QString(),
+                       const QString &filename = QString());
     // Stops the entry's job: the child is asked to stop, the running line goes at once, and the
     // run's end then counts as cancelled.
     void cancelProxy(const QUuid &id);

@@ -4,6 +4,7 @@
 #include "HistoryProxies.h"
 #include "HistoryRowEditing.h"
 #include "HistoryRowRules.h"
+#include "ProxyBadgePaint.h"
 #include "widgets/MainStyle.h"
 
 #include <QAbstractItemView>
@@ -80,6 +81,11 @@ void HistoryRowDelegate::setRowState(HistoryProxies *proxies, HistoryRowEditing 
 {
     m_proxies = proxies;
     m_editing = editing;
+}
+
+void HistoryRowDelegate::setMotion(ProxyRowMotion *motion)
+{
+    m_motion = motion;
 }
 
 int HistoryRowDelegate::baseHeight()
@@ -204,6 +210,15 @@ bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
 {
     if (event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const Badges badges = badgesFor(index);
+    if (!badges.tourAudio) {
+        for (const QRect &badge : geometry(option.rect, index).badges) {
+            if (badge.contains(event->pos())) {
+                QToolTip::showText(event->globalPos(), badgeTip(), view->viewport(), badge);
+                return true;
+            }
+        }
+    }
     const QString tip = tipAt(event->pos(), option.rect, index);
     if (tip.isEmpty())
         QToolTip::hideText();
@@ -231,10 +246,10 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (m_proxies)
         progress = m_proxies->progress(id);
     if (progress) {
-        // A running job fills the row from the left as it goes.
-        painter->fillRect(row, withAlpha(palette.color(QPalette::Highlight), 0.05f));
-        painter->fillRect(QRect(row.left(), row.top(), int(row.width() * qBound(0.0, *progress, 1.0)), row.height()),
-                          withAlpha(palette.color(QPalette::Highlight), 0.14f));
+        // A running job fills the row from the left as it goes; a shimmer sweeps until it reports.
+        const double shown = m_motion ? m_motion->shownProgress(id, *progress) : *progress;
+        ProxyBadgePaint::paintProgress(painter, row, palette.color(QPalette::Highlight), shown,
+                                       m_motion ? m_motion->shimmerPhase() : 0.0);
     } else if (m_proxies && m_proxies->successFile(id)) {
         painter->fillRect(row, withAlpha(proxyGreen, 0.1f));
     } else if (m_proxies && m_proxies->failed(id)) {
@@ -340,15 +355,14 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     for (qsizetype n = 0; n < where.badges.size(); ++n) {
         const QRect badge = where.badges.at(n);
         const bool audio = badges.tourAudio ? *badges.tourAudio : HistoryRowRules::isAudioProxy(badges.files.at(n));
+        QColor colour = MainStyle::color(nullptr, MainStyle::Tone::Secondary);
+        colour.setAlphaF(0.45f);
         if (badges.tourAudio) {
-            painter->save();
-            painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(withAlpha(palette.color(QPalette::Highlight), 0.3f));
-            painter->drawEllipse(badge.adjusted(-2, -2, 2, 2));
-            painter->restore();
+            const qreal glow = m_motion ? m_motion->glow() : 1.0;
+            ProxyBadgePaint::paintTourBadge(painter, badge, audio, glow);
+            colour = audio ? ProxyBadgePaint::audioColour() : ProxyBadgePaint::videoColour();
+            colour.setAlphaF(float(0.5 + 0.5 * glow));
         }
-        const QColor colour = badges.tourAudio ? palette.color(QPalette::Highlight) : proxyGreen;
         if (audio)
             paintWaveSymbol(painter, badge, colour);
         else

@@ -9,6 +9,7 @@
 
 class HistoryProxies;
 class HistoryRowEditing;
+class ProxyRowMotion;
 
 // Paints one history row from the list model's roles and the rows' state: checkbox, date,
 // username, title, platform and label on the first line, the original-source line under it, the
@@ -68,6 +69,9 @@ public:
     void setOnboardingStep(qint64 step) { m_onboardingStep = step; }
     void setOnboardingMainStep(qint64 step) { m_onboardingMainStep = step; }
     void setRowState(HistoryProxies *proxies, HistoryRowEditing *editing);
+    // The clock of the shimmer, the bars' glide and the tour badges' pulse; none draws them still.
+    void setMotion(ProxyRowMotion *motion);
+    static QString badgeTip() { return QStringLiteral("has proxy"); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -81,4 +85,5 @@ private:
     qint64 m_onboardingMainStep = 0;
     QPointer<HistoryProxies> m_proxies;
     QPointer<HistoryRowEditing> m_editing;
+    QPointer<ProxyRowMotion> m_motion;
 };

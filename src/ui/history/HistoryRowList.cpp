@@ -9,6 +9,8 @@
 #include "HistoryRowEditing.h"
 #include "HistoryRowRules.h"
 #include "HistoryTabModel.h"
+#include "ProxyBadgePaint.h"
+#include "ProxyMenu.h"
 #include "RowPopovers.h"
 #include "base/Defaults.h"
 #include "widgets/RevealFile.h"
@@ -29,6 +31,7 @@ HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
     , m_proxies(tab->proxies())
     , m_editing(tab->editing())
     , m_delegate(new HistoryRowDelegate(this))
+    , m_motion(new ProxyRowMotion(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
@@ -40,16 +43,60 @@ HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    m_delegate->setOnboardingStep(Defaults::shared().onboardingStep());
-    m_delegate->setOnboardingMainStep(Defaults::shared().onboardingMainStep());
+    m_delegate->setMotion(m_motion);
+    connect(m_motion, &ProxyRowMotion::tick, viewport(), qOverload<>(&QWidget::update));
+    followTour();
+    // The tour's page may change in another window (or in this window's banner) while the rows show.
+    connect(&Defaults::shared(), &Defaults::changed, this, [this](Defaults::Key key) {
+        if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep)
+            followTour();
+    });
     m_tab->locate()->setWindow(this);
     connect(m_proxies, &HistoryProxies::changed, this, &HistoryRowList::proxyRowChanged);
     connect(m_editing, &HistoryRowEditing::changed, viewport(), qOverload<>(&QWidget::update));
 }
 
+void HistoryRowList::followTour()
+{
+    const Defaults &defaults = Defaults::shared();
+    m_delegate->setOnboardingStep(defaults.onboardingStep());
+    m_delegate->setOnboardingMainStep(defaults.onboardingMainStep());
+    updateMotion();
+    viewport()->update();
+}
+
+void HistoryRowList::updateMotion()
+{
+    // Only the tour's proxy page glows, and only a running job moves.
+    bool moving = HistoryRowRules::tourBadge(Defaults::shared().onboardingStep(),
+                                             Defaults::shared().onboardingMainStep(), false, 0)
+                      .has_value();
+    for (int row = 0; row < m_model->rowCount() && !moving; ++row)
+        moving = m_proxies->progress(m_model->entryAt(row).id).has_value();
+    m_motion->setRunning(moving);
+}
+
+std::optional<QString> HistoryRowList::badgeFileAt(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return std::nullopt;
+    const HistoryRowDelegate::Badges badges = m_delegate->badgesFor(index);
+    if (badges.tourAudio)
+        return std::nullopt;
+    const QList<QRect> where = m_delegate->geometry(visualRect(index), index).badges;
+    for (qsizetype n = 0; n < where.size() && n < badges.files.size(); ++n) {
+        if (where.at(n).contains(pos))
+            return badges.files.at(n);
+    }
+    return std::nullopt;
+}
+
 void HistoryRowList::proxyRowChanged(const QUuid &id)
 {
-    Q_UNUSED(id);
+    if (!m_proxies->progress(id))
+        m_motion->forget(id);
+    updateMotion();
     // A status line changes a row's height: rows may differ only while one shows.
     bool anyLine = false;
     for (int row = 0; row < m_model->rowCount() && !anyLine; ++row) {
@@ -85,8 +132,15 @@ void HistoryRowList::mouseMoveEvent(QMouseEvent *event)
         trackHover(event->position().toPoint());
         return;
     }
-    if (m_pressRow < 0 || !m_pressOnIcon
-        || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+    if (m_pressRow < 0 || (event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    // A badge offers its proxy file, to drop into an editing program or a folder.
+    if (const auto proxy = badgeFileAt(m_pressPos); proxy && !m_pressOnIcon) {
+        m_pressRow = -1;
+        FilmIconDragView::dragFile(this, *proxy);
+        return;
+    }
+    if (!m_pressOnIcon)
         return;
     const QString file = m_model->index(m_pressRow).data(HistoryListModel::FilePathRole).toString();
     m_pressRow = -1;
@@ -338,24 +392,9 @@ QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
                         [proxies, id] { proxies->cancelProxy(id); });
     } else {
         QMenu *proxy = menu->addMenu(icon("video-x-generic"), QStringLiteral("Generate Proxy"));
-        const auto generate = [proxies, model, id](const QString &tier, Format format) {
-            return [proxies, model, id, tier, format] { proxies->generateProxy(id, model->fileFor(id), tier, format); };
-        };
-        const Defaults &defaults = Defaults::shared();
-        const std::tuple<const char *, const char *, Format> presets[] = {{"draft — ", "draft", Format::VideoLow},
-                                                                          {"standard — ", "standard", Format::VideoDefault},
-                                                                          {"high — ", "high", Format::VideoHigh}};
-        for (int n = 0; n < 3; ++n) {
-            const auto &[text, tier, fallback] = presets[n];
-            const Format format = HistoryRowRules::presetFormat(defaults.proxyPreset(n + 1), fallback);
-            proxy->addAction(QString::fromUtf8(text) + ProxyQueueManager::formatText(format), this,
-                             generate(QLatin1String(tier), format));
-        }
-        proxy->addSeparator();
-        proxy->addAction(QStringLiteral("audio — FLAC (lossless)"), this,
-                         generate(QStringLiteral("high"), Format::AudioHigh));
-        proxy->addAction(QStringLiteral("audio — MP3 320k"), this,
-                         generate(QStringLiteral("standard"), Format::AudioStandard));
+        ProxyMenu::addFormatItems(proxy, [proxies, model, entry](const QString &tier, Format format) {
+            proxies->generateProxy(entry.id, model->fileFor(entry.id), tier, format, entry.url, entry.filename);
+        });
     }
     menu->addSeparator();
     if (HistoryRowRules::offersMusicTags(entry.filename)) {

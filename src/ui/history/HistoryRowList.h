@@ -17,6 +17,7 @@ class HistoryProxies;
 class HistoryRowDelegate;
 class HistoryRowEditing;
 class HistoryTabModel;
+class ProxyRowMotion;
 class QMenu;
 class ThumbnailCache;
 
@@ -38,6 +39,9 @@ public:
     QMenu *buildMenu(int row, QWidget *parent);
     // A proxy badge's menu; the caller owns it.
     QMenu *buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent);
+    // The proxy file of the badge under the point, if one is there (the tour's badge has none).
+    std::optional<QString> badgeFileAt(const QPoint &pos) const;
+    ProxyRowMotion *motion() const { return m_motion; }
 
     // The popovers open now, if any.
     LabelEditPopover *labelPopover() const { return m_labelPopover; }
@@ -69,6 +73,8 @@ private:
     bool clickControl(const QModelIndex &index, const QPoint &pos);
     void trackHover(const QPoint &pos);
     void proxyRowChanged(const QUuid &id);
+    void followTour();
+    void updateMotion();
     void showThumbnail(const QUuid &id);
     void revealFile(const QString &path);
 
@@ -77,6 +83,7 @@ private:
     HistoryProxies *m_proxies;
     HistoryRowEditing *m_editing;
     HistoryRowDelegate *m_delegate;
+    ProxyRowMotion *m_motion;
     ThumbnailCache *m_thumbnails = nullptr;
     QPoint m_pressPos;
     int m_pressRow = -1;

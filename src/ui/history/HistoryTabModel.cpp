@@ -16,6 +16,7 @@
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMimeData>
 #include <QPointer>
@@ -281,11 +282,21 @@ void HistoryTabModel::refreshProxyFileURLs()
                 found.insert(id, proxies);
         }
         return found;
-    }).then(this, [self](const QHash<QUuid, QStringList> &found) {
+    }).then(QCoreApplication::instance(), [self](const QHash<QUuid, QStringList> &found) {
+        // Continued on the application, not on this tab: the tab may go while the scan runs.
         if (!self)
             return;
         self->m_proxyFiles = found;
         self->m_proxies->setFileURLs(found);
         Q_EMIT self->proxyFilesChanged();
     });
+}
+
+void HistoryTabModel::batchGenerateProxy(const QString &tier, ProxyQueueManager::Format format)
+{
+    for (const HistoryEntry &entry : m_list->checkedEntries()) {
+        if (m_proxies->progress(entry.id) || m_proxies->hasProcess(entry.id))
+            continue;
+        m_proxies->generateProxy(entry.id, m_list->fileFor(entry.id), tier, format, entry.url, entry.filename);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "adoption/ExternalFileItem.h"
 #include "history/HistoryFilter.h"
+#include "history/ProxyQueueManager.h"
 #include "history/RedownloadPlan.h"
 #include "records/FailedDownload.h"
 #include "records/HistoryEntry.h"
@@ -104,6 +105,9 @@ public:
 
     // --- Proxies -------------------------------------------------------------------------------------
     void refreshProxyFileURLs();
+    // A job for every checked entry, in the list's order, but none for an entry whose job still
+    // runs: two children must never write one proxy file.
+    void batchGenerateProxy(const QString &tier, ProxyQueueManager::Format format);
     const QHash<QUuid, QStringList> &proxyFileURLs() const { return m_proxyFiles; }
 
 Q_SIGNALS:

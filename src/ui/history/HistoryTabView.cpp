@@ -111,6 +111,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     });
     connect(m_tab, &HistoryTabModel::helpRequested, this, [](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); });
     connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabModel::prepareRedownload);
+    connect(m_bottom, &HistoryBottomBar::proxiesRequested, m_tab, &HistoryTabModel::batchGenerateProxy);
     connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {
         auto *sheet = new AttributionExportView(m_model->checkedEntries(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,15 +1,9 @@
 #include "HistoryWindowController.h"
 
-#include "HistoryListModel.h"
-#include "HistoryTabModel.h"
-#include "HistoryTabView.h"
-#include "media/LibraryWatcher.h"
+#include "HistoryAndReportsModel.h"
+#include "HistoryAndReportsView.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisScreen.h"
-#include "support/DemoProject.h"
 
 
 namespace {
@@ -17,19 +11,6 @@ namespace {
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-QWidget *buildHistoryView(HistoryTab tab, const QString &timelinePath, bool fromDemo)
-{
-    if (tab == HistoryTab::SourceReport)
-        return new ProjectAnalysisScreen(new ProjectAnalysisModel(fromDemo, Defaults::shared()), timelinePath);
-    // The guided tour's first steps show the demo project's rows, as the demo itself does.
-    const qint64 step = Defaults::shared().onboardingStep();
-    std::optional<QList<HistoryEntry>> demo;
-    if (fromDemo || step == 1 || step == 2)
-        demo = DemoProject::historyEntries();
-    return new HistoryTabView(
-        new HistoryTabModel(Library::current(), LibraryWatcher::shared(), new HistoryListModel(Library::current(), demo)));
 }
 
 } // namespace
@@ -64,7 +45,8 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(buildHistoryView(tab, timelinePath, fromDemo), look());
+    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsModel(tab, timelinePath, fromDemo, Defaults::shared())),
+                   look());
 }
 
 void HistoryWindowController::closeWindow()

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/TourBannerFrame.h"
 
 class GuidedTour;
 class QLabel;
-class QPushButton;
 
 // The guided tour's row in the main window's banner stack: the text of the current stop on the
 // accent colour, with "next →", "← prev" and "skip tour". Hidden before the tour starts and
 // after it ends.
-class TourBanner : public QWidget
+class TourBanner : public TourBannerFrame
 {
     Q_OBJECT
 
@@ -17,12 +16,6 @@ public:
     explicit TourBanner(GuidedTour *tour, QWidget *parent = nullptr);
 
     QLabel *textLabel() const { return m_text; }
-    QPushButton *nextButton() const { return m_next; }
-    QPushButton *prevButton() const { return m_prev; }
-    QPushButton *skipButton() const { return m_skip; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
@@ -30,7 +23,4 @@ private:
     GuidedTour *m_tour;
     QLabel *m_text;
     QLabel *m_note;
-    QPushButton *m_next;
-    QPushButton *m_prev;
-    QPushButton *m_skip;
 };

@@ -1,0 +1,155 @@
+#include "HistoryAndReportsView.h"
+
+#include "HistoryAndReportsModel.h"
+#include "HistoryDivider.h"
+#include "HistoryListModel.h"
+#include "HistoryTabModel.h"
+#include "HistoryTabView.h"
+#include "base/Defaults.h"
+#include "media/LibraryWatcher.h"
+#include "records/Library.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisScreen.h"
+#include "widgets/TourBannerFrame.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr HistoryTab tabs[] = {HistoryTab::History, HistoryTab::SourceReport};
+
+} // namespace
+
+HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsModel *model, TabBuilder builder, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_build(std::move(builder))
+    , m_tourBanner(makeBanner())
+    , m_syncBanner(makeBanner())
+    , m_tabs(new QButtonGroup(this))
+    , m_body(new QVBoxLayout)
+{
+    model->setParent(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_tourBanner);
+    column->addWidget(m_syncBanner);
+
+    // The segmented control: one checkable segment per tab, history on the left.
+    auto *control = new QWidget(this);
+    control->setMaximumWidth(280 + 32);
+    auto *segments = new QHBoxLayout(control);
+    segments->setContentsMargins(16, 10, 16, 10);
+    segments->setSpacing(0);
+    for (const HistoryTab tab : tabs) {
+        auto *segment = new QPushButton(historyTabText(tab), control);
+        segment->setCheckable(true);
+        segment->setChecked(tab == model->selectedTab());
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_tabs->addButton(segment, int(tab));
+        segments->addWidget(segment);
+    }
+    m_tabs->setExclusive(true);
+    auto *controlRow = new QHBoxLayout;
+    controlRow->addStretch();
+    controlRow->addWidget(control);
+    controlRow->addStretch();
+    column->addLayout(controlRow);
+    column->addWidget(historyDivider(this));
+    m_body->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_body, 1);
+
+    connect(m_tabs, &QButtonGroup::idClicked, model, [model](int id) { model->setSelectedTab(HistoryTab(id)); });
+    connect(model, &HistoryAndReportsModel::selectedTabChanged, this, [this](HistoryTab tab) {
+        m_tabs->button(int(tab))->setChecked(true);
+        rebuildTab();
+    });
+    connect(model, &HistoryAndReportsModel::demoRowsChanged, this, [this] {
+        if (m_model->selectedTab() == HistoryTab::History)
+            rebuildTab();
+    });
+    connect(model, &HistoryAndReportsModel::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
+
+    connect(m_tourBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::next);
+    connect(m_tourBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::previous);
+    connect(m_tourBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::skipTour);
+    connect(m_syncBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::next);
+    connect(m_syncBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::previous);
+    connect(m_syncBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::skipTour);
+
+    refreshBanners();
+    rebuildTab();
+}
+
+TourBannerFrame *HistoryAndReportsView::makeBanner()
+{
+    auto *banner = new TourBannerFrame(this);
+    banner->addTextLine(12)->setTextInteractionFlags(Qt::NoTextInteraction);
+    banner->addTextLine(12)->setTextInteractionFlags(Qt::NoTextInteraction);
+    banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return banner;
+}
+
+QPushButton *HistoryAndReportsView::tabButton(HistoryTab tab) const
+{
+    return qobject_cast<QPushButton *>(m_tabs->button(int(tab)));
+}
+
+void HistoryAndReportsView::refreshBanners()
+{
+    const HistoryTourBanner banner = m_model->banner();
+    for (TourBannerFrame *frame : {m_tourBanner, m_syncBanner}) {
+        const bool shown = (frame == m_tourBanner && banner.kind == HistoryTourBanner::Kind::Tour)
+                           || (frame == m_syncBanner && banner.kind == HistoryTourBanner::Kind::Sync);
+        frame->setVisible(shown);
+        if (!shown)
+            continue;
+        const HistoryAndReportsModel::BannerLines text = HistoryAndReportsModel::bannerLines(banner);
+        frame->textColumn()->setSpacing(text.spacing);
+        for (int n = 0; n < 2; ++n) {
+            auto *line = qobject_cast<QLabel *>(frame->textColumn()->itemAt(n)->widget());
+            const bool rich = n == 0 && text.richFirstLine;
+            line->setTextFormat(rich ? Qt::RichText : Qt::MarkdownText);
+            line->setText(text.lines.value(n));
+            line->setVisible(n < text.lines.size());
+        }
+        frame->prevButton()->setVisible(banner.showPrev);
+    }
+}
+
+void HistoryAndReportsView::rebuildTab()
+{
+    if (m_current) {
+        // The old tab may be the sender of what switched tabs: it goes once its handler is done.
+        m_body->removeWidget(m_current);
+        m_current->hide();
+        m_current->deleteLater();
+        m_current = nullptr;
+    }
+    const HistoryTab tab = m_model->selectedTab();
+    m_current = m_build(tab, m_model->timelinePath(), m_model->fromDemo(),
+                        tab == HistoryTab::History ? m_model->demoHistoryEntries() : std::nullopt);
+    m_current->setParent(this);
+    m_body->addWidget(m_current);
+    m_current->show();
+}
+
+void HistoryAndReportsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model->appeared();
+}
+
+QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
+                                         const std::optional<QList<HistoryEntry>> &demoEntries)
+{
+    if (tab == HistoryTab::SourceReport)
+        return new ProjectAnalysisScreen(new ProjectAnalysisModel(fromDemo, Defaults::shared()), timelinePath);
+    return new HistoryTabView(new HistoryTabModel(Library::current(), LibraryWatcher::shared(),
+                                                  new HistoryListModel(Library::current(), demoEntries)));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "HistoryTab.h"
+#include "records/HistoryEntry.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class HistoryAndReportsModel;
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class TourBannerFrame;
+
+// The whole history and reports window: the tour banners, the two-tab control and the shown
+// tab's view. Only the tab on show exists; returning to a tab builds it afresh, from the model's
+// timeline, demo mode and demo rows as they are then. Takes ownership of its model. GUI thread;
+// owned by the window.
+class HistoryAndReportsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds a tab's view: the history list (over the demo rows when given) or the source report
+    // (over the timeline, empty for none).
+    using TabBuilder = std::function<QWidget *(HistoryTab tab, const QString &timelinePath, bool fromDemo,
+                                               const std::optional<QList<HistoryEntry>> &demoEntries)>;
+
+    explicit HistoryAndReportsView(HistoryAndReportsModel *model, TabBuilder builder = buildTab,
+                                   QWidget *parent = nullptr);
+
+    // The window's real tabs, over the current library.
+    static QWidget *buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
+                             const std::optional<QList<HistoryEntry>> &demoEntries);
+
+    HistoryAndReportsModel *model() const { return m_model; }
+    TourBannerFrame *tourBanner() const { return m_tourBanner; }
+    TourBannerFrame *syncBanner() const { return m_syncBanner; }
+    QPushButton *tabButton(HistoryTab tab) const;
+    QWidget *currentTabView() const { return m_current; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TourBannerFrame *makeBanner();
+    void refreshBanners();
+    void rebuildTab();
+
+    HistoryAndReportsModel *m_model;
+    TabBuilder m_build;
+    TourBannerFrame *m_tourBanner;
+    TourBannerFrame *m_syncBanner;
+    QButtonGroup *m_tabs;
+    QVBoxLayout *m_body;
+    QWidget *m_current = nullptr;
+};

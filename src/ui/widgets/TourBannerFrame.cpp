@@ -1,0 +1,76 @@
+#include "TourBannerFrame.h"
+
+#include "MainStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void paintWhite(QWidget *w, qreal opacity)
+{
+    QColor colour(Qt::white);
+    colour.setAlphaF(float(opacity));
+    QPalette palette = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, colour);
+    w->setPalette(palette);
+}
+
+QPushButton *bannerButton(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent)
+{
+    QPushButton *button = MainStyle::plainButton(text, pixelSize, MainStyle::Tone::Primary, weight, parent);
+    paintWhite(button, opacity);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+TourBannerFrame::TourBannerFrame(QWidget *parent)
+    : QWidget(parent)
+    , m_texts(new QVBoxLayout)
+    , m_next(bannerButton(QStringLiteral("next →"), 12, QFont::DemiBold, 1.0, this))
+    , m_prev(bannerButton(QStringLiteral("← prev"), 11, QFont::Normal, 0.65, this))
+    , m_skip(bannerButton(QStringLiteral("skip tour"), 11, QFont::Normal, 0.55, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    row->setSpacing(10);
+    m_texts->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_texts, 1);
+    row->addSpacing(8);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(m_next, 0, Qt::AlignRight);
+    auto *lower = new QHBoxLayout;
+    lower->setSpacing(10);
+    lower->addWidget(m_prev);
+    lower->addWidget(m_skip);
+    buttons->addLayout(lower);
+    buttons->addStretch();
+    row->addLayout(buttons);
+    row->setAlignment(buttons, Qt::AlignTop);
+}
+
+QLabel *TourBannerFrame::addTextLine(int pixelSize, qreal opacity)
+{
+    auto *label = new QLabel(this);
+    label->setWordWrap(true);
+    label->setFont(MainStyle::font(pixelSize));
+    paintWhite(label, opacity);
+    m_texts->addWidget(label);
+    return label;
+}
+
+void TourBannerFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor fill = MainStyle::color(this, MainStyle::Tone::Accent);
+    fill.setAlphaF(0.88f);
+    painter.fillRect(rect(), fill);
+}

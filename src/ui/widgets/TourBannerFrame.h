@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The frame every guided-tour banner shares: a column of white text on the accent colour, and at
+// the trailing edge "next →" with "← prev" and "skip tour" below it. The owner fills the text
+// column and connects the buttons; the frame knows nothing of the tour. GUI thread; owned by the
+// banner's parent widget.
+class TourBannerFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TourBannerFrame(QWidget *parent = nullptr);
+
+    // The column the texts go in; its spacing is the owner's.
+    QVBoxLayout *textColumn() const { return m_texts; }
+    // A wrapping white label for the text column, at the pixel size and opacity given.
+    QLabel *addTextLine(int pixelSize, qreal opacity = 1.0);
+
+    QPushButton *nextButton() const { return m_next; }
+    QPushButton *prevButton() const { return m_prev; }
+    QPushButton *skipButton() const { return m_skip; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_texts;
+    QPushButton *m_next;
+    QPushButton *m_prev;
+    QPushButton *m_skip;
+};

@@ -1,0 +1,253 @@
+#include "TempHome.h"
+
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "base/DiagnosticsManager.h"
+#include "history/HistoryAndReportsModel.h"
+#include "history/HistoryAndReportsView.h"
+#include "records/CSVLogger.h"
+#include "support/DemoProject.h"
+#include "widgets/TourBannerFrame.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// What a tab builder was asked for.
+struct BuiltTab
+{
+    HistoryTab tab;
+    QString timeline;
+    bool fromDemo;
+    bool demoRows;
+};
+
+class HistoryAndReportsTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        DiagnosticsManager::shared().clear();
+    }
+
+    void setTour(qint64 step, qint64 mainStep, qint64 reportStep)
+    {
+        Defaults &defaults = Defaults::shared();
+        defaults.setOnboardingStep(step);
+        defaults.setOnboardingMainStep(mainStep);
+        defaults.setOnboardingReportStep(reportStep);
+    }
+
+    // A shell whose tabs are plain labels; every build is recorded.
+    HistoryAndReportsView &open(HistoryTab tab, const QString &timeline = QString(), bool fromDemo = false)
+    {
+        auto *model = new HistoryAndReportsModel(tab, timeline, fromDemo, Defaults::shared());
+        model->setTimelineWriterForTesting([this] { return timelineAnswer; });
+        model->setCloseWindowForTesting([this] { ++closes; });
+        view = std::make_unique<HistoryAndReportsView>(
+            model, [this](HistoryTab tab, const QString &timeline, bool fromDemo,
+                          const std::optional<QList<HistoryEntry>> &demo) {
+                built.push_back({tab, timeline, fromDemo, demo.has_value()});
+                if (demo)
+                    EXPECT_EQ(demo->size(), DemoProject::historyEntries().size());
+                return new QLabel(historyTabText(tab));
+            });
+        view->resize(750, 480);
+        view->show();
+        return *view;
+    }
+
+    HistoryAndReportsModel &model() { return *view->model(); }
+
+    static QStringList lines(TourBannerFrame *banner)
+    {
+        QStringList seen;
+        for (int n = 0; n < banner->textColumn()->count(); ++n) {
+            auto *label = qobject_cast<QLabel *>(banner->textColumn()->itemAt(n)->widget());
+            if (label && !label->isHidden())
+                seen.append(label->text());
+        }
+        return seen;
+    }
+
+    // The window events logged so far: message and tab.
+    static QList<std::pair<QString, QString>> windowEvents()
+    {
+        QList<std::pair<QString, QString>> events;
+        for (const DiagnosticsEventMemory &event : DiagnosticsManager::shared().recentEvents()) {
+            if (event.persisted.message.startsWith(QStringLiteral("history")))
+                events.append({event.persisted.message, event.persisted.details.value(QStringLiteral("tab"))});
+        }
+        return events;
+    }
+
+    std::unique_ptr<HistoryAndReportsView> view;
+    std::vector<BuiltTab> built;
+    std::optional<QUrl> timelineAnswer;
+    int closes = 0;
+};
+
+TEST_F(HistoryAndReportsTest, TheTourStepsChooseTheBannerAndTheDemoRows)
+{
+    using Kind = HistoryTourBanner::Kind;
+    const struct
+    {
+        qint64 step, mainStep, reportStep;
+        Kind kind;
+        int page;
+        bool demoRows;
+    } cases[] = {
+        {1, 0, 0, Kind::None, 0, true}, {1, 1, 0, Kind::None, 0, true}, {1, 2, 0, Kind::None, 0, true},
+        {1, 3, 0, Kind::Tour, 3, true}, {1, 4, 0, Kind::Tour, 4, true}, {1, 5, 0, Kind::Tour, 5, true},
+        {1, 9, 0, Kind::Tour, 5, true}, {2, 5, 7, Kind::Sync, 0, true}, {2, 5, 6, Kind::None, 0, true},
+        {0, 5, 7, Kind::None, 0, false}, {3, 5, 7, Kind::None, 0, false}, {-1, 4, 0, Kind::None, 0, false},
+    };
+    for (const auto &c : cases) {
+        setTour(c.step, c.mainStep, c.reportStep);
+        built.clear();
+        HistoryAndReportsView &shell = open(HistoryTab::History);
+        SCOPED_TRACE(testing::Message() << c.step << "/" << c.mainStep << "/" << c.reportStep);
+        EXPECT_EQ(model().banner().kind, c.kind);
+        EXPECT_EQ(model().banner().page, c.page);
+        EXPECT_EQ(shell.tourBanner()->isVisible(), c.kind == Kind::Tour);
+        EXPECT_EQ(shell.syncBanner()->isVisible(), c.kind == Kind::Sync);
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(built.front().demoRows, c.demoRows);
+        if (c.kind == Kind::Tour)
+            EXPECT_EQ(shell.tourBanner()->prevButton()->isVisible(), c.page > 3);
+    }
+
+    // Page 5's lines, with the proxy kinds in their colours; the demo opening shows demo rows anyway.
+    setTour(1, 7, 0);
+    open(HistoryTab::History);
+    const QStringList page5 = lines(view->tourBanner());
+    ASSERT_EQ(page5.size(), 2);
+    EXPECT_TRUE(page5.at(0).startsWith(QStringLiteral("some entries have extra icons: those are ")));
+    EXPECT_EQ(page5.at(1), QStringLiteral("you can also drag the icon straight into your editing program."));
+    // "← prev" above page 5 lowers the step by one only.
+    view->tourBanner()->prevButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 6);
+    EXPECT_EQ(model().banner().page, 5);
+    setTour(0, 0, 0);
+    built.clear();
+    open(HistoryTab::History, QString(), true);
+    EXPECT_TRUE(built.front().demoRows);
+}
+
+TEST_F(HistoryAndReportsTest, NextOnPageFiveStartsTheReportTourOrStaysWhenTheDemoCannotBeWritten)
+{
+    setTour(1, 5, 4);
+    HistoryAndReportsView &shell = open(HistoryTab::History);
+    // The demo timeline cannot be written: the keys move on, the history tab stays.
+    shell.tourBanner()->nextButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 0);
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 2);
+    EXPECT_EQ(model().selectedTab(), HistoryTab::History);
+    EXPECT_FALSE(shell.tourBanner()->isVisible());
+    EXPECT_FALSE(shell.syncBanner()->isVisible());
+    ASSERT_EQ(built.size(), 1u); // still the demo rows of step 2: nothing rebuilt
+
+    setTour(1, 5, 4);
+    timelineAnswer = QUrl::fromLocalFile(homePath(QStringLiteral("demo.fcpxml")));
+    built.clear();
+    open(HistoryTab::History).tourBanner()->nextButton()->click();
+    EXPECT_EQ(model().selectedTab(), HistoryTab::SourceReport);
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().tab, HistoryTab::SourceReport);
+    EXPECT_EQ(built.back().timeline, homePath(QStringLiteral("demo.fcpxml")));
+    EXPECT_TRUE(built.back().fromDemo);
+    EXPECT_TRUE(view->tabButton(HistoryTab::SourceReport)->isChecked());
+
+    // Pages 3 and 4 step on within the window.
+    setTour(1, 3, 0);
+    open(HistoryTab::History).tourBanner()->nextButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
+    EXPECT_EQ(lines(view->tourBanner()).size(), 1);
+    EXPECT_TRUE(view->tourBanner()->prevButton()->isVisible());
+}
+
+TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
+{
+    // One real row and one demo row in the library's log.
+    const QString demoId = DemoProject::videoIds().first();
+    writeFile(CSVLogger::csvPath(),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
+              "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
+                  + demoId.toUtf8() + ",demo.mp4,,\n");
+    setTour(1, 4, 3);
+    HistoryAndReportsView &shell = open(HistoryTab::History);
+    QSignalSpy completed(&AppBus::shared(), &AppBus::downloadComplete);
+    shell.tourBanner()->skipButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+    EXPECT_TRUE(Defaults::shared().tourSkipHintVisible());
+    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
+    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
+    EXPECT_TRUE(completed.wait(2000));
+    const QByteArray log = readFile(CSVLogger::csvPath());
+    EXPECT_TRUE(log.contains("alpha.mp4"));
+    EXPECT_FALSE(log.contains("demo.mp4"));
+    // The history list is built again over the log.
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_TRUE(built.front().demoRows);
+    EXPECT_FALSE(built.back().demoRows);
+    EXPECT_FALSE(shell.tourBanner()->isVisible());
+}
+
+TEST_F(HistoryAndReportsTest, TheSyncBannerClosesTheWindowOrStepsBackToTheReport)
+{
+    setTour(2, 5, 7);
+    HistoryAndReportsView &shell = open(HistoryTab::History);
+    EXPECT_EQ(lines(shell.syncBanner()).size(), 2);
+    shell.syncBanner()->nextButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 8);
+    EXPECT_EQ(closes, 0); // after a short pause
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 2000);
+
+    setTour(2, 5, 7);
+    open(HistoryTab::History).syncBanner()->prevButton()->click();
+    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 6);
+    EXPECT_EQ(model().selectedTab(), HistoryTab::SourceReport);
+    EXPECT_FALSE(view->syncBanner()->isVisible());
+}
+
+TEST_F(HistoryAndReportsTest, TheWindowEventsAndOnlyTheShownTabExists)
+{
+    setTour(0, 0, 0);
+    HistoryAndReportsView &shell = open(HistoryTab::SourceReport);
+    QPointer<QWidget> report = shell.currentTabView();
+    shell.tabButton(HistoryTab::History)->click();
+    QTest::qWait(0);
+    EXPECT_TRUE(report.isNull() || !report->isVisible());
+    QTRY_VERIFY(report.isNull());
+    // Back on a tab: built afresh.
+    shell.tabButton(HistoryTab::SourceReport)->click();
+    AppBus::shared().postSwitchToHistoryTab();
+    AppBus::shared().postSwitchToHistoryTab(); // already on history: no tab change
+    QTest::qWait(50);
+    ASSERT_EQ(built.size(), 4u);
+    EXPECT_EQ(built.at(3).tab, HistoryTab::History);
+    EXPECT_EQ(model().selectedTab(), HistoryTab::History);
+
+    using Event = std::pair<QString, QString>;
+    const QList<Event> expected{
+        {QStringLiteral("history & reports view appeared"), QStringLiteral("source report")},
+        {QStringLiteral("history/report tab changed"), QStringLiteral("history")},
+        {QStringLiteral("history/report tab changed"), QStringLiteral("source report")},
+        {QStringLiteral("history/report tab switched by notification"), QStringLiteral("history")},
+        {QStringLiteral("history/report tab changed"), QStringLiteral("history")},
+        {QStringLiteral("history/report tab switched by notification"), QStringLiteral("history")},
+    };
+    EXPECT_EQ(windowEvents(), expected);
+}
+
+} // namespace
