@@ -274,6 +274,8 @@ void HistoryTabModel::refreshProxyFileURLs()
     for (const HistoryEntry &entry : m_list->entries())
         files.append({entry.id, m_list->fileFor(entry.id).value_or(QDir(library).filePath(entry.filename))});
     QPointer<HistoryTabModel> self(this);
+    // Scans may overlap and finish in any order: only the latest one's answer is kept.
+    const quint64 scan = ++m_proxyScan;
     QtConcurrent::run([files, library] {
         QHash<QUuid, QStringList> found;
         for (const auto &[id, file] : files) {
@@ -282,9 +284,9 @@ void HistoryTabModel::refreshProxyFileURLs()
                 found.insert(id, proxies);
         }
         return found;
-    }).then(QCoreApplication::instance(), [self](const QHash<QUuid, QStringList> &found) {
+    }).then(QCoreApplication::instance(), [self, scan](const QHash<QUuid, QStringList> &found) {
         // Continued on the application, not on this tab: the tab may go while the scan runs.
-        if (!self)
+        if (!self || scan != self->m_proxyScan)
             return;
         self->m_proxyFiles = found;
         self->m_proxies->setFileURLs(found);

@@ -136,6 +136,7 @@ private:
     QList<FailedDownload> m_failed;
     bool m_showFailed = false;
     QHash<QUuid, QStringList> m_proxyFiles;
+    quint64 m_proxyScan = 0;
     HistoryProxies *m_proxies;
     HistoryRowEditing *m_editing;
     HistoryLocate *m_locate;

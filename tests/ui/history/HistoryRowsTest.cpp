@@ -370,14 +370,15 @@ TEST_F(HistoryRowsTest, RefreshFindsTheProxiesOfALocatedFileAndDropsThoseGone)
     const QString betaProxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/Beta_proxy_high.mp3"), "a");
     QSignalSpy refreshed(&tab(), &HistoryTabModel::proxyFilesChanged);
 
+    // The tab's own scan on loading may still be on its way; only the latest scan's answer counts.
     tab().refreshProxyFileURLs();
-    waitFor([&refreshed] { return refreshed.count() == 1; });
-    EXPECT_EQ(tab().proxies()->fileURLs(alpha.id), QStringList{alphaProxy});
+    waitFor([&] { return tab().proxies()->fileURLs(alpha.id) == QStringList{alphaProxy}; });
     EXPECT_EQ(tab().proxies()->fileURLs(beta.id), QStringList{betaProxy});
 
     QFile::remove(betaProxy);
+    const int before = refreshed.count();
     tab().refreshProxyFileURLs();
-    waitFor([&refreshed] { return refreshed.count() == 2; });
+    waitFor([&] { return refreshed.count() > before; });
     EXPECT_EQ(tab().proxies()->fileURLs(alpha.id), QStringList{alphaProxy});
     EXPECT_TRUE(tab().proxies()->fileURLs(beta.id).isEmpty());
 }
