@@ -76,9 +76,10 @@ void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString>
     // its future on another thread while the tab goes away.
     job.then(QCoreApplication::instance(),
               [self, id, operation](const std::optional<QString> &output) {
-                  if (!self)
-                      return;
-                  const bool cancelled = !self->m_processes.contains(id) && !self->m_progress.contains(id);
+                  // A job whose list has closed still ends its operation and sounds its outcome;
+                  // only its marks have nowhere to show.
+                  const bool cancelled =
+                      self && !self->m_processes.contains(id) && !self->m_progress.contains(id);
                   if (cancelled) {
                       // Neither failed nor succeeded: the user stopped it.
                       DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, operation->category(),
@@ -92,7 +93,10 @@ void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString>
                                          {{QStringLiteral("proxy_file"), *output}});
                   else
                       operation->fail(QStringLiteral("proxy generation failed"));
-                  self->finish(id, output);
+                  if (self)
+                      self->finish(id, output);
+                  else
+                      DesktopNotices::current().playSound(output ? QStringLiteral("Glass") : QStringLiteral("Basso"));
               })
         .onFailed(QCoreApplication::instance(), [self, id, operation] {
             if (self && (self->m_processes.contains(id) || self->m_progress.contains(id))) {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPromise>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,10 @@ protected:
         HistoryProxies *proxies = tab().proxies();
         proxies->setGeneratorForTesting(fake.generator());
         proxies->setFailedDelaysForTesting(200, 100);
+        // The tab's scan on loading replaces the lists when it lands: let a scan settle first.
+        QSignalSpy scanned(&tab(), &HistoryTabModel::proxyFilesChanged);
+        tab().refreshProxyFileURLs();
+        waitFor([&scanned] { return scanned.count() > 0; });
     }
 
     HistoryListModel &list() { return *view().model(); }
@@ -199,6 +204,14 @@ TEST_F(HistoryProxyBatchTest, ASuccessIsListedOnceAndACancelShowsAndSoundsNothin
     EXPECT_FALSE(proxies().failed(alpha.id));
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_EQ(proxies().fileURLs(alpha.id), QStringList{made});
+
+    // A job outlives the list it was started from: its end is still heard.
+    auto gone = std::make_unique<HistoryProxies>();
+    gone->setGeneratorForTesting(fake.generator());
+    gone->generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
+    gone.reset();
+    fake.finish(3, made);
+    waitFor([&] { return sounds == QStringList{QStringLiteral("Glass")}; });
 }
 
 // --- Badges ----------------------------------------------------------------------------------------
