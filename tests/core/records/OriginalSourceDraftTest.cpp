@@ -1,3 +1,4 @@
+#include "DraftTexts.h"
 #include "records/OriginalSourceDraft.h"
 
 #include <QJsonObject>
@@ -9,33 +10,6 @@
 namespace {
 
 const QDateTime Noonish(QDate(2026, 12, 11), QTime(9, 5, 59));
-
-// Every text field of a draft, as a pointer and its name in the stored record.
-const struct
-{
-    QString OriginalSourceDraft::*member;
-    const char *recordKey;
-} DraftTexts[] = {
-    {&OriginalSourceDraft::title, "title"},
-    {&OriginalSourceDraft::year, "year"},
-    {&OriginalSourceDraft::director, "director"},
-    {&OriginalSourceDraft::studio, "studio"},
-    {&OriginalSourceDraft::developer, "developer"},
-    {&OriginalSourceDraft::platform, "platform"},
-    {&OriginalSourceDraft::season, "season"},
-    {&OriginalSourceDraft::episode, "episode"},
-    {&OriginalSourceDraft::episodeTitle, "episodeTitle"},
-    {&OriginalSourceDraft::outlet, "outlet"},
-    {&OriginalSourceDraft::provider, "provider"},
-    {&OriginalSourceDraft::agency, "agency"},
-    {&OriginalSourceDraft::album, "album"},
-    {&OriginalSourceDraft::assetId, "assetId"},
-    {&OriginalSourceDraft::wikidataId, "wikidataId"},
-    {&OriginalSourceDraft::license, "license"},
-    {&OriginalSourceDraft::creator, "creator"},
-    {&OriginalSourceDraft::sourceDescription, "sourceDescription"},
-    {&OriginalSourceDraft::notes, "notes"},
-};
 
 } // namespace
 
