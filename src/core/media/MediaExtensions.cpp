@@ -31,7 +31,8 @@ QString lowerExtension(const QString &fileName)
 {
     const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || dot < slash)
+    // A name whose only dot starts it (".mp4", ".profile") is a hidden file without an extension.
+    if (dot < 0 || dot <= slash + 1)
         return {};
     return fileName.mid(dot + 1).toLower();
 }

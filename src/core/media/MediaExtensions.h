@@ -16,7 +16,8 @@ const QSet<QString> &mediaExtensions();
 // The lower-cased extension of the file name or path (what follows its last dot) is a member.
 bool isMediaFile(const QString &fileName);
 
-// What follows the last "." of the last path component, lower-cased; empty without a dot.
+// What follows the last "." of the last path component, lower-cased; empty without a dot and
+// when that dot is the component's first character.
 QString lowerExtension(const QString &fileName);
 
 } // namespace MediaExtensions

@@ -41,7 +41,8 @@ TEST(MediaExtensionsTest, TheFilterHoldsItsFortyFiveExtensionsButNoAiff)
     } cases[] = {
         {"clip.MOV", true},      {"clip.mp4", true},     {"still.JPG", true},  {"raw.cr3", true},
         {"audio.aiff", false},   {"audio.aif", false},   {"notes.txt", false}, {"noextension", false},
-        {"dir.mp4/file", false}, {"archive.tar.gz", false},
+        {"dir.mp4/file", false}, {"archive.tar.gz", false}, {"photo.JPG", true},   {"clip.final.mp4", true},
+        {".mp4", false},         {"dir/.mp4", false},    {"dir/a.mp4", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MediaExtensions::isMediaFile(QString::fromUtf8(c.name)), c.media) << c.name;
