@@ -191,10 +191,9 @@ const QSet<QString> &junkTokens()
 const QStringList &downloaderSiteWords()
 {
     // The first is a downloader site's whole domain: pieces never hold a dot, so only "the word
-    // holds the piece" can match it. This one adds no more than "net" and its halves to what
-    // "savefrom" drops already.
+    // holds the piece" can match it. A short one, so it drops few real words.
     static const QStringList words = {
-        QStringLiteral("savefrom.net"),  QStringLiteral("savefrom"),      QStringLiteral("snapsave"),
+        QStringLiteral("yt1s.com"),      QStringLiteral("savefrom"),      QStringLiteral("snapsave"),
         QStringLiteral("ssstik"),        QStringLiteral("ssstiktok"),     QStringLiteral("bluesky-video"),
         QStringLiteral("twitter-video"), QStringLiteral("ig-video"),      QStringLiteral("tiktok-video"),
         QStringLiteral("y2mate"),        QStringLiteral("ytmp3"),         QStringLiteral("clipconverter"),

@@ -30,7 +30,8 @@ TEST(FilenameAnalysis, VerdictsOfNames)
         {"", FilenameAnalysis::garbage()},
         {"-_. []().mp4", FilenameAnalysis::garbage()},
         // The domain site word drops the pieces it holds.
-        {"net speech summit talk.mp4", FilenameAnalysis::searchable("speech summit talk")},
+        {"yt1s speech summit talk.mp4", FilenameAnalysis::searchable("speech summit talk")},
+        {"net speech summit.mp4", FilenameAnalysis::searchable("net speech summit")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(analyzeFilename(QString::fromUtf8(c.name)), c.expected) << c.name;
