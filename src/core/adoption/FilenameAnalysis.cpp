@@ -1,16 +1,15 @@
 #include "FilenameAnalysis.h"
 
-#include <QRegularExpression>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace ExternalFileAdoption {
 
 namespace {
 
-// A run of id characters that no other id character touches; a bracketed one is tried first.
-constexpr QLatin1String kBracketedId{R"(\[([A-Za-z0-9_-]{11})\])"};
-constexpr QLatin1String kFreeStandingId{R"((?<![A-Za-z0-9_-])([A-Za-z0-9_-]{11})(?![A-Za-z0-9_-]))"};
 constexpr QStringView kSeparators{u"-_. []()"};
+constexpr qsizetype kIdLength = 11;
 
 // What a reader calls a character: one grapheme, tested by its first code point.
 QStringList characters(const QString &text)
@@ -42,9 +41,29 @@ struct Shape
     qsizetype vowels = 0;
 };
 
+bool isAsciiVowel(QChar c)
+{
+    return c == u'a' || c == u'e' || c == u'i' || c == u'o' || c == u'u';
+}
+
 Shape shapeOf(const QString &token)
 {
     Shape shape;
+    // Most names are plain ASCII, where every character but a CR LF pair is one grapheme: count
+    // them directly, without the boundary finder.
+    const bool plain = std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() < 0x80 && c != u'\r'; });
+    if (plain) {
+        for (const QChar c : token) {
+            ++shape.length;
+            if (c.isLetter())
+                ++shape.letters;
+            if (c.isNumber())
+                ++shape.digits;
+            if (isAsciiVowel(c))
+                ++shape.vowels;
+        }
+        return shape;
+    }
     for (const QString &c : characters(token)) {
         ++shape.length;
         if (isLetter(c))
@@ -119,16 +138,52 @@ bool keptForSearch(const QString &token)
     return shape.length < 8 || !mostlyDigits(shape);
 }
 
-// The first match's id when it holds a letter; later matches are not tried.
-QString idOfFirstMatch(const QString &pattern, const QString &text)
+bool isIdCharacter(QChar c)
 {
-    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
-    if (!match.hasMatch())
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
+}
+
+bool allIdCharacters(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), isIdCharacter);
+}
+
+// The id of a first match when it holds a letter; later matches are not tried.
+QString idWithLetter(QStringView id)
+{
+    if (id.isEmpty() || std::none_of(id.cbegin(), id.cend(), [](QChar c) { return c.isLetter(); }))
         return {};
-    const QString id = match.captured(1);
-    for (const QChar c : id) {
-        if (c.isLetter())
-            return id;
+    return id.toString();
+}
+
+// The first match of "\[([A-Za-z0-9_-]{11})\]", scanned by hand: batch adoption runs this per
+// file, and a compiled pattern per call cost more than the rest of the analysis.
+QString bracketedId(QStringView base)
+{
+    for (qsizetype i = 0; i + kIdLength + 1 < base.size(); ++i) {
+        if (base[i] == u'[' && base[i + kIdLength + 1] == u']' && allIdCharacters(base.mid(i + 1, kIdLength)))
+            return idWithLetter(base.mid(i + 1, kIdLength));
+    }
+    return {};
+}
+
+// The first match of "(?<![A-Za-z0-9_-])([A-Za-z0-9_-]{11})(?![A-Za-z0-9_-])": the first run of
+// id characters exactly 11 long.
+QString freeStandingId(QStringView base)
+{
+    qsizetype i = 0;
+    while (i < base.size()) {
+        if (!isIdCharacter(base[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < base.size() && isIdCharacter(base[end]))
+            ++end;
+        if (end - i == kIdLength)
+            return idWithLetter(base.mid(i, kIdLength));
+        i = end;
     }
     return {};
 }
@@ -144,8 +199,8 @@ QString withoutExtension(const QString &filename)
 FilenameAnalysis analyzeFilename(const QString &filename)
 {
     const QString base = withoutExtension(filename);
-    for (const QLatin1String pattern : {kBracketedId, kFreeStandingId}) {
-        const QString id = idOfFirstMatch(pattern, base);
+    for (const auto find : {bracketedId, freeStandingId}) {
+        const QString id = find(base);
         if (!id.isEmpty())
             return FilenameAnalysis::youtubeIdFound(id);
     }
