@@ -165,7 +165,7 @@ void LabelField::showOriginalSource()
     const bool open = m_model->showOriginalSource();
     m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
     m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
-    m_editor->setDraft(m_model->originalSourceDraft());
+    m_editor->isVisible() ? m_editor->updateDraft(m_model->originalSourceDraft()) : m_editor->setDraft(m_model->originalSourceDraft());
     m_editor->setVisible(open);
 }
 

@@ -3,14 +3,25 @@
 #include "media/MusicTagInfo.h"
 #include "records/OriginalSourceDraft.h"
 
+#include <QList>
 #include <QWidget>
 
-class QComboBox;
-class QLineEdit;
+#include <utility>
 
-// The original-source editor over a draft: every edit is written straight into the draft and
-// reported. This is the least form of it: the category and the three texts that make a draft
-// worth saving (title, creator, notes); the searches belong to the original-source window.
+class OriginalSourceEditorModel;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+// The original-source editor over a host's draft: seven category chips, the title and the rows
+// of the draft's category, every edit written straight into the draft and reported through
+// draftEdited. Hosts: the main window's source section and source-details popover, the history
+// row's source popover and the single-file adoption sheet. setDraft shows a draft afresh and
+// empties nothing; updateDraft and chooseCategory are changes made while it is shown, and a new
+// category empties what it drops, whether a chip or the host picks it. The state lives in OriginalSourceEditorModel; this widget only shows
+// it. GUI thread; owned by its host's layout.
 class OriginalSourceEditor : public QWidget
 {
     Q_OBJECT
@@ -18,22 +29,35 @@ class OriginalSourceEditor : public QWidget
 public:
     explicit OriginalSourceEditor(QWidget *parent = nullptr);
 
-    OriginalSourceDraft draft() const { return m_draft; }
+    OriginalSourceDraft draft() const;
+    // Shows a draft afresh (a popover or sheet opened, a form reset): nothing is emptied.
     void setDraft(const OriginalSourceDraft &draft);
+    // The host's draft changed while shown; a new category empties what it drops.
+    void updateDraft(const OriginalSourceDraft &draft);
+    void chooseCategory(SourceCategory category);
+
+    OriginalSourceEditorModel *model() const { return m_model; }
 
 Q_SIGNALS:
     void draftEdited(const OriginalSourceDraft &draft);
     // A track picked from a music-database search, after its details went into the draft.
-    // This form has no search, so nothing emits it yet; the popovers that write music tags
-    // listen to it.
+    // Nothing emits it until the title search is in; the popovers that write music tags listen.
     void musicTagsReady(const MusicTagInfo &tags);
 
 private:
-    void edited();
+    void showCategory();
+    void showTexts();
+    void showSearchState();
+    void rebuildRows();
+    QLineEdit *textField(QString OriginalSourceDraft::*field, const QString &placeholder, int width);
+    QLabel *rowLabel(const QString &text, bool fixedBox = true);
 
-    OriginalSourceDraft m_draft;
-    QComboBox *m_category;
+    OriginalSourceEditorModel *m_model;
+    QList<QPushButton *> m_chips;
     QLineEdit *m_title;
-    QLineEdit *m_creator;
-    QLineEdit *m_notes;
+    QLabel *m_musicTip;
+    QWidget *m_rows = nullptr;
+    QVBoxLayout *m_column;
+    // The text fields now shown, with the draft text each edits.
+    QList<std::pair<QString OriginalSourceDraft::*, QLineEdit *>> m_fields;
 };
