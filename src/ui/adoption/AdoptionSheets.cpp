@@ -1,28 +1,51 @@
 #include "AdoptionSheets.h"
 
+#include "ExternalFileAdoptionModel.h"
+#include "base/Defaults.h"
 #include "widgets/MainStyle.h"
+#include "widgets/OriginalSourceEditor.h"
 
-#include <QDialogButtonBox>
-#include <QFileInfo>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using MainStyle::Tone;
+using State = ExternalFileAdoptionModel::State;
 
 namespace {
 
-// Every way of closing the sheet ends in the one dismissal callback.
-void closeThrough(QDialog *sheet, QVBoxLayout *column, std::function<void()> onDismiss)
+constexpr int SideMargin = 16;
+
+std::optional<QString> &nextConsentAnswer()
 {
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("close"));
-    column->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    QObject::connect(sheet, &QDialog::finished, sheet, [onDismiss = std::move(onDismiss)] {
-        if (onDismiss)
-            onDismiss();
-    });
+    static std::optional<QString> answer;
+    return answer;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QVBoxLayout *column(QWidget *widget, int spacing)
+{
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(SideMargin, 0, SideMargin, 0);
+    layout->setSpacing(spacing);
+    return layout;
 }
 
 } // namespace
@@ -31,15 +54,317 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
                                                    const QString &initialURL, std::function<void()> onDismiss,
                                                    QWidget *parent)
     : QDialog(parent)
+    , m_model(new ExternalFileAdoptionModel(filename, filePath, initialURL, std::move(onDismiss), Defaults::shared(),
+                                            this))
 {
-    setWindowTitle(QStringLiteral("add to library"));
+    setWindowTitle(QStringLiteral("adopt external file"));
     setWindowModality(Qt::WindowModal);
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(MainStyle::label(filename, 13, Tone::Primary, QFont::Medium, this));
-    QLabel *path = MainStyle::label(QFileInfo(filePath).absolutePath(), 11, Tone::Secondary, QFont::Normal, this);
-    path->setWordWrap(true);
-    column->addWidget(path);
-    if (!initialURL.isEmpty())
-        column->addWidget(MainStyle::label(initialURL, 11, Tone::Secondary, QFont::Normal, this));
-    closeThrough(this, column, std::move(onDismiss));
+    setFixedWidth(440);
+    setMinimumHeight(480);
+    setMaximumHeight(700);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(scroll);
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 16, 0, 8);
+    body->setSpacing(12);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(4);
+    QLabel *title = MainStyle::label(QStringLiteral("adopt external file"), 14, Tone::Primary, QFont::DemiBold, content);
+    title->setAlignment(Qt::AlignCenter);
+    QLabel *name = MainStyle::label(filename, 11, Tone::Secondary, QFont::Normal, content);
+    name->setObjectName(QStringLiteral("filename"));
+    name->setFont(MainStyle::monoFont(11));
+    name->setAlignment(Qt::AlignCenter);
+    name->setWordWrap(true);
+    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2);
+    header->addWidget(title);
+    header->addWidget(name);
+    body->addLayout(header);
+    body->addWidget(divider(content));
+    body->addWidget(buildSourceSection());
+    m_secondDivider = divider(content);
+    auto *dividerRow = new QHBoxLayout;
+    dividerRow->setContentsMargins(SideMargin, 0, SideMargin, 0);
+    dividerRow->addWidget(m_secondDivider);
+    body->addLayout(dividerRow);
+    body->addWidget(buildLabelSection());
+    body->addWidget(buildOriginalSourceSection());
+    body->addStretch();
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(divider(this));
+    outer->addWidget(buildBottomBar());
+
+    connect(m_model, &ExternalFileAdoptionModel::changed, this, &ExternalFileAdoptionView::refresh);
+    connect(m_model, &ExternalFileAdoptionModel::dismissed, this, [this] {
+        if (isVisible())
+            accept();
+    });
+    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, [this](const OriginalSourceDraft &draft) {
+        m_model->update([&draft](State &s) { s.draft = draft; });
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            return;
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        m_model->checkClipboard(data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt);
+    });
+    refresh();
+}
+
+QWidget *ExternalFileAdoptionView::buildSourceSection()
+{
+    auto *section = new QWidget(this);
+    QVBoxLayout *layout = column(section, 8);
+    m_sourceLabel = MainStyle::label(QString(), 12, Tone::Secondary, QFont::Normal, section);
+    layout->addWidget(m_sourceLabel);
+
+    auto *row = new QHBoxLayout;
+    m_sourceURL = new QLineEdit(section);
+    m_sourceURL->setObjectName(QStringLiteral("sourceURL"));
+    m_sourceURL->setFont(MainStyle::font(13));
+    m_sourceURL->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
+    connect(m_sourceURL, &QLineEdit::textEdited, m_model,
+            [this](const QString &text) { m_model->update([&text](State &s) { s.sourceURL = text; }); });
+    m_fetch = new QPushButton(QStringLiteral("fetch"), section);
+    connect(m_fetch, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::fetch);
+    row->addWidget(m_sourceURL, 1);
+    row->addWidget(m_fetch);
+    layout->addLayout(row);
+
+    m_fetchError = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, section);
+    m_fetchError->setWordWrap(true);
+    layout->addWidget(m_fetchError);
+    // The file-name hint view sits here; until it lands it shows only the clipboard hint.
+    m_clipboardHint = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, section);
+    m_clipboardHint->setObjectName(QStringLiteral("clipboardHint"));
+    layout->addWidget(m_clipboardHint);
+
+    m_checking = MainStyle::label(QStringLiteral("checking file..."), 10, Tone::Secondary, QFont::Normal, section);
+    layout->addWidget(m_checking);
+    m_fetchSuccess = MainStyle::label(QString(), 10, Tone::Green, QFont::Normal, section);
+    m_fetchSuccess->setWordWrap(true);
+    layout->addWidget(m_fetchSuccess);
+
+    m_rename = new QWidget(section);
+    auto *rename = new QVBoxLayout(m_rename);
+    rename->setContentsMargins(0, 0, 0, 0);
+    rename->setSpacing(4);
+    m_applyRename = new QCheckBox(QStringLiteral("rename on save"), m_rename);
+    m_applyRename->setFont(MainStyle::font(10));
+    connect(m_applyRename, &QCheckBox::toggled, m_model,
+            [this](bool on) { m_model->update([on](State &s) { s.applySuggestedRename = on; }); });
+    m_suggestedRename = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, m_rename);
+    m_suggestedRename->setFont(MainStyle::monoFont(10));
+    m_renameWarning = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, m_rename);
+    rename->addWidget(m_applyRename);
+    rename->addWidget(m_suggestedRename);
+    rename->addWidget(m_renameWarning);
+    layout->addWidget(m_rename);
+    return section;
+}
+
+QWidget *ExternalFileAdoptionView::buildLabelSection()
+{
+    auto *section = new QWidget(this);
+    QVBoxLayout *layout = column(section, 4);
+    layout->addWidget(MainStyle::label(QStringLiteral("project-label"), 11, Tone::Secondary, QFont::Medium, section));
+    m_label = new QLineEdit(section);
+    m_label->setObjectName(QStringLiteral("projectLabel"));
+    m_label->setPlaceholderText(QStringLiteral("e.g. 2026-houston-protests"));
+    m_label->setFont(MainStyle::monoFont(13));
+    m_label->setMaximumWidth(240);
+    connect(m_label, &QLineEdit::textEdited, m_model,
+            [this](const QString &text) { m_model->update([&text](State &s) { s.tagText = text; }); });
+    layout->addWidget(m_label);
+    m_suggestions = new QWidget(section);
+    m_suggestions->setMaximumWidth(240);
+    m_suggestionRows = new QVBoxLayout(m_suggestions);
+    m_suggestionRows->setContentsMargins(0, 0, 0, 0);
+    m_suggestionRows->setSpacing(0);
+    layout->addWidget(m_suggestions);
+    return section;
+}
+
+QWidget *ExternalFileAdoptionView::buildOriginalSourceSection()
+{
+    auto *section = new QWidget(this);
+    QVBoxLayout *layout = column(section, 6);
+    m_originalToggle = MainStyle::plainButton(QString(), 11, Tone::Secondary, QFont::Medium, section);
+    m_originalToggle->setObjectName(QStringLiteral("originalSourceToggle"));
+    connect(m_originalToggle, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::toggleOriginalSource);
+    auto *toggleRow = new QHBoxLayout;
+    toggleRow->addWidget(m_originalToggle);
+    toggleRow->addStretch();
+    layout->addLayout(toggleRow);
+    m_editor = new OriginalSourceEditor(section);
+    m_editor->setDraft(m_model->state().draft);
+    layout->addWidget(m_editor);
+    m_reutersNote = MainStyle::label(QStringLiteral("note: for Reuters, the 'year' may be the wire ingest date, not "
+                                                    "the content date. you may want to verify accuracy."),
+                                     10, Tone::Secondary, QFont::Normal, section);
+    m_reutersNote->setWordWrap(true);
+    m_reutersNote->setContentsMargins(4, 0, 0, 0);
+    layout->addWidget(m_reutersNote);
+    return section;
+}
+
+QWidget *ExternalFileAdoptionView::buildBottomBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(SideMargin, 10, SideMargin, 10);
+    m_cancel = new QPushButton(QStringLiteral("cancel"), bar);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::cancel);
+    m_save = MainStyle::prominentButton(QStringLiteral("save"), bar);
+    m_save->setObjectName(QStringLiteral("save"));
+    connect(m_save, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::save);
+    m_confirmation = MainStyle::label(QString(), 12, Tone::Green, QFont::Medium, bar);
+    m_confirmation->setObjectName(QStringLiteral("confirmation"));
+    row->addWidget(m_cancel);
+    row->addStretch();
+    row->addWidget(m_save);
+    row->addWidget(m_confirmation);
+    return bar;
+}
+
+void ExternalFileAdoptionView::reject()
+{
+    m_model->cancel();
+}
+
+void ExternalFileAdoptionView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    m_model->appeared();
+}
+
+void ExternalFileAdoptionView::refresh()
+{
+    const State &s = m_model->state();
+    m_sourceLabel->setText(m_model->sourceURLLabel());
+    if (m_sourceURL->text() != s.sourceURL)
+        m_sourceURL->setText(s.sourceURL);
+    m_sourceURL->setStyleSheet(s.urlFieldGlow ? QStringLiteral("QLineEdit { border: 2px solid rgba(255, 149, 0, 0.9); "
+                                                               "border-radius: 6px; }")
+                                              : QString());
+    m_fetch->setText(s.isFetching ? QStringLiteral("...") : QStringLiteral("fetch"));
+    m_fetch->setEnabled(m_model->canFetch());
+    m_fetchError->setText(s.fetchError);
+    m_fetchError->setVisible(!s.fetchError.isEmpty());
+    m_clipboardHint->setText(s.clipboardHint);
+    m_clipboardHint->setVisible(m_model->showsUnidentifiedParts() && !s.clipboardHint.isEmpty());
+    m_checking->setVisible(s.isCheckingTag);
+    m_fetchSuccess->setText(s.fetchSuccess);
+    m_fetchSuccess->setVisible(!s.fetchSuccess.isEmpty());
+    m_rename->setVisible(m_model->showsRename());
+    m_applyRename->setChecked(s.applySuggestedRename);
+    m_suggestedRename->setText(s.suggestedRename);
+    m_renameWarning->setText(s.renameWarning);
+    m_renameWarning->setVisible(!s.renameWarning.isEmpty());
+    m_secondDivider->setVisible(m_model->showsUnidentifiedParts());
+
+    if (m_label->text() != s.tagText)
+        m_label->setText(s.tagText);
+    refreshSuggestions();
+
+    m_originalToggle->setText(s.showOriginalSource ? QStringLiteral("\u25BE original source")
+                                                   : QStringLiteral("\u25B8 original source"));
+    // Opening the section shows the draft afresh; while it is open, the sheet's changes to the
+    // draft are changes made under the editor's eyes.
+    if (s.showOriginalSource && m_editor->isHidden())
+        m_editor->setDraft(s.draft);
+    else if (s.showOriginalSource)
+        m_editor->updateDraft(s.draft);
+    m_editor->setVisible(s.showOriginalSource);
+    m_reutersNote->setVisible(s.showOriginalSource && s.isReutersFile);
+
+    m_save->setVisible(!s.tagSuccess);
+    m_save->setText(s.isTagging ? QStringLiteral("tagging file...") : QStringLiteral("save"));
+    m_save->setEnabled(m_model->canSave() && !s.isTagging);
+    m_confirmation->setText(QStringLiteral("\u2714 ") + m_model->tagConfirmationText());
+    m_confirmation->setVisible(s.tagSuccess);
+
+    if (s.showYouTubeLookupConsent && !m_consentShown)
+        askConsent();
+}
+
+void ExternalFileAdoptionView::refreshSuggestions()
+{
+    const QStringList shown = m_model->shownSuggestions();
+    if (shown == m_shownSuggestions)
+        return;
+    m_shownSuggestions = shown;
+    while (QLayoutItem *item = m_suggestionRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QColor primary = MainStyle::color(this, Tone::Primary);
+    for (const QString &entry : shown) {
+        auto *button = new QPushButton(entry, m_suggestions);
+        button->setFont(MainStyle::monoFont(12));
+        button->setFlat(true);
+        button->setMaximumWidth(232);
+        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 3px; "
+                                             "padding: 4px 8px; background: rgba(%1, %2, %3, 0.04); }")
+                                  .arg(primary.red())
+                                  .arg(primary.green())
+                                  .arg(primary.blue()));
+        connect(button, &QPushButton::clicked, m_model, [this, entry] { m_model->chooseSuggestion(entry); });
+        m_suggestionRows->addWidget(button);
+    }
+    m_suggestions->setVisible(!shown.isEmpty());
+}
+
+void ExternalFileAdoptionView::setNextConsentAnswerForTesting(std::optional<QString> buttonText)
+{
+    nextConsentAnswer() = std::move(buttonText);
+}
+
+void ExternalFileAdoptionView::askConsent()
+{
+    QPointer<ExternalFileAdoptionModel> model = m_model;
+    const auto answer = [model](const QString &text) {
+        if (!model)
+            return;
+        if (text == consentYes)
+            model->answerConsent(true);
+        else if (text == consentNo)
+            model->answerConsent(false);
+        else
+            model->consentDismissed();
+    };
+    if (auto next = std::exchange(nextConsentAnswer(), std::nullopt)) {
+        answer(*next);
+        return;
+    }
+    m_consentShown = true;
+    auto *box = new QMessageBox(QMessageBox::Question, consentTitle,
+                                QStringLiteral("this filename contains a YouTube video ID. Corvantis can contact "
+                                               "YouTube to look up the title automatically. you can change this in "
+                                               "Settings > Diagnostics."),
+                                QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QPushButton *yes = box->addButton(consentYes, QMessageBox::AcceptRole);
+    box->addButton(consentNo, QMessageBox::RejectRole);
+    connect(box, &QMessageBox::finished, this, [this, box, yes, answer] {
+        m_consentShown = false;
+        QAbstractButton *clicked = box->clickedButton();
+        answer(clicked == yes ? consentYes : clicked ? consentNo : QString());
+    });
+    box->open();
 }

@@ -15,7 +15,10 @@
 #include "main/LabelField.h"
 #include "main/MainFooter.h"
 #include "main/MainWindowModel.h"
+#include "main/rules/GuidedTour.h"
 #include "widgets/OriginalSourceEditor.h"
+#include "adoption/AdoptionSheets.h"
+#include "adoption/ExternalFileAdoptionModel.h"
 #include "main/preview/FileNameLine.h"
 #include "main/preview/PlayerView.h"
 #include "main/preview/PreviewModel.h"
@@ -34,6 +37,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QMimeData>
@@ -384,6 +389,72 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue->imageDownloads.isEmpty(); }, 2000));
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://v.example/photo.jpg|stills")});
     EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/dropped"));
+}
+
+TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
+{
+    Defaults::shared().setOnboardingStep(3);
+    m_view->show();
+    const auto drop = [this](const QString &path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view.get(), &dropped);
+    };
+    const auto sheet = [this]() -> ExternalFileAdoptionView * {
+        for (auto *view : m_view->findChildren<ExternalFileAdoptionView *>())
+            if (view->isVisible())
+                return view;
+        return nullptr;
+    };
+    drop(writeFile(QStringLiteral("outside/notes.txt"), "x"));
+    QTest::qWait(100);
+    EXPECT_EQ(sheet(), nullptr);
+
+    drop(writeFile(QStringLiteral("outside/clip.mp4"), "x"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 2000));
+    EXPECT_EQ(sheet()->model()->filename(), QStringLiteral("clip.mp4"));
+    EXPECT_EQ(sheet()->findChild<QLabel *>(QStringLiteral("filename"))->text(), QStringLiteral("clip.mp4"));
+    QPointer<ExternalFileAdoptionView> shown = sheet();
+    shown->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 2000));
+    EXPECT_FALSE(m_model->externalFileItem());
+}
+
+// The tour's stock demo shows every stock text in its row; its step to Film empties them.
+TEST_F(ContentViewTest, TheSourceSectionShowsTheToursStockDemo)
+{
+    Defaults::shared().setOnboardingStep(3);
+    m_view->show();
+    m_model->setOriginalSourceDraft(tourStockDemoDraft());
+    m_model->toggleOriginalSource();
+    OriginalSourceEditor *editor = m_view->labelField()->editor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 2000));
+    const auto row = [editor](const char *label) {
+        for (QLineEdit *edit : editor->findChildren<QLineEdit *>())
+            if (edit->accessibleName() == QLatin1String(label) && edit->isVisible())
+                return edit->text();
+        return QStringLiteral("<no row>");
+    };
+    EXPECT_EQ(row("year:"), QStringLiteral("2024"));
+    EXPECT_EQ(row("provider:"), QStringLiteral("Getty Images"));
+    EXPECT_EQ(row("agency:"), QStringLiteral("Getty Editorial"));
+    EXPECT_EQ(row("asset ID:"), QStringLiteral("2043847521"));
+    EXPECT_EQ(row("creator:"), QStringLiteral("Marisol Vantongeren"));
+    if (const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR"); !folder.isEmpty())
+        m_view->window()->grab().save(folder + QStringLiteral("/main-source-stock-demo.png"));
+
+    OriginalSourceDraft film = m_model->originalSourceDraft();
+    film.category = SourceCategory::FilmTV;
+    film.title = QStringLiteral("Star Wars");
+    m_model->setOriginalSourceDraft(film);
+    OriginalSourceDraft emptied;
+    emptied.title = QStringLiteral("Star Wars");
+    emptied.year = QStringLiteral("2024");
+    EXPECT_EQ(m_model->originalSourceDraft(), emptied);
+    EXPECT_EQ(row("provider:"), QStringLiteral("<no row>"));
 }
 
 TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)

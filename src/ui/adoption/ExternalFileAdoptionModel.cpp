@@ -1,0 +1,196 @@
+#include "ExternalFileAdoptionModel.h"
+
+#include "base/Defaults.h"
+#include "widgets/ProjectLabel.h"
+
+#include <QTimer>
+#include <QUrl>
+
+using ExternalFileAdoption::FilenameAnalysis;
+
+ExternalFileAdoptionModel::ExternalFileAdoptionModel(const QString &filename, const QString &filePath,
+                                                     const QString &initialURL, std::function<void()> onDismiss,
+                                                     Defaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_filename(filename)
+    , m_filePath(filePath)
+    , m_initialURL(initialURL)
+    , m_onDismiss(std::move(onDismiss))
+    , m_defaults(defaults)
+    , m_hintTimer(new QTimer(this))
+{
+    m_hintTimer->setSingleShot(true);
+    connect(m_hintTimer, &QTimer::timeout, this, [this] {
+        update([](State &s) {
+            s.clipboardHint.clear();
+            s.urlFieldGlow = false;
+        });
+    });
+}
+
+void ExternalFileAdoptionModel::update(const std::function<void(State &)> &change)
+{
+    const State before = m_state;
+    change(m_state);
+    react(before);
+    Q_EMIT changed();
+}
+
+void ExternalFileAdoptionModel::react(const State &before)
+{
+    // A cleaned label is written back and cleaned again, until it settles.
+    if (m_state.tagText != before.tagText) {
+        m_state.tagText = ProjectLabel::normalize(m_state.tagText);
+        m_state.tagSuggestions = ProjectLabel::suggestions(m_state.allTags, m_state.tagText);
+    }
+    if (m_state.draft.category != before.draft.category)
+        fillOriginalFootage(m_state);
+    if ((m_state.fetchedTitle != before.fetchedTitle || m_state.fetchedVideoId != before.fetchedVideoId
+         || m_state.sourceURL != before.sourceURL || m_state.draft.title != before.draft.title)
+        && m_hooks.refreshRenameSuggestion)
+        m_hooks.refreshRenameSuggestion(*this);
+}
+
+void ExternalFileAdoptionModel::fillOriginalFootage(State &state) const
+{
+    if (state.draft.category != SourceCategory::OriginalFootage)
+        return;
+    if (state.draft.year.isEmpty() && !state.probedDate.isEmpty())
+        state.draft.year = state.probedDate;
+    if (state.draft.provider.isEmpty() && !state.probedCamera.isEmpty())
+        state.draft.provider = state.probedCamera;
+}
+
+bool ExternalFileAdoptionModel::canSave() const
+{
+    return !m_state.fetchedTitle.isEmpty() || m_state.draft.isPopulated() || m_state.alreadyTagged;
+}
+
+QString ExternalFileAdoptionModel::sourceURLLabel() const
+{
+    if (m_state.filenameAnalysis.isYoutubeIdFound() && !m_state.youtubeMatchTitle.isEmpty())
+        return QStringLiteral("paste the source URL, or use the match below:");
+    return QStringLiteral("paste the source URL:");
+}
+
+QString ExternalFileAdoptionModel::tagConfirmationText() const
+{
+    if (m_state.alreadyTagged && !m_state.draft.isPopulated())
+        return QStringLiteral("done!");
+    return m_state.sourceURL.trimmed().isEmpty() ? QStringLiteral("saved!") : QStringLiteral("saved and tagged!");
+}
+
+bool ExternalFileAdoptionModel::canFetch() const
+{
+    return !m_state.sourceURL.isEmpty() && !m_state.isFetching && m_state.fetchSuccess.isEmpty();
+}
+
+bool ExternalFileAdoptionModel::showsUnidentifiedParts() const
+{
+    return m_state.fetchSuccess.isEmpty() && !m_state.alreadyTagged;
+}
+
+bool ExternalFileAdoptionModel::showsRename() const
+{
+    return !m_state.suggestedRename.isEmpty() && m_state.suggestedRename != m_filename;
+}
+
+QStringList ExternalFileAdoptionModel::shownSuggestions() const
+{
+    return m_state.tagSuggestions.mid(0, ProjectLabel::maxSuggestions);
+}
+
+void ExternalFileAdoptionModel::appeared()
+{
+    if (m_state.sourceURL.isEmpty() && !m_initialURL.isEmpty())
+        update([this](State &s) { s.sourceURL = m_initialURL; });
+    if (m_hooks.opening)
+        m_hooks.opening(*this);
+}
+
+void ExternalFileAdoptionModel::fetch()
+{
+    if (canFetch() && m_hooks.fetchMetadata)
+        m_hooks.fetchMetadata(*this);
+}
+
+void ExternalFileAdoptionModel::toggleOriginalSource()
+{
+    update([](State &s) { s.showOriginalSource = !s.showOriginalSource; });
+}
+
+void ExternalFileAdoptionModel::chooseSuggestion(const QString &label)
+{
+    update([&label](State &s) {
+        s.tagText = label;
+        s.tagSuggestions.clear();
+    });
+    // The change reaction then offers the labels that begin with the chosen one.
+}
+
+void ExternalFileAdoptionModel::checkClipboard(const std::optional<QString> &clipboardText)
+{
+    if (!m_state.hasSearched || !m_state.sourceURL.isEmpty() || !m_state.fetchSuccess.isEmpty() || !clipboardText
+        || !clipboardText->startsWith(QLatin1String("http")) || !QUrl(*clipboardText, QUrl::StrictMode).isValid())
+        return;
+    update([](State &s) {
+        s.clipboardHint = QStringLiteral("looks like you have a URL copied -- paste it in");
+        s.urlFieldGlow = true;
+    });
+    m_hintTimer->start(m_hintDelayMs);
+}
+
+void ExternalFileAdoptionModel::answerConsent(bool always)
+{
+    m_defaults.setAutoYouTubeLookupAsked(true);
+    m_defaults.setAutoYouTubeLookupEnabled(always);
+    const QString id = m_state.filenameAnalysis.youtubeId();
+    update([](State &s) { s.showYouTubeLookupConsent = false; });
+    if (!always || id.isEmpty())
+        return;
+    update([](State &s) { s.isCheckingYouTube = true; });
+    const auto done = [this] { update([](State &s) { s.isCheckingYouTube = false; }); };
+    if (m_hooks.checkYouTubeId)
+        m_hooks.checkYouTubeId(*this, id, done);
+    else
+        done();
+}
+
+void ExternalFileAdoptionModel::consentDismissed()
+{
+    update([](State &s) { s.showYouTubeLookupConsent = false; });
+}
+
+void ExternalFileAdoptionModel::save()
+{
+    // Marked before any step, so a second press while the first runs starts nothing.
+    if (m_saveRunning || !canSave() || m_state.isTagging)
+        return;
+    m_saveRunning = true;
+    const auto confirm = [this] {
+        update([](State &s) { s.tagSuccess = true; });
+        QTimer::singleShot(m_confirmationDelayMs, this, &ExternalFileAdoptionModel::dismiss);
+    };
+    if (m_hooks.saveAndTag)
+        m_hooks.saveAndTag(*this, confirm);
+    else
+        confirm();
+}
+
+void ExternalFileAdoptionModel::cancel()
+{
+    dismiss();
+}
+
+void ExternalFileAdoptionModel::dismiss()
+{
+    if (m_onDismiss)
+        m_onDismiss();
+    Q_EMIT dismissed();
+}
+
+void ExternalFileAdoptionModel::setDelays(int clipboardHintDelayMs, int confirmationDelayMs)
+{
+    m_hintDelayMs = clipboardHintDelayMs;
+    m_confirmationDelayMs = confirmationDelayMs;
+}

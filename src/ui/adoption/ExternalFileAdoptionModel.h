@@ -1,0 +1,149 @@
+#pragma once
+
+#include "adoption/FilenameAnalysis.h"
+#include "records/OriginalSourceDraft.h"
+#include "records/VideoMetadata.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Defaults;
+class QTimer;
+
+// The single-file adoption sheet without its widgets: the file it adopts, the two look-up
+// preferences, the sheet's view state, and what the sheet does itself (label cleaning and
+// suggestions, the original-footage fill, the clipboard hint, the look-up consent, the save
+// sequence). Every write goes through update(), which runs the change reactions on what changed.
+// The work of opening, checking, looking up, fetching, renaming, probing and saving comes in
+// through Hooks; an empty hook does nothing. GUI thread; owned by its sheet.
+class ExternalFileAdoptionModel final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExternalFileAdoptionModel)
+
+public:
+    // The sheet's view state; every presentation starts from these values.
+    struct State
+    {
+        bool showYouTubeLookupConsent = false;
+        QString sourceURL;
+        bool isFetching = false;
+        QString fetchError;
+        QString fetchSuccess;
+        QString fetchedTitle;
+        QString fetchedVideoId;
+        std::optional<VideoMetadata> fetchedMetadata;
+        OriginalSourceDraft draft;
+        bool isTagging = false;
+        bool tagSuccess = false;
+        bool showOriginalSource = false;
+        bool alreadyTagged = false;
+        QString alreadyTaggedTitle;
+        QString alreadyTaggedSource;
+        bool isCheckingTag = false;
+        ExternalFileAdoption::FilenameAnalysis filenameAnalysis;
+        QString youtubeMatchTitle;
+        QString youtubeMatchId;
+        bool isCheckingYouTube = false;
+        bool showSearchHint = false;
+        bool urlFieldGlow = false;
+        bool hasSearched = false;
+        QString clipboardHint;
+        QString tagText;
+        QStringList tagSuggestions;
+        QStringList allTags;
+        bool isReutersFile = false;
+        QString probedDate;
+        QString probedCamera;
+        QString probedMake;
+        QString probedEncoder;
+        QString probedHandlerName;
+        bool categoryAutoDetected = false;
+        QString suggestedRename;
+        bool applySuggestedRename = false;
+        QString renameWarning;
+    };
+
+    // The work other steps of the adoption do; each runs on the GUI thread.
+    struct Hooks
+    {
+        std::function<void(ExternalFileAdoptionModel &)> opening;
+        std::function<void(ExternalFileAdoptionModel &)> fetchMetadata;
+        std::function<void(ExternalFileAdoptionModel &)> refreshRenameSuggestion;
+        // Looks the id up and calls `done` once it has ended the checking state.
+        std::function<void(ExternalFileAdoptionModel &, const QString &id, std::function<void()> done)> checkYouTubeId;
+        // Renames, records, logs and tags; calls `done` when finished, whatever it managed.
+        std::function<void(ExternalFileAdoptionModel &, std::function<void()> done)> saveAndTag;
+    };
+
+    static constexpr int clipboardHintMs = 6000;
+    static constexpr int confirmationMs = 1200;
+
+    ExternalFileAdoptionModel(const QString &filename, const QString &filePath, const QString &initialURL,
+                              std::function<void()> onDismiss, Defaults &defaults, QObject *parent = nullptr);
+
+    QString filename() const { return m_filename; }
+    QString filePath() const { return m_filePath; }
+    QString initialURL() const { return m_initialURL; }
+    const State &state() const { return m_state; }
+    Defaults &defaults() const { return m_defaults; }
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // The one way to change the state: runs the reactions to what changed, then emits changed().
+    void update(const std::function<void(State &)> &change);
+
+    bool canSave() const;
+    QString sourceURLLabel() const;
+    QString tagConfirmationText() const;
+    // Whether the fetch button may be pressed.
+    bool canFetch() const;
+    // The second divider and the hint view show until the file is identified or known.
+    bool showsUnidentifiedParts() const;
+    bool showsRename() const;
+    // At most the first five suggestions.
+    QStringList shownSuggestions() const;
+
+    // The sheet was shown: the opening work starts.
+    void appeared();
+    void fetch();
+    void toggleOriginalSource();
+    void chooseSuggestion(const QString &label);
+    // The application became active; `clipboardText` is the plain text on the clipboard, if any.
+    void checkClipboard(const std::optional<QString> &clipboardText);
+    // "yes, always" (true) or "no thanks" (false).
+    void answerConsent(bool always);
+    void consentDismissed();
+    // "save": the first press starts the one sequence; later presses start nothing.
+    void save();
+    // "cancel": the caller's callback, at once, in any state.
+    void cancel();
+
+    // Tests shorten the hint and confirmation delays.
+    void setDelays(int clipboardHintDelayMs, int confirmationDelayMs);
+
+Q_SIGNALS:
+    void changed();
+    // The caller's callback ran; the sheet closes.
+    void dismissed();
+
+private:
+    void react(const State &before);
+    void fillOriginalFootage(State &state) const;
+    void dismiss();
+
+    const QString m_filename;
+    const QString m_filePath;
+    const QString m_initialURL;
+    const std::function<void()> m_onDismiss;
+    Defaults &m_defaults;
+    Hooks m_hooks;
+    State m_state;
+    bool m_saveRunning = false;
+    int m_hintDelayMs = clipboardHintMs;
+    int m_confirmationDelayMs = confirmationMs;
+    QTimer *m_hintTimer;
+};

@@ -1,0 +1,163 @@
+#include "TempHome.h"
+#include "adoption/AdoptionSheets.h"
+#include "adoption/ExternalFileAdoptionModel.h"
+#include "base/Defaults.h"
+#include "widgets/OriginalSourceEditor.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using State = ExternalFileAdoptionModel::State;
+
+class ExternalFileAdoptionViewTest : public TempHomeTest
+{
+protected:
+    // A real clip, made by the media processor, when it is installed.
+    QString generatedClip()
+    {
+        const QString path = homePath(QStringLiteral("outside/harbour interview [aB3dE5fG7hJ].mp4"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                               QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                               QStringLiteral("testsrc=duration=1:size=320x240:rate=25"),
+                                               QStringLiteral("-y"), QStringLiteral("--"), path});
+        if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+            return {};
+        return path;
+    }
+    std::unique_ptr<ExternalFileAdoptionView> makeView(const QString &path)
+    {
+        auto view = std::make_unique<ExternalFileAdoptionView>(QFileInfo(path).fileName(), path, QString(),
+                                                               [this] { ++dismissals; });
+        view->model()->setDelays(30, 30);
+        return view;
+    }
+    // Saved for a person to look at when CORVANTIS_SCREENSHOT_DIR names a folder.
+    static void keepScreenshot(QWidget *sheet, const char *name)
+    {
+        const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        sheet->adjustSize();
+        QTest::qWait(50);
+        sheet->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    int dismissals = 0;
+};
+
+TEST_F(ExternalFileAdoptionViewTest, SheetShowsTheFileAndSavesOnceWhenSomethingIsKnown)
+{
+    const QString clip = generatedClip();
+    if (clip.isEmpty())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    auto view = makeView(clip);
+    view->show();
+    EXPECT_EQ(view->width(), 440);
+    EXPECT_GE(view->height(), 480);
+    EXPECT_LE(view->height(), 700);
+    EXPECT_NE(view->findChild<QScrollArea *>(), nullptr);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("filename"))->text(), QFileInfo(clip).fileName());
+
+    auto *save = view->findChild<QPushButton *>(QStringLiteral("save"));
+    EXPECT_FALSE(save->isEnabled());
+    view->findChild<QPushButton *>(QStringLiteral("originalSourceToggle"))->click();
+    ASSERT_TRUE(view->editor()->isVisible());
+    keepScreenshot(view.get(), "adoption-sheet-film");
+
+    QLineEdit *title = nullptr;
+    for (QLineEdit *edit : view->editor()->findChildren<QLineEdit *>())
+        if (edit->accessibleName() == QLatin1String("title:"))
+            title = edit;
+    ASSERT_NE(title, nullptr);
+    QTest::keyClicks(title, QStringLiteral("Harbour"));
+    EXPECT_EQ(view->model()->state().draft.title, QStringLiteral("Harbour"));
+    EXPECT_TRUE(save->isEnabled());
+
+    // Switching the editor to Original fills the probed date and camera into its rows.
+    view->model()->update([](State &s) {
+        s.probedDate = QStringLiteral("2026-01-15");
+        s.probedCamera = QStringLiteral("Sony FX3");
+    });
+    for (QPushButton *chip : view->editor()->findChildren<QPushButton *>())
+        if (chip->property("category").toString() == QLatin1String("original_footage"))
+            chip->click();
+    EXPECT_EQ(view->model()->state().draft.year, QStringLiteral("2026-01-15"));
+    EXPECT_EQ(view->editor()->draft().provider, QStringLiteral("Sony FX3"));
+    if (auto *more = view->editor()->findChild<QPushButton *>(QStringLiteral("moreFields"));
+        more && !more->text().contains(QLatin1String("fewer")))
+        more->click();
+    keepScreenshot(view.get(), "adoption-sheet-original-more");
+
+    int saves = 0;
+    ExternalFileAdoptionModel::Hooks hooks;
+    hooks.saveAndTag = [&saves](ExternalFileAdoptionModel &, std::function<void()> done) {
+        ++saves;
+        QTimer::singleShot(20, done);
+    };
+    view->model()->setHooks(hooks);
+    save->click();
+    save->click();
+    EXPECT_EQ(saves, 1);
+    auto *confirmation = view->findChild<QLabel *>(QStringLiteral("confirmation"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->isVisible(); }, 2000));
+    EXPECT_TRUE(confirmation->text().endsWith(QLatin1String("saved!")));
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissals == 1; }, 2000));
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ExternalFileAdoptionViewTest, CancelCallsTheCallbackAndCloses)
+{
+    auto view = makeView(homePath(QStringLiteral("clip.mp4")));
+    view->show();
+    view->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(ExternalFileAdoptionViewTest, ConsentAnswersSetBothKeys)
+{
+    const struct
+    {
+        QString button;
+        bool enabled;
+    } answers[] = {{ExternalFileAdoptionView::consentYes, true}, {ExternalFileAdoptionView::consentNo, false}};
+    for (const auto &answer : answers) {
+        Defaults::shared().setAutoYouTubeLookupAsked(false);
+        Defaults::shared().setAutoYouTubeLookupEnabled(!answer.enabled);
+        auto view = makeView(homePath(QStringLiteral("clip [aB3dE5fG7hJ].mp4")));
+        view->show();
+        ExternalFileAdoptionView::setNextConsentAnswerForTesting(answer.button);
+        view->model()->update([](State &s) { s.showYouTubeLookupConsent = true; });
+        EXPECT_TRUE(Defaults::shared().autoYouTubeLookupAsked());
+        EXPECT_EQ(Defaults::shared().autoYouTubeLookupEnabled(), answer.enabled);
+        EXPECT_FALSE(view->model()->state().showYouTubeLookupConsent);
+    }
+}
+
+TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationReturns)
+{
+    auto view = makeView(homePath(QStringLiteral("clip.mp4")));
+    view->show();
+    view->model()->update([](State &s) { s.hasSearched = true; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/watch?v=1"));
+    // What the platform reports when the user comes back to the application.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->state().urlFieldGlow; }, 2000));
+    auto *hint = view->findChild<QLabel *>(QStringLiteral("clipboardHint"));
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 2000));
+}
+
+} // namespace
