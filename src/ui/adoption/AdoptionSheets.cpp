@@ -4,6 +4,7 @@
 #include "base/Defaults.h"
 #include "widgets/MainStyle.h"
 #include "widgets/OriginalSourceEditor.h"
+#include "widgets/OriginalSourceEditorModel.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using MainStyle::Tone;
 using State = ExternalFileAdoptionModel::State;
@@ -71,6 +74,7 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(scroll);
+    m_content = content;
     auto *body = new QVBoxLayout(content);
     body->setContentsMargins(0, 16, 0, 8);
     body->setSpacing(12);
@@ -117,7 +121,24 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         m_model->checkClipboard(data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt);
     });
+    // Rows shown or hidden in the editor change the height the sheet would like.
+    connect(m_editor->model(), &OriginalSourceEditorModel::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
+            Qt::QueuedConnection);
     refresh();
+}
+
+void ExternalFileAdoptionView::fitHeight()
+{
+    // As tall as the content asks, between the sheet's least and greatest height; beyond that the
+    // content scrolls.
+    // Parts shown or hidden since the last pass count at once; the file name and the messages
+    // wrap, so the height is asked for the sheet's own width.
+    m_content->layout()->invalidate();
+    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width())
+                                                       : m_content->sizeHint().height();
+    // Everything but the scrolled content (the divider and the bottom bar) keeps its height.
+    const int wanted = content + height() - m_content->parentWidget()->height();
+    resize(width(), std::clamp(wanted, minimumHeight(), maximumHeight()));
 }
 
 QWidget *ExternalFileAdoptionView::buildSourceSection()
@@ -249,6 +270,7 @@ void ExternalFileAdoptionView::showEvent(QShowEvent *event)
     if (m_appeared)
         return;
     m_appeared = true;
+    fitHeight();
     m_model->appeared();
 }
 
@@ -290,6 +312,10 @@ void ExternalFileAdoptionView::refresh()
     else if (s.showOriginalSource)
         m_editor->updateDraft(s.draft);
     m_editor->setVisible(s.showOriginalSource);
+    if (m_editorShown != s.showOriginalSource) {
+        m_editorShown = s.showOriginalSource;
+        QMetaObject::invokeMethod(this, &ExternalFileAdoptionView::fitHeight, Qt::QueuedConnection);
+    }
     m_reutersNote->setVisible(s.showOriginalSource && s.isReutersFile);
 
     m_save->setVisible(!s.tagSuccess);

@@ -51,10 +51,12 @@ private:
     QWidget *buildOriginalSourceSection();
     QWidget *buildBottomBar();
     void refresh();
+    void fitHeight();
     void refreshSuggestions();
     void askConsent();
 
     ExternalFileAdoptionModel *m_model;
+    QWidget *m_content = nullptr;
     bool m_appeared = false;
     QLabel *m_sourceLabel = nullptr;
     QLineEdit *m_sourceURL = nullptr;
@@ -79,4 +81,5 @@ private:
     QPushButton *m_save = nullptr;
     QLabel *m_confirmation = nullptr;
     bool m_consentShown = false;
+    bool m_editorShown = false;
 };

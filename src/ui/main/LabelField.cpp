@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QEasingCurve>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
     , m_editor(new OriginalSourceEditor(this))
+    , m_editorArea(new QScrollArea(this))
     , m_pulse(new QVariantAnimation(this))
 {
     // Drops belong to the window, which decides what a dropped address or file means.
@@ -65,7 +67,17 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     m_sourceInfo->setContentsMargins(2, 0, 0, 0);
     m_sourceInfo->setIconSize(QSize(9, 9));
     column->addWidget(m_sourceInfo, 0, Qt::AlignLeft);
-    column->addWidget(m_editor);
+    // A category with many rows (stock, original footage with more fields) asks for more height
+    // than the fixed window has beside a finished download; the rows scroll rather than overlap.
+    m_editorArea->setFrameShape(QFrame::NoFrame);
+    m_editorArea->setWidgetResizable(true);
+    m_editorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editorArea->viewport()->setAutoFillBackground(false);
+    m_editorArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_editorArea->setWidget(m_editor);
+    m_editor->setAutoFillBackground(false);
+    m_editor->show();
+    column->addWidget(m_editorArea);
 
     LabelFieldModel *label = m_model->label();
     connect(m_edit, &QLineEdit::textEdited, this, [this, label](const QString &text) {
@@ -166,7 +178,7 @@ void LabelField::showOriginalSource()
     m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
     m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
     m_editor->isVisible() ? m_editor->updateDraft(m_model->originalSourceDraft()) : m_editor->setDraft(m_model->originalSourceDraft());
-    m_editor->setVisible(open);
+    m_editorArea->setVisible(open);
 }
 
 void LabelField::showEnabled()

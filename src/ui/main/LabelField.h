@@ -7,6 +7,7 @@ class MainWindowModel;
 class OriginalSourceEditor;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -23,6 +24,8 @@ public:
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
     QPushButton *sourceInfoButton() const { return m_sourceInfo; }
     OriginalSourceEditor *editor() const { return m_editor; }
+    // The editor's frame: it scrolls when the window has less room than the category's rows ask.
+    QScrollArea *editorArea() const { return m_editorArea; }
     // The guided tour's labels stop draws the eye to the field: its accent border fades between
     // 0.35 and 0.85 opacity, 1 s each way, for as long as the stop lasts; 0 elsewhere.
     qreal borderOpacity() const { return m_borderOpacity; }
@@ -42,6 +45,7 @@ private:
     QList<QPushButton *> m_suggestionButtons;
     QPushButton *m_sourceInfo;
     OriginalSourceEditor *m_editor;
+    QScrollArea *m_editorArea;
     QVariantAnimation *m_pulse;
     qreal m_borderOpacity = 0.0;
 };

@@ -524,7 +524,7 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
             } sections[] = {
                 {"address field", m_view->addressField()},
                 {"label field", m_view->labelField()->lineEdit()},
-                {"source-info fields", m_view->labelField()->editor()},
+                {"source-info fields", m_view->labelField()->editorArea()},
                 {"rows", list->rowsArea()},
                 {"clear finished", clear},
                 {"file name", preview->nameLine()},
@@ -541,9 +541,10 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
                     continue;
                 const QRect rect(section.widget->mapTo(m_view.get(), QPoint()), section.widget->size());
                 EXPECT_TRUE(m_view->rect().contains(rect)) << label << ": " << section.name << " leaves the window";
-                // Nothing is squeezed below the height it asks for, save the list, which scrolls,
-                // and the media, which scales.
-                if (section.widget != list->rowsArea() && section.widget != preview->mediaSlot()) {
+                // Nothing is squeezed below the height it asks for, save the list and the source-info
+                // fields, which scroll, and the media, which scales.
+                if (section.widget != list->rowsArea() && section.widget != preview->mediaSlot()
+                    && section.widget != m_view->labelField()->editorArea()) {
                     EXPECT_GE(rect.height(), section.widget->sizeHint().height()) << label << ": " << section.name;
                 }
                 for (const auto &[other, otherRect] : shown)
@@ -554,6 +555,10 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
             // At least the first row shows; the others scroll. The media keeps a useful size.
             EXPECT_GE(list->rowsArea()->height(), list->rows().first()->height()) << label;
             EXPECT_GE(preview->mediaSlot()->height(), 56) << label;
+            if (sourceInfo) {
+                // The chips and the title stay in view; the rows below them scroll.
+                EXPECT_GE(m_view->labelField()->editorArea()->viewport()->height(), 60) << label;
+            }
         }
     }
 }
