@@ -24,6 +24,8 @@ class ReconcileCoordinator final : public QObject
 public:
     ReconcileCoordinator(Defaults &defaults, LibraryWatcher &watcher, QObject *parent = nullptr);
 
+    LibraryWatcher &watcher() const { return m_watcher; }
+
     bool showSheet() const { return m_showSheet; }
     void setShowSheet(bool show);
     // Reserved for a running audit; stays false.

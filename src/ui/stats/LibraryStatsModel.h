@@ -50,6 +50,7 @@ public:
 
     // Whether the figures of a load have arrived; until then they are those of no entries.
     bool isLoaded() const { return m_loaded; }
+    Library &library() const { return m_library; }
     const LibraryFigures &figures() const { return m_figures; }
     // The summary boxes in order: label and shown value.
     QList<std::pair<QString, QString>> summary() const;

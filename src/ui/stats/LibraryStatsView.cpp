@@ -207,7 +207,7 @@ void LibraryStatsView::fillFooter()
 void LibraryStatsView::showSheet(bool show)
 {
     if (show && !m_sheet) {
-        m_sheet = new ReconcileSheet(m_model->reconcile(), this);
+        m_sheet = new ReconcileSheet(m_model->reconcile(), m_model->library(), this);
         m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_sheet->open();
     } else if (!show && m_sheet && m_sheet->isVisible()) {

@@ -2,21 +2,39 @@
 
 #include <QDialog>
 
+class Library;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class ReconcileCoordinator;
+class ReconcileResultsModel;
 
-// Stands in for the reconcile results sheet until the results view exists: a window-modal sheet
-// titled "library reconcile" over the statistics window, shown while the coordinator's showSheet
-// is true. Closing it, by its button or the window's close box, sets showSheet false. GUI thread;
-// owned by the statistics view.
+// The "library reconcile" results sheet over the statistics window, shown while the coordinator's
+// showSheet is true: the issues grouped by category with their repair, locate and dismiss
+// actions, one button that repairs every safe issue, and the status line. Its state lives in a
+// ReconcileResultsModel made afresh for each presentation. Closing it, by "done" or the window's
+// close box, sets showSheet false. GUI thread; owned by the statistics view.
 class ReconcileSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    ReconcileSheet(ReconcileCoordinator &coordinator, QWidget *parent);
+    ReconcileSheet(ReconcileCoordinator &coordinator, Library &library, QWidget *parent);
 
     static QString title();
+    ReconcileResultsModel &model() const { return *m_model; }
 
 private:
+    void refresh();
+
     ReconcileCoordinator &m_coordinator;
+    ReconcileResultsModel *m_model = nullptr;
+    QPushButton *m_repairAll = nullptr;
+    QLabel *m_status = nullptr;
+    QWidget *m_empty = nullptr;
+    QWidget *m_list = nullptr;
+    QWidget *m_jumpRow = nullptr;
+    QLabel *m_count = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };

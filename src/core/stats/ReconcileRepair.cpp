@@ -1,0 +1,191 @@
+#include "ReconcileRepair.h"
+
+#include "media/LibraryScan.h"
+#include "media/MetadataTagger.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "records/OriginalSource.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QUuid>
+
+namespace ReconcileRepair {
+
+namespace {
+
+QString firstNonEmpty(std::initializer_list<const std::optional<QString> *> values)
+{
+    for (const auto *value : values) {
+        if (value->has_value() && !(*value)->isEmpty())
+            return **value;
+    }
+    return {};
+}
+
+// The library log's data rows, split; nothing when it cannot be read.
+std::optional<QList<QStringList>> readRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return QList<QStringList>{};
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QList<QStringList> rows;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            rows.append(CSVLogger::parseRow(line));
+    }
+    return rows;
+}
+
+QString field(const QStringList &row, CSVLogger::Column column)
+{
+    const int index = CSVLogger::columnIndex(column);
+    return index < row.size() ? row.at(index).trimmed() : QString();
+}
+
+QString loggedFilename(const QStringList &row)
+{
+    return CSVLogger::unguardFilename(field(row, CSVLogger::Column::Filename));
+}
+
+} // namespace
+
+std::optional<QString> filenameVideoId(const QString &filename)
+{
+    return LibraryScan::videoId(filename);
+}
+
+QString reconstructedVideoId()
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QStringLiteral("recon_") + uuid.left(12);
+}
+
+bool isBareFilename(const QString &filename)
+{
+    return !filename.isEmpty() && !filename.contains(QLatin1Char('/')) && !filename.contains(QChar(0))
+        && filename != QLatin1String(".") && filename != QLatin1String("..");
+}
+
+Row rowFor(const ReconcileIssue &issue, const std::optional<OriginalSource> &record,
+           const std::optional<QString> &embeddedURL)
+{
+    Row row;
+    row.filename = issue.filename;
+    if (embeddedURL)
+        row.url = *embeddedURL;
+    else if (record && record->obtainedURL)
+        row.url = *record->obtainedURL; // present but empty still wins
+    else
+        row.url = issue.sourceURL;
+    row.videoId = filenameVideoId(issue.filename).value_or(reconstructedVideoId());
+    if (record && !record->title.isEmpty()) {
+        row.title = record->title;
+    } else {
+        const qsizetype dot = issue.filename.lastIndexOf(QLatin1Char('.'));
+        row.title = dot > 0 ? issue.filename.left(dot) : issue.filename;
+    }
+    row.handle = record ? firstNonEmpty({&record->creator, &record->provider, &record->agency}) : QString();
+    if (row.handle.isEmpty())
+        row.handle = QStringLiteral("unknown");
+    return row;
+}
+
+LogStep appendUnlessLogged(Library &library, const Row &row)
+{
+    QMutexLocker guard(&library.logLock());
+    const auto rows = readRows(library.logPath());
+    if (!rows)
+        return LogStep::NotWritten;
+    for (const QStringList &logged : *rows) {
+        if (loggedFilename(logged) == row.filename)
+            return LogStep::AlreadyThere;
+    }
+    switch (CSVLogger::logIn(library.folder(), row.handle, row.handle, row.title, row.url, QString(),
+                             row.videoId, row.filename, QString(), QString())) {
+    case CSVLogger::LogOutcome::Appended:
+        return LogStep::Appended;
+    case CSVLogger::LogOutcome::AlreadyLogged:
+        return LogStep::AlreadyThere;
+    case CSVLogger::LogOutcome::Failed:
+        break;
+    }
+    return LogStep::NotWritten;
+}
+
+LogStep renameLoggedFile(Library &library, const QString &videoId, const QString &oldFilename,
+                         const QString &newFilename)
+{
+    QMutexLocker guard(&library.logLock());
+    const auto rows = readRows(library.logPath());
+    if (!rows)
+        return LogStep::NotWritten;
+    const QStringList *match = nullptr;
+    for (const QStringList &logged : *rows) {
+        const bool same = videoId.isEmpty() ? loggedFilename(logged) == oldFilename
+                                            : field(logged, CSVLogger::Column::VideoId) == videoId;
+        if (same) {
+            match = &logged;
+            break;
+        }
+    }
+    if (!match) {
+        // Still asks the master log and the watcher, as an edit does.
+        CSVLogger::updateFilename(videoId, oldFilename, newFilename);
+        return LogStep::NoSuchRow;
+    }
+    if (loggedFilename(*match) == newFilename) {
+        CSVLogger::updateFilename(videoId, oldFilename, newFilename);
+        return LogStep::AlreadyThere;
+    }
+    return CSVLogger::updateFilename(videoId, oldFilename, newFilename) ? LogStep::Appended : LogStep::NotWritten;
+}
+
+std::optional<Row> prepare(Library &library, const ReconcileIssue &issue)
+{
+    if (!isBareFilename(issue.filename))
+        return std::nullopt;
+    const QString path = QDir(library.folder()).filePath(issue.filename);
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return std::nullopt;
+    const auto record = library.originalSources().lookupFilename(issue.filename);
+    std::optional<QString> embedded;
+    auto reading = MetadataTagger::readEmbeddedSourceURL(path);
+    reading.waitForFinished();
+    if (reading.isValid() && reading.resultCount() > 0) {
+        if (const auto found = reading.result())
+            embedded = found->url;
+    }
+    return rowFor(issue, record, embedded);
+}
+
+void tag(Library &library, const Row &row)
+{
+    if (row.url.isEmpty())
+        return;
+    auto tagging = MetadataTagger::tagFile(QDir(library.folder()).filePath(row.filename), row.url);
+    tagging.waitForFinished();
+}
+
+Outcome repairIssue(Library &library, const ReconcileIssue &issue)
+{
+    const auto row = prepare(library, issue);
+    if (!row)
+        return Outcome::NoFile;
+    if (!written(appendUnlessLogged(library, *row)))
+        return Outcome::NotWritten;
+    tag(library, *row);
+    return Outcome::Repaired;
+}
+
+} // namespace ReconcileRepair
