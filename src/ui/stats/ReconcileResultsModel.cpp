@@ -227,12 +227,12 @@ void ReconcileResultsModel::finishMissing(const ReconcileIssue &issue, const QSt
 {
     const QString newName = QFileInfo(chosen).fileName();
     const QString folder = QDir::cleanPath(m_library.folder());
-    auto move = std::make_shared<std::optional<LibraryMove>>();
+    auto move = std::make_shared<std::optional<NoReplaceMove>>();
     if (standardFolder(chosen) != folder) {
         move->emplace(chosen, QDir(folder).filePath(newName), m_rename);
         const auto result = (**move).run();
-        if (result != LibraryMove::Result::Moved) {
-            const QString why = result == LibraryMove::Result::TargetExists
+        if (result != NoReplaceMove::Result::Moved) {
+            const QString why = result == NoReplaceMove::Result::TargetExists
                 ? QStringLiteral("%1 already exists in library").arg(newName)
                 : (**move).errorString();
             setRepairResult(QStringLiteral("couldn't move file into library: ") + why);
@@ -265,12 +265,12 @@ void ReconcileResultsModel::finishMissing(const ReconcileIssue &issue, const QSt
 void ReconcileResultsModel::restoreAndRepair(const ReconcileIssue &issue, const QString &chosen)
 {
     const QString target = QDir(m_library.folder()).filePath(issue.filename);
-    auto move = std::make_shared<std::optional<LibraryMove>>();
+    auto move = std::make_shared<std::optional<NoReplaceMove>>();
     if (QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) != QDir::cleanPath(target)) {
         move->emplace(chosen, target, m_rename);
         const auto result = (**move).run();
-        if (result != LibraryMove::Result::Moved) {
-            setRepairResult(result == LibraryMove::Result::TargetExists
+        if (result != NoReplaceMove::Result::Moved) {
+            setRepairResult(result == NoReplaceMove::Result::TargetExists
                                 ? QStringLiteral("couldn't restore: %1 already exists in library").arg(issue.filename)
                                 : QStringLiteral("couldn't move file into library: ") + (**move).errorString());
             release(issue.id);

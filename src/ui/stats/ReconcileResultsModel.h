@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/LibraryMove.h"
+#include "stats/NoReplaceMove.h"
 #include "stats/ReconcileIssue.h"
 
 #include <QList>
@@ -51,7 +51,7 @@ public:
 
     void setChooser(Chooser chooser) { m_choose = std::move(chooser); }
     void setLocator(Locator locator) { m_locate = std::move(locator); }
-    void setRename(LibraryMove::Rename rename) { m_rename = std::move(rename); }
+    void setRename(NoReplaceMove::Rename rename) { m_rename = std::move(rename); }
 
     // The row's "repair": on success the issue goes and the status reads "repaired 1 issue".
     void repairRow(const ReconcileIssue &issue);
@@ -89,7 +89,7 @@ private:
     LibraryWatcher &m_watcher;
     Chooser m_choose;
     Locator m_locate;
-    LibraryMove::Rename m_rename = &LibraryMove::renameNoReplace;
+    NoReplaceMove::Rename m_rename = &NoReplaceMove::renameNoReplace;
     bool m_isRepairing = false;
     QString m_repairResult;
     QSet<QUuid> m_busy;

@@ -3,7 +3,7 @@
 #include "records/Library.h"
 #include "records/OriginalSource.h"
 #include "records/OriginalSourceStore.h"
-#include "stats/LibraryMove.h"
+#include "stats/NoReplaceMove.h"
 #include "stats/ReconcileRepair.h"
 #include "tools/BinaryManager.h"
 
@@ -216,8 +216,8 @@ TEST_F(ReconcileRepairTest, MovesNeverReplaceAndCopiesKeepTheSourceUntilCommitte
     const QString outside = writeFile(QStringLiteral("elsewhere/a.mp4"), "a");
     const QString target = QDir(m_library->folder()).filePath(QStringLiteral("a.mp4"));
     {
-        LibraryMove move(outside, target);
-        ASSERT_EQ(move.run(), LibraryMove::Result::Moved);
+        NoReplaceMove move(outside, target);
+        ASSERT_EQ(move.run(), NoReplaceMove::Result::Moved);
         EXPECT_FALSE(move.copied());
         EXPECT_FALSE(QFile::exists(outside));
         move.undo();
@@ -226,8 +226,8 @@ TEST_F(ReconcileRepairTest, MovesNeverReplaceAndCopiesKeepTheSourceUntilCommitte
     }
     const auto crossDevice = [](const QString &, const QString &) { return EXDEV; };
     {
-        LibraryMove move(outside, target, crossDevice);
-        ASSERT_EQ(move.run(), LibraryMove::Result::Moved);
+        NoReplaceMove move(outside, target, crossDevice);
+        ASSERT_EQ(move.run(), NoReplaceMove::Result::Moved);
         EXPECT_TRUE(move.copied());
         EXPECT_TRUE(QFile::exists(outside));
         EXPECT_EQ(readFile(target), QByteArray("a"));
@@ -237,14 +237,14 @@ TEST_F(ReconcileRepairTest, MovesNeverReplaceAndCopiesKeepTheSourceUntilCommitte
         EXPECT_TRUE(QFile::exists(outside));
     }
     {
-        LibraryMove move(outside, target, crossDevice);
-        ASSERT_EQ(move.run(), LibraryMove::Result::Moved);
+        NoReplaceMove move(outside, target, crossDevice);
+        ASSERT_EQ(move.run(), NoReplaceMove::Result::Moved);
         move.commit();
         EXPECT_FALSE(QFile::exists(outside));
     }
     const QString other = writeFile(QStringLiteral("elsewhere/a2.mp4"), "b");
-    LibraryMove onto(other, target);
-    EXPECT_EQ(onto.run(), LibraryMove::Result::TargetExists);
+    NoReplaceMove onto(other, target);
+    EXPECT_EQ(onto.run(), NoReplaceMove::Result::TargetExists);
     EXPECT_EQ(readFile(target), QByteArray("a"));
     EXPECT_TRUE(QFile::exists(other));
 }

@@ -1,4 +1,4 @@
-#include "LibraryMove.h"
+#include "NoReplaceMove.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,21 +10,21 @@
 #include <cstring>
 #include <fcntl.h>
 
-LibraryMove::LibraryMove(QString source, QString target, Rename rename)
+NoReplaceMove::NoReplaceMove(QString source, QString target, Rename rename)
     : m_source(std::move(source))
     , m_target(std::move(target))
     , m_rename(std::move(rename))
 {
 }
 
-int LibraryMove::renameNoReplace(const QString &from, const QString &to)
+int NoReplaceMove::renameNoReplace(const QString &from, const QString &to)
 {
     const QByteArray a = QFile::encodeName(from);
     const QByteArray b = QFile::encodeName(to);
     return ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
-LibraryMove::Result LibraryMove::run()
+NoReplaceMove::Result NoReplaceMove::run()
 {
     if (QFileInfo::exists(m_target))
         return Result::TargetExists;
@@ -61,14 +61,14 @@ LibraryMove::Result LibraryMove::run()
     return Result::Moved;
 }
 
-void LibraryMove::commit()
+void NoReplaceMove::commit()
 {
     if (m_done && m_copied)
         QFile::remove(m_source);
     m_done = false;
 }
 
-void LibraryMove::undo()
+void NoReplaceMove::undo()
 {
     if (!m_done)
         return;

@@ -10,7 +10,7 @@
 // commit(), so a move whose log step fails can be undone with nothing lost.
 //
 // A value owned by the operation that moves; any thread, one at a time.
-class LibraryMove
+class NoReplaceMove
 {
 public:
     // Renames `from` to `to` only when `to` is free; 0 or an errno value. Tests force the copy
@@ -20,7 +20,7 @@ public:
 
     enum class Result { Moved, TargetExists, Failed };
 
-    LibraryMove(QString source, QString target, Rename rename = &LibraryMove::renameNoReplace);
+    NoReplaceMove(QString source, QString target, Rename rename = &NoReplaceMove::renameNoReplace);
 
     Result run();
     // The error's description after Failed.
