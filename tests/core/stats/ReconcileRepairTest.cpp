@@ -7,6 +7,7 @@
 #include "stats/ReconcileRepair.h"
 #include "tools/BinaryManager.h"
 
+#include "LogRows.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -58,17 +59,7 @@ protected:
         return path;
     }
 
-    QList<QStringList> rows() const
-    {
-        QFile file(m_library->logPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QStringList> result;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            result.append(CSVLogger::parseRow(lines.at(i)));
-        return result;
-    }
+    QList<QStringList> rows() const { return logRowsOnDisk(m_library->logPath()); }
 
     static QString col(const QStringList &row, CSVLogger::Column column)
     {

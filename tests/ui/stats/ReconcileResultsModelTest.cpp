@@ -8,6 +8,7 @@
 #include "stats/ReconcileResultsModel.h"
 #include "tools/BinaryManager.h"
 
+#include "LogRows.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -93,17 +94,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QList<QStringList> rows() const
-    {
-        QFile file(m_library->logPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QList<QStringList> result;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            result.append(CSVLogger::parseRow(lines.at(i)));
-        return result;
-    }
+    QList<QStringList> rows() const { return logRowsOnDisk(m_library->logPath()); }
 
     QStringList loggedNames() const
     {
