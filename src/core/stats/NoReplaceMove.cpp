@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 NoReplaceMove::NoReplaceMove(QString source, QString target, Rename rename)
     : m_source(std::move(source))
@@ -48,6 +49,15 @@ NoReplaceMove::Result NoReplaceMove::run()
         QFile::remove(temporary);
         return Result::Failed;
     }
+    // The copy reaches the disk before anything may remove its source.
+    QFile written(temporary);
+    if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        written.close();
+        QFile::remove(temporary);
+        return Result::Failed;
+    }
+    written.close();
     const int placed = renameNoReplace(temporary, m_target);
     if (placed != 0) {
         QFile::remove(temporary);

@@ -9,6 +9,7 @@
 #include "stats/ReconcileRepair.h"
 #include "widgets/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -97,15 +98,18 @@ void ReconcileResultsModel::repairRow(const ReconcileIssue &issue)
         return;
     begin();
     Library *library = &m_library;
+    QPointer<ReconcileResultsModel> self(this);
     QtConcurrent::run([library, issue] { return ReconcileRepair::repairIssue(*library, issue); })
-        .then(this, [this, id = issue.id](ReconcileRepair::Outcome outcome) {
-            release(id);
+        .then(qApp, [self, id = issue.id](ReconcileRepair::Outcome outcome) {
+            if (!self)
+                return;
+            self->release(id);
             if (outcome == ReconcileRepair::Outcome::Repaired) {
-                removeIssue(id);
-                setRepairResult(repairedText(1));
-                rescan();
+                self->removeIssue(id);
+                self->setRepairResult(repairedText(1));
+                self->rescan();
             }
-            end();
+            self->end();
         });
 }
 
@@ -124,6 +128,7 @@ void ReconcileResultsModel::repairSafeIssues()
     setRepairResult(QString());
     begin();
     Library *library = &m_library;
+    QPointer<ReconcileResultsModel> self(this);
     QtConcurrent::run([library, safe] {
         BackupManager::backupOnLaunch(*library);
         QList<QUuid> repaired;
@@ -132,15 +137,17 @@ void ReconcileResultsModel::repairSafeIssues()
                 repaired.append(issue.id);
         }
         return repaired;
-    }).then(this, [this](const QList<QUuid> &repaired) {
-        QList<ReconcileIssue> rest = m_coordinator.issues();
+    }).then(qApp, [self](const QList<QUuid> &repaired) {
+        if (!self)
+            return;
+        QList<ReconcileIssue> rest = self->m_coordinator.issues();
         rest.removeIf([&](const ReconcileIssue &issue) { return repaired.contains(issue.id); });
-        m_coordinator.setIssues(rest);
-        m_isRepairing = false;
-        setRepairResult(repaired.isEmpty() ? QStringLiteral("no safe repairs were applied")
-                                           : repairedText(int(repaired.size())));
-        rescan();
-        end();
+        self->m_coordinator.setIssues(rest);
+        self->m_isRepairing = false;
+        self->setRepairResult(repaired.isEmpty() ? QStringLiteral("no safe repairs were applied")
+                                                 : repairedText(int(repaired.size())));
+        self->rescan();
+        self->end();
     });
 }
 
@@ -162,6 +169,7 @@ void ReconcileResultsModel::locate(const ReconcileIssue &issue, Kind kind)
     if (!ReconcileRepair::isBareFilename(issue.filename) || !claim(issue.id))
         return;
     begin();
+    QPointer<ReconcileResultsModel> self(this);
     QtConcurrent::run([locator = m_locate, folder = QDir::cleanPath(m_library.folder()), issue] {
         Found found;
         found.candidates = locator(issue.sourceURL, issue.filename);
@@ -177,7 +185,10 @@ void ReconcileResultsModel::locate(const ReconcileIssue &issue, Kind kind)
             }
         }
         return found;
-    }).then(this, [this, issue, kind](const Found &found) { useFound(issue, kind, found); });
+    }).then(qApp, [self, issue, kind](const Found &found) {
+        if (self)
+            self->useFound(issue, kind, found);
+    });
 }
 
 void ReconcileResultsModel::useFound(const ReconcileIssue &issue, Kind kind, const Found &found)
@@ -215,94 +226,143 @@ void ReconcileResultsModel::useFound(const ReconcileIssue &issue, Kind kind, con
     release(issue.id);
     end();
     QPointer<ReconcileResultsModel> self(this);
-    m_choose(panel, [self, issue, proceed](const QString &path) {
+    m_choose(panel, [self, issue, kind](const QString &path) {
         if (!self || path.isEmpty() || !self->claim(issue.id))
             return;
         self->begin();
-        proceed(path);
+        if (kind == Kind::Missing)
+            self->finishMissing(issue, path);
+        else
+            self->restoreAndRepair(issue, path);
     });
 }
+
+namespace {
+
+// What became of a move and its log step, worked out on the worker that ran both.
+struct Settled
+{
+    enum class How { Done, TargetExists, MoveFailed, NotWritten };
+    How how = How::Done;
+    QString error;
+};
+
+// Moves `chosen` to `target` unless it is already there; none when it is in place.
+std::optional<Settled> moveIn(std::optional<NoReplaceMove> &move, const QString &chosen, const QString &target,
+                              const NoReplaceMove::Rename &rename)
+{
+    if (QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) == QDir::cleanPath(target))
+        return std::nullopt;
+    move.emplace(chosen, target, rename);
+    switch (move->run()) {
+    case NoReplaceMove::Result::Moved:
+        return std::nullopt;
+    case NoReplaceMove::Result::TargetExists:
+        move.reset();
+        return Settled{Settled::How::TargetExists, {}};
+    case NoReplaceMove::Result::Failed:
+        break;
+    }
+    Settled failed{Settled::How::MoveFailed, move->errorString()};
+    move.reset();
+    return failed;
+}
+
+// The status line after a move and its log step, from the texts of the operation; none leaves
+// the line as it is.
+std::optional<QString> statusAfter(const Settled &settled, const std::optional<QString> &done,
+                                   const QString &targetExists, const QString &notWritten)
+{
+    switch (settled.how) {
+    case Settled::How::Done:
+        return done;
+    case Settled::How::TargetExists:
+        return targetExists;
+    case Settled::How::MoveFailed:
+        return QStringLiteral("couldn't move file into library: ") + settled.error;
+    case Settled::How::NotWritten:
+        return notWritten;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 void ReconcileResultsModel::finishMissing(const ReconcileIssue &issue, const QString &chosen)
 {
     const QString newName = QFileInfo(chosen).fileName();
     const QString folder = QDir::cleanPath(m_library.folder());
-    auto move = std::make_shared<std::optional<NoReplaceMove>>();
-    if (standardFolder(chosen) != folder) {
-        move->emplace(chosen, QDir(folder).filePath(newName), m_rename);
-        const auto result = (**move).run();
-        if (result != NoReplaceMove::Result::Moved) {
-            const QString why = result == NoReplaceMove::Result::TargetExists
-                ? QStringLiteral("%1 already exists in library").arg(newName)
-                : (**move).errorString();
-            setRepairResult(QStringLiteral("couldn't move file into library: ") + why);
-            release(issue.id);
-            end();
-            return;
-        }
-    }
+    // A file chosen elsewhere comes in under its own name; one already in the folder stays put.
+    const QString target = standardFolder(chosen) == folder ? chosen : QDir(folder).filePath(newName);
     Library *library = &m_library;
-    QtConcurrent::run([library, issue, newName] {
-        if (newName == issue.filename)
-            return ReconcileRepair::LogStep::AlreadyThere;
-        return ReconcileRepair::renameLoggedFile(*library, issue.videoId, issue.filename, newName);
-    }).then(this, [this, issue, move](ReconcileRepair::LogStep step) {
-        release(issue.id);
+    QPointer<ReconcileResultsModel> self(this);
+    // The move, the log step and any undo run together, so the file never ends half moved even
+    // when the sheet closes meanwhile.
+    QtConcurrent::run([library, issue, chosen, target, newName, rename = m_rename] {
+        std::optional<NoReplaceMove> move;
+        if (auto failed = moveIn(move, chosen, target, rename))
+            return *failed;
+        const auto step = newName == issue.filename
+            ? ReconcileRepair::LogStep::AlreadyThere
+            : ReconcileRepair::renameLoggedFile(*library, issue.videoId, issue.filename, newName);
         if (step == ReconcileRepair::LogStep::NotWritten) {
-            if (*move)
-                (**move).undo();
-            setRepairResult(QStringLiteral("found file, but couldn't update its CSV row"));
-        } else {
-            if (*move)
-                (**move).commit();
-            removeIssue(issue.id);
-            rescan();
+            if (move)
+                move->undo();
+            return Settled{Settled::How::NotWritten, {}};
         }
-        end();
+        if (move)
+            move->commit();
+        return Settled{};
+    }).then(qApp, [self, id = issue.id, newName](const Settled &settled) {
+        if (!self)
+            return;
+        // A found file keeps the status line as the search left it.
+        self->settle(id, settled.how == Settled::How::Done,
+                     statusAfter(settled, {}, QStringLiteral("couldn't move file into library: %1 already exists in library").arg(newName),
+                                 QStringLiteral("found file, but couldn't update its CSV row")));
     });
 }
 
 void ReconcileResultsModel::restoreAndRepair(const ReconcileIssue &issue, const QString &chosen)
 {
     const QString target = QDir(m_library.folder()).filePath(issue.filename);
-    auto move = std::make_shared<std::optional<NoReplaceMove>>();
-    if (QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) != QDir::cleanPath(target)) {
-        move->emplace(chosen, target, m_rename);
-        const auto result = (**move).run();
-        if (result != NoReplaceMove::Result::Moved) {
-            setRepairResult(result == NoReplaceMove::Result::TargetExists
-                                ? QStringLiteral("couldn't restore: %1 already exists in library").arg(issue.filename)
-                                : QStringLiteral("couldn't move file into library: ") + (**move).errorString());
-            release(issue.id);
-            end();
-            return;
-        }
-    }
     ReconcileIssue safe = issue;
     safe.canAutoRepair = true;
     Library *library = &m_library;
-    QtConcurrent::run([library, safe, move] {
+    QPointer<ReconcileResultsModel> self(this);
+    QtConcurrent::run([library, safe, chosen, target, rename = m_rename] {
+        std::optional<NoReplaceMove> move;
+        if (auto failed = moveIn(move, chosen, target, rename))
+            return *failed;
         const auto row = ReconcileRepair::prepare(*library, safe);
-        if (!row)
-            return false;
-        if (!ReconcileRepair::written(ReconcileRepair::appendUnlessLogged(*library, *row)))
-            return false;
-        // The row stands, so the source of a copy may go before the (slow) tagging.
-        if (*move)
-            (**move).commit();
-        ReconcileRepair::tag(*library, *row);
-        return true;
-    }).then(this, [this, issue, move](bool repaired) {
-        release(issue.id);
-        if (repaired) {
-            removeIssue(issue.id);
-            setRepairResult(QStringLiteral("located file and repaired metadata"));
-            rescan();
-        } else {
-            if (*move)
-                (**move).undo();
-            setRepairResult(QStringLiteral("found file, but couldn't create matching CSV row"));
+        if (!row || !ReconcileRepair::written(ReconcileRepair::appendUnlessLogged(*library, *row))) {
+            if (move)
+                move->undo();
+            return Settled{Settled::How::NotWritten, {}};
         }
-        end();
+        // The row stands, so the source of a copy may go before the (slow) tagging.
+        if (move)
+            move->commit();
+        ReconcileRepair::tag(*library, *row);
+        return Settled{};
+    }).then(qApp, [self, id = issue.id, filename = issue.filename](const Settled &settled) {
+        if (!self)
+            return;
+        self->settle(id, settled.how == Settled::How::Done,
+                     statusAfter(settled, QStringLiteral("located file and repaired metadata"),
+                                 QStringLiteral("couldn't restore: %1 already exists in library").arg(filename),
+                                 QStringLiteral("found file, but couldn't create matching CSV row")));
     });
+}
+
+void ReconcileResultsModel::settle(const QUuid &id, bool done, const std::optional<QString> &status)
+{
+    release(id);
+    if (done)
+        removeIssue(id);
+    if (status)
+        setRepairResult(*status);
+    if (done)
+        rescan();
+    end();
 }

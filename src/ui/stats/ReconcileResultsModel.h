@@ -77,6 +77,9 @@ private:
     void finishMissing(const ReconcileIssue &issue, const QString &chosen);
     void restoreAndRepair(const ReconcileIssue &issue, const QString &chosen);
     void setRepairResult(const QString &text);
+    // Ends a locate: a settled issue goes and the library is rescanned; the status line shows
+    // `status` when there is one.
+    void settle(const QUuid &id, bool done, const std::optional<QString> &status);
     void removeIssue(const QUuid &id);
     void rescan();
     void begin() { ++m_running; }

@@ -5,41 +5,52 @@
 #include "stats/ReconcileFeature.h"
 #include "stats/ReconcileGroups.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
+
+using MainStyle::Tone;
 
 namespace {
 
-QLabel *label(const QString &text, int pointSize, QWidget *parent, const QString &style = {})
+// One line of text that gives way to the sheet's width: long file names end in "…" and show
+// whole in the tooltip.
+class ElidedLabel final : public QLabel
 {
-    auto *made = new QLabel(text, parent);
-    QFont font = made->font();
-    font.setPointSize(pointSize);
-    made->setFont(font);
-    if (!style.isEmpty())
-        made->setStyleSheet(style);
-    return made;
-}
+public:
+    using QLabel::QLabel;
 
-QPushButton *plainButton(const QString &text, QWidget *parent)
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+// Takes a widget out of view now and deletes it once the event loop is back, so a button whose
+// own click changed the issues is not deleted while it is still handling that click.
+void retire(QWidget *widget)
 {
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    QFont font = button->font();
-    font.setPointSize(10);
-    button->setFont(font);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: palette(placeholder-text); border: none; padding: 0 2px; }"));
-    return button;
+    if (!widget)
+        return;
+    widget->hide();
+    widget->deleteLater();
 }
-
-const QString kSecondary = QStringLiteral("color: palette(placeholder-text);");
 
 } // namespace
 
@@ -62,25 +73,22 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    auto *heading = label(title(), 16, this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    header->addWidget(heading);
+    header->setSpacing(8);
+    header->addWidget(MainStyle::label(title(), 16, Tone::Primary, QFont::Bold, this), 0, Qt::AlignVCenter);
     header->addStretch(1);
     m_repairAll = new QPushButton(this);
     m_repairAll->setObjectName(QStringLiteral("repairSafeIssues"));
     auto *done = new QPushButton(QStringLiteral("done"), this);
     for (QPushButton *button : {m_repairAll, done}) {
-        QFont font = button->font();
-        font.setPointSize(11);
-        button->setFont(font);
-        header->addWidget(button);
+        button->setFont(MainStyle::font(11));
+        header->addWidget(button, 0, Qt::AlignVCenter);
     }
     column->addLayout(header);
     column->addSpacing(12);
 
-    m_status = label(QString(), 11, this, kSecondary);
+    m_status = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this);
+    m_status->setWordWrap(true);
+    m_status->setContentsMargins(0, 0, 0, 8);
     m_status->setObjectName(QStringLiteral("status"));
     column->addWidget(m_status);
 
@@ -89,13 +97,14 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     empty->setContentsMargins(0, 40, 0, 40);
     empty->setSpacing(8);
     auto *check = new QLabel(m_empty);
-    check->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
+    check->setPixmap(Symbols::pixmap(Symbol::CheckmarkCircleFill, Symbols::green(), 32, devicePixelRatioF()));
     check->setAlignment(Qt::AlignCenter);
     empty->addWidget(check);
-    auto *none = label(QStringLiteral("no issues found"), 14, m_empty);
+    auto *none = MainStyle::label(QStringLiteral("no issues found"), 14, Tone::Primary, QFont::Medium, m_empty);
     none->setAlignment(Qt::AlignCenter);
     empty->addWidget(none);
-    auto *consistent = label(QStringLiteral("library is consistent across files, CSV, and sidecar metadata"), 11, m_empty, kSecondary);
+    auto *consistent = MainStyle::label(QStringLiteral("library is consistent across files, CSV, and sidecar metadata"), 11,
+                                        Tone::Secondary, QFont::Normal, m_empty);
     consistent->setAlignment(Qt::AlignCenter);
     empty->addWidget(consistent);
     column->addWidget(m_empty);
@@ -110,7 +119,7 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     jump->setContentsMargins(0, 0, 0, 10);
     jump->setSpacing(14);
     list->addWidget(m_jumpRow);
-    m_count = label(QString(), 11, m_list, kSecondary);
+    m_count = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, m_list);
     m_count->setObjectName(QStringLiteral("count"));
     m_count->setContentsMargins(0, 0, 0, 10);
     list->addWidget(m_count);
@@ -130,6 +139,16 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     refresh();
 }
 
+void ReconcileSheet::scrollTo(int y)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    auto *glide = new QPropertyAnimation(bar, "value", this);
+    glide->setDuration(250);
+    glide->setEasingCurve(QEasingCurve::InOutQuad);
+    glide->setEndValue(qMin(y, bar->maximum()));
+    glide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 QString ReconcileSheet::title()
 {
     return QStringLiteral("library reconcile");
@@ -144,15 +163,17 @@ void ReconcileSheet::refresh()
     m_repairAll->setText(m_model->isRepairing() ? QStringLiteral("repairing...")
                                                 : QStringLiteral("repair safe issues (%1)").arg(safe));
     m_status->setText(m_model->repairResult());
-    m_status->setContentsMargins(0, 0, 0, 8);
     m_status->setVisible(!m_model->repairResult().isEmpty());
     m_empty->setVisible(issues.isEmpty());
     m_list->setVisible(!issues.isEmpty());
+    // The empty state keeps to the top; the list takes the height.
+    auto *column = static_cast<QBoxLayout *>(layout());
+    column->setStretch(column->count() - 1, issues.isEmpty() ? 1 : 0);
 
     const auto groups = ReconcileGroups::grouped(issues, ReconcileFeature::includeMissingFileChecks());
     auto *jump = static_cast<QHBoxLayout *>(m_jumpRow->layout());
     while (QLayoutItem *item = jump->takeAt(0)) {
-        delete item->widget();
+        retire(item->widget());
         delete item;
     }
     m_jumpRow->setVisible(groups.size() >= 2);
@@ -169,11 +190,7 @@ void ReconcileSheet::refresh()
         auto *rows = new QVBoxLayout(section);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(6);
-        auto *heading = label(group.category.toUpper(), 11, section, kSecondary);
-        QFont semibold = heading->font();
-        semibold.setWeight(QFont::DemiBold);
-        heading->setFont(semibold);
-        rows->addWidget(heading);
+        rows->addWidget(MainStyle::label(group.category.toUpper(), 11, Tone::Secondary, QFont::DemiBold, section));
         for (const ReconcileIssue &issue : group.items) {
             auto *row = new QFrame(section);
             row->setObjectName(QStringLiteral("issueRow"));
@@ -183,20 +200,20 @@ void ReconcileSheet::refresh()
             line->setSpacing(8);
             auto *text = new QVBoxLayout;
             text->setSpacing(2);
-            auto *titleLabel = label(issue.title, 12, row);
-            QFont medium = titleLabel->font();
-            medium.setWeight(QFont::Medium);
-            titleLabel->setFont(medium);
+            auto *titleLabel = new ElidedLabel(issue.title, row);
+            titleLabel->setFont(MainStyle::font(12, QFont::Medium));
+            titleLabel->setToolTip(issue.title);
             text->addWidget(titleLabel);
-            auto *detail = label(issue.detail, 11, row, kSecondary);
+            auto *detail = MainStyle::label(issue.detail, 11, Tone::Secondary, QFont::Normal, row);
             detail->setWordWrap(true);
+            detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             detail->setMaximumHeight(detail->fontMetrics().lineSpacing() * 2 + 2);
             text->addWidget(detail);
             if (!issue.repairHint.isEmpty())
-                text->addWidget(label(issue.repairHint, 10, row, kSecondary));
+                text->addWidget(MainStyle::label(issue.repairHint, 10, Tone::Tertiary, QFont::Normal, row));
             line->addLayout(text, 1);
             const auto add = [&](const QString &name, auto action) {
-                auto *button = plainButton(name, row);
+                auto *button = MainStyle::plainButton(name, 10, Tone::Tertiary, QFont::Normal, row);
                 connect(button, &QPushButton::clicked, m_model, [model = m_model, issue, action] { action(*model, issue); });
                 line->addWidget(button, 0, Qt::AlignTop);
             };
@@ -218,13 +235,17 @@ void ReconcileSheet::refresh()
         sectionWidgets.append(section);
     }
     sections->addStretch(1);
+    retire(m_scroll->takeWidget());
     m_scroll->setWidget(content);
 
     for (qsizetype i = 0; i < groups.size(); ++i) {
-        auto *link = plainButton(QStringLiteral("%1 · %2").arg(groups[i].category).arg(groups[i].items.size()), m_jumpRow);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(highlight); border: none; }"));
-        QWidget *target = sectionWidgets[i];
-        connect(link, &QPushButton::clicked, this, [this, target] { m_scroll->verticalScrollBar()->setValue(target->y()); });
+        auto *link = MainStyle::plainButton(QStringLiteral("%1 · %2").arg(groups[i].category).arg(groups[i].items.size()), 10,
+                                            Tone::Accent, QFont::Normal, m_jumpRow);
+        QPointer<QWidget> target = sectionWidgets[i];
+        connect(link, &QPushButton::clicked, this, [this, target] {
+            if (target)
+                scrollTo(target->y());
+        });
         jump->addWidget(link);
     }
     jump->addStretch(1);

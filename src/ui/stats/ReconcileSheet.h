@@ -27,6 +27,8 @@ public:
 
 private:
     void refresh();
+    // Glides the list so that `y` of its content is at the top.
+    void scrollTo(int y);
 
     ReconcileCoordinator &m_coordinator;
     ReconcileResultsModel *m_model = nullptr;
