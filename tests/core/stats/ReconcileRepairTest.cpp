@@ -1,17 +1,18 @@
 #include "../download/QStringPrinter.h"
+#include "media/MetadataTagger.h"
 #include "records/CSVLogger.h"
-#include "records/Library.h"
 #include "records/OriginalSource.h"
 #include "records/OriginalSourceStore.h"
 #include "stats/NoReplaceMove.h"
 #include "stats/ReconcileRepair.h"
-#include "tools/BinaryManager.h"
 
-#include "LogRows.h"
+#include "ReconcileLibrary.h"
 #include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -23,50 +24,28 @@ using ReconcileRepair::Outcome;
 
 ReconcileIssue issueFor(const QString &filename, const QString &sourceURL = {})
 {
-    ReconcileIssue issue;
-    issue.category = QStringLiteral("csv missing");
-    issue.filename = filename;
-    issue.sourceURL = sourceURL;
-    issue.canAutoRepair = true;
-    return issue;
+    return ReconcileLibrary::issue(QStringLiteral("csv missing"), filename, true, sourceURL);
 }
 
-class ReconcileRepairTest : public TempHomeTest
+// No media processor: only pictures carry tags here, read and written without one.
+class ReconcileRepairTest : public ReconcileRigTest<ReconcileLibrary>
 {
 protected:
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        // No media processor: nothing embedded is read and nothing is tagged.
-        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>();
-        QDir().mkpath(m_library->folder());
-    }
-
-    void TearDown() override
-    {
-        m_library.reset();
-        BinaryManager::setSystemRoot({});
-        TempHomeTest::TearDown();
-    }
-
     QString put(const QString &name) const
     {
-        const QString path = QDir(m_library->folder()).filePath(name);
+        const QString path = QDir(m_rig->library.folder()).filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("media");
         return path;
     }
 
-    QList<QStringList> rows() const { return logRowsOnDisk(m_library->logPath()); }
+    QList<QStringList> rows() const { return logRowsOnDisk(m_rig->library.logPath()); }
 
     static QString col(const QStringList &row, CSVLogger::Column column)
     {
         return CSVLogger::unguard(row.value(CSVLogger::columnIndex(column)));
     }
-
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace
@@ -89,7 +68,7 @@ TEST(ReconcileRepairRules, FilenameVideoIdAndReconstructedIds)
     EXPECT_TRUE(ReconcileRepair::isBareFilename(QStringLiteral("..clip.mp4")));
 }
 
-TEST(ReconcileRepairRules, AddressTitleAndHandlePrecedence)
+TEST_F(ReconcileRepairTest, AddressTitleAndHandlePrecedence)
 {
     const auto opt = [](const char *text) { return std::optional<QString>(QString::fromUtf8(text)); };
     struct Case
@@ -98,38 +77,50 @@ TEST(ReconcileRepairRules, AddressTitleAndHandlePrecedence)
         bool record;
         std::optional<QString> obtained, creator, provider, agency;
         QString recordTitle;
-        std::optional<QString> embedded;
+        QString embedded; // the picture's own tag; empty: untagged
         QString url, handle, title;
     };
     const QString issueURL = QStringLiteral("https://issue.example/v");
     const Case cases[] = {
         {"embedded wins", true, opt("https://rec.example"), opt("Ann"), {}, {}, QStringLiteral("Rec title"),
-         opt("https://embedded.example"), QStringLiteral("https://embedded.example"), QStringLiteral("Ann"),
-         QStringLiteral("Rec title")},
+         QStringLiteral("https://embedded.example/"), QStringLiteral("https://embedded.example/"),
+         QStringLiteral("Ann"), QStringLiteral("Rec title")},
         {"record address, even empty", true, opt(""), {}, opt(""), opt("Agency"), {}, {}, QString(),
-         QStringLiteral("Agency"), QStringLiteral("clip")},
-        {"provider before agency", true, {}, opt(""), opt("Prov"), opt("Agency"), {}, {}, issueURL,
-         QStringLiteral("Prov"), QStringLiteral("clip")},
-        {"no record", false, {}, {}, {}, {}, {}, {}, issueURL, QStringLiteral("unknown"), QStringLiteral("clip")},
-        {"record with nothing", true, {}, {}, {}, {}, {}, {}, issueURL, QStringLiteral("unknown"),
-         QStringLiteral("clip")},
+         QStringLiteral("Agency"), {}},
+        {"record address", true, opt("https://rec.example/"), opt(""), opt("Prov"), opt("Agency"), {}, {},
+         QStringLiteral("https://rec.example/"), QStringLiteral("Prov"), {}},
+        {"no record", false, {}, {}, {}, {}, {}, {}, issueURL, QStringLiteral("unknown"), {}},
+        {"record with nothing", true, {}, {}, {}, {}, {}, {}, issueURL, QStringLiteral("unknown"), {}},
     };
+    int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<OriginalSource> record;
+        const QString name = QStringLiteral("case%1.jpg").arg(index++);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        ASSERT_TRUE(picture.save(QDir(m_rig->library.folder()).filePath(name), "JPG"));
+        if (!c.embedded.isEmpty())
+            ASSERT_TRUE(MetadataTagger::tagFile(QDir(m_rig->library.folder()).filePath(name), c.embedded).result());
         if (c.record) {
-            record.emplace();
-            record->obtainedURL = c.obtained;
-            record->creator = c.creator;
-            record->provider = c.provider;
-            record->agency = c.agency;
-            record->title = c.recordTitle;
+            OriginalSource record;
+            record.obtainedURL = c.obtained;
+            record.creator = c.creator;
+            record.provider = c.provider;
+            record.agency = c.agency;
+            record.title = c.recordTitle;
+            ASSERT_TRUE(m_rig->library.originalSources().appendEvent(QStringLiteral("filename::") + name, record));
         }
-        const auto row = ReconcileRepair::rowFor(issueFor(QStringLiteral("clip.mp4"), issueURL), record, c.embedded);
-        EXPECT_EQ(row.url, c.url);
-        EXPECT_EQ(row.handle, c.handle);
-        EXPECT_EQ(row.title, c.title);
-        EXPECT_TRUE(row.videoId.startsWith(QStringLiteral("recon_")));
+        ASSERT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(name, issueURL)), Outcome::Repaired);
+        const QStringList row = rows().constLast();
+        EXPECT_EQ(col(row, CSVLogger::Column::Filename), name);
+        EXPECT_EQ(col(row, CSVLogger::Column::Url), c.url);
+        EXPECT_EQ(col(row, CSVLogger::Column::Username), c.handle);
+        EXPECT_EQ(col(row, CSVLogger::Column::DisplayName), c.handle);
+        EXPECT_EQ(col(row, CSVLogger::Column::Title), c.title.isEmpty() ? QFileInfo(name).completeBaseName() : c.title);
+        EXPECT_TRUE(col(row, CSVLogger::Column::VideoId).startsWith(QStringLiteral("recon_")));
+        // A file is tagged with the address its row names, and not at all without one.
+        const auto embedded = MetadataTagger::readEmbeddedSourceURL(QDir(m_rig->library.folder()).filePath(name)).result();
+        EXPECT_EQ(embedded ? embedded->url : QString(), c.url);
     }
     EXPECT_EQ(ReconcileRepair::rowFor(issueFor(QStringLiteral("noext")), {}, {}).title, QStringLiteral("noext"));
 }
@@ -140,10 +131,10 @@ TEST_F(ReconcileRepairTest, RepairWritesOneRowPerFile)
     OriginalSource record;
     record.title = QStringLiteral("The talk");
     record.creator = QStringLiteral("Ann");
-    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("filename::Talk [abc123XYZ_-].mp4"), record));
+    ASSERT_TRUE(m_rig->library.originalSources().appendEvent(QStringLiteral("filename::Talk [abc123XYZ_-].mp4"), record));
 
     const ReconcileIssue issue = issueFor(QStringLiteral("Talk [abc123XYZ_-].mp4"), QStringLiteral("https://x.example/1"));
-    EXPECT_EQ(ReconcileRepair::repairIssue(*m_library, issue), Outcome::Repaired);
+    EXPECT_EQ(ReconcileRepair::repairIssue(m_rig->library, issue), Outcome::Repaired);
     auto logged = rows();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(col(logged[0], CSVLogger::Column::Username), QStringLiteral("Ann"));
@@ -154,8 +145,8 @@ TEST_F(ReconcileRepairTest, RepairWritesOneRowPerFile)
 
     // A name without an id gets a fresh id each time; only the file name keeps a second row out.
     put(QStringLiteral("clip.mp4"));
-    EXPECT_EQ(ReconcileRepair::repairIssue(*m_library, issueFor(QStringLiteral("clip.mp4"))), Outcome::Repaired);
-    EXPECT_EQ(ReconcileRepair::repairIssue(*m_library, issueFor(QStringLiteral("clip.mp4"))), Outcome::Repaired);
+    EXPECT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(QStringLiteral("clip.mp4"))), Outcome::Repaired);
+    EXPECT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(QStringLiteral("clip.mp4"))), Outcome::Repaired);
     logged = rows();
     ASSERT_EQ(logged.size(), 2);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^recon_[0-9A-F]{8}-[0-9A-F]{3}$"))
@@ -168,36 +159,36 @@ TEST_F(ReconcileRepairTest, RepairWritesOneRowPerFile)
 TEST_F(ReconcileRepairTest, NamesThatAreNotBareOrMissingTouchNothing)
 {
     put(QStringLiteral("present.mp4"));
-    QDir().mkpath(m_library->folder() + QStringLiteral("/a"));
+    QDir().mkpath(m_rig->library.folder() + QStringLiteral("/a"));
     put(QStringLiteral("a/b"));
     for (const QString &name : {QStringLiteral("missing.mp4"), QString(), QStringLiteral("a/b"), QStringLiteral("."),
                                 QStringLiteral("..")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(ReconcileRepair::repairIssue(*m_library, issueFor(name, QStringLiteral("https://x.example"))),
+        EXPECT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(name, QStringLiteral("https://x.example"))),
                   Outcome::NoFile);
     }
-    EXPECT_FALSE(QFile::exists(m_library->logPath()));
+    EXPECT_FALSE(QFile::exists(m_rig->library.logPath()));
 }
 
 TEST_F(ReconcileRepairTest, AnUnwritableLogIsReportedNotWritten)
 {
     put(QStringLiteral("clip.mp4"));
     // A folder where the log should be: nothing can be read or appended.
-    QDir().mkpath(m_library->logPath());
-    EXPECT_EQ(ReconcileRepair::repairIssue(*m_library, issueFor(QStringLiteral("clip.mp4"))), Outcome::NotWritten);
+    QDir().mkpath(m_rig->library.logPath());
+    EXPECT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(QStringLiteral("clip.mp4"))), Outcome::NotWritten);
 }
 
 TEST_F(ReconcileRepairTest, RenamingALoggedFileTellsWhatHappened)
 {
     put(QStringLiteral("old.mp4"));
-    ASSERT_EQ(ReconcileRepair::repairIssue(*m_library, issueFor(QStringLiteral("old.mp4"))), Outcome::Repaired);
+    ASSERT_EQ(ReconcileRepair::repairIssue(m_rig->library, issueFor(QStringLiteral("old.mp4"))), Outcome::Repaired);
     const QString id = col(rows().at(0), CSVLogger::Column::VideoId);
-    EXPECT_EQ(ReconcileRepair::renameLoggedFile(*m_library, QString(), QStringLiteral("old.mp4"), QStringLiteral("new.mp4")),
+    EXPECT_EQ(ReconcileRepair::renameLoggedFile(m_rig->library, QString(), QStringLiteral("old.mp4"), QStringLiteral("new.mp4")),
               ReconcileRepair::LogStep::Appended);
     EXPECT_EQ(col(rows().at(0), CSVLogger::Column::Filename), QStringLiteral("new.mp4"));
-    EXPECT_EQ(ReconcileRepair::renameLoggedFile(*m_library, id, QStringLiteral("x.mp4"), QStringLiteral("new.mp4")),
+    EXPECT_EQ(ReconcileRepair::renameLoggedFile(m_rig->library, id, QStringLiteral("x.mp4"), QStringLiteral("new.mp4")),
               ReconcileRepair::LogStep::AlreadyThere);
-    EXPECT_EQ(ReconcileRepair::renameLoggedFile(*m_library, QStringLiteral("nosuchid"), QStringLiteral("a.mp4"),
+    EXPECT_EQ(ReconcileRepair::renameLoggedFile(m_rig->library, QStringLiteral("nosuchid"), QStringLiteral("a.mp4"),
                                                 QStringLiteral("b.mp4")),
               ReconcileRepair::LogStep::NoSuchRow);
 }
@@ -205,7 +196,7 @@ TEST_F(ReconcileRepairTest, RenamingALoggedFileTellsWhatHappened)
 TEST_F(ReconcileRepairTest, MovesNeverReplaceAndCopiesKeepTheSourceUntilCommitted)
 {
     const QString outside = writeFile(QStringLiteral("elsewhere/a.mp4"), "a");
-    const QString target = QDir(m_library->folder()).filePath(QStringLiteral("a.mp4"));
+    const QString target = QDir(m_rig->library.folder()).filePath(QStringLiteral("a.mp4"));
     {
         NoReplaceMove move(outside, target);
         ASSERT_EQ(move.run(), NoReplaceMove::Result::Moved);
@@ -222,7 +213,7 @@ TEST_F(ReconcileRepairTest, MovesNeverReplaceAndCopiesKeepTheSourceUntilCommitte
         EXPECT_TRUE(move.copied());
         EXPECT_TRUE(QFile::exists(outside));
         EXPECT_EQ(readFile(target), QByteArray("a"));
-        EXPECT_EQ(QDir(m_library->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.mp4")});
+        EXPECT_EQ(QDir(m_rig->library.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.mp4")});
         move.undo();
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_TRUE(QFile::exists(outside));
