@@ -6,13 +6,13 @@
 #include "stats/NoReplaceMove.h"
 #include "stats/ReconcileRepair.h"
 
+#include "../media/TestImages.h"
 #include "ReconcileLibrary.h"
 #include "TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -96,9 +96,10 @@ TEST_F(ReconcileRepairTest, AddressTitleAndHandlePrecedence)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("case%1.jpg").arg(index++);
-        QImage picture(8, 8, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        ASSERT_TRUE(picture.save(QDir(m_rig->library.folder()).filePath(name), "JPG"));
+        QFile picture(QDir(m_rig->library.folder()).filePath(name));
+        ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+        picture.write(TestImages::jpeg());
+        picture.close();
         if (!c.embedded.isEmpty())
             ASSERT_TRUE(MetadataTagger::tagFile(QDir(m_rig->library.folder()).filePath(name), c.embedded).result());
         if (c.record) {
