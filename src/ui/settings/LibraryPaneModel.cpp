@@ -288,11 +288,18 @@ void LibraryPaneModel::scanForUntracked(const QString &folder)
         if (!self)
             return;
         const QList<HistoryEntry> entries = library ? library->entries() : QList<HistoryEntry>{};
-        QtConcurrent::run(&UntrackedScan::run, folder, entries)
-            .then(QCoreApplication::instance(), [self](const UntrackedScanResults &results) {
-                if (self)
-                    self->finishUntrackedScan(results);
-            });
+        // Always handed back on a later turn of the loop, even when a small folder was scanned
+        // before the continuation was attached: the indicator shows for every scan, and the
+        // sheet never opens inside the click that asked for it.
+        QtConcurrent::run(&UntrackedScan::run, folder, entries).then([self](const UntrackedScanResults &results) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, results] {
+                    if (self)
+                        self->finishUntrackedScan(results);
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
