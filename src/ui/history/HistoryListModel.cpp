@@ -100,7 +100,9 @@ void HistoryListModel::prepare()
         }
         return prepared;
     });
-    future.then(this, [self, generation](std::shared_ptr<Prepared> prepared) {
+    // Through the application object: the model is looked for only on the GUI thread, where a
+    // closing window destroys it, never from the worker.
+    future.then(QCoreApplication::instance(), [self, generation](std::shared_ptr<Prepared> prepared) {
         if (self)
             self->applyPrepared(generation, std::move(prepared));
     });

@@ -302,6 +302,9 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
         QTest::qWait(10);
     EXPECT_TRUE(ended.isFinished());
     EXPECT_FALSE(view.tabModel()->proxies()->hasProcess(charlie));
+    // The waits above may have let the library read its log again after the row was written;
+    // the files are then looked for anew, and nothing below turns the event loop.
+    waitFor([&model] { return model.filesReady(); });
 
     // Copy File Path: the found file; nothing for a row without one.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
