@@ -188,7 +188,9 @@ void LibraryPaneModel::switchFolder(const QString &folder)
         library->originalSources().mergeConflictCopies(folder);
         PHashManager::mergeConflictCopies(folder);
         return merged;
-    }).then(this, [this](int merged) {
+    }).then(QCoreApplication::instance(), [this, self = QPointer<LibraryPaneModel>(this)](int merged) {
+        if (!self)
+            return;
         --m_busy;
         m_moveStatus = mergeMessage(merged);
         Q_EMIT changed();
@@ -212,13 +214,14 @@ void LibraryPaneModel::moveFiles(const QString &folder)
     Library *library = &m_backend.library();
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     // Asked again under the log's lock: a download may have started since the question above.
-    // The continuation belongs to the library, so that a pane closed meanwhile still leaves the
-    // new folder announced.
+    // A pane closed meanwhile still leaves the new folder announced by the library. Both are
+    // looked for on the GUI thread, through the application object, never from the worker.
     QtConcurrent::run([library, target, downloadRunning] { return LibraryMove::run(*library, target, downloadRunning); })
-        .then(library, [library, target, model = QPointer<LibraryPaneModel>(this)](const LibraryMove::Result &result) {
+        .then(QCoreApplication::instance(), [library = QPointer<Library>(library), target,
+                                             model = QPointer<LibraryPaneModel>(this)](const LibraryMove::Result &result) {
             if (model) {
                 model->finishMove(target, result);
-            } else if (result.outcome == LibraryMove::Outcome::Moved) {
+            } else if (library && result.outcome == LibraryMove::Outcome::Moved) {
                 library->setFolder(target);
             }
         });
@@ -240,7 +243,9 @@ void LibraryPaneModel::rebuildFromMaster()
     ++m_busy;
     Q_EMIT changed();
     QtConcurrent::run([] { return CSVLogger::rebuildFromMaster(); })
-        .then(this, [this](CSVLogger::RebuildOutcome outcome) {
+        .then(QCoreApplication::instance(), [this, self = QPointer<LibraryPaneModel>(this)](CSVLogger::RebuildOutcome outcome) {
+            if (!self)
+                return;
             --m_busy;
             switch (outcome) {
             case CSVLogger::RebuildOutcome::NoMaster:
