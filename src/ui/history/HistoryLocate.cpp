@@ -6,6 +6,7 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/RevealFile.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,7 +24,7 @@ void HistoryLocate::locateOnThisMac(const HistoryEntry &entry)
     QPointer<HistoryLocate> self(this);
     QtConcurrent::run([environment, url = entry.url, filename = entry.filename] {
         return SpotlightLocator::find(url, filename, environment);
-    }).then(this, [self, id = entry.id, url = entry.url, filename = entry.filename](const QStringList &found) {
+    }).then(QCoreApplication::instance(), [self, id = entry.id, url = entry.url, filename = entry.filename](const QStringList &found) {
         if (!self)
             return;
         if (found.isEmpty()) {

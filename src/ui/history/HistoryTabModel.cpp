@@ -136,7 +136,7 @@ void HistoryTabModel::handleDroppedFile(const QString &path)
     const QString library = m_library.folder();
     QPointer<HistoryTabModel> self(this);
     auto future = QtConcurrent::run([path, library] { return HistoryDropRules::forFile(path, library); });
-    future.then(this, [self](const DropDecision::Decision &decision) {
+    future.then(QCoreApplication::instance(), [self](const DropDecision::Decision &decision) {
         if (!self)
             return;
         switch (decision.action) {
@@ -234,7 +234,7 @@ void HistoryTabModel::applyBatchLabel(const QString &label)
     QtConcurrent::run([writes, label] {
         for (const Write &write : writes)
             CSVLogger::updateLabel(write.videoId, write.filename, label);
-    }).then(this, [self] {
+    }).then(QCoreApplication::instance(), [self] {
         if (self)
             Q_EMIT self->labelsWritten();
     });

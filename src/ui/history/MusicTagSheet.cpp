@@ -4,6 +4,7 @@
 #include "media/MusicTagWriter.h"
 #include "widgets/MainStyle.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -71,7 +72,7 @@ void MusicTagSheet::writeTags()
     const MusicTagInfo tags{m_title->text(), m_artist->text(), m_album->text(), m_year->text()};
     const QString path = *file;
     QPointer<MusicTagSheet> self(this);
-    writeID3Tags(tags, path).then(this, [self](bool ok) {
+    writeID3Tags(tags, path).then(QCoreApplication::instance(), [self](bool ok) {
         if (!self)
             return;
         self->m_isWriting = false;
