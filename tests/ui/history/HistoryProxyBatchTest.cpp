@@ -103,18 +103,7 @@ protected:
         waitFor([&scanned] { return scanned.count() > 0; });
     }
 
-    HistoryListModel &list() { return *view().model(); }
     HistoryProxies &proxies() { return *tab().proxies(); }
-
-    HistoryEntry entryNamed(const QString &filename)
-    {
-        for (const HistoryEntry &entry : list().entries()) {
-            if (entry.filename == filename)
-                return entry;
-        }
-        ADD_FAILURE() << filename.toStdString();
-        return {};
-    }
 
     void checkAll()
     {

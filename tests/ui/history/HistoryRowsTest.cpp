@@ -58,17 +58,6 @@ protected:
         HistoryTabFixture::writeLog(rows);
     }
 
-    HistoryListModel &list() { return *view().model(); }
-
-    HistoryEntry entryNamed(const QString &filename)
-    {
-        for (const HistoryEntry &entry : list().entries()) {
-            if (entry.filename == filename)
-                return entry;
-        }
-        ADD_FAILURE() << filename.toStdString();
-        return {};
-    }
 
     int rowOf(const QString &filename)
     {

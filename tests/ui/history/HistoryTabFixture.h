@@ -68,6 +68,17 @@ protected:
     }
 
     HistoryTabModel &tab() { return *view().tabModel(); }
+    HistoryListModel &list() { return *view().model(); }
+
+    HistoryEntry entryNamed(const QString &filename)
+    {
+        for (const HistoryEntry &entry : list().entries()) {
+            if (entry.filename == filename)
+                return entry;
+        }
+        ADD_FAILURE() << filename.toStdString();
+        return {};
+    }
 
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
