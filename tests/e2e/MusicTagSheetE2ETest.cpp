@@ -1,7 +1,10 @@
-// The history tab's music-tag sheet writing into a clip the real media processor made.
+// The music tag sheet writing into clips the real media processor made; the tags are read back
+// with the audio-tag library.
 #include "history/MusicTagSheet.h"
 
 #include "MediaToolTest.h"
+#include "media/AudioMetadata.h"
+#include "tools/ToolLocator.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,57 +16,101 @@ namespace {
 class MusicTagSheetE2ETest : public MediaToolTest
 {
 protected:
-    std::unique_ptr<MusicTagSheet> sheetFor(const QString &filename)
+    std::unique_ptr<MusicTagSheet> sheetFor(const QString &filename, const std::optional<QString> &located = {})
     {
         HistoryEntry entry;
         entry.title = QStringLiteral("A song");
+        entry.displayName = QStringLiteral("Uploader");
         entry.filename = filename;
-        return std::make_unique<MusicTagSheet>(entry, homePath(QStringLiteral("library")));
+        auto sheet = std::make_unique<MusicTagSheet>(entry, located, homePath(QStringLiteral("library")));
+        sheet->show();
+        return sheet;
+    }
+
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
     }
 
     bool writeAndWait(MusicTagSheet &sheet)
     {
-        QSignalSpy finished(&sheet, &MusicTagSheet::writeFinished);
+        QSignalSpy finished(sheet.model(), &MusicTagSheetModel::writeFinished);
         sheet.writeButton()->click();
         return finished.count() == 1 || finished.wait(30000);
+    }
+
+    ImageMetadata::AudioMetadata tagsOf(const QString &path)
+    {
+        return await(ImageMetadata::readAudioMetadata(path)).value_or(ImageMetadata::AudioMetadata{});
+    }
+
+    QString clip(const QString &relative, const QString &codec)
+    {
+        return generate(homePath(relative),
+                        lavfi(QStringLiteral("sine=frequency=440:duration=2"))
+                            + QStringList{QStringLiteral("-c:a"), codec, QStringLiteral("-metadata"),
+                                          QStringLiteral("album=Old Album")});
     }
 };
 
 } // namespace
 
-TEST_F(MusicTagSheetE2ETest, StartsEmptyAndWritesTheFourTags)
+TEST_F(MusicTagSheetE2ETest, WritesTheTypedTagsIntoMp3AndFlac)
 {
-    generate(homePath(QStringLiteral("library/song.mp3")),
-             lavfi(QStringLiteral("sine=frequency=440:duration=2")) + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")});
-    auto sheet = sheetFor(QStringLiteral("song.mp3"));
-    EXPECT_TRUE(sheet->titleField()->text().isEmpty());
-    EXPECT_TRUE(sheet->results().isEmpty());
-    EXPECT_FALSE(sheet->isSearching());
-    EXPECT_FALSE(sheet->isWriting());
-    EXPECT_TRUE(sheet->writeStatus().isEmpty());
-
-    sheet->titleField()->setText(QStringLiteral("Title"));
-    sheet->artistField()->setText(QStringLiteral("Artist"));
-    sheet->albumField()->setText(QStringLiteral("Album"));
-    sheet->yearField()->setText(QStringLiteral("2001"));
-    ASSERT_TRUE(writeAndWait(*sheet));
-    EXPECT_EQ(sheet->writeStatus(), QStringLiteral("done"));
-    const QJsonObject tags = formatTags(homePath(QStringLiteral("library/song.mp3")));
-    EXPECT_EQ(tags[QStringLiteral("title")].toString(), QStringLiteral("Title"));
-    EXPECT_EQ(tags[QStringLiteral("artist")].toString(), QStringLiteral("Artist"));
-    EXPECT_EQ(tags[QStringLiteral("album")].toString(), QStringLiteral("Album"));
-    EXPECT_EQ(tags[QStringLiteral("date")].toString(), QStringLiteral("2001"));
+    const std::pair<const char *, const char *> formats[] = {{"song.mp3", "libmp3lame"}, {"song.flac", "flac"}};
+    for (const auto &[name, codec] : formats) {
+        const QString path = clip(QStringLiteral("library/") + QLatin1String(name), QLatin1String(codec));
+        auto sheet = sheetFor(QLatin1String(name));
+        type(sheet->titleField(), QStringLiteral("Title \u00E9"));
+        type(sheet->artistField(), QStringLiteral("Artist"));
+        type(sheet->albumField(), QString()); // empty: the file keeps its album
+        type(sheet->yearField(), QStringLiteral("2001"));
+        ASSERT_TRUE(writeAndWait(*sheet)) << name;
+        EXPECT_EQ(sheet->model()->writeStatus(), QStringLiteral("done")) << name;
+        const ImageMetadata::AudioMetadata tags = tagsOf(path);
+        EXPECT_EQ(tags.title, QStringLiteral("Title \u00E9")) << name;
+        EXPECT_EQ(tags.artist, QStringLiteral("Artist")) << name;
+        EXPECT_EQ(tags.album, QStringLiteral("Old Album")) << name;
+        EXPECT_EQ(tags.year, QStringLiteral("2001")) << name;
+        EXPECT_EQ(QDir(homePath(QStringLiteral("library"))).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        QFile::remove(path);
+    }
 }
 
-TEST_F(MusicTagSheetE2ETest, SaysSoWhenTheWriteFails)
+TEST_F(MusicTagSheetE2ETest, WritesIntoALocatedCopy)
 {
-    writeFile(QStringLiteral("library/notes.mp3"), "not audio");
-    auto sheet = sheetFor(QStringLiteral("notes.mp3"));
-    sheet->titleField()->setText(QStringLiteral("Title"));
+    const QString moved = clip(QStringLiteral("elsewhere/moved.mp3"), QStringLiteral("libmp3lame"));
+    auto sheet = sheetFor(QStringLiteral("moved.mp3"), moved);
     ASSERT_TRUE(writeAndWait(*sheet));
-    EXPECT_EQ(sheet->writeStatus(), QStringLiteral("write failed"));
+    EXPECT_EQ(sheet->model()->writeStatus(), QStringLiteral("done"));
+    EXPECT_EQ(tagsOf(moved).title, QStringLiteral("A song"));
+}
 
-    auto missing = sheetFor(QStringLiteral("gone.mp3"));
-    missing->writeButton()->click();
-    EXPECT_EQ(missing->writeStatus(), QStringLiteral("file not found"));
+TEST_F(MusicTagSheetE2ETest, NeverSaysDoneWhenNothingWasWritten)
+{
+    // A file the media processor cannot read.
+    writeFile(QStringLiteral("library/notes.mp3"), "not audio");
+    auto broken = sheetFor(QStringLiteral("notes.mp3"));
+    ASSERT_TRUE(writeAndWait(*broken));
+    EXPECT_EQ(broken->model()->writeStatus(), QStringLiteral("write failed"));
+    EXPECT_EQ(readFile(homePath(QStringLiteral("library/notes.mp3"))), QByteArray("not audio"));
+
+    // No media processor at all.
+    const QString path = clip(QStringLiteral("library/quiet.mp3"), QStringLiteral("libmp3lame"));
+    ToolLocator none(homePath(QStringLiteral("empty-root")));
+    ToolLocator::installForProcess(&none);
+    auto without = sheetFor(QStringLiteral("quiet.mp3"));
+    const bool ended = writeAndWait(*without);
+    ToolLocator::installForProcess(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(without->model()->writeStatus(), QStringLiteral("ffmpeg not found"));
+    EXPECT_EQ(tagsOf(path).title, std::nullopt);
+
+    // The file only elsewhere on disk, under the same name: not the row's file.
+    clip(QStringLiteral("Music/gone.mp3"), QStringLiteral("libmp3lame"));
+    auto gone = sheetFor(QStringLiteral("gone.mp3"));
+    ASSERT_TRUE(writeAndWait(*gone));
+    EXPECT_EQ(gone->model()->writeStatus(), QStringLiteral("file not found"));
 }

@@ -1,6 +1,7 @@
 #include "HistoryListModel.h"
 
 #include "platform/FileManager.h"
+#include "history/HistoryCitation.h"
 #include "history/HistoryFileLookup.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
@@ -418,43 +419,60 @@ void HistoryListModel::setResolvedFile(const QUuid &id, const QString &path)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
 }
 
-QString HistoryListModel::citationText(int row) const
+std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const
 {
-    const HistoryEntry &entry = entryAt(row);
-    const QString line = data(index(row), SourceLineRole).toString();
-    if (!line.isEmpty())
-        return line;
-    return entry.title + QStringLiteral(" - ") + entry.url;
+    const auto it = m_resolved.constFind(id);
+    return it == m_resolved.constEnd() ? std::nullopt : std::optional<QString>(*it);
 }
 
-void HistoryListModel::copyCitation(int row) const
+namespace {
+
+void putOnClipboard(const QString &text)
 {
-    QGuiApplication::clipboard()->setText(citationText(row));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
 }
 
-void HistoryListModel::copyFilePath(int row) const
+} // namespace
+
+void HistoryListModel::copyCitation(const HistoryEntry &entry, const QString &style) const
 {
-    if (auto file = fileFor(entryAt(row).id))
-        QGuiApplication::clipboard()->setText(*file);
+    putOnClipboard(HistoryCitation::citation(entry, style));
 }
 
-void HistoryListModel::copyURL(int row) const
+void HistoryListModel::copyAttribution(const HistoryEntry &entry) const
 {
-    QGuiApplication::clipboard()->setText(entryAt(row).url);
+    const std::optional<OriginalSource> record =
+        m_library.originalSources().lookup(entry.videoId, entry.filename);
+    const QString credit = HistoryCitation::onScreenCredit(entry, record);
+    if (!credit.isEmpty())
+        putOnClipboard(credit);
 }
 
-bool HistoryListModel::openSourceURL(int row) const
+void HistoryListModel::copyFilePath(const HistoryEntry &entry) const
 {
-    const QUrl url(entryAt(row).url.trimmed(), QUrl::StrictMode);
+    if (const std::optional<QString> file = rowFile(entry))
+        putOnClipboard(*file);
+}
+
+void HistoryListModel::copyURL(const HistoryEntry &entry) const
+{
+    putOnClipboard(entry.url);
+}
+
+bool HistoryListModel::openSourceURL(const HistoryEntry &entry) const
+{
+    const QUrl url(entry.url.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
     return QDesktopServices::openUrl(url);
 }
 
-bool HistoryListModel::showInFolder(int row) const
+bool HistoryListModel::showInFolder(const HistoryEntry &entry) const
 {
-    const std::optional<QString> file = fileFor(entryAt(row).id);
+    const std::optional<QString> file = rowFile(entry);
     if (!file)
         return false;
     FileManager::reveal(*file);

@@ -92,6 +92,8 @@ public:
     std::optional<QString> fileFor(const QUuid &id) const;
     // A file found outside the library folder for the entry; kept until the entries are read again.
     void setResolvedFile(const QUuid &id, const QString &path);
+    // The file found outside the library folder for the entry, if one was.
+    std::optional<QString> resolvedFile(const QUuid &id) const;
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
 
@@ -100,15 +102,22 @@ public:
     static QString filmIconTip(bool fileFound);
 
     // --- Row actions -------------------------------------------------------------------------
-    // The source line, else the title and the address.
-    QString citationText(int row) const;
-    void copyCitation(int row) const;
-    void copyFilePath(int row) const;
-    void copyURL(int row) const;
+    // Each acts on the entry as its row showed it; the clipboard is written last, cleared and
+    // given one plain text.
+    // The entry's file: one found elsewhere for it, else the one in the library folder.
+    std::optional<QString> rowFile(const HistoryEntry &entry) const { return fileFor(entry.id); }
+    // A citation style of the row menu ("Plain", "MLA", "Chicago", "APA", "Full").
+    void copyCitation(const HistoryEntry &entry, const QString &style) const;
+    // The on-screen credit; an empty credit leaves the clipboard as it was.
+    void copyAttribution(const HistoryEntry &entry) const;
+    // Nothing for a row without a file.
+    void copyFilePath(const HistoryEntry &entry) const;
+    // The address as stored, the empty one included.
+    void copyURL(const HistoryEntry &entry) const;
     // Opens the address when it is http or https; false otherwise.
-    bool openSourceURL(int row) const;
+    bool openSourceURL(const HistoryEntry &entry) const;
     // Reveals the file in the file manager; false when no file is known for the row.
-    bool showInFolder(int row) const;
+    bool showInFolder(const HistoryEntry &entry) const;
 
 Q_SIGNALS:
     void queryChanged();

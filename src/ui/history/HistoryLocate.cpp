@@ -24,25 +24,50 @@ void HistoryLocate::locateOnThisMac(const HistoryEntry &entry)
     QPointer<HistoryLocate> self(this);
     QtConcurrent::run([environment, url = entry.url, filename = entry.filename] {
         return SpotlightLocator::find(url, filename, environment);
-    }).then(QCoreApplication::instance(), [self, id = entry.id, url = entry.url, filename = entry.filename](const QStringList &found) {
+    }).then(QCoreApplication::instance(), [self, entry](const QStringList &found) {
+        // The tab, and with it the list the result was for, may have gone meanwhile.
         if (!self)
             return;
+        const QUuid id = entry.id;
         if (found.isEmpty()) {
-            ErrorLogger::log(QStringLiteral("Spotlight found nothing for ") + filename + QStringLiteral(" / ") + url,
-                             QStringLiteral("locateOnThisMac"));
+            ErrorLogger::log(notFoundLogLine(entry), logContext());
             Q_EMIT self->fileNotFound();
         } else if (found.size() == 1) {
             self->keep(id, found.first());
         } else {
-            FileDialogs::chooseFileIn(self->m_window, QStringLiteral("Multiple copies found — pick the right one"),
-                                      QFileInfo(found.first()).absolutePath(),
-                                      [self, id](const QString &path) {
-                                          if (self)
-                                              self->keep(id, path);
-                                      });
+            const QString folder = QFileInfo(found.first()).absolutePath();
+            const QString message = pickerMessage(found.size(), entry.filename);
+            Q_EMIT self->pickerOpened(message, folder);
+            FileDialogs::chooseFileWithMessage(self->m_window, pickerTitle(), message, folder,
+                                               [self, id](const QString &path) {
+                                                   if (self)
+                                                       self->keep(id, path);
+                                               });
         }
         Q_EMIT self->finished();
     });
+}
+
+QString HistoryLocate::pickerTitle()
+{
+    return QStringLiteral("Multiple copies found \u2014 pick the right one");
+}
+
+QString HistoryLocate::pickerMessage(qsizetype count, const QString &filename)
+{
+    return QStringLiteral("Corvantis found ") + QString::number(count) + QStringLiteral(" files named \"") + filename
+           + QStringLiteral("\". Choose the one you want to use.");
+}
+
+QString HistoryLocate::notFoundLogLine(const HistoryEntry &entry)
+{
+    return QStringLiteral("search of this computer found nothing for ") + entry.filename + QStringLiteral(" / ")
+           + entry.url;
+}
+
+QString HistoryLocate::logContext()
+{
+    return QStringLiteral("locateOnThisComputer");
 }
 
 void HistoryLocate::keep(const QUuid &id, const QString &path)

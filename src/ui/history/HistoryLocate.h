@@ -14,7 +14,8 @@ class Library;
 
 // "Show in Folder" for an entry whose file left the library folder: searches this computer for
 // it off the GUI thread, then keeps a single copy as the entry's file and reveals it, lets the
-// user pick among several, or reports that nothing was found.
+// user pick among several (any file picked there becomes the entry's file), or reports that
+// nothing was found and writes that to the error log. A result whose list is gone is dropped.
 //
 // GUI thread; owned by the history tab's model. The search runs on a pool thread and reports
 // back through a queued continuation guarded by this object's life.
@@ -31,6 +32,13 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
     void locateOnThisMac(const HistoryEntry &entry);
 
+    // The picker over several copies: its title, and its message for `count` copies of the file.
+    static QString pickerTitle();
+    static QString pickerMessage(qsizetype count, const QString &filename);
+    // The error log's line when nothing was found.
+    static QString notFoundLogLine(const HistoryEntry &entry);
+    static QString logContext();
+
     void setEnvironmentForTesting(std::function<SpotlightLocator::Environment()> environment)
     {
         m_environment = std::move(environment);
@@ -40,6 +48,8 @@ public:
 Q_SIGNALS:
     // The search found no copy: the tab shows its "file not found" alert.
     void fileNotFound();
+    // Several copies were found: the picker opens in `folder`, the first copy's, with `message`.
+    void pickerOpened(const QString &message, const QString &folder);
     // A search ended, whatever it found.
     void finished();
 

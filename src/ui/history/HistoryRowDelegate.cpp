@@ -1,5 +1,6 @@
 #include "HistoryRowDelegate.h"
 
+#include "FilmIconDrag.h"
 #include "HistoryListModel.h"
 #include "HistoryProxies.h"
 #include "HistoryRowEditing.h"
@@ -16,30 +17,6 @@
 #include <QToolTip>
 
 namespace {
-
-// The film-strip symbol of the drag handle, drawn in the label colour: a frame with its
-// sprocket holes down both edges.
-void paintFilmSymbol(QPainter *painter, const QRect &area, const QColor &colour)
-{
-    const QRectF strip(QPointF(0, 0), QSizeF(12, 15));
-    QRectF frame = strip;
-    frame.moveCenter(QRectF(area).center());
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(colour, 1.2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(frame, 1.5, 1.5);
-    painter->drawLine(QPointF(frame.left() + 3, frame.top()), QPointF(frame.left() + 3, frame.bottom()));
-    painter->drawLine(QPointF(frame.right() - 3, frame.top()), QPointF(frame.right() - 3, frame.bottom()));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(colour);
-    for (int hole = 0; hole < 4; ++hole) {
-        const qreal y = frame.top() + 2 + hole * 3.3;
-        painter->drawRect(QRectF(frame.left() + 0.9, y, 1.3, 1.6));
-        painter->drawRect(QRectF(frame.right() - 2.2, y, 1.3, 1.6));
-    }
-    painter->restore();
-}
 
 // The audio proxy's badge: a few bars of a level meter.
 void paintWaveSymbol(QPainter *painter, const QRect &area, const QColor &colour)
@@ -245,17 +222,27 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     std::optional<double> progress;
     if (m_proxies)
         progress = m_proxies->progress(id);
-    if (progress) {
+    using HistoryRowRules::Background;
+    switch (HistoryRowRules::background(progress.has_value(), m_proxies && m_proxies->successFile(id),
+                                        m_proxies && m_proxies->failed(id), checked)) {
+    case Background::Progress: {
         // A running job fills the row from the left as it goes; a shimmer sweeps until it reports.
         const double shown = m_motion ? m_motion->shownProgress(id, *progress) : *progress;
         ProxyBadgePaint::paintProgress(painter, row, palette.color(QPalette::Highlight), shown,
                                        m_motion ? m_motion->shimmerPhase() : 0.0);
-    } else if (m_proxies && m_proxies->successFile(id)) {
+        break;
+    }
+    case Background::Success:
         painter->fillRect(row, withAlpha(proxyGreen, 0.1f));
-    } else if (m_proxies && m_proxies->failed(id)) {
+        break;
+    case Background::Failed:
         painter->fillRect(row, withAlpha(proxyRed, 0.08f));
-    } else if (checked) {
+        break;
+    case Background::Checked:
         painter->fillRect(row, withAlpha(palette.color(QPalette::Highlight), 0.06f));
+        break;
+    case Background::None:
+        break;
     }
 
     const Geometry where = geometry(row, index);
@@ -366,12 +353,18 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         if (audio)
             paintWaveSymbol(painter, badge, colour);
         else
-            paintFilmSymbol(painter, badge, colour);
+            FilmIconDragView::paintFilmSymbol(painter, badge, colour);
     }
 
     // The film icon: the drag handle and the menu's anchor. It looks the same with or without a
     // file; the tip and the missing drag tell them apart.
-    paintFilmSymbol(painter, iconRect(row), palette.color(QPalette::Text));
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage icon = FilmIconDragView::currentIcon(palette.color(QPalette::Text), ratio);
+        QRect where(QPoint(0, 0), icon.deviceIndependentSize().toSize());
+        where.moveCenter(iconRect(row).center());
+        painter->drawImage(where, icon);
+    }
 
     QColor divider = palette.color(QPalette::Mid);
     divider.setAlphaF(0.5f);

@@ -10,7 +10,7 @@
 #include "HistoryRowRules.h"
 #include "HistoryTabModel.h"
 #include "ProxyBadgePaint.h"
-#include "ProxyMenu.h"
+#include "RowMenuRender.h"
 #include "RowPopovers.h"
 #include "base/Defaults.h"
 #include "widgets/RevealFile.h"
@@ -21,8 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-
-using ProxyQueueManager::Format;
 
 HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
     : QListView(parent)
@@ -300,17 +298,20 @@ void HistoryRowList::hoverFilmIcon(int row)
     const std::optional<QString> file = m_model->fileFor(entry.id);
     if (!file)
         return;
-    ThumbnailCache &cache = m_thumbnails ? *m_thumbnails : ThumbnailCache::shared();
     QPointer<HistoryRowList> self(this);
     const QUuid id = entry.id;
-    cache.thumbnail(*file, entry.videoId.isEmpty() ? entry.filename : entry.videoId,
-                    [self, id](const std::optional<QImage> &image) {
-                        if (!self || !image)
-                            return;
-                        self->m_thumbnailImages.insert(id, *image);
-                        if (self->m_thumbnailHoverId == id)
-                            self->showThumbnail(id);
-                    });
+    const auto done = [self, id](const std::optional<QImage> &image) {
+        if (!self || !image)
+            return;
+        self->m_thumbnailImages.insert(id, *image);
+        if (self->m_thumbnailHoverId == id)
+            self->showThumbnail(id);
+    };
+    const QString key = entry.videoId.isEmpty() ? entry.filename : entry.videoId;
+    if (m_requestThumbnail)
+        m_requestThumbnail(*file, key, done);
+    else
+        ThumbnailCache::shared().thumbnail(*file, key, done);
 }
 
 void HistoryRowList::leaveFilmIcon()
@@ -355,67 +356,70 @@ void HistoryRowList::showThumbnail(const QUuid &id)
 
 // --- Menus ---------------------------------------------------------------------------------------
 
+QList<HistoryRowMenu::Item> HistoryRowList::menuItems(int row) const
+{
+    const HistoryEntry &entry = m_model->entryAt(row);
+    const Defaults &defaults = Defaults::shared();
+    HistoryRowMenu::Inputs inputs;
+    inputs.filename = entry.filename;
+    inputs.proxyRunning = m_proxies->hasProcess(entry.id);
+    inputs.presets = {defaults.proxyPreset(1), defaults.proxyPreset(2), defaults.proxyPreset(3)};
+    inputs.showCleanExport = defaults.showCleanExportInMenu();
+    return HistoryRowMenu::build(inputs);
+}
+
 QMenu *HistoryRowList::buildMenu(int row, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const HistoryEntry entry = m_model->entryAt(row);
-    const QPersistentModelIndex where = m_model->index(row);
-    HistoryListModel *model = m_model;
-    const auto act = [where, model](auto action) {
-        return [where, model, action] {
-            if (where.isValid())
-                (model->*action)(where.row());
-        };
-    };
-    const auto icon = [](const char *name) { return QIcon::fromTheme(QLatin1String(name)); };
-    // A file that left the library folder is searched for on this computer.
-    HistoryLocate *locate = m_tab->locate();
-    menu->addAction(icon("folder"), QStringLiteral("Show in Folder"), this, [where, model, locate] {
-        if (where.isValid() && !model->showInFolder(where.row()))
-            locate->locateOnThisMac(model->entryAt(where.row()));
+    QPointer<HistoryRowList> self(this);
+    RowMenuRender::fill(menu, menuItems(row), [self, entry](const HistoryRowMenu::Item &item) {
+        if (self)
+            self->runMenuItem(entry, item);
     });
-    // Every style copies the one-line credit until the citation styles arrive.
-    QMenu *citation = menu->addMenu(icon("edit-copy"), QStringLiteral("Copy Citation"));
-    citation->addAction(QStringLiteral("On-screen"), this, act(&HistoryListModel::copyCitation));
-    citation->addSeparator();
-    for (const char *style : {"Plain", "MLA", "Chicago", "APA"})
-        citation->addAction(QLatin1String(style), this, act(&HistoryListModel::copyCitation));
-    citation->addSeparator();
-    citation->addAction(QStringLiteral("Full Record"), this, act(&HistoryListModel::copyCitation));
-    menu->addAction(icon("edit-copy"), QStringLiteral("Copy File Path"), this, act(&HistoryListModel::copyFilePath));
-    menu->addAction(icon("insert-link"), QStringLiteral("Copy Source URL"), this, act(&HistoryListModel::copyURL));
-    menu->addSeparator();
-    HistoryProxies *proxies = m_proxies;
-    const QUuid id = entry.id;
-    if (m_proxies->hasProcess(entry.id)) {
-        menu->addAction(icon("process-stop"), QStringLiteral("Cancel Proxy"), this,
-                        [proxies, id] { proxies->cancelProxy(id); });
-    } else {
-        QMenu *proxy = menu->addMenu(icon("video-x-generic"), QStringLiteral("Generate Proxy"));
-        ProxyMenu::addFormatItems(proxy, [proxies, model, entry](const QString &tier, Format format) {
-            proxies->generateProxy(entry.id, model->fileFor(entry.id), tier, format, entry.url, entry.filename);
-        });
-    }
-    menu->addSeparator();
-    if (HistoryRowRules::offersMusicTags(entry.filename)) {
-        menu->addSeparator();
-        const HistoryEntry picked = entry;
-        menu->addAction(icon("audio-x-generic"), QStringLiteral("Edit Music Tags..."), this,
-                        [this, picked] { Q_EMIT musicTagsRequested(picked); });
-    }
-    menu->addSeparator();
-    menu->addAction(icon("internet-web-browser"), QStringLiteral("Open Source URL"), this, [where, model] {
-        if (where.isValid())
-            model->openSourceURL(where.row());
-    });
-    if (Defaults::shared().showCleanExportInMenu()) {
-        menu->addSeparator();
-        menu->addAction(icon("document-export"), QStringLiteral("Export Clean Copy\u2026"), this, [this, model, id] {
-            if (const std::optional<QString> file = model->fileFor(id))
-                HistoryCleanExport::cleanExportFile(*file, window());
-        });
-    }
     return menu;
+}
+
+void HistoryRowList::runMenuItem(const HistoryEntry &entry, const HistoryRowMenu::Item &item)
+{
+    using HistoryRowMenu::Action;
+    switch (item.action) {
+    case Action::ShowInFolder:
+        // A file that left the library folder is searched for on this computer.
+        if (const std::optional<QString> file = m_model->rowFile(entry))
+            revealFile(*file);
+        else
+            m_tab->locate()->locateOnThisMac(entry);
+        break;
+    case Action::CopyAttribution:
+        m_model->copyAttribution(entry);
+        break;
+    case Action::CopyCitation:
+        m_model->copyCitation(entry, item.style);
+        break;
+    case Action::CopyFilePath:
+        m_model->copyFilePath(entry);
+        break;
+    case Action::CopySourceURL:
+        m_model->copyURL(entry);
+        break;
+    case Action::CancelProxy:
+        m_proxies->cancelProxy(entry.id);
+        break;
+    case Action::GenerateProxy:
+        m_proxies->generateProxy(entry.id, m_model->rowFile(entry), item.tier, item.format, entry.url, entry.filename);
+        break;
+    case Action::EditMusicTags:
+        Q_EMIT musicTagsRequested(entry);
+        break;
+    case Action::OpenSourceURL:
+        m_model->openSourceURL(entry);
+        break;
+    case Action::ExportCleanCopy:
+        if (const std::optional<QString> file = m_model->rowFile(entry))
+            HistoryCleanExport::cleanExportFile(*file, window());
+        break;
+    }
 }
 
 QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent)

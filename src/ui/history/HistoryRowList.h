@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HistoryRowMenu.h"
 #include "RowPopovers.h"
 #include "records/HistoryEntry.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 class HistoryListModel;
@@ -19,7 +21,6 @@ class HistoryRowEditing;
 class HistoryTabModel;
 class ProxyRowMotion;
 class QMenu;
-class ThumbnailCache;
 
 // The rows of the history list: a list view over the window model that draws only the rows in
 // view. A click on a row toggles its check; a click on its label or source cell opens that cell's
@@ -35,8 +36,13 @@ public:
     explicit HistoryRowList(HistoryTabModel *tab, QWidget *parent = nullptr);
 
     HistoryRowDelegate *delegate() const { return m_delegate; }
-    // The film icon's menu for the row; the caller owns it.
+    // The film icon's menu of the row as data, from the row's entry, its proxy job and the
+    // settings as they are now.
+    QList<HistoryRowMenu::Item> menuItems(int row) const;
+    // The film icon's menu for the row, rendered from menuItems(); the caller owns it.
     QMenu *buildMenu(int row, QWidget *parent);
+    // What choosing a menu item does, for the entry as the row showed it.
+    void runMenuItem(const HistoryEntry &entry, const HistoryRowMenu::Item &item);
     // A proxy badge's menu; the caller owns it.
     QMenu *buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent);
     // The proxy file of the badge under the point, if one is there (the tour's badge has none).
@@ -53,8 +59,13 @@ public:
     void hoverFilmIcon(int row);
     void leaveFilmIcon();
     std::optional<QImage> thumbnail(const QUuid &id) const;
+    // The row whose film icon is under the pointer.
+    std::optional<QUuid> thumbnailHoverId() const { return m_thumbnailHoverId; }
     QLabel *thumbnailPopup() const { return m_thumbnailPopup; }
-    void setThumbnailCacheForTesting(ThumbnailCache *cache) { m_thumbnails = cache; }
+    // Asks for a thumbnail; ThumbnailCache::shared() unless a test stands in.
+    using ThumbnailRequest = std::function<void(const QString &file, const QString &key,
+                                                std::function<void(const std::optional<QImage> &)> done)>;
+    void setThumbnailRequestForTesting(ThumbnailRequest request) { m_requestThumbnail = std::move(request); }
 
 Q_SIGNALS:
     // "Edit Music Tags..." of a row's menu.
@@ -84,7 +95,7 @@ private:
     HistoryRowEditing *m_editing;
     HistoryRowDelegate *m_delegate;
     ProxyRowMotion *m_motion;
-    ThumbnailCache *m_thumbnails = nullptr;
+    ThumbnailRequest m_requestThumbnail;
     QPoint m_pressPos;
     int m_pressRow = -1;
     bool m_pressOnIcon = false;

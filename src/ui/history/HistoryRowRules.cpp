@@ -33,7 +33,10 @@ bool offersMusicTags(const QString &filename)
 {
     static const QStringList audio{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("m4a"),
                                    QStringLiteral("aac"), QStringLiteral("wav"), QStringLiteral("ogg")};
-    return audio.contains(filename.split(QLatin1Char('.')).constLast().toLower());
+    // "song.flac." ends in an empty piece, which does not count; a name without a dot is its own
+    // last piece.
+    const QStringList pieces = filename.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return !pieces.isEmpty() && audio.contains(pieces.constLast().toLower());
 }
 
 ProxyQueueManager::Format presetFormat(const QString &stored, ProxyQueueManager::Format fallback)
@@ -46,6 +49,17 @@ QString proxyProgressText(double fraction)
     if (fraction <= 0.01)
         return QStringLiteral("generating proxy...");
     return QStringLiteral("generating proxy — ") + QString::number(int(fraction * 100)) + QStringLiteral("%");
+}
+
+Background background(bool running, bool success, bool failed, bool checked)
+{
+    if (running)
+        return Background::Progress;
+    if (success)
+        return Background::Success;
+    if (failed)
+        return Background::Failed;
+    return checked ? Background::Checked : Background::None;
 }
 
 std::optional<bool> tourBadge(qint64 onboardingStep, qint64 onboardingMainStep, bool hasBadge, qsizetype loadIndex)

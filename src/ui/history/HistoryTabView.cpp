@@ -125,7 +125,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     });
     // Every opening builds a fresh sheet; closing it forgets it.
     connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
-        auto *sheet = new MusicTagSheet(entry, m_tab->library().folder(), this);
+        auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });

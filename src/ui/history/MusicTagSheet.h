@@ -1,63 +1,59 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
-#include "sources/MusicBrainzService.h"
+#include "MusicTagSheetModel.h"
 
 #include <QDialog>
-#include <QList>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
-// Writes title, artist, album and year into one history entry's audio file. Every opening builds
-// a fresh sheet with empty fields and its own music-database service, so the one-request-a-second
-// pacing applies to this sheet alone. The least form: the four fields and "write tags", which
-// runs the media processor off the GUI thread and says whether the file was changed.
+// The music tag sheet over one history entry: the entry's file name, a music-database search
+// whose first six recordings can be picked, the four tags (title, artist, album, year) and
+// "write tags". It only shows its model; every opening builds a fresh sheet, which fills itself
+// from the entry each time it is shown.
 // GUI thread; owned by the history tab while it is shown.
 class MusicTagSheet : public QDialog
 {
     Q_OBJECT
 
 public:
-    // libraryFolder: where the entry's file is looked for.
-    MusicTagSheet(const HistoryEntry &entry, const QString &libraryFolder, QWidget *parent = nullptr);
+    MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
+                  QWidget *parent = nullptr);
 
-    const HistoryEntry &entry() const { return m_entry; }
+    MusicTagSheetModel *model() const { return m_model; }
+    QLineEdit *searchField() const { return m_search; }
+    QPushButton *searchButton() const { return m_searchButton; }
     QLineEdit *titleField() const { return m_title; }
     QLineEdit *artistField() const { return m_artist; }
     QLineEdit *albumField() const { return m_album; }
     QLineEdit *yearField() const { return m_year; }
     QPushButton *writeButton() const { return m_write; }
-    QString writeStatus() const { return m_writeStatus; }
-    bool isWriting() const { return m_isWriting; }
-    QString searchText() const { return m_searchText; }
-    const QList<MusicBrainzService::TrackResult> &results() const { return m_results; }
-    bool isSearching() const { return m_isSearching; }
-    QString searchError() const { return m_searchError; }
-    MusicBrainzService &service() { return m_service; }
+    // The buttons of the listed recordings, top to bottom.
+    QList<QPushButton *> resultButtons() const { return m_resultButtons; }
+    QLabel *searchMessage() const { return m_searchMessage; }
+    QLabel *writeMessage() const { return m_status; }
 
-    void writeTags();
-
-Q_SIGNALS:
-    void writeFinished();
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void setWriteStatus(const QString &status);
+    void refresh();
+    void rebuildResults();
 
-    HistoryEntry m_entry;
-    QString m_libraryFolder;
-    QString m_searchText;
-    QList<MusicBrainzService::TrackResult> m_results;
-    bool m_isSearching = false;
-    QString m_searchError;
-    bool m_isWriting = false;
-    QString m_writeStatus;
-    MusicBrainzService m_service;
+    MusicTagSheetModel *m_model;
+    QLineEdit *m_search;
+    QPushButton *m_searchButton;
+    QLabel *m_searchMessage;
+    QWidget *m_resultList;
+    QVBoxLayout *m_resultLayout;
+    QList<QPushButton *> m_resultButtons;
+    QList<MusicTagSheetModel::TrackResult> m_shownResults;
     QLineEdit *m_title;
     QLineEdit *m_artist;
     QLineEdit *m_album;
     QLineEdit *m_year;
-    QPushButton *m_write;
     QLabel *m_status;
+    QPushButton *m_write;
 };

@@ -1,6 +1,8 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 
 namespace FileDialogs {
 
@@ -69,6 +71,23 @@ void chooseFileIn(QWidget *parent, const QString &title, const QString &director
         return;
     auto *dialog = new QFileDialog(parent, title, directory);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    openDialog(dialog, std::move(onChosen));
+}
+
+void chooseFileWithMessage(QWidget *parent, const QString &title, const QString &message, const QString &directory,
+                           std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    // The widget dialog, so that the message has a place in it.
+    auto *dialog = new QFileDialog(parent, title, directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
+        auto *label = new QLabel(message, dialog);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     openDialog(dialog, std::move(onChosen));
 }
 

@@ -29,6 +29,11 @@ void chooseFolder(QWidget *parent, const QString &message, const QString &accept
 // restricts no extension; it asks before an existing file is replaced.
 void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> onChosen);
 
+// One existing file of any kind, in a dialog titled `title` that opens in `directory` and shows
+// `message` under its file list.
+void chooseFileWithMessage(QWidget *parent, const QString &title, const QString &message, const QString &directory,
+                           std::function<void(const QString &path)> onChosen);
+
 // The next dialog asked for is answered at once: a path chooses it, none cancels.
 void setNextAnswerForTesting(std::optional<QString> answer);
 

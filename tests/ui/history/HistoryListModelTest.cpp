@@ -308,13 +308,13 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 
     // Copy File Path: the found file; nothing for a row without one.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    model.copyFilePath(1);
+    model.copyFilePath(model.entryAt(1));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    model.copyFilePath(0);
+    model.copyFilePath(model.entryAt(0));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/song.MP3")));
-    model.copyCitation(0); // no original source: the title and the address
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Echo - https://example.com/e"));
-    EXPECT_FALSE(model.showInFolder(1));
+    model.copyCitation(model.entryAt(0), QStringLiteral("Chicago"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("eve. \"Echo.\" ")));
+    EXPECT_FALSE(model.showInFolder(model.entryAt(1)));
 
     // Tips: the icon's own, the missing file's over the rest of the row, none over a found row.
     struct Tip

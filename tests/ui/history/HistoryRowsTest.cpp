@@ -1,12 +1,14 @@
 #include "HistoryTabFixture.h"
 
 #include "base/Defaults.h"
+#include "history/FilmIconDrag.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryLocate.h"
 #include "history/HistoryProxies.h"
 #include "history/HistoryRowDelegate.h"
 #include "history/HistoryRowEditing.h"
 #include "history/HistoryRowList.h"
+#include "history/HistoryRowMenu.h"
 #include "history/HistoryRowRules.h"
 #include "history/HistoryTabModel.h"
 #include "history/HistoryTabView.h"
@@ -17,7 +19,13 @@
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 #include "tools/ProcessRunner.h"
+#include "attribution/AttributionFormatter.h"
+#include "base/ErrorLogger.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/OriginalSourceEditor.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +66,35 @@ protected:
         HistoryTabFixture::writeLog(rows);
     }
 
+
+    // The number of lines in the error log, once every queued append has run.
+    static int errorLogLines()
+    {
+        ErrorLogger::flush();
+        QFile file(ErrorLogger::logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return int(file.readAll().count('\n'));
+    }
+
+    // The menu item of the row titled `title`, in the menu or its submenus.
+    HistoryRowMenu::Item menuItem(int row, const QString &title)
+    {
+        QList<HistoryRowMenu::Item> items = view().rows()->menuItems(row);
+        while (!items.isEmpty()) {
+            const HistoryRowMenu::Item item = items.takeFirst();
+            if (item.title == title)
+                return item;
+            items.append(item.children);
+        }
+        ADD_FAILURE() << title.toStdString();
+        return {};
+    }
+
+    void choose(const HistoryEntry &entry, const QString &title)
+    {
+        view().rows()->runMenuItem(entry, menuItem(rowOf(entry.filename), title));
+    }
 
     int rowOf(const QString &filename)
     {
@@ -333,18 +370,189 @@ TEST_F(HistoryRowsTest, LocatingKeepsAndRevealsOneHitAndReportsNone)
     const HistoryEntry entry = list().entryAt(0);
     EXPECT_FALSE(list().fileFor(entry.id));
 
-    locate->locateOnThisMac(entry);
+    // "Show in Folder" on a row without a file searches; one hit becomes the row's file.
+    choose(entry, QStringLiteral("Show in Folder"));
     waitFor([&finished] { return finished.count() == 1; });
     EXPECT_EQ(revealed, QStringList{moved});
     EXPECT_EQ(list().fileFor(entry.id), moved);
     EXPECT_FALSE(list().index(0).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(notFound.count(), 0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    choose(entry, QStringLiteral("Copy File Path"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), moved);
 
+    // No hit: the alert and one error-log line, again on a repeat; the kept file stays.
     roots = {homePath(QStringLiteral("nowhere"))};
+    const int linesBefore = errorLogLines();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        locate->locateOnThisMac(entry);
+        waitFor([&finished, attempt] { return finished.count() == 1 + attempt; });
+        EXPECT_EQ(notFound.count(), attempt);
+        EXPECT_EQ(errorLogLines(), linesBefore + attempt);
+    }
+    EXPECT_EQ(revealed.size(), 1);
+    EXPECT_EQ(list().fileFor(entry.id), moved);
+    QFile log(ErrorLogger::logPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().trimmed().endsWith(
+        "[locateOnThisComputer]: search of this computer found nothing for Holiday_Beach_2019.mov / "
+        "https://example.com/a"));
+}
+
+TEST_F(HistoryRowsTest, SeveralCopiesOpenThePickerInTheFirstCopysFolder)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Holiday_Beach_2019.mov,,\n");
+    const QString first = writeFile(QStringLiteral("media/one/Holiday_Beach_2019.mov"), "x");
+    writeFile(QStringLiteral("media/two/Holiday_Beach_2019.mov"), "x");
+    // Any file may be picked, also one the search did not find.
+    const QString picked = writeFile(QStringLiteral("elsewhere/renamed.mov"), "x");
+    HistoryLocate *locate = tab().locate();
+    locate->setEnvironmentForTesting([this] {
+        return SpotlightLocator::Environment{
+            m_library->folder(), QString(), {homePath(QStringLiteral("media/one")), homePath(QStringLiteral("media/two"))}, {}};
+    });
+    QStringList revealed;
+    locate->setRevealForTesting([&revealed](const QString &path) { revealed.append(path); });
+    QSignalSpy picker(locate, &HistoryLocate::pickerOpened);
+    QSignalSpy finished(locate, &HistoryLocate::finished);
+    const HistoryEntry entry = list().entryAt(0);
+
+    FileDialogs::setNextAnswerForTesting(picked);
+    locate->locateOnThisMac(entry);
+    waitFor([&finished] { return finished.count() == 1; });
+    ASSERT_EQ(picker.count(), 1);
+    EXPECT_EQ(picker.at(0).at(0).toString(),
+              QStringLiteral("Corvantis found 2 files named \"Holiday_Beach_2019.mov\". Choose the one you want to use."));
+    EXPECT_EQ(picker.at(0).at(1).toString(), QFileInfo(first).absolutePath());
+    EXPECT_EQ(HistoryLocate::pickerTitle(), QStringLiteral("Multiple copies found \u2014 pick the right one"));
+    EXPECT_EQ(list().fileFor(entry.id), picked);
+    EXPECT_EQ(revealed, QStringList{picked});
+
+    // A cancelled picker changes nothing.
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
     locate->locateOnThisMac(entry);
     waitFor([&finished] { return finished.count() == 2; });
-    EXPECT_EQ(notFound.count(), 1);
+    EXPECT_EQ(list().fileFor(entry.id), picked);
     EXPECT_EQ(revealed.size(), 1);
+}
+
+// --- Row menu, tap, hover and thumbnails ------------------------------------------------------------
+
+TEST_F(HistoryRowsTest, RowWithoutFileCopiesNoPathAndCitesFromTheMenu)
+{
+    writeLog("2024-03-05 14:20,ann,Ann,Alpha,https://example.com/a,2024-03-05,ida,Alpha.mov,,\n"
+             "2024-03-06 09:00,bob,Bob,Beta,https://unknown.example/b,NA,,Beta.mov,,\n");
+    writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
+    m_library->reloadEntries();
+    waitFor([this] { return m_library->entriesReady(); });
+    waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+    const HistoryEntry alpha = entryNamed(QStringLiteral("Alpha.mov"));
+    const HistoryEntry beta = entryNamed(QStringLiteral("Beta.mov"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    clipboard->setText(QStringLiteral("before"));
+    choose(beta, QStringLiteral("Copy File Path"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    choose(alpha, QStringLiteral("Copy File Path"));
+    EXPECT_EQ(clipboard->text(), m_library->folder() + QStringLiteral("/Alpha.mov"));
+    choose(beta, QStringLiteral("Copy Source URL"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("https://unknown.example/b"));
+
+    choose(alpha, QStringLiteral("MLA"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("ann. \"Alpha.\" ") + alpha.platform
+                                     + QStringLiteral(", 5 Mar 2024, https://example.com/a."));
+    choose(alpha, QStringLiteral("Full Record"));
+    EXPECT_TRUE(clipboard->text().contains(QStringLiteral("\nPublished: March 5, 2024\n")));
+
+    // The on-screen credit: the record's template when the entry has one, else the social one;
+    // an empty credit leaves the clipboard as it was.
+    OriginalSource film;
+    film.keyType = QStringLiteral("video_id");
+    film.sourceType = SourceCategory::FilmTV;
+    film.title = QStringLiteral("Jaws");
+    film.year = QStringLiteral("1975");
+    film.studio = QStringLiteral("Universal");
+    film.addedDate = QStringLiteral("2024-03-05 14:20");
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("ida"), film));
+    choose(alpha, QStringLiteral("On-screen"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("Jaws (1975) \u2014 Universal"));
+    AttributionFormatter::setFormatString(QStringLiteral("{platform}/{handle}"), AttributionFormatter::FormatType::social);
+    choose(beta, QStringLiteral("On-screen"));
+    EXPECT_EQ(clipboard->text(), beta.platform + QStringLiteral("/bob"));
+    AttributionFormatter::setFormatString(QString(), AttributionFormatter::FormatType::social);
+    clipboard->setText(QStringLiteral("kept"));
+    choose(beta, QStringLiteral("On-screen"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+}
+
+TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Alpha.mov,,\n"
+             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,Beta.mov,,\n");
+    writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
+    m_library->reloadEntries();
+    waitFor([this] { return m_library->entriesReady(); });
+    waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+    HistoryRowList *rows = view().rows();
+    const int alphaRow = rowOf(QStringLiteral("Alpha.mov"));
+    const int betaRow = rowOf(QStringLiteral("Beta.mov"));
+    const HistoryEntry alpha = list().entryAt(alphaRow);
+    const QRect alphaRect = rows->visualRect(list().index(alphaRow));
+    // A point on the title, away from every control of the row.
+    const QPoint onAlpha = alphaRect.topLeft() + QPoint(HistoryRowDelegate::checkWidth + 260, 6);
+
+    // A tap toggles the tick.
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, onAlpha);
+    EXPECT_TRUE(list().checkedIDs().contains(alpha.id));
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, onAlpha);
+    EXPECT_FALSE(list().checkedIDs().contains(alpha.id));
+
+    // A proxy made while the pointer rests on its row stays green when the pointer leaves, and
+    // goes when it comes back.
+    HistoryProxies *proxies = tab().proxies();
+    QTest::mouseMove(rows->viewport(), onAlpha);
+    proxies->setGeneratorForTesting([this](auto &&...) {
+        return QtFuture::makeReadyFuture(std::optional<QString>(homePath(QStringLiteral("Alpha_proxy_draft.mp4"))));
+    });
+    proxies->generateProxy(alpha.id, m_library->folder() + QStringLiteral("/Alpha.mov"), QStringLiteral("draft"),
+                           Format::VideoLow);
+    waitFor([&] { return proxies->successFile(alpha.id).has_value(); });
+    QTest::qWait(50); // the ready line's row grows on the next layout
+    const auto titleOf = [&](int row) {
+        return rows->visualRect(list().index(row)).topLeft() + QPoint(HistoryRowDelegate::checkWidth + 260, 6);
+    };
+    QTest::mouseMove(rows->viewport(), titleOf(betaRow));
+    EXPECT_TRUE(proxies->successFile(alpha.id));
+    QTest::mouseMove(rows->viewport(), titleOf(alphaRow));
+    EXPECT_FALSE(proxies->successFile(alpha.id));
+
+    // The film icon asks for a thumbnail once, and never for a row without a file.
+    int asked = 0;
+    rows->setThumbnailRequestForTesting([&asked](const QString &, const QString &key, auto done) {
+        ++asked;
+        EXPECT_EQ(key, QStringLiteral("ida"));
+        QImage image(16, 9, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        done(image);
+    });
+    const HistoryEntry beta = list().entryAt(betaRow);
+    rows->hoverFilmIcon(betaRow);
+    EXPECT_EQ(rows->thumbnailHoverId(), beta.id);
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(rows->thumbnail(beta.id));
+    rows->leaveFilmIcon();
+    EXPECT_FALSE(rows->thumbnailHoverId());
+    rows->hoverFilmIcon(alphaRow);
+    rows->leaveFilmIcon();
+    rows->hoverFilmIcon(alphaRow);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(rows->thumbnail(alpha.id));
+    rows->leaveFilmIcon();
+
+    // The icon the row draws: the film symbol, described for screen readers.
+    const QImage icon = FilmIconDragView::currentIcon(Qt::black, 2.0);
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.text(QStringLiteral("Description")), QStringLiteral("drag file"));
 }
 
 TEST_F(HistoryRowsTest, RefreshFindsTheProxiesOfALocatedFileAndDropsThoseGone)
