@@ -99,6 +99,7 @@ TEST_F(MusicTagSheetE2ETest, NeverSaysDoneWhenNothingWasWritten)
 
     // No media processor at all.
     const QString path = clip(QStringLiteral("library/quiet.mp3"), QStringLiteral("libmp3lame"));
+    const QByteArray before = readFile(path);
     ToolLocator none(homePath(QStringLiteral("empty-root")));
     ToolLocator::installForProcess(&none);
     auto without = sheetFor(QStringLiteral("quiet.mp3"));
@@ -106,7 +107,7 @@ TEST_F(MusicTagSheetE2ETest, NeverSaysDoneWhenNothingWasWritten)
     ToolLocator::installForProcess(nullptr);
     ASSERT_TRUE(ended);
     EXPECT_EQ(without->model()->writeStatus(), QStringLiteral("ffmpeg not found"));
-    EXPECT_EQ(tagsOf(path).title, std::nullopt);
+    EXPECT_EQ(readFile(path), before);
 
     // The file only elsewhere on disk, under the same name: not the row's file.
     clip(QStringLiteral("Music/gone.mp3"), QStringLiteral("libmp3lame"));

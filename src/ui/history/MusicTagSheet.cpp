@@ -69,7 +69,6 @@ MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QStr
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto *header = new QHBoxLayout;
     header->addWidget(MainStyle::label(QStringLiteral("edit music tags"), 15, Tone::Primary, QFont::DemiBold, this));
@@ -172,6 +171,8 @@ void MusicTagSheet::refresh()
     const bool done = status.contains(QLatin1String("done"));
     m_status->setStyleSheet(QStringLiteral("color: %1;")
                                 .arg(done ? MainStyle::color(this, Tone::Green).name() : failureRed.name()));
+    // The sheet grows and shrinks with the list and the messages, at its fixed width.
+    adjustSize();
 }
 
 void MusicTagSheet::rebuildResults()

@@ -477,6 +477,7 @@ TEST_F(HistoryRowsTest, RowWithoutFileCopiesNoPathAndCitesFromTheMenu)
     choose(alpha, QStringLiteral("On-screen"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("Jaws (1975) \u2014 Universal"));
     AttributionFormatter::setFormatString(QStringLiteral("{platform}/{handle}"), AttributionFormatter::FormatType::social);
+    ASSERT_FALSE(beta.platform.isEmpty());
     choose(beta, QStringLiteral("On-screen"));
     EXPECT_EQ(clipboard->text(), beta.platform + QStringLiteral("/bob"));
     AttributionFormatter::setFormatString(QString(), AttributionFormatter::FormatType::social);

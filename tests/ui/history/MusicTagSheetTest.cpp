@@ -121,8 +121,12 @@ TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
 
     // Spaces and tabs alone: the button is off and Return asks for nothing.
     const qsizetype asked = m_server.received().size();
-    m_sheet->searchField()->clear();
-    QTest::keyClicks(m_sheet->searchField(), QStringLiteral(" \t "));
+    model->setSearchText(QStringLiteral(" \t "));
+    EXPECT_FALSE(model->canSearch());
+    m_sheet->searchField()->selectAll();
+    QTest::keyClick(m_sheet->searchField(), Qt::Key_Backspace);
+    QTest::keyClicks(m_sheet->searchField(), QStringLiteral("   "));
+    EXPECT_EQ(model->searchText(), QStringLiteral("   "));
     EXPECT_FALSE(m_sheet->searchButton()->isEnabled());
     QTest::keyClick(m_sheet->searchField(), Qt::Key_Return);
     QTest::qWait(50);
