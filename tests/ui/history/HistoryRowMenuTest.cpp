@@ -53,7 +53,8 @@ TEST(HistoryRowMenuTest, EdgesOfTheMenu)
     // Presets: a text that is no format falls back to the slot's own; an audio format stays audio.
     HistoryRowMenu::Inputs presets = inputs();
     presets.presets = {QStringLiteral("nonsense"), QStringLiteral("audio standard"), QString()};
-    const Item *proxy = find(HistoryRowMenu::build(presets), QStringLiteral("Generate Proxy"));
+    const QList<Item> withPresets = HistoryRowMenu::build(presets);
+    const Item *proxy = find(withPresets, QStringLiteral("Generate Proxy"));
     ASSERT_TRUE(proxy);
     EXPECT_EQ(titles(proxy->children),
               (QStringList{"draft \u2014 video low", "standard \u2014 audio standard", "high \u2014 video high", "-",
