@@ -8,6 +8,7 @@
 #include "DownloadActivity.h"
 #include "download/QueueManager.h"
 #include "help/HelpWindowController.h"
+#include "history/HistoryWindowController.h"
 #include "history/ProxyQueueManager.h"
 #include "LaunchTasks.h"
 #include "main/MainWindow.h"
@@ -129,7 +130,11 @@ void Application::startUp()
     ToolLocator::installForProcess(m_toolLocator.get());
     m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
     HelpWindowController::shared().useServices(
-        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp()});
+        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp(), m_library,
+         [](const QString &timeline, bool fromDemo) {
+             HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
+         },
+         [] { SettingsWindowController::shared().showWindow(); }});
     m_mainWindow = std::make_unique<MainWindow>(
         new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);

@@ -26,15 +26,27 @@ std::optional<QByteArray> readBytes(const QString &path)
     return file.readAll();
 }
 
-// The lines that hold more than blanks: a header and its data rows.
-qsizetype filledLines(const QByteArray &bytes)
+// White space as QByteArray::trimmed() knows it; bytes of a UTF-8 sequence are never blank.
+constexpr bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The lines that hold more than blanks: a header and its data rows. One pass without a copy of
+// any line: the restore sheet counts every backup whole, and a long log has many rows.
+qsizetype filledLines(QByteArrayView bytes)
 {
     qsizetype count = 0;
-    for (const QByteArray &line : bytes.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            ++count;
+    bool filled = false;
+    for (const char c : bytes) {
+        if (c == '\n') {
+            count += filled ? 1 : 0;
+            filled = false;
+        } else if (!filled && !isBlank(c)) {
+            filled = true;
+        }
     }
-    return count;
+    return count + (filled ? 1 : 0);
 }
 
 // Writes a backup that must not replace one already there. A copy cut short is removed again.
@@ -62,6 +74,26 @@ bool copyLogLocked(const QString &logPath, const QString &target)
     QDir().mkpath(QFileInfo(target).absolutePath());
     writeNew(target, *bytes, privateMode);
     return true;
+}
+
+// Keeps the log a restore is about to replace: any log with more than a header, readable as text
+// or not. False when such a log could not be kept, so the restore does not go on without it. A
+// copy already under the name (a second restore within the same second) serves when it holds the
+// same bytes. The caller holds the log's lock.
+bool backUpReplacedLog(const QString &logPath, const QString &target)
+{
+    if (!QFileInfo::exists(logPath))
+        return true;
+    const std::optional<QByteArray> bytes = readBytes(logPath);
+    if (!bytes)
+        return false;
+    if (filledLines(*bytes) < 2)
+        return true;
+    if (QFileInfo::exists(target))
+        return readBytes(target) == bytes;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    writeNew(target, *bytes, privateMode);
+    return readBytes(target) == bytes;
 }
 
 void copyStore(const QString &storePath, const QString &target)
@@ -160,12 +192,16 @@ bool restore(Library &library, const QString &filename, const QDateTime &now)
     const QString logPath = library.logPath();
     {
         QMutexLocker guard(&library.logLock());
+        // The folder first, so that the other copies of the program see the lock even when no
+        // log exists yet.
+        QDir().mkpath(library.dataFolder());
         const FileLock fileLock(logPath);
         if (!fileLock.acquired())
             return false;
-        // Rows logged since the last backup would otherwise be gone for good.
-        copyLogLocked(logPath, backupDir() + u'/' + backupName(logBackupPrefix, now, logBackupSuffix));
-        QDir().mkpath(library.dataFolder());
+        // Rows logged since the last backup would otherwise be gone for good, and a wrong pick
+        // could not be undone.
+        if (!backUpReplacedLog(logPath, backupDir() + u'/' + backupName(logBackupPrefix, now, logBackupSuffix)))
+            return false;
         if (!AtomicFile::write(logPath, *bytes, privateMode))
             return false;
     }

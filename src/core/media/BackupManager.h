@@ -13,8 +13,9 @@ class Library;
 // and quit, thinned out by age, and the way back from a bad edit or a bad sync: a log copy can be
 // put back in place of the log. The folder is shared by every library the user switches between.
 //
-// Free functions without state; each runs on the caller's thread (in practice the GUI thread; the
-// files are small) and ignores file errors, apart from restore(), which reports them. The copy of
+// Free functions without state; each runs on the caller's thread and ignores file errors, apart
+// from restore(), which reports them. The restore sheet lists and restores on a worker thread,
+// since the listing reads every backup whole; the launch and quit backups run on the GUI thread. The copy of
 // the log and its replacement hold the log's lock, so a row appended meanwhile is neither cut nor
 // lost.
 namespace BackupManager {
@@ -43,13 +44,17 @@ QString backupDir();
 // whose name is taken (a second run within the same second) is not made.
 void backupOnLaunch(Library &library, const QDateTime &now = QDateTime::currentDateTime());
 
-// The log backups, newest first.
+// The log backups, newest first: each named "<prefix><stamp>.csv", its date the stamp in the
+// user's locale ("Mar 3, 2026 at 9:41 AM") or the raw stamp, its rows the non-blank lines after
+// the header (0 for a file that is not UTF-8 text). A missing folder gives none. Any thread.
 QList<Backup> availableBackups();
 
 // Puts the log backup `filename` (a name availableBackups() gave) in place of the library's log,
-// in one rename within the log's folder. The log it replaces is backed up first, so rows logged
-// since the last backup are not lost. False, with the log untouched, for an unknown name or when
-// any step fails. The library then reads its log again.
+// in one rename within the log's folder, under the log's lock. The log it replaces is backed up
+// first (under the stamp of `now`), so rows logged since the last backup are not lost and a wrong
+// pick can be undone; when that copy cannot be made the restore does not happen. False, with the
+// log untouched, for an unknown name or when any step fails. The library then reads its log
+// again and emits logChanged. Any thread.
 bool restore(Library &library, const QString &filename, const QDateTime &now = QDateTime::currentDateTime());
 
 // The backups among `files` (names between `prefix` and `suffix` holding a stamp) that fall out of

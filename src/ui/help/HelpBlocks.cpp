@@ -4,6 +4,7 @@
 #include "widgets/MainStyle.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,17 @@ QWidget *tintedBox(double opacity, int padding, int spacing, QWidget *parent)
     QVBoxLayout *layout = column(box, spacing);
     layout->setContentsMargins(padding, padding, padding, padding);
     return box;
+}
+
+QScrollArea *verticalScroll(const QString &name, Qt::ScrollBarPolicy bar, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(bar);
+    return scroll;
 }
 
 QWidget *section(const QString &headingText, const QString &bodyText, QWidget *parent)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,6 +24,10 @@ QVBoxLayout *column(QWidget *owner, int spacing);
 // A box with `padding` inside, a background of the primary colour at `opacity` and rounded
 // corners; its layout is a column with `spacing` between rows.
 QWidget *tintedBox(double opacity, int padding, int spacing, QWidget *parent = nullptr);
+
+// A frameless area that scrolls vertically only, its content as wide as it is; the sheets' lists
+// and bodies. `bar` says when the vertical scroll bar shows.
+QScrollArea *verticalScroll(const QString &name, Qt::ScrollBarPolicy bar, QWidget *parent);
 
 // A topic: its heading 6 points above its body.
 QWidget *section(const QString &heading, const QString &body, QWidget *parent = nullptr);

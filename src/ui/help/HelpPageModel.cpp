@@ -1,14 +1,19 @@
 #include "HelpPageModel.h"
 
+#include "base/AppBus.h"
 #include "base/BuildTimestamp.h"
 #include "base/Defaults.h"
 #include "HelpTexts.h"
 #include "records/Library.h"
+#include "SampleProject.h"
+#include "tools/AppUpdateManager.h"
 #include "tools/ToolLocator.h"
 #include "widgets/HuePulse.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -28,6 +33,7 @@ HelpPageModel::HelpPageModel(HelpPageServices services, QObject *parent)
     : QObject(parent)
     , m_buildStamp(services.buildStamp)
     , m_pulse(new HuePulse(this, HuePulse::oneTurn))
+    , m_services(services)
 {
     // The hand-over is one-shot: a stored "false" is left in place, anything true or any anchor
     // is consumed by this page.
@@ -136,4 +142,56 @@ QString HelpPageModel::toolsVersionLine() const
 {
     return toolsLine(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")),
                      ToolLocator::cachedVersion(QStringLiteral("ffmpeg")));
+}
+
+void HelpPageModel::loadDemoProject()
+{
+    SampleProject::loadDemoProject(m_services.showSourceReport);
+}
+
+Library &HelpPageModel::library() const
+{
+    return m_services.library ? *m_services.library : Library::current();
+}
+
+void HelpPageModel::requestRestore()
+{
+    if (m_listing)
+        return;
+    m_listing = true;
+    // Every backup is read whole to count its rows: off the GUI thread, and the sheet opens with
+    // the list in hand, so no empty state shows while it is read.
+    QtConcurrent::run(&BackupManager::availableBackups)
+        .then(QCoreApplication::instance(), [self = QPointer<HelpPageModel>(this)](const QList<BackupManager::Backup> &backups) {
+            if (!self)
+                return;
+            self->m_listing = false;
+            Q_EMIT self->restoreSheetRequested(backups);
+        });
+}
+
+void HelpPageModel::setRestoreResult(const QString &text)
+{
+    m_restoreResult = text;
+    Q_EMIT restoreResultChanged();
+}
+
+bool HelpPageModel::isSuccessLine(const QString &text)
+{
+    return text.contains(QStringLiteral("restored"));
+}
+
+bool HelpPageModel::hasAppUpdater() const
+{
+    if (m_services.hasAppUpdater)
+        return m_services.hasAppUpdater();
+    return AppUpdateManager::shared().updaterController() != nullptr;
+}
+
+void HelpPageModel::openSettings()
+{
+    if (m_services.showSettings)
+        m_services.showSettings();
+    else
+        AppBus::shared().postOpenSettingsWindow();
 }

@@ -1,25 +1,38 @@
 #pragma once
 
+#include "media/BackupManager.h"
 #include "tools/ToolInstallFlow.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class HuePulse;
+class Library;
 class ToolLocator;
 
 // What a help page is built over: the tool locator and library folder its own install flow
-// works with, and the build stamp of the running program ("yyyy-MM-dd HH:mm" or "unknown").
+// works with, the build stamp of the running program ("yyyy-MM-dd HH:mm" or "unknown"), the
+// library a backup is restored into, and the windows of higher layers that the page opens.
 // The application hands them to the help window controller; where none were handed (tests), the
-// process's locator and the current library serve.
+// process's locator, the current library, the settings notification and the application's
+// updater serve, and the sample project opens nothing.
 struct HelpPageServices
 {
     const ToolLocator *locator = nullptr;
     ToolInstallFlow::LibraryFolder libraryFolder;
     QString buildStamp = QStringLiteral("unknown");
+    Library *library = nullptr;
+    // Opens the history & reports window afresh on its source report, reading the timeline.
+    std::function<void(const QString &timelinePath, bool fromDemo)> showSourceReport;
+    // Opens the settings window, or brings it to the front on the pane it shows.
+    std::function<void()> showSettings;
+    // Whether the application has an updater, so that it checks for updates to itself.
+    std::function<bool()> hasAppUpdater;
 };
 
 // The state and actions of one help page, without widgets: the one-shot hand-over from whoever
@@ -86,9 +99,32 @@ public:
     // Read from the cached versions on each call; no tool runs.
     QString toolsVersionLine() const;
 
+    // --- The sample project, the restore and the privacy section ------------------------------
+
+    // Writes the demo timeline and opens it in the source report (see SampleProject).
+    void loadDemoProject();
+
+    // Lists the backups off the GUI thread; restoreSheetRequested follows with the list. A press
+    // while a listing runs starts none.
+    void requestRestore();
+    bool isListingBackups() const { return m_listing; }
+    Library &library() const;
+    // The outcome line under "restore from backup...": none until a restore ends, then the last
+    // outcome for the page's life. Green exactly when it says "restored".
+    std::optional<QString> restoreResult() const { return m_restoreResult; }
+    void setRestoreResult(const QString &text);
+    static bool isSuccessLine(const QString &text);
+
+    // Whether the privacy texts speak of the application's own update check.
+    bool hasAppUpdater() const;
+    // "turn off in Settings".
+    void openSettings();
+
 Q_SIGNALS:
     void scrollRequested(const QString &anchor);
     void updateCoreChanged();
+    void restoreSheetRequested(const QList<BackupManager::Backup> &backups);
+    void restoreResultChanged();
 
 private:
     bool m_cameFromError = false;
@@ -97,4 +133,7 @@ private:
     QString m_buildStamp;
     HuePulse *m_pulse;
     std::unique_ptr<ToolInstallFlow> m_tools;
+    HelpPageServices m_services;
+    bool m_listing = false;
+    std::optional<QString> m_restoreResult;
 };

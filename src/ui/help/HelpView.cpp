@@ -3,7 +3,10 @@
 #include "HelpBlocks.h"
 #include "HelpPageModel.h"
 #include "HelpTexts.h"
+#include "PrivacySection.h"
 #include "report/MakerPage.h"
+#include "RestoreEntry.h"
+#include "SampleProjectSection.h"
 #include "UpdateCoreSection.h"
 #include "widgets/MainStyle.h"
 
@@ -106,6 +109,13 @@ HelpView::HelpView(HelpPageModel *model, QWidget *parent)
     layout->addWidget(m_notices);
     registerAnchor(HelpTexts::noticesAnchor, m_notices);
     layout->addWidget(footer(page));
+
+    m_sampleProject = new SampleProjectSection(m_model, slot(Slot::SampleProject));
+    slot(Slot::SampleProject)->layout()->addWidget(m_sampleProject);
+    m_restoreEntry = new RestoreEntry(m_model, slot(Slot::Restore));
+    slot(Slot::Restore)->layout()->addWidget(m_restoreEntry);
+    m_privacy = new PrivacySection(m_model, slot(Slot::Privacy));
+    slot(Slot::Privacy)->layout()->addWidget(m_privacy);
 
     setWidget(page);
     connect(m_model, &HelpPageModel::scrollRequested, this, &HelpView::scrollToAnchor);

@@ -7,9 +7,12 @@
 #include <QScrollArea>
 
 class HelpPageModel;
+class PrivacySection;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class RestoreEntry;
+class SampleProjectSection;
 class UpdateCoreSection;
 
 // The help window's page: one long scrolling column of help in a fixed order, a contents box
@@ -18,8 +21,8 @@ class UpdateCoreSection;
 //
 // An anchor is a registered widget (a topic block, an error entry's title line); scrolling to
 // it puts its top at the viewport's top, and an anchor that names nothing leaves the page where
-// it is. The sample project, the restore button and the privacy section are empty slots that
-// their own code fills.
+// it is. The sample project, the restore entry and the privacy section each sit in a slot of
+// their own, built by their own classes.
 //
 // GUI thread. The help window controller builds one per window and shows it as the window; the
 // view owns its model.
@@ -46,6 +49,9 @@ public:
     QWidget *slot(Slot which) const;
     QList<QPushButton *> contentsLinks() const { return m_contentsLinks; }
     UpdateCoreSection *updateCore() const { return m_updateCore; }
+    SampleProjectSection *sampleProject() const { return m_sampleProject; }
+    RestoreEntry *restoreEntry() const { return m_restoreEntry; }
+    PrivacySection *privacy() const { return m_privacy; }
     QToolButton *noticesDisclosure() const;
     QWidget *noticesContent() const;
     QLabel *versionLine() const { return m_versionLine; }
@@ -66,6 +72,9 @@ private:
     QMap<Slot, QWidget *> m_slots;
     QList<QPushButton *> m_contentsLinks;
     UpdateCoreSection *m_updateCore = nullptr;
+    SampleProjectSection *m_sampleProject = nullptr;
+    RestoreEntry *m_restoreEntry = nullptr;
+    PrivacySection *m_privacy = nullptr;
     QWidget *m_notices = nullptr;
     QLabel *m_versionLine = nullptr;
     QLabel *m_toolsLine = nullptr;

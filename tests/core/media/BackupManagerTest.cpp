@@ -40,6 +40,31 @@ QSet<QString> survivors(const QStringList &names, const QDateTime &now)
     return left;
 }
 
+// A thread logging `rows` rows through the library, then setting `done`. The rows are long, so
+// that a copy or a rewrite racing an unlocked append would catch one half written.
+QThread *startAppending(int rows, std::atomic<bool> &done)
+{
+    QThread *appender = QThread::create([rows, &done] {
+        const QString title(4000, u't');
+        for (int i = 0; i < rows; ++i)
+            CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), title, QStringLiteral("https://a.example/%1").arg(i),
+                           QStringLiteral("20240101"), QStringLiteral("Row%1").arg(i, 6, 10, QLatin1Char('0')),
+                           QStringLiteral("clip %1.mp4").arg(i), {}, {});
+        done = true;
+    });
+    appender->start();
+    return appender;
+}
+
+// Whether every line after the header is a whole row, the last one ended.
+bool holdsWholeRows(const QByteArray &text)
+{
+    bool whole = text.endsWith('\n');
+    for (const QByteArray &line : text.trimmed().split('\n').mid(1))
+        whole = whole && CSVLogger::parseCSVLine(QString::fromUtf8(line)).size() == CSVLogger::columnCount;
+    return whole;
+}
+
 // Wednesday 18 March 2026, noon, local time.
 const QDateTime kNow(QDate(2026, 3, 18), QTime(12, 0));
 
@@ -80,6 +105,14 @@ protected:
     }
 
     static QString backupPath(const QString &name) { return BackupManager::backupDir() + u'/' + name; }
+
+    static void putBackup(const QString &name, const QByteArray &text)
+    {
+        QDir().mkpath(BackupManager::backupDir());
+        QFile file(backupPath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
 
     std::unique_ptr<Library> m_library;
 };
@@ -173,16 +206,7 @@ TEST_F(BackupManagerTest, ABackupTakenWhileRowsAreAppendedHoldsOnlyWholeRows)
 {
     writeLog(QByteArray(kHeader) + kRow);
     std::atomic<bool> done{false};
-    QThread *appender = QThread::create([&] {
-        // Long rows, so that a copy racing an unlocked append would catch one half written.
-        const QString title(4000, u't');
-        for (int i = 0; i < 400; ++i)
-            CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), title, QStringLiteral("https://a.example/%1").arg(i),
-                           QStringLiteral("20240101"), QStringLiteral("Row%1").arg(i, 6, 10, QLatin1Char('0')),
-                           QStringLiteral("clip %1.mp4").arg(i), {}, {});
-        done = true;
-    });
-    appender->start();
+    QThread *appender = startAppending(400, done);
     int runs = 0;
     QStringList torn;
     while (!done) {
@@ -191,10 +215,7 @@ TEST_F(BackupManagerTest, ABackupTakenWhileRowsAreAppendedHoldsOnlyWholeRows)
         const QDateTime stamp = kNow.addSecs(runs++);
         BackupManager::backupOnLaunch(*m_library, stamp);
         const QByteArray copy = readFile(backupPath(logBackupName(stamp)));
-        bool whole = copy.endsWith('\n');
-        for (const QByteArray &line : copy.trimmed().split('\n').mid(1))
-            whole = whole && CSVLogger::parseCSVLine(QString::fromUtf8(line)).size() == CSVLogger::columnCount;
-        if (!whole)
+        if (!holdsWholeRows(copy))
             torn.append(logBackupName(stamp));
     }
     appender->wait();
@@ -206,16 +227,11 @@ TEST_F(BackupManagerTest, ABackupTakenWhileRowsAreAppendedHoldsOnlyWholeRows)
 TEST_F(BackupManagerTest, BackupsAreListedNewestFirstWithTheirRows)
 {
     QDir().mkpath(BackupManager::backupDir());
-    const auto put = [&](const QString &name, const QByteArray &text) {
-        QFile file(backupPath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
     const QDateTime older(QDate(2026, 3, 1), QTime(9, 5, 7));
-    put(logBackupName(older), QByteArray(kHeader) + kRow + "\n" + kRow);
-    put(logBackupName(kNow), QByteArray(kHeader));
-    put(prefix + QStringLiteral("hand made") + suffix, "");
-    put(QStringLiteral("Corvantis_origins_backup_2026-03-18-120000.json"), "{}\n");
+    putBackup(logBackupName(older), QByteArray(kHeader) + kRow + "\n" + kRow);
+    putBackup(logBackupName(kNow), QByteArray(kHeader));
+    putBackup(prefix + QStringLiteral("hand made") + suffix, "");
+    putBackup(QStringLiteral("Corvantis_origins_backup_2026-03-18-120000.json"), "{}\n");
 
     const QList<BackupManager::Backup> listed = BackupManager::availableBackups();
     ASSERT_EQ(listed.size(), 3);
@@ -242,11 +258,7 @@ TEST_F(BackupManagerTest, RestoreRefusesNamesThatAreNoLogBackup)
 TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)
 {
     const QByteArray saved = QByteArray(kHeader) + kRow;
-    QDir().mkpath(BackupManager::backupDir());
-    QFile backup(backupPath(logBackupName(kNow)));
-    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
-    backup.write(saved);
-    backup.close();
+    putBackup(logBackupName(kNow), saved);
     QSignalSpy changed(m_library.get(), &Library::logChanged);
 
     EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow)));
@@ -263,14 +275,103 @@ TEST_F(BackupManagerTest, RestoreOverALogBacksUpTheLogItReplaces)
     const QByteArray current = saved + "2024-02-01 10:00,h,N,T,https://a.example/2,20240101,Id0000002,new.mp4,,abc\n";
     writeLog(current);
     const QDateTime earlier = kNow.addDays(-2);
-    QDir().mkpath(BackupManager::backupDir());
-    QFile backup(backupPath(logBackupName(earlier)));
-    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
-    backup.write(saved);
-    backup.close();
+    putBackup(logBackupName(earlier), saved);
 
     EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(earlier), kNow));
     EXPECT_EQ(readFile(m_library->logPath()), saved);
     EXPECT_EQ(readFile(backupPath(logBackupName(kNow))), current);
     EXPECT_EQ(readFile(backupPath(logBackupName(earlier))), saved);
+}
+
+TEST_F(BackupManagerTest, TheListingReadsEachBackupAndNamesItsDate)
+{
+    EXPECT_TRUE(BackupManager::availableBackups().isEmpty()) << "no backups folder";
+    QDir().mkpath(BackupManager::backupDir());
+    EXPECT_TRUE(BackupManager::availableBackups().isEmpty()) << "an empty backups folder";
+
+    const QDateTime first(QDate(2026, 3, 1), QTime(9, 41));
+    const QDateTime second(QDate(2026, 3, 2), QTime(9, 41));
+    const QDateTime third(QDate(2026, 3, 3), QTime(9, 41));
+    putBackup(logBackupName(first), QByteArray(kHeader) + kRow);
+    putBackup(logBackupName(second), QByteArray(kHeader) + kRow + " \t\r\n" + kRow + QByteArray(kRow).left(10));
+    putBackup(logBackupName(third), QByteArray(kHeader) + kRow + kRow + kRow);
+    // Sorted above every stamp: header only, not UTF-8, an unreadable stamp; and a store backup.
+    putBackup(prefix + QStringLiteral("x-header") + suffix, QByteArray(kHeader) + "\n\n");
+    putBackup(prefix + QStringLiteral("x-latin1") + suffix, QByteArray(kHeader) + "2024-01-01,h,N,Caf\xe9,u,d,i,f,,s\n");
+    putBackup(prefix + QStringLiteral("x-yesterday") + suffix, QByteArray(kHeader) + kRow);
+    putBackup(QStringLiteral("Corvantis_origins_backup_2026-03-04-094100.json"), "{}\n");
+
+    const auto date = [](const QDateTime &time) {
+        return QLocale().toString(time, QStringLiteral("MMM d, yyyy 'at' h:mm AP"));
+    };
+    const QList<BackupManager::Backup> expected{
+        {prefix + QStringLiteral("x-yesterday") + suffix, QStringLiteral("x-yesterday"), 1},
+        {prefix + QStringLiteral("x-latin1") + suffix, QStringLiteral("x-latin1"), 0},
+        {prefix + QStringLiteral("x-header") + suffix, QStringLiteral("x-header"), 0},
+        {logBackupName(third), date(third), 3},
+        {logBackupName(second), date(second), 3},
+        {logBackupName(first), date(first), 1},
+    };
+    EXPECT_EQ(BackupManager::availableBackups(), expected);
+}
+
+TEST_F(BackupManagerTest, ARestoreReplacesTheLogByteForByteAndFailsOnAVanishedBackup)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    // Not UTF-8, no final line feed, a blank line: the log becomes exactly these bytes.
+    const QByteArray saved = QByteArray(kHeader) + "\n2024-01-01,h,N,Caf\xe9,u,d,i,f,,s";
+    putBackup(logBackupName(kNow.addDays(-1)), saved);
+
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow.addDays(-1)), kNow));
+    EXPECT_EQ(readFile(m_library->logPath()), saved);
+
+    // A backup deleted after the sheet listed it.
+    ASSERT_TRUE(QFile::remove(backupPath(logBackupName(kNow.addDays(-1)))));
+    EXPECT_FALSE(BackupManager::restore(*m_library, logBackupName(kNow.addDays(-1)), kNow.addSecs(1)));
+    EXPECT_EQ(readFile(m_library->logPath()), saved);
+}
+
+TEST_F(BackupManagerTest, ALogThatIsNotTextIsKeptBeforeARestoreAndOneThatCannotBeKeptStopsIt)
+{
+    const QByteArray current = QByteArray(kHeader) + "2024-01-01,h,N,Caf\xe9,u,d,i,f,,s\n";
+    writeLog(current);
+    const QDateTime earlier = kNow.addDays(-1);
+    putBackup(logBackupName(earlier), QByteArray(kHeader) + kRow);
+
+    // The replaced log's copy cannot be written (a folder holds its name): the log stays.
+    ASSERT_TRUE(QDir().mkpath(backupPath(logBackupName(kNow))));
+    EXPECT_FALSE(BackupManager::restore(*m_library, logBackupName(earlier), kNow));
+    EXPECT_EQ(readFile(m_library->logPath()), current);
+
+    const QDateTime later = kNow.addSecs(1);
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(earlier), later));
+    EXPECT_EQ(readFile(backupPath(logBackupName(later))), current);
+    EXPECT_EQ(readFile(m_library->logPath()), QByteArray(kHeader) + kRow);
+}
+
+TEST_F(BackupManagerTest, RowsAppendedWhileRestoresRunStayWhole)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    putBackup(logBackupName(kNow.addDays(-1)), QByteArray(kHeader) + kRow);
+
+    std::atomic<bool> done{false};
+    QThread *appender = startAppending(300, done);
+    int restores = 0;
+    while (!done) {
+        // A new stamp each time, so that every replaced log is kept under a name of its own.
+        EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow.addDays(-1)), kNow.addSecs(restores++)));
+    }
+    appender->wait();
+    delete appender;
+    EXPECT_GT(restores, 1);
+
+    QStringList torn;
+    QStringList files = backups();
+    files.append(QStringLiteral("the log"));
+    for (const QString &name : std::as_const(files)) {
+        const QByteArray text = readFile(name == QStringLiteral("the log") ? m_library->logPath() : backupPath(name));
+        if (!text.startsWith(kHeader) || !holdsWholeRows(text))
+            torn.append(name);
+    }
+    EXPECT_TRUE(torn.isEmpty()) << torn.join(u' ').toStdString();
 }

@@ -167,18 +167,20 @@ TEST_F(HelpViewTest, EveryClassifiedErrorNamesExactlyOneEntry)
     EXPECT_TRUE(entries.at(8).explanation.contains(QStringLiteral("Update Core (yt-dlp) in Help")));
 }
 
-TEST_F(HelpViewTest, SlotsForLaterBlocksAreEmptyAndTakeNoRoom)
+TEST_F(HelpViewTest, TheSampleProjectAndPrivacyLinksLandOnTheirHeadings)
 {
     auto view = shownPage();
-    for (const HelpView::Slot which : {HelpView::Slot::SampleProject, HelpView::Slot::Restore, HelpView::Slot::Privacy}) {
-        QWidget *slot = view->slot(which);
-        ASSERT_TRUE(slot);
-        EXPECT_TRUE(slot->findChildren<QWidget *>().isEmpty());
-        EXPECT_EQ(slot->height(), 0);
+    for (const QString &anchor : {QStringLiteral("Try a Sample Project"), QStringLiteral("Privacy")}) {
+        QWidget *target = view->anchorWidget(anchor);
+        ASSERT_TRUE(target) << anchor.toStdString();
+        EXPECT_EQ(firstText(target), anchor);
+        EXPECT_GT(target->height(), 0);
     }
-    // Their contents links land where the blocks go.
-    EXPECT_EQ(view->anchorWidget(QStringLiteral("Try a Sample Project")), view->slot(HelpView::Slot::SampleProject));
-    EXPECT_EQ(view->anchorWidget(QStringLiteral("Privacy")), view->slot(HelpView::Slot::Privacy));
+    // The restore entry follows the topic it belongs to, before the privacy section.
+    const int topic = view->anchorOffset(QStringLiteral("My History Is Missing Or Broken!"));
+    const int restore = view->slot(HelpView::Slot::Restore)->mapTo(view->widget(), QPoint(0, 0)).y();
+    EXPECT_LT(topic, restore);
+    EXPECT_LT(restore, view->anchorOffset(QStringLiteral("Privacy")));
 }
 
 TEST_F(HelpViewTest, HandOverThroughTheWindowController)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class HelpPageModel;
+class PrivacyDetailsView;
+class QPushButton;
+
+// The help page's "Privacy" block: what the application connects to, "turn off in Settings" after
+// the update-check bullet (only while the application has an updater) and "more details", which
+// opens the privacy details sheet over the help window. GUI thread; a child of the help view.
+class PrivacySection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PrivacySection(HelpPageModel *model, QWidget *parent = nullptr);
+
+    // Null without an updater.
+    QPushButton *settingsLink() const { return m_settingsLink; }
+    QPushButton *detailsLink() const { return m_detailsLink; }
+    // The sheet while it is open.
+    PrivacyDetailsView *detailsSheet() const;
+
+private:
+    void openDetails();
+
+    HelpPageModel *m_model;
+    QPushButton *m_settingsLink = nullptr;
+    QPushButton *m_detailsLink;
+    QPointer<PrivacyDetailsView> m_sheet;
+};

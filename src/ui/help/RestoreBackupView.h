@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QPushButton;
+class RestoreBackupModel;
+
+// The backup restore sheet over the help window: "restore from backup", then the backups the
+// sheet was opened with (newest first, each its date, its download count and "restore") or the
+// empty state, and "cancel". Window-modal, 380 wide and as high as its content; the list scrolls
+// past 250. It only shows its model: the restore buttons and "cancel" are disabled while a
+// restore runs, a success closes the sheet and a failure leaves it open as it was.
+//
+// GUI thread. Made by the help page each time it is opened, deleted when it closes; owns its
+// model.
+class RestoreBackupView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    RestoreBackupView(RestoreBackupModel *model, QWidget *parent = nullptr);
+
+    RestoreBackupModel *model() const { return m_model; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // One per listed backup, in list order.
+    QList<QPushButton *> restoreButtons() const { return m_restoreButtons; }
+
+    // Escape and the window's close button are refused while a restore runs, as "cancel" is.
+    void reject() override;
+
+private:
+    QWidget *list();
+    QWidget *emptyState();
+    QWidget *row(int index, QWidget *parent);
+    void setBusy(bool busy);
+
+    RestoreBackupModel *m_model;
+    QPushButton *m_cancel;
+    QList<QPushButton *> m_restoreButtons;
+};

@@ -1,0 +1,62 @@
+#include "RestoreEntry.h"
+
+#include "HelpBlocks.h"
+#include "HelpPageModel.h"
+#include "RestoreBackupModel.h"
+#include "RestoreBackupView.h"
+#include "widgets/MainStyle.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+RestoreEntry::RestoreEntry(HelpPageModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    QVBoxLayout *layout = HelpBlocks::column(this, 2);
+    m_button = new QPushButton(QStringLiteral("restore from backup..."), this);
+    m_button->setFont(MainStyle::font(12));
+    m_button->setAutoDefault(false);
+    layout->addWidget(m_button, 0, Qt::AlignLeft);
+    m_result = MainStyle::label({}, 11, Tone::Orange, QFont::Normal, this);
+    m_result->setObjectName(QStringLiteral("restoreResultLine"));
+    m_result->setWordWrap(true);
+    m_result->hide();
+    layout->addWidget(m_result);
+
+    connect(m_button, &QPushButton::clicked, m_model, &HelpPageModel::requestRestore);
+    connect(m_model, &HelpPageModel::restoreSheetRequested, this, &RestoreEntry::openSheet);
+    connect(m_model, &HelpPageModel::restoreResultChanged, this, &RestoreEntry::showResult);
+}
+
+void RestoreEntry::openSheet(const QList<BackupManager::Backup> &backups)
+{
+    if (m_sheet)
+        return;
+    auto *sheetModel = new RestoreBackupModel(backups, m_model->library());
+    m_sheet = new RestoreBackupView(sheetModel, window());
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheetModel, &RestoreBackupModel::restoreFinished, m_model,
+            [model = m_model](bool, const QString &outcome) { model->setRestoreResult(outcome); });
+    m_sheet->open();
+}
+
+void RestoreEntry::showResult()
+{
+    const std::optional<QString> text = m_model->restoreResult();
+    if (!text) {
+        m_result->hide();
+        return;
+    }
+    m_result->setText(*text);
+    MainStyle::setTone(m_result, HelpPageModel::isSuccessLine(*text) ? Tone::Green : Tone::Orange);
+    m_result->show();
+}
+
+RestoreBackupView *RestoreEntry::sheet() const
+{
+    return m_sheet;
+}

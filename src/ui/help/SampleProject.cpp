@@ -1,0 +1,19 @@
+#include "SampleProject.h"
+
+#include "base/AppBus.h"
+#include "support/DemoProject.h"
+
+namespace SampleProject {
+
+bool loadDemoProject(const SourceReportOpener &openSourceReport)
+{
+    AppBus::shared().postDownloadComplete();
+    const std::optional<QUrl> timeline = DemoProject::writeFCPXML();
+    if (!timeline)
+        return false;
+    if (openSourceReport)
+        openSourceReport(timeline->toLocalFile(), true);
+    return true;
+}
+
+} // namespace SampleProject

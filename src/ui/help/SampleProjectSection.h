@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class HelpPageModel;
+class QPushButton;
+
+// The help page's "Try a Sample Project" block: its heading, what the demo holds, and "load demo
+// project", which runs the page model's sample project. GUI thread; a child of the help view.
+class SampleProjectSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SampleProjectSection(HelpPageModel *model, QWidget *parent = nullptr);
+
+    QPushButton *loadButton() const { return m_load; }
+
+private:
+    QPushButton *m_load;
+};

@@ -1,0 +1,52 @@
+#include "base/AppBus.h"
+#include "base/Paths.h"
+#include "help/HelpPageModel.h"
+#include "help/HelpView.h"
+#include "help/SampleProjectSection.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+#include <memory>
+
+class HelpSampleProjectTest : public TempHomeTest
+{
+};
+
+TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimelineAndAFailedWriteOpensNothing)
+{
+    QStringList calls;
+    QObject context;
+    QObject::connect(&AppBus::shared(), &AppBus::downloadComplete, &context,
+                     [&calls] { calls.append(QStringLiteral("downloadComplete")); });
+    HelpPageServices services;
+    services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
+        calls.append(QStringLiteral("open %1 demo=%2").arg(timeline).arg(fromDemo));
+    };
+    HelpView view(new HelpPageModel(services));
+    QPushButton *load = view.sampleProject()->loadButton();
+    ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
+    const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");
+    const QString opened = QStringLiteral("open %1 demo=true").arg(timeline);
+
+    load->click();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("downloadComplete"), opened}));
+    EXPECT_TRUE(readFile(timeline).startsWith("<?xml"));
+
+    // Written anew and opened again.
+    ASSERT_TRUE(QFile::remove(timeline));
+    load->click();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("downloadComplete"), opened, QStringLiteral("downloadComplete"), opened}));
+    EXPECT_TRUE(QFile::exists(timeline));
+
+    // A folder in the timeline's place: the reload is posted, nothing opens.
+    ASSERT_TRUE(QFile::remove(timeline));
+    ASSERT_TRUE(QDir().mkpath(timeline));
+    calls.clear();
+    load->click();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("downloadComplete")});
+    QDir(timeline).removeRecursively();
+}
