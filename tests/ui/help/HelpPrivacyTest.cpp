@@ -1,3 +1,4 @@
+#include "../../core/download/QStringPrinter.h"
 #include "base/Defaults.h"
 #include "base/Endpoints.h"
 #include "help/HelpPageModel.h"

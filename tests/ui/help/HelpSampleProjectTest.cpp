@@ -1,3 +1,4 @@
+#include "../../core/download/QStringPrinter.h"
 #include "base/AppBus.h"
 #include "base/Paths.h"
 #include "help/HelpPageModel.h"
