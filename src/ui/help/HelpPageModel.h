@@ -28,11 +28,11 @@ struct HelpPageServices
     QString buildStamp = QStringLiteral("unknown");
     Library *library = nullptr;
     // Opens the history & reports window afresh on its source report, reading the timeline.
-    std::function<void(const QString &timelinePath, bool fromDemo)> showSourceReport;
+    std::function<void(const QString &timelinePath, bool fromDemo)> showSourceReport = {};
     // Opens the settings window, or brings it to the front on the pane it shows.
-    std::function<void()> showSettings;
+    std::function<void()> showSettings = {};
     // Whether the application has an updater, so that it checks for updates to itself.
-    std::function<bool()> hasAppUpdater;
+    std::function<bool()> hasAppUpdater = {};
 };
 
 // The state and actions of one help page, without widgets: the one-shot hand-over from whoever

@@ -25,7 +25,7 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
                      [&calls] { calls.append(QStringLiteral("downloadComplete")); });
     HelpPageServices services;
     services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
-        calls.append(QStringLiteral("open %1 demo=%2").arg(timeline).arg(fromDemo));
+        calls.append(QStringLiteral("open %1 demo=%2").arg(timeline, fromDemo ? u"true" : u"false"));
     };
     HelpView view(new HelpPageModel(services));
     QPushButton *load = view.sampleProject()->loadButton();
@@ -34,13 +34,13 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     const QString opened = QStringLiteral("open %1 demo=true").arg(timeline);
 
     load->click();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("downloadComplete"), opened}));
+    EXPECT_EQ(calls.join(u'|').toStdString(), (QStringLiteral("downloadComplete|") + opened).toStdString());
     EXPECT_TRUE(readFile(timeline).startsWith("<?xml"));
 
     // Written anew and opened again.
     ASSERT_TRUE(QFile::remove(timeline));
     load->click();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("downloadComplete"), opened, QStringLiteral("downloadComplete"), opened}));
+    EXPECT_EQ(calls.join(u'|').toStdString(), QStringLiteral("downloadComplete|%1|downloadComplete|%1").arg(opened).toStdString());
     EXPECT_TRUE(QFile::exists(timeline));
 
     // A folder in the timeline's place: the reload is posted, nothing opens.
@@ -48,6 +48,6 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     ASSERT_TRUE(QDir().mkpath(timeline));
     calls.clear();
     load->click();
-    EXPECT_EQ(calls, QStringList{QStringLiteral("downloadComplete")});
+    EXPECT_EQ(calls.join(u'|').toStdString(), "downloadComplete");
     QDir(timeline).removeRecursively();
 }
