@@ -162,6 +162,11 @@ QString watchPageAddress(const QString &videoId)
 
 LogRow videoIdRow(const BatchItem &item, const QString &watchAddress, const QStringList &engineLines)
 {
+    return engineAnswerRow(item.filename, watchAddress, engineLines);
+}
+
+LogRow engineAnswerRow(const QString &filename, const QString &address, const QStringList &engineLines)
+{
     Q_ASSERT(engineLines.size() >= 6);
     QStringList line;
     for (qsizetype i = 0; i < 6; ++i)
@@ -170,7 +175,7 @@ LogRow videoIdRow(const BatchItem &item, const QString &watchAddress, const QStr
     // would leave the row without a handle.
     const QString handle = line[2].isEmpty() ? QStringLiteral("unknown") : line[2];
     const QString displayName = line[4].isEmpty() ? line[3] : line[4];
-    return {handle, displayName, line[1], watchAddress, line[5], line[0], item.filename, {}, {}};
+    return {handle, displayName, line[1], address, line[5], line[0], filename, {}, {}};
 }
 
 } // namespace AdoptionPlan

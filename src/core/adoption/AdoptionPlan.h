@@ -71,5 +71,8 @@ QString watchPageAddress(const QString &videoId);
 // The row of a file known by its video id, from the engine's printed lines (id, title, uploader
 // id, channel, uploader, upload date; trimmed, lines past the sixth ignored). Needs six lines.
 LogRow videoIdRow(const BatchItem &item, const QString &watchAddress, const QStringList &engineLines);
+// The same row for any file and page address: the handle is the uploader id, or "unknown" when
+// it is empty; the display name the uploader, else the channel. An "NA" stays as printed.
+LogRow engineAnswerRow(const QString &filename, const QString &address, const QStringList &engineLines);
 
 } // namespace AdoptionPlan

@@ -142,9 +142,10 @@ int mendMasterLog();
 // Writes README.txt into the `_library` folder `folder` when it has none.
 void ensureReadme(const QString &folder);
 
-// Sets the project label of the first row with `videoId` (or, when that is empty, the first row
-// whose file name is `filename`, with or without the formula guard) in the library log, then the
-// same in the master log. True when the library log's row was changed.
+// Sets the project label of the first row with `videoId` that names the file `filename` (with or
+// without the formula guard; any name when `filename` is empty; any id when `videoId` is empty)
+// in the library log, then the same in the master log. A row of the id naming another file is
+// never touched. True when the library log's row was changed.
 bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel);
 // Sets the file name of the first matching row (matched as in updateLabel, by `oldFilename`) in
 // the library log and, independently, in the master log. True when the library log's row was

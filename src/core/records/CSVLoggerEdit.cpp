@@ -12,7 +12,7 @@ namespace {
 struct RowEdit
 {
     QString videoId;  // matches the trimmed video id when non-empty
-    QString filename; // otherwise matches the trimmed file name
+    QString filename; // matches the trimmed file name, also beside an id
     Column column;
     QString value;
 };
@@ -26,8 +26,12 @@ bool sameFilename(const QString &stored, const QString &wanted)
 
 bool matches(const QStringList &fields, const RowEdit &edit)
 {
-    if (!edit.videoId.isEmpty())
-        return detail::rowVideoId(fields) == edit.videoId;
+    // Copies of one video may be logged under several names: with both given, only the row of
+    // this id that names this file is the one meant.
+    if (!edit.videoId.isEmpty() && detail::rowVideoId(fields) != edit.videoId)
+        return false;
+    if (!edit.videoId.isEmpty() && edit.filename.isEmpty())
+        return true;
     return sameFilename(fields.at(columnIndex(Column::Filename)).trimmed(), edit.filename);
 }
 

@@ -1,6 +1,7 @@
 #include "AdoptionSheets.h"
 
 #include "ExternalFileAdoptionModel.h"
+#include "ExternalFileAdoptionSteps.h"
 #include "base/Defaults.h"
 #include "widgets/MainStyle.h"
 #include "widgets/OriginalSourceEditor.h"
@@ -60,6 +61,7 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     , m_model(new ExternalFileAdoptionModel(filename, filePath, initialURL, std::move(onDismiss), Defaults::shared(),
                                             this))
 {
+    m_model->setHooks(ExternalFileAdoptionSteps::hooks());
     setWindowTitle(QStringLiteral("adopt external file"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(440);
@@ -252,10 +254,14 @@ QWidget *ExternalFileAdoptionView::buildBottomBar()
     connect(m_save, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::save);
     m_confirmation = MainStyle::label(QString(), 12, Tone::Green, QFont::Medium, bar);
     m_confirmation->setObjectName(QStringLiteral("confirmation"));
+    m_saveError = MainStyle::label(QString(), 11, Tone::Orange, QFont::Normal, bar);
+    m_saveError->setObjectName(QStringLiteral("saveError"));
+    m_saveError->setWordWrap(true);
     row->addWidget(m_cancel);
     row->addStretch();
     row->addWidget(m_save);
     row->addWidget(m_confirmation);
+    row->addWidget(m_saveError, 1);
     return bar;
 }
 
@@ -322,7 +328,10 @@ void ExternalFileAdoptionView::refresh()
     m_save->setText(s.isTagging ? QStringLiteral("tagging file...") : QStringLiteral("save"));
     m_save->setEnabled(m_model->canSave() && !s.isTagging);
     m_confirmation->setText(QStringLiteral("\u2714 ") + m_model->tagConfirmationText());
-    m_confirmation->setVisible(s.tagSuccess);
+    // A record or row that did not reach the disk is never shown as saved.
+    m_confirmation->setVisible(s.tagSuccess && s.saveError.isEmpty());
+    m_saveError->setText(s.saveError);
+    m_saveError->setVisible(s.tagSuccess && !s.saveError.isEmpty());
 
     if (s.showYouTubeLookupConsent && !m_consentShown)
         askConsent();

@@ -80,6 +80,7 @@ private:
     QPushButton *m_cancel = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_confirmation = nullptr;
+    QLabel *m_saveError = nullptr;
     bool m_consentShown = false;
     bool m_editorShown = false;
 };

@@ -75,6 +75,8 @@ QString ExternalFileAdoptionModel::sourceURLLabel() const
 
 QString ExternalFileAdoptionModel::tagConfirmationText() const
 {
+    if (m_state.tagWriteFailed)
+        return QStringLiteral("saved (couldn't write the source tag)");
     if (m_state.alreadyTagged && !m_state.draft.isPopulated())
         return QStringLiteral("done!");
     return m_state.sourceURL.trimmed().isEmpty() ? QStringLiteral("saved!") : QStringLiteral("saved and tagged!");
@@ -167,14 +169,44 @@ void ExternalFileAdoptionModel::save()
     if (m_saveRunning || !canSave() || m_state.isTagging)
         return;
     m_saveRunning = true;
-    const auto confirm = [this] {
-        update([](State &s) { s.tagSuccess = true; });
-        QTimer::singleShot(m_confirmationDelayMs, this, &ExternalFileAdoptionModel::dismiss);
+    // The sheet may close while the steps run; the model stays until they have ended.
+    if (QObject *sheet = parent()) {
+        m_sheetDuringSave = sheet;
+        m_hadSheetDuringSave = true;
+        setParent(nullptr);
+    }
+    const QPointer<ExternalFileAdoptionModel> self(this);
+    const auto finished = [self] {
+        if (self)
+            self->saveFinished();
     };
     if (m_hooks.saveAndTag)
-        m_hooks.saveAndTag(*this, confirm);
+        m_hooks.saveAndTag(*this, finished);
     else
-        confirm();
+        finished();
+}
+
+void ExternalFileAdoptionModel::saveFinished()
+{
+    if (m_hadSheetDuringSave) {
+        if (!m_sheetDuringSave) {
+            // The caller heard from the sheet when it closed; nobody shows this model any more.
+            deleteLater();
+            return;
+        }
+        setParent(m_sheetDuringSave);
+    }
+    update([](State &s) {
+        s.isTagging = false;
+        s.tagSuccess = true;
+    });
+    if (!saveNeedsAttention())
+        QTimer::singleShot(m_confirmationDelayMs, this, &ExternalFileAdoptionModel::dismiss);
+}
+
+bool ExternalFileAdoptionModel::saveNeedsAttention() const
+{
+    return !m_state.renameWarning.isEmpty() || !m_state.saveError.isEmpty() || m_state.tagWriteFailed;
 }
 
 void ExternalFileAdoptionModel::cancel()

@@ -5,6 +5,7 @@
 #include "records/VideoMetadata.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,10 @@ public:
         QString suggestedRename;
         bool applySuggestedRename = false;
         QString renameWarning;
+        // What the save could not do, shown until the user closes the sheet: the record, the row
+        // or its label not on disk, and a tag that could not be written.
+        QString saveError;
+        bool tagWriteFailed = false;
     };
 
     // The work other steps of the adoption do; each runs on the GUI thread.
@@ -117,8 +122,11 @@ public:
     // "yes, always" (true) or "no thanks" (false).
     void answerConsent(bool always);
     void consentDismissed();
-    // "save": the first press starts the one sequence; later presses start nothing.
+    // "save": the first press starts the one sequence; later presses start nothing. The model
+    // outlives its sheet until the sequence ends, so closing the sheet drops none of its steps.
     void save();
+    // A warning or failure of the save stands: the sheet stays open until the user closes it.
+    bool saveNeedsAttention() const;
     // "cancel": the caller's callback, at once, in any state.
     void cancel();
 
@@ -134,6 +142,7 @@ private:
     void react(const State &before);
     void fillOriginalFootage(State &state) const;
     void dismiss();
+    void saveFinished();
 
     const QString m_filename;
     const QString m_filePath;
@@ -143,6 +152,9 @@ private:
     Hooks m_hooks;
     State m_state;
     bool m_saveRunning = false;
+    // The sheet that owned the model when a save started; null once it is gone.
+    QPointer<QObject> m_sheetDuringSave;
+    bool m_hadSheetDuringSave = false;
     int m_hintDelayMs = clipboardHintMs;
     int m_confirmationDelayMs = confirmationMs;
     QTimer *m_hintTimer;

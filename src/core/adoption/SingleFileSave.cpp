@@ -1,0 +1,146 @@
+#include "adoption/SingleFileSave.h"
+
+#include "adoption/FilenameAnalysis.h"
+#include "adoption/RenameSuggestion.h"
+#include "base/DiagnosticsScrubber.h"
+#include "base/ErrorLogger.h"
+#include "media/MetadataTagger.h"
+#include "media/PHashManager.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrent>
+
+namespace SingleFileSave {
+
+namespace {
+
+const QString errorContext = QStringLiteral("external adopt save");
+
+QString firstNonEmpty(std::initializer_list<QString> texts)
+{
+    for (const QString &text : texts) {
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// Moves the file to the proposed name in its own folder, never over another file: the move
+// itself refuses a target that appears after the check.
+void rename(const Request &request, Result &result)
+{
+    if (!request.applyRename || request.suggestedRename.isEmpty() || request.suggestedRename == request.filename)
+        return;
+    const QString extension = QFileInfo(request.suggestedRename).suffix();
+    const std::optional<QString> name = RenameSuggestion::safeFileName(request.suggestedRename, extension);
+    if (!name || *name == request.filename)
+        return;
+    const QString target = QFileInfo(request.filePath).dir().filePath(*name);
+    if (QFileInfo::exists(target)) {
+        result.renameWarning = renameExistsWarning;
+        return;
+    }
+    QFile file(request.filePath);
+    if (!file.rename(target)) {
+        result.renameWarning = QFileInfo::exists(target) ? QString(renameExistsWarning)
+                                                         : renameFailedPrefix + file.errorString();
+        return;
+    }
+    result.filePath = target;
+    result.filename = *name;
+}
+
+void reportLibraryFailure(Result &result, const QString &what)
+{
+    result.libraryWriteFailed = true;
+    ErrorLogger::log(QStringLiteral("%1 (%2): %3")
+                         .arg(what, DiagnosticsScrubber::fileType(result.filename), libraryUnwritableMessage),
+                     errorContext);
+}
+
+} // namespace
+
+QString handleInFilename(const QString &filename)
+{
+    const QStringList parts = ExternalFileAdoption::withoutExtension(filename).split(QStringLiteral(" - "));
+    if (parts.size() < 2)
+        return {};
+    QString first = parts.first();
+    while (!first.isEmpty() && (first.front() == u' ' || first.front() == u'\t'))
+        first.remove(0, 1);
+    while (!first.isEmpty() && (first.back() == u' ' || first.back() == u'\t'))
+        first.chop(1);
+    return first.startsWith(u'@') || first.startsWith(u'_') ? first : QString();
+}
+
+Result run(const Request &request, OriginalSourceStore &store, const std::function<void()> &taggingStarted)
+{
+    Result result;
+    result.filePath = request.filePath;
+    result.filename = request.filename;
+    const QString address = request.sourceURL.trimmed();
+    const OriginalSourceDraft &draft = request.draft;
+
+    rename(request, result);
+    const bool renamed = result.filename != request.filename;
+
+    if (draft.isPopulated()) {
+        const bool byId = !request.fetchedVideoId.isEmpty();
+        OriginalSource record = draft.toOriginalSource(byId ? QStringLiteral("video_id") : QStringLiteral("filename"));
+        if (!address.isEmpty())
+            record.obtainedURL = address;
+        const QString key = byId ? request.fetchedVideoId : QStringLiteral("filename::") + result.filename;
+        if (!store.appendEvent(key, record))
+            reportLibraryFailure(result, QStringLiteral("the original-source record of an adopted file"));
+    }
+
+    const QString handle = firstNonEmpty({draft.creator, draft.provider, handleInFilename(result.filename)});
+    result.videoId = firstNonEmpty({request.fetchedVideoId, draft.assetId,
+                                    ExternalFileAdoption::analyzeFilename(result.filename).youtubeId()});
+    if (result.videoId.isEmpty())
+        result.videoId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+
+    // One file, one row. A row the fetch (or an earlier adoption) wrote under the opening name
+    // takes the new name first, so the append finds this file logged and adds nothing; the label
+    // then goes onto that row. Edits match id and name, so another logged copy of the id stays.
+    if (renamed)
+        CSVLogger::updateFilename(result.videoId, request.filename, result.filename);
+    const CSVLogger::LogOutcome logged = CSVLogger::logIn(
+        Library::current().folder(), handle, firstNonEmpty({draft.agency, handle}),
+        firstNonEmpty({draft.title, ExternalFileAdoption::withoutExtension(result.filename)}), address, draft.year,
+        result.videoId, result.filename, request.tagText, QString());
+    if (logged == CSVLogger::LogOutcome::Failed)
+        reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));
+    else if (logged == CSVLogger::LogOutcome::AlreadyLogged && !request.tagText.isEmpty()
+             && !CSVLogger::updateLabel(result.videoId, result.filename, request.tagText))
+        reportLibraryFailure(result, QStringLiteral("the project label of an adopted file"));
+
+    if (!address.isEmpty()) {
+        result.tagAttempted = true;
+        if (taggingStarted)
+            taggingStarted();
+        // Waiting is safe on a pool thread: a tag job not yet started runs on this thread.
+        result.tagWritten = MetadataTagger::tagFile(result.filePath, address).result();
+        if (!result.tagWritten)
+            ErrorLogger::log(QStringLiteral("couldn't write the source tag into an adopted file (%1)")
+                                 .arg(DiagnosticsScrubber::fileType(result.filename)),
+                             errorContext);
+    }
+    return result;
+}
+
+QFuture<void> hashInBackground(const QString &filePath, const QString &videoId, const QString &indexPath)
+{
+    return QtConcurrent::run([filePath, videoId, indexPath] {
+        if (const auto hashes = PHashManager::computeHashes(filePath))
+            PHashManager::saveHash(videoId, *hashes, indexPath);
+    });
+}
+
+} // namespace SingleFileSave

@@ -1,0 +1,260 @@
+#include "adoption/SingleFileSave.h"
+
+#include "AdoptionTestSupport.h"
+#include "TempHome.h"
+#include "base/ErrorLogger.h"
+#include "media/MetadataTagger.h"
+#include "media/PHashManager.h"
+#include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
+#include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+#include "tools/BinaryManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SingleFileSave::Request;
+using SingleFileSave::Result;
+
+class SingleFileSaveTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath("sysroot"));
+        QDir().mkpath(homePath("in"));
+    }
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    static bool haveMediaTools() { return QFile::exists("/usr/bin/ffmpeg") && QFile::exists("/usr/bin/ffprobe"); }
+    // The real media processor at the system's place, so tags and fingerprints can be made.
+    void plantMediaTools()
+    {
+        QDir().mkpath(homePath("sysroot/usr/bin"));
+        for (const char *tool : {"ffmpeg", "ffprobe"})
+            ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + tool, homePath("sysroot/usr/bin/") + tool));
+    }
+    // Two seconds of test picture: long enough for a fingerprint.
+    QString clip(const QString &name)
+    {
+        const QString path = homePath("in/" + name);
+        AdoptionFixtures::runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-pix_fmt",
+                                     "yuv420p", "-y", path});
+        return path;
+    }
+    QString plainFile(const QString &name, const QByteArray &contents = "data")
+    {
+        return writeFile("in/" + name, contents);
+    }
+    static Request requestFor(const QString &path)
+    {
+        Request request;
+        request.filePath = path;
+        request.filename = QFileInfo(path).fileName();
+        return request;
+    }
+    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath())
+    {
+        QList<QStringList> rows;
+        const QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            rows << CSVLogger::parseRow(lines.at(i));
+        return rows;
+    }
+    static OriginalSourceStore &store() { return Library::current().originalSources(); }
+    Result save(const Request &request) { return SingleFileSave::run(request, store()); }
+};
+
+} // namespace
+
+TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
+{
+    if (!haveMediaTools())
+        GTEST_SKIP() << "no media processor installed";
+    plantMediaTools();
+    Request request = requestFor(clip("videoplayback.mp4"));
+    request.applyRename = true;
+    request.suggestedRename = QStringLiteral("Harbour interview [aB3dE5fG7hJ].mp4");
+    request.draft.category = SourceCategory::Stock;
+    request.draft.title = QStringLiteral("Harbour interview");
+    request.draft.creator = QStringLiteral("Jane Roe");
+    request.draft.year = QStringLiteral("2024");
+    request.sourceURL = QStringLiteral(" https://example.org/v/1 \n");
+    request.tagText = QStringLiteral("harbour");
+
+    int taggingStarted = 0;
+    const Result result = SingleFileSave::run(request, store(), [&] { ++taggingStarted; });
+
+    const QString renamed = homePath("in/Harbour interview [aB3dE5fG7hJ].mp4");
+    EXPECT_EQ(result.filePath, renamed);
+    EXPECT_TRUE(QFile::exists(renamed));
+    EXPECT_FALSE(QFile::exists(request.filePath));
+    EXPECT_TRUE(result.renameWarning.isEmpty());
+    EXPECT_FALSE(result.libraryWriteFailed);
+    EXPECT_TRUE(result.tagWritten);
+    EXPECT_EQ(taggingStarted, 1);
+
+    // Without a fetched id the row takes the one in the new name; both logs hold the same row.
+    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+        const QList<QStringList> logged = rows(log);
+        ASSERT_EQ(logged.size(), 1) << log.toStdString();
+        EXPECT_EQ(logged.first().mid(1), (QStringList{"Jane Roe", "Jane Roe", "Harbour interview",
+                                                      "https://example.org/v/1", "2024", "aB3dE5fG7hJ",
+                                                      "Harbour interview [aB3dE5fG7hJ].mp4", "harbour", ""}));
+    }
+
+    // The record is keyed by the new file name, not by the id the row uses.
+    EXPECT_FALSE(store().lookup(QStringLiteral("aB3dE5fG7hJ"), std::nullopt));
+    const auto record = store().lookupFilename(QStringLiteral("Harbour interview [aB3dE5fG7hJ].mp4"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->keyType, QStringLiteral("filename"));
+    EXPECT_EQ(record->obtainedURL, QStringLiteral("https://example.org/v/1"));
+    EXPECT_EQ(record->title, QStringLiteral("Harbour interview"));
+
+    const auto tag = awaitResult(MetadataTagger::readEmbeddedSourceURL(renamed));
+    ASSERT_TRUE(tag.has_value());
+    EXPECT_TRUE(tag->fromTag);
+    EXPECT_EQ(tag->url, QStringLiteral("https://example.org/v/1"));
+
+    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashManager::indexPath()), 60000);
+    PHashManager::waitForSaves();
+    EXPECT_TRUE(PHashManager::loadIndex().contains(QStringLiteral("aB3dE5fG7hJ")));
+}
+
+TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
+{
+    const Request request = requestFor(plainFile("@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15).mp4"));
+    const Result result = save(request);
+    EXPECT_FALSE(result.tagAttempted);
+    EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().username, QStringLiteral("@someone"));
+    EXPECT_EQ(entries.first().displayName, QStringLiteral("@someone"));
+    EXPECT_EQ(entries.first().title, QStringLiteral("@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15)"));
+    EXPECT_EQ(entries.first().url, QString());
+    EXPECT_EQ(entries.first().videoId, QStringLiteral("aB3dE5fG7hJ"));
+    EXPECT_TRUE(store().cache().isEmpty());
+}
+
+TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
+{
+    const struct
+    {
+        const char *name;
+        const char *filename;
+        std::function<void(Request &)> arrange;
+        QStringList cells; // username, display name, title, upload date
+        const char *videoId; // empty: a fresh upper-case UUID
+    } cases[] = {
+        {"a comma in the year reads back in ten fields", "take.mov",
+         [](Request &r) {
+             r.draft.title = QStringLiteral("Harbour");
+             r.draft.year = QStringLiteral("May 12, 2019");
+         },
+         {"", "", "Harbour", "May 12, 2019"}, ""},
+        {"provider is handle and display name", "take.mov",
+         [](Request &r) {
+             r.draft.notes = QStringLiteral("n");
+             r.draft.provider = QStringLiteral("Pool camera");
+             r.draft.assetId = QStringLiteral("A-1");
+         },
+         {"Pool camera", "Pool camera", "take", ""}, "A-1"},
+        {"agency names the display", "_wire - take.mov",
+         [](Request &r) {
+             r.draft.title = QStringLiteral("t");
+             r.draft.agency = QStringLiteral("Wire agency");
+         },
+         {"_wire", "Wire agency", "t", ""}, ""},
+        {"fetched id first", "x [aB3dE5fG7hJ].mov",
+         [](Request &r) {
+             r.fetchedVideoId = QStringLiteral("fetched");
+             r.draft.assetId = QStringLiteral("asset");
+         },
+         {"", "", "x [aB3dE5fG7hJ]", ""}, "fetched"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Request request = requestFor(plainFile(QString::fromUtf8(c.filename)));
+        c.arrange(request);
+        const Result result = save(request);
+        const QList<QStringList> logged = rows();
+        ASSERT_EQ(logged.size(), 1);
+        ASSERT_EQ(logged.first().size(), 10);
+        const QStringList &row = logged.first();
+        EXPECT_EQ((QStringList{row[1], CSVLogger::unguard(row[2]), row[3], row[5]}), c.cells);
+        if (*c.videoId) {
+            EXPECT_EQ(row[6], QString::fromUtf8(c.videoId));
+        } else {
+            EXPECT_EQ(row[6], row[6].toUpper());
+            EXPECT_FALSE(QUuid::fromString(row[6]).isNull()) << row[6].toStdString();
+        }
+        EXPECT_EQ(result.videoId, row[6]);
+        // The history reader splits the row the same way.
+        const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first().uploadDate, c.cells[3]);
+    }
+}
+
+TEST_F(SingleFileSaveTest, ARenameOntoAnExistingFileKeepsBothAndWarns)
+{
+    const QString opening = plainFile("videoplayback.mp4", "adopted");
+    const QString taken = plainFile("Harbour.mp4", "already here");
+    Request request = requestFor(opening);
+    request.applyRename = true;
+    request.suggestedRename = QStringLiteral("Harbour.mp4");
+    request.draft.title = QStringLiteral("Harbour");
+    const Result result = save(request);
+    EXPECT_EQ(result.renameWarning, SingleFileSave::renameExistsWarning);
+    EXPECT_EQ(readFile(opening), "adopted");
+    EXPECT_EQ(readFile(taken), "already here");
+    EXPECT_EQ(rows().first().at(7), QStringLiteral("videoplayback.mp4"));
+    EXPECT_TRUE(store().lookupFilename(QStringLiteral("videoplayback.mp4")).has_value());
+}
+
+TEST_F(SingleFileSaveTest, AnUnsafeProposalIsNeverUsed)
+{
+    plainFile("secret.mp4", "other");
+    for (const QString &proposal : {QStringLiteral(".."), QStringLiteral("../secret.mp4")}) {
+        const QString opening = plainFile("in.mp4", "adopted");
+        Request request = requestFor(opening);
+        request.applyRename = true;
+        request.suggestedRename = proposal;
+        request.draft.title = QStringLiteral("t");
+        const Result result = save(request);
+        EXPECT_EQ(result.filePath, opening) << proposal.toStdString();
+        EXPECT_EQ(readFile(opening), "adopted");
+    }
+}
+
+TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
+{
+    // Folders where the log and the store's file belong.
+    QDir().mkpath(Library::current().logPath());
+    QDir().mkpath(OriginalSourceStore::filePath());
+    Request request = requestFor(plainFile("take.mov"));
+    request.draft.title = QStringLiteral("Harbour");
+    request.sourceURL = QStringLiteral("https://example.org/v/1");
+    const Result result = save(request);
+    EXPECT_TRUE(result.libraryWriteFailed);
+    // No media processor here: the tag cannot be written either.
+    EXPECT_TRUE(result.tagAttempted);
+    EXPECT_FALSE(result.tagWritten);
+    ErrorLogger::flush();
+    const QByteArray errors = readFile(ErrorLogger::logPath());
+    EXPECT_TRUE(errors.contains("couldn't save: the library folder can't be written to.")) << errors.constData();
+    EXPECT_TRUE(errors.contains("couldn't write the source tag")) << errors.constData();
+}
