@@ -2,6 +2,7 @@
 // describes a clip served on 127.0.0.1, the fetch logs it, and the save renames, labels, tags and
 // fingerprints the file, leaving one row in each log.
 #include "LocalMediaServer.h"
+#include "LogRows.h"
 #include "TempHome.h"
 
 #include "adoption/ExternalFileAdoptionModel.h"
@@ -17,22 +18,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
-QList<QStringList> loggedRows(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QStringList> rows;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        rows << CSVLogger::parseRow(lines.at(i));
-    return rows;
-}
-
-} // namespace
-
 class SingleFileAdoptionE2ETest : public TempHomeTest
 {
 };
@@ -45,6 +30,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_TRUE(server.generate("harbour.mp4", LocalMediaServer::h264Mp4(), 2, true));
     ASSERT_TRUE(server.start());
     QDir().mkpath(homePath("in"));
+    QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
     const QString path = homePath("in/videoplayback.mp4");
     ASSERT_TRUE(QFile::copy(server.servedPath("harbour.mp4"), path));
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
@@ -59,7 +45,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_EQ(sheet.state().fetchError, QString());
     EXPECT_EQ(sheet.state().fetchedVideoId, QStringLiteral("harbour"));
     EXPECT_EQ(sheet.state().fetchSuccess, QStringLiteral("metadata fetched and logged for harbour"));
-    ASSERT_EQ(loggedRows(CSVLogger::csvPath()).size(), 1);
+    ASSERT_EQ(logRowsOnDisk(CSVLogger::csvPath()).size(), 1);
 
     sheet.update([](State &s) { s.tagText = QStringLiteral("harbour-story"); });
     ASSERT_TRUE(sheet.state().applySuggestedRename);
@@ -73,7 +59,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     const QString moved = homePath("in/" + renamed);
     EXPECT_TRUE(QFile::exists(moved));
     for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
-        const QList<QStringList> rows = loggedRows(log);
+        const QList<QStringList> rows = logRowsOnDisk(log);
         ASSERT_EQ(rows.size(), 1) << log.toStdString();
         EXPECT_EQ(rows.first().at(4), address);
         EXPECT_EQ(rows.first().at(6), QStringLiteral("harbour"));

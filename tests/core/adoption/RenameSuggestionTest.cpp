@@ -13,7 +13,7 @@ VideoMetadata socialClip()
     VideoMetadata metadata;
     metadata.videoId = QStringLiteral("7301234567");
     metadata.title = QStringLiteral("Title");
-    metadata.uploaderId = QStringLiteral("someone");
+    metadata.uploader = QStringLiteral("someone");
     metadata.uploadDate = QStringLiteral("2024-01-31");
     metadata.vcodec = QStringLiteral("avc1");
     metadata.webpageURL = QStringLiteral("https://www.tiktok.com/@someone/video/7301234567");

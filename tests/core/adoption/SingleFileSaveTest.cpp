@@ -1,6 +1,7 @@
 #include "adoption/SingleFileSave.h"
 
 #include "AdoptionTestSupport.h"
+#include "LogRows.h"
 #include "TempHome.h"
 #include "base/ErrorLogger.h"
 #include "media/MetadataTagger.h"
@@ -29,6 +30,8 @@ protected:
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath("sysroot"));
         QDir().mkpath(homePath("in"));
+        // The application data folder, where the master log goes; the log never creates it.
+        QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
     }
     void TearDown() override
     {
@@ -63,14 +66,7 @@ protected:
         request.filename = QFileInfo(path).fileName();
         return request;
     }
-    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath())
-    {
-        QList<QStringList> rows;
-        const QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            rows << CSVLogger::parseRow(lines.at(i));
-        return rows;
-    }
+    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath()) { return logRowsOnDisk(path); }
     static OriginalSourceStore &store() { return Library::current().originalSources(); }
     Result save(const Request &request) { return SingleFileSave::run(request, store()); }
 };
@@ -139,12 +135,13 @@ TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
     EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
     const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.first().username, QStringLiteral("@someone"));
+    // The handle is stored behind the log's formula guard, like every text of the page.
+    EXPECT_EQ(CSVLogger::unguard(entries.first().username), QStringLiteral("@someone"));
     EXPECT_EQ(entries.first().displayName, QStringLiteral("@someone"));
     EXPECT_EQ(entries.first().title, QStringLiteral("@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15)"));
     EXPECT_EQ(entries.first().url, QString());
     EXPECT_EQ(entries.first().videoId, QStringLiteral("aB3dE5fG7hJ"));
-    EXPECT_TRUE(store().cache().isEmpty());
+    EXPECT_FALSE(store().lookup(QStringLiteral("aB3dE5fG7hJ"), request.filename).has_value());
 }
 
 TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)

@@ -10,6 +10,7 @@
 #include "tools/ToolLocator.h"
 
 #include "AdoptionTestSupport.h"
+#include "EngineStandIn.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -40,13 +41,7 @@ public:
         TempHomeTest::TearDown();
     }
 
-    void plantEngine(const QByteArray &script)
-    {
-        const QString path = writeFile("sysroot/usr/bin/yt-dlp",
-                                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                           + QFile::encodeName(homePath("engine-args")) + "\"\n" + script);
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    }
+    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath("sysroot"), homePath("engine-args"), script); }
     // The real media processor at the system's place, so the tag can be written.
     void plantMediaProcessor()
     {
@@ -146,18 +141,7 @@ TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
         {"no engine at all", [](VideoIdAdoptionTest &) {}, "batch adopt metadata fetch threw",
          {{"error", "yt-dlp not found"}}},
         {"a tool-folder copy that no longer matches its pin",
-         [sixLines](VideoIdAdoptionTest &) {
-             const QString managed = BinaryManager::managedYtdlpPath();
-             QDir().mkpath(QFileInfo(managed).absolutePath());
-             QFile file(managed);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("#!/bin/sh\n" + sixLines);
-             file.close();
-             QFile::setPermissions(managed, QFile::permissions(managed) | QFileDevice::ExeOwner);
-             ToolLocator::storeHash("yt-dlp");
-             ASSERT_TRUE(file.open(QIODevice::Append));
-             file.write("# changed after pinning\n");
-         },
+         [sixLines](VideoIdAdoptionTest &) { EngineStandIn::plantTamperedManagedCopy(sixLines); },
          "batch adopt metadata fetch threw", {{"error", "yt-dlp integrity check failed"}}},
     };
     for (const Case &c : cases) {

@@ -1,3 +1,5 @@
+#include "EngineStandIn.h"
+#include "LogRows.h"
 #include "TempHome.h"
 #include "adoption/ExternalFileAdoptionModel.h"
 #include "adoption/ExternalFileAdoptionSteps.h"
@@ -7,7 +9,6 @@
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
-#include "tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,12 @@ const QByteArray kSixLines = "printf 'abcdefghijk\\nA title\\nsomeone\\nThe Chan
 // the locator looks for the system's; it records its arguments, one a line.
 class ExternalFileAdoptionStepsTest : public TempHomeTest
 {
-protected:
+public:
     void SetUp() override
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath("sysroot"));
+        QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
     }
     void TearDown() override
     {
@@ -39,13 +41,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    void plantEngine(const QByteArray &script)
-    {
-        const QString path = writeFile("sysroot/usr/bin/yt-dlp",
-                                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
-                                           + QFile::encodeName(homePath("engine-args")) + "\"\n" + script);
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    }
+    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath("sysroot"), homePath("engine-args"), script); }
     // The real media processor at the system's place and a real clip, so the tag can be written.
     bool plantMediaProcessorAndClip(const QString &filename)
     {
@@ -59,6 +55,7 @@ protected:
                                          "-pix_fmt", "yuv420p", "-y", homePath("in/" + filename)});
         return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
     }
+    void takeName(const QString &name) const { writeFile("in/" + name, "taken"); }
     QStringList engineArguments() const
     {
         return QString::fromUtf8(readFile(homePath("engine-args"))).split('\n', Qt::SkipEmptyParts);
@@ -87,14 +84,7 @@ protected:
         model.save();
         EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, 20000));
     }
-    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath())
-    {
-        QList<QStringList> rows;
-        const QStringList lines = QString::fromUtf8(readFile(path)).split('\n', Qt::SkipEmptyParts);
-        for (qsizetype i = 1; i < lines.size(); ++i)
-            rows << CSVLogger::parseRow(lines.at(i));
-        return rows;
-    }
+    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath()) { return logRowsOnDisk(path); }
     static DiagnosticsEventMemory lastFetchEvent()
     {
         DiagnosticsManager::shared().flush();
@@ -184,18 +174,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailedFetchesLogNothingAndChangeNothingTyp
         {"no engine", [](ExternalFileAdoptionStepsTest &) {}, unreachable, "metadata fetch threw",
          {{"error", "yt-dlp not found"}}},
         {"a tool-folder copy failing its pin",
-         [](ExternalFileAdoptionStepsTest &) {
-             const QString managed = BinaryManager::managedYtdlpPath();
-             QDir().mkpath(QFileInfo(managed).absolutePath());
-             QFile file(managed);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write("#!/bin/sh\n" + kSixLines);
-             file.close();
-             QFile::setPermissions(managed, QFile::permissions(managed) | QFileDevice::ExeOwner);
-             ToolLocator::storeHash("yt-dlp");
-             ASSERT_TRUE(file.open(QIODevice::Append));
-             file.write("# changed after pinning\n");
-         },
+         [](ExternalFileAdoptionStepsTest &) { EngineStandIn::plantTamperedManagedCopy(kSixLines); },
          unreachable, "metadata fetch threw", {{"error", "yt-dlp integrity check failed"}}},
     };
     for (const auto &c : cases) {
@@ -338,7 +317,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSh
          [](ExternalFileAdoptionStepsTest &) { QDir().mkpath(Library::current().logPath()); },
          "saved (couldn't write the source tag)", "couldn't save: the library folder can't be written to.", ""},
         {"rename onto an existing file",
-         [](ExternalFileAdoptionStepsTest &t) { t.writeFile("in/Harbour.mp4", "taken"); },
+         [](ExternalFileAdoptionStepsTest &t) { t.takeName(QStringLiteral("Harbour.mp4")); },
          "saved (couldn't write the source tag)", "", "rename skipped: file with that name already exists"},
     };
     for (const auto &c : cases) {
