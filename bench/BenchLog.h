@@ -114,3 +114,15 @@ inline void writeBenchLog(const QString &path, int rows)
         file.write(CSVLogger::formatRow(values).toUtf8() + '\n');
     }
 }
+
+inline QByteArray benchReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool benchWriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}

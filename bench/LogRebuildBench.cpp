@@ -32,18 +32,6 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kPasses = 7;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,7 +48,7 @@ int main(int argc, char **argv)
     const QString master = CSVLogger::masterLogPath();
     writeBenchLog(master, kRows);
     // The library log: the master's lines less every hundredth data row.
-    const QList<QByteArray> lines = readAll(master).split('\n');
+    const QList<QByteArray> lines = benchReadAll(master).split('\n');
     QByteArray working;
     int dropped = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -75,20 +63,20 @@ int main(int argc, char **argv)
     const QString template_ = home.filePath(QStringLiteral("working-template.csv"));
     const QString logPath = library.logPath();
     QDir().mkpath(QFileInfo(logPath).absolutePath());
-    if (!writeAll(template_, working))
+    if (!benchWriteAll(template_, working))
         return 1;
 
     int restored = 0;
     double best = 1e9;
     for (int pass = 0; pass < kPasses; ++pass) {
-        if (!writeAll(logPath, working))
+        if (!benchWriteAll(logPath, working))
             return 1;
         best = std::min(best, bestSecondsOf(1, [&] {
             if (CSVLogger::rebuildFromMaster(&restored) != CSVLogger::RebuildOutcome::Rebuilt)
                 std::exit(1);
         }));
     }
-    const QByteArray ours = readAll(logPath);
+    const QByteArray ours = benchReadAll(logPath);
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     const QString theirs = home.filePath(QStringLiteral("python-working.csv"));
@@ -100,7 +88,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double pythonBest = script.readAllStandardOutput().trimmed().toDouble();
-    const bool same = readAll(theirs) == ours;
+    const bool same = benchReadAll(theirs) == ours;
 
     std::printf("master log: %d rows, %lld bytes; library log lacks %d rows; %d restored\n", kRows,
                 qint64(QFileInfo(master).size()), dropped, restored);

@@ -117,7 +117,7 @@ QStringList allPlatforms(const QList<HistoryEntry> &entries)
     }
     QStringList platforms(seen.begin(), seen.end());
     const QCollator collator = caseInsensitiveCollator();
-    std::sort(platforms.begin(), platforms.end(),
+    std::stable_sort(platforms.begin(), platforms.end(),
               [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return platforms;
 }

@@ -2,7 +2,11 @@
 #include "CSVLogger.h"
 
 #include "CSVLogIO.h"
+#include "CSVLoggerLabels.h"
 
+#include <QHash>
+
+#include <functional>
 #include <optional>
 
 namespace CSVLogger {
@@ -54,10 +58,10 @@ std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
     return std::nullopt;
 }
 
-// Rewrites the file at `path` when one of its rows matches; true when it was rewritten. Takes the
-// file's lock between processes; the caller holds lock().
-bool editFile(const QString &path, const RowEdit &edit,
-              std::optional<QFileDevice::Permissions> permissions)
+// Rewrites the file at `path` with what `change` makes of its text, unless that is none; true when
+// it was rewritten. Takes the file's lock between processes; the caller holds lock().
+bool rewriteFile(const QString &path, const std::function<std::optional<QString>(const QString &)> &change,
+                 std::optional<QFileDevice::Permissions> permissions)
 {
     const detail::LogFileLock fileLock(path);
     if (!fileLock.acquired())
@@ -65,8 +69,68 @@ bool editFile(const QString &path, const RowEdit &edit,
     const auto text = detail::readUtf8(path);
     if (!text)
         return false;
-    const auto changed = applyEdit(*text, edit);
+    const auto changed = change(*text);
     return changed && detail::writeAtomically(path, changed->toUtf8(), permissions);
+}
+
+// Rewrites the file at `path` when one of its rows matches; true when it was rewritten.
+bool editFile(const QString &path, const RowEdit &edit,
+              std::optional<QFileDevice::Permissions> permissions)
+{
+    return rewriteFile(path, [&edit](const QString &text) { return applyEdit(text, edit); }, permissions);
+}
+
+// Sets the labels of `changes` in `text` in one pass; none when no change found its row. A change
+// finds the row applyEdit would find, and a later change of the same row wins, so the text ends
+// as one applyEdit per change, in order, would leave it. `found`, when given, says for each
+// change whether its row was there.
+std::optional<QString> applyLabels(const QString &text, const QList<LabelChange> &changes, QList<bool> *found)
+{
+    QStringList lines = text.split(u'\n');
+    QHash<QString, qsizetype> byId;
+    QHash<QString, qsizetype> byName;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = parseRow(line);
+        if (fields.size() <= columnIndex(Column::ProjectTag))
+            continue;
+        // The first row of each key is the one an edit finds.
+        const QString id = detail::rowVideoId(fields);
+        if (!byId.contains(id))
+            byId.insert(id, i);
+        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
+        if (!byName.contains(name))
+            byName.insert(name, i);
+    }
+    QHash<qsizetype, QString> labels;
+    if (found)
+        found->fill(false, changes.size());
+    for (qsizetype n = 0; n < changes.size(); ++n) {
+        const LabelChange &change = changes.at(n);
+        qsizetype row = -1;
+        if (!change.videoId.isEmpty()) {
+            row = byId.value(change.videoId, -1);
+        } else {
+            const qsizetype plain = byName.value(change.filename, -1);
+            const qsizetype guarded = byName.value(formulaGuard(change.filename), -1);
+            row = plain < 0 ? guarded : guarded < 0 ? plain : qMin(plain, guarded);
+        }
+        if (row < 0)
+            continue;
+        labels.insert(row, change.label);
+        if (found)
+            (*found)[n] = true;
+    }
+    if (labels.isEmpty())
+        return std::nullopt;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        QStringList fields = parseRow(lines.at(it.key()).trimmed());
+        fields[columnIndex(Column::ProjectTag)] = it.value();
+        lines[it.key()] = formatEditedRow(fields);
+    }
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -100,6 +164,35 @@ bool updateFilename(const QString &videoId, const QString &oldFilename, const QS
     }
     detail::noteLogChanged();
     return changed;
+}
+
+int updateLabels(const QList<LabelChange> &changes)
+{
+    if (changes.isEmpty())
+        return 0;
+    QList<bool> found;
+    bool changed = false;
+    {
+        QMutexLocker guard(&lock());
+        const detail::LogFileLock fileLock(csvPath());
+        changed = fileLock.acquired()
+            && rewriteFile(csvPath(), [&](const QString &text) { return applyLabels(text, changes, &found); },
+                           detail::libraryLogMode);
+        if (changed) {
+            // The master log takes only the changes whose row the library log held.
+            QList<LabelChange> held;
+            for (qsizetype n = 0; n < changes.size(); ++n) {
+                if (found.at(n))
+                    held.append(changes.at(n));
+            }
+            rewriteFile(masterLogPath(), [&held](const QString &text) { return applyLabels(text, held, nullptr); },
+                        std::nullopt);
+        }
+    }
+    if (!changed)
+        return 0;
+    detail::noteLogChanged();
+    return int(found.count(true));
 }
 
 } // namespace CSVLogger

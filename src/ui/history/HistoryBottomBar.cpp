@@ -2,6 +2,8 @@
 
 #include "HistoryListModel.h"
 #include "ProxyMenu.h"
+#include "records/CSVLogger.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/MainStyle.h"
 
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@ using MainStyle::Tone;
 HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
+    , m_export(new QPushButton(QStringLiteral("export history log"), this))
     , m_count(MainStyle::label(QString(), 10, Tone::Secondary))
     , m_actions(new QToolButton(this))
     , m_summary(MainStyle::label(QString(), 10, Tone::Accent))
@@ -23,6 +26,9 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(8);
+    m_export->setFont(MainStyle::font(11));
+    m_export->setAutoDefault(false);
+    layout->addWidget(m_export);
     m_actions->setPopupMode(QToolButton::InstantPopup);
     m_actions->setFont(MainStyle::font(11));
     auto *menu = new QMenu(m_actions);
@@ -48,7 +54,10 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
         menu->addSeparator();
         menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
                         &HistoryBottomBar::redownloadRequested);
+        menu->addSeparator();
+        menu->addAction(QStringLiteral("export full history log"), this, [this] { exportHistoryLog(this); });
     });
+    connect(m_export, &QPushButton::clicked, this, [this] { exportHistoryLog(this); });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         for (const QUuid &id : QList<QUuid>(m_model->checkedIDs().begin(), m_model->checkedIDs().end()))
             m_model->setChecked(id, false);
@@ -65,9 +74,19 @@ void HistoryBottomBar::refresh()
     const bool selecting = checked > 0;
     m_count->setText(QStringLiteral("%1 downloads logged").arg(m_model->entries().size()));
     m_count->setVisible(!selecting);
+    m_export->setVisible(!selecting);
     m_actions->setText(QStringLiteral("actions (%1)...").arg(checked));
     m_actions->setVisible(selecting);
     m_summary->setText(m_model->selectionSummary());
     m_summary->setVisible(selecting);
     m_clear->setVisible(selecting);
+}
+
+void HistoryBottomBar::exportHistoryLog(QWidget *parent)
+{
+    // A cancelled dialog or a copy that fails ends quietly; the copy replaces a confirmed file
+    // only once it is complete.
+    FileDialogs::chooseSaveFileOfType(parent, CSVLogger::exportProposedName,
+                                      QStringLiteral("comma-separated values (*.csv)"), CSVLogger::exportMessage,
+                                      [](const QString &path) { CSVLogger::exportCSV(path); });
 }

@@ -9,9 +9,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 
-// The history tab's bottom bar: the number of logged downloads, or, while entries are checked,
-// the actions menu (label, credits, proxies, re-download), the selection summary and "clear". It only
-// asks; the tab presents the sheets. GUI thread, owned by the history tab.
+// The history tab's bottom bar: "export history log" and the number of logged downloads, or, while
+// entries are checked, the actions menu (label, credits, proxies, re-download, export), the
+// selection summary and "clear". It only asks; the tab presents the sheets. The export it runs
+// itself: a save dialog, then a copy of the log. GUI thread, owned by the history tab.
 class HistoryBottomBar : public QWidget
 {
     Q_OBJECT
@@ -19,7 +20,13 @@ class HistoryBottomBar : public QWidget
 public:
     explicit HistoryBottomBar(HistoryListModel *model, QWidget *parent = nullptr);
 
+    QPushButton *exportButton() const { return m_export; }
+    QLabel *count() const { return m_count; }
     QToolButton *actions() const { return m_actions; }
+    QPushButton *clearButton() const { return m_clear; }
+
+    // Asks where to save a copy of the whole download log and writes it there.
+    static void exportHistoryLog(QWidget *parent);
     QLabel *summary() const { return m_summary; }
 
 Q_SIGNALS:
@@ -32,6 +39,7 @@ private:
     void refresh();
 
     HistoryListModel *m_model;
+    QPushButton *m_export;
     QLabel *m_count;
     QToolButton *m_actions;
     QLabel *m_summary;

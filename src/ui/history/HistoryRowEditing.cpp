@@ -4,6 +4,8 @@
 #include "records/CSVLogger.h"
 #include "records/OriginalSourceStore.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -57,12 +59,27 @@ QStringList HistoryRowEditing::suggestions(const QStringList &allLabels, const Q
 {
     if (typed.isEmpty())
         return allLabels;
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // A label matches when some stretch of it as long as the typed text collates equal to it.
+    const auto contains = [&collator, &typed](const QString &label) {
+        for (qsizetype at = 0; at + typed.size() <= label.size(); ++at) {
+            if (collator.compare(QStringView(label).mid(at, typed.size()), QStringView(typed)) == 0)
+                return true;
+        }
+        return false;
+    };
     QStringList matching;
     for (const QString &label : allLabels) {
-        if (label.contains(typed, Qt::CaseInsensitive))
+        if (contains(label))
             matching.append(label);
     }
     return matching;
+}
+
+int HistoryRowEditing::suggestionListHeight(qsizetype count)
+{
+    return int(qMin<qsizetype>(150, count * 26));
 }
 
 QFuture<bool> HistoryRowEditing::saveLabel(const HistoryEntry &entry)
@@ -113,10 +130,12 @@ OriginalSourceDraft HistoryRowEditing::draftFromSource(const OriginalSource &sou
 
 void HistoryRowEditing::openSource(const HistoryEntry &entry, bool hasSourceLine)
 {
+    m_obtainedURL.reset();
     if (!hasSourceLine) {
         m_draft = OriginalSourceDraft();
     } else if (const auto stored = m_store.lookup(entry.videoId, entry.filename)) {
         m_draft = draftFromSource(*stored);
+        m_obtainedURL = stored->obtainedURL;
     }
     m_saveFailed = false;
     m_editingSource = entry.id;
@@ -136,7 +155,8 @@ bool HistoryRowEditing::saveSource(const HistoryEntry &entry)
     if (!m_draft.isPopulated())
         return false;
     const SourceDetails::Key key = keyFor(entry);
-    const OriginalSource source = m_draft.toOriginalSource(key.keyType);
+    OriginalSource source = m_draft.toOriginalSource(key.keyType);
+    source.obtainedURL = m_obtainedURL;
     // Closing on a failed write would look like a save and lose what was typed.
     if (!m_store.appendEvent(key.key, source)) {
         m_saveFailed = true;

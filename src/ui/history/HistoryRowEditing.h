@@ -48,7 +48,10 @@ public:
     QFuture<bool> saveLabel(const HistoryEntry &entry);
     static QString normalizedLabel(const QString &typed);
     // The labels containing the typed text, ignoring case; all of them while nothing is typed.
+    // Compared as the user's locale compares text, ignoring case.
     static QStringList suggestions(const QStringList &allLabels, const QString &typed);
+    // The suggestion list's height: 26 per suggestion, at most 150; beyond that it scrolls.
+    static int suggestionListHeight(qsizetype count);
 
     // --- Original source ---------------------------------------------------------------------------
     std::optional<QUuid> editingEntryId() const { return m_editingSource; }
@@ -58,7 +61,8 @@ public:
     // record, when it can still be found (the previous draft otherwise).
     void openSource(const HistoryEntry &entry, bool hasSourceLine);
     void closeSource();
-    // Stores the draft for the entry when it is worth saving. False when the store could not
+    // Stores the draft for the entry when it is worth saving, with the obtained address of the
+    // record it was opened on. False when the store could not
     // write it: the popover then stays open on the draft.
     bool saveSource(const HistoryEntry &entry);
     bool sourceSaveFailed() const { return m_saveFailed; }
@@ -81,6 +85,8 @@ private:
     std::optional<QUuid> m_hovered;
     std::optional<QUuid> m_editingSource;
     OriginalSourceDraft m_draft;
+    // The stored record's obtained address: the draft has no such field, and a re-save must keep it.
+    std::optional<QString> m_obtainedURL;
     bool m_saveFailed = false;
     std::optional<QUuid> m_recentlySaved;
     QTimer m_flash;

@@ -52,6 +52,8 @@ public:
     // The popovers open now, if any.
     LabelEditPopover *labelPopover() const { return m_labelPopover; }
     SourceEditPopover *sourcePopover() const { return m_sourcePopover; }
+    // The entry of the row under the pointer; none once the pointer leaves the rows.
+    std::optional<QUuid> hoveredEntryId() const { return m_hoveredRow; }
     void openLabelPopover(int row);
     void openSourcePopover(int row);
 

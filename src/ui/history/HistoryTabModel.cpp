@@ -12,6 +12,7 @@
 #include "history/ProxyQueueManager.h"
 #include "media/LibraryWatcher.h"
 #include "records/CSVLogger.h"
+#include "records/CSVLoggerLabels.h"
 #include "records/FailedDownloadStore.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
@@ -212,32 +213,26 @@ void HistoryTabModel::fireRedownload(bool includeExisting)
 
 void HistoryTabModel::applyBatchLabel(const QString &label)
 {
-    struct Write
-    {
-        QString videoId;
-        QString filename;
-    };
-    QList<Write> writes;
+    // The text as typed, for every checked id that still has its entry, in the set's own order.
+    QList<CSVLogger::LabelChange> changes;
     for (const QUuid &id : m_list->checkedIDs()) {
         for (const HistoryEntry &entry : m_list->entries()) {
             if (entry.id != id)
                 continue;
-            writes.append({entry.videoId, entry.filename});
+            changes.append({entry.videoId, entry.filename, label});
             m_list->setLabel(id, label);
             break;
         }
     }
-    if (writes.isEmpty())
+    if (changes.isEmpty())
         return;
-    // Each write takes the log's lock and rewrites the log; the window never waits for it.
+    // One rewrite of each log under the log's lock; the window never waits for it.
     QPointer<HistoryTabModel> self(this);
-    QtConcurrent::run([writes, label] {
-        for (const Write &write : writes)
-            CSVLogger::updateLabel(write.videoId, write.filename, label);
-    }).then(QCoreApplication::instance(), [self] {
-        if (self)
-            Q_EMIT self->labelsWritten();
-    });
+    QtConcurrent::run([changes] { CSVLogger::updateLabels(changes); })
+        .then(QCoreApplication::instance(), [self] {
+            if (self)
+                Q_EMIT self->labelsWritten();
+        });
 }
 
 // --- Library banners ---------------------------------------------------------------------------

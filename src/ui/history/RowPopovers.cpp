@@ -98,7 +98,7 @@ void LabelEditPopover::refreshSuggestions()
     for (int n = 0; n < m_suggestions->count(); ++n)
         m_suggestions->item(n)->setSizeHint(QSize(0, 26));
     m_suggestions->setVisible(!shown.isEmpty());
-    m_suggestions->setFixedHeight(int(qMin<qsizetype>(150, shown.size() * 26)));
+    m_suggestions->setFixedHeight(HistoryRowEditing::suggestionListHeight(shown.size()));
     adjustSize();
 }
 
@@ -137,13 +137,17 @@ SourceEditPopover::SourceEditPopover(HistoryRowEditing *editing, const HistoryEn
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
-    auto *caption = MainStyle::label(QStringLiteral("original source for ") + entry.title, 11,
-                                     MainStyle::Tone::Secondary, QFont::Medium, this);
-    caption->setWordWrap(true);
+    auto *caption = MainStyle::label(QString(), 11, MainStyle::Tone::Secondary, QFont::Medium, this);
+    // One line: a long title is cut short, the whole of it in the tip.
+    const QString title = QStringLiteral("original source for ") + entry.title;
+    caption->setText(caption->fontMetrics().elidedText(title, Qt::ElideRight, 380 - 2 * 14));
+    caption->setToolTip(title);
     column->addWidget(caption);
     m_editor->setDraft(m_editing->editDraft());
     column->addWidget(m_editor);
     m_error->setWordWrap(true);
+    // A failure reads in red, never in the orange of a saved source.
+    m_error->setStyleSheet(QStringLiteral("color: #d70015;"));
     column->addWidget(m_error);
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -115,4 +115,17 @@ void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<
     openDialog(dialog, std::move(onChosen));
 }
 
+void chooseSaveFileOfType(QWidget *parent, const QString &proposedName, const QString &nameFilter,
+                          const QString &message, std::function<void(const QString &path)> onChosen)
+{
+    if (answeredForTest(onChosen))
+        return;
+    auto *dialog = new QFileDialog(parent, message);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(nameFilter);
+    dialog->selectFile(proposedName);
+    openDialog(dialog, std::move(onChosen));
+}
+
 } // namespace FileDialogs

@@ -34,6 +34,11 @@ void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<
 void chooseFileWithMessage(QWidget *parent, const QString &title, const QString &message, const QString &directory,
                            std::function<void(const QString &path)> onChosen);
 
+// chooseSaveFile offering only the files of `nameFilter` (as QFileDialog takes it), with `message`
+// as the dialog's title.
+void chooseSaveFileOfType(QWidget *parent, const QString &proposedName, const QString &nameFilter,
+                          const QString &message, std::function<void(const QString &path)> onChosen);
+
 // The next dialog asked for is answered at once: a path chooses it, none cancels.
 void setNextAnswerForTesting(std::optional<QString> answer);
 

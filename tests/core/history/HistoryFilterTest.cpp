@@ -126,6 +126,16 @@ TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
     EXPECT_EQ(platforms.size(), 1);
     EXPECT_FALSE(platforms.contains(QString()));
 
+    // Names that differ only in case sit side by side, whatever the order of the set.
+    const QList<HistoryEntry> hosts{entry("5", {}, QStringLiteral("zeta.example")), entry("6", {}, QStringLiteral("Mu.example")),
+                                    entry("7", {}, QStringLiteral("alpha.example")), entry("8", {}, QStringLiteral("mu.example"))};
+    const QStringList hostNames = allPlatforms(hosts);
+    ASSERT_EQ(hostNames.size(), 4);
+    EXPECT_EQ(hostNames.first(), QStringLiteral("alpha.example"));
+    EXPECT_EQ(QSet<QString>(hostNames.begin() + 1, hostNames.begin() + 3),
+              (QSet<QString>{QStringLiteral("Mu.example"), QStringLiteral("mu.example")}));
+    EXPECT_EQ(hostNames.last(), QStringLiteral("zeta.example"));
+
     EXPECT_EQ(selectionSummary(entries, {}), QString());
     EXPECT_EQ(selectionSummary(entries, {entries[0].id, entries[1].id, entries[3].id}), QStringLiteral("3 selected"));
     EXPECT_EQ(selectionSummary(entries, {QUuid::createUuid()}), QString());

@@ -81,3 +81,49 @@ TEST(RedownloadPlanTest, SkipExistingWithNoNewItemsPostsNothing)
     EXPECT_EQ(batch(plan, true)->items.size(), 1);
     EXPECT_EQ(next(prepare({entry(QString(), false)}, present)), Next::Nothing);
 }
+
+TEST(RedownloadPlanTest, WhatIsPostedForEachMixOfTickedRows)
+{
+    struct Case
+    {
+        const char *name;
+        QList<HistoryEntry> checked;
+        Next next;
+        QStringList replaceAll;    // urls posted by "replace all" (or at once)
+        QStringList skipExisting;  // urls posted by "skip existing"
+        int skipped;
+    };
+    const QList<Case> cases = {
+        {"all files missing", {entry(QStringLiteral("https://a"), false), entry(QStringLiteral("http://b"), false)},
+         Next::FireAll, {QStringLiteral("https://a"), QStringLiteral("http://b")},
+         {QStringLiteral("https://a"), QStringLiteral("http://b")}, 0},
+        {"one existing, one without address", {entry(QStringLiteral("https://a"), true), entry(QString(), false)},
+         Next::Confirm, {QStringLiteral("https://a")}, {}, 1},
+        {"scheme in capitals", {entry(QStringLiteral("HTTP://A"), false), entry(QStringLiteral("https://b"), false)},
+         Next::Confirm, {QStringLiteral("https://b")}, {QStringLiteral("https://b")}, 1},
+        {"leading blanks and a line break", {entry(QStringLiteral(" \n\thttps://a\n"), false)}, Next::FireAll,
+         {QStringLiteral("https://a")}, {QStringLiteral("https://a")}, 0},
+        {"none has an address", {entry(QString(), false), entry(QStringLiteral("  "), true), entry(QStringLiteral("ftp://x"), false)},
+         Next::Nothing, {}, {}, 3},
+    };
+    const auto urls = [](const std::optional<RedownloadBatchInfo> &info) {
+        QStringList out;
+        if (info) {
+            for (const RedownloadBatchInfo::Item &item : info->items)
+                out.append(item.url);
+        }
+        return out;
+    };
+    for (const Case &c : cases) {
+        const Plan plan = prepare(c.checked, present);
+        EXPECT_EQ(next(plan), c.next) << c.name;
+        EXPECT_EQ(urls(batch(plan, true)), c.replaceAll) << c.name;
+        EXPECT_EQ(urls(batch(plan, false)), c.skipExisting) << c.name;
+        EXPECT_EQ(plan.skipCount, c.skipped) << c.name;
+        if (const auto posted = batch(plan, true))
+            EXPECT_EQ(posted->skippedCount, c.skipped) << c.name;
+    }
+    // The label goes with the item exactly as stored.
+    const Plan tagged = prepare({entry(QStringLiteral("https://a"), false, QStringLiteral(" My Tag "))}, present);
+    EXPECT_EQ(tagged.newItems.first().tag, QStringLiteral(" My Tag "));
+}

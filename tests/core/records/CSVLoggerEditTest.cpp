@@ -1,5 +1,7 @@
 #include "CSVLogFixture.h"
 
+#include "records/CSVLoggerLabels.h"
+
 #include <QDir>
 #include <QThread>
 
@@ -166,4 +168,42 @@ TEST_F(CSVLoggerEditTest, EditsDuringAppendsLoseNoRow)
         EXPECT_TRUE(text.contains(",abc,\"a.mp4\",\"label 99\","));
         EXPECT_TRUE(text.contains(",eight,\"e99.mp4\"\n"));
     }
+}
+
+TEST_F(CSVLoggerEditTest, ABatchOfLabelsLeavesBothLogsAsOneEditPerChangeWould)
+{
+    using Change = CSVLogger::LabelChange;
+    // The same id twice (the later wins), a guarded name found by its shown form, an id whose
+    // first row is taken, rows that match nothing, and a label left empty.
+    const QList<QList<Change>> batches = {
+        {{QStringLiteral("abc"), {}, QStringLiteral("First")}, {{}, QStringLiteral("=calc.mp4"), QStringLiteral(" Mixed Case ")},
+         {QStringLiteral("abc"), {}, QStringLiteral("Second, \"quoted\"")}, {QStringLiteral("nope"), {}, QStringLiteral("x")},
+         {QStringLiteral("eight"), {}, QStringLiteral("x")}, {QStringLiteral("leg"), {}, QString()}},
+        {{{}, QStringLiteral("a2.mp4"), QStringLiteral("by name")}, {{}, QStringLiteral("'=calc.mp4"), QStringLiteral("@x")}},
+    };
+    for (const QList<Change> &batch : batches) {
+        writeLog(kRows);
+        writeMaster(kRows);
+        int expected = 0;
+        for (const Change &change : batch)
+            expected += CSVLogger::updateLabel(change.videoId, change.filename, change.label) ? 1 : 0;
+        const QByteArray oneByOne = logBytes();
+        const QByteArray masterOneByOne = masterBytes();
+        ASSERT_NE(oneByOne, kRows);
+
+        writeLog(kRows);
+        writeMaster(kRows);
+        const int before = rescansRequested();
+        EXPECT_EQ(CSVLogger::updateLabels(batch), expected);
+        EXPECT_EQ(logBytes(), oneByOne);
+        EXPECT_EQ(masterBytes(), masterOneByOne);
+        EXPECT_EQ(rescansRequested(), before + 1);
+    }
+
+    // Nothing found: neither log is touched and no rescan is asked for.
+    writeLog(kRows);
+    const int before = rescansRequested();
+    EXPECT_EQ(CSVLogger::updateLabels({{QStringLiteral("nope"), {}, QStringLiteral("x")}}), 0);
+    EXPECT_EQ(logBytes(), kRows);
+    EXPECT_EQ(rescansRequested(), before);
 }

@@ -229,6 +229,8 @@ TEST_F(HistoryRowsTest, SourceSaveThatCannotReachTheDiskKeepsThePopoverAndTheDra
     EXPECT_FALSE(tab().editing()->saveSource(list().entryAt(0)));
     EXPECT_TRUE(popover->isVisible());
     EXPECT_FALSE(popover->errorLabel()->isHidden());
+    EXPECT_TRUE(popover->errorLabel()->styleSheet().contains(QStringLiteral("#d70015"))); // red, not the saved orange
+    EXPECT_FALSE(list().index(0).data(HistoryListModel::SourceLineRole).toString().contains(QStringLiteral("Nightly")));
     EXPECT_EQ(tab().editing()->editDraft().title, QStringLiteral("Nightly News"));
     EXPECT_EQ(tab().editing()->editingEntryId(), list().entryAt(0).id);
     EXPECT_FALSE(tab().editing()->recentlySavedId());

@@ -1,0 +1,109 @@
+// Applying one project label to 1,000 checked entries of a 100,000-row download log, as the
+// history's batch label sheet does: one rewrite of the library log and one of the master log.
+// The same apply is run in the same run by bench/apply_labels.py (the csv module, each log read
+// and written once); both must leave the same bytes. Target: at most twice Python's time.
+//
+//   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target BatchLabelBench
+//   build/bench/BatchLabelBench
+//
+// Both figures are the best of several passes within one process; before each pass both logs are
+// put back as they were (not timed).
+
+#include "BenchLog.h"
+#include "BenchTiming.h"
+
+#include "base/Defaults.h"
+#include "records/CSVLogger.h"
+#include "records/CSVLoggerLabels.h"
+#include "records/Library.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kChecked = 1000;
+constexpr int kPasses = 7;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    QCoreApplication app(argc, argv);
+    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
+    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    Library library;
+
+    const QString logPath = library.logPath();
+    const QString masterPath = CSVLogger::masterLogPath();
+    const QString logTemplate = home.filePath(QStringLiteral("log-template.csv"));
+    const QString masterTemplate = home.filePath(QStringLiteral("master-template.csv"));
+    writeBenchLog(logTemplate, kRows);
+    const QByteArray logBytes = benchReadAll(logTemplate);
+    if (!benchWriteAll(masterTemplate, logBytes))
+        return 1;
+    QDir().mkpath(QFileInfo(logPath).absolutePath());
+    QDir().mkpath(QFileInfo(masterPath).absolutePath());
+    if (!benchWriteAll(logPath, logBytes))
+        return 1;
+
+    // The checked entries, spread through the log as ticks in a long list would be; an entry
+    // without a video id is found by its file name.
+    const QList<QStringList> entries = CSVLogger::readEntries();
+    QList<CSVLogger::LabelChange> changes;
+    QByteArray changesCsv;
+    const qsizetype step = std::max<qsizetype>(1, entries.size() / kChecked);
+    for (qsizetype i = 0; i < entries.size() && changes.size() < kChecked; i += step) {
+        const QStringList &row = entries.at(i);
+        CSVLogger::LabelChange change{row.at(6).trimmed(), row.value(7).trimmed(),
+                                      QStringLiteral("Batch Label %1").arg(changes.size() % 7)};
+        changes.append(change);
+        changesCsv += CSVLogger::csvQuote(change.videoId).toUtf8() + ',' + CSVLogger::csvQuote(change.filename).toUtf8()
+            + ',' + CSVLogger::csvQuote(change.label).toUtf8() + '\n';
+    }
+    const QString changesPath = home.filePath(QStringLiteral("changes.csv"));
+    if (!benchWriteAll(changesPath, changesCsv))
+        return 1;
+
+    int found = 0;
+    double best = 1e9;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        if (!benchWriteAll(logPath, logBytes) || !benchWriteAll(masterPath, logBytes))
+            return 1;
+        best = std::min(best, bestSecondsOf(1, [&] { found = CSVLogger::updateLabels(changes); }));
+    }
+    const QByteArray ours = benchReadAll(logPath);
+    const QByteArray oursMaster = benchReadAll(masterPath);
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString theirs = home.filePath(QStringLiteral("python-log.csv"));
+    const QString theirsMaster = home.filePath(QStringLiteral("python-master.csv"));
+    QProcess script;
+    script.start(python, {QStringLiteral(CORVANTIS_BENCH_DIR "/apply_labels.py"), logTemplate, masterTemplate,
+                          changesPath, theirs, theirsMaster, QString::number(kPasses)});
+    if (python.isEmpty() || !script.waitForFinished(600000) || script.exitCode() != 0) {
+        std::fprintf(stderr, "apply_labels.py did not run: %s\n", script.readAllStandardError().constData());
+        return 1;
+    }
+    const double pythonBest = script.readAllStandardOutput().trimmed().toDouble();
+    const bool same = benchReadAll(theirs) == ours && benchReadAll(theirsMaster) == oursMaster && ours != logBytes;
+
+    std::printf("log and master log: %d rows, %lld bytes each; %lld checked entries, %d found\n", kRows,
+                qint64(logBytes.size()), qint64(changes.size()), found);
+    std::printf("same bytes as Python: %s\n", same ? "yes" : "NO");
+    std::printf("batch label apply: %.2f ms here, %.2f ms Python (%.0f%% of Python's time; target at most 200%%)\n",
+                best * 1e3, pythonBest * 1e3, 100 * best / pythonBest);
+    return same ? 0 : 1;
+}
