@@ -22,6 +22,8 @@
 #include "platform/PlatformResources.h"
 #include "records/Library.h"
 #include "records/LibraryMigrations.h"
+#include "report/MakerPage.h"
+#include "report/ProjectAnalysisModel.h"
 #include "settings/SettingsWindowController.h"
 #include "shell/WindowSlot.h"
 #include "stats/StatsWindowController.h"
@@ -135,6 +137,10 @@ void Application::startUp()
              HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
          },
          [] { SettingsWindowController::shared().showWindow(); }});
+    SourceReport::ReportEnv reportEnv;
+    reportEnv.buildStamp = buildTimestamp();
+    reportEnv.makerAddress = SourceReport::makerPage().toString();
+    ProjectAnalysisModel::setStandardEnvironment(reportEnv);
     m_mainWindow = std::make_unique<MainWindow>(
         new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);

@@ -8,7 +8,9 @@
 #include "main/MainWindow.h"
 #include "main/MainWindowModel.h"
 #include "records/Library.h"
-#include "report/ProjectAnalysisScreen.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportResultsView.h"
 #include "tools/BinaryManager.h"
 #include "tools/ToolInstallFlow.h"
 #include "tools/ToolLocator.h"
@@ -24,10 +26,10 @@
 namespace {
 
 // The source report tab of the history and reports window, when that tab shows.
-ProjectAnalysisScreen *reportScreen()
+ProjectAnalysisView *reportScreen()
 {
     auto *shell = qobject_cast<HistoryAndReportsView *>(HistoryWindowController::shared().window());
-    return shell ? qobject_cast<ProjectAnalysisScreen *>(shell->currentTabView()) : nullptr;
+    return shell ? qobject_cast<ProjectAnalysisView *>(shell->currentTabView()) : nullptr;
 }
 
 class SourceReportDropTest : public TempHomeTest
@@ -74,16 +76,19 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(content, &drop);
 
-    ProjectAnalysisScreen *screen = nullptr;
+    ProjectAnalysisView *screen = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         screen = reportScreen();
         return screen && screen->isVisible();
     }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultText().isEmpty(); }, 5000));
-    const QString text = screen->resultText();
-    EXPECT_TRUE(text.contains(QStringLiteral("25 fps · 2 files"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("  interview.mov\n  b-roll.mp4"))) << text.toStdString();
-    EXPECT_TRUE(screen->errorText().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
+    const ProjectAnalysisModel *model = screen->model();
+    EXPECT_TRUE(screen->resultsView()->isVisible());
+    EXPECT_EQ(model->fps(), 25);
+    EXPECT_EQ(model->totalFiles(), 2);
+    EXPECT_EQ(model->unidentifiedFiles(), (QStringList{QStringLiteral("interview.mov"), QStringLiteral("b-roll.mp4")}));
+    EXPECT_TRUE(screen->resultsView()->bodyText().contains(QStringLiteral("b-roll.mp4")));
+    EXPECT_TRUE(model->readError().isEmpty());
     EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
 }
 

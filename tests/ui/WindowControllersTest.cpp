@@ -3,7 +3,7 @@
 #include "help/HelpWindowController.h"
 #include "history/HistoryAndReportsView.h"
 #include "history/HistoryWindowController.h"
-#include "report/ProjectAnalysisScreen.h"
+#include "report/ProjectAnalysisView.h"
 #include "settings/SettingsWindowController.h"
 #include "stats/StatsWindowController.h"
 #include "TempHome.h"
@@ -132,7 +132,7 @@ TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
     EXPECT_EQ(history.window(), report);
     auto *shell = qobject_cast<HistoryAndReportsView *>(report);
     ASSERT_NE(shell, nullptr);
-    EXPECT_NE(qobject_cast<ProjectAnalysisScreen *>(shell->currentTabView()), nullptr);
+    EXPECT_NE(qobject_cast<ProjectAnalysisView *>(shell->currentTabView()), nullptr);
 
     history.showWindow(HistoryTab::SourceReport, QStringLiteral("/projects/other.fcpxml"), true);
     QWidget *other = history.window();

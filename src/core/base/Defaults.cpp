@@ -60,6 +60,7 @@ constexpr KeyRow keyTable[] = {
     {Key::RootToLibraryMigrated, "rootToLibraryMigrated", flagFallback(false)},
     {Key::FileNamesMigrated, "fileNamesMigrated", flagFallback(false)},
     {Key::AutomaticallyChecksForUpdates, "automaticallyChecksForUpdates", flagFallback(false)},
+    {Key::LastReportSaveDir, "lastReportSaveDir", textFallback("")},
 };
 
 constexpr bool tableFollowsTheEnumeration()
@@ -68,7 +69,7 @@ constexpr bool tableFollowsTheEnumeration()
         if (static_cast<std::size_t>(keyTable[i].key) != i)
             return false;
     }
-    return static_cast<std::size_t>(Key::AutomaticallyChecksForUpdates) + 1 == std::size(keyTable);
+    return static_cast<std::size_t>(Key::LastReportSaveDir) + 1 == std::size(keyTable);
 }
 static_assert(tableFollowsTheEnumeration(), "every key has one row, in the order of Defaults::Key");
 
@@ -360,3 +361,7 @@ void Defaults::setFileNamesMigrated(bool v) { setFlag<Key::FileNamesMigrated>(v)
 // The application updater
 bool Defaults::automaticallyChecksForUpdates() const { return flag<Key::AutomaticallyChecksForUpdates>(); }
 void Defaults::setAutomaticallyChecksForUpdates(bool v) { setFlag<Key::AutomaticallyChecksForUpdates>(v); }
+
+// Source report
+std::optional<QString> Defaults::lastReportSaveDir() const { return storedText<Key::LastReportSaveDir>(); }
+void Defaults::setLastReportSaveDir(const QString &v) { setText<Key::LastReportSaveDir>(v); }

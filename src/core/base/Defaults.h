@@ -65,6 +65,9 @@ public:
         FileNamesMigrated,
         // The application updater
         AutomaticallyChecksForUpdates,
+        // The source report: the folder of the last saved report or overlay timeline (a local
+        // folder path; none until the first save)
+        LastReportSaveDir,
     };
     Q_ENUM(Key)
 
@@ -171,6 +174,10 @@ public:
     // The application updater's automatic checks (only read while an updater is configured)
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool v);
+
+    // Source report
+    std::optional<QString> lastReportSaveDir() const;
+    void setLastReportSaveDir(const QString &v);
 
 Q_SIGNALS:
     // argument is empty for a key that is not a family.

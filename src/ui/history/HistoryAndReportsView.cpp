@@ -5,11 +5,13 @@
 #include "HistoryListModel.h"
 #include "HistoryTabModel.h"
 #include "HistoryTabView.h"
+#include "HistoryWindowController.h"
 #include "base/Defaults.h"
+#include "help/HelpWindowController.h"
 #include "media/LibraryWatcher.h"
 #include "records/Library.h"
 #include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisScreen.h"
+#include "report/ProjectAnalysisView.h"
 #include "widgets/TourBannerFrame.h"
 
 #include <QButtonGroup>
@@ -148,8 +150,15 @@ void HistoryAndReportsView::showEvent(QShowEvent *event)
 QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
                                          const std::optional<QList<HistoryEntry>> &demoEntries)
 {
-    if (tab == HistoryTab::SourceReport)
-        return new ProjectAnalysisScreen(new ProjectAnalysisModel(fromDemo, Defaults::shared()), timelinePath);
+    if (tab == HistoryTab::SourceReport) {
+        auto *model = new ProjectAnalysisModel(timelinePath, fromDemo, Defaults::shared());
+        QObject::connect(model, &ProjectAnalysisModel::historyWindowRequested, model, [](bool demo) {
+            HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), demo);
+        });
+        QObject::connect(model, &ProjectAnalysisModel::helpRequested, model,
+                         [] { HelpWindowController::shared().showWindow(); });
+        return new ProjectAnalysisView(model);
+    }
     return new HistoryTabView(new HistoryTabModel(Library::current(), LibraryWatcher::shared(),
                                                   new HistoryListModel(Library::current(), demoEntries)));
 }

@@ -1,18 +1,61 @@
 #include "ProjectAnalysisModel.h"
 
+#include "ProjectAnalysisText.h"
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
+#include "report/FCPXMLGenerator.h"
+#include "report/MakerPage.h"
+#include "report/PremiereXMLGenerator.h"
+#include "report/ReportSources.h"
+#include "report/ReportText.h"
 #include "support/DemoProject.h"
+#include "support/DropDecision.h"
 #include "timeline/TimelineAnalysis.h"
+#include "widgets/FileDialogs.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
-ProjectAnalysisModel::ProjectAnalysisModel(bool fromDemo, Defaults &defaults, QObject *parent)
+namespace {
+
+SourceReport::ReportEnv &standardEnvironment()
+{
+    static SourceReport::ReportEnv env = [] {
+        SourceReport::ReportEnv made;
+        made.makerAddress = SourceReport::makerPage().toString();
+        return made;
+    }();
+    return env;
+}
+
+} // namespace
+
+void ProjectAnalysisModel::setStandardEnvironment(SourceReport::ReportEnv env)
+{
+    standardEnvironment() = std::move(env);
+}
+
+ProjectAnalysisModel::Services ProjectAnalysisModel::Services::live()
+{
+    Services services;
+    services.analyzeFile = &TimelineAnalysis::analyzeFile;
+    services.fcpxml = &FCPXMLGenerator::generate;
+    services.premiere = &PremiereXMLGenerator::generate;
+    services.reportText = &SourceReport::reportText;
+    services.env = standardEnvironment();
+    return services;
+}
+
+ProjectAnalysisModel::ProjectAnalysisModel(const QString &initialFile, bool fromDemo, Defaults &defaults,
+                                           Services services, QObject *parent)
     : QObject(parent)
+    , m_initialFile(initialFile)
     , m_fromDemo(fromDemo)
     , m_defaults(defaults)
+    , m_services(std::move(services))
     , m_readers(TimelineAnalysis::builtInReaders())
 {
     m_state.fromDemo = fromDemo;
@@ -31,6 +74,25 @@ const QSet<QString> &ProjectAnalysisModel::audioFileExts()
         QStringLiteral("ogg"), QStringLiteral("m4a"), QStringLiteral("aiff"), QStringLiteral("aif"),
         QStringLiteral("wma"), QStringLiteral("opus")};
     return extensions;
+}
+
+const QSet<QString> &ProjectAnalysisModel::audioplatforms()
+{
+    static const QSet<QString> platforms{QStringLiteral("soundcloud"), QStringLiteral("bandcamp"),
+                                         QStringLiteral("spotify")};
+    return platforms;
+}
+
+bool ProjectAnalysisModel::isReportTimeline(const QString &path)
+{
+    // The main window's timeline test lacks "txt": a text file dropped there is not a session
+    // text, but here it is what a Pro Tools export is.
+    static const QSet<QString> timelines{QStringLiteral("xml"), QStringLiteral("fcpxml"), QStringLiteral("fcpxmld"),
+                                         QStringLiteral("txt"), QStringLiteral("rpp")};
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    return timelines.contains(QFileInfo(trimmed).suffix().toLower());
 }
 
 AnalysisContext ProjectAnalysisModel::makeContext(std::shared_ptr<std::atomic_bool> stop) const
@@ -59,19 +121,20 @@ void ProjectAnalysisModel::analyzeFile(const QString &path)
     // finds out on the GUI thread whether this model still exists, and the flag whether a newer
     // run took over after this one finished.
     QPointer<ProjectAnalysisModel> self(this);
-    QThreadPool::globalInstance()->start([self, stop, path, context = makeContext(stop)] {
-        AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context);
-        if (stop->load())
-            return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, stop, outcome = std::move(outcome)]() mutable {
-                if (!self || stop->load())
-                    return;
-                self->handOver(std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [self, stop, path, analyze = m_services.analyzeFile, context = makeContext(stop)] {
+            AnalysisOutcome outcome = analyze(path, context);
+            if (stop->load())
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, stop, outcome = std::move(outcome)]() mutable {
+                    if (!self || stop->load())
+                        return;
+                    self->handOver(std::move(outcome));
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void ProjectAnalysisModel::handOver(AnalysisOutcome outcome)
@@ -80,10 +143,14 @@ void ProjectAnalysisModel::handOver(AnalysisOutcome outcome)
     m_readError = outcome.readError;
     if (outcome.result) {
         m_state.result = std::move(*outcome.result);
+        // Frames longer than a second give a rate of 0, and every timecode divides by the rate:
+        // such a timeline counts at 24, the rate of a timeline that names none.
+        m_state.result.fps = SourceReport::usableFrameRate(m_state.result.fps);
         m_defaults.setReportsAnalyzed(m_defaults.reportsAnalyzed() + 1);
     }
     setRunningFile(QString());
     Q_EMIT resultChanged();
+    rebuildReport();
 }
 
 SourceReport::ReportState ProjectAnalysisModel::reportState() const
@@ -101,6 +168,7 @@ void ProjectAnalysisModel::setFormat(SourceReport::ReportFormat format)
         return;
     m_state.format = format;
     Q_EMIT choicesChanged();
+    rebuildReport();
 }
 
 void ProjectAnalysisModel::setCitationStyle(SourceReport::CitationStyle style)
@@ -109,6 +177,7 @@ void ProjectAnalysisModel::setCitationStyle(SourceReport::CitationStyle style)
         return;
     m_state.citationStyle = style;
     Q_EMIT choicesChanged();
+    rebuildReport();
 }
 
 void ProjectAnalysisModel::setConfidenceFilter(SourceReport::ConfidenceFilter filter)
@@ -117,6 +186,153 @@ void ProjectAnalysisModel::setConfidenceFilter(SourceReport::ConfidenceFilter fi
         return;
     m_state.confidenceFilter = filter;
     Q_EMIT choicesChanged();
+    rebuildReport();
+}
+
+void ProjectAnalysisModel::setProjectName(const QString &name)
+{
+    if (m_state.result.projectName == name)
+        return;
+    m_state.result.projectName = name;
+    Q_EMIT projectNameChanged();
+    rebuildReport();
+}
+
+void ProjectAnalysisModel::setShowCaptionMockup(bool shown)
+{
+    if (m_showCaptionMockup == shown)
+        return;
+    m_showCaptionMockup = shown;
+    Q_EMIT captionMockupChanged(shown);
+}
+
+void ProjectAnalysisModel::rebuildReport()
+{
+    if (!hasAnalyzed())
+        return;
+    const quint64 build = ++m_reportBuild;
+    QPointer<ProjectAnalysisModel> self(this);
+    QtConcurrent::run([make = m_services.reportText, state = reportState(), env = m_services.env] {
+        return make(state, env);
+    }).then(QCoreApplication::instance(), [self, build](const QString &text) {
+        if (!self || build != self->m_reportBuild)
+            return;
+        self->m_reportText = text;
+        Q_EMIT self->reportTextChanged();
+    });
+}
+
+QString ProjectAnalysisModel::countsLine() const
+{
+    return ProjectAnalysisText::countsLine(m_state.result);
+}
+
+QList<MatchedSource> ProjectAnalysisModel::untaggedSources() const
+{
+    return SourceReport::untaggedSources(m_state);
+}
+
+QString ProjectAnalysisModel::untaggedBandText() const
+{
+    return ProjectAnalysisText::untaggedBandText(int(untaggedSources().size()));
+}
+
+bool ProjectAnalysisModel::showsConfidenceFilter() const
+{
+    return SourceReport::hasRescuedOrVisual(m_state);
+}
+
+bool ProjectAnalysisModel::canCopy() const
+{
+    using SourceReport::ReportFormat;
+    return format() == ReportFormat::Detailed || format() == ReportFormat::Compact
+           || format() == ReportFormat::Citations;
+}
+
+bool ProjectAnalysisModel::canVerifyLinks() const
+{
+    if (m_isVerifying)
+        return false;
+    for (const QList<MatchedSource> *list : {&sources(), &audioSources(), &stockSources()}) {
+        for (const MatchedSource &source : *list) {
+            if (!source.sourceURL.isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ProjectAnalysisModel::canSave() const
+{
+    return format() != SourceReport::ReportFormat::TimelineMap;
+}
+
+bool ProjectAnalysisModel::canExport() const
+{
+    return !sources().isEmpty() || !stockSources().isEmpty();
+}
+
+void ProjectAnalysisModel::appeared()
+{
+    if (m_appeared)
+        return;
+    m_appeared = true;
+    if (!m_initialFile.isEmpty())
+        analyzeFile(m_initialFile);
+    if (m_fromDemo && m_defaults.onboardingStep() == 2 && m_defaults.onboardingReportStep() != 7)
+        setFormat(SourceReport::ReportFormat::TimelineMap);
+}
+
+bool ProjectAnalysisModel::dragEntered(const QMimeData &data)
+{
+    const bool takes = data.hasUrls() && !data.urls().isEmpty();
+    if (takes && !m_isDragOver) {
+        m_isDragOver = true;
+        Q_EMIT dragOverChanged(true);
+    }
+    return takes;
+}
+
+void ProjectAnalysisModel::dragLeft()
+{
+    if (!m_isDragOver)
+        return;
+    m_isDragOver = false;
+    Q_EMIT dragOverChanged(false);
+}
+
+bool ProjectAnalysisModel::dropped(const QMimeData &data)
+{
+    dragLeft();
+    if (!data.hasUrls() || data.urls().isEmpty())
+        return false;
+    const std::optional<DropDecision::DroppedItem> item = DropDecision::firstItem(data);
+    if (item && item->kind == DropDecision::DroppedItem::Kind::File && isReportTimeline(item->value))
+        analyzeFile(item->value);
+    return true;
+}
+
+void ProjectAnalysisModel::pickFile()
+{
+    const QString filter = FileDialogs::nameFilter(
+        QStringLiteral("timeline exports"),
+        {QStringLiteral("xml"), QStringLiteral("fcpxml"), QStringLiteral("txt"), QStringLiteral("rpp")});
+    QPointer<ProjectAnalysisModel> self(this);
+    FileDialogs::chooseFile(m_dialogParent, filter, [self](const QString &path) {
+        if (self)
+            self->analyzeFile(path);
+    });
+}
+
+void ProjectAnalysisModel::analyzeAnotherProject()
+{
+    m_state.result.hasAnalyzed = false;
+    m_state.result.sources.clear();
+    m_state.result.stockSources.clear();
+    m_state.result.projectName.clear();
+    m_state.result.timelineName.clear();
+    m_state.result.totalFiles = 0;
+    Q_EMIT resultChanged();
 }
 
 void ProjectAnalysisModel::setRunningFile(const QString &path)
@@ -125,4 +341,12 @@ void ProjectAnalysisModel::setRunningFile(const QString &path)
     m_runningFile = path;
     if (was != isAnalyzing())
         Q_EMIT analyzingChanged(isAnalyzing());
+}
+
+void ProjectAnalysisModel::setCopied(bool copied)
+{
+    if (m_copied == copied)
+        return;
+    m_copied = copied;
+    Q_EMIT copiedChanged(copied);
 }

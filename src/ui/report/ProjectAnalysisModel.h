@@ -5,46 +5,86 @@
 #include "timeline/AnalysisResult.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class Defaults;
+class QMimeData;
+class QWidget;
 
-// The source report's state: the result of its latest timeline analysis and the line that says
-// why a file could not be read. analyzeFile() runs the analysis on the shared thread pool; the
-// result arrives in one queued hand-over on the GUI thread, which sets every field at once, counts
-// the analysis in reportsAnalyzed and emits resultChanged once. A run started while another runs
-// supersedes it: the older one stops at its next file and hands over nothing. Lives on the GUI
-// thread; owned by the report screen.
+// The source report screen's state and actions: the timeline it was opened with, the result of
+// its latest analysis, the user's three choices, the text of the chosen report, and what the
+// screen's buttons do (pick, drop, copy, save, export, "show in history", "analyze another
+// project"). Widget-free; the view only shows it.
+//
+// Nothing here stalls the window. analyzeFile() runs the analysis on the shared thread pool and
+// the result arrives in one queued hand-over on the GUI thread, which sets every result field at
+// once; a later run supersedes a running one. Report texts are built on a worker from a copy of
+// the state; the shown text stays until its successor is ready, and copy and save take a fresh
+// build. Windows outside the screen (help, the history tab) are asked for through signals that
+// the window hosting the screen connects.
+//
+// Lives on the GUI thread; owned by the report view.
 class ProjectAnalysisModel : public QObject
 {
     Q_OBJECT
 
 public:
-    // fromDemo: opened for the built-in demo project, whose rows stand in for the download log.
-    explicit ProjectAnalysisModel(bool fromDemo, Defaults &defaults, QObject *parent = nullptr);
+    using Analyzer = std::function<AnalysisOutcome(const QString &path, const AnalysisContext &context)>;
+    using FcpxmlGenerator = std::function<QString(const QList<MatchedSource> &sources,
+                                                  const QList<MatchedSource> &stockSources, qint64 fps,
+                                                  const QString &projectName)>;
+    using PremiereGenerator = std::function<QString(const QList<MatchedSource> &sources,
+                                                    const QList<MatchedSource> &stockSources, qint64 fps,
+                                                    const QString &projectName, int width, int height)>;
+    using ReportBuilder = std::function<QString(const SourceReport::ReportState &state,
+                                                const SourceReport::ReportEnv &env)>;
+
+    // What the model calls outside itself; tests hand in fakes.
+    struct Services
+    {
+        Analyzer analyzeFile;
+        FcpxmlGenerator fcpxml;
+        PremiereGenerator premiere;
+        ReportBuilder reportText; // called on a worker thread only
+        SourceReport::ReportEnv env;
+        int copiedMs = 2000; // how long "copied!" shows after a copy
+
+        // The real analysis, generators and reports, with the environment set by
+        // setStandardEnvironment().
+        static Services live();
+    };
+
+    // The build stamp and maker's address that every later screen's reports carry.
+    static void setStandardEnvironment(SourceReport::ReportEnv env);
+
+    // The overlay timeline's frame size for Premiere.
+    static constexpr int overlayWidth = 1920;
+    static constexpr int overlayHeight = 1080;
+
+    // initialFile: a timeline analysed when the screen first appears (empty: none). fromDemo: the
+    // guided tour's demo project, whose rows stand in for the download log.
+    ProjectAnalysisModel(const QString &initialFile, bool fromDemo, Defaults &defaults,
+                         Services services = Services::live(), QObject *parent = nullptr);
     ~ProjectAnalysisModel() override;
 
     // Extensions (lower case) of the files that count as audio sources.
     static const QSet<QString> &audioFileExts();
+    // Lower-case names of the platforms whose items are audio.
+    static const QSet<QString> &audioplatforms();
+    // The five extensions the screen takes from a drop, case ignored; a bundle path may end in "/".
+    static bool isReportTimeline(const QString &path);
 
+    QString initialFileURL() const { return m_initialFile; }
     bool fromDemo() const { return m_fromDemo; }
 
-    // The result state; before the first hand-over its start values.
+    // --- result fields
     const AnalysisResult &result() const { return m_state.result; }
-    // Everything a report is built from: the result, the choices, the tour's steps and the credit
-    // templates as the settings hold them now. A copy, so a report may be built on another thread.
-    SourceReport::ReportState reportState() const;
-
-    SourceReport::ReportFormat format() const { return m_state.format; }
-    SourceReport::CitationStyle citationStyle() const { return m_state.citationStyle; }
-    SourceReport::ConfidenceFilter confidenceFilter() const { return m_state.confidenceFilter; }
-    void setFormat(SourceReport::ReportFormat format);
-    void setCitationStyle(SourceReport::CitationStyle style);
-    void setConfidenceFilter(SourceReport::ConfidenceFilter filter);
     QString projectName() const { return m_state.result.projectName; }
     QString timelineName() const { return m_state.result.timelineName; }
     int totalFiles() const { return m_state.result.totalFiles; }
@@ -62,28 +102,112 @@ public:
     bool isAnalyzing() const { return !m_runningFile.isEmpty(); }
     QString runningFile() const { return m_runningFile; }
 
+    // --- the user's choices and the screen's own flags
+    SourceReport::ReportFormat format() const { return m_state.format; }
+    SourceReport::CitationStyle citationStyle() const { return m_state.citationStyle; }
+    SourceReport::ConfidenceFilter confidenceFilter() const { return m_state.confidenceFilter; }
+    void setFormat(SourceReport::ReportFormat format);
+    void setCitationStyle(SourceReport::CitationStyle style);
+    void setConfidenceFilter(SourceReport::ConfidenceFilter filter);
+    // The project field: every report and proposed file name uses the edited value.
+    void setProjectName(const QString &name);
+    bool isDragOver() const { return m_isDragOver; }
+    bool copied() const { return m_copied; }
+    bool showCaptionMockup() const { return m_showCaptionMockup; }
+    void setShowCaptionMockup(bool shown);
+    bool showVerifyLinks() const { return m_showVerifyLinks; }
+    bool isVerifying() const { return m_isVerifying; }
+
+    // Everything a report is built from: the result, the choices, the tour's steps and the credit
+    // templates as the settings hold them now. A copy, so a report may be built on another thread.
+    SourceReport::ReportState reportState() const;
+
+    // --- what the results view shows
+    QString countsLine() const;
+    QList<MatchedSource> untaggedSources() const;
+    QString untaggedBandText() const;
+    bool showsConfidenceFilter() const;
+    // The text of the chosen report as last built; empty until the first build is ready.
+    QString reportText() const { return m_reportText; }
+
+    // --- availability of the actions
+    bool canCopy() const;
+    bool canVerifyLinks() const;
+    bool canSave() const;
+    bool canExport() const;
+
+    // --- actions
+    // The screen has been shown: the first time, analyse the initial file and, on the tour's
+    // report stop, open on the timeline map.
+    void appeared();
+    // A drag entered or left; whether it may be dropped.
+    bool dragEntered(const QMimeData &data);
+    void dragLeft();
+    // Whether the drop is taken; only its first item counts, and only a timeline is analysed.
+    bool dropped(const QMimeData &data);
+    // The open dialog; a chosen file is analysed as it is.
+    void pickFile();
+    void analyzeFile(const QString &path);
+    void analyzeAnotherProject();
+    void copyToClipboard();
+    void saveToFile();
+    void exportFCPXML();
+    void exportPremiereXML();
+    void showInHistory();
+    void showHelp() { Q_EMIT helpRequested(); }
+
+    // The window the dialogs and warnings stand over.
+    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+    QWidget *dialogParent() const { return m_dialogParent; }
+
     // The readers of the formats besides Premiere-style XML, for the runs started after the call.
     void setReaders(TimelineReaders readers) { m_readers = std::move(readers); }
-
-    void analyzeFile(const QString &path);
+    void setAnalyzerForTesting(Analyzer analyzer) { m_services.analyzeFile = std::move(analyzer); }
 
 Q_SIGNALS:
-    // Once per hand-over, after every field is set.
+    // Once per hand-over, after every field is set; also after "analyze another project".
     void resultChanged();
     void analyzingChanged(bool analyzing);
     // After any of the three choices changed.
     void choicesChanged();
+    void projectNameChanged();
+    void reportTextChanged();
+    void dragOverChanged(bool over);
+    void copiedChanged(bool copied);
+    void captionMockupChanged(bool shown);
+    // A save or export could not be written.
+    void warningRaised(const QString &title, const QString &text);
+    // The window hosting the screen shows the history and reports window for the history tab.
+    void historyWindowRequested(bool fromDemo);
+    // The help window, no section asked for.
+    void helpRequested();
 
 private:
     AnalysisContext makeContext(std::shared_ptr<std::atomic_bool> stop) const;
     void handOver(AnalysisOutcome outcome);
     void setRunningFile(const QString &path);
+    void setCopied(bool copied);
+    void rebuildReport();
+    void exportOverlay(bool fcpxml);
+    void saveDocument(const QString &proposedName, const QString &nameFilter, const QString &failureTitle,
+                      std::function<QString()> buildText);
 
+    const QString m_initialFile;
     const bool m_fromDemo;
     Defaults &m_defaults;
+    Services m_services;
     TimelineReaders m_readers;
     SourceReport::ReportState m_state; // the one copy of the result and the choices
     QString m_readError;
     QString m_runningFile;
     std::shared_ptr<std::atomic_bool> m_stopCurrent; // the running analysis's stop flag
+    bool m_appeared = false;
+    bool m_isDragOver = false;
+    bool m_copied = false;
+    bool m_showCaptionMockup = false;
+    bool m_showVerifyLinks = false;
+    bool m_isVerifying = false;
+    QString m_reportText;
+    quint64 m_reportBuild = 0; // the latest build asked for; older ones are dropped
+    QPointer<QWidget> m_dialogParent;
 };

@@ -1,51 +1,108 @@
 #include "ProjectAnalysisText.h"
 
-#include <QStringList>
-
 namespace ProjectAnalysisText {
+
+QString countsLine(const AnalysisResult &result)
+{
+    if (result.sources.isEmpty() && result.stockSources.isEmpty() && result.audioSources.isEmpty())
+        return QStringLiteral("no Corvantis sources found in %1 files").arg(result.totalFiles);
+    const qsizetype found = result.sources.size();
+    QString line = QStringLiteral("%1 source%2 found out of %3 files")
+                       .arg(found)
+                       .arg(found == 1 ? QString() : QStringLiteral("s"))
+                       .arg(result.totalFiles);
+    if (!result.audioSources.isEmpty())
+        line += QStringLiteral(", %1 audio").arg(result.audioSources.size());
+    if (!result.stockSources.isEmpty())
+        line += QStringLiteral(", %1 stock").arg(result.stockSources.size());
+    if (!result.unidentifiedFiles.isEmpty())
+        line += QStringLiteral(", %1 unidentified").arg(result.unidentifiedFiles.size());
+    return line;
+}
+
+QString untaggedBandText(int untagged)
+{
+    const bool one = untagged == 1;
+    return QStringLiteral("%1 matched source%2 %3 no source URL or rights info — add via history if needed")
+        .arg(untagged)
+        .arg(one ? QString() : QStringLiteral("s"), one ? QStringLiteral("has") : QStringLiteral("have"));
+}
+
+QString fileStamp(const QDateTime &moment)
+{
+    // Built from the numbers so that neither the locale's digits nor its clock setting show.
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return QStringLiteral("%1-%2-%3-%4%5")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'));
+}
+
+QString fileNameProject(const QString &projectName)
+{
+    // A "/" would send the file into another folder; a control character makes a name that other
+    // programs show badly or refuse.
+    QString name = projectName;
+    for (QChar &c : name) {
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    }
+    return name;
+}
 
 namespace {
 
-void addSources(QStringList &lines, const QString &heading, const QList<MatchedSource> &sources)
+struct ReportFile
 {
-    if (sources.isEmpty())
-        return;
-    lines << QString() << QStringLiteral("%1 (%2)").arg(heading).arg(sources.size());
-    for (const MatchedSource &source : sources) {
-        lines << QStringLiteral("  %1 — %2 (%3, %4)")
-                     .arg(source.displayName, source.fullTitle, source.filename, toString(source.identifiedBy));
+    QString prefix;
+    QString extension;
+    QString filter;
+};
+
+ReportFile reportFile(SourceReport::ReportFormat format, SourceReport::CitationStyle style)
+{
+    using SourceReport::ReportFormat;
+    const QString plain = QStringLiteral("plain text (*.txt *.TXT)");
+    switch (format) {
+    case ReportFormat::Detailed:
+        return {QStringLiteral("CvxSourceReport"), QStringLiteral("txt"), plain};
+    case ReportFormat::Compact:
+        return {QStringLiteral("CvxSourceReport-compact"), QStringLiteral("txt"), plain};
+    case ReportFormat::Csv:
+        return {QStringLiteral("CvxSources"), QStringLiteral("csv"), QStringLiteral("comma-separated text (*.csv *.CSV)")};
+    case ReportFormat::Html:
+        return {QStringLiteral("CvxSourceReport"), QStringLiteral("html"), QStringLiteral("HTML (*.html *.HTML)")};
+    case ReportFormat::Citations:
+        return {QStringLiteral("CvxCitations-") + SourceReport::toString(style), QStringLiteral("txt"), plain};
+    case ReportFormat::TimelineMap:
+        break;
     }
+    return {};
 }
 
 } // namespace
 
-QString summary(const AnalysisResult &result)
+QString reportFileName(SourceReport::ReportFormat format, SourceReport::CitationStyle style,
+                       const QString &projectName, const QDateTime &moment)
 {
-    if (!result.hasAnalyzed)
+    const ReportFile file = reportFile(format, style);
+    if (file.prefix.isEmpty())
         return {};
-    QStringList lines;
-    lines << QStringLiteral("project: %1").arg(result.projectName)
-          << QStringLiteral("timeline: %1").arg(result.timelineName)
-          << QStringLiteral("%1 fps · %2 files · matched in %3 ms")
-                 .arg(result.fps)
-                 .arg(result.totalFiles)
-                 .arg(result.parseTimeMs);
-    addSources(lines, QStringLiteral("sources"), result.sources);
-    addSources(lines, QStringLiteral("audio"), result.audioSources);
-    addSources(lines, QStringLiteral("stock"), result.stockSources);
-    if (!result.unidentifiedFiles.isEmpty()) {
-        lines << QString() << QStringLiteral("unidentified files (%1)").arg(result.unidentifiedFiles.size());
-        for (const QString &name : result.unidentifiedFiles)
-            lines << QStringLiteral("  ") + name;
-    }
-    if (!result.disconnectedVolumes.isEmpty()) {
-        lines << QString()
-              << QStringLiteral("files on unavailable volumes: ") + result.disconnectedVolumes.join(QStringLiteral(", "));
-    }
-    if (result.sources.isEmpty() && result.audioSources.isEmpty() && result.stockSources.isEmpty()
-        && result.unidentifiedFiles.isEmpty())
-        lines << QString() << QStringLiteral("no clips found in this timeline");
-    return lines.join(u'\n');
+    return file.prefix + u'-' + fileNameProject(projectName) + u'-' + fileStamp(moment) + u'.' + file.extension;
+}
+
+QString reportNameFilter(SourceReport::ReportFormat format)
+{
+    return reportFile(format, SourceReport::CitationStyle::Mla).filter;
+}
+
+QString overlayFileName(OverlayKind kind, const QString &projectName, const QDateTime &moment)
+{
+    return QStringLiteral("Brontaq-") + fileNameProject(projectName) + u'-' + fileStamp(moment)
+           + (kind == OverlayKind::Fcpxml ? QStringLiteral(".fcpxml") : QStringLiteral(".xml"));
 }
 
 } // namespace ProjectAnalysisText

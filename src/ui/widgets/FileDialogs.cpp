@@ -20,6 +20,12 @@ TestAnswer &testAnswer()
     return answer;
 }
 
+Asked &lastAsked()
+{
+    static Asked asked;
+    return asked;
+}
+
 // True when a test answered this dialog (the callback has then run, or not, as answered).
 bool answeredForTest(const std::function<void(const QString &)> &onChosen)
 {
@@ -55,6 +61,7 @@ void setNextAnswerForTesting(std::optional<QString> answer)
 
 void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(const QString &path)> onChosen)
 {
+    lastAsked() = {{}, {}, {}, nameFilter};
     if (answeredForTest(onChosen))
         return;
     auto *dialog = new QFileDialog(parent);
@@ -67,6 +74,7 @@ void chooseFile(QWidget *parent, const QString &nameFilter, std::function<void(c
 void chooseFileIn(QWidget *parent, const QString &title, const QString &directory,
                   std::function<void(const QString &path)> onChosen)
 {
+    lastAsked() = {title, directory, {}, {}};
     if (answeredForTest(onChosen))
         return;
     auto *dialog = new QFileDialog(parent, title, directory);
@@ -77,6 +85,7 @@ void chooseFileIn(QWidget *parent, const QString &title, const QString &director
 void chooseFileWithMessage(QWidget *parent, const QString &title, const QString &message, const QString &directory,
                            std::function<void(const QString &path)> onChosen)
 {
+    lastAsked() = {title, directory, {}, {}};
     if (answeredForTest(onChosen))
         return;
     // The widget dialog, so that the message has a place in it.
@@ -94,6 +103,7 @@ void chooseFileWithMessage(QWidget *parent, const QString &title, const QString 
 void chooseFolder(QWidget *parent, const QString &message, const QString &acceptLabel,
                   std::function<void(const QString &path)> onChosen)
 {
+    lastAsked() = {message, {}, {}, {}};
     if (answeredForTest(onChosen))
         return;
     auto *dialog = new QFileDialog(parent, message);
@@ -106,26 +116,43 @@ void chooseFolder(QWidget *parent, const QString &message, const QString &accept
 
 void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> onChosen)
 {
+    chooseSaveFile(parent, SaveRequest{proposedName, {}, {}}, std::move(onChosen));
+}
+
+void chooseSaveFile(QWidget *parent, const SaveRequest &request, std::function<void(const QString &path)> onChosen)
+{
+    lastAsked() = {request.title, request.directory, request.proposedName, request.nameFilter};
     if (answeredForTest(onChosen))
         return;
-    auto *dialog = new QFileDialog(parent);
+    auto *dialog = new QFileDialog(parent, request.title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(proposedName);
+    if (!request.directory.isEmpty())
+        dialog->setDirectory(request.directory);
+    if (!request.nameFilter.isEmpty())
+        dialog->setNameFilter(request.nameFilter);
+    dialog->selectFile(request.proposedName);
     openDialog(dialog, std::move(onChosen));
 }
 
 void chooseSaveFileOfType(QWidget *parent, const QString &proposedName, const QString &nameFilter,
                           const QString &message, std::function<void(const QString &path)> onChosen)
 {
-    if (answeredForTest(onChosen))
-        return;
-    auto *dialog = new QFileDialog(parent, message);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(nameFilter);
-    dialog->selectFile(proposedName);
-    openDialog(dialog, std::move(onChosen));
+    chooseSaveFile(parent, SaveRequest{proposedName, {}, nameFilter, message}, std::move(onChosen));
+}
+
+QString nameFilter(const QString &description, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns << QStringLiteral("*.") + extension.toLower() << QStringLiteral("*.") + extension.toUpper();
+    patterns.removeDuplicates();
+    return QStringLiteral("%1 (%2)").arg(description, patterns.join(u' '));
+}
+
+Asked lastAskedForTesting()
+{
+    return lastAsked();
 }
 
 } // namespace FileDialogs

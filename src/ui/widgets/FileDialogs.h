@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -34,6 +35,20 @@ void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<
 void chooseFileWithMessage(QWidget *parent, const QString &title, const QString &message, const QString &directory,
                            std::function<void(const QString &path)> onChosen);
 
+// A save dialog that also starts in a folder (empty: where the platform chooses; a folder that no
+// longer exists is handed over all the same) and offers one kind of file.
+struct SaveRequest
+{
+    QString proposedName;
+    QString directory;
+    QString nameFilter; // as QFileDialog takes it; empty: any file
+    QString title;      // the dialog's title; empty: the platform's
+};
+void chooseSaveFile(QWidget *parent, const SaveRequest &request, std::function<void(const QString &path)> onChosen);
+
+// "description (*.ext *.EXT ...)" for a dialog's filter: both cases, since names come in either.
+QString nameFilter(const QString &description, const QStringList &extensions);
+
 // chooseSaveFile offering only the files of `nameFilter` (as QFileDialog takes it), with `message`
 // as the dialog's title.
 void chooseSaveFileOfType(QWidget *parent, const QString &proposedName, const QString &nameFilter,
@@ -41,5 +56,15 @@ void chooseSaveFileOfType(QWidget *parent, const QString &proposedName, const QS
 
 // The next dialog asked for is answered at once: a path chooses it, none cancels.
 void setNextAnswerForTesting(std::optional<QString> answer);
+
+// What the latest dialog was asked with, shown or answered for a test.
+struct Asked
+{
+    QString title;
+    QString directory;
+    QString proposedName;
+    QString nameFilter;
+};
+Asked lastAskedForTesting();
 
 } // namespace FileDialogs

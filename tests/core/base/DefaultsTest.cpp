@@ -56,6 +56,7 @@ const StoredKey storedKeys[] = {
     {Key::RootToLibraryMigrated, "", "rootToLibraryMigrated"},
     {Key::FileNamesMigrated, "", "fileNamesMigrated"},
     {Key::AutomaticallyChecksForUpdates, "", "automaticallyChecksForUpdates"},
+    {Key::LastReportSaveDir, "", "lastReportSaveDir"},
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "base/Defaults.h"
 #include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisScreen.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportResultsView.h"
+#include "FakeReportServices.h"
 #include "support/DemoProject.h"
 
 #include <QApplication>
@@ -31,7 +33,7 @@ protected:
 
 TEST_F(ProjectAnalysisModelTest, StartsEmpty)
 {
-    ProjectAnalysisModel model(true, Defaults::shared());
+    ProjectAnalysisModel model(QString(), true, Defaults::shared());
     EXPECT_TRUE(model.fromDemo());
     EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
     EXPECT_EQ(model.totalFiles(), 0);
@@ -41,6 +43,9 @@ TEST_F(ProjectAnalysisModelTest, StartsEmpty)
     EXPECT_EQ(model.parseTimeMs(), 0);
     EXPECT_FALSE(model.hasAnalyzed());
     EXPECT_TRUE(model.readError().isEmpty());
+    EXPECT_EQ(model.format(), SourceReport::ReportFormat::Detailed);
+    EXPECT_EQ(model.citationStyle(), SourceReport::CitationStyle::Mla);
+    EXPECT_EQ(model.confidenceFilter(), SourceReport::ConfidenceFilter::All);
     EXPECT_EQ(ProjectAnalysisModel::audioFileExts(),
               (QSet<QString>{"mp3", "wav", "aac", "flac", "ogg", "m4a", "aiff", "aif", "wma", "opus"}));
 }
@@ -49,7 +54,7 @@ TEST_F(ProjectAnalysisModelTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
 {
     Defaults &defaults = Defaults::shared();
     ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
-    ProjectAnalysisModel model(false, defaults);
+    ProjectAnalysisModel model(QString(), false, defaults);
     QList<bool> onGuiThread;
     QObject::connect(&model, &ProjectAnalysisModel::resultChanged, &model,
                      [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
@@ -67,7 +72,7 @@ TEST_F(ProjectAnalysisModelTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
 
 TEST_F(ProjectAnalysisModelTest, ANewRunSupersedesTheRunningOne)
 {
-    ProjectAnalysisModel model(false, Defaults::shared());
+    ProjectAnalysisModel model(QString(), false, Defaults::shared());
     QSignalSpy results(&model, &ProjectAnalysisModel::resultChanged);
     const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
     const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
@@ -84,40 +89,19 @@ TEST_F(ProjectAnalysisModelTest, ANewRunSupersedesTheRunningOne)
 
 TEST_F(ProjectAnalysisModelTest, AModelGoneBeforeItsResultTakesNothing)
 {
-    auto *model = new ProjectAnalysisModel(false, Defaults::shared());
+    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared());
     model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     delete model;
     QTest::qWait(200);
     EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::ReportsAnalyzed));
 }
 
-TEST_F(ProjectAnalysisModelTest, AMovieDroppedOnTheScreenShowsItsErrorLine)
-{
-    ProjectAnalysisScreen screen(new ProjectAnalysisModel(false, Defaults::shared()), QString());
-    screen.show();
-    EXPECT_TRUE(screen.resultText().isEmpty());
-    EXPECT_TRUE(screen.errorText().isEmpty());
-
-    const QString movie = writeFile(QStringLiteral("clip.mov"), QByteArray("\0\0\0\x18" "ftypqt  ", 12) + QByteArray(64, '\x7f'));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(movie)});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&screen, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&screen, &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.errorText().isEmpty(); }, 5000));
-    EXPECT_TRUE(screen.errorText().startsWith(QStringLiteral("clip.mov is not well-formed xml (line 1, column ")))
-        << screen.errorText().toStdString();
-    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("no clips found")));
-}
-
 TEST_F(ProjectAnalysisModelTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder)
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    auto *model = new ProjectAnalysisModel(true, Defaults::shared());
-    ProjectAnalysisScreen screen(model, QString());
+    auto *model = new ProjectAnalysisModel(QString(), true, Defaults::shared());
+    ProjectAnalysisView screen(model);
     screen.show();
     QSignalSpy results(model, &ProjectAnalysisModel::resultChanged);
     model->analyzeFile(demo->toLocalFile());
@@ -134,8 +118,8 @@ TEST_F(ProjectAnalysisModelTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder
     EXPECT_EQ(model->stockSources().first().displayName, QStringLiteral("Getty Images"));
     EXPECT_EQ(model->unidentifiedFiles(), QStringList{QStringLiteral("interview_broll_raw.mp4")});
     EXPECT_TRUE(model->disconnectedVolumes().isEmpty());
-    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("sources (5)")));
-    EXPECT_TRUE(screen.resultText().contains(QStringLiteral("interview_broll_raw.mp4")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.resultsView()->bodyText().isEmpty(); }, 5000));
+    EXPECT_TRUE(screen.resultsView()->bodyText().contains(QStringLiteral("interview_broll_raw.mp4")));
 }
 
 } // namespace

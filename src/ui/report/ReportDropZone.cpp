@@ -1,0 +1,141 @@
+#include "ReportDropZone.h"
+
+#include "ProjectAnalysisModel.h"
+#include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using MainStyle::Tone;
+
+ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_icon(new QLabel(this))
+    , m_error(MainStyle::label(QString(), 11, Tone::Orange))
+{
+    setAcceptDrops(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(12);
+    column->addStretch();
+    m_icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_icon);
+
+    auto *title = MainStyle::label(QStringLiteral("find out which sources made it into your edit"), 16, Tone::Primary,
+                                   QFont::Medium, this);
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *description = MainStyle::label(
+        QStringLiteral("drop a timeline export and Corvantis will scan it,\n"
+                       "match every clip it recognizes against your download history,\n"
+                       "and generate a source report with credits and timecodes."),
+        12, Tone::Secondary, QFont::Normal, this);
+    description->setAlignment(Qt::AlignCenter);
+    column->addWidget(description);
+
+    auto *rule = MainStyle::divider(this);
+    rule->setFixedWidth(200);
+    column->addSpacing(4);
+    column->addWidget(rule, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+
+    auto *instructions = new QVBoxLayout;
+    instructions->setSpacing(2);
+    instructions->addWidget(MainStyle::label(QStringLiteral("how to export your timeline:"), 11, Tone::Secondary,
+                                             QFont::Medium, this),
+                            0, Qt::AlignHCenter);
+    for (const char *line : {"DaVinci Resolve: File > Export > Timeline > FCP XML",
+                             "Premiere Pro: File > Export > Final Cut Pro XML", "Final Cut Pro: File > Export XML",
+                             "Descript: Actions > Export > Premiere Pro (.xml)", "Reaper: File > Save Project As (.rpp)",
+                             "Adobe Audition: File > Export > FCP XML Interchange",
+                             "Riverside: Export timeline as XML", "Pro Tools: File > Export > Session Info as Text"})
+        instructions->addWidget(MainStyle::label(QString::fromUtf8(line), 10, Tone::Secondary, QFont::Normal, this), 0,
+                                Qt::AlignHCenter);
+    auto *unsupported = new QHBoxLayout;
+    unsupported->setSpacing(0);
+    unsupported->addStretch();
+    unsupported->addWidget(MainStyle::label(QStringLiteral("*Logic Pro and Hindenburg are unsupported — "), 10,
+                                            Tone::Tertiary, QFont::Normal, this));
+    auto *faq = MainStyle::plainButton(QStringLiteral("see help/faq"), 10, Tone::Primary, QFont::Bold, this);
+    faq->setObjectName(QStringLiteral("helpLink"));
+    QPalette faded = faq->palette();
+    QColor half = faded.color(QPalette::ButtonText);
+    half.setAlphaF(0.5);
+    faded.setColor(QPalette::ButtonText, half);
+    faded.setColor(QPalette::WindowText, half);
+    faq->setPalette(faded);
+    unsupported->addWidget(faq);
+    unsupported->addStretch();
+    instructions->addLayout(unsupported);
+    column->addLayout(instructions);
+
+    auto *choose = new QPushButton(QStringLiteral("choose file..."), this);
+    choose->setObjectName(QStringLiteral("chooseFile"));
+    column->addSpacing(4);
+    column->addWidget(choose, 0, Qt::AlignHCenter);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setObjectName(QStringLiteral("readError"));
+    column->addWidget(m_error);
+    column->addStretch();
+
+    connect(choose, &QPushButton::clicked, model, &ProjectAnalysisModel::pickFile);
+    connect(faq, &QPushButton::clicked, model, &ProjectAnalysisModel::showHelp);
+    connect(model, &ProjectAnalysisModel::dragOverChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisModel::resultChanged, this, &ReportDropZone::refresh);
+    refresh();
+}
+
+void ReportDropZone::refresh()
+{
+    const Tone tone = m_model->isDragOver() ? Tone::Accent : Tone::Secondary;
+    m_icon->setPixmap(Symbols::pixmap(Symbol::DocBadgePlus, MainStyle::color(this, tone), 48, devicePixelRatioF()));
+    m_error->setText(m_model->readError());
+    m_error->setVisible(!m_model->readError().isEmpty());
+    update();
+}
+
+void ReportDropZone::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor color = MainStyle::color(this, m_model->isDragOver() ? Tone::Accent : Tone::Secondary);
+    if (!m_model->isDragOver())
+        color.setAlphaF(0.3);
+    QPen pen(color, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    pen.setDashPattern({4, 4}); // in pen widths: 8 on, 8 off
+    painter.setPen(pen);
+    // Stroked inside the outline: the 2-pixel line sits within the inset rectangle.
+    const QRectF border = QRectF(rect()).adjusted(21, 21, -21, -21);
+    painter.drawRoundedRect(border, 11, 11);
+}
+
+void ReportDropZone::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && m_model->dragEntered(*event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ReportDropZone::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QWidget::dragLeaveEvent(event);
+    m_model->dragLeft();
+}
+
+void ReportDropZone::dropEvent(QDropEvent *event)
+{
+    if (event->mimeData() && m_model->dropped(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}

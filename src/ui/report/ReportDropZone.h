@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class ProjectAnalysisModel;
+
+// What the source report shows before an analysis: how to export a timeline from each editor, the
+// "choose file..." button, and a dashed border that lights up while a drag of files hovers over
+// it. Drops go to the model, which decides what is taken. GUI thread; owned by the report view.
+class ReportDropZone : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportDropZone(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void refresh();
+
+    ProjectAnalysisModel *m_model;
+    class QLabel *m_icon;
+    class QLabel *m_error;
+};

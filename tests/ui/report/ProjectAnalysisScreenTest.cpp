@@ -1,0 +1,232 @@
+#include "FakeReportServices.h"
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportDropZone.h"
+#include "report/ReportResultsView.h"
+#include "widgets/FileDialogs.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class ProjectAnalysisScreenTest : public TempHomeTest
+{
+protected:
+    FakeReportServices fake;
+
+    QStringList analysed() const
+    {
+        QMutexLocker lock(&fake.log->mutex);
+        return fake.log->analysed;
+    }
+};
+
+QMimeData *urlDrop(const QList<QUrl> &urls)
+{
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTimelines)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QUrl> urls;
+        bool accepted;
+        QString analysed; // empty: nothing
+    };
+    const QString dir = homePath(QStringLiteral("exports"));
+    const QList<Case> cases = {
+        {"fcpxml in capitals", {QUrl::fromLocalFile(dir + "/CUT.FCPXML")}, true, dir + "/CUT.FCPXML"},
+        {"pro tools text", {QUrl::fromLocalFile(dir + "/session.txt")}, true, dir + "/session.txt"},
+        {"bundle folder", {QUrl::fromLocalFile(dir + "/Cut.fcpxmld/")}, true, dir + "/Cut.fcpxmld/"},
+        {"reaper", {QUrl::fromLocalFile(dir + "/mix.rpp")}, true, dir + "/mix.rpp"},
+        {"movie", {QUrl::fromLocalFile(dir + "/clip.mov")}, true, {}},
+        {"pdf", {QUrl::fromLocalFile(dir + "/brief.pdf")}, true, {}},
+        {"web address", {QUrl(QStringLiteral("https://example.com/cut.xml"))}, true, {}},
+        {"first of three",
+         {QUrl::fromLocalFile(dir + "/a.xml"), QUrl::fromLocalFile(dir + "/b.xml"), QUrl::fromLocalFile(dir + "/c.rpp")},
+         true,
+         dir + "/a.xml"},
+        {"no items", {}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+        ProjectAnalysisView view(model);
+        view.show();
+        fake.log->analysed.clear();
+        std::unique_ptr<QMimeData> data(urlDrop(c.urls));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.dropZone(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        EXPECT_EQ(model->isDragOver(), c.accepted);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.dropZone(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted);
+        EXPECT_FALSE(model->isDragOver());
+        if (c.analysed.isEmpty()) {
+            QTest::qWait(50);
+            EXPECT_TRUE(analysed().isEmpty());
+            EXPECT_FALSE(model->hasAnalyzed());
+            EXPECT_FALSE(model->isAnalyzing());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+            EXPECT_EQ(analysed(), QStringList{c.analysed});
+        }
+    }
+}
+
+TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAndOpensTheTourOnTheMap)
+{
+    struct Case
+    {
+        bool fromDemo;
+        int step;
+        int reportStep;
+        SourceReport::ReportFormat format;
+    };
+    using SourceReport::ReportFormat;
+    const QList<Case> cases = {
+        {true, 2, 0, ReportFormat::TimelineMap}, {true, 2, 6, ReportFormat::TimelineMap},
+        {true, 2, 7, ReportFormat::Detailed},    {true, 3, 0, ReportFormat::Detailed},
+        {true, 1, 0, ReportFormat::Detailed},    {false, 2, 0, ReportFormat::Detailed},
+    };
+    const QString timeline = homePath(QStringLiteral("demo.fcpxml"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("demo %1, step %2, report step %3").arg(c.fromDemo).arg(c.step).arg(c.reportStep).toStdString());
+        Defaults::shared().setOnboardingStep(c.step);
+        Defaults::shared().setOnboardingReportStep(c.reportStep);
+        fake.log->analysed.clear();
+        auto *model = new ProjectAnalysisModel(timeline, c.fromDemo, Defaults::shared(), fake.services());
+        ProjectAnalysisView view(model);
+        EXPECT_TRUE(analysed().isEmpty());
+        view.show();
+        EXPECT_EQ(model->format(), c.format);
+        // Nothing shows before the queued hand-over.
+        EXPECT_FALSE(model->hasAnalyzed());
+        EXPECT_TRUE(model->isAnalyzing());
+        EXPECT_TRUE(view.dropZone()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+        EXPECT_TRUE(view.resultsView()->isVisible());
+        view.hide();
+        view.show();
+        QTest::qWait(50);
+        EXPECT_EQ(analysed(), QStringList{timeline});
+    }
+}
+
+TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
+{
+    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    auto release = std::make_shared<QSemaphore>();
+    auto analyse = fake.services().analyzeFile;
+    model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
+        if (path.endsWith(QStringLiteral("slow.xml")))
+            release->acquire();
+        return analyse(path, context);
+    });
+    ProjectAnalysisView view(model);
+    view.show();
+    QSignalSpy results(model, &ProjectAnalysisModel::resultChanged);
+    for (const char *name : {"slow.xml", "quick.xml"}) {
+        std::unique_ptr<QMimeData> data(urlDrop({QUrl::fromLocalFile(homePath(QString::fromLatin1(name)))}));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.dropZone(), &enter);
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.dropZone(), &drop);
+    }
+    ASSERT_TRUE(results.wait(5000));
+    EXPECT_EQ(model->timelineName(), QStringLiteral("quick.xml"));
+    release->release();
+    QTest::qWait(200);
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(model->timelineName(), QStringLiteral("quick.xml"));
+    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+}
+
+TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFields)
+{
+    fake.result.projectName = QStringLiteral("Doc Cut");
+    fake.result.totalFiles = 9;
+    fake.result.sources = {matchedSource(QStringLiteral("a.mp4"), QStringLiteral("aaaaaaaaaaa"))};
+    fake.result.audioSources = {matchedSource(QStringLiteral("b.mp3"))};
+    fake.result.stockSources = {matchedSource(QStringLiteral("c.mov"))};
+    fake.result.unidentifiedFiles = {QStringLiteral("d.mov")};
+    fake.result.disconnectedVolumes = {QStringLiteral("Media")};
+    fake.result.fps = 0; // frames longer than a second
+    fake.result.parseTimeMs = 42;
+    ProjectAnalysisModel model(QString(), false, Defaults::shared(), fake.services());
+    model.setFormat(SourceReport::ReportFormat::Citations);
+    model.setCitationStyle(SourceReport::CitationStyle::Apa);
+    model.setConfidenceFilter(SourceReport::ConfidenceFilter::Exact);
+    model.analyzeFile(homePath(QStringLiteral("cut.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
+    EXPECT_EQ(model.fps(), 24);
+
+    QSignalSpy changed(&model, &ProjectAnalysisModel::resultChanged);
+    model.analyzeAnotherProject();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(model.hasAnalyzed());
+    EXPECT_TRUE(model.sources().isEmpty());
+    EXPECT_TRUE(model.stockSources().isEmpty());
+    EXPECT_TRUE(model.projectName().isEmpty());
+    EXPECT_TRUE(model.timelineName().isEmpty());
+    EXPECT_EQ(model.totalFiles(), 0);
+    EXPECT_EQ(model.audioSources().size(), 1);
+    EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("d.mov")});
+    EXPECT_EQ(model.disconnectedVolumes(), QStringList{QStringLiteral("Media")});
+    EXPECT_EQ(model.fps(), 24);
+    EXPECT_EQ(model.parseTimeMs(), 42);
+    EXPECT_EQ(model.format(), SourceReport::ReportFormat::Citations);
+    EXPECT_EQ(model.citationStyle(), SourceReport::CitationStyle::Apa);
+    EXPECT_EQ(model.confidenceFilter(), SourceReport::ConfidenceFilter::Exact);
+}
+
+TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChangesNothing)
+{
+    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    ProjectAnalysisView view(model);
+    view.show();
+    auto *choose = view.dropZone()->findChild<QPushButton *>(QStringLiteral("chooseFile"));
+    ASSERT_NE(choose, nullptr);
+
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
+    choose->click();
+    QTest::qWait(50);
+    EXPECT_TRUE(analysed().isEmpty());
+    EXPECT_FALSE(model->hasAnalyzed());
+    EXPECT_TRUE(FileDialogs::lastAskedForTesting().nameFilter.contains(QStringLiteral("*.fcpxml")));
+
+    const QString info = homePath(QStringLiteral("Cut.fcpxmld/Info.fcpxml"));
+    FileDialogs::setNextAnswerForTesting(info);
+    choose->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    EXPECT_EQ(analysed(), QStringList{info});
+}
+
+TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
+{
+    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    ProjectAnalysisView view(model);
+    QSignalSpy help(model, &ProjectAnalysisModel::helpRequested);
+    auto *link = view.dropZone()->findChild<QPushButton *>(QStringLiteral("helpLink"));
+    ASSERT_NE(link, nullptr);
+    link->click();
+    EXPECT_EQ(help.count(), 1);
+}
+
+} // namespace

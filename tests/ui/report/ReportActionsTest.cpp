@@ -1,0 +1,276 @@
+#include "FakeReportServices.h"
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportResultsView.h"
+#include "widgets/FileDialogs.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using SourceReport::ReportFormat;
+
+class ReportActionsTest : public TempHomeTest
+{
+protected:
+    FakeReportServices fake;
+
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        fake.result.projectName = QStringLiteral("Doc Cut");
+        fake.result.totalFiles = 4;
+        MatchedSource cafe = matchedSource(QStringLiteral("café.mp4"), QStringLiteral("aaaaaaaaaaa"),
+                                           QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa"));
+        cafe.fullTitle = QStringLiteral("Café in Zürich — 東京 at night");
+        fake.result.sources = {cafe, matchedSource(QStringLiteral("untagged.mp4"))};
+        fake.result.audioSources = {matchedSource(QStringLiteral("song.mp3"), QStringLiteral("bbbbbbbbbbb"))};
+        fake.result.stockSources = {matchedSource(QStringLiteral("getty_123.mov"))};
+        fake.result.fps = 25;
+    }
+
+    // A model over the fake result, analysed and with its first report text built.
+    std::unique_ptr<ProjectAnalysisModel> analysed(ProjectAnalysisModel::Services services)
+    {
+        auto model = std::make_unique<ProjectAnalysisModel>(QString(), false, Defaults::shared(), std::move(services));
+        model->analyzeFile(homePath(QStringLiteral("cut.xml")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, 5000));
+        return model;
+    }
+    std::unique_ptr<ProjectAnalysisModel> analysed() { return analysed(fake.services()); }
+
+    int buildsOnGuiThread() const
+    {
+        QMutexLocker lock(&fake.log->mutex);
+        return fake.log->buildsOnGuiThread;
+    }
+};
+
+TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
+{
+    auto model = analysed();
+    struct FormatCase
+    {
+        ReportFormat format;
+        bool copy;
+        bool save;
+    };
+    const QList<FormatCase> formats = {
+        {ReportFormat::Detailed, true, true}, {ReportFormat::Compact, true, true},
+        {ReportFormat::Csv, false, true},     {ReportFormat::Html, false, true},
+        {ReportFormat::Citations, true, true}, {ReportFormat::TimelineMap, false, false},
+    };
+    auto *view = new ProjectAnalysisView(model.release());
+    ProjectAnalysisModel *shown = view->model();
+    std::unique_ptr<ProjectAnalysisView> owner(view);
+    for (const FormatCase &c : formats) {
+        SCOPED_TRACE(SourceReport::toString(c.format).toStdString());
+        shown->setFormat(c.format);
+        EXPECT_EQ(shown->canCopy(), c.copy);
+        EXPECT_EQ(shown->canSave(), c.save);
+        EXPECT_EQ(view->resultsView()->copyButton()->isEnabled(), c.copy);
+        EXPECT_EQ(view->resultsView()->saveButton()->isEnabled(), c.save);
+    }
+
+    struct SourceCase
+    {
+        const char *name;
+        bool sources;
+        bool audio;
+        bool stock;
+        bool url; // on the one source present
+        bool verify;
+        bool exportable;
+    };
+    const QList<SourceCase> sources = {
+        {"nothing", false, false, false, false, false, false},
+        {"only audio, with an address", false, true, false, true, true, false},
+        {"only audio, no address", false, true, false, false, false, false},
+        {"only stock", false, false, true, false, false, true},
+        {"a source", true, false, false, false, false, true},
+        {"a source with an address", true, false, false, true, true, true},
+    };
+    for (const SourceCase &c : sources) {
+        SCOPED_TRACE(c.name);
+        FakeReportServices one;
+        const MatchedSource source = matchedSource(QStringLiteral("x.mp4"), {},
+                                                   c.url ? QStringLiteral("https://example.com/x") : QString());
+        if (c.sources)
+            one.result.sources = {source};
+        if (c.audio)
+            one.result.audioSources = {source};
+        if (c.stock)
+            one.result.stockSources = {source};
+        ProjectAnalysisModel model(QString(), false, Defaults::shared(), one.services());
+        model.analyzeFile(homePath(QStringLiteral("cut.xml")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
+        EXPECT_EQ(model.canVerifyLinks(), c.verify);
+        EXPECT_EQ(model.canExport(), c.exportable);
+    }
+}
+
+TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
+{
+    auto *view = new ProjectAnalysisView(analysed().release());
+    std::unique_ptr<ProjectAnalysisView> owner(view);
+    view->show();
+    ProjectAnalysisModel *model = view->model();
+    EXPECT_EQ(model->countsLine(), QStringLiteral("2 sources found out of 4 files, 1 audio, 1 stock"));
+    // The untagged: the main source without an address and the audio source.
+    EXPECT_EQ(model->untaggedSources().size(), 2);
+    EXPECT_TRUE(view->resultsView()->untaggedBand()->isVisible());
+    EXPECT_EQ(model->untaggedBandText(),
+              QStringLiteral("2 matched sources have no source URL or rights info — add via history if needed"));
+    model->setFormat(ReportFormat::Csv);
+    EXPECT_EQ(view->resultsView()->currentBody()->findChild<QWidget *>(QStringLiteral("reportBody")), nullptr)
+        << "csv shows its slot, not the text";
+}
+
+TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
+{
+    ProjectAnalysisModel::Services services = fake.services();
+    services.copiedMs = 800;
+    auto model = analysed(std::move(services));
+    QElapsedTimer clock;
+    model->copyToClipboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->copied(); }, 2000));
+    clock.start();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportText());
+    QTest::qWait(400);
+    model->copyToClipboard();
+    QTest::qWait(100);
+    EXPECT_TRUE(model->copied());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->copied(); }, 3000));
+    // Cleared on the first copy's time, well before the second one's 800 ms ran out.
+    EXPECT_LT(clock.elapsed(), 400 + 100 + 700);
+    EXPECT_EQ(buildsOnGuiThread(), 0);
+}
+
+TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
+{
+    auto model = analysed();
+    QSignalSpy name(model.get(), &ProjectAnalysisModel::reportTextChanged);
+    model->setProjectName(QStringLiteral("Zürich cut"));
+    ASSERT_TRUE(name.wait(5000));
+    EXPECT_TRUE(model->reportText().contains(QStringLiteral("Zürich cut")));
+    model->setFormat(ReportFormat::Compact);
+
+    model->copyToClipboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->copied(); }, 2000));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QStringLiteral("東京")));
+
+    const QString target = homePath(QStringLiteral("reports/out.txt"));
+    QDir().mkpath(homePath(QStringLiteral("reports")));
+    FileDialogs::setNextAnswerForTesting(target);
+    model->saveToFile();
+    EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName,
+              QStringLiteral("CvxSourceReport-compact-Zürich cut-2024-03-08-1422.txt"));
+    EXPECT_TRUE(FileDialogs::lastAskedForTesting().directory.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 5000));
+    EXPECT_EQ(readFile(target), copied.toUtf8());
+    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
+
+    // The next dialog opens there; a cancelled one changes nothing.
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
+    model->exportFCPXML();
+    QTest::qWait(100);
+    EXPECT_EQ(FileDialogs::lastAskedForTesting().directory, homePath(QStringLiteral("reports")));
+    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
+
+    // The map is not saved: no dialog at all.
+    model->setFormat(ReportFormat::TimelineMap);
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
+    FileDialogs::chooseFile(nullptr, QStringLiteral("marker"), [](const QString &) {});
+    model->saveToFile();
+    EXPECT_EQ(FileDialogs::lastAskedForTesting().nameFilter, QStringLiteral("marker"));
+    EXPECT_EQ(buildsOnGuiThread(), 0);
+}
+
+TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
+{
+    auto model = analysed();
+    Defaults::shared().setLastReportSaveDir(homePath());
+    const QString notAFolder = writeFile(QStringLiteral("plain-file"), "x");
+    QSignalSpy warnings(model.get(), &ProjectAnalysisModel::warningRaised);
+    FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/report.txt"));
+    model->saveToFile();
+    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
+    ASSERT_TRUE(warnings.wait(5000));
+    EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("the report was not saved"));
+    const QString text = warnings.first().at(1).toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("“report.txt” could not be written: "))) << text.toStdString();
+    EXPECT_GT(text.size(), QStringLiteral("“report.txt” could not be written: ").size());
+
+    // Cancelled: nothing is remembered, nothing warns.
+    FileDialogs::setNextAnswerForTesting(std::nullopt);
+    model->saveToFile();
+    QTest::qWait(100);
+    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
+    EXPECT_EQ(warnings.count(), 1);
+}
+
+TEST_F(ReportActionsTest, AnExportWritesTheGeneratorsDocumentWithoutAudio)
+{
+    auto model = analysed();
+    struct Case
+    {
+        bool fcpxml;
+        QString name;
+        QString document;
+        QSize size;
+    };
+    const QList<Case> cases = {
+        {true, "Brontaq-Doc Cut-2024-03-08-1422.fcpxml", "<fcpxml project=\"Doc Cut\" count=\"3\"/>", QSize()},
+        {false, "Brontaq-Doc Cut-2024-03-08-1422.xml", "<xmeml project=\"Doc Cut\" count=\"3\"/>", QSize(1920, 1080)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        fake.log->exportedSources.clear();
+        fake.log->exportedSizes.clear();
+        fake.log->exportedFps.clear();
+        const QString target = homePath(QStringLiteral("overlays/") + c.name);
+        QDir().mkpath(homePath(QStringLiteral("overlays")));
+        FileDialogs::setNextAnswerForTesting(target);
+        c.fcpxml ? model->exportFCPXML() : model->exportPremiereXML();
+        EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName, c.name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 5000));
+        EXPECT_EQ(readFile(target), c.document.toUtf8());
+        QMutexLocker lock(&fake.log->mutex);
+        ASSERT_EQ(fake.log->exportedSources.size(), 1);
+        QStringList files;
+        for (const MatchedSource &source : fake.log->exportedSources.first())
+            files << source.filename;
+        EXPECT_EQ(files, (QStringList{"café.mp4", "untagged.mp4", "getty_123.mov"}));
+        EXPECT_EQ(fake.log->exportedFps, QList<qint64>{25});
+        EXPECT_EQ(fake.log->exportedSizes.first(), c.size);
+    }
+    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("overlays")));
+}
+
+TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
+{
+    FakeReportServices audioOnly;
+    audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
+    auto *view = new ProjectAnalysisView(new ProjectAnalysisModel(QString(), false, Defaults::shared(), audioOnly.services()));
+    std::unique_ptr<ProjectAnalysisView> owner(view);
+    view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));
+    EXPECT_FALSE(view->resultsView()->exportButton()->isEnabled());
+    const QList<QAction *> items = view->resultsView()->exportMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("export for FCP..."));
+    EXPECT_EQ(items.at(1)->text(), QStringLiteral("export for Premiere..."));
+}
+
+} // namespace

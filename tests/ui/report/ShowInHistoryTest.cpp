@@ -1,0 +1,69 @@
+#include "FakeReportServices.h"
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "history/HistoryAndReportsModel.h"
+#include "history/HistoryAndReportsView.h"
+#include "history/HistoryTabModel.h"
+#include "history/HistoryTabView.h"
+#include "history/HistoryWindowController.h"
+#include "records/Library.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportResultsView.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class ShowInHistoryTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        HistoryWindowController::shared().closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TempHomeTest::TearDown();
+    }
+};
+
+TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedSources)
+{
+    Defaults::shared().setOnboardingStep(3);
+    Library library;
+    HistoryWindowController &controller = HistoryWindowController::shared();
+    controller.showWindow(HistoryTab::SourceReport);
+    auto *shell = qobject_cast<HistoryAndReportsView *>(controller.window());
+    ASSERT_NE(shell, nullptr);
+    QPointer<ProjectAnalysisView> screen = qobject_cast<ProjectAnalysisView *>(shell->currentTabView());
+    ASSERT_NE(screen, nullptr);
+
+    FakeReportServices fake;
+    fake.result.sources = {matchedSource(QStringLiteral("tagged.mp4"), QStringLiteral("ttttttttttt"),
+                                         QStringLiteral("https://example.com/t")),
+                           matchedSource(QStringLiteral("logged.mp4"), QStringLiteral("lllllllllll")),
+                           matchedSource(QStringLiteral("adopted.mov"))};
+    fake.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
+    fake.result.stockSources = {matchedSource(QStringLiteral("getty_1.mov"))};
+    screen->model()->setAnalyzerForTesting(fake.services().analyzeFile);
+    screen->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(screen->resultsView()->untaggedBand()->isVisible());
+
+    screen->resultsView()->showInHistoryButton()->click();
+
+    EXPECT_EQ(controller.window(), shell);
+    EXPECT_EQ(shell->model()->selectedTab(), HistoryTab::History);
+    auto *history = qobject_cast<HistoryTabView *>(shell->currentTabView());
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(history->tabModel()->sourceFilter().has_value());
+    EXPECT_EQ(history->tabModel()->sourceFilter()->videoIds, QSet<QString>{QStringLiteral("lllllllllll")});
+    EXPECT_EQ(history->tabModel()->sourceFilter()->filenames,
+              (QSet<QString>{QStringLiteral("logged.mp4"), QStringLiteral("adopted.mov"), QStringLiteral("song.mp3")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen.isNull());
+}
+
+} // namespace
