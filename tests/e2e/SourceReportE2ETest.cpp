@@ -10,6 +10,7 @@
 #include "widgets/FileDialogs.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -90,6 +91,8 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
         view.show();
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(timeline)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.dropZone(), &enter);
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.dropZone(), &drop);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view.resultsView()->bodyText().isEmpty(); }, 60000));
