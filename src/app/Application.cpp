@@ -122,7 +122,8 @@ void Application::startUp()
              sheet->setOnDismiss([sheet] { sheet->dismiss(); });
              sheet->open();
          },
-         m_downloadActivity->probe()});
+         m_downloadActivity->probe(),
+         [] { HistoryWindowController::shared().showWindow(HistoryTab::History); }});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
     LaunchTasks::start(*m_library);

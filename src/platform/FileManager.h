@@ -12,4 +12,8 @@ namespace FileManager {
 // tell the user where the file is instead of doing nothing. GUI thread only.
 void reveal(const QString &path, std::function<void()> notShown = {});
 
+// Opens the folder itself in the user's file manager (org.freedesktop.FileManager1's
+// ShowFolders), else through the desktop's handler for folders; notShown as for reveal.
+void showFolder(const QString &folder, std::function<void()> notShown = {});
+
 } // namespace FileManager

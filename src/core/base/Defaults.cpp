@@ -288,12 +288,15 @@ bool Defaults::tourSkipHintVisible() const { return flag<Key::TourSkipHintVisibl
 void Defaults::setTourSkipHintVisible(bool v) { setFlag<Key::TourSkipHintVisible>(v); }
 
 // Proxies
-QString Defaults::proxyPreset(int n) const
+QString Defaults::proxyPresetDefault(int n)
 {
     static const char *const builtIn[] = {"video low", "video default", "video high"};
-    const QString fallback = (n >= 1 && n <= 3) ? QString::fromLatin1(builtIn[n - 1]) : QString();
+    return (n >= 1 && n <= 3) ? QString::fromLatin1(builtIn[n - 1]) : QString();
+}
+QString Defaults::proxyPreset(int n) const
+{
     static_assert(holds<Key::ProxyPreset, const char *>());
-    return readText(value(Key::ProxyPreset, QString::number(n)), fallback);
+    return readText(value(Key::ProxyPreset, QString::number(n)), proxyPresetDefault(n));
 }
 void Defaults::setProxyPreset(int n, const QString &v) { setText<Key::ProxyPreset>(v, QString::number(n)); }
 

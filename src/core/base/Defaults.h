@@ -119,6 +119,9 @@ public:
     // Proxies (n is 1 to 3)
     QString proxyPreset(int n) const;
     void setProxyPreset(int n, const QString &v);
+    // The preset's own built-in format ("video low", "video default", "video high"); empty for
+    // another n.
+    static QString proxyPresetDefault(int n);
 
     // Attribution templates per media type (social, film, tv, game, music, stock, other): the
     // stored template, which may be the empty text, or nothing when the type has none stored.

@@ -161,12 +161,15 @@ std::shared_ptr<DiagnosticsOperationHandle> DiagnosticsManager::beginOperation(
     return handle;
 }
 
-void DiagnosticsManager::clear()
+bool DiagnosticsManager::clear()
 {
-    runAndWait([this] {
+    bool gone = false;
+    runAndWait([this, &gone] {
         m_recentEvents.clear();
-        QFile::remove(logPath());
+        const QString path = logPath();
+        gone = QFile::remove(path) || !QFileInfo::exists(path);
     });
+    return gone;
 }
 
 QList<DiagnosticsEventMemory> DiagnosticsManager::recentEvents()

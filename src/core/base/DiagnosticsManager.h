@@ -41,8 +41,9 @@ public:
         DiagnosticsCategory category, const QString &name,
         const QMap<QString, QString> &scrubbed = {}, const QMap<QString, QString> &extra = {});
 
-    // Empties memory and deletes the file, after every event submitted before the call.
-    void clear();
+    // Empties memory and deletes the file, after every event submitted before the call. True when
+    // the file is gone afterwards (a missing file counts as gone).
+    bool clear();
 
     // For the bug report: this run's id, and a copy of the events in memory, oldest first,
     // taken after every event submitted before the call has been stored.

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThreadPool>
 
 namespace {
@@ -76,9 +77,10 @@ void log(const QString &message, const QString &context)
     queue().start([context, message] { append(context, message); });
 }
 
-void clear()
+bool clear()
 {
-    QFile::remove(logPath());
+    const QString path = logPath();
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 QString logPath()

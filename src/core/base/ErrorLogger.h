@@ -10,8 +10,9 @@ namespace ErrorLogger {
 // Returns at once; never fails. Safe from any thread.
 void log(const QString &message, const QString &context = {});
 
-// Deletes the file now, on the caller's thread; an append already queued may recreate it.
-void clear();
+// Deletes the file now, on the caller's thread; an append already queued may recreate it. True
+// when the file is gone (a missing file counts as gone).
+bool clear();
 
 // <application data>/error.log; the folder is created when missing.
 QString logPath();

@@ -13,7 +13,7 @@
 namespace {
 
 // Adds the regular files of one folder to `total` and its subfolders to `pending`.
-void readFolder(DIR *dir, const std::string &path, qint64 &total, std::vector<std::string> &pending)
+void readFolder(DIR *dir, const std::string &path, DiskUsage::Tally &total, std::vector<std::string> &pending)
 {
     const int fd = dirfd(dir);
     while (const dirent *item = readdir(dir)) {
@@ -29,9 +29,10 @@ void readFolder(DIR *dir, const std::string &path, qint64 &total, std::vector<st
             haveInfo = true;
             type = S_ISREG(info.st_mode) ? DT_REG : S_ISDIR(info.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
-        if (type == DT_REG && haveInfo)
-            total += info.st_size;
-        else if (type == DT_DIR)
+        if (type == DT_REG && haveInfo) {
+            ++total.files;
+            total.bytes += info.st_size;
+        } else if (type == DT_DIR)
             pending.push_back(path + '/' + item->d_name);
     }
 }
@@ -42,11 +43,17 @@ namespace DiskUsage {
 
 std::optional<qint64> totalBytes(const QString &folder)
 {
+    const std::optional<Tally> counted = tally(folder);
+    return counted ? std::optional<qint64>(counted->bytes) : std::nullopt;
+}
+
+std::optional<Tally> tally(const QString &folder)
+{
     const std::string root = QFile::encodeName(folder).toStdString();
     DIR *top = opendir(root.c_str());
     if (!top)
         return std::nullopt;
-    qint64 total = 0;
+    Tally total;
     // Folders still to read, one open at a time however deep the tree goes.
     std::vector<std::string> pending;
     readFolder(top, root, total, pending);

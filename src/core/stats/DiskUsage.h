@@ -15,6 +15,14 @@ namespace DiskUsage {
 // folders that cannot be read add nothing. Nothing when the folder itself cannot be opened.
 std::optional<qint64> totalBytes(const QString &folder);
 
+// The regular files counted by the same walk, and their total size.
+struct Tally
+{
+    qint64 files = 0;
+    qint64 bytes = 0;
+};
+std::optional<Tally> tally(const QString &folder);
+
 // Decimal units: whole kilobytes below 1,000,000 bytes ("999 KB"), then one decimal of megabytes
 // up to 999,999,999 bytes ("1000.0 MB"), then of gigabytes ("1.0 GB").
 QString formatBytes(qint64 bytes);

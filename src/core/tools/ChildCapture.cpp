@@ -20,6 +20,7 @@ Capture run(const QString &path, const QStringList &arguments, std::chrono::mill
     capture.started = true;
     const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count()));
     if (!finished) {
+        capture.timedOut = true;
         process.kill();
         process.waitForFinished();
     }

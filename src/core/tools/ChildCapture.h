@@ -18,6 +18,7 @@ struct Capture
     bool started = false;   // the child ran at all
     bool completed = false; // it exited by itself with status 0 within the limit
     QByteArray output;      // its standard output, as far as it got
+    bool timedOut = false;  // it outlived the limit and was killed
 };
 
 // Runs `path` with `arguments`; a path that is not an executable file is not started.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -95,7 +96,10 @@ public:
     static QString binaryVersion(const QString &path, const QStringList &arguments, const VersionParser &parser);
     // Runs the tool to its end with standard error discarded and gives its standard output; none
     // when it is not executable or cannot start, "" when the output is not UTF-8.
+    // A tool still running after the probe limit (30 s) is killed and counts as printing nothing.
     static std::optional<QString> captureOutput(const QString &path, const QStringList &arguments);
+    // Test hook: the probe limit from now on; zero or less restores the 30 s.
+    static void setProbeTimeoutForTesting(std::chrono::milliseconds limit);
     // The version of the given media processor, else of the one resolvedFFmpegPath() picks.
     QString liveFFmpegVersion(const QString &path = {}) const;
     static QString cachedVersion(const QString &tool);

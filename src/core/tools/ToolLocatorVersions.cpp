@@ -7,10 +7,13 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <atomic>
+
 namespace {
 
 // A probe prints a few hundred lines at most; a tool that hangs must not hold its thread forever.
 constexpr std::chrono::milliseconds kProbeTimeout{30000};
+std::atomic<qint64> g_probeTimeoutMs{kProbeTimeout.count()};
 
 QString firstLine(const QString &text)
 {
@@ -45,10 +48,19 @@ QString ToolLocator::ffmpegVersionParser(const QString &output)
 
 std::optional<QString> ToolLocator::captureOutput(const QString &path, const QStringList &arguments)
 {
-    const ChildCapture::Capture capture = ChildCapture::run(path, arguments, kProbeTimeout);
+    const ChildCapture::Capture capture =
+        ChildCapture::run(path, arguments, std::chrono::milliseconds(g_probeTimeoutMs.load()));
     if (!capture.started)
         return std::nullopt;
+    // What a stopped tool printed before it hung may be half a line: it counts as nothing.
+    if (capture.timedOut)
+        return QString();
     return decodeUtf8(capture.output);
+}
+
+void ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds limit)
+{
+    g_probeTimeoutMs.store(limit.count() > 0 ? limit.count() : kProbeTimeout.count());
 }
 
 QString ToolLocator::binaryVersion(const QString &path, const QStringList &arguments,

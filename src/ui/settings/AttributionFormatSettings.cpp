@@ -2,6 +2,7 @@
 
 #include "AttributionFormatModel.h"
 #include "CursorAwareTextEditor.h"
+#include "PaneParts.h"
 #include "attribution/AttributionTemplateParts.h"
 #include "widgets/MainStyle.h"
 
@@ -30,16 +31,11 @@ QString rgba(QColor color, double alpha)
         .arg(int(alpha * 255));
 }
 
-QFrame *group(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
+using PaneParts::group;
 
 QLabel *header(const QString &text, QWidget *parent)
 {
-    return MainStyle::label(text, 10, Tone::Tertiary, QFont::Normal, parent);
+    return PaneParts::sectionHeader(text, parent);
 }
 
 // A row that scrolls sideways when its items outgrow it, without scroll bars.

@@ -1,6 +1,7 @@
 #include "LibrarySettingsView.h"
 
 #include "LibraryPaneModel.h"
+#include "PaneParts.h"
 #include "UntrackedClipsSheet.h"
 #include "widgets/BusySpinner.h"
 #include "widgets/FileDialogs.h"
@@ -23,39 +24,15 @@ namespace {
 // Paths wider than this lose their middle, so the row's buttons keep their place.
 constexpr int kPathWidth = 320;
 
-QFrame *group(QWidget *parent)
-{
-    auto *frame = new QFrame(parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    return frame;
-}
-
-QPushButton *bordered(const QString &text, const char *name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFont(MainStyle::font(11));
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
+using PaneParts::bordered;
+using PaneParts::group;
 
 QString elidedPath(const QLabel *label, const QString &path, int width)
 {
     return label->fontMetrics().elidedText(path, Qt::ElideMiddle, width);
 }
 
-// A title over a one-line explanation, a flexible space and the trailing control.
-QHBoxLayout *titledRow(QLabel *title, QLabel *explanation, QWidget *trailing)
-{
-    auto *row = new QHBoxLayout;
-    auto *column = new QVBoxLayout;
-    column->setSpacing(2);
-    column->addWidget(title);
-    column->addWidget(explanation);
-    row->addLayout(column);
-    row->addStretch(1);
-    row->addWidget(trailing, 0, Qt::AlignVCenter);
-    return row;
-}
+using PaneParts::titledRow;
 
 std::optional<QString> &nextQuestionAnswer()
 {

@@ -9,7 +9,7 @@ class LibraryWatcher;
 class QWidget;
 
 // What the settings window works with: the application's library and its watcher, and the two
-// windows of higher layers that its Library pane opens. Handed by the application to the window
+// windows of higher layers that its Library and Proxies panes open. Handed by the application to the window
 // controller, which hands it to each settings window it builds.
 struct SettingsServices
 {
@@ -22,4 +22,6 @@ struct SettingsServices
     // Whether a download (queue item or image) is running: the library folder does not move then.
     // Safe from any thread (the move asks again on its worker); none means never.
     std::function<bool()> downloadRunning;
+    // Opens the history & reports window on its history tab, or brings it to the front unchanged.
+    std::function<void()> showHistory;
 };

@@ -1,10 +1,16 @@
 #include "SettingsView.h"
 
+#include "AdvancedPaneModel.h"
+#include "AdvancedSettingsView.h"
 #include "AttributionFormatModel.h"
 #include "AttributionFormatSettings.h"
+#include "DiagnosticsPaneModel.h"
+#include "DiagnosticsSettingsView.h"
 #include "LibraryPaneBackend.h"
 #include "LibraryPaneModel.h"
 #include "LibrarySettingsView.h"
+#include "ProxyPaneModel.h"
+#include "ProxySettingsView.h"
 #include "SettingsServices.h"
 #include "base/Defaults.h"
 #include "media/LibraryWatcher.h"
@@ -99,6 +105,13 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
                                            services.adoptFiles, m_tabs);
         } else if (tag == Attribution) {
             pane = new AttributionFormatSettings(new AttributionFormatModel(defaults, library.originalSources()), m_tabs);
+        } else if (tag == Proxies) {
+            pane = new ProxySettingsView(new ProxyPaneModel(defaults, [&library] { return library.folder(); }),
+                                         services.showHistory, m_tabs);
+        } else if (tag == Diagnostics) {
+            pane = new DiagnosticsSettingsView(new DiagnosticsPaneModel(defaults), m_tabs);
+        } else if (tag == Advanced) {
+            pane = new AdvancedSettingsView(new AdvancedPaneModel(defaults), m_tabs);
         } else {
             pane = new QWidget(m_tabs);
         }

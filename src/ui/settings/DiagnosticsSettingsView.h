@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class DiagnosticsPaneModel;
+class QCheckBox;
+class QLabel;
+
+// The settings window's Diagnostics tab: the bug report with "copy" and "save", the extra-details
+// switch, the status line, "clear" for the two logs and "reset" for the look-up consent. It only
+// shows its model; the save dialog is the widget's. GUI thread; a page of the settings window,
+// owning its model.
+class DiagnosticsSettingsView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the model over.
+    explicit DiagnosticsSettingsView(DiagnosticsPaneModel *model, QWidget *parent = nullptr);
+
+    DiagnosticsPaneModel *model() const { return m_model; }
+
+    // Asks where to save the report, then saves it there; a cancelled dialog does nothing.
+    void saveBugReport();
+
+private:
+    void refresh();
+
+    DiagnosticsPaneModel *m_model;
+    QCheckBox *m_extra = nullptr;
+    QLabel *m_status = nullptr;
+};

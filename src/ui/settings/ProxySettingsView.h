@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class ProxyPaneModel;
+class QComboBox;
+class QLabel;
+class QMessageBox;
+class QPushButton;
+
+// The settings window's Proxies tab: how proxies are made with a link to the history & reports
+// window, the three tier pickers with their lines and "reset to defaults", and the storage rows
+// with "reveal" and "delete all proxies" behind a confirmation. Each time it comes into view it
+// counts the proxy folder again. It only shows its model. GUI thread; a page of the settings
+// window, owning its model.
+class ProxySettingsView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the model over. showHistory opens the history & reports window on its history tab
+    // (empty: the link does nothing).
+    ProxySettingsView(ProxyPaneModel *model, std::function<void()> showHistory, QWidget *parent = nullptr);
+
+    ProxyPaneModel *model() const { return m_model; }
+    // The delete confirmation while it is shown.
+    QMessageBox *deleteConfirmation() const { return m_confirm; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void confirmDelete();
+
+    ProxyPaneModel *m_model;
+    std::function<void()> m_showHistory;
+    std::array<QComboBox *, 3> m_pickers{};
+    std::array<QLabel *, 3> m_lines{};
+    QLabel *m_count = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPointer<QMessageBox> m_confirm;
+};

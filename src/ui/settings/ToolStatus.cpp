@@ -1,0 +1,96 @@
+#include "ToolStatus.h"
+
+#include "history/ProxyArguments.h"
+#include "tools/BinaryManager.h"
+
+#include <QLocale>
+
+namespace ToolStatus {
+
+namespace {
+
+// The engine's official release source, where the managed copy comes from.
+const QString kEngineSource = QStringLiteral("github.com/yt-dlp/yt-dlp");
+
+} // namespace
+
+Files examineFiles()
+{
+    Files files;
+    files.ffmpegPath = BinaryManager::resolvedFFmpegPath();
+    files.ffmpegKind = BinaryManager::ffmpegSourceKind(files.ffmpegPath);
+    if (!files.ffmpegPath.isEmpty())
+        files.ffmpegModified = BinaryManager::binaryModifiedDate(files.ffmpegPath);
+    // The engine that would run: the tool folder's copy, else the system's.
+    files.ytdlpInstalled = !BinaryManager::resolvedYtdlpPath().isEmpty();
+    files.ytdlpVersion = BinaryManager::cachedVersion(QStringLiteral("yt-dlp"));
+    return files;
+}
+
+Probe probe(const QString &ffmpegPath)
+{
+    if (ffmpegPath.isEmpty())
+        return {};
+    return {BinaryManager::liveFFmpegVersion(ffmpegPath), BinaryManager::ffmpegAvailableVideoEncoders(ffmpegPath)};
+}
+
+QString engineLine(const QString &cachedVersion)
+{
+    if (cachedVersion.isEmpty())
+        return QStringLiteral("pulls directly from ") + kEngineSource;
+    return kEngineSource + QStringLiteral(" · ") + cachedVersion;
+}
+
+QString sourceLine(FFmpegSourceKind kind)
+{
+    switch (kind) {
+    case FFmpegSourceKind::Managed:
+        return QStringLiteral("managed automatically by Corvantis");
+    case FFmpegSourceKind::System:
+        return QStringLiteral("using system FFmpeg - updates happen outside Corvantis");
+    case FFmpegSourceKind::External:
+        return QStringLiteral("using an external FFmpeg binary - you are responsible for keeping it updated");
+    case FFmpegSourceKind::NotFound:
+        break;
+    }
+    return {};
+}
+
+QString proxyLine(const QSet<QString> &encoders)
+{
+    const std::optional<QString> encoder = ProxyArguments::preferredVideoEncoder(encoders);
+    if (encoder == QLatin1String("libx264"))
+        return QStringLiteral("video proxies use H.264 (libx264) on this machine");
+    if (encoder == QLatin1String("h264_videotoolbox"))
+        return QStringLiteral("video proxies use H.264 via Apple VideoToolbox on this machine");
+    if (encoder == QLatin1String("mpeg4"))
+        return QStringLiteral("video proxies use compatibility mode (MPEG-4) on this machine");
+    return QStringLiteral("this FFmpeg does not advertise a supported video proxy encoder");
+}
+
+QString dateLine(bool managed, const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return {};
+    const QLocale locale;
+    const QString when = locale.toString(modified.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
+        + locale.toString(modified.time(), QLocale::ShortFormat);
+    return (managed ? QStringLiteral("managed binary updated ") : QStringLiteral("binary modified ")) + when;
+}
+
+Advice advice(FFmpegSourceKind kind)
+{
+    switch (kind) {
+    case FFmpegSourceKind::NotFound:
+        return Advice::Install;
+    case FFmpegSourceKind::System:
+        return Advice::Upgrade;
+    case FFmpegSourceKind::External:
+        return Advice::External;
+    case FFmpegSourceKind::Managed:
+        break;
+    }
+    return Advice::None;
+}
+
+} // namespace ToolStatus

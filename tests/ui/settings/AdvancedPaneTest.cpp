@@ -1,0 +1,283 @@
+#include "base/Defaults.h"
+#include "settings/AdvancedPaneModel.h"
+#include "settings/AdvancedSettingsView.h"
+#include "tools/BinaryManager.h"
+
+#include "TempHome.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ToolStatus::Advice;
+
+const QString kLibx264 = QStringLiteral("video proxies use H.264 (libx264) on this machine");
+const QString kVideoToolbox = QStringLiteral("video proxies use H.264 via Apple VideoToolbox on this machine");
+const QString kCompatibility = QStringLiteral("video proxies use compatibility mode (MPEG-4) on this machine");
+const QString kNoEncoder = QStringLiteral("this FFmpeg does not advertise a supported video proxy encoder");
+const QString kManagedLine = QStringLiteral("managed automatically by Corvantis");
+const QString kSystemLine = QStringLiteral("using system FFmpeg - updates happen outside Corvantis");
+
+// The tools live under a fake system root and in the temporary home's tool folder; the real ones
+// stay hidden unless a test points the root back at the real system.
+class AdvancedPaneTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        root = homePath(QStringLiteral("system"));
+        QDir().mkpath(root);
+        BinaryManager::setSystemRoot(root);
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        BinaryManager::setSystemRoot(QString());
+        ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds(0));
+        TempHomeTest::TearDown();
+    }
+
+    // A media processor that answers "-version" with its version line and "-encoders" with a
+    // list holding the given video encoders (and an audio one that never counts).
+    QString fakeFFmpeg(const QString &path, const QStringList &videoEncoders, const QString &version = "6.1-fake") const
+    {
+        QByteArray list = "Encoders:\n V..... = Video\n A..... = Audio\n ------\n";
+        for (const QString &encoder : videoEncoders)
+            list += " V....D " + encoder.toUtf8() + "  the " + encoder.toUtf8() + " encoder\n";
+        list += " A....D aac  AAC\n";
+        return executable(path, "#!/bin/sh\ncase \"$1\" in\n-version) echo 'ffmpeg version " + version.toUtf8()
+                                    + " Copyright (c) the authors';;\n-hide_banner) cat <<'LIST'\n" + list
+                                    + "LIST\n;;\nesac\n");
+    }
+    QString executable(const QString &path, const QByteArray &script) const
+    {
+        writeFile(path, script);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    QString systemPath(const char *relative) const { return root + QLatin1String(relative); }
+
+    AdvancedPaneModel &shownPane()
+    {
+        pane = std::make_unique<AdvancedSettingsView>(new AdvancedPaneModel(Defaults::shared()));
+        pane->show(); // comes into view: refreshes
+        return *pane->model();
+    }
+    // Waits until the probes have answered.
+    static void settle(AdvancedPaneModel &model)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.isProbing(); }, 20000));
+    }
+    QLabel *label(const char *name) const { return pane->findChild<QLabel *>(QLatin1String(name)); }
+    QString statusText(const char *name) const
+    {
+        return pane->findChild<QWidget *>(QLatin1String(name))->findChild<QLabel *>(QStringLiteral("statusText"))->text();
+    }
+    QPushButton *copyButton(const char *row) const
+    {
+        return pane->findChild<QWidget *>(QLatin1String(row))->findChild<QPushButton *>(QStringLiteral("copy"));
+    }
+
+    QString root;
+    std::unique_ptr<AdvancedSettingsView> pane;
+};
+
+TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAndAdvice)
+{
+    struct Case
+    {
+        const char *name;
+        bool managed;           // a copy in the tool folder
+        const char *systemCopy; // a copy under the system root, or none
+        QStringList encoders;
+        QString sourceLine;
+        QString proxyLine;
+        const char *datePrefix;
+        Advice advice;
+    };
+    const Case cases[] = {
+        {"managed only, both H.264 encoders", true, nullptr, {"h264_videotoolbox", "libx264", "mpeg4"}, kManagedLine,
+         kLibx264, "managed binary updated ", Advice::None},
+        {"managed only, only the platform encoder", true, nullptr, {"h264_videotoolbox"}, kManagedLine, kVideoToolbox,
+         "managed binary updated ", Advice::None},
+        {"system package beside the managed copy", true, "/usr/bin/ffmpeg", {"mpeg4", "prores"}, kSystemLine,
+         kCompatibility, "binary modified ", Advice::Upgrade},
+        {"local system build, no proxy encoder", false, "/usr/local/bin/ffmpeg", {"prores"}, kSystemLine, kNoEncoder,
+         "binary modified ", Advice::Upgrade},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(root).removeRecursively();
+        QDir(BinaryManager::binDir()).removeRecursively();
+        QDir().mkpath(root);
+        QString expectedPath;
+        if (c.managed)
+            expectedPath = fakeFFmpeg(BinaryManager::managedFFmpegPath(), c.encoders);
+        if (c.systemCopy)
+            expectedPath = fakeFFmpeg(systemPath(c.systemCopy), c.encoders);
+
+        AdvancedPaneModel &model = shownPane();
+        settle(model);
+        EXPECT_EQ(model.ffmpegResolvedPath(), expectedPath);
+        EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
+        EXPECT_EQ(label("sourceLine")->text(), c.sourceLine);
+        EXPECT_EQ(label("versionLine")->text(), QStringLiteral("version 6.1-fake"));
+        EXPECT_EQ(label("proxyLine")->text(), c.proxyLine);
+        EXPECT_TRUE(label("dateLine")->text().startsWith(QLatin1String(c.datePrefix))) << label("dateLine")->text().toStdString();
+        EXPECT_EQ(label("pathLine")->text(), expectedPath);
+        EXPECT_TRUE(label("needLine")->isHidden());
+        EXPECT_EQ(model.advice(), c.advice);
+        EXPECT_EQ(!pane->findChild<QWidget *>(QStringLiteral("updateAdvice"))->isHidden(), c.advice == Advice::Upgrade);
+        EXPECT_TRUE(pane->findChild<QWidget *>(QStringLiteral("installRow"))->isHidden());
+    }
+}
+
+TEST_F(AdvancedPaneTest, NoFFmpegReadsNotFoundOffersTheInstallCommandAndStartsNoProcess)
+{
+    AdvancedPaneModel &model = shownPane();
+    EXPECT_FALSE(model.isProbing());
+    EXPECT_TRUE(model.ffmpegResolvedPath().isEmpty());
+    EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("not found"));
+    EXPECT_FALSE(label("needLine")->isHidden());
+    for (const char *hidden : {"sourceLine", "versionLine", "proxyLine", "dateLine", "pathLine"})
+        EXPECT_TRUE(label(hidden)->isHidden()) << hidden;
+    EXPECT_EQ(model.advice(), Advice::Install);
+    QWidget *installRow = pane->findChild<QWidget *>(QStringLiteral("installRow"));
+    EXPECT_FALSE(installRow->isHidden());
+    EXPECT_EQ(installRow->findChild<QLabel *>(QStringLiteral("command"))->text(), QStringLiteral("sudo apt install ffmpeg"));
+}
+
+TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecutable)
+{
+    // A tool-folder copy that cannot run, nothing else.
+    writeFile(BinaryManager::managedYtdlpPath(), "#!/bin/sh\n");
+    QFile::setPermissions(BinaryManager::managedYtdlpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    BinaryManager::cacheVersion(QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
+    AdvancedPaneModel &model = shownPane();
+    EXPECT_FALSE(model.ytdlpInstalled());
+    EXPECT_EQ(statusText("engineStatus"), QStringLiteral("not installed"));
+    // The cached version still names the release it came from.
+    EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.08.06"));
+
+    // The system's engine runs in its place.
+    executable(systemPath("/usr/bin/yt-dlp"), "#!/bin/sh\n");
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+    EXPECT_TRUE(model.ytdlpInstalled());
+    EXPECT_EQ(statusText("engineStatus"), QStringLiteral("installed"));
+
+    Defaults::shared().remove(Defaults::Key::CachedToolVersion, QStringLiteral("yt-dlp"));
+    model.refreshToolStatus();
+    EXPECT_EQ(label("engineLine")->text(), QStringLiteral("pulls directly from github.com/yt-dlp/yt-dlp"));
+}
+
+TEST_F(AdvancedPaneTest, AnFFmpegThatNeverEndsLeavesTheGuiFreeAndAdvertisesNothing)
+{
+    ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds(600));
+    // Prints half a version line, then hangs.
+    executable(systemPath("/usr/bin/ffmpeg"), "#!/bin/sh\nprintf 'ffmpeg version 9'\nexec sleep 60\n");
+    QElapsedTimer clock;
+    clock.start();
+    AdvancedPaneModel &model = shownPane();
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(model.isProbing());
+    EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
+
+    bool ticked = false;
+    QTimer::singleShot(50, pane.get(), [&ticked] { ticked = true; });
+    settle(model);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(model.ffmpegVersion().isEmpty());
+    EXPECT_TRUE(label("versionLine")->isHidden());
+    EXPECT_EQ(label("proxyLine")->text(), kNoEncoder);
+}
+
+TEST_F(AdvancedPaneTest, AnOvertakenProbeIsDropped)
+{
+    // A slow copy first; then one in a place the locator prefers.
+    executable(systemPath("/usr/local/bin/ffmpeg"), "#!/bin/sh\nsleep 1\necho 'ffmpeg version old'\n");
+    AdvancedPaneModel &model = shownPane();
+    fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")}, QStringLiteral("new"));
+    model.refreshToolStatus();
+    settle(model);
+    // The first probe's answer arrives after the second's and must not replace it.
+    QTest::qWait(2500);
+    EXPECT_EQ(model.ffmpegVersion(), QStringLiteral("new"));
+    EXPECT_EQ(model.ffmpegProxySummary(), kLibx264);
+}
+
+TEST_F(AdvancedPaneTest, TheRealFFmpegReportsItsVersionAndLibx264)
+{
+    if (!QFileInfo(QStringLiteral("/usr/bin/ffmpeg")).isExecutable())
+        GTEST_SKIP() << "no system FFmpeg";
+    BinaryManager::setSystemRoot(QString());
+    AdvancedPaneModel &model = shownPane();
+    settle(model);
+    EXPECT_EQ(model.ffmpegResolvedPath(), QStringLiteral("/usr/bin/ffmpeg"));
+    EXPECT_EQ(label("sourceLine")->text(), kSystemLine);
+    EXPECT_FALSE(model.ffmpegVersion().isEmpty());
+    EXPECT_EQ(label("proxyLine")->text(), kLibx264);
+}
+
+TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClicksPeriod)
+{
+    fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")});
+    AdvancedPaneModel &model = shownPane();
+    settle(model);
+    model.setCopiedDuration(std::chrono::milliseconds(1000));
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install --only-upgrade ffmpeg"));
+    EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copied!"));
+    QTest::qWait(500);
+    QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
+    // The second click's own period would end at 1.5 s.
+    EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.updateCopied(); }, 3000));
+    EXPECT_LT(clock.elapsed(), 1450);
+    EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copy"));
+
+    model.copyCommand(QString::fromLatin1(ToolStatus::installCommand), true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install ffmpeg"));
+}
+
+TEST_F(AdvancedPaneTest, CheckAgainTurnsBothCopiedButtonsBack)
+{
+    AdvancedPaneModel &model = shownPane();
+    model.copyCommand(QString::fromLatin1(ToolStatus::installCommand), true);
+    model.copyCommand(QString::fromLatin1(ToolStatus::updateCommand), false);
+    EXPECT_EQ(copyButton("installRow")->text(), QStringLiteral("copied!"));
+    EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copied!"));
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
+    EXPECT_FALSE(model.installCopied());
+    EXPECT_FALSE(model.updateCopied());
+    EXPECT_EQ(copyButton("installRow")->text(), QStringLiteral("copy"));
+    EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copy"));
+}
+
+TEST_F(AdvancedPaneTest, TheCleanExportSwitchSitsInTheClosedPrivacyGroupAndIsKept)
+{
+    AdvancedPaneModel &model = shownPane();
+    QWidget *body = pane->findChild<QWidget *>(QStringLiteral("privacyBody"));
+    EXPECT_TRUE(body->isHidden());
+    QTest::mouseClick(pane->findChild<QWidget *>(QStringLiteral("privacyToggle")), Qt::LeftButton);
+    EXPECT_TRUE(model.privacyExpanded());
+    EXPECT_FALSE(body->isHidden());
+    auto *toggle = pane->findChild<QAbstractButton *>(QStringLiteral("cleanExport"));
+    toggle->click();
+    EXPECT_TRUE(Defaults::shared().showCleanExportInMenu());
+    toggle->click();
+    EXPECT_FALSE(Defaults::shared().showCleanExportInMenu());
+}
+
+} // namespace
