@@ -12,38 +12,30 @@ using MainStyle::Tone;
 
 namespace PaneParts {
 
-class StatusLabel final : public QWidget
+StatusLabel::StatusLabel(QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new QLabel(this))
+    , m_text(MainStyle::label(QString(), 12, Tone::Primary, QFont::Normal, this))
 {
-public:
-    explicit StatusLabel(QWidget *parent)
-        : QWidget(parent)
-        , m_icon(new QLabel(this))
-        , m_text(MainStyle::label(QString(), 12, Tone::Primary, QFont::Normal, this))
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(4);
-        row->addWidget(m_icon);
-        row->addWidget(m_text);
-        m_text->setObjectName(QStringLiteral("statusText"));
-    }
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(m_icon);
+    row->addWidget(m_text);
+    m_text->setObjectName(QStringLiteral("statusText"));
+}
 
-    void display(bool good, const QString &text)
-    {
-        // The platform's red and green of a status: checkmark for good, cross for bad.
-        const QColor color = good ? Symbols::green() : QColor(0xff, 0x3b, 0x30);
-        m_icon->setPixmap(Symbols::pixmap(good ? Symbol::CheckmarkCircleFill : Symbol::XmarkCircle, color, 14,
-                                          devicePixelRatioF()));
-        m_text->setText(text);
-        QPalette palette = m_text->palette();
-        palette.setColor(QPalette::WindowText, color);
-        m_text->setPalette(palette);
-    }
-
-private:
-    QLabel *m_icon;
-    QLabel *m_text;
-};
+void StatusLabel::display(bool good, const QString &text)
+{
+    // The platform's red and green of a status: checkmark for good, cross for bad.
+    const QColor color = good ? Symbols::green() : QColor(0xff, 0x3b, 0x30);
+    m_icon->setPixmap(
+        Symbols::pixmap(good ? Symbol::CheckmarkCircleFill : Symbol::XmarkCircle, color, 14, devicePixelRatioF()));
+    m_text->setText(text);
+    QPalette palette = m_text->palette();
+    palette.setColor(QPalette::WindowText, color);
+    m_text->setPalette(palette);
+}
 
 QFrame *group(QWidget *parent)
 {

@@ -3,12 +3,12 @@
 #include "widgets/Symbols.h"
 
 #include <QString>
+#include <QWidget>
 
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QWidget;
 
 // The pieces the settings panes are built of: a framed group, a section
 // header, a bordered 11-point button, a title over a one-line explanation, and a status label
@@ -25,7 +25,16 @@ QHBoxLayout *titledRow(const QString &title, const QString &explanation, QWidget
 QHBoxLayout *titledRow(QLabel *title, QLabel *explanation, QWidget *trailing);
 
 // A label whose text and symbol change together: "installed" in green, "not found" in red.
-class StatusLabel;
+class StatusLabel final : public QWidget
+{
+public:
+    explicit StatusLabel(QWidget *parent);
+    void display(bool good, const QString &text);
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+};
 StatusLabel *statusLabel(const char *name, QWidget *parent);
 void setStatus(StatusLabel *label, bool good, const QString &goodText, const QString &badText);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,6 @@
 class ProxyPaneModel;
 class QComboBox;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 
 // The settings window's Proxies tab: how proxies are made with a link to the history & reports

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
