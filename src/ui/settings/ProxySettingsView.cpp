@@ -152,7 +152,8 @@ void ProxySettingsView::confirmDelete()
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setInformativeText(m_model->deleteMessage());
     QPushButton *destroy = box->addButton(QStringLiteral("delete all proxies"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole);
+    // Return keeps the files: the destructive choice takes a deliberate click.
+    box->setDefaultButton(box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     m_confirm = box;
