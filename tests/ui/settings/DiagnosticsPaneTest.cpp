@@ -59,7 +59,8 @@ protected:
     {
         QSignalSpy handled(&model(), &DiagnosticsPaneModel::reportHandled);
         click(name);
-        ASSERT_TRUE(handled.wait(10000));
+        // The click may already have let the report arrive.
+        ASSERT_TRUE(!handled.isEmpty() || handled.wait(10000));
     }
     QString copied() const
     {

@@ -41,15 +41,17 @@ protected:
         pane = std::make_unique<ProxySettingsView>(
             new ProxyPaneModel(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
         pane->model()->setFolderOpener([this](const QString &folder) { opened.append(folder); });
+        QSignalSpy counted(pane->model(), &ProxyPaneModel::changed);
         pane->show(); // comes into view: counts
-        settle();
+        EXPECT_TRUE(!counted.isEmpty() || counted.wait(10000));
         return *pane->model();
     }
-    // Waits until the walk started last has answered.
-    void settle()
+    // Counts again and waits until the walk has answered.
+    void recount()
     {
         QSignalSpy counted(pane->model(), &ProxyPaneModel::changed);
-        ASSERT_TRUE(counted.wait(10000));
+        pane->model()->refreshProxyStats();
+        ASSERT_TRUE(!counted.isEmpty() || counted.wait(10000));
     }
     template <typename T>
     T *find(const QString &name) const
@@ -94,8 +96,7 @@ TEST_F(ProxyPaneTest, TheWalkCountsRegularVisibleFilesAtAnyDepthAndFollowsNoLink
     EXPECT_FALSE(find<QPushButton>(QStringLiteral("deleteAll"))->isHidden());
 
     QDir(proxies()).removeRecursively();
-    model.refreshProxyStats();
-    settle();
+    recount();
     EXPECT_EQ(model.proxyFileCount(), 0);
     EXPECT_EQ(model.proxyDiskBytes(), 0);
     EXPECT_EQ(find<QLabel>(QStringLiteral("proxyCount"))->text(), QStringLiteral("no proxy files"));
