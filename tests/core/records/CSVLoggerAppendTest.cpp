@@ -380,8 +380,14 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
              + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,longid123,\"long.mp4\",,\n");
     Library &library = Library::current();
     library.reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.entriesReady(); }, 5000));
-    ASSERT_TRUE(library.loggedFiles() && library.loggedFiles()->stamp);
+    // Entries read before this log was written may still count as ready: wait for the read of
+    // this log itself.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto logged = library.loggedFiles();
+            return logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath());
+        },
+        5000));
 
     const auto logFile = [](const QString &videoId, const QString &filename) {
         return CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
