@@ -7,6 +7,7 @@
 #include "DebugKeyFilter.h"
 #include "DownloadActivity.h"
 #include "download/QueueManager.h"
+#include "debug/DebugWindowController.h"
 #include "help/HelpWindowController.h"
 #include "history/HistoryWindowController.h"
 #include "history/ProxyQueueManager.h"
@@ -142,6 +143,11 @@ void Application::startUp()
     reportEnv.buildStamp = buildTimestamp();
     reportEnv.makerAddress = SourceReport::makerPage().toString();
     ProjectAnalysisModel::setStandardEnvironment(reportEnv);
+    DebugWindowController::shared().useServices(
+        {[](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); },
+         [](const QString &timeline, bool fromDemo) {
+             HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
+         }});
     m_mainWindow = std::make_unique<MainWindow>(
         new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);

@@ -1,0 +1,19 @@
+#include "MiddleElidedLabel.h"
+
+MiddleElidedLabel::MiddleElidedLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+    , m_full(text)
+{
+    setToolTip(text);
+}
+
+QSize MiddleElidedLabel::minimumSizeHint() const
+{
+    return {40, QLabel::minimumSizeHint().height()};
+}
+
+void MiddleElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+}
