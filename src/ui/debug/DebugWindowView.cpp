@@ -36,9 +36,12 @@ QPushButton *bordered(const QString &text, int pixelSize, QWidget *parent, QFont
     return button;
 }
 
-// Accent tint on a bordered button, or back to the default look.
+// Accent tint on a bordered button, or back to the default look. The button keeps the platform
+// button's size in both looks, so that toggling a row never moves what lies below it.
 void tintAccent(QPushButton *button, bool accent)
 {
+    if (button->styleSheet().isEmpty())
+        button->setFixedSize(button->sizeHint());
     if (!accent) {
         button->setStyleSheet(QString());
         return;

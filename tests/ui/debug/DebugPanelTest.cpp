@@ -9,6 +9,7 @@
 #include "TempHome.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -124,6 +125,38 @@ TEST_F(DebugPanelTest, TriggerTwiceKeepsOneRecordAndOffWorksOnlyOnAnActiveRow)
     EXPECT_EQ(cleared.first().at(0).toString(), label);
     EXPECT_FALSE(off->isEnabled());
     EXPECT_TRUE(view->model()->activeURLs().isEmpty());
+}
+
+TEST_F(DebugPanelTest, SwitchingRowsOnAndOffMovesNothingBelowThem)
+{
+    auto view = makeView();
+    view->resize(540, 680);
+    view->show();
+    QWidget *content = view->widget();
+    auto placeOf = [content](QWidget *w) {
+        // Wrapped texts settle their heights over a few layout passes.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::processEvents();
+            content->layout()->activate();
+        }
+        return QRect(w->mapTo(content, QPoint(0, 0)), w->size());
+    };
+    QPushButton *trigger = view->sampleButton(QStringLiteral("generic"), QStringLiteral("trigger"));
+    QPushButton *clearAll = view->button(QStringLiteral("clear all"));
+    QPushButton *filter = view->button(QStringLiteral("trigger filter"));
+    const QRect triggerBefore = placeOf(trigger);
+    const QRect clearBefore = placeOf(clearAll);
+    const QRect filterBefore = placeOf(filter);
+
+    view->button(QStringLiteral("trigger all"))->click();
+    EXPECT_EQ(placeOf(trigger), triggerBefore);
+    EXPECT_EQ(placeOf(clearAll), clearBefore);
+    EXPECT_EQ(placeOf(filter), filterBefore);
+    filter->click();
+    EXPECT_EQ(placeOf(filter).size(), filterBefore.size());
+    clearAll->click();
+    EXPECT_EQ(placeOf(trigger), triggerBefore);
+    EXPECT_EQ(placeOf(clearAll), clearBefore);
 }
 
 TEST_F(DebugPanelTest, TheAnchorListHoldsEachSampleAnchorOnceInOrderAndOpensHelpThere)
