@@ -13,6 +13,7 @@
 // are put back as they were and a fresh file is made (not timed). No media processor is planted,
 // so the provenance tag is tried and fails at once: only the log's share is measured.
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
@@ -30,7 +31,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,14 +72,10 @@ double longestStall(const std::function<void(QEventLoop &)> &work)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    home.useLibrary();
     Library library;
 
     // The stand-in engine where the locator looks for the system's.

@@ -9,10 +9,10 @@
 // Both figures are the best of several passes within one process; the files are in the page
 // cache for both after the first pass.
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "base/Defaults.h"
 #include "media/BackupManager.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -34,12 +33,9 @@ constexpr int kPasses = 7;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
+    home.useSettings();
 
     const QString log = home.filePath(QStringLiteral("log.csv"));
     writeBenchLog(log, kRows);

@@ -9,19 +9,17 @@
 // Both figures are the best of several passes within one process; before each pass both logs are
 // put back as they were (not timed).
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "records/CSVLoggerLabels.h"
 #include "records/Library.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,13 +35,9 @@ constexpr int kPasses = 7;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    home.useLibrary();
     Library library;
 
     const QString logPath = library.logPath();

@@ -11,9 +11,9 @@
 // the workers do. Three cases: a new video id, a new id that appears inside ids already logged
 // (a text search of the log would find it there), and an id already logged for the same file.
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "base/Defaults.h"
 #include "download/DownloadCompletion.h"
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
@@ -21,7 +21,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -146,11 +145,9 @@ void report(const char *name, std::vector<Figures> runs)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
+    BenchHome home;
     TimingApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    home.useLibrary();
     Library library;
     writeBenchLog(library.logPath(), kRows);
     library.reloadEntries();

@@ -9,9 +9,9 @@
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "base/Defaults.h"
 #include "media/LibraryWatcher.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
@@ -47,15 +47,9 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void useLibraryIn(const QString &home)
-{
-    Defaults::shared().useFile(home + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home + QStringLiteral("/library"));
-}
-
 void prepareHome(const QString &home)
 {
-    useLibraryIn(home);
+    useBenchLibraryIn(home);
     const QString library = home + QStringLiteral("/library");
     const QString log = Library::logPathIn(library);
     writeBenchLog(log, kRows);
@@ -94,7 +88,7 @@ double msSince(const QElapsedTimer &timer)
 int child(int argc, char **argv, const QString &home)
 {
     QApplication app(argc, argv);
-    useLibraryIn(home);
+    useBenchLibraryIn(home);
     Library library;
     LibraryWatcher watcher(library);
     HistoryTabView view(new HistoryTabModel(library, watcher, new HistoryListModel(library)));

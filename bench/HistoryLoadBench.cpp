@@ -15,9 +15,9 @@
 // the spread of all runs are printed. The log is the one of BenchLog.h: thousands of distinct
 // creators, labels and dates, so no cache of the reader is flattered by repetition.
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
 #include "timeline/LogIndex.h"
@@ -27,7 +27,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,12 +53,6 @@ long statusKilobytes(const char *key)
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
     }
     return 0;
-}
-
-void useLibraryIn(const QString &home)
-{
-    Defaults::shared().useFile(home + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home + QStringLiteral("/library"));
 }
 
 double median(std::vector<double> values)
@@ -214,7 +207,7 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
-        useLibraryIn(QString::fromLocal8Bit(argv[3]));
+        useBenchLibraryIn(QString::fromLocal8Bit(argv[3]));
         return measureInChild(QString::fromLatin1(argv[2]), std::atoi(argv[4]));
     }
     if (argc == 3 && std::strcmp(argv[1], "--write-log") == 0) {
@@ -223,10 +216,9 @@ int main(int argc, char **argv)
     }
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    useLibraryIn(home.path());
+    home.useLibrary();
     const QString path = CSVLogger::csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);

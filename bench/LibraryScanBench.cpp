@@ -10,7 +10,8 @@
 // Both sides are timed as the best of several passes (the script's in fresh processes), so that
 // other work on the machine distorts the ratio less.
 
-#include "base/Defaults.h"
+#include "BenchHome.h"
+
 #include "media/LibraryScan.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,11 +113,9 @@ double pythonSeconds(const QString &logPath, const QString &folder)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    home.useLibrary();
     Library library;
     writeLog(library.logPath());
     makeFolder(library.folder());

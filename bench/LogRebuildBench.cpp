@@ -10,18 +10,16 @@
 // Both figures are the best of several passes within one process; before each pass the library
 // log is put back as it was (not timed).
 
+#include "BenchHome.h"
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,13 +34,9 @@ constexpr int kPasses = 7;
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qunsetenv("XDG_DATA_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
+    BenchHome home;
     QCoreApplication app(argc, argv);
-    Defaults::shared().useFile(home.path() + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home.path() + QStringLiteral("/library"));
+    home.useLibrary();
     Library library;
 
     const QString master = CSVLogger::masterLogPath();
