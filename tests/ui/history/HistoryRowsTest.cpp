@@ -66,6 +66,15 @@ protected:
         HistoryTabFixture::writeLog(rows);
     }
 
+    // `rows` logged, Alpha.mov in the library folder, and the list showing that file as Alpha's.
+    void writeLogWithAlphaFile(const QByteArray &rows)
+    {
+        writeLog(rows);
+        writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
+        m_library->reloadEntries();
+        waitFor([this] { return m_library->entriesReady(); });
+        waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+    }
 
     // The number of lines in the error log, once every queued append has run.
     static int errorLogLines()
@@ -442,12 +451,8 @@ TEST_F(HistoryRowsTest, SeveralCopiesOpenThePickerInTheFirstCopysFolder)
 
 TEST_F(HistoryRowsTest, RowWithoutFileCopiesNoPathAndCitesFromTheMenu)
 {
-    writeLog("2024-03-05 14:20,ann,Ann,Alpha,https://example.com/a,2024-03-05,ida,Alpha.mov,,\n"
-             "2024-03-06 09:00,bob,Bob,Beta,https://unknown.example/b,NA,,Beta.mov,,\n");
-    writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
-    m_library->reloadEntries();
-    waitFor([this] { return m_library->entriesReady(); });
-    waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+    writeLogWithAlphaFile("2024-03-05 14:20,ann,Ann,Alpha,https://example.com/a,2024-03-05,ida,Alpha.mov,,\n"
+                          "2024-03-06 09:00,bob,Bob,Beta,https://unknown.example/b,NA,,Beta.mov,,\n");
     const HistoryEntry alpha = entryNamed(QStringLiteral("Alpha.mov"));
     const HistoryEntry beta = entryNamed(QStringLiteral("Beta.mov"));
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -490,12 +495,8 @@ TEST_F(HistoryRowsTest, RowWithoutFileCopiesNoPathAndCitesFromTheMenu)
 
 TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
 {
-    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Alpha.mov,,\n"
-             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,Beta.mov,,\n");
-    writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
-    m_library->reloadEntries();
-    waitFor([this] { return m_library->entriesReady(); });
-    waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+    writeLogWithAlphaFile("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,Alpha.mov,,\n"
+                          "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,Beta.mov,,\n");
     HistoryRowList *rows = view().rows();
     const int alphaRow = rowOf(QStringLiteral("Alpha.mov"));
     const int betaRow = rowOf(QStringLiteral("Beta.mov"));
