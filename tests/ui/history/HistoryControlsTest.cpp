@@ -1,4 +1,4 @@
-#include "HistoryTabFixture.h"
+#include "HistoryBothLogsFixture.h"
 
 #include "base/Defaults.h"
 #include "history/FailedSection.h"
@@ -26,22 +26,6 @@
 
 namespace {
 
-// The label of each row of a log, by its file name as stored.
-QHash<QString, QString> labelsIn(const QString &log)
-{
-    QHash<QString, QString> labels;
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly))
-        return labels;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(lines.at(i)).trimmed());
-        if (fields.size() > 8)
-            labels.insert(fields.at(7), fields.at(8));
-    }
-    return labels;
-}
-
 QStringList actionTexts(const QMenu *menu)
 {
     QStringList texts;
@@ -50,17 +34,9 @@ QStringList actionTexts(const QMenu *menu)
     return texts;
 }
 
-class HistoryControlsTest : public HistoryTabFixture
+class HistoryControlsTest : public HistoryBothLogsFixture
 {
 protected:
-    // Rows are written to the master log too, where labels must also land.
-    void writeLog(const QByteArray &rows)
-    {
-        QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-        writeFile(CSVLogger::masterLogPath(), header + rows);
-        HistoryTabFixture::writeLog(rows);
-    }
-
     // Three rows: one by id, one without an id, one whose name the log guards.
     void writeLabelRows()
     {

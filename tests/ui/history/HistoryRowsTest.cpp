@@ -1,4 +1,4 @@
-#include "HistoryTabFixture.h"
+#include "HistoryBothLogsFixture.h"
 
 #include "base/Defaults.h"
 #include "history/FilmIconDrag.h"
@@ -41,31 +41,9 @@ using ProxyQueueManager::Format;
 
 namespace {
 
-// The label of each row of a log, by its file name as stored.
-QHash<QString, QString> labelsIn(const QString &log)
-{
-    QHash<QString, QString> labels;
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly))
-        return labels;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
-        if (fields.size() > 8)
-            labels.insert(fields.at(7), fields.at(8));
-    }
-    return labels;
-}
-
-class HistoryRowsTest : public HistoryTabFixture
+class HistoryRowsTest : public HistoryBothLogsFixture
 {
 protected:
-    // Rows are written to the master log too, where a saved label must also land.
-    void writeLog(const QByteArray &rows)
-    {
-        writeFile(CSVLogger::masterLogPath(), header + rows);
-        HistoryTabFixture::writeLog(rows);
-    }
-
     // `rows` logged, Alpha.mov in the library folder, and the list showing that file as Alpha's.
     void writeLogWithAlphaFile(const QByteArray &rows)
     {
