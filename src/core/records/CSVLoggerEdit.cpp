@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace CSVLogger {
 
@@ -89,6 +90,7 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
     QStringList lines = text.split(u'\n');
     QHash<QString, qsizetype> byId;
     QHash<QString, qsizetype> byName;
+    QHash<std::pair<QString, QString>, qsizetype> byIdAndName;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
@@ -98,25 +100,32 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
             continue;
         // The first row of each key is the one an edit finds.
         const QString id = detail::rowVideoId(fields);
+        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
         if (!byId.contains(id))
             byId.insert(id, i);
-        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
         if (!byName.contains(name))
             byName.insert(name, i);
+        if (!byIdAndName.contains({id, name}))
+            byIdAndName.insert({id, name}, i);
     }
+    // The first row of a name, as shown or as the log guards it.
+    const auto firstOf = [](qsizetype plain, qsizetype guarded) {
+        return plain < 0 ? guarded : guarded < 0 ? plain : qMin(plain, guarded);
+    };
     QHash<qsizetype, QString> labels;
     if (found)
         found->fill(false, changes.size());
     for (qsizetype n = 0; n < changes.size(); ++n) {
         const LabelChange &change = changes.at(n);
+        const QString guardedName = formulaGuard(change.filename);
         qsizetype row = -1;
-        if (!change.videoId.isEmpty()) {
+        if (change.videoId.isEmpty())
+            row = firstOf(byName.value(change.filename, -1), byName.value(guardedName, -1));
+        else if (change.filename.isEmpty())
             row = byId.value(change.videoId, -1);
-        } else {
-            const qsizetype plain = byName.value(change.filename, -1);
-            const qsizetype guarded = byName.value(formulaGuard(change.filename), -1);
-            row = plain < 0 ? guarded : guarded < 0 ? plain : qMin(plain, guarded);
-        }
+        else
+            row = firstOf(byIdAndName.value({change.videoId, change.filename}, -1),
+                          byIdAndName.value({change.videoId, guardedName}, -1));
         if (row < 0)
             continue;
         labels.insert(row, change.label);

@@ -7,8 +7,8 @@
 // Any thread; the write holds the log's lock as every write does (CSVLogger.h).
 namespace CSVLogger {
 
-// One label change: the row is found as updateLabel finds it (by video id, or by file name with
-// or without the formula guard when the id is empty).
+// One label change: the row is found as updateLabel finds it (by video id and file name, the name
+// with or without the formula guard; by either alone when the other is empty).
 struct LabelChange
 {
     QString videoId;

@@ -180,6 +180,10 @@ TEST_F(CSVLoggerEditTest, ABatchOfLabelsLeavesBothLogsAsOneEditPerChangeWould)
          {QStringLiteral("abc"), {}, QStringLiteral("Second, \"quoted\"")}, {QStringLiteral("nope"), {}, QStringLiteral("x")},
          {QStringLiteral("eight"), {}, QStringLiteral("x")}, {QStringLiteral("leg"), {}, QString()}},
         {{{}, QStringLiteral("a2.mp4"), QStringLiteral("by name")}, {{}, QStringLiteral("'=calc.mp4"), QStringLiteral("@x")}},
+        // An id logged under two names: the row that names the file, never the id's other row.
+        {{QStringLiteral("abc"), QStringLiteral("a2.mp4"), QStringLiteral("second copy")},
+         {QStringLiteral("abc"), QStringLiteral("elsewhere.mp4"), QStringLiteral("x")},
+         {QStringLiteral("eight"), QStringLiteral("e.mp4"), QStringLiteral("both")}},
     };
     for (const QList<Change> &batch : batches) {
         writeLog(kRows);
