@@ -1,6 +1,7 @@
 #include "HistoryListModel.h"
 
 #include "platform/FileManager.h"
+#include "base/ErrorLogger.h"
 #include "history/HistoryCitation.h"
 #include "history/HistoryFileLookup.h"
 #include "records/CSVLogger.h"
@@ -338,6 +339,15 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
         if (entry.projectTag == label)
             setChecked(entry.id, true);
     }
+}
+
+void HistoryListModel::labelsNotStored(qsizetype count)
+{
+    if (m_demo)
+        return;
+    ErrorLogger::log(QStringLiteral("%1 project label(s) could not be written to the download log").arg(count),
+                     QStringLiteral("history labels"));
+    m_library.reloadEntries();
 }
 
 void HistoryListModel::setLabel(const QUuid &id, const QString &label)

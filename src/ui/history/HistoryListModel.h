@@ -53,6 +53,10 @@ public:
 
     const QList<HistoryEntry> &entries() const { return m_entries; }
     const HistoryEntry &entryAt(int row) const;
+    // `count` labels the list shows were not written to the log: the list reads the log again,
+    // so that it shows the labels the log holds, and the error log keeps the failure. A demo list,
+    // written nowhere, keeps its own.
+    void labelsNotStored(qsizetype count);
 
     // --- Search, filters and sort -----------------------------------------------------------
     QString searchText() const { return m_query.searchText; }

@@ -5,7 +5,9 @@
 #include "records/OriginalSourceStore.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
@@ -90,8 +92,13 @@ QFuture<bool> HistoryRowEditing::saveLabel(const HistoryEntry &entry)
     Q_EMIT changed(entry.id);
     // The write takes the log's lock and rewrites both logs; the row already shows the label.
     return QtConcurrent::run([videoId = entry.videoId, filename = entry.filename, label] {
-        return CSVLogger::updateLabel(videoId, filename, label);
-    });
+               return CSVLogger::updateLabel(videoId, filename, label);
+           })
+        .then(QCoreApplication::instance(), [list = QPointer<HistoryListModel>(m_list)](bool written) {
+            if (!written && list)
+                list->labelsNotStored(1);
+            return written;
+        });
 }
 
 // --- Original source -----------------------------------------------------------------------------

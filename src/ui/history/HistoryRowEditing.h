@@ -43,8 +43,8 @@ public:
     std::optional<QUuid> hoveredEntryId() const { return m_hovered; }
     void setHoveredEntryId(const std::optional<QUuid> &id);
     // The label field's text, trimmed and lower-cased, becomes the entry's label: shown at once
-    // and written to the log and the master log off this thread. The future says whether the
-    // log held the row.
+    // and written to the log and the master log off this thread. The future, finished on the GUI
+    // thread, says whether the log held the row; when not, the list shows the stored label again.
     QFuture<bool> saveLabel(const HistoryEntry &entry);
     static QString normalizedLabel(const QString &typed);
     // The labels containing the typed text, ignoring case; all of them while nothing is typed.

@@ -228,10 +228,13 @@ void HistoryTabModel::applyBatchLabel(const QString &label)
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
     QPointer<HistoryTabModel> self(this);
-    QtConcurrent::run([changes] { CSVLogger::updateLabels(changes); })
-        .then(QCoreApplication::instance(), [self] {
-            if (self)
-                Q_EMIT self->labelsWritten();
+    QtConcurrent::run([changes] { return CSVLogger::updateLabels(changes); })
+        .then(QCoreApplication::instance(), [self, wanted = changes.size()](int written) {
+            if (!self)
+                return;
+            if (written < wanted)
+                self->m_list->labelsNotStored(wanted - written);
+            Q_EMIT self->labelsWritten();
         });
 }
 

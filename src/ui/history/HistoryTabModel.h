@@ -120,7 +120,7 @@ Q_SIGNALS:
     void timelineDropped(const QString &path);
     // The help window is asked for at a help entry.
     void helpRequested(const QString &anchor);
-    // The batch-label writes reached the log.
+    // The batch-label write is over; labels the log did not take are no longer shown.
     void labelsWritten();
 
 private:

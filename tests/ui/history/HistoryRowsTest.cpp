@@ -135,6 +135,39 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
     EXPECT_EQ(entryNamed(QStringLiteral("alpha.mp4")).projectTag, QStringLiteral("climate desk"));
 }
 
+TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
+{
+    // A byte that is not UTF-8: the list reads the log, but no edit can rewrite it.
+    writeLog("2024-03-01 09:00,ann,Ann,Alph\xff,https://example.com/a,20240101,ida,alpha.mp4,old,\n"
+             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,beta.mp4,,\n");
+    const QByteArray stored = readFile(m_library->logPath());
+    const int linesBefore = errorLogLines();
+    const auto labelOf = [this](const char *filename) { return entryNamed(QString::fromUtf8(filename)).projectTag; };
+
+    // One row's label.
+    HistoryRowEditing *editing = tab().editing();
+    const HistoryEntry alpha = entryNamed(QStringLiteral("alpha.mp4"));
+    editing->openLabel(alpha);
+    editing->setLabelEditText(QStringLiteral("new"));
+    QFuture<bool> written = editing->saveLabel(alpha);
+    EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
+    waitFor([&written] { return written.isFinished(); });
+    EXPECT_FALSE(written.result());
+    waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old"); });
+    EXPECT_EQ(errorLogLines(), linesBefore + 1);
+
+    // The batch sheet's labels.
+    for (const HistoryEntry &entry : list().entries())
+        list().setChecked(entry.id, true);
+    QSignalSpy done(&tab(), &HistoryTabModel::labelsWritten);
+    tab().applyBatchLabel(QStringLiteral("blue"));
+    EXPECT_EQ(labelOf("beta.mp4"), QStringLiteral("blue"));
+    waitFor([&done] { return done.count() == 1; });
+    waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old") && labelOf("beta.mp4").isEmpty(); });
+    EXPECT_EQ(errorLogLines(), linesBefore + 2);
+    EXPECT_EQ(readFile(m_library->logPath()), stored);
+}
+
 TEST_F(HistoryRowsTest, LabelSuggestionsMatchWhatIsTypedIgnoringCase)
 {
     const QStringList labels{QStringLiteral("climate"), QStringLiteral("climbing"), QStringLiteral("news")};
