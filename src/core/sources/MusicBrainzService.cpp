@@ -1,14 +1,17 @@
 #include "MusicBrainzService.h"
 
+#include "HttpAnswer.h"
 #include "WikidataService.h"
 #include "base/Endpoints.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPromise>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 MusicBrainzError::MusicBrainzError(const QString &message)
     : m_message(message)
@@ -93,24 +97,81 @@ MusicBrainzService::TrackResult readRecording(const QJsonObject &recording)
     return track;
 }
 
-} // namespace
+MusicBrainzService *g_shared = nullptr;
 
-MusicBrainzService::MusicBrainzService(QObject *parent)
-    : QObject(parent)
+void stopSharedWorker()
 {
-    m_network.setTransferTimeout(int(requestTimeout.count()));
+    QThread *thread = g_shared->thread();
+    thread->quit();
+    thread->wait();
 }
 
-std::chrono::milliseconds MusicBrainzService::reserveRequest(const QDateTime &now)
+} // namespace
+
+std::optional<QString> MusicBrainzService::TrackResult::formattedDuration() const
+{
+    if (!durationMs || *durationMs < 1)
+        return std::nullopt;
+    const int minutes = *durationMs / 60000;
+    const int seconds = (*durationMs / 1000) % 60;
+    return QStringLiteral("%1:%2").arg(minutes).arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString MusicBrainzService::TrackResult::subtitle() const
+{
+    QStringList parts;
+    for (const QString *part : {&artist, &album, &year}) {
+        if (!part->isEmpty())
+            parts.append(*part);
+    }
+    if (const auto duration = formattedDuration())
+        parts.append(*duration);
+    return parts.join(QStringLiteral(" - "));
+}
+
+std::chrono::milliseconds MusicBrainzService::Pacer::reserve(const QDateTime &now)
 {
     std::chrono::milliseconds wait{0};
-    if (m_lastRequest.isValid()) {
-        const qint64 since = m_lastRequest.msecsTo(now);
+    if (m_lastSlot.isValid()) {
+        const qint64 since = m_lastSlot.msecsTo(now);
         if (since < minimumInterval.count())
             wait = std::chrono::milliseconds(minimumInterval.count() - since);
     }
-    m_lastRequest = now.addMSecs(wait.count());
+    m_lastSlot = now.addMSecs(wait.count());
     return wait;
+}
+
+std::chrono::milliseconds MusicBrainzService::throttle()
+{
+    static std::mutex mutex;
+    static Pacer pacer;
+    const std::lock_guard lock(mutex);
+    return pacer.reserve(QDateTime::currentDateTimeUtc());
+}
+
+MusicBrainzService::MusicBrainzService(QObject *parent)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setTransferTimeout(int(requestTimeout.count()));
+}
+
+MusicBrainzService &MusicBrainzService::shared()
+{
+    static MusicBrainzService *instance = [] {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("MusicBrainzService"));
+        g_shared = new MusicBrainzService;
+        g_shared->moveToThread(thread);
+        // The network manager goes with the thread, on that thread.
+        QObject::connect(thread, &QThread::finished, g_shared, [] { delete &g_shared->network(); },
+                         Qt::DirectConnection);
+        thread->start();
+        // Ends the worker's event loop while the application object goes, so no thread outlives it.
+        qAddPostRoutine(stopSharedWorker);
+        return g_shared;
+    }();
+    return *instance;
 }
 
 QString MusicBrainzService::searchExpression(const QString &query, const QString &artistHint)
@@ -159,26 +220,31 @@ QFuture<QList<MusicBrainzService::TrackResult>> MusicBrainzService::searchTracks
                      + item("fmt", QStringLiteral("json")) + QLatin1Char('&')
                      + item("limit", QString::number(limit)),
                  QUrl::StrictMode);
-    const auto send = [this, url, promise] {
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::UserAgentHeader, WikidataService::userAgent());
-        QNetworkReply *reply = m_network.get(request);
-        connect(reply, &QNetworkReply::finished, this, [reply, promise] {
-            reply->deleteLater();
-            try {
-                if (reply->error() != QNetworkReply::NoError)
-                    throw MusicBrainzError(reply->errorString());
-                promise->addResult(readRecordings(reply->readAll()));
-            } catch (const MusicBrainzError &error) {
-                promise->setException(error);
-            }
-            promise->finish();
-        });
-    };
-    const std::chrono::milliseconds wait = reserveRequest();
-    if (wait.count() > 0)
-        QTimer::singleShot(wait, this, send);
-    else
-        send();
+    // The slot is taken at the call, so calls that overlap still leave a second between requests.
+    const std::chrono::milliseconds wait = throttle();
+    QMetaObject::invokeMethod(this, [this, url, promise, wait] {
+        if (wait.count() > 0)
+            QTimer::singleShot(wait, this, [this, url, promise] { send(url, promise); });
+        else
+            send(url, promise);
+    });
     return future;
+}
+
+void MusicBrainzService::send(const QUrl &url, const std::shared_ptr<QPromise<QList<TrackResult>>> &promise)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, WikidataService::userAgent());
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, this, [reply, promise] {
+        reply->deleteLater();
+        try {
+            if (const QString failure = HttpAnswer::failure(*reply); !failure.isEmpty())
+                throw MusicBrainzError(failure);
+            promise->addResult(readRecordings(reply->readAll()));
+        } catch (const MusicBrainzError &error) {
+            promise->setException(error);
+        }
+        promise->finish();
+    });
 }

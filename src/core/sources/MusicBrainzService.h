@@ -7,9 +7,11 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPromise>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 // A music-database search that brought back no usable answer: the transfer failed (no network,
@@ -31,12 +33,16 @@ private:
     QByteArray m_what;
 };
 
-// The music database's recording search. Each instance keeps its own network access (requests
-// time out after 20 seconds) and paces its own requests to one a second, so a sheet that makes
-// one is not slowed by another. Nothing is cached: the same search twice sends two requests.
+// The music database's recording search, used by the original-source editor (through shared())
+// and the music-tag sheet (its own instance). Requests time out after 20 seconds without
+// progress, and every instance in the process shares one pace of one request a second: the
+// service refuses clients that ask faster. Nothing is cached: the same search twice sends two
+// requests.
 //
-// Lives on the thread that made it (the GUI thread for the music-tag sheet), which must run an
-// event loop; owned by its user. Its futures finish on that thread.
+// shared() lives on a worker thread of its own, created on first use and kept until the process
+// ends; another instance lives on the thread that made it, which must run an event loop, and is
+// owned by its user. Calls may come from any thread; futures finish on the instance's thread, so
+// callers continue on their own context.
 class MusicBrainzService : public QObject
 {
     Q_OBJECT
@@ -52,6 +58,24 @@ public:
         QString label;  // the first label of the first listed release
         int score = 0;
         std::optional<int> durationMs;
+
+        // "m:ss" (minutes not wrapped into hours); none for a missing or non-positive length.
+        std::optional<QString> formattedDuration() const;
+        // Artist, album, year and duration, those present, joined with " - ".
+        QString subtitle() const;
+    };
+
+    // Slots of one request a second: each reservation takes the later of `now` and the slot
+    // before plus the interval, so overlapping callers queue instead of measuring from the same
+    // moment. Not thread-safe by itself.
+    class Pacer
+    {
+    public:
+        // How long a request made at `now` must wait for its slot.
+        std::chrono::milliseconds reserve(const QDateTime &now);
+
+    private:
+        QDateTime m_lastSlot; // null: the distant past
     };
 
     static constexpr std::chrono::milliseconds requestTimeout{20000};
@@ -59,12 +83,15 @@ public:
 
     explicit MusicBrainzService(QObject *parent = nullptr);
 
-    QNetworkAccessManager &network() { return m_network; }
+    static MusicBrainzService &shared();
+
+    QNetworkAccessManager &network() { return *m_network; }
 
     // Recordings whose title matches `query`, narrowed to those whose artist or a release matches
     // `artistHint` when it is not blank; at most `limit` asked for, best score first (equal scores
     // in the answer's order). A query of blanks and line breaks gives an empty list without a
-    // request. Fails with MusicBrainzError when the request or the reading of the answer fails.
+    // request. Fails with MusicBrainzError when the request, its status or the reading of the
+    // answer fails.
     QFuture<QList<TrackResult>> searchTracks(const QString &query, const QString &artistHint, int limit);
 
     // The search expression: the title as a quoted recording phrase, and for a hint that is not
@@ -75,11 +102,11 @@ public:
     // Throws MusicBrainzError for a body that is not JSON.
     static QList<TrackResult> readRecordings(const QByteArray &body);
 
-    // How long the next request must wait to keep one request a second, measured at `now`; the
-    // request is counted as sent at now plus that wait.
-    std::chrono::milliseconds reserveRequest(const QDateTime &now = QDateTime::currentDateTimeUtc());
+    // Reserves the next request slot of the process and says how long to wait for it.
+    static std::chrono::milliseconds throttle();
 
 private:
-    QNetworkAccessManager m_network;
-    QDateTime m_lastRequest; // null: the distant past
+    void send(const QUrl &url, const std::shared_ptr<QPromise<QList<TrackResult>>> &promise);
+
+    QNetworkAccessManager *m_network;
 };

@@ -2,6 +2,7 @@
 
 #include "Chunked.h"
 #include "FutureSequence.h"
+#include "HttpAnswer.h"
 #include "WikidataEntity.h"
 #include "WikidataError.h"
 #include "WikidataProperties.h"
@@ -38,22 +39,6 @@ void stopWorker()
     QThread *thread = g_instance->thread();
     thread->quit();
     thread->wait();
-}
-
-// Why an answer is not usable, or empty when it is: no HTTP response at all, or an error status
-// (an overloaded or refusing server must read as unreachable, never as "no matches").
-QString answerFailure(QNetworkReply &reply)
-{
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        const QString why = reply.errorString();
-        return why.isEmpty() ? QStringLiteral("no answer") : why;
-    }
-    if (status.toInt() >= 400)
-        return QStringLiteral("HTTP status %1").arg(status.toInt());
-    if (reply.error() != QNetworkReply::NoError && int(reply.error()) < 200)
-        return reply.errorString(); // a connection cut in the middle of the body
-    return {};
 }
 
 QStringList itemIdsOnly(const QStringList &ids)
@@ -198,7 +183,7 @@ QFuture<QJsonObject> WikidataService::getJson(const QUrl &url)
     promise->start();
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
-        if (const QString failure = answerFailure(*reply); !failure.isEmpty()) {
+        if (const QString failure = HttpAnswer::failure(*reply); !failure.isEmpty()) {
             promise->setException(WikidataError(failure));
         } else {
             QJsonParseError error;

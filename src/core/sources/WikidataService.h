@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WikidataDetails.h"
 #include "WikidataSearchResult.h"
 #include "records/SourceCategory.h"
 
@@ -72,6 +73,14 @@ public:
 
     // Item id to English label for every item that has one; an empty map on failure.
     QFuture<QHash<QString, QString>> batchFetchLabels(const QStringList &ids);
+
+    // The item as a draft of `category` (WikidataDetails.h): the item request, then one label
+    // request for each linked property the category reads, one after another. Fails with
+    // WikidataError when the item request fails; a failed label leaves its field empty.
+    QFuture<OriginalSourceDraft> fetchDetails(const QString &wikidataId, SourceCategory category);
+    // fetchDetails and, for a game, the names of all its platforms. Fails when fetchDetails
+    // fails or a game's platform request fails; a failed label request gives no names.
+    QFuture<WikidataDetails> fetchDetailsWithPlatforms(const QString &wikidataId, SourceCategory category);
 
     // "Corvantis/1.0 (<support address>)", sent with every request.
     static QString userAgent();

@@ -1,14 +1,21 @@
 #include "OriginalSourceEditor.h"
 
+#include "BusySpinner.h"
 #include "OriginalSourceEditorModel.h"
+#include "SearchResultPanel.h"
+#include "Symbols.h"
 #include "base/Defaults.h"
 #include "widgets/MainStyle.h"
 
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using MainStyle::Tone;
 using Row = OriginalSourceEditorModel::Row;
@@ -18,6 +25,8 @@ namespace {
 constexpr int LabelBox = 62;
 constexpr int RowSpacing = 6;
 constexpr int RowIndent = 56;
+// Where the floating result list sits, from the editor's top-left corner.
+const QPoint ResultListOffset(60, 66);
 
 QString rgba(const QColor &color, double alpha)
 {
@@ -38,8 +47,15 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     : QWidget(parent)
     , m_model(new OriginalSourceEditorModel(Defaults::shared(), this))
     , m_title(new QLineEdit(this))
+    , m_search(new QPushButton(this))
+    , m_spinner(new BusySpinner(16, m_search))
     , m_musicTip(MainStyle::label(QStringLiteral("tip: to narrow results, fill in the artist / source field before searching"),
                                   10, Tone::Tertiary, QFont::Normal, this))
+    , m_searchError(MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, this))
+    , m_platformPicker(new QWidget(this))
+    , m_platformScroll(new QScrollArea(m_platformPicker))
+    , m_results(new SearchResultPanel(this))
+    , m_pulse(new QVariantAnimation(this))
     , m_column(new QVBoxLayout(this))
 {
     m_column->setContentsMargins(4, 0, 0, 0);
@@ -71,15 +87,70 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     m_title->setFont(MainStyle::font(12));
     m_title->setAccessibleName(QStringLiteral("title:"));
     titleRow->addWidget(m_title, 1);
-    // The title search's button joins this row when the search is in.
+    m_search->setObjectName(QStringLiteral("titleSearch"));
+    m_search->setFixedSize(28, 22);
+    m_search->setIconSize(QSize(12, 12));
+    m_search->setAccessibleName(QStringLiteral("search"));
+    m_spinner->setFixedSize(16, 16);
+    m_spinner->move((m_search->width() - 16) / 2, (m_search->height() - 16) / 2);
+    m_spinner->hide();
+    m_search->installEventFilter(this);
+    titleRow->addWidget(m_search);
     titleRow->addStretch();
     m_column->addLayout(titleRow);
     connect(m_title, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model->setText(&OriginalSourceDraft::title, text); });
+    connect(m_title, &QLineEdit::returnPressed, this, [this] {
+        if (OriginalSourceEditorModel::supportsSearch(m_model->draft().category))
+            m_model->performSearch();
+    });
+    connect(m_search, &QPushButton::clicked, m_model, &OriginalSourceEditorModel::performSearch);
 
+    // The platform picker: a caption over a short scrolling list of plain buttons.
+    auto *picker = new QVBoxLayout(m_platformPicker);
+    picker->setContentsMargins(RowIndent, 0, 0, 0);
+    picker->setSpacing(2);
+    picker->addWidget(MainStyle::label(QStringLiteral("choose platform:"), 10, Tone::Secondary, QFont::Normal,
+                                       m_platformPicker));
+    m_platformScroll->setObjectName(QStringLiteral("platformChoices"));
+    m_platformScroll->setFrameShape(QFrame::NoFrame);
+    m_platformScroll->setWidgetResizable(true);
+    m_platformScroll->setMaximumSize(200, 150);
+    m_platformScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    picker->addWidget(m_platformScroll);
+    m_column->addWidget(m_platformPicker);
+    m_searchError->setObjectName(QStringLiteral("searchError"));
+    m_searchError->setContentsMargins(RowIndent, 0, 0, 0);
+    m_column->addWidget(m_searchError);
     m_musicTip->setContentsMargins(RowIndent, 0, 0, 0);
     m_column->addWidget(m_musicTip);
-    // The platform picker and the search message of the title search take their places here.
+
+    m_results->hide();
+    connect(m_results, &SearchResultPanel::picked, m_model, &OriginalSourceEditorModel::selectResult);
+
+    // The tour's pulse fades the button's border and glow in and out for as long as it is on.
+    m_pulse->setDuration(1400);
+    m_pulse->setKeyValueAt(0, 0.0);
+    m_pulse->setKeyValueAt(0.5, 1.0);
+    m_pulse->setKeyValueAt(1, 0.0);
+    m_pulse->setEasingCurve(QEasingCurve::InOutQuad);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pulseLevel = value.toDouble();
+        showSearchButton();
+    });
+    connect(m_model, &OriginalSourceEditorModel::pulseChanged, this, [this] {
+        if (m_model->filmSearchPulseOn()) {
+            m_pulse->start();
+        } else {
+            m_pulse->stop();
+            m_pulseLevel = 0;
+        }
+        showSearchButton();
+    });
+    connect(m_model, &OriginalSourceEditorModel::musicTagsReady, this, &OriginalSourceEditor::musicTagsReady);
+    // The button's state follows the title as it is typed.
+    connect(m_model, &OriginalSourceEditorModel::draftEdited, this, &OriginalSourceEditor::showSearchButton);
 
     connect(m_model, &OriginalSourceEditorModel::draftEdited, this, &OriginalSourceEditor::draftEdited);
     connect(m_model, &OriginalSourceEditorModel::layoutChanged, this, &OriginalSourceEditor::rebuildRows);
@@ -215,4 +286,92 @@ void OriginalSourceEditor::showTexts()
 void OriginalSourceEditor::showSearchState()
 {
     m_musicTip->setVisible(m_model->showsMusicTip());
+    m_searchError->setText(m_model->searchError());
+    m_searchError->setVisible(!m_model->searchError().isEmpty());
+    showPlatformPicker();
+    if (m_model->showsResults()) {
+        QHash<QString, int> scores;
+        for (const auto &track : m_model->musicResultsById())
+            scores.insert(track.id, track.score);
+        m_results->setEntries(m_model->searchResults(), scores);
+        m_results->move(ResultListOffset);
+        m_results->show();
+        // Above every other child of the editor.
+        m_results->raise();
+    } else {
+        m_results->hide();
+    }
+    showSearchButton();
+}
+
+void OriginalSourceEditor::showSearchButton()
+{
+    const SourceCategory category = m_model->draft().category;
+    const bool searches = OriginalSourceEditorModel::supportsSearch(category);
+    m_search->setVisible(searches);
+    if (!searches)
+        return;
+    const bool searching = m_model->isSearching();
+    m_search->setEnabled(m_model->canSearch());
+    m_search->setToolTip(OriginalSourceEditorModel::searchTooltip(category));
+    m_spinner->setVisible(searching);
+    const bool target = m_model->searchButtonIsTourTarget();
+    const QColor accent = MainStyle::color(this, Tone::Accent);
+    const QColor tint = target ? accent : MainStyle::color(this, Tone::Primary);
+    m_search->setIcon(searching ? QIcon() : Symbols::icon(Symbol::MagnifyingGlass, tint, 12, this));
+    const double level = target && m_model->filmSearchPulseOn() ? m_pulseLevel : 0.0;
+    m_search->setStyleSheet(level > 0 ? QStringLiteral("#titleSearch { border: 1.5px solid %1; border-radius: 5px; }")
+                                            .arg(rgba(accent, level))
+                                      : QString());
+    if (level > 0) {
+        auto *glow = qobject_cast<QGraphicsDropShadowEffect *>(m_search->graphicsEffect());
+        if (!glow) {
+            glow = new QGraphicsDropShadowEffect(m_search);
+            glow->setOffset(0, 0);
+            glow->setBlurRadius(12);
+            m_search->setGraphicsEffect(glow);
+        }
+        QColor color = accent;
+        color.setAlphaF(0.6 * level);
+        glow->setColor(color);
+    } else if (m_search->graphicsEffect()) {
+        m_search->setGraphicsEffect(nullptr);
+    }
+}
+
+void OriginalSourceEditor::showPlatformPicker()
+{
+    const bool shown = m_model->showsPlatformPicker();
+    m_platformPicker->setVisible(shown);
+    if (!shown)
+        return;
+    // The scroll area deletes the list it held.
+    m_platformList = new QWidget;
+    auto *list = new QVBoxLayout(m_platformList);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (const QString &name : m_model->platformChoices()) {
+        QPushButton *choice = MainStyle::plainButton(name, 11, Tone::Primary, QFont::Normal, m_platformList);
+        choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 8px; border: none; "
+                                             "border-radius: 3px; background: %1; }")
+                                  .arg(rgba(MainStyle::color(this, Tone::Primary), 0.04)));
+        choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(choice, &QPushButton::clicked, m_model, [this, name] { m_model->choosePlatform(name); });
+        list->addWidget(choice);
+    }
+    list->addStretch();
+    m_platformScroll->setWidget(m_platformList);
+}
+
+void OriginalSourceEditor::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showSearchButton();
+}
+
+bool OriginalSourceEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::Show)
+        m_model->searchButtonShown();
+    return QWidget::eventFilter(watched, event);
 }

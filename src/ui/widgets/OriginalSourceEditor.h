@@ -8,8 +8,12 @@
 
 #include <utility>
 
+class BusySpinner;
 class OriginalSourceEditorModel;
 class QHBoxLayout;
+class QScrollArea;
+class QVariantAnimation;
+class SearchResultPanel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,14 +44,20 @@ public:
 
 Q_SIGNALS:
     void draftEdited(const OriginalSourceDraft &draft);
-    // A track picked from a music-database search, after its details went into the draft.
-    // Nothing emits it until the title search is in; the popovers that write music tags listen.
+    // A track picked from a music-database search, after its details went into the draft; a
+    // host that writes music tags listens.
     void musicTagsReady(const MusicTagInfo &tags);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCategory();
     void showTexts();
     void showSearchState();
+    void showSearchButton();
+    void showPlatformPicker();
     void rebuildRows();
     QLineEdit *textField(QString OriginalSourceDraft::*field, const QString &placeholder, int width);
     QLabel *rowLabel(const QString &text, bool fixedBox = true);
@@ -55,7 +65,16 @@ private:
     OriginalSourceEditorModel *m_model;
     QList<QPushButton *> m_chips;
     QLineEdit *m_title;
+    QPushButton *m_search;
+    BusySpinner *m_spinner;
     QLabel *m_musicTip;
+    QLabel *m_searchError;
+    QWidget *m_platformPicker;
+    QWidget *m_platformList = nullptr;
+    QScrollArea *m_platformScroll;
+    SearchResultPanel *m_results;
+    QVariantAnimation *m_pulse;
+    double m_pulseLevel = 0; // 0 ... 1 while the tour pulse runs
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_column;
     // The text fields now shown, with the draft text each edits.

@@ -9,6 +9,7 @@ using Kind = OriginalSourceEditorModel::Row::Kind;
 OriginalSourceEditorModel::OriginalSourceEditorModel(Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_services(TitleSearchServices::shared())
 {
 }
 
@@ -19,6 +20,12 @@ void OriginalSourceEditorModel::showDraft(const OriginalSourceDraft &draft)
     m_draft = draft;
     m_showMore = false;
     resetSearch();
+    // Another draft: a platform choice for the one before has no place in it.
+    if (!m_platformChoices.isEmpty()) {
+        m_platformChoices.clear();
+        m_showPlatformPicker = false;
+        Q_EMIT searchStateChanged();
+    }
     if (relayout)
         Q_EMIT layoutChanged();
     if (texts)
@@ -46,6 +53,7 @@ void OriginalSourceEditorModel::chooseCategory(SourceCategory category)
         return;
     m_showMore = category == SourceCategory::OriginalFootage && m_defaults.originalFootageShowMoreByDefault();
     resetSearch();
+    setFilmSearchPulse(searchButtonIsTourTarget());
     Q_EMIT layoutChanged();
     Q_EMIT textsChanged();
     Q_EMIT draftEdited(m_draft);
@@ -71,14 +79,6 @@ void OriginalSourceEditorModel::toggleMoreFields()
 bool OriginalSourceEditorModel::showsMusicTip() const
 {
     return m_draft.category == SourceCategory::Music && m_searchError.isEmpty();
-}
-
-void OriginalSourceEditorModel::resetSearch()
-{
-    if (m_searchError.isEmpty())
-        return;
-    m_searchError.clear();
-    Q_EMIT searchStateChanged();
 }
 
 bool OriginalSourceEditorModel::supportsSearch(SourceCategory category)

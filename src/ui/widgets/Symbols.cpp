@@ -288,6 +288,12 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
             p.drawEllipse(QPointF(knob, y), 2.2, 2.2);
         }
         break;
+    case Symbol::MagnifyingGlass:
+        p.setPen(strokePen(color, 2.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
+        p.drawLine(QPointF(14.8, 14.8), QPointF(21, 21));
+        break;
     }
 }
 

@@ -38,6 +38,7 @@ enum class Symbol {
     WrenchAndScrewdriver,
     TextQuote,
     SliderHorizontal3,
+    MagnifyingGlass,
 };
 
 namespace Symbols {

@@ -6,20 +6,16 @@
 
 using std::chrono::milliseconds;
 
-TEST(MusicBrainzServiceTest, PacesItsOwnRequestsToOneASecond)
+TEST(MusicBrainzServiceTest, PacerQueuesEachSlotBehindTheOneBefore)
 {
     const QDateTime t0 = QDateTime::fromMSecsSinceEpoch(1'000'000, QTimeZone::utc());
-    MusicBrainzService service;
-    EXPECT_EQ(service.network().transferTimeout(), 20000);
-    EXPECT_EQ(service.reserveRequest(t0), milliseconds(0));
-    EXPECT_EQ(service.reserveRequest(t0.addMSecs(300)), milliseconds(700));
+    MusicBrainzService::Pacer pacer;
+    EXPECT_EQ(pacer.reserve(t0), milliseconds(0));
+    EXPECT_EQ(pacer.reserve(t0.addMSecs(300)), milliseconds(700));
     // a third request at the same moment queues behind the second
-    EXPECT_EQ(service.reserveRequest(t0.addMSecs(300)), milliseconds(1700));
-    EXPECT_EQ(service.reserveRequest(t0.addMSecs(5000)), milliseconds(0));
-
-    // another instance has its own pacing
-    MusicBrainzService other;
-    EXPECT_EQ(other.reserveRequest(t0.addMSecs(5000)), milliseconds(0));
+    EXPECT_EQ(pacer.reserve(t0.addMSecs(300)), milliseconds(1700));
+    EXPECT_EQ(pacer.reserve(t0.addMSecs(5000)), milliseconds(0));
+    EXPECT_EQ(MusicBrainzService().network().transferTimeout(), 20000);
 }
 
 // --- The recording search ----------------------------------------------------------------------
@@ -143,5 +139,34 @@ TEST(MusicBrainzServiceTest, SearchesTheLocalServer)
     QFuture<QList<MusicBrainzService::TrackResult>> notJson = service.searchTracks(QStringLiteral("x"), QString(), 12);
     EXPECT_TRUE(QTest::qWaitFor([&notJson] { return notJson.isFinished(); }, 10000));
     EXPECT_THROW(notJson.waitForFinished(), MusicBrainzError);
+    Endpoints::clearOverrides();
+}
+
+TEST(MusicBrainzServiceTest, EveryInstanceKeepsOneSecondBetweenRequests)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
+    QList<QDateTime> arrivals;
+    server.setHandler(QStringLiteral("/ws/2/recording"), [&arrivals](const LocalHttpServer::Request &) {
+        arrivals.append(QDateTime::currentDateTimeUtc());
+        return LocalHttpServer::Response{200, "{\"recordings\":[]}"};
+    });
+    MusicBrainzService sheets;
+    // Two calls that overlap on the shared service, then one from another instance; the
+    // trailing backslash stays inside its phrase.
+    auto first = MusicBrainzService::shared().searchTracks(QStringLiteral("one\\"), QString(), 12);
+    auto second = MusicBrainzService::shared().searchTracks(QStringLiteral("two"), QString(), 12);
+    auto third = sheets.searchTracks(QStringLiteral("three"), QString(), 12);
+    await(first);
+    await(second);
+    await(third);
+    ASSERT_EQ(arrivals.size(), 3);
+    for (qsizetype i = 1; i < arrivals.size(); ++i)
+        // The service sends a second apart; arrivals read by this busy process may bunch by a few ms.
+        EXPECT_GE(arrivals.at(i - 1).msecsTo(arrivals.at(i)), 950) << i;
+    for (const LocalHttpServer::Request &request : server.received())
+        EXPECT_TRUE(request.headers.value("user-agent").startsWith("Corvantis/1.0 ("));
+    EXPECT_EQ(server.received().at(0).queryValue(QStringLiteral("query")), QStringLiteral("recording:\"one\\\\\""));
     Endpoints::clearOverrides();
 }

@@ -1,0 +1,19 @@
+#include "HttpAnswer.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QVariant>
+
+QString HttpAnswer::failure(QNetworkReply &reply)
+{
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const QString why = reply.errorString();
+        return why.isEmpty() ? QStringLiteral("no answer") : why;
+    }
+    if (status.toInt() >= 400)
+        return QStringLiteral("HTTP status %1").arg(status.toInt());
+    if (reply.error() != QNetworkReply::NoError && int(reply.error()) < 200)
+        return reply.errorString(); // a connection cut in the middle of the body
+    return {};
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "records/SourceCategory.h"
+#include "sources/MusicBrainzService.h"
+#include "sources/WikidataDetails.h"
+#include "sources/WikidataSearchResult.h"
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The three look-ups behind the original-source editor's title search, as functions so a test can
+// answer them itself. shared() reaches the process's Wikidata and music-database services. Any
+// thread; a copy is held by each editor model.
+struct TitleSearchServices
+{
+    std::function<QFuture<QList<WikidataSearchResult>>(const QString &query, SourceCategory category)> searchWikidata;
+    std::function<QFuture<QList<MusicBrainzService::TrackResult>>(const QString &query, const QString &artistHint,
+                                                                  int limit)>
+        searchTracks;
+    std::function<QFuture<WikidataDetails>(const QString &wikidataId, SourceCategory category)> fetchDetails;
+
+    static TitleSearchServices shared();
+};
