@@ -141,12 +141,33 @@ std::chrono::milliseconds MusicBrainzService::Pacer::reserve(const QDateTime &no
     return wait;
 }
 
+namespace {
+
+std::mutex g_paceMutex;
+MusicBrainzService::Pacer g_slots; // the order of the calls
+QDateTime g_lastSent;              // when a request really went out, in this process
+
+// Takes the turn to send now, or says how long to wait for it: a call delayed on its way to the
+// network must not bring the next one closer than the interval.
+std::chrono::milliseconds takeSendTurn()
+{
+    const std::lock_guard lock(g_paceMutex);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (g_lastSent.isValid()) {
+        const qint64 since = g_lastSent.msecsTo(now);
+        if (since < MusicBrainzService::minimumInterval.count())
+            return std::chrono::milliseconds(MusicBrainzService::minimumInterval.count() - since);
+    }
+    g_lastSent = now;
+    return std::chrono::milliseconds(0);
+}
+
+} // namespace
+
 std::chrono::milliseconds MusicBrainzService::throttle()
 {
-    static std::mutex mutex;
-    static Pacer pacer;
-    const std::lock_guard lock(mutex);
-    return pacer.reserve(QDateTime::currentDateTimeUtc());
+    const std::lock_guard lock(g_paceMutex);
+    return g_slots.reserve(QDateTime::currentDateTimeUtc());
 }
 
 MusicBrainzService::MusicBrainzService(QObject *parent)
@@ -233,6 +254,10 @@ QFuture<QList<MusicBrainzService::TrackResult>> MusicBrainzService::searchTracks
 
 void MusicBrainzService::send(const QUrl &url, const std::shared_ptr<QPromise<QList<TrackResult>>> &promise)
 {
+    if (const std::chrono::milliseconds wait = takeSendTurn(); wait.count() > 0) {
+        QTimer::singleShot(wait, this, [this, url, promise] { send(url, promise); });
+        return;
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, WikidataService::userAgent());
     QNetworkReply *reply = m_network->get(request);
