@@ -101,7 +101,9 @@ SearchResultPanel::SearchResultPanel(QWidget *parent)
     setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 2, 1, 2);
+    // The border takes one point on each side and the margins one more above and below: the 4 of
+    // "36 a row plus 4", so rows that fit the panel never bring up a scroll bar.
+    column->setContentsMargins(0, 1, 0, 1);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new ResultRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);

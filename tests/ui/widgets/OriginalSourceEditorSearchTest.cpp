@@ -10,6 +10,8 @@
 #include "widgets/SearchResultPanel.h"
 
 #include <QAbstractItemModelTester>
+#include <QListView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -435,4 +437,32 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
     ASSERT_TRUE(details.pendingMusicTags().has_value());
     EXPECT_EQ(details.pendingMusicTags()->artist, QStringLiteral("Band"));
     EXPECT_EQ(details.pendingMusicTags()->year, QStringLiteral("1984"));
+}
+
+// --- What the editor shows, laid out at the width of the history row's popover ------------------
+
+namespace {
+
+QList<Result> entries(int count)
+{
+    QList<Result> list;
+    for (int i = 0; i < count; ++i)
+        list.append({QStringLiteral("Q%1").arg(i + 1), QStringLiteral("Entry %1").arg(i + 1), QStringLiteral("film")});
+    return list;
+}
+
+} // namespace
+
+TEST(SearchResultPanelTest, RowsThatFitThePanelNeedNoScrolling)
+{
+    QWidget host;
+    host.resize(400, 400);
+    auto *panel = new SearchResultPanel(&host);
+    host.show();
+    for (const auto &[count, scrolls] : {std::pair{1, false}, {2, false}, {6, false}, {7, true}}) {
+        panel->setEntries(entries(count), {});
+        panel->show();
+        QTest::qWait(10);
+        EXPECT_EQ(panel->list()->verticalScrollBar()->maximum() > 0, scrolls) << count << " entries";
+    }
 }
