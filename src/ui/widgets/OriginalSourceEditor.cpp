@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 using MainStyle::Tone;
 using Row = OriginalSourceEditorModel::Row;
 
@@ -83,7 +85,8 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
         QFont::Normal, this));
 
     auto *titleRow = rowLayout();
-    titleRow->addWidget(rowLabel(QStringLiteral("title:")));
+    m_titleLabel = rowLabel(QStringLiteral("title:"));
+    titleRow->addWidget(m_titleLabel);
     m_title->setFont(MainStyle::font(12));
     m_title->setAccessibleName(QStringLiteral("title:"));
     titleRow->addWidget(m_title, 1);
@@ -119,10 +122,13 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     m_platformScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     picker->addWidget(m_platformScroll);
     m_column->addWidget(m_platformPicker);
+    // Both lines wrap: in a narrow host the error or the tip would otherwise be cut off mid-word.
     m_searchError->setObjectName(QStringLiteral("searchError"));
     m_searchError->setContentsMargins(RowIndent, 0, 0, 0);
+    m_searchError->setWordWrap(true);
     m_column->addWidget(m_searchError);
     m_musicTip->setContentsMargins(RowIndent, 0, 0, 0);
+    m_musicTip->setWordWrap(true);
     m_column->addWidget(m_musicTip);
 
     m_results->hide();
@@ -211,11 +217,13 @@ void OriginalSourceEditor::rebuildRows()
     rows->setSpacing(8);
     const SourceCategory category = m_model->draft().category;
     const bool showMore = m_model->showMoreOriginalFields();
+    QList<QLabel *> labels{m_titleLabel};
     for (const Row &row : OriginalSourceEditorModel::rows(category)) {
         if (row.kind == Row::Kind::Extra && !showMore)
             continue;
         auto *line = rowLayout();
-        line->addWidget(rowLabel(row.label));
+        labels.append(rowLabel(row.label));
+        line->addWidget(labels.last());
         QLineEdit *edit = textField(row.field, row.placeholder, row.width);
         edit->setAccessibleName(row.label);
         line->addWidget(edit, 1);
@@ -244,12 +252,24 @@ void OriginalSourceEditor::rebuildRows()
             rows->addLayout(moreRow);
         }
     }
+    fitLabelColumn(labels);
     m_column->addWidget(m_rows);
     // A layout shows a new child only on the next pass of the event loop; the rows show now.
     m_rows->show();
     showCategory();
     showTexts();
     showSearchState();
+}
+
+void OriginalSourceEditor::fitLabelColumn(const QList<QLabel *> &labels)
+{
+    // The column is as wide as its widest label, so a label such as "artist / source:" is never
+    // cut, and the fields of every row still start at one edge.
+    int width = LabelBox;
+    for (const QLabel *label : labels)
+        width = std::max(width, label->sizeHint().width());
+    for (QLabel *label : labels)
+        label->setFixedWidth(width);
 }
 
 void OriginalSourceEditor::showCategory()

@@ -61,9 +61,11 @@ private:
     void rebuildRows();
     QLineEdit *textField(QString OriginalSourceDraft::*field, const QString &placeholder, int width);
     QLabel *rowLabel(const QString &text, bool fixedBox = true);
+    void fitLabelColumn(const QList<QLabel *> &labels);
 
     OriginalSourceEditorModel *m_model;
     QList<QPushButton *> m_chips;
+    QLabel *m_titleLabel = nullptr;
     QLineEdit *m_title;
     QPushButton *m_search;
     BusySpinner *m_spinner;

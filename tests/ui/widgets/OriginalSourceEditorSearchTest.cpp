@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -464,5 +465,97 @@ TEST(SearchResultPanelTest, RowsThatFitThePanelNeedNoScrolling)
         panel->show();
         QTest::qWait(10);
         EXPECT_EQ(panel->list()->verticalScrollBar()->maximum() > 0, scrolls) << count << " entries";
+    }
+}
+
+namespace {
+
+template <typename T>
+QFuture<T> ready(const T &value)
+{
+    auto promise = pending<T>();
+    answer(promise, value);
+    return promise->future();
+}
+
+template <typename T>
+QFuture<T> failed()
+{
+    auto promise = pending<T>();
+    fail(promise);
+    return promise->future();
+}
+
+// The editor in a host as narrow as the history row's popover, over services that answer at once.
+// Like that popover, the host grows to the editor's minimum and no further.
+class EditorLayoutTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        host.setFixedWidth(380);
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(14, 14, 14, 14);
+        editor = new OriginalSourceEditor(&host);
+        column->addWidget(editor);
+        TitleSearchServices services;
+        services.searchWikidata = [this](const QString &, SourceCategory) {
+            return searchFails ? failed<QList<Result>>() : ready(found);
+        };
+        services.searchTracks = [](const QString &, const QString &, int) { return failed<QList<Track>>(); };
+        services.fetchDetails = [this](const QString &id, SourceCategory category) {
+            WikidataDetails details;
+            details.draft.category = category;
+            details.draft.wikidataId = id;
+            details.platforms = platforms;
+            return ready(details);
+        };
+        editor->model()->setSearchServices(services);
+        host.show();
+    }
+
+    void search(SourceCategory category)
+    {
+        editor->chooseCategory(category);
+        editor->model()->setText(&D::title, QStringLiteral("Lantern"));
+        editor->model()->performSearch();
+        settle();
+    }
+
+    // Every label the editor shows has the room its text needs.
+    void expectNoLabelCut(const QString &when) const
+    {
+        for (const QLabel *label : editor->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(&host) || label->text().isEmpty())
+                continue;
+            if (label->wordWrap())
+                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << qPrintable(when) << ": " << qPrintable(label->text());
+            else
+                EXPECT_LE(label->sizeHint().width(), label->width()) << qPrintable(when) << ": " << qPrintable(label->text());
+        }
+    }
+
+    QWidget host;
+    OriginalSourceEditor *editor = nullptr;
+    bool searchFails = false;
+    QList<Result> found;
+    QStringList platforms;
+};
+
+} // namespace
+
+TEST_F(EditorLayoutTest, NoLabelIsCutOff)
+{
+    searchFails = true;
+    for (const SourceCategory category : allSourceCategories) {
+        editor->chooseCategory(category);
+        settle();
+        expectNoLabelCut(toString(category));
+        if (Model::supportsSearch(category)) {
+            search(category);
+            ASSERT_FALSE(editor->model()->searchError().isEmpty());
+            expectNoLabelCut(toString(category) + QStringLiteral(" with the error line"));
+        }
     }
 }
