@@ -27,6 +27,8 @@ namespace {
 constexpr int LabelBox = 62;
 constexpr int RowSpacing = 6;
 constexpr int RowIndent = 56;
+constexpr int PlatformListWidth = 200;
+constexpr int PlatformListMostHeight = 150;
 // Where the floating result list sits, from the editor's top-left corner.
 const QPoint ResultListOffset(60, 66);
 
@@ -118,7 +120,7 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     m_platformScroll->setObjectName(QStringLiteral("platformChoices"));
     m_platformScroll->setFrameShape(QFrame::NoFrame);
     m_platformScroll->setWidgetResizable(true);
-    m_platformScroll->setMaximumSize(200, 150);
+    m_platformScroll->setMaximumWidth(PlatformListWidth);
     m_platformScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     picker->addWidget(m_platformScroll);
     m_column->addWidget(m_platformPicker);
@@ -376,11 +378,18 @@ void OriginalSourceEditor::showPlatformPicker()
                                              "border-radius: 3px; background: %1; }")
                                   .arg(rgba(MainStyle::color(this, Tone::Primary), 0.04)));
         choice->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // A click leaves the focus where it was: the chosen button goes with the picker, and the
+        // focus it would hand on would select the whole title, ready to be typed over.
+        choice->setFocusPolicy(Qt::TabFocus);
         connect(choice, &QPushButton::clicked, m_model, [this, name] { m_model->choosePlatform(name); });
         list->addWidget(choice);
     }
     list->addStretch();
     m_platformScroll->setWidget(m_platformList);
+    // As high as its names, up to the most: a scroll area asks for little, and a host that only
+    // grows to its minimum would squeeze four names into a scrolling sliver.
+    const int frame = 2 * m_platformScroll->frameWidth();
+    m_platformScroll->setFixedHeight(std::min(m_platformList->sizeHint().height() + frame, PlatformListMostHeight));
 }
 
 void OriginalSourceEditor::showEvent(QShowEvent *event)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -557,5 +558,23 @@ TEST_F(EditorLayoutTest, NoLabelIsCutOff)
             ASSERT_FALSE(editor->model()->searchError().isEmpty());
             expectNoLabelCut(toString(category) + QStringLiteral(" with the error line"));
         }
+    }
+}
+
+TEST_F(EditorLayoutTest, ThePlatformPickerShowsItsNamesUpToItsMostHeight)
+{
+    found = entries(1);
+    for (const auto &[count, scrolls] : {std::pair{4, false}, {12, true}}) {
+        platforms.clear();
+        for (int i = 0; i < count; ++i)
+            platforms.append(QStringLiteral("Platform %1").arg(i + 1));
+        search(SourceCategory::Game);
+        editor->model()->selectResult(found.first());
+        settle();
+        auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("platformChoices"));
+        ASSERT_TRUE(scroll->isVisible()) << count;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, scrolls) << count;
+        EXPECT_LE(scroll->height(), 150) << count;
+        EXPECT_EQ(scroll->widget()->findChildren<QPushButton *>().size(), count);
     }
 }
