@@ -31,6 +31,8 @@ constexpr int PlatformListWidth = 200;
 constexpr int PlatformListMostHeight = 150;
 // Where the floating result list sits, from the editor's top-left corner.
 const QPoint ResultListOffset(60, 66);
+// How far the list's shadow reaches below it.
+constexpr int ResultListShadow = 10;
 
 QString rgba(const QColor &color, double alpha)
 {
@@ -323,6 +325,8 @@ void OriginalSourceEditor::showSearchState()
     } else {
         m_results->hide();
     }
+    // The editor makes room for the open list (withRoomForResults).
+    updateGeometry();
     showSearchButton();
 }
 
@@ -390,6 +394,25 @@ void OriginalSourceEditor::showPlatformPicker()
     // grows to its minimum would squeeze four names into a scrolling sliver.
     const int frame = 2 * m_platformScroll->frameWidth();
     m_platformScroll->setFixedHeight(std::min(m_platformList->sizeHint().height() + frame, PlatformListMostHeight));
+}
+
+QSize OriginalSourceEditor::withRoomForResults(QSize size) const
+{
+    // The list is the editor's child and is cut off at its edge: while the list is open the editor
+    // asks to be tall enough to hold it, whatever rows its category has.
+    if (!m_results->isHidden())
+        size.setHeight(std::max(size.height(), ResultListOffset.y() + m_results->height() + ResultListShadow));
+    return size;
+}
+
+QSize OriginalSourceEditor::sizeHint() const
+{
+    return withRoomForResults(QWidget::sizeHint());
+}
+
+QSize OriginalSourceEditor::minimumSizeHint() const
+{
+    return withRoomForResults(QWidget::minimumSizeHint());
 }
 
 void OriginalSourceEditor::showEvent(QShowEvent *event)

@@ -42,6 +42,9 @@ public:
 
     OriginalSourceEditorModel *model() const { return m_model; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void draftEdited(const OriginalSourceDraft &draft);
     // A track picked from a music-database search, after its details went into the draft; a
@@ -62,6 +65,7 @@ private:
     QLineEdit *textField(QString OriginalSourceDraft::*field, const QString &placeholder, int width);
     QLabel *rowLabel(const QString &text, bool fixedBox = true);
     void fitLabelColumn(const QList<QLabel *> &labels);
+    QSize withRoomForResults(QSize size) const;
 
     OriginalSourceEditorModel *m_model;
     QList<QPushButton *> m_chips;

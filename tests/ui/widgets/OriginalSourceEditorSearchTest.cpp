@@ -561,6 +561,21 @@ TEST_F(EditorLayoutTest, NoLabelIsCutOff)
     }
 }
 
+TEST_F(EditorLayoutTest, TheOpenListFitsInsideTheEditor)
+{
+    const int closedHeight = editor->minimumSizeHint().height();
+    found = entries(6);
+    search(SourceCategory::FilmTV);
+    auto *panel = editor->findChild<SearchResultPanel *>();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->height(), 220);
+    EXPECT_TRUE(editor->rect().contains(panel->geometry())) << editor->height();
+    panel->picked(found.first());
+    settle();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(editor->minimumSizeHint().height(), closedHeight);
+}
+
 TEST_F(EditorLayoutTest, ThePlatformPickerShowsItsNamesUpToItsMostHeight)
 {
     found = entries(1);
