@@ -163,8 +163,9 @@ TEST(MusicBrainzServiceTest, EveryInstanceKeepsOneSecondBetweenRequests)
     await(third);
     ASSERT_EQ(arrivals.size(), 3);
     for (qsizetype i = 1; i < arrivals.size(); ++i)
-        // The service sends a second apart; arrivals read by this busy process may bunch by a few ms.
-        EXPECT_GE(arrivals.at(i - 1).msecsTo(arrivals.at(i)), 950) << i;
+        // The service sends a second apart (the pacer's own test holds it to the millisecond); the
+        // server reads each arrival on this thread, late by as much as a busy, sanitized run makes it.
+        EXPECT_GE(arrivals.at(i - 1).msecsTo(arrivals.at(i)), 900) << i;
     for (const LocalHttpServer::Request &request : server.received())
         EXPECT_TRUE(request.headers.value("user-agent").startsWith("Corvantis/1.0 ("));
     EXPECT_EQ(server.received().at(0).queryValue(QStringLiteral("query")), QStringLiteral("recording:\"one\\\\\""));
