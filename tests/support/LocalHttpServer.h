@@ -67,6 +67,9 @@ public:
     QStringList requests() const { return m_requests; }
     // Every request in arrival order, whole.
     QList<Request> received() const { return m_received; }
+    // Connections accepted and not yet closed by either side (a silent route's stay open until
+    // the client gives up).
+    int openConnections() const { return m_open; }
 
 private:
     struct Route
@@ -86,4 +89,5 @@ private:
     QHash<QString, Handler> m_handlers;
     QStringList m_requests;
     QList<Request> m_received;
+    int m_open = 0;
 };

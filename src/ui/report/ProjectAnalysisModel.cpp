@@ -4,6 +4,7 @@
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
 #include "report/FCPXMLGenerator.h"
+#include "report/LinkVerifyRun.h"
 #include "report/MakerPage.h"
 #include "report/PremiereXMLGenerator.h"
 #include "report/ReportSources.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/LinkVerifyResult.h"
 #include "report/ReportState.h"
 #include "timeline/AnalysisContext.h"
 #include "timeline/AnalysisResult.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 class Defaults;
+class LinkVerifyRun;
 class QMimeData;
 class QWidget;
 
@@ -54,6 +56,7 @@ public:
         ReportBuilder reportText; // called on a worker thread only
         SourceReport::ReportEnv env;
         int copiedMs = 2000; // how long "copied!" shows after a copy
+        int linkTimeoutMs = 10000; // how long a link check waits for an address without any answer
 
         // The real analysis, generators and reports, with the environment set by
         // setStandardEnvironment().
@@ -164,6 +167,17 @@ public:
     void setReaders(TimelineReaders readers) { m_readers = std::move(readers); }
     void setAnalyzerForTesting(Analyzer analyzer) { m_services.analyzeFile = std::move(analyzer); }
 
+    // --- link verification
+    // The rows of the latest check, in request order; empty before the first.
+    const QList<SourceReport::LinkVerifyResult> &verifyResults() const { return m_verifyResults; }
+    // Sends a HEAD request for the address of every source at once and shows the sheet; does
+    // nothing when no source has a web address or a check is running. Closing the sheet does not
+    // stop the check; destroying the model does.
+    void verifyLinks();
+    void setShowVerifyLinks(bool shown);
+    // The settings the screen's state reads (tour steps, credit templates).
+    Defaults &defaults() const { return m_defaults; }
+
 Q_SIGNALS:
     // Once per hand-over, after every field is set; also after "analyze another project".
     void resultChanged();
@@ -181,6 +195,12 @@ Q_SIGNALS:
     void historyWindowRequested(bool fromDemo);
     // The help window, no section asked for.
     void helpRequested();
+    // A new check replaced the rows; one row got its answer; the check started or ended; the sheet
+    // is to be shown or was closed.
+    void verifyResultsChanged();
+    void verifyResultChanged(int index);
+    void verifyingChanged(bool verifying);
+    void verifyLinksShownChanged(bool shown);
 
 private:
     AnalysisContext makeContext(std::shared_ptr<std::atomic_bool> stop) const;
@@ -210,4 +230,6 @@ private:
     QString m_reportText;
     quint64 m_reportBuild = 0; // the latest build asked for; older ones are dropped
     QPointer<QWidget> m_dialogParent;
+    QList<SourceReport::LinkVerifyResult> m_verifyResults;
+    std::unique_ptr<LinkVerifyRun> m_verifyRun; // the latest check; destroyed first, so it calls nothing back
 };

@@ -1,8 +1,11 @@
 #include "ProjectAnalysisView.h"
 
+#include "CsvTablePreview.h"
+#include "LinkVerifySheet.h"
 #include "ProjectAnalysisModel.h"
 #include "ReportDropZone.h"
 #include "ReportResultsView.h"
+#include "TimelineMapView.h"
 
 #include <QMessageBox>
 #include <QStackedLayout>
@@ -20,7 +23,21 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *p
     m_pages->addWidget(m_results);
     connect(model, &ProjectAnalysisModel::resultChanged, this, &ProjectAnalysisView::refresh);
     connect(model, &ProjectAnalysisModel::warningRaised, this, &ProjectAnalysisView::warn);
+    m_results->setBodySlot(SourceReport::ReportFormat::TimelineMap, new TimelineMapView(model));
+    m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CsvTablePreview(model));
+    connect(model, &ProjectAnalysisModel::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
     refresh();
+}
+
+void ProjectAnalysisView::showLinkSheet(bool shown)
+{
+    if (!shown || m_linkSheet)
+        return;
+    m_linkSheet = new LinkVerifySheet(m_model, this);
+    m_linkSheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the sheet only hides the results; the check goes on in the model.
+    connect(m_linkSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowVerifyLinks(false); });
+    m_linkSheet->open();
 }
 
 void ProjectAnalysisView::showEvent(QShowEvent *event)

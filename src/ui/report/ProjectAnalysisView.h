@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LinkVerifySheet.h"
+
+#include <QPointer>
 #include <QWidget>
 
 class ProjectAnalysisModel;
@@ -21,6 +24,8 @@ public:
     ProjectAnalysisModel *model() const { return m_model; }
     ReportDropZone *dropZone() const { return m_dropZone; }
     ReportResultsView *resultsView() const { return m_results; }
+    // The link check's sheet while it is open.
+    LinkVerifySheet *linkSheet() const { return m_linkSheet; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -28,9 +33,11 @@ protected:
 private:
     void refresh();
     void warn(const QString &title, const QString &text);
+    void showLinkSheet(bool shown);
 
     ProjectAnalysisModel *m_model;
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
     ReportResultsView *m_results;
+    QPointer<LinkVerifySheet> m_linkSheet;
 };

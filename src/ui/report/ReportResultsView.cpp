@@ -270,6 +270,8 @@ QWidget *ReportResultsView::makeActions()
     connect(another, &QPushButton::clicked, m_model, &ProjectAnalysisModel::analyzeAnotherProject);
     connect(m_copy, &QPushButton::clicked, m_model, &ProjectAnalysisModel::copyToClipboard);
     connect(m_save, &QPushButton::clicked, m_model, &ProjectAnalysisModel::saveToFile);
+    connect(m_verify, &QPushButton::clicked, m_model, &ProjectAnalysisModel::verifyLinks);
+    connect(m_model, &ProjectAnalysisModel::verifyingChanged, this, &ReportResultsView::refreshActions);
     return actions;
 }
 
@@ -314,8 +316,7 @@ void ReportResultsView::refreshActions()
     m_copy->setText(m_model->copied() ? QStringLiteral("copied!") : QStringLiteral("copy to clipboard"));
     m_copy->setEnabled(m_model->canCopy());
     m_verify->setText(m_model->isVerifying() ? QStringLiteral("verifying...") : QStringLiteral("verify links"));
-    // Link checking arrives with its own sheet; until then the button only shows.
-    m_verify->setEnabled(false);
+    m_verify->setEnabled(m_model->canVerifyLinks());
     m_save->setEnabled(m_model->canSave());
     m_export->setEnabled(m_model->canExport());
 }

@@ -1,0 +1,46 @@
+#include "LinkVerifyRows.h"
+
+#include "ProjectAnalysisModel.h"
+
+LinkVerifyRows::LinkVerifyRows(ProjectAnalysisModel *model, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_model(model)
+{
+    // A new check replaces the whole list; a single answer changes one row.
+    connect(model, &ProjectAnalysisModel::verifyResultsChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+    connect(model, &ProjectAnalysisModel::verifyResultChanged, this, [this](int row) {
+        Q_EMIT dataChanged(index(row), index(row));
+    });
+}
+
+int LinkVerifyRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_model->verifyResults().size());
+}
+
+QVariant LinkVerifyRows::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SourceReport::LinkVerifyResult &row = m_model->verifyResults().at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return row.title;
+    case UrlRole:
+        return row.url;
+    case StatusRole:
+        return static_cast<int>(row.status);
+    case StatusTextRole:
+        return SourceReport::toString(row.status);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags LinkVerifyRows::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}
