@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -186,7 +187,8 @@ TEST(LinkVerifyTest, DestroyingTheRunMidwayAbortsItsRequestsAndSaysNothingMore)
     QObject::connect(run.get(), &LinkVerifyRun::finished, [&heard] { heard += 100; });
     run->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, 5000));
-    EXPECT_EQ(fixture.server.openConnections(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, 5000))
+        << fixture.server.openConnections();
     run.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 0; }, 5000))
         << "the server still holds " << fixture.server.openConnections() << " connections";

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 

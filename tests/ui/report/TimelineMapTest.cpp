@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
