@@ -72,7 +72,8 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
 {
     auto view = screen({QStringLiteral("/200"), QStringLiteral("/301"), QStringLiteral("/405"),
                         QStringLiteral("/500"), QStringLiteral("/404"), QStringLiteral("/never"),
-                        QStringLiteral("http://exa mple.com/")});
+                        QStringLiteral("http://exa mple.com/")},
+                       1500);
     ProjectAnalysisModel *model = view->model();
     QPushButton *verify = view->resultsView()->verifyButton();
     ASSERT_TRUE(verify->isEnabled());
