@@ -1,0 +1,111 @@
+#include "adoption/TagCheck.h"
+
+#include "adoption/VideoTitleLookup.h"
+#include "records/CSVLogger.h"
+
+namespace TagCheck {
+
+namespace {
+
+using Column = CSVLogger::Column;
+using KnownFileCheck::cell;
+using KnownFileCheck::hasCell;
+
+Finding findingOf(const QStringList &cells)
+{
+    return {KnownFileCheck::loggedFile(cells), cell(cells, Column::VideoId), true};
+}
+
+QString trimmedAddress(const QString &address)
+{
+    return cell({address}, 0);
+}
+
+} // namespace
+
+std::optional<Finding> rowById(const QString &logText, const QString &id)
+{
+    std::optional<Finding> found;
+    if (id.isEmpty())
+        return found;
+    KnownFileCheck::scanRows(logText, {QStringMatcher(id, Qt::CaseSensitive)}, [&](const QStringList &cells) {
+        if (!hasCell(cells, Column::VideoId) || cell(cells, Column::VideoId) != id)
+            return false;
+        found = findingOf(cells);
+        return true;
+    });
+    return found;
+}
+
+std::optional<Finding> rowByAddress(const QString &logText, const QString &address)
+{
+    std::optional<Finding> found;
+    const QString wanted = trimmedAddress(address);
+    if (wanted.isEmpty())
+        return found;
+    // A row can match only when its line holds the address; a quote inside it would be doubled
+    // on disk, so such an address is looked for row by row.
+    QList<QStringMatcher> needles;
+    if (!wanted.contains(u'"'))
+        needles.append(QStringMatcher(wanted, Qt::CaseSensitive));
+    KnownFileCheck::scanRows(logText, needles, [&](const QStringList &cells) {
+        if (!hasCell(cells, Column::Url) || cell(cells, Column::Url) != wanted)
+            return false;
+        found = hasCell(cells, Column::VideoId) ? findingOf(cells)
+                                                : Finding{{{}, {}, cell(cells, Column::Title), {}}, {}, false};
+        return true;
+    });
+    return found;
+}
+
+KnownFileCheck::Recognition recognise(const MetadataTagger::EmbeddedSourceURL &embedded,
+                                      const std::optional<QString> &logText, const QString &filename,
+                                      const StoreTitle &storeTitle)
+{
+    Finding finding;
+    const QString addressId = VideoTitleLookup::videoIdInAddress(embedded.url);
+    if (logText) {
+        if (!addressId.isEmpty()) {
+            if (std::optional<Finding> byId = rowById(*logText, addressId)) {
+                finding = *byId;
+                finding.rowId = addressId;
+            }
+            if (finding.row.title.isEmpty() && storeTitle)
+                finding.row.title = storeTitle(addressId);
+        }
+        // A row found by the address replaces the handle, names, date and id of an untitled row.
+        if (finding.row.title.isEmpty()) {
+            if (std::optional<Finding> byAddress = rowByAddress(*logText, embedded.url)) {
+                if (byAddress->whole)
+                    finding = *byAddress;
+                else
+                    finding.row.title = byAddress->row.title;
+            }
+        }
+    }
+
+    KnownFileCheck::Recognition found;
+    found.sourceURL = embedded.url;
+    const QString &title = finding.row.title;
+    found.fetchedTitle = title;
+    const bool rowIdValid = KnownFileCheck::isValid(finding.rowId);
+    if (rowIdValid)
+        found.fetchedVideoId = finding.rowId;
+    if (!title.isEmpty() || rowIdValid)
+        found.fetchedMetadata = KnownFileCheck::rebuiltMetadata(rowIdValid ? finding.rowId : addressId, finding.row,
+                                                                embedded.url, filename);
+    if (!title.isEmpty())
+        found.fetchSuccess = (embedded.fromTag ? alreadyTaggedPrefix : embeddedSourcePrefix) + title;
+    else
+        found.fetchSuccess = embedded.fromTag ? alreadyTaggedLine : embeddedSourceLine;
+    return found;
+}
+
+QString untaggedResultLine(bool alreadyTagged, const QString &fetchSuccess, const QString &alreadyTaggedTitle)
+{
+    if (!alreadyTagged || !fetchSuccess.isEmpty() || alreadyTaggedTitle.isEmpty())
+        return {};
+    return alreadyCapturedPrefix + alreadyTaggedTitle;
+}
+
+} // namespace TagCheck
