@@ -1,5 +1,7 @@
 #include "ExternalFileAdoptionModel.h"
 
+#include "adoption/CameraFootage.h"
+#include "adoption/TagCheck.h"
 #include "base/Defaults.h"
 #include "widgets/ProjectLabel.h"
 
@@ -219,6 +221,73 @@ void ExternalFileAdoptionModel::dismiss()
     if (m_onDismiss)
         m_onDismiss();
     Q_EMIT dismissed();
+}
+
+void ExternalFileAdoptionModel::applyNameCategory()
+{
+    if (m_state.alreadyTagged)
+        return;
+    const std::optional<SourceCategory> category = CameraFootage::detectCategoryFromFile(m_filePath);
+    if (!category)
+        return;
+    update([this, &category](State &s) {
+        s.draft.category = *category;
+        s.showOriginalSource = true;
+        s.categoryAutoDetected = true;
+        if (s.draft.year.isEmpty()) {
+            if (const std::optional<QString> date = CameraFootage::extractFilenameDate(m_filePath))
+                s.draft.year = *date;
+        }
+    });
+}
+
+void ExternalFileAdoptionModel::applyRecognition(const KnownFileCheck::Recognition &found)
+{
+    // Recognition only adds: what was not found leaves the sheet's value as it is.
+    update([&found](State &s) {
+        s.isCheckingTag = false;
+        s.alreadyTagged = true;
+        if (!found.sourceURL.isEmpty())
+            s.sourceURL = found.sourceURL;
+        if (!found.fetchedTitle.isEmpty())
+            s.fetchedTitle = found.fetchedTitle;
+        if (!found.fetchedVideoId.isEmpty())
+            s.fetchedVideoId = found.fetchedVideoId;
+        if (found.fetchedMetadata)
+            s.fetchedMetadata = found.fetchedMetadata;
+        if (!found.fetchSuccess.isEmpty())
+            s.fetchSuccess = found.fetchSuccess;
+    });
+}
+
+void ExternalFileAdoptionModel::applyNoTag()
+{
+    update([](State &s) {
+        s.isCheckingTag = false;
+        const QString line = TagCheck::untaggedResultLine(s.alreadyTagged, s.fetchSuccess, s.alreadyTaggedTitle);
+        if (!line.isEmpty())
+            s.fetchSuccess = line;
+    });
+}
+
+void ExternalFileAdoptionModel::applyProbe(const FileProbe::Result &probe, SourceCategory categoryAtStart)
+{
+    update([this, &probe, categoryAtStart](State &s) {
+        s.probedDate = probe.report.date;
+        s.probedCamera = probe.report.camera;
+        s.probedMake = probe.report.make;
+        s.probedEncoder = probe.report.encoder;
+        s.probedHandlerName = probe.report.handlerName;
+        if (s.alreadyTagged)
+            return;
+        if (probe.category && !s.categoryAutoDetected && s.draft.category == categoryAtStart) {
+            s.draft.category = *probe.category;
+            s.showOriginalSource = true;
+            s.categoryAutoDetected = true;
+        }
+        // The original-footage date and camera rows, where still empty.
+        fillOriginalFootage(s);
+    });
 }
 
 void ExternalFileAdoptionModel::setDelays(int clipboardHintDelayMs, int confirmationDelayMs)

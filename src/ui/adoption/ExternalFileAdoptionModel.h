@@ -1,6 +1,8 @@
 #pragma once
 
+#include "adoption/FileProbe.h"
 #include "adoption/FilenameAnalysis.h"
+#include "adoption/KnownFileCheck.h"
 #include "records/OriginalSourceDraft.h"
 #include "records/VideoMetadata.h"
 
@@ -129,6 +131,20 @@ public:
     bool saveNeedsAttention() const;
     // "cancel": the caller's callback, at once, in any state.
     void cancel();
+
+    // --- What the opening work found, each applied in one step ---
+    // A category from a camera's file name (only for a file not yet known), with the date the
+    // name holds as the year when none is entered.
+    void applyNameCategory();
+    // The tag or log check recognised the file; the checking state ends.
+    void applyRecognition(const KnownFileCheck::Recognition &found);
+    // The tag check found no embedded address: the checking state ends, and a file the source
+    // store knew by its name says so.
+    void applyNoTag();
+    // The probe's fields always; its category only for a file not known, while no detector has
+    // set one and the draft still has `categoryAtStart` (a category the user chose stays); the
+    // original-footage date and camera rows filled where empty.
+    void applyProbe(const FileProbe::Result &probe, SourceCategory categoryAtStart);
 
     // Tests shorten the hint and confirmation delays.
     void setDelays(int clipboardHintDelayMs, int confirmationDelayMs);

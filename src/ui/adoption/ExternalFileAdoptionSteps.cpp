@@ -1,14 +1,19 @@
 #include "ExternalFileAdoptionSteps.h"
 
+#include "adoption/LogCheck.h"
 #include "adoption/MetadataFetch.h"
 #include "adoption/RenameSuggestion.h"
 #include "adoption/SingleFileSave.h"
+#include "adoption/TagCheck.h"
+#include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrent>
 
 namespace ExternalFileAdoptionSteps {
@@ -23,6 +28,7 @@ Options defaultOptions()
 ExternalFileAdoptionModel::Hooks hooks(const Options &options)
 {
     ExternalFileAdoptionModel::Hooks hooks;
+    hooks.opening = [options](ExternalFileAdoptionModel &model) { opening(model, options); };
     hooks.fetchMetadata = [options](ExternalFileAdoptionModel &model) { fetchMetadata(model, options); };
     hooks.refreshRenameSuggestion = &refreshRenameSuggestion;
     hooks.saveAndTag = &saveAndTag;
@@ -71,6 +77,138 @@ void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options)
             s.fetchedMetadata = result.metadata;
         });
     });
+}
+
+namespace {
+
+// One opening of the sheet: the probe's findings wait here until the checks have ended.
+struct Opening
+{
+    SourceCategory categoryAtStart = SourceCategory::FilmTV;
+    bool checksEnded = false;
+    std::optional<FileProbe::Result> probe;
+};
+
+void applyProbeWhenChecked(ExternalFileAdoptionModel &model, const std::shared_ptr<Opening> &opening)
+{
+    if (opening->checksEnded && opening->probe)
+        model.applyProbe(*std::exchange(opening->probe, std::nullopt), opening->categoryAtStart);
+}
+
+// Looks for the file now and, while it is missing, `looksLeft - 1` more times on timers.
+void waitForFile(const QPointer<ExternalFileAdoptionModel> &self, int looksLeft, std::chrono::milliseconds interval,
+                 std::function<void(bool present)> then)
+{
+    if (!self)
+        return;
+    if (QFileInfo::exists(self->filePath())) {
+        then(true);
+        return;
+    }
+    if (looksLeft <= 1) {
+        then(false);
+        return;
+    }
+    QTimer::singleShot(interval, self, [self, looksLeft, interval, then = std::move(then)]() mutable {
+        waitForFile(self, looksLeft - 1, interval, std::move(then));
+    });
+}
+
+constexpr int kFileLooks = 3;
+
+} // namespace
+
+void opening(ExternalFileAdoptionModel &model, const Options &options)
+{
+    model.applyNameCategory();
+    auto run = std::make_shared<Opening>();
+    run->categoryAtStart = model.state().draft.category;
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    probeFileMetadata(model, options, [self, run](const FileProbe::Result &probe) {
+        run->probe = probe;
+        if (self)
+            applyProbeWhenChecked(*self, run);
+    });
+    const auto checksEnded = [self, run] {
+        run->checksEnded = true;
+        if (self)
+            applyProbeWhenChecked(*self, run);
+    };
+    runTagCheck(model, options, [self, checksEnded] {
+        // A provenance address settles it; otherwise the log may know the file by its name.
+        if (self && !self->state().alreadyTagged)
+            checkCSVLog(*self, checksEnded);
+        else
+            checksEnded();
+    });
+}
+
+void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::function<void()> done)
+{
+    model.update([](State &s) { s.isCheckingTag = true; });
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QString logPath = Library::current().logPath();
+    OriginalSourceStore *store = &OriginalSourceStore::shared();
+    waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
+        if (!present) {
+            self->applyNoTag();
+            done();
+            return;
+        }
+        const QString filename = self->filename();
+        MetadataTagger::readEmbeddedSourceURL(self->filePath())
+            .then(QtFuture::Launch::Async,
+                  [logPath, filename, store](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded)
+                      -> std::optional<KnownFileCheck::Recognition> {
+                      if (!embedded)
+                          return std::nullopt;
+                      const auto storeTitle = [store](const QString &id) {
+                          const std::optional<OriginalSource> entry = store->lookup(id, QString());
+                          return entry ? entry->displayLine() : QString();
+                      };
+                      return TagCheck::recognise(*embedded, KnownFileCheck::readLogText(logPath), filename, storeTitle);
+                  })
+            .then(QCoreApplication::instance(), [self, done](const std::optional<KnownFileCheck::Recognition> &found) {
+                if (!self)
+                    return;
+                if (found)
+                    self->applyRecognition(*found);
+                else
+                    self->applyNoTag();
+                done();
+            });
+    });
+}
+
+void checkCSVLog(ExternalFileAdoptionModel &model, std::function<void()> done)
+{
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QString logPath = Library::current().logPath();
+    const QString filename = model.filename();
+    QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
+        const std::optional<QString> text = KnownFileCheck::readLogText(logPath);
+        return text ? LogCheck::checkCSVLog(*text, filename) : std::nullopt;
+    }).then(QCoreApplication::instance(), [self, filename, done = std::move(done)](const std::optional<LogCheck::CSVImportCandidate> &row) {
+        if (!self)
+            return;
+        if (row)
+            self->applyRecognition(LogCheck::applyAlreadyImported(*row, LogCheck::alreadyImportedPrefix, filename,
+                                                                  self->state().sourceURL));
+        done();
+    });
+}
+
+void probeFileMetadata(ExternalFileAdoptionModel &model, const Options &options,
+                       std::function<void(const FileProbe::Result &)> found)
+{
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QString path = model.filePath();
+    const auto limit = options.probeTimeLimit;
+    QtConcurrent::run([path, limit] { return FileProbe::run(path, limit); })
+        .then(QCoreApplication::instance(), [self, found = std::move(found)](const std::optional<FileProbe::Result> &probe) {
+            if (self && probe)
+                found(*probe);
+        });
 }
 
 void refreshRenameSuggestion(ExternalFileAdoptionModel &model)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ExternalFileAdoptionModel.h"
+#include "adoption/FileProbe.h"
 
 #include <chrono>
+#include <functional>
 
-// The work behind the single-file adoption sheet's fetch, rename proposal and save, as the hooks
+// The work behind the single-file adoption sheet's opening checks, fetch, rename proposal, probe
+// and save, as the hooks
 // its model calls: each reads the model's state on the GUI thread, leaves it only for the
 // engine, the log and the file, and hands its result back through the model's update(). A fetch
 // or save that ends after the sheet closed still writes what it was started for and touches no
@@ -15,12 +18,32 @@ struct Options
 {
     // The metadata fetch's engine run is stopped past this.
     std::chrono::milliseconds fetchTimeLimit;
+    // The tag check looks for a file that is not there yet three times, this far apart.
+    std::chrono::milliseconds fileWaitInterval{1000};
+    // The probe's media processor is stopped past this.
+    std::chrono::milliseconds probeTimeLimit = FileProbe::defaultTimeLimit;
 };
 
 Options defaultOptions();
 
-// The fetch, the rename proposal and the save; the opening and look-up hooks stay empty.
+// The opening, the fetch, the rename proposal and the save; the look-up hook stays empty.
 ExternalFileAdoptionModel::Hooks hooks(const Options &options = defaultOptions());
+
+// What the sheet works out when it opens: the category a camera's file name gives, the probe
+// started, then the tag check and, for a file it did not recognise, the log check. The probe's
+// findings are applied once both checks have ended, so that they never give a category to a
+// file the checks recognise.
+void opening(ExternalFileAdoptionModel &model, const Options &options);
+// Waits for the file (three looks, `fileWaitInterval` apart, on timers), reads the source address
+// embedded in it and, off the GUI thread, looks it up in the log and the source store; calls
+// `done` on the GUI thread once the findings are applied, unless the sheet has gone.
+void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::function<void()> done);
+// Looks the file up in the download log off the GUI thread; calls `done` as runTagCheck does.
+void checkCSVLog(ExternalFileAdoptionModel &model, std::function<void()> done);
+// Runs the media processor on the file off the GUI thread and hands the result to `found` on the
+// GUI thread, unless the sheet has gone or there was nothing to run.
+void probeFileMetadata(ExternalFileAdoptionModel &model, const Options &options,
+                       std::function<void(const FileProbe::Result &)> found);
 
 void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options);
 void refreshRenameSuggestion(ExternalFileAdoptionModel &model);

@@ -1,0 +1,224 @@
+// The adoption sheet's opening checks with the real media processor, through the sheet's model:
+// clips made with lavfi carry a provenance tag, a plain address or a camera's handler name, and
+// the sheet recognises a logged file, waits for a file that is still arriving, and opens a camera
+// clip on Original with its date.
+#include "MediaToolTest.h"
+
+#include "adoption/ExternalFileAdoptionModel.h"
+#include "adoption/ExternalFileAdoptionSteps.h"
+#include "base/Defaults.h"
+#include "records/CSVLogger.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <signal.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using State = ExternalFileAdoptionModel::State;
+
+const QString kWatch = QStringLiteral("https://www.youtube.com/watch?v=Ab3dE6gH9jK");
+const QString kReliableName = QStringLiteral("storm [q1w2e3r4].mp4");
+
+} // namespace
+
+class KnownFileE2ETest : public MediaToolTest
+{
+protected:
+    void SetUp() override
+    {
+        MediaToolTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The id's row, and a row that names the reliable file name with another title: the log
+        // check would apply it if it ran after a tag was found.
+        const auto row = [](const QString &title, const QString &url, const QString &id, const QString &filename) {
+            return CSVLogger::formatRow({QStringLiteral("2024-05-01 10:00"), QStringLiteral("newsdesk"),
+                                         QStringLiteral("News Desk"), title, url, QStringLiteral("2024-02-03"), id,
+                                         filename, QString(), QString()});
+        };
+        writeLog({row(QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("storm.mp4")),
+                  row(QStringLiteral("Other title"), QStringLiteral("https://other.example/1"), QStringLiteral("other1"),
+                      kReliableName)});
+    }
+
+    void writeLog(const QStringList &rows) const
+    {
+        const QString path = CSVLogger::csvPath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((QStringList{QString(CSVLogger::header)} + rows).join(u'\n').toUtf8() + '\n');
+    }
+
+    // A half-second clip with the metadata options `metadata`.
+    QString clip(const QString &relative, const QStringList &metadata)
+    {
+        return generate(homePath(relative), lavfi(QStringLiteral("testsrc=size=64x48:rate=10"))
+                                                + QStringList{"-t", "0.5", "-pix_fmt", "yuv420p"} + metadata);
+    }
+
+    static QStringList goProMetadata()
+    {
+        return {"-metadata:s:v", "handler_name=GoPro AVC", "-metadata", "creation_time=2024-01-15T10:23:45Z"};
+    }
+
+    std::unique_ptr<ExternalFileAdoptionModel> sheet(const QString &filename, ExternalFileAdoptionSteps::Options options = {})
+    {
+        if (options.fetchTimeLimit.count() == 0)
+            options = ExternalFileAdoptionSteps::defaultOptions();
+        auto model = std::make_unique<ExternalFileAdoptionModel>(filename, homePath("in/" + filename), QString(),
+                                                                 [] {}, Defaults::shared());
+        model->setHooks(ExternalFileAdoptionSteps::hooks(options));
+        return model;
+    }
+
+    // The probe's findings land after both checks have ended.
+    static bool waitForProbe(const ExternalFileAdoptionModel &model)
+    {
+        return QTest::qWaitFor([&] { return !model.state().probedEncoder.isEmpty(); }, 60000);
+    }
+};
+
+TEST_F(KnownFileE2ETest, TaggedLoggedClipIsKnownAndKeepsItsCategory)
+{
+    clip("in/" + kReliableName, QStringList{"-metadata", "comment=crvt-src:" + kWatch} + goProMetadata());
+    const auto model = sheet(kReliableName);
+    model->appeared();
+    EXPECT_TRUE(model->state().isCheckingTag);
+    ASSERT_TRUE(waitForProbe(*model));
+    const State &s = model->state();
+    EXPECT_FALSE(s.isCheckingTag);
+    // "v=" comes back from the processor's escaped listing as written.
+    EXPECT_EQ(s.sourceURL, kWatch);
+    EXPECT_TRUE(s.alreadyTagged);
+    EXPECT_EQ(s.fetchedTitle, QStringLiteral("Storm surge"));
+    EXPECT_EQ(s.fetchedVideoId, QStringLiteral("Ab3dE6gH9jK"));
+    // Not "already imported: Other title": the log check did not run.
+    EXPECT_EQ(s.fetchSuccess, QStringLiteral("already tagged: Storm surge"));
+    ASSERT_TRUE(s.fetchedMetadata);
+    EXPECT_EQ(s.fetchedMetadata->videoId, QStringLiteral("Ab3dE6gH9jK"));
+    EXPECT_EQ(s.fetchedMetadata->channel, QStringLiteral("News Desk"));
+    EXPECT_EQ(s.fetchedMetadata->webpageURL, kWatch);
+    EXPECT_TRUE(s.suggestedRename.contains(QStringLiteral("[Ab3dE6gH9jK]"))) << s.suggestedRename.toStdString();
+    // The probe's fields, but no category for a known file.
+    EXPECT_EQ(s.probedHandlerName, QStringLiteral("GoPro AVC"));
+    EXPECT_EQ(s.probedDate, QStringLiteral("2024-01-15"));
+    EXPECT_EQ(s.draft.category, SourceCategory::FilmTV);
+    EXPECT_FALSE(s.categoryAutoDetected);
+    EXPECT_EQ(s.draft.year, QString());
+}
+
+TEST_F(KnownFileE2ETest, AddressUnderAPlainKeyIsAnEmbeddedSource)
+{
+    clip("in/plain.mp4", {"-metadata", "comment=" + kWatch});
+    const auto model = sheet(QStringLiteral("plain.mp4"));
+    model->appeared();
+    ASSERT_TRUE(waitForProbe(*model));
+    EXPECT_EQ(model->state().fetchSuccess, QStringLiteral("embedded source found: Storm surge"));
+    EXPECT_EQ(model->state().sourceURL, kWatch);
+}
+
+TEST_F(KnownFileE2ETest, FileArrivingBeforeTheThirdLookIsReadOneAfterItIsNot)
+{
+    clip("staging/early.mp4", {"-metadata", "comment=crvt-src:" + kWatch});
+    clip("staging/late.mp4", {"-metadata", "comment=crvt-src:" + kWatch});
+    ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
+    options.fileWaitInterval = 300ms;
+
+    // Looks at 0, 300 and 600 ms; the file is there from 450 ms.
+    const auto early = sheet(QStringLiteral("early.mp4"), options);
+    QTimer::singleShot(450ms, [this] { QFile::rename(homePath("staging/early.mp4"), homePath("in/early.mp4")); });
+    early->appeared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !early->state().isCheckingTag; }, 60000));
+    EXPECT_EQ(early->state().fetchSuccess, QStringLiteral("already tagged: Storm surge"));
+
+    // The third look has failed before the file arrives.
+    const auto late = sheet(QStringLiteral("late.mp4"), options);
+    late->appeared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !late->state().isCheckingTag; }, 60000));
+    ASSERT_TRUE(QFile::rename(homePath("staging/late.mp4"), homePath("in/late.mp4")));
+    QTest::qWait(300);
+    EXPECT_FALSE(late->state().alreadyTagged);
+    EXPECT_EQ(late->state().fetchSuccess, QString());
+    EXPECT_EQ(late->state().sourceURL, QString());
+}
+
+TEST_F(KnownFileE2ETest, CameraClipOpensOnOriginalWithItsDateAndTheUsersChoiceStands)
+{
+    clip("in/surf session.mp4", goProMetadata());
+    const auto camera = sheet(QStringLiteral("surf session.mp4"));
+    camera->appeared();
+    ASSERT_TRUE(waitForProbe(*camera));
+    EXPECT_EQ(camera->state().draft.category, SourceCategory::OriginalFootage);
+    EXPECT_EQ(camera->state().draft.year, QStringLiteral("2024-01-15"));
+    EXPECT_TRUE(camera->state().showOriginalSource);
+    EXPECT_TRUE(camera->state().categoryAutoDetected);
+    EXPECT_FALSE(camera->state().alreadyTagged);
+
+    // The user picks Game and types a platform before the probe ends: both stand.
+    const auto chosen = sheet(QStringLiteral("surf session.mp4"));
+    chosen->appeared();
+    chosen->update([](State &s) {
+        s.draft.category = SourceCategory::Game;
+        s.draft.platform = QStringLiteral("PC");
+    });
+    ASSERT_TRUE(waitForProbe(*chosen));
+    EXPECT_EQ(chosen->state().draft.category, SourceCategory::Game);
+    EXPECT_EQ(chosen->state().draft.platform, QStringLiteral("PC"));
+    EXPECT_EQ(chosen->state().draft.year, QString());
+    EXPECT_FALSE(chosen->state().categoryAutoDetected);
+    EXPECT_EQ(chosen->state().probedDate, QStringLiteral("2024-01-15"));
+}
+
+TEST_F(KnownFileE2ETest, ProcessorThatNeverEndsIsStoppedAtItsLimit)
+{
+    // A stand-in at the system's place: it answers the tag read at once and hangs on the probe.
+    const QString sysroot = homePath("sysroot");
+    const QString fake = sysroot + "/usr/bin/ffmpeg";
+    QDir().mkpath(QFileInfo(fake).absolutePath());
+    {
+        QFile file(fake);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ncase \"$*\" in *ffmetadata*) exit 0;; esac\necho $$ > \""
+                   + QFile::encodeName(homePath("probe.pid")) + "\"\necho '    creation_time : 2024-01-15' >&2\nexec sleep 600\n");
+    }
+    QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
+    clip("in/hang.mp4", {});
+    BinaryManager::setSystemRoot(sysroot);
+
+    ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
+    options.probeTimeLimit = 500ms;
+    const auto model = sheet(QStringLiteral("hang.mp4"), options);
+    QElapsedTimer clock;
+    clock.start();
+    model->appeared();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(homePath("probe.pid")); }, 20000));
+    const pid_t pid = QString::fromUtf8(readFile(homePath("probe.pid"))).trimmed().toInt();
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
+    EXPECT_LT(clock.elapsed(), 15000);
+    QTest::qWait(200);
+    BinaryManager::setSystemRoot({});
+
+    // The sheet went on: checks ended, nothing read from the cut report, and it still saves.
+    EXPECT_FALSE(model->state().isCheckingTag);
+    EXPECT_EQ(model->state().probedDate, QString());
+    EXPECT_EQ(model->state().draft.category, SourceCategory::FilmTV);
+    model->update([](State &s) { s.draft.title = QStringLiteral("Hang"); });
+    EXPECT_TRUE(model->canSave());
+}
+
+TEST_F(KnownFileE2ETest, SheetClosedDuringTheChecksGetsNothingAfterwards)
+{
+    clip("in/" + kReliableName, QStringList{"-metadata", "comment=crvt-src:" + kWatch} + goProMetadata());
+    auto model = sheet(kReliableName);
+    model->appeared();
+    model.reset();
+    // The tag read, the log scan and the probe end with nobody to tell.
+    QTest::qWait(3000);
+    SUCCEED();
+}
