@@ -40,9 +40,16 @@ protected:
                                          QStringLiteral("News Desk"), title, url, QStringLiteral("2024-02-03"), id,
                                          filename, QString(), QString()});
         };
+        QDir().mkpath(homePath("in"));
         writeLog({row(QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("storm.mp4")),
                   row(QStringLiteral("Other title"), QStringLiteral("https://other.example/1"), QStringLiteral("other1"),
                       kReliableName)});
+    }
+
+    void TearDown() override
+    {
+        BinaryManager::setSystemRoot({});
+        MediaToolTest::TearDown();
     }
 
     void writeLog(const QStringList &rows) const
@@ -196,13 +203,12 @@ TEST_F(KnownFileE2ETest, ProcessorThatNeverEndsIsStoppedAtItsLimit)
     QElapsedTimer clock;
     clock.start();
     model->appeared();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(homePath("probe.pid")); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(homePath("probe.pid")).trimmed().isEmpty(); }, 20000));
     const pid_t pid = QString::fromUtf8(readFile(homePath("probe.pid"))).trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
     EXPECT_LT(clock.elapsed(), 15000);
     QTest::qWait(200);
-    BinaryManager::setSystemRoot({});
 
     // The sheet went on: checks ended, nothing read from the cut report, and it still saves.
     EXPECT_FALSE(model->state().isCheckingTag);
