@@ -154,6 +154,20 @@ std::optional<QString> brandNameFromURL(const QString &url)
     return brandName(withoutLeadingWww(host));
 }
 
+std::optional<QString> brandOfHost(const QString &host)
+{
+    if (auto brand = brandName(host))
+        return brand;
+    const BrandKey *best = nullptr;
+    for (const BrandKey &row : brandNames()) {
+        if (host.contains(row.key) && (!best || row.key.size() > best->key.size()))
+            best = &row;
+    }
+    if (best)
+        return best->brand;
+    return std::nullopt;
+}
+
 bool isSocial(const QString &url, const std::optional<QString> &extractor)
 {
     const QString address = url.toLower();

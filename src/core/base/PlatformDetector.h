@@ -50,6 +50,9 @@ Platform detect(const QString &url);
 std::optional<QString> brandName(const QString &host);
 // The brand of an address; image-CDN addresses name their customer in the path.
 std::optional<QString> brandNameFromURL(const QString &url);
+// The brand of a host (lower case, without "www."): brandName() of it, else the brand of the
+// longest key of brandNames() that the host contains, so "nbcnews" is not read as "nbc".
+std::optional<QString> brandOfHost(const QString &host);
 // Whether the address belongs to a social platform, or the engine's extractor names one.
 bool isSocial(const QString &url, const std::optional<QString> &extractor);
 // A name for the source when the engine reported no creator: the extractor's brand or name, else

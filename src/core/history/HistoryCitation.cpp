@@ -1,5 +1,7 @@
 #include "HistoryCitation.h"
 
+#include "MonthNames.h"
+
 #include "attribution/AttributionFormatter.h"
 #include "base/PlatformDetector.h"
 
@@ -9,15 +11,6 @@
 namespace HistoryCitation {
 
 namespace {
-
-const QString shortMonths[] = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"),
-                               QStringLiteral("Apr"), QStringLiteral("May"), QStringLiteral("Jun"),
-                               QStringLiteral("Jul"), QStringLiteral("Aug"), QStringLiteral("Sep"),
-                               QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
-const QString longMonths[] = {QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-                              QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
-                              QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
-                              QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
 
 const QChar quote(u'"');
 const QString emDash = QStringLiteral("\u2014");
@@ -99,14 +92,14 @@ QString monthShort(const QString &month)
     const qlonglong value = month.toLongLong(&ok);
     if (!ok || value < 1 || value > 12)
         return month;
-    return shortMonths[value - 1];
+    return MonthNames::abbreviation(int(value));
 }
 
 QString monthLong(const QString &shortMonth)
 {
-    for (int n = 0; n < 12; ++n) {
-        if (shortMonths[n] == shortMonth)
-            return longMonths[n];
+    for (int month = 1; month <= 12; ++month) {
+        if (MonthNames::abbreviation(month) == shortMonth)
+            return MonthNames::longName(month);
     }
     return shortMonth;
 }

@@ -295,17 +295,8 @@ QString derivePlatform(const QString &url)
     if (host.startsWith(QLatin1String("www.")))
         host.remove(0, 4);
 
-    if (auto brand = PlatformDetector::brandName(host))
+    if (auto brand = PlatformDetector::brandOfHost(host))
         return *brand;
-
-    // The longest key found decides, so "nbcnews" is not read as "nbc".
-    const PlatformDetector::BrandKey *best = nullptr;
-    for (const PlatformDetector::BrandKey &row : PlatformDetector::brandNames()) {
-        if (host.contains(row.key) && (!best || row.key.size() > best->key.size()))
-            best = &row;
-    }
-    if (best)
-        return best->brand;
 
     if (host.contains(QLatin1String("twitter.com")) || host == QLatin1String("x.com"))
         return QStringLiteral("X/Twitter");

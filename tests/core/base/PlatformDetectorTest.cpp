@@ -141,6 +141,23 @@ TEST(PlatformDetector, BrandOfAHost)
             << c.host << " gave " << show(brandName(QLatin1String(c.host)));
 }
 
+// A host that names no brand by itself is read by the keys it holds, the longest first.
+TEST(PlatformDetector, BrandOfAHostByTheKeysItHolds)
+{
+    const struct
+    {
+        const char *host;
+        Name expected;
+    } cases[] = {
+        {"cnn.com", QStringLiteral("CNN")},                 // the host's own brand
+        {"myabc7newsroom.example", QStringLiteral("ABC7 News")}, // "abc7news" over "abc7" and "abc"
+        {"nbcnewsclips.example.com", QStringLiteral("NBC News")},
+        {"clips.example.org", none},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(brandOfHost(QLatin1String(c.host)), c.expected) << c.host;
+}
+
 TEST(PlatformDetector, BrandOfAnAddress)
 {
     const struct
