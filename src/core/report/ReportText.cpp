@@ -1,5 +1,6 @@
 #include "ReportText.h"
 
+#include "CitationsReport.h"
 #include "CompactReport.h"
 #include "CsvReport.h"
 #include "DetailedReport.h"
@@ -16,9 +17,10 @@ QString reportText(const ReportState &state, const ReportEnv &env)
     case ReportFormat::Csv:
         return csvReport(state);
     case ReportFormat::Html:
-    case ReportFormat::Citations:
-        // Their builders are not part of this program yet.
+        // Its builder is not part of this program yet.
         return {};
+    case ReportFormat::Citations:
+        return citationsReport(state, env);
     case ReportFormat::TimelineMap:
         return {};
     }
