@@ -2,7 +2,6 @@
 
 #include "widgets/MainStyle.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,22 +106,4 @@ void BatchLabelSheet::apply()
     if (m_onApply)
         m_onApply(m_field->text());
     accept();
-}
-
-AttributionExportView::AttributionExportView(const QList<HistoryEntry> &entries, QWidget *parent)
-    : QDialog(parent)
-{
-    setWindowModality(Qt::WindowModal);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(MainStyle::label(QStringLiteral("export credits"), 13, Tone::Primary, QFont::DemiBold));
-    layout->addWidget(MainStyle::label(countText(entries.size()), 11, Tone::Secondary));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("close"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-QString AttributionExportView::countText(qsizetype count)
-{
-    return QStringLiteral("%1 entr%2 selected").arg(count).arg(count == 1 ? QStringLiteral("y") : QStringLiteral("ies"));
 }

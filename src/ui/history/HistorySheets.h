@@ -48,15 +48,3 @@ private:
     QPushButton *m_apply;
     std::function<void(const QString &)> m_onApply;
 };
-
-// The credits export of the checked entries. Its least form names what it was given; the
-// export itself belongs to the source report.
-class AttributionExportView : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit AttributionExportView(const QList<HistoryEntry> &entries, QWidget *parent = nullptr);
-
-    static QString countText(qsizetype count);
-};

@@ -18,6 +18,8 @@
 #include "help/HelpWindowController.h"
 #include "history/RedownloadPlan.h"
 #include "records/Library.h"
+#include "records/OriginalSourceStore.h"
+#include "report/AttributionExportView.h"
 #include "widgets/MainStyle.h"
 
 #include <QDragEnterEvent>
@@ -113,7 +115,11 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabModel::prepareRedownload);
     connect(m_bottom, &HistoryBottomBar::proxiesRequested, m_tab, &HistoryTabModel::batchGenerateProxy);
     connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {
-        auto *sheet = new AttributionExportView(m_model->checkedEntries(), this);
+        AttributionExportModel::Services services;
+        services.lookup = [library = &m_tab->library()](const QString &videoId, const QString &filename) {
+            return library->originalSources().lookup(videoId, filename);
+        };
+        auto *sheet = new AttributionExportView(m_model->checkedEntries(), std::move(services), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });
