@@ -144,7 +144,8 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
 
     EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName, QStringLiteral("credits-2026-12-13-2107.txt"));
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().nameFilter.contains(QStringLiteral("*.txt")));
-    ASSERT_TRUE(saved.wait(5000));
+    // The write may finish, and its signal arrive, before the click returns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 5000));
     EXPECT_EQ(readFile(target), sheet.model()->preview().toUtf8());
     EXPECT_TRUE(sheet.isVisible());
 }
@@ -157,10 +158,13 @@ TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
     // folder should be.
     const QString notAFolder = writeFile(QStringLiteral("not-a-folder"), "x");
     QSignalSpy warnings(sheet.model(), &AttributionExportModel::warningRaised);
+    QSignalSpy saved(sheet.model(), &AttributionExportModel::saved);
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/credits.txt"));
     sheet.saveButton()->click();
 
-    ASSERT_TRUE(warnings.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.isEmpty() || !saved.isEmpty(); }, 5000));
+    EXPECT_TRUE(saved.isEmpty());
+    ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("the credits were not saved"));
     EXPECT_TRUE(warnings.at(0).at(1).toString().contains(QStringLiteral("credits.txt")));
     const auto *box = sheet.findChild<QMessageBox *>();
