@@ -11,6 +11,7 @@
 
 #include "report/CsvReport.h"
 #include "report/DetailedReport.h"
+#include "report/HtmlReport.h"
 
 #include "BenchTiming.h"
 
@@ -157,5 +158,18 @@ int main(int argc, char **argv)
                 detailedSeconds * 1e3, pyDetailed * 1e3, 100 * detailedSeconds / pyDetailed);
     std::printf("csv:      %.2f ms here, %.2f ms Python (%.0f%% of Python's time; target at most 50%%)\n",
                 csvSeconds * 1e3, pyCsv * 1e3, 100 * csvSeconds / pyCsv);
+
+    // The HTML page beside Python building the same rows with html.escape and urllib.parse.
+    QString page;
+    const double htmlSeconds = bestSecondsOf(7, [&] { page = SourceReport::htmlReport(state, env); });
+    QProcess htmlScript;
+    htmlScript.start(python, {QStringLiteral(CORVANTIS_BENCH_DIR "/report_html.py"), json});
+    if (!htmlScript.waitForFinished(600000) || htmlScript.exitCode() != 0) {
+        std::fprintf(stderr, "report_html.py did not run: %s\n", htmlScript.readAllStandardError().constData());
+        return 1;
+    }
+    const double pyHtml = htmlScript.readAllStandardOutput().trimmed().toDouble();
+    std::printf("html:     %.2f ms here (%zu bytes), %.2f ms Python (%.0f%% of Python's time; target at most 100%%)\n",
+                htmlSeconds * 1e3, size_t(page.toUtf8().size()), pyHtml * 1e3, 100 * htmlSeconds / pyHtml);
     return 0;
 }

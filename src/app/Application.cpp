@@ -23,6 +23,7 @@
 #include "platform/PlatformResources.h"
 #include "records/Library.h"
 #include "records/LibraryMigrations.h"
+#include "report/HTMLDemoPictures.h"
 #include "report/MakerPage.h"
 #include "report/ProjectAnalysisModel.h"
 #include "settings/SettingsWindowController.h"
@@ -142,6 +143,7 @@ void Application::startUp()
     SourceReport::ReportEnv reportEnv;
     reportEnv.buildStamp = buildTimestamp();
     reportEnv.makerAddress = SourceReport::makerPage().toString();
+    reportEnv.demoPicture = &HTMLDemoPictures::jpeg;
     ProjectAnalysisModel::setStandardEnvironment(reportEnv);
     DebugWindowController::shared().useServices(
         {[](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); },

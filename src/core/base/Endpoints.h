@@ -21,6 +21,7 @@ enum class Endpoint {
     StockAgency,         // the stock agency's public site: asset pages under "/detail/"
     FreePhotoSite,       // the free-photo site: photo pages under "/photos/"
     WatchPage,           // the video platform's watch page; "?v=" and the id follow it
+    VideoThumbnails,     // the video platform's preview images: "/vi/<id>/mqdefault.jpg"
 };
 
 namespace Endpoints {

@@ -4,6 +4,7 @@
 #include "CompactReport.h"
 #include "CsvReport.h"
 #include "DetailedReport.h"
+#include "HtmlReport.h"
 
 namespace SourceReport {
 
@@ -17,8 +18,7 @@ QString reportText(const ReportState &state, const ReportEnv &env)
     case ReportFormat::Csv:
         return csvReport(state);
     case ReportFormat::Html:
-        // Its builder is not part of this program yet.
-        return {};
+        return htmlReport(state, env);
     case ReportFormat::Citations:
         return citationsReport(state, env);
     case ReportFormat::TimelineMap:

@@ -1,5 +1,6 @@
 #include "ProjectAnalysisModel.h"
 
+#include "HTMLDemoPictures.h"
 #include "ProjectAnalysisText.h"
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
@@ -27,6 +28,7 @@ SourceReport::ReportEnv &standardEnvironment()
     static SourceReport::ReportEnv env = [] {
         SourceReport::ReportEnv made;
         made.makerAddress = SourceReport::makerPage().toString();
+        made.demoPicture = &HTMLDemoPictures::jpeg;
         return made;
     }();
     return env;

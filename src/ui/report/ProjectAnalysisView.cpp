@@ -1,6 +1,7 @@
 #include "ProjectAnalysisView.h"
 
 #include "CsvTablePreview.h"
+#include "HTMLWebView.h"
 #include "LinkVerifySheet.h"
 #include "ProjectAnalysisModel.h"
 #include "ReportDropZone.h"
@@ -27,6 +28,14 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *p
     m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CsvTablePreview(model));
     connect(model, &ProjectAnalysisModel::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
     refresh();
+    // The html format's page, shown by a web view in the results' html slot.
+    auto *html = new HTMLWebView(this);
+    html->setObjectName(QStringLiteral("htmlReportView"));
+    m_results->setBodySlot(SourceReport::ReportFormat::Html, html);
+    connect(model, &ProjectAnalysisModel::reportTextChanged, html, [model, html] {
+        if (model->format() == SourceReport::ReportFormat::Html)
+            html->setHtml(model->reportText());
+    });
 }
 
 void ProjectAnalysisView::showLinkSheet(bool shown)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 // A page of HTML shown in a window (the HTML report, help pages). The web engine is large: linked
 // into the program it alone would make every start several times slower and heavier, so it lives
@@ -20,6 +24,23 @@ public:
 
     virtual void setHtml(const QString &html, const QUrl &baseUrl = QUrl()) = 0;
     virtual void load(const QUrl &url) = 0;
+
+    // How a view that shows a page made from outside data behaves.
+    struct PageRules
+    {
+        bool transparent = false;     // no background of its own: only the page's colours show
+        bool clipboardAccess = false; // the page's scripts may copy to the clipboard
+        // Set: the view stays on the page it was given. A clicked http or https link is handed
+        // here instead of being followed; every other navigation is refused.
+        std::function<void(const QUrl &)> onLinkClicked;
+        std::function<void(bool ok)> onLoadFinished;
+    };
+    virtual void setPageRules(PageRules rules) = 0;
+    // Shows `html` (UTF-8) served from memory under the module's own scheme: unlike setHtml() it
+    // knows no size limit. The scheme is not a local one, so the page may load web images.
+    virtual void showPage(const QByteArray &html) = 0;
+    // Runs `script` in the shown page; `result` gets its value on the GUI thread.
+    virtual void runJavaScript(const QString &script, std::function<void(const QVariant &)> result) = 0;
 
     // A new view, loading the module on first use; null when it cannot be loaded.
     static WebView *create(QWidget *parent = nullptr);

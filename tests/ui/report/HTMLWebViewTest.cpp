@@ -1,0 +1,211 @@
+// The HTML report in a real web view: the page's own scripts, what data from outside can and
+// cannot do inside it, pages larger than the engine's inline limit, links and preview images.
+
+#include "LocalHttpServer.h"
+#include "base/Endpoints.h"
+#include "report/HTMLWebView.h"
+#include "report/HtmlReport.h"
+#include "widgets/WebView.h"
+
+#include <QClipboard>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace SourceReport;
+
+namespace {
+
+MatchedSource source(const QString &name, const QString &title, const QString &url)
+{
+    MatchedSource s;
+    s.displayName = name;
+    s.fullTitle = title;
+    s.sourceURL = url;
+    s.timelineAppearances = {{0, 48}};
+    return s;
+}
+
+ReportEnv env()
+{
+    ReportEnv e;
+    e.makerAddress = QStringLiteral("https://example.org/maker");
+    return e;
+}
+
+class HTMLWebViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.resize(1000, 700);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_NE(view.webView(), nullptr);
+    }
+    void TearDown() override { Endpoints::clearOverrides(); }
+
+    // Loads `html` and waits for the page to be ready.
+    void show(const QString &html)
+    {
+        QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
+        view.setHtml(html);
+        ASSERT_TRUE(loaded.wait(60000));
+        ASSERT_TRUE(loaded.first().first().toBool());
+    }
+
+    QVariant js(const QString &script)
+    {
+        QVariant value;
+        bool done = false;
+        QEventLoop loop;
+        view.webView()->runJavaScript(script, [&](const QVariant &v) {
+            value = v;
+            done = true;
+            loop.quit();
+        });
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        if (!done)
+            loop.exec();
+        EXPECT_TRUE(done) << script.toStdString();
+        return value;
+    }
+
+    HTMLWebView view;
+};
+
+} // namespace
+
+TEST_F(HTMLWebViewTest, DataFromOutsideMakesNoMarkupNoScriptAndNoOtherLink)
+{
+    ReportState state;
+    state.result.projectName = QStringLiteral("Pier <i>cut</i>");
+    state.result.sources = {
+        source(QStringLiteral("A & B<"), QStringLiteral("<script>document.title='owned'</script>"),
+               QStringLiteral("https://example.org/watch?q=\"><b onmouseover=alert(1)>x</b>")),
+        source(QStringLiteral("\"/?#"), QStringLiteral("t\" onclick=\"alert(1)"), QStringLiteral("https://vimeo.com/1")),
+        source(QStringLiteral("cam"), QStringLiteral("two"), QStringLiteral("javascript:alert(1)")),
+    };
+    state.result.stockSources = {source(QStringLiteral("S"), QStringLiteral("s"), QStringLiteral("JavaScript:alert(2)"))};
+    state.result.unidentifiedFiles = {QStringLiteral("<b>x</b>.mov")};
+    state.result.disconnectedVolumes = {QStringLiteral("<b>x</b>")};
+    show(htmlReport(state, env()));
+
+    EXPECT_EQ(js(QStringLiteral("document.scripts.length")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('b, i').length")).toInt(), 0);
+    EXPECT_EQ(js(QStringLiteral(
+                  "Array.from(document.querySelectorAll('*')).flatMap(e => Array.from(e.attributes)"
+                  ".filter(a => a.name.startsWith('on')).map(a => e.id + ':' + a.name)).join(',')"))
+                  .toString(),
+              QStringLiteral("tcToggle:onclick"));
+    EXPECT_EQ(js(QStringLiteral("Array.from(document.querySelectorAll('a[href]')).filter(a => { const h = "
+                                "a.getAttribute('href'); return h !== '' && !h.startsWith('http:') && "
+                                "!h.startsWith('https:'); }).length"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('a[href]').length")).toInt(), 4)
+        << "two source links, one creator link and the footer's";
+    EXPECT_EQ(js(QStringLiteral("document.title")).toString(), QStringLiteral("Pier <i>cut</i> — Source Report"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('.source-title').textContent")).toString(),
+              QStringLiteral("A & B< - <script>document.title='owned'</script>"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('.copy-btn')[1].getAttribute('data-title')")).toString(),
+              QStringLiteral("t\" onclick=\"alert(1)"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('.creator-link')[0].getAttribute('href')")).toString(),
+              QStringLiteral("https://vimeo.com/%22%2F%3F%23"));
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('tbody tr')[2].cells[3].textContent")).toString(),
+              QStringLiteral("javascript:alert(1)"));
+    EXPECT_TRUE(js(QStringLiteral("document.querySelector('.unidentified').textContent")).toString().contains(
+        QStringLiteral("unavailable volumes (<b>x</b>)")));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('.unidentified li').textContent")).toString(),
+              QStringLiteral("<b>x</b>.mov"));
+}
+
+TEST_F(HTMLWebViewTest, TimecodeToggleAndCopyButton)
+{
+    ReportState state;
+    state.result.sources = {source(QStringLiteral("cam"), QStringLiteral("Harbour & night"),
+                                   QStringLiteral("https://example.org/v?a=1&b=\"2\""))};
+    show(htmlReport(state, env()));
+
+    EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('.timecodes')).display")).toString(),
+              QStringLiteral("none"));
+    js(QStringLiteral("document.getElementById('tcToggle').click()"));
+    EXPECT_TRUE(js(QStringLiteral("document.querySelector('table').classList.contains('timecodes-visible')")).toBool());
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('tcToggle').textContent")).toString(),
+              QStringLiteral("hide timecodes"));
+    EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('.timecodes')).display")).toString(),
+              QStringLiteral("block"));
+
+    // The same text again does not reload the page: the reader's toggle stays.
+    QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
+    view.setHtml(view.html());
+    QTest::qWait(300);
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_TRUE(js(QStringLiteral("document.querySelector('table').classList.contains('timecodes-visible')")).toBool());
+
+    QGuiApplication::clipboard()->clear();
+    js(QStringLiteral("document.querySelector('.copy-btn').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(),
+                              QStringLiteral("https://example.org/v?a=1&b=\"2\"\ncam - Harbour & night"), 10000);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(), QStringLiteral("copied!"));
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(),
+                              QStringLiteral("copy"), 10000);
+    EXPECT_FALSE(js(QStringLiteral("document.querySelector('.copy-btn').classList.contains('copied')")).toBool());
+}
+
+TEST_F(HTMLWebViewTest, APageOverTwoMegabytesShowsItsLastRow)
+{
+    ReportState state;
+    const int rows = 4000;
+    for (int n = 0; n < rows; ++n)
+        state.result.sources.append(source(QStringLiteral("creator %1").arg(n), QString(400, u'x'),
+                                           QStringLiteral("https://example.org/clip/%1").arg(n)));
+    const QString html = htmlReport(state, env());
+    ASSERT_GT(html.toUtf8().size(), 2 * 1024 * 1024);
+    show(html);
+    EXPECT_EQ(js(QStringLiteral("document.querySelectorAll('tbody tr').length")).toInt(), rows);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('tbody tr:last-child .num').textContent")).toString(),
+              QString::number(rows));
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('.footer') !== null")).toBool(), true);
+}
+
+TEST_F(HTMLWebViewTest, AClickedLinkGoesToTheHookAndThePageStays)
+{
+    QList<QUrl> opened;
+    view.setOpenURL([&opened](const QUrl &url) { opened.append(url); });
+    ReportState state;
+    state.result.sources = {source(QStringLiteral("cam"), QStringLiteral("one"), QStringLiteral("https://example.org/clip/1"))};
+    show(htmlReport(state, env()));
+    const QString before = js(QStringLiteral("location.href")).toString();
+
+    QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
+    js(QStringLiteral("document.querySelector('tbody a').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/clip/1")));
+    // A navigation the page asks for by itself is refused without reaching the hook.
+    js(QStringLiteral("location.href = 'https://example.org/elsewhere'"));
+    js(QStringLiteral("location.href = 'file:///etc/passwd'"));
+    QTest::qWait(500);
+    EXPECT_EQ(opened.size(), 1);
+    for (const QList<QVariant> &signal : std::as_const(loaded))
+        EXPECT_FALSE(signal.first().toBool()) << "a refused navigation ends without a new page";
+    EXPECT_EQ(js(QStringLiteral("location.href")).toString(), before);
+    EXPECT_EQ(js(QStringLiteral("document.querySelector('.source-title').textContent")).toString(),
+              QStringLiteral("cam - one"));
+}
+
+TEST_F(HTMLWebViewTest, PreviewImagesComeFromTheThumbnailHost)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    server.setFile(QStringLiteral("/vi/abcdefghijk/mqdefault.jpg"), QByteArray("not really a jpeg"), 200, "image/jpeg");
+    Endpoints::setOverride(Endpoint::VideoThumbnails, server.url());
+    ReportState state;
+    state.result.sources = {source(QStringLiteral("cam"), QStringLiteral("one"),
+                                   QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"))};
+    show(htmlReport(state, env()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")), 20000);
+}
