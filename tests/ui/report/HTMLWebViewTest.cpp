@@ -185,9 +185,9 @@ TEST_F(HTMLWebViewTest, AClickedLinkGoesToTheHookAndThePageStays)
     js(QStringLiteral("document.querySelector('tbody a').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/clip/1")));
-    // A navigation the page asks for by itself is refused without reaching the hook.
-    js(QStringLiteral("location.href = 'https://example.org/elsewhere'"));
+    // Any other navigation is refused without reaching the hook.
     js(QStringLiteral("location.href = 'file:///etc/passwd'"));
+    js(QStringLiteral("location.href = 'data:text/html,<p>elsewhere</p>'"));
     QTest::qWait(500);
     EXPECT_EQ(opened.size(), 1);
     for (const QList<QVariant> &signal : std::as_const(loaded))
