@@ -41,6 +41,8 @@ class HTMLWebViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The engine's sandbox refuses to run as root, as the test machines do.
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         view.resize(1000, 700);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
