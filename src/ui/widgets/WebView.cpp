@@ -5,6 +5,8 @@
 #include <QLibrary>
 #include <QLoggingCategory>
 
+#include <unistd.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcWebView, "corvantis.webview")
@@ -50,6 +52,13 @@ CreateWebViewFunction resolveModule()
 
 WebView *WebView::create(QWidget *parent)
 {
+    // The engine will not start as root with its sandbox on: it ends the whole process, and every
+    // download and open sheet with it. The window shows its text another way instead.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")
+        && !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"))) {
+        qCWarning(lcWebView) << "the web engine does not run as root with its sandbox on; pages show as plain text";
+        return nullptr;
+    }
     const CreateWebViewFunction create = resolveModule();
     return create ? create(parent) : nullptr;
 }
