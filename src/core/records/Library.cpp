@@ -25,22 +25,6 @@ Library *g_current = nullptr;
 
 } // namespace
 
-namespace {
-
-// Freeing 100,000 entries, or the index of their files, takes the GUI thread longer than a frame:
-// what the library lets go of is freed on a worker. Whoever still shares it keeps it alive.
-template<typename T>
-void releaseOnWorker(std::shared_ptr<T> released)
-{
-    QThreadPool::globalInstance()->start([released = std::move(released)]() mutable {
-        released.reset();
-        // What the read itself used (the file, its decoded rows) is free by now too.
-        FreedMemory::release();
-    });
-}
-
-} // namespace
-
 // What one read of the log gives, ready to be taken over as it is.
 struct Library::Loaded
 {
@@ -273,12 +257,10 @@ void Library::reloadEntries()
         // only there, where it is destroyed, never from the worker while it closes.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, generation, loaded = std::move(loaded)]() mutable {
+            [self, generation, loaded = std::move(loaded)] {
                 // A later read was asked for (another write, another folder): only its answer counts.
-                if (!self || generation != self->m_loadGeneration) {
-                    releaseOnWorker(std::move(loaded));
+                if (!self || generation != self->m_loadGeneration)
                     return;
-                }
                 self->m_loading = false;
                 // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
                 self->installEntries(std::move(*loaded));
@@ -289,12 +271,18 @@ void Library::reloadEntries()
 
 void Library::installEntries(Loaded loaded)
 {
+    // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
+    // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     auto replaced = std::make_shared<Loaded>();
     replaced->logged = setLoggedFiles(std::move(loaded.logged));
     replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
     replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced->index = std::exchange(m_index, std::move(loaded.index));
-    releaseOnWorker(std::move(replaced));
+    QThreadPool::globalInstance()->start([replaced]() mutable {
+        replaced.reset();
+        // What the read itself used (the file, its decoded rows) is free by now too.
+        FreedMemory::release();
+    });
     markReady();
     Q_EMIT entriesChanged();
 }
