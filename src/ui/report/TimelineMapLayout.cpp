@@ -21,9 +21,9 @@ QString creditedLabel(const MatchedSource &source, const SourceReport::ReportSta
     return source.originalSource ? state.attribution(*source.originalSource) : source.fullTitle;
 }
 
-LaneSpec plainLane(const QString &label, const QList<FrameRange> &appearances, const QColor &color)
+MapLane plainLane(const QString &label, const QList<FrameRange> &appearances, const QColor &color)
 {
-    LaneSpec lane;
+    MapLane lane;
     lane.label = label;
     lane.appearances = appearances;
     lane.color = color;
@@ -37,12 +37,12 @@ bool onTourReportStep(const SourceReport::ReportState &state, int reportStep)
 
 } // namespace
 
-QString LaneSpec::identity() const
+QString MapLane::identity() const
 {
     return label + (flash ? QStringLiteral("-true") : QStringLiteral("-false"));
 }
 
-QColor displayColor(const LaneSpec &lane, bool pulseOn)
+QColor displayColor(const MapLane &lane, bool pulseOn)
 {
     if (!lane.flash)
         return withAlpha(lane.color, 0.7);
@@ -109,7 +109,7 @@ MapContent mapContent(const SourceReport::ReportState &state, const LaneColors &
 
     const bool rainfallStep = onTourReportStep(state, 1);
     for (const MatchedSource &source : SourceReport::filteredSources(state)) {
-        LaneSpec lane = plainLane(creditedLabel(source, state), source.timelineAppearances, colors.accent);
+        MapLane lane = plainLane(creditedLabel(source, state), source.timelineAppearances, colors.accent);
         if (rainfallStep && lane.label.contains(QStringLiteral("heavy rainfall"), Qt::CaseInsensitive)) {
             lane.flash = true;
             lane.flashColorA = withAlpha(colors.orange, 0.35);
@@ -124,7 +124,7 @@ MapContent mapContent(const SourceReport::ReportState &state, const LaneColors &
     for (const MatchedSource &source : state.result.stockSources) {
         const QString label = source.fullTitle.isEmpty() ? source.displayName
                                                          : source.displayName + QStringLiteral(" - ") + source.fullTitle;
-        LaneSpec lane = plainLane(label, source.timelineAppearances, colors.accent);
+        MapLane lane = plainLane(label, source.timelineAppearances, colors.accent);
         if (stockStep) {
             lane.color = colors.orange;
             lane.flash = true;

@@ -31,7 +31,7 @@ struct LaneColors
 };
 
 // One lane of the map.
-struct LaneSpec
+struct MapLane
 {
     QString label;
     QList<FrameRange> appearances;
@@ -46,7 +46,7 @@ struct LaneSpec
 };
 
 // The colour a lane's bars are filled with in one phase of the pulse.
-QColor displayColor(const LaneSpec &lane, bool pulseOn);
+QColor displayColor(const MapLane &lane, bool pulseOn);
 
 struct AxisLabel
 {
@@ -75,9 +75,9 @@ struct MapContent
 {
     qint64 maxFrame = 1;
     QList<AxisLabel> axis;
-    QList<LaneSpec> lanes; // the filtered main sources
-    QList<LaneSpec> audio;
-    QList<LaneSpec> stock;
+    QList<MapLane> lanes; // the filtered main sources
+    QList<MapLane> audio;
+    QList<MapLane> stock;
     qsizetype unidentified = 0;
 };
 

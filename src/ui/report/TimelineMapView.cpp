@@ -105,7 +105,7 @@ void TimelineMapView::layoutItems()
     using Kind = Item::Kind;
     m_items.clear();
     int y = edgePadding;
-    auto add = [&](Kind kind, int height, const TimelineMap::LaneSpec *lane = nullptr, const QString &text = {}) {
+    auto add = [&](Kind kind, int height, const TimelineMap::MapLane *lane = nullptr, const QString &text = {}) {
         if (!m_items.isEmpty())
             y += stackSpacing;
         m_items.append(Item{kind, y, height, lane, text});
@@ -113,7 +113,7 @@ void TimelineMapView::layoutItems()
     };
     add(Kind::Axis, axisHeight);
     add(Kind::Divider, 1);
-    for (const TimelineMap::LaneSpec &lane : std::as_const(m_content.lanes))
+    for (const TimelineMap::MapLane &lane : std::as_const(m_content.lanes))
         add(Kind::Lane, laneRowHeight, &lane);
     for (const auto &[heading, lanes] : {std::pair{QStringLiteral("audio"), &m_content.audio},
                                          std::pair{QStringLiteral("stock"), &m_content.stock}}) {
@@ -121,7 +121,7 @@ void TimelineMapView::layoutItems()
             continue;
         add(Kind::Divider, sectionDividerHeight);
         add(Kind::Heading, smallLineHeight, nullptr, heading);
-        for (const TimelineMap::LaneSpec &lane : *lanes)
+        for (const TimelineMap::MapLane &lane : *lanes)
             add(Kind::Lane, laneRowHeight, &lane);
     }
     if (m_content.unidentified > 0) {
@@ -134,8 +134,8 @@ void TimelineMapView::layoutItems()
 void TimelineMapView::restartPulse()
 {
     QSet<QString> flashing;
-    for (const QList<TimelineMap::LaneSpec> *lanes : {&m_content.lanes, &m_content.audio, &m_content.stock}) {
-        for (const TimelineMap::LaneSpec &lane : *lanes) {
+    for (const QList<TimelineMap::MapLane> *lanes : {&m_content.lanes, &m_content.audio, &m_content.stock}) {
+        for (const TimelineMap::MapLane &lane : *lanes) {
             if (lane.flash)
                 flashing.insert(lane.identity());
         }
@@ -220,7 +220,7 @@ void TimelineMapView::paintEvent(QPaintEvent *)
                        item->text);
             break;
         case Kind::Lane: {
-            const TimelineMap::LaneSpec &lane = *item->lane;
+            const TimelineMap::MapLane &lane = *item->lane;
             const qreal laneTop = y + 1;
             p.setFont(laneFont);
             p.setPen(Symbols::primary(this));

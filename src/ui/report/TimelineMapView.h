@@ -46,7 +46,7 @@ private:
         Kind kind;
         int y = 0;
         int height = 0;
-        const TimelineMap::LaneSpec *lane = nullptr; // Lane only
+        const TimelineMap::MapLane *lane = nullptr; // Lane only
         QString text;                                 // Heading and Footer
     };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using TimelineMap::LaneSpec;
+using TimelineMap::MapLane;
 
 const TimelineMap::LaneColors colors{QColor(10, 100, 200), QColor(0, 200, 0), QColor(255, 150, 0), QColor(255, 220, 0)};
 
@@ -93,7 +93,7 @@ TEST(TimelineMapTest, DisplayColorFollowsTheFlashAndItsColours)
     struct Case
     {
         const char *name;
-        LaneSpec lane;
+        MapLane lane;
         QColor off;
         QColor on;
     };
@@ -112,7 +112,7 @@ TEST(TimelineMapTest, DisplayColorFollowsTheFlashAndItsColours)
     EXPECT_EQ(TimelineMap::footerText(3), QStringLiteral("3 unidentified clips not shown"));
 }
 
-TEST(TimelineMapTest, LaneSpecsFollowTheTourStepsTheFilterAndTheCreditTemplates)
+TEST(TimelineMapTest, MapLanesFollowTheTourStepsTheFilterAndTheCreditTemplates)
 {
     SourceReport::ReportState state = ReportFixture::state();
     state.result.sources[1].fullTitle = QStringLiteral("Heavy Rainfall Flooding Los Angeles 2024");
@@ -145,7 +145,7 @@ TEST(TimelineMapTest, LaneSpecsFollowTheTourStepsTheFilterAndTheCreditTemplates)
         const TimelineMap::MapContent content = TimelineMap::mapContent(state, colors);
         ASSERT_EQ(content.lanes.size(), 3);
         for (qsizetype i = 0; i < 3; ++i) {
-            const LaneSpec &lane = content.lanes.at(i);
+            const MapLane &lane = content.lanes.at(i);
             EXPECT_EQ(lane.flash, c.laneFlash.at(i)) << i;
             EXPECT_EQ(lane.color, colors.accent);
             if (lane.flash) {
@@ -155,11 +155,11 @@ TEST(TimelineMapTest, LaneSpecsFollowTheTourStepsTheFilterAndTheCreditTemplates)
                 EXPECT_FALSE(lane.flashColorA || lane.flashColorB);
             }
         }
-        for (const LaneSpec &lane : content.audio) {
+        for (const MapLane &lane : content.audio) {
             EXPECT_FALSE(lane.flash);
             EXPECT_EQ(lane.color, colors.green);
         }
-        for (const LaneSpec &lane : content.stock) {
+        for (const MapLane &lane : content.stock) {
             EXPECT_EQ(lane.flash, c.stockFlash);
             EXPECT_EQ(lane.color, c.stockFlash ? colors.orange : colors.accent);
             EXPECT_EQ(TimelineMap::displayColor(lane, false), c.stockFlash ? colors.green : alpha(colors.accent, 0.7));
