@@ -3,6 +3,7 @@
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "support/DemoProject.h"
+#include "support/TourFinish.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void GuidedTour::next()
         defaults.setOnboardingReportStep(8);
         return;
     case TourStop::Settings:
-        finish();
+        finishTour(defaults);
         return;
     default:
         return;
@@ -248,15 +249,6 @@ void GuidedTour::skip()
     DemoProject::remove();
 }
 
-void GuidedTour::finish()
-{
-    Defaults &defaults = Defaults::shared();
-    defaults.setOnboardingStep(3);
-    defaults.setOnboardingMainStep(0);
-    defaults.setOnboardingReportStep(0);
-    defaults.setOnboardingBookmarkletFlash(false);
-    DemoProject::remove();
-}
 
 void GuidedTour::onKeyChanged(Defaults::Key key)
 {

@@ -74,7 +74,6 @@ private:
     void closeEditor();
     void leaveAdoption();
     void skip();
-    void finish();
     void onKeyChanged(Defaults::Key key);
 
     TourWindow *m_window;

@@ -1,0 +1,15 @@
+#include "TourFinish.h"
+
+#include "DemoProject.h"
+#include "base/Defaults.h"
+
+void finishTour(Defaults &defaults)
+{
+    // The step goes first: every window that follows the keys leaves its tour view on it, before
+    // the other keys settle to their resting values.
+    defaults.setOnboardingStep(3);
+    defaults.setOnboardingReportStep(0);
+    defaults.setOnboardingMainStep(0);
+    defaults.setOnboardingBookmarkletFlash(false);
+    DemoProject::remove();
+}
