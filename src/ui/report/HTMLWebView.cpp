@@ -40,7 +40,7 @@ void HTMLWebView::showEvent(QShowEvent *event)
             return;
         }
         WebView::PageRules rules;
-        rules.transparent = true;
+        rules.windowBackground = true;
         rules.clipboardAccess = true;
         rules.onLinkClicked = [self = QPointer<HTMLWebView>(this)](const QUrl &url) {
             if (self && self->m_open)

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QOpenGLContext>
 #include <QTimer>
@@ -134,7 +135,8 @@ public:
 
     void setPageRules(PageRules rules) override
     {
-        m_page->setBackgroundColor(rules.transparent ? QColor(Qt::transparent) : QColor(Qt::white));
+        m_windowBackground = rules.windowBackground;
+        applyBackground();
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, rules.clipboardAccess);
         m_page->onLinkClicked = std::move(rules.onLinkClicked);
         m_onLoadFinished = std::move(rules.onLoadFinished);
@@ -160,13 +162,27 @@ public:
         });
     }
 
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        WebView::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            applyBackground();
+    }
+
 private:
+    void applyBackground()
+    {
+        m_page->setBackgroundColor(m_windowBackground ? palette().color(QPalette::Window) : QColor(Qt::white));
+    }
+
     static inline quint64 s_views = 0;
     QWebEngineView *m_view;
     RuledPage *m_page;
     quint64 m_id;
     quint64 m_generation = 0;
     QString m_key;
+    bool m_windowBackground = false;
     std::function<void(bool)> m_onLoadFinished;
 };
 

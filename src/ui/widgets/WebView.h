@@ -28,7 +28,10 @@ public:
     // How a view that shows a page made from outside data behaves.
     struct PageRules
     {
-        bool transparent = false;     // no background of its own: only the page's colours show
+        // The page lies on the window's own colour instead of white, so a page without a
+        // background of its own looks part of the window. Not a transparent page: without a
+        // compositing GPU (X11 with software drawing) the engine then draws nothing at all.
+        bool windowBackground = false;
         bool clipboardAccess = false; // the page's scripts may copy to the clipboard
         // Set: the view stays on the page it was given. A clicked http or https link is handed
         // here instead of being followed; every other navigation is refused.
