@@ -157,6 +157,9 @@ QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timeline
         });
         QObject::connect(model, &ProjectAnalysisModel::helpRequested, model,
                          [] { HelpWindowController::shared().showWindow(); });
+        // Closing only hides the window, so the screen asking for it is still there afterwards.
+        QObject::connect(model, &ProjectAnalysisModel::windowCloseRequested, model,
+                         [] { HistoryWindowController::shared().closeWindow(); });
         return new ProjectAnalysisView(model);
     }
     return new HistoryTabView(new HistoryTabModel(Library::current(), LibraryWatcher::shared(),

@@ -62,6 +62,7 @@ ProjectAnalysisModel::ProjectAnalysisModel(const QString &initialFile, bool from
     , m_readers(TimelineAnalysis::builtInReaders())
 {
     m_state.fromDemo = fromDemo;
+    followTourKeys();
 }
 
 ProjectAnalysisModel::~ProjectAnalysisModel()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main/rules/ReportTour.h"
 #include "report/LinkVerifyResult.h"
 #include "report/ReportState.h"
 #include "timeline/AnalysisContext.h"
@@ -178,6 +179,23 @@ public:
     // The settings the screen's state reads (tour steps, credit templates).
     Defaults &defaults() const { return m_defaults; }
 
+    // --- the guided tour's report stop (the demo project only)
+    // What the banner over the results shows now.
+    ReportTourBanner tourBanner() const { return m_tourBanner; }
+    // A banner button: the report format, the caption sheet and the tour's keys follow it. A move
+    // that hands the tour to the history tab or ends it comes last, since the window may then
+    // delete this screen.
+    void tourButtonClicked(ReportTourButton button);
+    // Ends the tour for every window and asks the window holding the screen to close.
+    void finishTour();
+    // What the tour calls outside the screen; tests hand in fakes.
+    struct TourServices
+    {
+        std::function<void(Defaults &)> finish; // the tour's keys to finished, the demo rows out
+        std::function<void()> removeDemo;       // the demo rows out of the log
+    };
+    void setTourServicesForTesting(TourServices services) { m_tour = std::move(services); }
+
 Q_SIGNALS:
     // Once per hand-over, after every field is set; also after "analyze another project".
     void resultChanged();
@@ -195,6 +213,9 @@ Q_SIGNALS:
     void historyWindowRequested(bool fromDemo);
     // The help window, no section asked for.
     void helpRequested();
+    // The window holding the screen closes: the tour has ended here.
+    void windowCloseRequested();
+    void tourBannerChanged();
     // A new check replaced the rows; one row got its answer; the check started or ended; the sheet
     // is to be shown or was closed.
     void verifyResultsChanged();
@@ -208,6 +229,7 @@ private:
     void setRunningFile(const QString &path);
     void setCopied(bool copied);
     void rebuildReport();
+    void followTourKeys();
     void exportOverlay(bool fcpxml);
     void saveDocument(const QString &proposedName, const QString &nameFilter, const QString &failureTitle,
                       std::function<QString()> buildText);
@@ -231,5 +253,7 @@ private:
     quint64 m_reportBuild = 0; // the latest build asked for; older ones are dropped
     QPointer<QWidget> m_dialogParent;
     QList<SourceReport::LinkVerifyResult> m_verifyResults;
+    TourServices m_tour;
+    ReportTourBanner m_tourBanner;
     std::unique_ptr<LinkVerifyRun> m_verifyRun; // the latest check; destroyed first, so it calls nothing back
 };

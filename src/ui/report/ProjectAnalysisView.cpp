@@ -4,6 +4,7 @@
 #include "HTMLWebView.h"
 #include "LinkVerifySheet.h"
 #include "ProjectAnalysisModel.h"
+#include "ReportDemoBanner.h"
 #include "ReportDropZone.h"
 #include "ReportResultsView.h"
 #include "TimelineMapView.h"
@@ -17,16 +18,19 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *p
     , m_pages(new QStackedLayout(this))
     , m_dropZone(new ReportDropZone(model, this))
     , m_results(new ReportResultsView(model, this))
+    , m_banner(new ReportDemoBanner(model, m_results))
 {
     model->setParent(this);
     model->setDialogParent(this);
     m_pages->addWidget(m_dropZone);
     m_pages->addWidget(m_results);
+    m_results->tourBannerSlot()->addWidget(m_banner);
     connect(model, &ProjectAnalysisModel::resultChanged, this, &ProjectAnalysisView::refresh);
     connect(model, &ProjectAnalysisModel::warningRaised, this, &ProjectAnalysisView::warn);
     m_results->setBodySlot(SourceReport::ReportFormat::TimelineMap, new TimelineMapView(model));
     m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CsvTablePreview(model));
     connect(model, &ProjectAnalysisModel::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
+    connect(model, &ProjectAnalysisModel::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
     refresh();
     // The html format's page, shown by a web view in the results' html slot.
     auto *html = new HTMLWebView(this);
@@ -47,6 +51,17 @@ void ProjectAnalysisView::showLinkSheet(bool shown)
     // Closing the sheet only hides the results; the check goes on in the model.
     connect(m_linkSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowVerifyLinks(false); });
     m_linkSheet->open();
+}
+
+void ProjectAnalysisView::showCaptionSheet(bool shown)
+{
+    if (!shown || m_captionSheet)
+        return;
+    // Built afresh each time, so it opens on its first caption.
+    m_captionSheet = new CaptionMockupSheetView(CaptionMockupSheetView::marathonDemo(), this);
+    m_captionSheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_captionSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowCaptionMockup(false); });
+    m_captionSheet->open();
 }
 
 void ProjectAnalysisView::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptionMockupSheetView.h"
 #include "LinkVerifySheet.h"
 
 #include <QPointer>
@@ -7,12 +8,14 @@
 
 class ProjectAnalysisModel;
 class QStackedLayout;
+class ReportDemoBanner;
 class ReportDropZone;
 class ReportResultsView;
 
-// The source report tab: the drop zone until an analysis has completed, then the results view.
-// Tells its model when it is first shown, stands its dialogs and warnings over its window, and
-// shows the model's warnings as window-modal messages. Takes ownership of the model. GUI thread;
+// The source report tab: the drop zone until an analysis has completed, then the results view
+// with the guided tour's banner over it. Tells its model when it is first shown, stands its
+// dialogs and warnings over its window, shows the model's warnings as window-modal messages and
+// its sheets (link check, caption mock-up) as window-modal dialogs. Takes ownership of the model. GUI thread;
 // owned by the history and reports window.
 class ProjectAnalysisView : public QWidget
 {
@@ -26,6 +29,10 @@ public:
     ReportResultsView *resultsView() const { return m_results; }
     // The link check's sheet while it is open.
     LinkVerifySheet *linkSheet() const { return m_linkSheet; }
+    // The guided tour's banner over the results (hidden off the tour).
+    ReportDemoBanner *tourBanner() const { return m_banner; }
+    // The caption mock-up while it is open.
+    CaptionMockupSheetView *captionSheet() const { return m_captionSheet; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,10 +41,13 @@ private:
     void refresh();
     void warn(const QString &title, const QString &text);
     void showLinkSheet(bool shown);
+    void showCaptionSheet(bool shown);
 
     ProjectAnalysisModel *m_model;
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
     ReportResultsView *m_results;
+    ReportDemoBanner *m_banner;
     QPointer<LinkVerifySheet> m_linkSheet;
+    QPointer<CaptionMockupSheetView> m_captionSheet;
 };

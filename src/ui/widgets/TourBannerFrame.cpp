@@ -33,6 +33,8 @@ QPushButton *bannerButton(const QString &text, int pixelSize, QFont::Weight weig
 TourBannerFrame::TourBannerFrame(QWidget *parent)
     : QWidget(parent)
     , m_texts(new QVBoxLayout)
+    , m_column(new QVBoxLayout)
+    , m_row(new QHBoxLayout)
     , m_next(bannerButton(QStringLiteral("next →"), 12, QFont::DemiBold, 1.0, this))
     , m_prev(bannerButton(QStringLiteral("← prev"), 11, QFont::Normal, 0.65, this))
     , m_skip(bannerButton(QStringLiteral("skip tour"), 11, QFont::Normal, 0.55, this))
@@ -46,15 +48,28 @@ TourBannerFrame::TourBannerFrame(QWidget *parent)
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
-    buttons->addWidget(m_next, 0, Qt::AlignRight);
-    auto *lower = new QHBoxLayout;
-    lower->setSpacing(10);
-    lower->addWidget(m_prev);
-    lower->addWidget(m_skip);
-    buttons->addLayout(lower);
+    m_column->setSpacing(4);
+    m_column->addWidget(m_next, 0, Qt::AlignRight);
+    buttons->addLayout(m_column);
+    m_row->setSpacing(10);
+    m_row->addWidget(m_prev);
+    m_row->addWidget(m_skip);
+    buttons->addLayout(m_row);
+    buttons->setAlignment(m_row, Qt::AlignRight);
     buttons->addStretch();
     row->addLayout(buttons);
     row->setAlignment(buttons, Qt::AlignTop);
+}
+
+QPushButton *TourBannerFrame::addButton(Place place, const QString &text, int pixelSize, QFont::Weight weight,
+                                        qreal opacity)
+{
+    QPushButton *button = bannerButton(text, pixelSize, weight, opacity, this);
+    if (place == Place::Column)
+        m_column->addWidget(button, 0, Qt::AlignRight);
+    else
+        m_row->addWidget(button);
+    return button;
 }
 
 QLabel *TourBannerFrame::addTextLine(int pixelSize, qreal opacity)

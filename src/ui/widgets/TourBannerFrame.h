@@ -2,14 +2,15 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 // The frame every guided-tour banner shares: a column of white text on the accent colour, and at
 // the trailing edge "next →" with "← prev" and "skip tour" below it. The owner fills the text
-// column and connects the buttons; the frame knows nothing of the tour. GUI thread; owned by the
-// banner's parent widget.
+// column, adds the buttons a variant of its banner needs, and connects them; the frame knows
+// nothing of the tour. GUI thread; owned by the banner's parent widget.
 class TourBannerFrame : public QWidget
 {
     Q_OBJECT
@@ -26,11 +27,19 @@ public:
     QPushButton *prevButton() const { return m_prev; }
     QPushButton *skipButton() const { return m_skip; }
 
+    // Where an added button goes: the trailing column under "next →", or the row after
+    // "skip tour".
+    enum class Place { Column, Row };
+    // A plain white button at the pixel size, weight and opacity given, at its natural size.
+    QPushButton *addButton(Place place, const QString &text, int pixelSize, QFont::Weight weight, qreal opacity);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QVBoxLayout *m_texts;
+    QVBoxLayout *m_column;
+    QHBoxLayout *m_row;
     QPushButton *m_next;
     QPushButton *m_prev;
     QPushButton *m_skip;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "widgets/TourBannerFrame.h"
+
+#include <QList>
+
+class ProjectAnalysisModel;
+class QLabel;
+
+// The guided tour's banner over the demo report: the text of the current report step, or the
+// preferences variant at the settings window's stop, with the buttons of that step. Everything it
+// shows and does comes from the model; hidden whenever the model has no banner. GUI thread; owned
+// by the results view.
+class ReportDemoBanner : public TourBannerFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ReportDemoBanner(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+
+    // The paragraphs on show.
+    QStringList paragraphs() const;
+    QPushButton *installedButton() const { return m_installed; }
+    QPushButton *laterButton() const { return m_later; }
+    QPushButton *restartButton() const { return m_restart; }
+
+private:
+    void refresh();
+
+    ProjectAnalysisModel *m_model;
+    QList<QLabel *> m_paragraphs;
+    QPushButton *m_installed;
+    QPushButton *m_later;
+    QPushButton *m_restart;
+};

@@ -1,0 +1,158 @@
+#include "LogRows.h"
+#include "TempHome.h"
+
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "history/HistoryAndReportsModel.h"
+#include "history/HistoryAndReportsView.h"
+#include "history/HistoryWindowController.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "report/CaptionMockupSheetView.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "report/ReportDemoBanner.h"
+#include "report/ReportResultsView.h"
+#include "report/TimelineMapView.h"
+#include "support/DemoProject.h"
+#include "widgets/TourBannerFrame.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using SourceReport::ReportFormat;
+
+// The tour walked through the real history and reports window, over the demo timeline that the
+// history tab's banner writes and the real analysis reads.
+class ReportTourRunTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        library = std::make_unique<Library>();
+        // One row of the user's and one of the demo project's in the library's log.
+        writeFile(CSVLogger::csvPath(),
+                  "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+                  "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
+                  "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
+                      + DemoProject::videoIds().first().toUtf8() + ",demo.mp4,,\n");
+    }
+
+    void TearDown() override
+    {
+        HistoryWindowController::shared().closeWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        library.reset();
+        TempHomeTest::TearDown();
+    }
+
+    HistoryAndReportsView *shell() const
+    {
+        return qobject_cast<HistoryAndReportsView *>(HistoryWindowController::shared().window());
+    }
+
+    // The report screen on show, once its analysis has come in.
+    ProjectAnalysisView *analysedScreen() const
+    {
+        auto *screen = qobject_cast<ProjectAnalysisView *>(shell()->currentTabView());
+        if (!screen)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return screen->model()->hasAnalyzed(); }, 20000))
+            return nullptr;
+        return screen;
+    }
+
+    std::unique_ptr<Library> library;
+};
+
+TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryTab)
+{
+    Defaults &defaults = Defaults::shared();
+    defaults.setOnboardingStep(1);
+    defaults.setOnboardingMainStep(5);
+    HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);
+    ASSERT_NE(shell(), nullptr);
+    shell()->tourBanner()->nextButton()->click();
+    ASSERT_EQ(shell()->model()->selectedTab(), HistoryTab::SourceReport);
+
+    QPointer<ProjectAnalysisView> screen = analysedScreen();
+    ASSERT_FALSE(screen.isNull());
+    ProjectAnalysisModel *model = screen->model();
+    ReportDemoBanner *banner = screen->tourBanner();
+    EXPECT_EQ(model->format(), ReportFormat::TimelineMap);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(banner->prevButton()->isVisible());
+
+    // Step 1: the clip used three times pulses on the map.
+    banner->nextButton()->click();
+    auto *map = qobject_cast<TimelineMapView *>(screen->resultsView()->currentBody());
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isPulsing());
+    EXPECT_TRUE(banner->paragraphs().first().contains(QStringLiteral("Heavy Rainfall")));
+
+    banner->nextButton()->click();
+    banner->nextButton()->click();
+    banner->nextButton()->click();
+    EXPECT_EQ(defaults.onboardingReportStep(), 4);
+    EXPECT_EQ(model->format(), ReportFormat::Html);
+    EXPECT_EQ(screen->resultsView()->currentBody()->objectName(), QStringLiteral("htmlReportView"));
+
+    banner->nextButton()->click();
+    EXPECT_EQ(model->format(), ReportFormat::Compact);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
+
+    banner->nextButton()->click();
+    QPointer<CaptionMockupSheetView> sheet = screen->captionSheet();
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->slideButton()->click();
+    EXPECT_EQ(sheet->captionSlide(), 1);
+    sheet->slideButton()->click();
+    EXPECT_FALSE(model->showCaptionMockup());
+
+    // Step 7 belongs to the history tab: the report screen goes once the event loop has turned.
+    banner->nextButton()->click();
+    EXPECT_EQ(defaults.onboardingReportStep(), 7);
+    EXPECT_EQ(shell()->model()->selectedTab(), HistoryTab::History);
+    EXPECT_TRUE(shell()->syncBanner()->isVisible());
+    EXPECT_FALSE(screen.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen.isNull());
+}
+
+TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindow)
+{
+    Defaults &defaults = Defaults::shared();
+    defaults.setOnboardingStep(2);
+    defaults.setOnboardingMainStep(5);
+    defaults.setOnboardingReportStep(7);
+    HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);
+    ASSERT_NE(shell(), nullptr);
+    // Back from the sync step onto a fresh report screen, which opens on the map again.
+    shell()->syncBanner()->prevButton()->click();
+    ProjectAnalysisView *screen = analysedScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(defaults.onboardingReportStep(), 6);
+    EXPECT_EQ(screen->model()->format(), ReportFormat::TimelineMap);
+
+    QSignalSpy reloaded(&AppBus::shared(), &AppBus::downloadComplete);
+    screen->tourBanner()->skipButton()->click();
+    EXPECT_TRUE(defaults.tourSkipHintVisible());
+    EXPECT_EQ(defaults.onboardingStep(), 3);
+    EXPECT_EQ(defaults.onboardingReportStep(), 0);
+    EXPECT_EQ(defaults.onboardingMainStep(), 0);
+    EXPECT_FALSE(HistoryWindowController::shared().window()->isVisible());
+    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(2000));
+    const QList<QStringList> rows = logRowsOnDisk(CSVLogger::csvPath());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().contains(QStringLiteral("alpha.mp4")));
+}
+
+} // namespace
