@@ -165,6 +165,15 @@ void HistoryAndReportsModel::previous()
         return;
     if (now.kind == HistoryTourBanner::Kind::Sync) {
         m_defaults.setOnboardingReportStep(6);
+        // A window opened on the sync step (from the main window, or after a restart) holds no
+        // timeline: the report tab would show only its drop zone, without the tour's banner.
+        if (m_timeline.isEmpty()) {
+            if (const std::optional<QUrl> timeline = m_writeTimeline()) {
+                m_timeline = timeline->toLocalFile();
+                m_fromDemo = true;
+                onKeyChanged();
+            }
+        }
         setSelectedTab(HistoryTab::SourceReport);
         return;
     }

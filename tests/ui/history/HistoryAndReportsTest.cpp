@@ -218,6 +218,16 @@ TEST_F(HistoryAndReportsTest, TheSyncBannerClosesTheWindowOrStepsBackToTheReport
     EXPECT_EQ(Defaults::shared().onboardingReportStep(), 6);
     EXPECT_EQ(model().selectedTab(), HistoryTab::SourceReport);
     EXPECT_FALSE(view->syncBanner()->isVisible());
+
+    // Opened on the sync step without a timeline: the report goes back over the demo timeline.
+    setTour(2, 5, 7);
+    timelineAnswer = QUrl::fromLocalFile(homePath(QStringLiteral("demo.fcpxml")));
+    built.clear();
+    open(HistoryTab::History).syncBanner()->prevButton()->click();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().tab, HistoryTab::SourceReport);
+    EXPECT_EQ(built.back().timeline, homePath(QStringLiteral("demo.fcpxml")));
+    EXPECT_TRUE(built.back().fromDemo);
 }
 
 TEST_F(HistoryAndReportsTest, TheWindowEventsAndOnlyTheShownTabExists)

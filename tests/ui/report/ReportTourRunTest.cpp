@@ -130,17 +130,17 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
 TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindow)
 {
     Defaults &defaults = Defaults::shared();
-    defaults.setOnboardingStep(2);
+    defaults.setOnboardingStep(1);
     defaults.setOnboardingMainStep(5);
-    defaults.setOnboardingReportStep(7);
     HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);
     ASSERT_NE(shell(), nullptr);
-    // Back from the sync step onto a fresh report screen, which opens on the map again.
-    shell()->syncBanner()->prevButton()->click();
+    shell()->tourBanner()->nextButton()->click();
     ProjectAnalysisView *screen = analysedScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(defaults.onboardingReportStep(), 6);
-    EXPECT_EQ(screen->model()->format(), ReportFormat::TimelineMap);
+    screen->tourBanner()->nextButton()->click();
+    screen->tourBanner()->nextButton()->click();
+    screen->tourBanner()->nextButton()->click();
+    ASSERT_EQ(defaults.onboardingReportStep(), 3);
 
     QSignalSpy reloaded(&AppBus::shared(), &AppBus::downloadComplete);
     screen->tourBanner()->skipButton()->click();
@@ -148,6 +148,7 @@ TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindo
     EXPECT_EQ(defaults.onboardingStep(), 3);
     EXPECT_EQ(defaults.onboardingReportStep(), 0);
     EXPECT_EQ(defaults.onboardingMainStep(), 0);
+    EXPECT_FALSE(defaults.onboardingBookmarkletFlash());
     EXPECT_FALSE(HistoryWindowController::shared().window()->isVisible());
     EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(2000));
     const QList<QStringList> rows = logRowsOnDisk(CSVLogger::csvPath());

@@ -61,8 +61,8 @@ TourBannerText tourBannerText(const TourPosition &position)
         return {QStringLiteral("you can label clips by project — just click the label column in the history "
                                "view. useful when you're juggling multiple jobs."),
                 {}};
-    // The stops of the other windows: those windows do not present them yet, so the main window
-    // keeps a way on and a way out, also after a restart in the middle of the tour.
+    // The stops of the other windows: the main window keeps a way on and a way out there too, so
+    // the tour can go on after a restart in the middle of it, with the other window closed.
     case TourStop::History:
         return {QStringLiteral("the **history & reports** window lists everything in your library, with "
                                "the source of every file. have a look, then come back and press next."),
