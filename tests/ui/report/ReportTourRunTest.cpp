@@ -7,7 +7,6 @@
 #include "history/HistoryAndReportsView.h"
 #include "history/HistoryWindowController.h"
 #include "records/CSVLogger.h"
-#include "records/Library.h"
 #include "report/CaptionMockupSheetView.h"
 #include "report/ProjectAnalysisModel.h"
 #include "report/ProjectAnalysisView.h"
@@ -21,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,6 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        library = std::make_unique<Library>();
         // One row of the user's and one of the demo project's in the library's log.
         writeFile(CSVLogger::csvPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
@@ -49,7 +48,10 @@ protected:
     {
         HistoryWindowController::shared().closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        library.reset();
+        // The analysis, the report builds and the library's reload after the demo removal end
+        // before the home they read goes.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
         TempHomeTest::TearDown();
     }
 
@@ -68,8 +70,6 @@ protected:
             return nullptr;
         return screen;
     }
-
-    std::unique_ptr<Library> library;
 };
 
 TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryTab)
