@@ -37,11 +37,15 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::defaultSocketPath()
 {
-    return Paths::privateTempFolder() + QStringLiteral("/instance.socket");
+    const QString folder = Paths::privateTempFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/instance.socket");
 }
 
 SingleInstance::Claim SingleInstance::claim(const QString &message)
 {
+    // Without a private folder no socket or lock can be trusted: this copy runs on its own.
+    if (m_socketPath.isEmpty())
+        return Claim::Primary;
     // The running copy holds the lock for as long as it lives, so whoever gets it is alone, and a
     // socket left then belongs to a copy that died. Whoever does not get it waits for the holder
     // to listen (it may still be starting) and never runs beside it.

@@ -28,7 +28,8 @@ public:
                             int claimTimeoutMs = defaultClaimTimeoutMs);
     ~SingleInstance() override;
 
-    // The socket in the user's private runtime folder.
+    // The socket in the user's private runtime folder; empty when there is no such folder, and
+    // then claim() runs this copy alone.
     static QString defaultSocketPath();
 
     Claim claim(const QString &message);

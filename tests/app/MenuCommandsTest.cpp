@@ -184,4 +184,27 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     boxes.first()->buttons().first()->click();
 }
 
+// The settings window's "check now" asks the same updater; its alert is a sheet of the settings
+// window, where the user pressed it.
+TEST_F(MenuCommandsTest, CheckNowInTheSettingsShowsTheAlertOverTheSettingsWindow)
+{
+    window.show();
+    Defaults::shared().setSettingsSelectedTab(0);
+    SettingsWindowController::shared().showWindow();
+    QWidget *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+
+    auto *check = settings->findChild<QPushButton *>(QStringLiteral("checkNow"));
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton);
+    const QList<QMessageBox *> boxes = visibleBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
+    EXPECT_EQ(boxes.first()->parentWidget(), settings);
+    EXPECT_EQ(boxes.first()->windowModality(), Qt::WindowModal);
+    boxes.first()->buttons().first()->click();
+    settings->close();
+}
+
 } // namespace

@@ -45,7 +45,9 @@ QString privateTempFolder()
     QDir().mkpath(base);
     const QString folder = base + QStringLiteral("/Corvantis");
     const QByteArray encoded = QFile::encodeName(folder);
-    ::mkdir(encoded.constData(), 0700);
+    // A folder made just now may have lost bits to the umask; one found here keeps its mode.
+    if (::mkdir(encoded.constData(), 0700) == 0)
+        ::chmod(encoded.constData(), 0700);
     if (isOwnPrivateFolder(encoded))
         return folder;
 
@@ -58,8 +60,13 @@ QString privateTempFolder()
     if (!kept.isEmpty() && isOwnPrivateFolder(QFile::encodeName(kept)))
         return kept;
     QByteArray pattern = encoded + "-XXXXXX";
+    // Without a folder of its own the process gets none: the socket, the pages and the timeline
+    // kept here are then not made at all, rather than put where someone else could reach them.
     if (!::mkdtemp(pattern.data()))
-        return folder; // nothing better can be made; its users fail on their own checks
+        return {};
+    ::chmod(pattern.constData(), 0700);
+    if (!isOwnPrivateFolder(pattern))
+        return {};
     const QString fresh = QFile::decodeName(pattern);
     replacements.insert(folder, fresh);
     return fresh;

@@ -178,7 +178,10 @@ QList<HistoryEntry> historyEntries()
 
 std::optional<QUrl> writeFCPXML()
 {
-    const QString path = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");
+    const QString folder = Paths::privateTempFolder();
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QString path = folder + QStringLiteral("/Corvantis_demo_timeline.fcpxml");
     if (!AtomicFile::write(path, timelineText()))
         return std::nullopt;
     return QUrl::fromLocalFile(path);

@@ -6,6 +6,8 @@
 #include "AttributionFormatSettings.h"
 #include "DiagnosticsPaneModel.h"
 #include "DiagnosticsSettingsView.h"
+#include "GeneralPaneModel.h"
+#include "GeneralSettingsView.h"
 #include "LibraryPaneBackend.h"
 #include "LibraryPaneModel.h"
 #include "LibrarySettingsView.h"
@@ -15,6 +17,7 @@
 #include "base/Defaults.h"
 #include "media/LibraryWatcher.h"
 #include "records/Library.h"
+#include "tools/AppUpdateManager.h"
 #include "widgets/MainStyle.h"
 #include "widgets/Symbols.h"
 
@@ -113,7 +116,7 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
         } else if (tag == Advanced) {
             pane = new AdvancedSettingsView(new AdvancedPaneModel(defaults), m_tabs);
         } else {
-            pane = new QWidget(m_tabs);
+            pane = new GeneralSettingsView(new GeneralPaneModel(defaults, AppUpdateManager::shared()), m_tabs);
         }
         m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));

@@ -9,7 +9,7 @@ struct SettingsServices;
 // The settings window's content: six tabs (General, Library, Proxies, Diagnostics, Attribution,
 // Advanced) whose choice is the setting settingsSelectedTab, kept both ways: picking a tab stores
 // it at once, and a write made elsewhere (the guided tour's 0) turns an open window to that tab.
-// A pane not built yet is an empty page under its label. GUI thread; the window itself, owned by
+// GUI thread; the window itself, owned by
 // the settings window controller.
 class SettingsView final : public QWidget
 {

@@ -1,5 +1,6 @@
 // The private folder that holds the single-copy socket: a folder planted under its name by
 // someone else, or left open, is never used.
+#include "NoPrivateFolder.h"
 #include "TempHome.h"
 
 #include "base/Paths.h"
@@ -87,6 +88,27 @@ TEST_F(PrivateTempFolderTest, APlantedOrOpenFolderGivesWayToAFreshOne)
         // One process keeps one folder, so the socket it listens on can be found again.
         EXPECT_EQ(Paths::privateTempFolder(), folder) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrivateTempFolderTest, AFolderMadeUnderAStrictUmaskIsStillTheUsualOne)
+{
+    const mode_t saved = ::umask(0277);
+    const QString folder = Paths::privateTempFolder();
+    ::umask(saved);
+    EXPECT_EQ(folder, usual());
+    expectOwnPrivateFolder(folder);
+}
+
+TEST_F(PrivateTempFolderTest, NoFolderWhenNoPrivateOneCanBeMade)
+{
+    const NoPrivateFolder none(homePath());
+    ASSERT_TRUE(none.ready());
+    EXPECT_TRUE(Paths::privateTempFolder().isEmpty());
+    EXPECT_EQ(readFile(none.runtimeFolder() + QStringLiteral("/Corvantis")), QByteArray("planted"));
 }
 
 } // namespace

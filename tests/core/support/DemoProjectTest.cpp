@@ -4,6 +4,7 @@
 #include "base/AppBus.h"
 #include "base/Paths.h"
 #include "records/CSVLogger.h"
+#include "NoPrivateFolder.h"
 #include "TempHome.h"
 
 #include <QFileInfo>
@@ -146,6 +147,15 @@ TEST_F(DemoProjectFilesTest, TimelineWriteFailureGivesNothing)
 {
     QDir().mkpath(Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml/x"));
     EXPECT_FALSE(DemoProject::writeFCPXML().has_value());
+}
+
+TEST_F(DemoProjectFilesTest, WithoutAPrivateFolderNoTimelineIsWritten)
+{
+    const NoPrivateFolder none(homePath());
+    ASSERT_TRUE(none.ready());
+    EXPECT_FALSE(DemoProject::writeFCPXML().has_value());
+    EXPECT_EQ(QDir(none.runtimeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Corvantis")});
 }
 
 TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class GeneralPaneModel;
+class PulsingButton;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The settings window's General tab: the guided tour's last card (while the tour stands at its
+// settings stop) or the banner that ends it, then the bookmarklet installer with its pulsing
+// button, the application-update controls and the notification switch. It only shows its model.
+// GUI thread; a page of the settings window, owning its model.
+class GeneralSettingsView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the model over.
+    explicit GeneralSettingsView(GeneralPaneModel *model, QWidget *parent = nullptr);
+
+    GeneralPaneModel *model() const { return m_model; }
+
+    QWidget *tourCard() const { return m_card; }
+    QWidget *completionBanner() const { return m_banner; }
+    PulsingButton *installButton() const { return m_install; }
+    QLabel *tryItNow() const { return m_tryItNow; }
+
+private:
+    void refresh();
+    void paintTryItNow(qreal emphasis);
+    void showBanner(bool on);
+
+    GeneralPaneModel *m_model;
+    QWidget *m_card = nullptr;
+    QLabel *m_tryItNow = nullptr;
+    QWidget *m_banner = nullptr;
+    PulsingButton *m_install = nullptr;
+    QCheckBox *m_autoCheck = nullptr;
+    QLabel *m_updateStatus = nullptr;
+    QCheckBox *m_showTitle = nullptr;
+    bool m_bannerOn = false;
+};

@@ -1,0 +1,290 @@
+// The General tab: the tour's last card and its end, the bookmarklet installer, the update
+// controls and the notification switch.
+#include "settings/GeneralPaneModel.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/PulsingButton.h"
+
+#include "base/AppBus.h"
+#include "base/Defaults.h"
+#include "NoPrivateFolder.h"
+#include "OpenedURLs.h"
+#include "records/CSVLogger.h"
+#include "support/BookmarkletPage.h"
+#include "TempHome.h"
+#include "tools/AppUpdateManager.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class GeneralPaneTest : public TempHomeTest
+{
+protected:
+    void TearDown() override
+    {
+        m_view.reset();
+        TempHomeTest::TearDown();
+    }
+
+    GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
+    {
+        auto *model = new GeneralPaneModel(Defaults::shared(), AppUpdateManager::shared());
+        model->setDeadlines(opened, banner);
+        m_view = std::make_unique<GeneralSettingsView>(model);
+        m_view->resize(500, 700);
+        m_view->show();
+        return m_view.get();
+    }
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = m_view->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static void atStop(qint64 step, qint64 reportStep)
+    {
+        Defaults::shared().setOnboardingStep(step);
+        Defaults::shared().setOnboardingReportStep(reportStep);
+    }
+
+    std::unique_ptr<GeneralSettingsView> m_view;
+};
+
+TEST_F(GeneralPaneTest, TheTourCardShowsOnlyAtTheSettingsStopAndFollowsWritesMadeElsewhere)
+{
+    struct Case
+    {
+        qint64 step;
+        qint64 reportStep;
+        bool shown;
+    };
+    for (const Case &c : {Case{2, 10, true}, Case{2, 9, false}, Case{1, 10, false}, Case{3, 10, false}}) {
+        atStop(c.step, c.reportStep);
+        GeneralSettingsView *view = open();
+        EXPECT_EQ(view->model()->tourCardShown(), c.shown) << c.step << "," << c.reportStep;
+        EXPECT_EQ(view->tourCard()->isVisible(), c.shown) << c.step << "," << c.reportStep;
+    }
+
+    // The main window's tour or the debug panel writes while the pane is open.
+    atStop(3, 0);
+    GeneralSettingsView *view = open();
+    Defaults::shared().setOnboardingStep(2);
+    EXPECT_FALSE(view->tourCard()->isVisible());
+    Defaults::shared().setOnboardingReportStep(10);
+    EXPECT_TRUE(view->tourCard()->isVisible());
+    Defaults::shared().setOnboardingReportStep(9);
+    EXPECT_FALSE(view->tourCard()->isVisible());
+    EXPECT_FALSE(view->completionBanner()->isVisible());
+}
+
+TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
+{
+    const QByteArray header = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + '\n';
+    const QByteArray own = "2024-01-02 10:00,bob,Bob,Plain,https://b.example/v,NA,own2,own2.mp4,,\n";
+    const QByteArray demo = "2024-03-08 14:22,APnews,AP News,Heavy Rainfall,https://www.youtube.com/watch?v=Zq3vX9aK5m1,"
+                            "2024-03-07,Zq3vX9aK5m1,\"@APNews_FloodArchive [Zq3vX9aK5m1].mp4\",demo,\n";
+    const std::chrono::milliseconds bannerTime = 400ms;
+    for (const char *button : {"tourInstalled", "tourLater"}) {
+        QDir().mkpath(QFileInfo(CSVLogger::csvPath()).absolutePath());
+        QFile log(CSVLogger::csvPath());
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(header + demo + own);
+        log.close();
+        atStop(2, 10);
+        Defaults::shared().setOnboardingMainStep(4);
+        Defaults::shared().setOnboardingBookmarkletFlash(true);
+        GeneralSettingsView *view = open(3000ms, bannerTime);
+        ASSERT_TRUE(view->tourCard()->isVisible());
+
+        QSignalSpy keys(&Defaults::shared(), &Defaults::changed);
+        QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+
+        QList<Defaults::Key> written;
+        for (const QList<QVariant> &signal : keys)
+            written << signal.at(0).value<Defaults::Key>();
+        EXPECT_EQ(written, (QList<Defaults::Key>{Defaults::Key::OnboardingStep, Defaults::Key::OnboardingReportStep,
+                                                 Defaults::Key::OnboardingMainStep,
+                                                 Defaults::Key::OnboardingBookmarkletFlash}))
+            << button;
+        EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+        EXPECT_EQ(Defaults::shared().onboardingReportStep(), 0);
+        EXPECT_EQ(Defaults::shared().onboardingMainStep(), 0);
+        EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
+        // The demo rows left the log; history lists reload once the event loop runs.
+        EXPECT_EQ(readFile(CSVLogger::csvPath()), header + own) << button;
+        QTRY_COMPARE(reloads.count(), 1);
+
+        EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+        EXPECT_FALSE(view->tourCard()->isVisible());
+        EXPECT_TRUE(view->completionBanner()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->model()->showCompletionBanner(), 5000);
+        EXPECT_GE(clock.elapsed(), bannerTime.count()) << button;
+        // It fades out, then gives its room back.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), 2000);
+        EXPECT_FALSE(view->tourCard()->isVisible());
+    }
+}
+
+TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
+{
+    OpenedURLs opened;
+    const std::chrono::milliseconds openedTime = 1000ms;
+    GeneralSettingsView *view = open(openedTime);
+    PulsingButton *install = view->installButton();
+    EXPECT_EQ(install->text(), QStringLiteral("install bookmarklet..."));
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(install, Qt::LeftButton);
+    EXPECT_EQ(install->text(), QStringLiteral("opened!"));
+    QTest::qWait(int(openedTime.count() / 2));
+    QTest::mouseClick(install, Qt::LeftButton);
+    EXPECT_EQ(install->text(), QStringLiteral("opened!"));
+    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 5000);
+    // The first press decides; the second one's time was not waited for.
+    EXPECT_GE(clock.elapsed(), openedTime.count());
+    EXPECT_LT(clock.elapsed(), openedTime.count() * 3 / 2);
+
+    // Each press asked for the page; installing does not end the tour.
+    const QUrl page = QUrl::fromLocalFile(BookmarkletPage::pagePath());
+    EXPECT_EQ(opened.urls, (QList<QUrl>{page, page}));
+    EXPECT_EQ(readFile(page.toLocalFile()), BookmarkletPage::pageText());
+}
+
+TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
+{
+    OpenedURLs opened;
+    atStop(2, 10);
+    Defaults::shared().setOnboardingBookmarkletFlash(true);
+    GeneralSettingsView *view = open();
+    PulsingButton *install = view->installButton();
+    EXPECT_TRUE(view->model()->bookmarkletPulseOn());
+    EXPECT_TRUE(install->isPulsing());
+    // The marks and "try it now!" fade in.
+    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, 3000);
+    EXPECT_NE(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    QTest::mouseClick(install, Qt::LeftButton);
+    EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
+    EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+    EXPECT_FALSE(install->isPulsing());
+    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, 3000);
+    EXPECT_EQ(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
+    // The tour card stays until one of its buttons is pressed.
+    EXPECT_TRUE(view->tourCard()->isVisible());
+
+    // The flag written elsewhere starts and stops it again.
+    Defaults::shared().setOnboardingBookmarkletFlash(true);
+    EXPECT_TRUE(install->isPulsing());
+    Defaults::shared().setOnboardingBookmarkletFlash(false);
+    EXPECT_FALSE(install->isPulsing());
+}
+
+TEST_F(GeneralPaneTest, WithoutAFlagThePaneOpensStill)
+{
+    GeneralSettingsView *view = open();
+    EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+    EXPECT_FALSE(view->installButton()->isPulsing());
+    EXPECT_EQ(view->installButton()->emphasis(), 0.0);
+    EXPECT_FALSE(view->tourCard()->isVisible());
+    EXPECT_FALSE(view->completionBanner()->isVisible());
+}
+
+TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
+{
+    const QString planted = homePath(QStringLiteral("runtime/Corvantis"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(planted).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    writeFile(QStringLiteral("runtime/Corvantis/Corvantis_bookmarklet.html"), "planted");
+
+    {
+        OpenedURLs opened;
+        GeneralPaneModel::openBookmarkletInstaller();
+        ASSERT_EQ(opened.urls.size(), 1);
+        const QString page = opened.urls.first().toLocalFile();
+        EXPECT_FALSE(page.startsWith(planted + QLatin1Char('/'))) << page.toStdString();
+        EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("Corvantis_bookmarklet.html"));
+        EXPECT_EQ(QFileInfo(QFileInfo(page).absolutePath()).permissions() & 0x0077, 0);
+        EXPECT_EQ(readFile(page), BookmarkletPage::pageText());
+        EXPECT_EQ(readFile(planted + QStringLiteral("/Corvantis_bookmarklet.html")), QByteArray("planted"));
+    }
+
+    // Where no private folder can be had at all, nothing is written and nothing opened.
+    const NoPrivateFolder none(homePath(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(none.ready());
+    OpenedURLs opened;
+    GeneralPaneModel::openBookmarkletInstaller();
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(QDir(none.runtimeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Corvantis")});
+}
+
+TEST_F(GeneralPaneTest, APageThatCannotBeWrittenIsOpenedAllTheSame)
+{
+    const QString path = BookmarkletPage::pagePath();
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
+    OpenedURLs opened;
+    GeneralPaneModel::openBookmarkletInstaller();
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(GeneralPaneTest, WithoutAnUpdaterTheStatusShowsAndTheSwitchStaysOff)
+{
+    ASSERT_EQ(AppUpdateManager::shared().updaterController(), nullptr) << "the default build has no updater";
+    GeneralSettingsView *view = open();
+    auto *status = child<QLabel>("updateStatus");
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), AppUpdateManager::notConfiguredNotice());
+
+    auto *automatic = child<QCheckBox>("checkAutomatically");
+    EXPECT_FALSE(automatic->isChecked());
+    QTest::mouseClick(automatic, Qt::LeftButton);
+    EXPECT_FALSE(automatic->isChecked());
+    EXPECT_FALSE(AppUpdateManager::shared().automaticallyChecksForUpdates());
+
+    QSignalSpy alerts(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested);
+    QTest::mouseClick(child<QPushButton>("checkNow"), Qt::LeftButton);
+    EXPECT_EQ(alerts.count(), 1);
+    EXPECT_EQ(status->text(), AppUpdateManager::notConfiguredNotice());
+}
+
+TEST_F(GeneralPaneTest, TheClipTitleSwitchIsOnUntilTurnedOffAndWritesTheKey)
+{
+    ASSERT_FALSE(Defaults::shared().contains(Defaults::Key::NotificationShowTitle));
+    GeneralSettingsView *view = open();
+    auto *showTitle = child<QCheckBox>("showClipTitle");
+    EXPECT_TRUE(showTitle->isChecked());
+
+    QTest::mouseClick(showTitle, Qt::LeftButton);
+    EXPECT_TRUE(Defaults::shared().contains(Defaults::Key::NotificationShowTitle));
+    EXPECT_FALSE(Defaults::shared().notificationShowTitle());
+    QTest::mouseClick(showTitle, Qt::LeftButton);
+    EXPECT_TRUE(Defaults::shared().notificationShowTitle());
+
+    Defaults::shared().setNotificationShowTitle(false);
+    EXPECT_FALSE(showTitle->isChecked());
+    EXPECT_FALSE(view->model()->notificationShowTitle());
+}
+
+} // namespace
