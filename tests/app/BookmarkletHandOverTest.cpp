@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,18 +44,15 @@ protected:
     }
 
     // Loads `url` into a shown view and waits for the page.
-    static bool load(WebView &view, const QUrl &url)
+    bool load(WebView &view, const QUrl &url)
     {
-        bool done = false;
-        bool ok = false;
+        m_loaded.reset();
         WebView::PageRules rules;
-        rules.onLoadFinished = [&](bool result) {
-            done = true;
-            ok = result;
-        };
+        // The view keeps the callback; it outlives this call, the fixture does not.
+        rules.onLoadFinished = [this](bool ok) { m_loaded = ok; };
         view.setPageRules(std::move(rules));
         view.load(url);
-        return QTest::qWaitFor([&] { return done; }, 20000) && ok;
+        return QTest::qWaitFor([this] { return m_loaded.has_value(); }, 20000) && *m_loaded;
     }
 
     static QVariant run(WebView &view, const QString &script)
@@ -78,6 +76,8 @@ protected:
         }
         return nullptr;
     }
+
+    std::optional<bool> m_loaded;
 
     static void grabIfAsked(WebView &view, const char *name)
     {

@@ -148,7 +148,7 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
 TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
 {
     OpenedURLs opened;
-    const std::chrono::milliseconds openedTime = 1000ms;
+    const std::chrono::milliseconds openedTime = 400ms;
     GeneralSettingsView *view = open(openedTime);
     PulsingButton *install = view->installButton();
     EXPECT_EQ(install->text(), QStringLiteral("install bookmarklet..."));
@@ -157,15 +157,15 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     clock.start();
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
-    QTest::qWait(int(openedTime.count() / 2));
+    // A second press whose own time would run for a minute neither cancels nor postpones the
+    // first one's end.
+    view->model()->setDeadlines(60000ms, 5000ms);
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
-    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 5000);
-    // The first press decides; the second one's time was not waited for.
+    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 10000);
     EXPECT_GE(clock.elapsed(), openedTime.count());
-    EXPECT_LT(clock.elapsed(), openedTime.count() * 3 / 2);
 
-    // Each press asked for the page; installing does not end the tour.
+    // Each press asked for the page.
     const QUrl page = QUrl::fromLocalFile(BookmarkletPage::pagePath());
     EXPECT_EQ(opened.urls, (QList<QUrl>{page, page}));
     EXPECT_EQ(readFile(page.toLocalFile()), BookmarkletPage::pageText());
