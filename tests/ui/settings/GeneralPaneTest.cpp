@@ -58,6 +58,9 @@ protected:
         return found;
     }
 
+    // A click on the switch's box itself: the widget runs the whole width of the form.
+    static void clickSwitch(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
     static void atStop(qint64 step, qint64 reportStep)
     {
         Defaults::shared().setOnboardingStep(step);
@@ -252,14 +255,14 @@ TEST_F(GeneralPaneTest, APageThatCannotBeWrittenIsOpenedAllTheSame)
 TEST_F(GeneralPaneTest, WithoutAnUpdaterTheStatusShowsAndTheSwitchStaysOff)
 {
     ASSERT_EQ(AppUpdateManager::shared().updaterController(), nullptr) << "the default build has no updater";
-    GeneralSettingsView *view = open();
+    open();
     auto *status = child<QLabel>("updateStatus");
     EXPECT_TRUE(status->isVisible());
     EXPECT_EQ(status->text(), AppUpdateManager::notConfiguredNotice());
 
     auto *automatic = child<QCheckBox>("checkAutomatically");
     EXPECT_FALSE(automatic->isChecked());
-    QTest::mouseClick(automatic, Qt::LeftButton);
+    clickSwitch(automatic);
     EXPECT_FALSE(automatic->isChecked());
     EXPECT_FALSE(AppUpdateManager::shared().automaticallyChecksForUpdates());
 
@@ -276,10 +279,10 @@ TEST_F(GeneralPaneTest, TheClipTitleSwitchIsOnUntilTurnedOffAndWritesTheKey)
     auto *showTitle = child<QCheckBox>("showClipTitle");
     EXPECT_TRUE(showTitle->isChecked());
 
-    QTest::mouseClick(showTitle, Qt::LeftButton);
+    clickSwitch(showTitle);
     EXPECT_TRUE(Defaults::shared().contains(Defaults::Key::NotificationShowTitle));
     EXPECT_FALSE(Defaults::shared().notificationShowTitle());
-    QTest::mouseClick(showTitle, Qt::LeftButton);
+    clickSwitch(showTitle);
     EXPECT_TRUE(Defaults::shared().notificationShowTitle());
 
     Defaults::shared().setNotificationShowTitle(false);
