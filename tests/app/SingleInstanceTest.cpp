@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "NoPrivateFolder.h"
 #include "TempHome.h"
 
 #include <QFile>
@@ -144,6 +145,19 @@ TEST_F(SingleInstanceTest, SecondProgramHandsItsAddressToTheRunningOne)
     EXPECT_EQ(first.exitCode(), 0);
     const QSettings settings(homePath(QStringLiteral(".config/Corvantis/Corvantis.conf")), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("appLaunchCount")).toLongLong(), 1);
+}
+
+// Without a private folder there is no socket anyone else could not reach: no lock file, no
+// socket is made anywhere, and the copy runs on its own.
+TEST_F(SingleInstanceTest, WithoutAPrivateFolderTheCopyRunsAlone)
+{
+    const NoPrivateFolder none(homePath());
+    ASSERT_TRUE(none.ready());
+    EXPECT_TRUE(SingleInstance::defaultSocketPath().isEmpty());
+    SingleInstance copy(SingleInstance::defaultSocketPath());
+    EXPECT_EQ(copy.claim(QString()), Claim::Primary);
+    EXPECT_FALSE(QFile::exists(QStringLiteral(".lock")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/instance.socket")));
 }
 
 } // namespace
