@@ -26,9 +26,9 @@ CC=clang-14 CXX=clang++-14 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD
 fuzz_targets=$(cd "$source/fuzz/corpus" && for t in *; do printf 'fuzz_%s ' "$t"; done)
 cmake --build "$build" -j "$jobs" --target core_tests ui_tests app_tests corvantis $fuzz_targets
 # The web engine's own code frees some of its objects with a delete of another type when a page
-# goes (inside the unsanitized engine library, never through our code): the report pages' tests
-# run without that one check, and with every other.
-engine_pages='^HTMLWebViewTest\.'
+# goes (inside the unsanitized engine library, never through our code): the tests that load pages
+# in the engine run without that one check, and with every other.
+engine_pages='^(HTMLWebViewTest|BookmarkletHandOverTest)\.'
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(core|ui|app|fuzz)$' -E "$engine_pages" --timeout 600
 ASAN_OPTIONS=$ASAN_OPTIONS:new_delete_type_mismatch=0 \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -L '^(core|ui|app|fuzz)$' -R "$engine_pages" --timeout 600
