@@ -64,13 +64,31 @@ QString videoIdInAddress(const QString &address)
     return pattern.match(address).captured(1);
 }
 
+namespace {
+
+QString watchAddress(const QString &videoId)
+{
+    return Endpoints::base(Endpoint::WatchPage).toString() + QStringLiteral("?v=") + videoId;
+}
+
+} // namespace
+
+std::optional<QUrl> watchPageURL(const QString &videoId)
+{
+    if (!isVideoId(videoId))
+        return std::nullopt;
+    const QUrl url(watchAddress(videoId), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
 std::optional<QUrl> oEmbedRequestURL(const QString &videoId)
 {
     if (!isVideoId(videoId))
         return std::nullopt;
     const QString text = Endpoints::base(Endpoint::OEmbed).toString() + QStringLiteral("?url=")
-                         + Endpoints::base(Endpoint::WatchPage).toString() + QStringLiteral("?v=")
-                         + videoId + QStringLiteral("&format=json");
+                         + watchAddress(videoId) + QStringLiteral("&format=json");
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;

@@ -23,6 +23,9 @@ inline constexpr std::chrono::milliseconds oEmbedTimeout{std::chrono::seconds(60
 // The id of the first "v=" or "youtu.be/" followed by 11 id characters in `address`, else empty.
 QString videoIdInAddress(const QString &address);
 
+// The watch page, "?v=" and the id; nothing for a text that is not 11 id characters.
+std::optional<QUrl> watchPageURL(const QString &videoId);
+
 // The oEmbed endpoint, "?url=", the watch page with "?v=" and the id, then "&format=json": the
 // watch address goes into the query as it stands, unescaped. Nothing for a text that is not
 // 11 id characters, so no outside text reaches the query.

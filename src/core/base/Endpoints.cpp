@@ -15,7 +15,7 @@ struct Row
     const char *base;
 };
 
-constexpr std::array<Row, 14> kTable{{
+constexpr std::array<Row, 15> kTable{{
     {Endpoint::CodeHostWeb, "codeHostWeb", "https://github.com"},
     {Endpoint::CodeHostApi, "codeHostApi", "https://api.github.com"},
     {Endpoint::CodeHostUserContent, "codeHostUserContent", "https://objects.githubusercontent.com"},
@@ -30,6 +30,7 @@ constexpr std::array<Row, 14> kTable{{
     {Endpoint::FreePhotoSite, "freePhotoSite", "https://unsplash.com"},
     {Endpoint::WatchPage, "watchPage", "https://www.youtube.com/watch"},
     {Endpoint::VideoThumbnails, "videoThumbnails", "https://i.ytimg.com"},
+    {Endpoint::SearchPage, "searchPage", "https://www.google.com/search"},
 }};
 
 QMutex &overridesMutex()

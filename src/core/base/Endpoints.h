@@ -22,6 +22,7 @@ enum class Endpoint {
     FreePhotoSite,       // the free-photo site: photo pages under "/photos/"
     WatchPage,           // the video platform's watch page; "?v=" and the id follow it
     VideoThumbnails,     // the video platform's preview images: "/vi/<id>/mqdefault.jpg"
+    SearchPage,          // a web search engine's results page; "?q=" and the words follow it
 };
 
 namespace Endpoints {

@@ -2,6 +2,7 @@
 
 #include "ExternalFileAdoptionModel.h"
 #include "ExternalFileAdoptionSteps.h"
+#include "FilenameHintView.h"
 #include "base/Defaults.h"
 #include "widgets/MainStyle.h"
 #include "widgets/OriginalSourceEditor.h"
@@ -166,10 +167,9 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     m_fetchError = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, section);
     m_fetchError->setWordWrap(true);
     layout->addWidget(m_fetchError);
-    // The file-name hint view sits here; until it lands it shows only the clipboard hint.
-    m_clipboardHint = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, section);
-    m_clipboardHint->setObjectName(QStringLiteral("clipboardHint"));
-    layout->addWidget(m_clipboardHint);
+    m_hint = new FilenameHintView(m_model, section);
+    m_hint->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(m_hint);
 
     m_checking = MainStyle::label(QStringLiteral("checking file..."), 10, Tone::Secondary, QFont::Normal, section);
     layout->addWidget(m_checking);
@@ -293,8 +293,8 @@ void ExternalFileAdoptionView::refresh()
     m_fetch->setEnabled(m_model->canFetch());
     m_fetchError->setText(s.fetchError);
     m_fetchError->setVisible(!s.fetchError.isEmpty());
-    m_clipboardHint->setText(s.clipboardHint);
-    m_clipboardHint->setVisible(m_model->showsUnidentifiedParts() && !s.clipboardHint.isEmpty());
+    m_hint->refresh();
+    m_hint->setVisible(m_model->showsUnidentifiedParts());
     m_checking->setVisible(s.isCheckingTag);
     m_fetchSuccess->setText(s.fetchSuccess);
     m_fetchSuccess->setVisible(!s.fetchSuccess.isEmpty());

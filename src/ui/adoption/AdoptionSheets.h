@@ -7,6 +7,7 @@
 #include <optional>
 
 class ExternalFileAdoptionModel;
+class FilenameHintView;
 class OriginalSourceEditor;
 class QCheckBox;
 class QFrame;
@@ -62,7 +63,7 @@ private:
     QLineEdit *m_sourceURL = nullptr;
     QPushButton *m_fetch = nullptr;
     QLabel *m_fetchError = nullptr;
-    QLabel *m_clipboardHint = nullptr;
+    FilenameHintView *m_hint = nullptr;
     QWidget *m_checking = nullptr;
     QLabel *m_fetchSuccess = nullptr;
     QWidget *m_rename = nullptr;

@@ -2,9 +2,12 @@
 
 #include "adoption/CameraFootage.h"
 #include "adoption/TagCheck.h"
+#include "adoption/VideoTitleLookup.h"
+#include "adoption/WebSearch.h"
 #include "base/Defaults.h"
 #include "widgets/ProjectLabel.h"
 
+#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
@@ -108,6 +111,7 @@ void ExternalFileAdoptionModel::appeared()
 {
     if (m_state.sourceURL.isEmpty() && !m_initialURL.isEmpty())
         update([this](State &s) { s.sourceURL = m_initialURL; });
+    QTimer::singleShot(searchHintMs, this, [this] { update([](State &s) { s.showSearchHint = true; }); });
     if (m_hooks.opening)
         m_hooks.opening(*this);
 }
@@ -152,12 +156,54 @@ void ExternalFileAdoptionModel::answerConsent(bool always)
     update([](State &s) { s.showYouTubeLookupConsent = false; });
     if (!always || id.isEmpty())
         return;
+    lookUpTitle(id);
+}
+
+void ExternalFileAdoptionModel::lookUpTitle(const QString &id)
+{
     update([](State &s) { s.isCheckingYouTube = true; });
-    const auto done = [this] { update([](State &s) { s.isCheckingYouTube = false; }); };
+    const QPointer<ExternalFileAdoptionModel> self(this);
+    const auto done = [self] {
+        if (self)
+            self->update([](State &s) { s.isCheckingYouTube = false; });
+    };
     if (m_hooks.checkYouTubeId)
         m_hooks.checkYouTubeId(*this, id, done);
     else
         done();
+}
+
+void ExternalFileAdoptionModel::previewMatch()
+{
+    if (const std::optional<QUrl> page = VideoTitleLookup::watchPageURL(m_state.youtubeMatchId))
+        QDesktopServices::openUrl(*page);
+}
+
+void ExternalFileAdoptionModel::useMatch()
+{
+    const std::optional<QUrl> page = VideoTitleLookup::watchPageURL(m_state.youtubeMatchId);
+    if (!page)
+        return;
+    update([&page](State &s) { s.sourceURL = page->toString(QUrl::FullyEncoded); });
+    if (m_hooks.fetchMetadata)
+        m_hooks.fetchMetadata(*this);
+}
+
+void ExternalFileAdoptionModel::searchForQuery()
+{
+    if (m_state.filenameAnalysis.kind != FilenameAnalysis::Kind::Searchable)
+        return;
+    const std::optional<QUrl> page = WebSearch::searchURL(m_state.filenameAnalysis.text);
+    if (!page)
+        return;
+    QDesktopServices::openUrl(*page);
+    update([](State &s) { s.hasSearched = true; });
+}
+
+void ExternalFileAdoptionModel::searchForFilenameWords()
+{
+    if (const std::optional<QUrl> page = WebSearch::searchURL(ExternalFileAdoption::cleanFilenameForSearch(m_filename)))
+        QDesktopServices::openUrl(*page);
 }
 
 void ExternalFileAdoptionModel::consentDismissed()

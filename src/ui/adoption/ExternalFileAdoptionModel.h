@@ -88,6 +88,8 @@ public:
     };
 
     static constexpr int clipboardHintMs = 6000;
+    // The search hint comes this long after the sheet is shown.
+    static constexpr int searchHintMs = 500;
     static constexpr int confirmationMs = 1200;
 
     ExternalFileAdoptionModel(const QString &filename, const QString &filePath, const QString &initialURL,
@@ -123,6 +125,18 @@ public:
     void checkClipboard(const std::optional<QString> &clipboardText);
     // "yes, always" (true) or "no thanks" (false).
     void answerConsent(bool always);
+    // The title look-up of the video id: checking until the hook has ended it.
+    void lookUpTitle(const QString &id);
+    // The hint area's buttons. Pages open in the default browser (QDesktopServices); an address
+    // that does not form opens nothing.
+    // "preview": the watch page of the match.
+    void previewMatch();
+    // "use this": the match's watch page becomes the source address, and the fetch starts.
+    void useMatch();
+    // The search for the verdict's words; afterwards the sheet reminds the user to paste.
+    void searchForQuery();
+    // "search Google": the search for the cleaned words of the file name.
+    void searchForFilenameWords();
     void consentDismissed();
     // "save": the first press starts the one sequence; later presses start nothing. The model
     // outlives its sheet until the sequence ends, so closing the sheet drops none of its steps.

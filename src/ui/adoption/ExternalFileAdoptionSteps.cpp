@@ -1,17 +1,26 @@
 #include "ExternalFileAdoptionSteps.h"
 
+#include "OpeningFills.h"
 #include "adoption/LogCheck.h"
 #include "adoption/MetadataFetch.h"
+#include "adoption/VideoTitleLookup.h"
 #include "adoption/RenameSuggestion.h"
 #include "adoption/SingleFileSave.h"
 #include "adoption/TagCheck.h"
+#include "base/Defaults.h"
+#include "media/AudioMetadata.h"
+#include "media/ImageMetadata.h"
+#include "media/MediaExtensions.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
+#include "media/StockPageLookup.h"
+#include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrent>
@@ -31,6 +40,7 @@ ExternalFileAdoptionModel::Hooks hooks(const Options &options)
     hooks.opening = [options](ExternalFileAdoptionModel &model) { opening(model, options); };
     hooks.fetchMetadata = [options](ExternalFileAdoptionModel &model) { fetchMetadata(model, options); };
     hooks.refreshRenameSuggestion = &refreshRenameSuggestion;
+    hooks.checkYouTubeId = &checkYouTubeId;
     hooks.saveAndTag = &saveAndTag;
     return hooks;
 }
@@ -81,15 +91,25 @@ void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options)
 
 namespace {
 
-// One opening of the sheet: the probe's findings wait here until the checks have ended.
+// One opening of the sheet: the probe's findings wait here until the checks have ended, and the
+// sheet's closing stops what is left of the opening work.
 struct Opening
 {
+    QPointer<ExternalFileAdoptionModel> model;
+    Options options;
     SourceCategory categoryAtStart = SourceCategory::FilmTV;
     bool checksEnded = false;
     std::optional<FileProbe::Result> probe;
+    std::optional<ImageMetadata::StockProviderMatch> stock;
+    std::atomic_bool cancelled = false;
+
+    // The sheet still wants what the opening finds.
+    ExternalFileAdoptionModel *live() const { return cancelled ? nullptr : model.data(); }
 };
 
-void applyProbeWhenChecked(ExternalFileAdoptionModel &model, const std::shared_ptr<Opening> &opening)
+using Run = std::shared_ptr<Opening>;
+
+void applyProbeWhenChecked(ExternalFileAdoptionModel &model, const Run &opening)
 {
     if (opening->checksEnded && opening->probe)
         model.applyProbe(*std::exchange(opening->probe, std::nullopt), opening->categoryAtStart);
@@ -116,13 +136,161 @@ void waitForFile(const QPointer<ExternalFileAdoptionModel> &self, int looksLeft,
 
 constexpr int kFileLooks = 3;
 
+bool isProvider(const std::optional<ImageMetadata::StockProviderMatch> &stock, std::initializer_list<QLatin1String> names)
+{
+    if (!stock || stock->assetId.isEmpty())
+        return false;
+    for (const QLatin1String name : names)
+        if (stock->provider == name)
+            return true;
+    return false;
+}
+
+// The appearance's look in the source store: by the name's video id, or by a name reliable
+// enough to be this file.
+void prefillStoredSource(ExternalFileAdoptionModel &model)
+{
+    const QString filename = model.filename();
+    const QString id = ExternalFileAdoption::analyzeFilename(filename).youtubeId();
+    const std::optional<QString> byId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+    const std::optional<QString> byName = LogCheck::isReliableFilenameForExistingMatch(filename)
+                                              ? std::optional<QString>(filename)
+                                              : std::nullopt;
+    if (!byId && !byName)
+        return;
+    if (const std::optional<OriginalSource> entry = OriginalSourceStore::shared().lookup(byId, byName))
+        model.update([&entry](State &s) { OpeningFills::applyStoredSource(s, *entry); });
+}
+
+// A song opens on Music and takes its own tags where the draft is empty, when they arrive.
+void startAudioFill(ExternalFileAdoptionModel &model)
+{
+    if (!ImageMetadata::audioExtensions().contains(MediaExtensions::lowerExtension(model.filename())))
+        return;
+    model.update([](State &s) {
+        s.showOriginalSource = true;
+        if (s.draft.category == SourceCategory::FilmTV)
+            s.draft.category = SourceCategory::Music;
+    });
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    ImageMetadata::readAudioMetadata(model.filePath())
+        .then(QCoreApplication::instance(), [self](const std::optional<ImageMetadata::AudioMetadata> &audio) {
+            if (self && audio)
+                self->update([&audio](State &s) { OpeningFills::applyAudio(s, *audio); });
+        });
+}
+
+// The name's verdict; a video id leads to the consent question, or with consent to the look-up.
+void analyseName(const Run &run)
+{
+    ExternalFileAdoptionModel *model = run->live();
+    if (!model)
+        return;
+    const ExternalFileAdoption::FilenameAnalysis verdict = ExternalFileAdoption::analyzeFilename(model->filename());
+    const Defaults &defaults = model->defaults();
+    const bool asked = defaults.autoYouTubeLookupAsked();
+    model->update([&verdict, asked](State &s) {
+        s.filenameAnalysis = verdict;
+        if (verdict.isYoutubeIdFound() && !asked)
+            s.showYouTubeLookupConsent = true;
+    });
+    if (verdict.isYoutubeIdFound() && asked && defaults.autoYouTubeLookupEnabled())
+        model->lookUpTitle(verdict.youtubeId());
+}
+
+void wireAndName(const Run &run)
+{
+    ExternalFileAdoptionModel *model = run->live();
+    if (!model)
+        return;
+    if (const auto clip = ImageMetadata::detectReuters(model->filename()))
+        model->update([&clip](State &s) { OpeningFills::applyWire(s, *clip); });
+    analyseName(run);
+}
+
+void photoSitePage(const Run &run)
+{
+    if (!run->live())
+        return;
+    if (!isProvider(run->stock, {QLatin1String("Unsplash")})) {
+        wireAndName(run);
+        return;
+    }
+    ImageMetadata::fetchUnsplashInfo(run->stock->assetId)
+        .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::UnsplashInfo> &page) {
+            ExternalFileAdoptionModel *model = run->live();
+            if (!model)
+                return;
+            if (page)
+                model->update([&page](State &s) { OpeningFills::applyPhotoSitePage(s, *page); });
+            wireAndName(run);
+        });
+}
+
+void agencyPage(const Run &run)
+{
+    if (!run->live())
+        return;
+    if (!isProvider(run->stock, {QLatin1String("Getty Images"), QLatin1String("iStock")})) {
+        photoSitePage(run);
+        return;
+    }
+    ImageMetadata::fetchGettyInfo(run->stock->assetId)
+        .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::GettyAssetInfo> &page) {
+            ExternalFileAdoptionModel *model = run->live();
+            if (!model)
+                return;
+            if (page)
+                model->update([&page](State &s) { OpeningFills::applyAgencyPage(s, *page); });
+            photoSitePage(run);
+        });
+}
+
+// What the file says about itself, for a file the checks did not recognise: a photo's metadata
+// (read off the GUI thread), else a stock provider in the name; then the pages, the wire name
+// and the name's verdict.
+void identifyUnknownFile(const Run &run)
+{
+    ExternalFileAdoptionModel *model = run->live();
+    if (!model || model->state().alreadyTagged)
+        return;
+    const QString filename = model->filename();
+    const QString path = model->filePath();
+    run->stock = ImageMetadata::detectStockProvider(filename);
+    if (!ImageMetadata::imageExtensions().contains(MediaExtensions::lowerExtension(path))) {
+        if (run->stock)
+            model->update([run](State &s) { OpeningFills::applyStockName(s, *run->stock); });
+        agencyPage(run);
+        return;
+    }
+    QtConcurrent::run([path] { return ImageMetadata::readMetadata(path); })
+        .then(QCoreApplication::instance(), [run, filename](const std::optional<ImageMetadata::EXIFData> &image) {
+            ExternalFileAdoptionModel *model = run->live();
+            if (!model)
+                return;
+            if (image)
+                model->update([&image, &filename](State &s) { OpeningFills::applyPhoto(s, *image, filename); });
+            agencyPage(run);
+        });
+}
+
 } // namespace
 
 void opening(ExternalFileAdoptionModel &model, const Options &options)
 {
+    // What the sheet shows at once.
+    model.update([](State &s) { s.allTags = CSVLogger::existingTags(); });
+    refreshRenameSuggestion(model);
+    prefillStoredSource(model);
+    startAudioFill(model);
     model.applyNameCategory();
+
     auto run = std::make_shared<Opening>();
+    run->model = &model;
+    run->options = options;
     run->categoryAtStart = model.state().draft.category;
+    // Closing the sheet ends the opening work; what it already filled stays.
+    QObject::connect(&model, &ExternalFileAdoptionModel::dismissed, &model, [run] { run->cancelled = true; });
     const QPointer<ExternalFileAdoptionModel> self(&model);
     probeFileMetadata(model, options, [self, run](const FileProbe::Result &probe) {
         run->probe = probe;
@@ -133,14 +301,34 @@ void opening(ExternalFileAdoptionModel &model, const Options &options)
         run->checksEnded = true;
         if (self)
             applyProbeWhenChecked(*self, run);
+        identifyUnknownFile(run);
     };
+    // A stored source already settles it; otherwise the embedded tag, then the log, may know it.
     runTagCheck(model, options, [self, checksEnded] {
-        // A provenance address settles it; otherwise the log may know the file by its name.
         if (self && !self->state().alreadyTagged)
             checkCSVLog(*self, checksEnded);
         else
             checksEnded();
     });
+}
+
+void checkYouTubeId(ExternalFileAdoptionModel &model, const QString &id, std::function<void()> done)
+{
+    // One manager per look-up: the answer still arrives after the sheet closed, and changes nothing.
+    auto *network = new QNetworkAccessManager;
+    const QPointer<ExternalFileAdoptionModel> self(&model);
+    VideoTitleLookup::fetchYouTubeTitle(*network, id)
+        .then(QCoreApplication::instance(), [network, self, id, done = std::move(done)](const std::optional<QString> &title) {
+            network->deleteLater();
+            if (self && title) {
+                self->update([&title, &id](State &s) {
+                    s.youtubeMatchTitle = *title;
+                    s.youtubeMatchId = id;
+                    s.isCheckingYouTube = false;
+                });
+            }
+            done();
+        });
 }
 
 void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::function<void()> done)

@@ -26,14 +26,22 @@ struct Options
 
 Options defaultOptions();
 
-// The opening, the fetch, the rename proposal and the save; the look-up hook stays empty.
+// The opening, the title look-up, the fetch, the rename proposal and the save.
 ExternalFileAdoptionModel::Hooks hooks(const Options &options = defaultOptions());
 
-// What the sheet works out when it opens: the category a camera's file name gives, the probe
-// started, then the tag check and, for a file it did not recognise, the log check. The probe's
-// findings are applied once both checks have ended, so that they never give a category to a
-// file the checks recognise.
+// What the sheet works out when it opens. At once: the project labels, the rename proposal, an
+// entry the source store keeps for the file, a song's category (its tags follow when read), the
+// category a camera's file name gives, and the probe started. Then, one step after the other: the
+// tag check and, for a file it did not recognise, the log check; for a file still unknown, a
+// photo's metadata or a stock provider in its name, the agency's or photo site's page, a wire
+// clip's name, and the name's verdict with the consent question or the title look-up. The
+// probe's findings are applied once both checks have ended, so that they never give a category
+// to a file the checks recognise. Closing the sheet ends the steps still to come; what they
+// filled stays.
 void opening(ExternalFileAdoptionModel &model, const Options &options);
+// Asks the oEmbed endpoint for the id's title; a title sets the match. Calls `done` whatever the
+// answer, on the GUI thread; an answer after the sheet closed changes nothing.
+void checkYouTubeId(ExternalFileAdoptionModel &model, const QString &id, std::function<void()> done);
 // Waits for the file (three looks, `fileWaitInterval` apart, on timers), reads the source address
 // embedded in it and, off the GUI thread, looks it up in the log and the source store; calls
 // `done` on the GUI thread once the findings are applied, unless the sheet has gone.

@@ -55,6 +55,12 @@ TEST(FilenameAnalysis, SearchTextOfNames)
         {"mate talks ab12cd34ef.mp4", "talks ab12cd34ef"},
         {"report-12345678ab.mov", "report"},
         {"no_extension", "no extension"},
+        // A piece holding a downloader-site word goes as well as one the word holds.
+        {"savefromnet harbour fire.mp4", "harbour fire"},
+        // Eleven characters with a letter read as a video id; eleven digits are a number.
+        {"harbour abcdefghijk 12345678901.mp4", "harbour"},
+        // Eight or more characters, more than half of them digits; exactly half stays.
+        {"harbour 1234abcd 12345abc.mp4", "harbour 1234abcd"},
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(cleanFilenameForSearch(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;

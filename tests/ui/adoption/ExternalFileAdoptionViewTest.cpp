@@ -1,3 +1,5 @@
+#include "LocalHttpServer.h"
+#include "OfflineEndpoints.h"
 #include "TempHome.h"
 #include "adoption/AdoptionSheets.h"
 #include "adoption/ExternalFileAdoptionModel.h"
@@ -5,6 +7,7 @@
 #include "widgets/OriginalSourceEditor.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,9 +22,35 @@ namespace {
 
 using State = ExternalFileAdoptionModel::State;
 
+// Keeps the search page from reaching a real browser.
+class IgnoredPages : public QObject
+{
+    Q_OBJECT
+
+public:
+    int opened = 0;
+
+public Q_SLOTS:
+    void open(const QUrl &) { ++opened; }
+};
+
 class ExternalFileAdoptionViewTest : public TempHomeTest
 {
 protected:
+    // No look-up leaves the machine; the consent question waits until a test asks it.
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        qunsetenv("CORVANTIS_ENDPOINTS");
+        pointAdoptionEndpointsNowhere();
+        Defaults::shared().setAutoYouTubeLookupAsked(true);
+        Defaults::shared().setAutoYouTubeLookupEnabled(false);
+    }
+    void TearDown() override
+    {
+        Endpoints::clearOverrides();
+        TempHomeTest::TearDown();
+    }
     // A real clip, made by the media processor, when it is installed.
     QString generatedClip()
     {
@@ -148,9 +177,14 @@ TEST_F(ExternalFileAdoptionViewTest, ConsentAnswersSetBothKeys)
 
 TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationReturns)
 {
-    auto view = makeView(homePath(QStringLiteral("clip.mp4")));
+    auto view = makeView(homePath(QStringLiteral("harbour fire interview.mp4")));
     view->show();
-    view->model()->update([](State &s) { s.hasSearched = true; });
+    // The hint area shows it under the reminder that follows a search for the name's words.
+    view->model()->update([](State &s) {
+        s.filenameAnalysis = ExternalFileAdoption::FilenameAnalysis::searchable(QStringLiteral("harbour fire interview"));
+        s.showSearchHint = true;
+        s.hasSearched = true;
+    });
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/watch?v=1"));
     // What the platform reports when the user comes back to the application.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
@@ -160,4 +194,61 @@ TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationRetur
     EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 2000));
 }
 
+TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE(server.isListening());
+    Endpoints::setOverride(Endpoint::OEmbed, server.url(QStringLiteral("/oembed")));
+    Endpoints::setOverride(Endpoint::SearchPage, QUrl(QStringLiteral("https://search.example/search")));
+    server.setFile(QStringLiteral("/oembed"), R"({"title": "Harbour fire: what the crews saw overnight, in full"})");
+    Defaults::shared().setAutoYouTubeLookupEnabled(true);
+
+    // A video id in the name: the possible match, with "preview" and "use this".
+    const QString clip = homePath(QStringLiteral("outside/harbour fire [aB3dE5fG7hJ].mp4"));
+    writeFile(QStringLiteral("outside/harbour fire [aB3dE5fG7hJ].mp4"), "not media");
+    auto view = makeView(clip);
+    view->show();
+    auto *match = view->findChild<QWidget *>(QStringLiteral("youtubeMatch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return match->isVisible(); }, 20000));
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("matchTitle"))->text(),
+              QStringLiteral("Harbour fire: what the crews saw overnight, in full"));
+    keepScreenshot(view.get(), "adoption-hint-youtube-match");
+
+    // Meaningful words: the search, then the reminder to paste what was found.
+    const QString named = homePath(QStringLiteral("outside/john smith interview.mp4"));
+    writeFile(QStringLiteral("outside/john smith interview.mp4"), "not media");
+    auto words = makeView(named);
+    words->show();
+    auto *search = words->findChild<QPushButton *>(QStringLiteral("searchQuery"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, 20000));
+    EXPECT_EQ(search->text(), QStringLiteral("search Google for \"john smith interview\""));
+    auto *hint = words->findChild<QLabel *>(QStringLiteral("searchHint"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 2000));
+    auto *reminder = words->findChild<QWidget *>(QStringLiteral("pasteReminder"));
+    EXPECT_FALSE(reminder->isVisible());
+    IgnoredPages pages;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &pages, "open");
+    search->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(pages.opened, 1);
+    EXPECT_TRUE(words->model()->state().hasSearched);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_TRUE(reminder->isVisible());
+    keepScreenshot(words.get(), "adoption-hint-after-search");
+
+    // A name that says nothing says so.
+    const QString plain = homePath(QStringLiteral("outside/IMG_1234.mov"));
+    writeFile(QStringLiteral("outside/IMG_1234.mov"), "not media");
+    auto nothing = makeView(plain);
+    nothing->show();
+    auto *text = nothing->findChild<QLabel *>(QStringLiteral("nothingHint"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return nothing->model()->state().filenameAnalysis.kind != ExternalFileAdoption::FilenameAnalysis::Kind::Unknown; },
+        20000));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("can't determine source from this filename.")));
+}
+
 } // namespace
+
+#include "ExternalFileAdoptionViewTest.moc"
