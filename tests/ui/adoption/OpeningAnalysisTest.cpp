@@ -335,7 +335,8 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         ASSERT_TRUE(openAndAnalyse(model)) << c.name;
         EXPECT_EQ(model.state().filenameAnalysis.youtubeId(), QStringLiteral("aB3dE5fG7hJ")) << c.name;
         EXPECT_EQ(model.state().showYouTubeLookupConsent, c.asks) << c.name;
-        EXPECT_EQ(model.state().isCheckingYouTube, c.looksUp) << c.name;
+        // Checking from the verdict on, unless the local answer already came.
+        EXPECT_EQ(model.state().isCheckingYouTube || !model.state().youtubeMatchTitle.isEmpty(), c.looksUp) << c.name;
         if (c.looksUp)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().youtubeMatchTitle.isEmpty(); }, 20000)) << c.name;
         else
@@ -356,8 +357,9 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         ExternalFileAdoptionModel &next = sheet(name);
         ASSERT_TRUE(openAndAnalyse(next));
         EXPECT_FALSE(next.state().showYouTubeLookupConsent);
-        EXPECT_EQ(next.state().isCheckingYouTube, always);
-        QTest::qWaitFor([&] { return !first.state().isCheckingYouTube && !next.state().isCheckingYouTube; }, 20000);
+        EXPECT_EQ(next.state().isCheckingYouTube || !next.state().youtubeMatchTitle.isEmpty(), always);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !first.state().isCheckingYouTube && !next.state().isCheckingYouTube; }, 20000));
         EXPECT_EQ(oEmbedRequests() - before, always ? 2 : 0);
     }
 }
