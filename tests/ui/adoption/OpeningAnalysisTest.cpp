@@ -176,11 +176,13 @@ TEST_F(OpeningAnalysisTest, AStoredSourceFillsTheSheetAndEndsTheOpening)
 
 TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
 {
+    // The bracketed id makes the name reliable enough for the log to know the file by it.
+    const QString name = QStringLiteral("GettyImages-123456789 [harbour01].mp4");
     CSVLogger::log(QStringLiteral("someone"), QStringLiteral("Someone"), QStringLiteral("Harbour"),
-                   QStringLiteral("https://agency.example/1"), QStringLiteral("20240101"), QStringLiteral("NA"),
-                   QStringLiteral("GettyImages-123456789.mp4"), QString(), QString());
+                   QStringLiteral("https://agency.example/1"), QStringLiteral("20240101"), QStringLiteral("harbour01"),
+                   name, QString(), QString());
     m_server.setFile(QStringLiteral("/detail/123456789"), gettyPage, 200, "text/html");
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("GettyImages-123456789.mp4"));
+    ExternalFileAdoptionModel &model = sheet(name);
     model.appeared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().alreadyTagged; }, 20000));
     QTest::qWait(300);
