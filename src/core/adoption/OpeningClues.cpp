@@ -37,32 +37,6 @@ bool allDigits(const QString &piece)
 
 } // namespace
 
-OriginalSourceDraft draftFromStored(const OriginalSource &entry)
-{
-    OriginalSourceDraft draft;
-    draft.category = entry.sourceType;
-    draft.title = entry.title;
-    draft.year = text(entry.year);
-    draft.director = text(entry.director);
-    draft.studio = text(entry.studio);
-    draft.developer = text(entry.developer);
-    draft.platform = text(entry.platform);
-    draft.season = text(entry.season);
-    draft.episode = text(entry.episode);
-    draft.episodeTitle = text(entry.episodeTitle);
-    draft.outlet = text(entry.outlet);
-    draft.provider = text(entry.provider);
-    draft.agency = text(entry.agency);
-    draft.album = text(entry.album);
-    draft.assetId = text(entry.assetId);
-    draft.wikidataId = text(entry.wikidataId);
-    draft.license = text(entry.license);
-    draft.creator = text(entry.creator);
-    draft.sourceDescription = text(entry.sourceDescription);
-    draft.notes = text(entry.notes);
-    return draft;
-}
-
 QString storedSourceLine(const OriginalSource &entry)
 {
     QString line = entry.title;

@@ -15,9 +15,6 @@ namespace OpeningClues {
 
 inline constexpr QLatin1String noStoredAddress{"original source tagged (no URL)"};
 
-// The entry as an editable draft: its category and every text, an absent one empty.
-OriginalSourceDraft draftFromStored(const OriginalSource &entry);
-
 // One line naming the entry: the title, " (year)", then by category the game's " [platform]",
 // the episode's " S<season>E<episode> \"<episode title>\"" or the film's " dir. <director>".
 QString storedSourceLine(const OriginalSource &entry);

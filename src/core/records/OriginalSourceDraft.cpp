@@ -8,7 +8,8 @@ struct FieldPair
     std::optional<QString> OriginalSource::*record;
 };
 
-// Every optional text a draft can fill; obtainedURL is never set from a draft.
+// Every optional text a draft can fill, and that fills a draft; obtainedURL is never set from a
+// draft.
 const FieldPair draftFields[] = {
     {&OriginalSourceDraft::year, &OriginalSource::year},
     {&OriginalSourceDraft::director, &OriginalSource::director},
@@ -52,4 +53,14 @@ OriginalSource OriginalSourceDraft::toOriginalSource(const QString &keyType, con
     // which is what the stored date must be.
     source.addedDate = now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     return source;
+}
+
+OriginalSourceDraft OriginalSourceDraft::fromSource(const OriginalSource &source)
+{
+    OriginalSourceDraft draft;
+    draft.category = source.sourceType;
+    draft.title = source.title;
+    for (const FieldPair &field : draftFields)
+        draft.*field.draft = (source.*field.record).value_or(QString());
+    return draft;
 }

@@ -40,5 +40,8 @@ struct OriginalSourceDraft
     OriginalSource toOriginalSource(const QString &keyType,
                                     const QDateTime &now = QDateTime::currentDateTime()) const;
 
+    // The form filled from a stored record: an absent field gives an empty text.
+    static OriginalSourceDraft fromSource(const OriginalSource &source);
+
     friend bool operator==(const OriginalSourceDraft &, const OriginalSourceDraft &) = default;
 };

@@ -69,7 +69,7 @@ void stockPhoto(State &s, const ImageMetadata::EXIFData &image, const ImageMetad
 
 void applyStoredSource(State &s, const OriginalSource &entry)
 {
-    s.draft = OpeningClues::draftFromStored(entry);
+    s.draft = OriginalSourceDraft::fromSource(entry);
     if (present(entry.obtainedURL))
         s.sourceURL = *entry.obtainedURL;
     s.showOriginalSource = true;

@@ -108,32 +108,6 @@ SourceDetails::Key HistoryRowEditing::keyFor(const HistoryEntry &entry)
     return SourceDetails::keyFor({entry.videoId, entry.filename, std::nullopt});
 }
 
-OriginalSourceDraft HistoryRowEditing::draftFromSource(const OriginalSource &source)
-{
-    const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
-    OriginalSourceDraft draft;
-    draft.category = source.sourceType;
-    draft.title = source.title;
-    draft.year = text(source.year);
-    draft.director = text(source.director);
-    draft.studio = text(source.studio);
-    draft.developer = text(source.developer);
-    draft.platform = text(source.platform);
-    draft.season = text(source.season);
-    draft.episode = text(source.episode);
-    draft.episodeTitle = text(source.episodeTitle);
-    draft.outlet = text(source.outlet);
-    draft.provider = text(source.provider);
-    draft.agency = text(source.agency);
-    draft.album = text(source.album);
-    draft.assetId = text(source.assetId);
-    draft.wikidataId = text(source.wikidataId);
-    draft.license = text(source.license);
-    draft.creator = text(source.creator);
-    draft.sourceDescription = text(source.sourceDescription);
-    draft.notes = text(source.notes);
-    return draft;
-}
 
 void HistoryRowEditing::openSource(const HistoryEntry &entry, bool hasSourceLine)
 {
@@ -141,7 +115,7 @@ void HistoryRowEditing::openSource(const HistoryEntry &entry, bool hasSourceLine
     if (!hasSourceLine) {
         m_draft = OriginalSourceDraft();
     } else if (const auto stored = m_store.lookup(entry.videoId, entry.filename)) {
-        m_draft = draftFromSource(*stored);
+        m_draft = OriginalSourceDraft::fromSource(*stored);
         m_obtainedURL = stored->obtainedURL;
     }
     m_saveFailed = false;

@@ -69,7 +69,6 @@ public:
     std::optional<QUuid> recentlySavedId() const { return m_recentlySaved; }
 
     static SourceDetails::Key keyFor(const HistoryEntry &entry);
-    static OriginalSourceDraft draftFromSource(const OriginalSource &source);
 
     void setSavedFlashForTesting(int ms) { m_flash.setInterval(ms); }
 

@@ -210,7 +210,7 @@ TEST_F(HistoryRowsTest, EditingAStoredMusicSourceKeepsItsAlbumAndFlashesTheLine)
     stored.album = QStringLiteral("Blue Train");
     stored.addedDate = QStringLiteral("2024-03-01 10:00");
     ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("ida"), stored));
-    EXPECT_EQ(HistoryRowEditing::draftFromSource(stored).toOriginalSource(QStringLiteral("video_id")).album,
+    EXPECT_EQ(OriginalSourceDraft::fromSource(stored).toOriginalSource(QStringLiteral("video_id")).album,
               stored.album);
 
     HistoryRowEditing *editing = tab().editing();
