@@ -319,8 +319,12 @@ void ExternalFileAdoptionModel::applyNoTag()
 void ExternalFileAdoptionModel::applyProbe(const FileProbe::Result &probe, SourceCategory categoryAtStart)
 {
     update([this, &probe, categoryAtStart](State &s) {
-        s.probedDate = probe.report.date;
-        s.probedCamera = probe.report.camera;
+        // A photo's own metadata may have filled these before the probe ended; a probe that
+        // found nothing (as for a still image) must not wipe them.
+        if (!probe.report.date.isEmpty())
+            s.probedDate = probe.report.date;
+        if (!probe.report.camera.isEmpty())
+            s.probedCamera = probe.report.camera;
         s.probedMake = probe.report.make;
         s.probedEncoder = probe.report.encoder;
         s.probedHandlerName = probe.report.handlerName;

@@ -212,6 +212,26 @@ TEST_F(OpeningAnalysisTest, TheAgencyPageFollowsTheRealPhotoFill)
     EXPECT_EQ(s.probedDate, QStringLiteral("2024-03-05"));
 }
 
+// The probe runs beside the checks and may end after the photo fill: finding nothing in a still
+// image, it keeps what the image said instead of wiping it.
+TEST_F(OpeningAnalysisTest, AProbeEndingAfterThePhotoFillKeepsItsCameraAndDate)
+{
+    writePhoto(QStringLiteral("IMG_0043.jpg"), "");
+    ExternalFileAdoptionModel &model = sheet(QStringLiteral("IMG_0043.jpg"));
+    ASSERT_TRUE(openAndAnalyse(model));
+    ASSERT_EQ(model.state().probedCamera, QStringLiteral("Canon EOS R5"));
+    model.applyProbe(FileProbe::Result{}, model.state().draft.category);
+    EXPECT_EQ(model.state().probedCamera, QStringLiteral("Canon EOS R5"));
+    EXPECT_EQ(model.state().probedDate, QStringLiteral("2024-03-05"));
+    // A probe that does find them still has the last word.
+    FileProbe::Result found;
+    found.report.camera = QStringLiteral("GoPro HERO12");
+    found.report.date = QStringLiteral("2024-01-15");
+    model.applyProbe(found, model.state().draft.category);
+    EXPECT_EQ(model.state().probedCamera, QStringLiteral("GoPro HERO12"));
+    EXPECT_EQ(model.state().probedDate, QStringLiteral("2024-01-15"));
+}
+
 TEST_F(OpeningAnalysisTest, TheRealPhotoOfNoAgencyIsTheUsersOwn)
 {
     writePhoto(QStringLiteral("IMG_0042.jpg"), "");
