@@ -4,6 +4,7 @@
 #include "PaneParts.h"
 #include "PulsingButton.h"
 #include "widgets/MainStyle.h"
+#include "widgets/TourBannerFrame.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -37,21 +38,11 @@ protected:
     }
 };
 
-void paintWhite(QWidget *w, qreal opacity = 1.0)
-{
-    QColor white(Qt::white);
-    white.setAlphaF(float(opacity));
-    QPalette palette = w->palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, white);
-    w->setPalette(palette);
-}
-
 QLabel *whiteLabel(const QString &text, int pixelSize, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(MainStyle::font(pixelSize, weight));
-    paintWhite(label);
+    TourBannerFrame::paintWhite(label);
     return label;
 }
 
@@ -59,7 +50,7 @@ QPushButton *cardButton(const QString &text, int pixelSize, QFont::Weight weight
                         QWidget *parent)
 {
     QPushButton *button = MainStyle::plainButton(text, pixelSize, Tone::Primary, weight, parent);
-    paintWhite(button, opacity);
+    TourBannerFrame::paintWhite(button, opacity);
     button->setObjectName(QLatin1String(name));
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

@@ -10,20 +10,10 @@
 
 namespace {
 
-void paintWhite(QWidget *w, qreal opacity)
-{
-    QColor colour(Qt::white);
-    colour.setAlphaF(float(opacity));
-    QPalette palette = w->palette();
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(role, colour);
-    w->setPalette(palette);
-}
-
 QPushButton *bannerButton(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent)
 {
     QPushButton *button = MainStyle::plainButton(text, pixelSize, MainStyle::Tone::Primary, weight, parent);
-    paintWhite(button, opacity);
+    TourBannerFrame::paintWhite(button, opacity);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
@@ -77,7 +67,7 @@ QLabel *TourBannerFrame::addTextLine(int pixelSize, qreal opacity)
     auto *label = new QLabel(this);
     label->setWordWrap(true);
     label->setFont(MainStyle::font(pixelSize));
-    paintWhite(label, opacity);
+    TourBannerFrame::paintWhite(label, opacity);
     m_texts->addWidget(label);
     return label;
 }
@@ -88,4 +78,14 @@ void TourBannerFrame::paintEvent(QPaintEvent *)
     QColor fill = MainStyle::color(this, MainStyle::Tone::Accent);
     fill.setAlphaF(0.88f);
     painter.fillRect(rect(), fill);
+}
+
+void TourBannerFrame::paintWhite(QWidget *w, qreal opacity)
+{
+    QColor colour(Qt::white);
+    colour.setAlphaF(float(opacity));
+    QPalette palette = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, colour);
+    w->setPalette(palette);
 }

@@ -33,6 +33,10 @@ public:
     // A plain white button at the pixel size, weight and opacity given, at its natural size.
     QPushButton *addButton(Place place, const QString &text, int pixelSize, QFont::Weight weight, qreal opacity);
 
+    // Gives a widget the white text, at the opacity given, of everything on a tour's accent
+    // surface (this frame, and the cards that stand in for it).
+    static void paintWhite(QWidget *w, qreal opacity = 1.0);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
