@@ -85,6 +85,8 @@ public:
     void mainRow(const MatchedSource &source, qsizetype i);
     void audioRow(const MatchedSource &source, qsizetype i);
     void stockRow(const MatchedSource &source, qsizetype i);
+    void unnumberedRowHead(const MatchedSource &source, qsizetype i, QStringView letter, QStringView kind);
+    void unnumberedRowTail(const MatchedSource &source);
     void sectionRow(QStringView label);
     void unidentified();
     QString text() && { return std::move(m_out); }
@@ -264,39 +266,44 @@ void Page::mainRow(const MatchedSource &source, qsizetype i)
     escaped(source.fullTitle) << u"\">copy</button></td></tr>\n";
 }
 
-void Page::audioRow(const MatchedSource &source, qsizetype i)
+// Audio and stock rows: no number, a lettered placeholder for a picture, the badge of their kind
+// and no copy button; only the link cell differs.
+void Page::unnumberedRowHead(const MatchedSource &source, qsizetype i, QStringView letter, QStringView kind)
 {
     rowStart(i);
-    *this << u"<td class=\"num\"></td><td class=\"thumb-cell\"><div class=\"thumb-placeholder\">A</div></td>"
-             u"<td><div class=\"source-title\">";
+    *this << u"<td class=\"num\"></td><td class=\"thumb-cell\"><div class=\"thumb-placeholder\">" << letter
+          << u"</div></td><td><div class=\"source-title\">";
     escaped(source.displayName) << u" - ";
     escaped(source.fullTitle) << u"</div><div class=\"source-meta\">";
-    badge(u"audio", u"audio");
-    *this << u"</div>";
-    timecodes(source);
-    *this << u"</td><td>";
-    link(source.sourceURL, cleanURLForCitation(source.sourceURL));
+    badge(kind, kind);
+}
+
+void Page::unnumberedRowTail(const MatchedSource &source)
+{
     *this << u"</td>";
     usesCells(source);
     *this << u"<td></td></tr>\n";
 }
 
+void Page::audioRow(const MatchedSource &source, qsizetype i)
+{
+    unnumberedRowHead(source, i, u"A", u"audio");
+    *this << u"</div>";
+    timecodes(source);
+    *this << u"</td><td>";
+    link(source.sourceURL, cleanURLForCitation(source.sourceURL));
+    unnumberedRowTail(source);
+}
+
 void Page::stockRow(const MatchedSource &source, qsizetype i)
 {
-    rowStart(i);
-    *this << u"<td class=\"num\"></td><td class=\"thumb-cell\"><div class=\"thumb-placeholder\">S</div></td>"
-             u"<td><div class=\"source-title\">";
-    escaped(source.displayName) << u" - ";
-    escaped(source.fullTitle) << u"</div><div class=\"source-meta\">";
-    badge(u"stock", u"stock");
+    unnumberedRowHead(source, i, u"S", u"stock");
     *this << u" <span class=\"badge-note\">detected by filename pattern. verify accuracy and licensing.</span></div>";
     timecodes(source);
     *this << u"</td><td>";
     if (!source.sourceURL.isEmpty())
         link(source.sourceURL, source.sourceURL);
-    *this << u"</td>";
-    usesCells(source);
-    *this << u"<td></td></tr>\n";
+    unnumberedRowTail(source);
 }
 
 void Page::sectionRow(QStringView label)
