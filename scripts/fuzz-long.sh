@@ -2,13 +2,13 @@
 # Runs every fuzz target for a long time (default: one hour each, several at once), from its seed
 # corpus plus what earlier long runs found, and ends with each target's executions and crashes.
 #   scripts/fuzz-long.sh [seconds per target]
-# The build is the sanitized one of scripts/test-sanitized.sh (the same folder, built if needed);
-# what the runs find, crash inputs included, stays in <build>/fuzz/long, never in the checkout.
+# The build is the test build of scripts/test.sh (the same folder, built if needed); what the runs
+# find, crash inputs included, stays in <build>/fuzz/long, never in the checked-in corpus.
 set -euo pipefail
 source="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-3600}"
 jobs=${CORVANTIS_JOBS:-$(nproc 2>/dev/null || echo 2)}
-build="${CORVANTIS_SANITIZED_BUILD:-${TMPDIR:-/tmp}/corvantis-sanitized-$(printf '%s' "$source" | sha1sum | cut -c1-12)}"
+build="${CORVANTIS_TEST_BUILD:-$source/build-tests}"
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$source/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -1,4 +1,5 @@
 #include "LocalMediaServer.h"
+#include "FixturesDir.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -35,11 +35,6 @@ std::optional<QString> exifText(const Exiv2::ExifData &exif, const char *key)
     return std::nullopt;
 }
 
-std::optional<QString> nonEmpty(std::optional<QString> text)
-{
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
-
 // A number's plain decimal text: as few digits as tell the value apart, never an exponent (an
 // exposure of 1/250 s reads "0.004").
 QString decimalText(double value)
@@ -162,13 +157,13 @@ void readTiff(const Exiv2::ExifData &exif, EXIFData &data)
         data.description = exifText(exif, "Exif.Image.ImageDescription");
     if (!data.copyright)
         data.copyright = exifText(exif, "Exif.Image.Copyright");
-    data.cameraMake = nonEmpty(exifText(exif, "Exif.Image.Make"));
-    data.cameraModel = nonEmpty(exifText(exif, "Exif.Image.Model"));
+    data.cameraMake = ExivText::nonEmpty(exifText(exif, "Exif.Image.Make"));
+    data.cameraModel = ExivText::nonEmpty(exifText(exif, "Exif.Image.Model"));
 }
 
 void readExif(const Exiv2::ExifData &exif, EXIFData &data)
 {
-    data.lensModel = nonEmpty(exifText(exif, "Exif.Photo.LensModel"));
+    data.lensModel = ExivText::nonEmpty(exifText(exif, "Exif.Photo.LensModel"));
     data.exposureTime = exifNumberText(exif, "Exif.Photo.ExposureTime");
     data.fNumber = exifNumberText(exif, "Exif.Photo.FNumber");
     data.iso = exifNumberText(exif, "Exif.Photo.ISOSpeedRatings");

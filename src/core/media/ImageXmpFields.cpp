@@ -1,5 +1,7 @@
 #include "media/ImageXmpFields.h"
 
+#include "media/ExivText.h"
+
 #include <QRegularExpression>
 
 #include <exiv2/exiv2.hpp>
@@ -64,11 +66,6 @@ PropertyValue valueOf(const Exiv2::Xmpdatum &datum)
     return result;
 }
 
-std::optional<QString> nonEmpty(const std::optional<QString> &text)
-{
-    return text && !text->isEmpty() ? text : std::nullopt;
-}
-
 // The text of every field of a property, structures and arrays of structures included.
 QString fieldsText(const Exiv2::XmpData &xmp, const Exiv2::Xmpdatum &property)
 {
@@ -103,11 +100,11 @@ void readFirstPass(const Exiv2::Xmpdatum &datum, EXIFData &data)
     else if (name == u"title" && value.text)
         data.title = value.text;
     else if (name == u"Make" && !data.cameraMake)
-        data.cameraMake = nonEmpty(value.text);
+        data.cameraMake = ExivText::nonEmpty(value.text);
     else if (name == u"Model" && !data.cameraModel)
-        data.cameraModel = nonEmpty(value.text);
+        data.cameraModel = ExivText::nonEmpty(value.text);
     else if (name == u"LensModel" && !data.lensModel)
-        data.lensModel = nonEmpty(value.text);
+        data.lensModel = ExivText::nonEmpty(value.text);
 }
 
 } // namespace

@@ -16,7 +16,6 @@ namespace MetadataTagger {
 
 namespace {
 
-const QString tagPrefix = QStringLiteral("crvt-src:");
 
 bool tagFileNow(const QString &path, const QString &url)
 {
@@ -68,7 +67,7 @@ namespace detail {
 
 bool hasCrvtTag(const QString &filePath, const QString &ffmpegPath, std::chrono::milliseconds limit)
 {
-    return MetadataDump::run(ffmpegPath, filePath, limit).contains(tagPrefix);
+    return MetadataDump::run(ffmpegPath, filePath, limit).contains(ProvenanceAddress::tagPrefix);
 }
 
 QString retagPath(const QString &filePath, const QString &ext)

@@ -1,12 +1,12 @@
 #include "media/MetadataTagger.h"
 #include "media/MetadataTaggerDetail.h"
+#include "media/ProvenanceAddress.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
-const QString tagPrefix = QStringLiteral("crvt-src:");
 
 // The first "=" that the format did not escape, or -1.
 qsizetype separatorOf(const QString &line)
@@ -62,9 +62,9 @@ std::optional<EmbeddedSourceURL> parseEmbeddedSourceURL(const QString &ffmetadat
         const QString value = unescaped(line.mid(separator + 1)).trimmed();
         if (value.isEmpty())
             continue;
-        const qsizetype at = value.indexOf(tagPrefix, 0, Qt::CaseInsensitive);
+        const qsizetype at = value.indexOf(ProvenanceAddress::tagPrefix, 0, Qt::CaseInsensitive);
         if (at >= 0) {
-            if (std::optional<QString> url = detail::firstURL(value.mid(at + tagPrefix.size()).trimmed()))
+            if (std::optional<QString> url = detail::firstURL(value.mid(at + ProvenanceAddress::tagPrefix.size()).trimmed()))
                 return EmbeddedSourceURL{*url, true};
         }
         if (!fallback && fallbackKeys().contains(key))

@@ -6,7 +6,6 @@
 
 namespace {
 
-const QString tagPrefix = QStringLiteral("crvt-src:");
 const QString engineDataFragment = QStringLiteral("#__youtubedl_smuggle");
 
 bool isControlOrFormat(char32_t scalar)

@@ -8,6 +8,9 @@ namespace ProvenanceAddress {
 
 constexpr qsizetype maxScalars = 2048;
 
+// What begins the value of a provenance tag that names an address or a video id.
+inline const QString tagPrefix = QStringLiteral("crvt-src:");
+
 // The engine's page address when, trimmed, it begins with "http", else the queued address;
 // without the engine's own data, with every control and format character removed, and cut to
 // its first 2048 Unicode scalars.

@@ -2,6 +2,7 @@
 
 #include "FileDigest.h"
 #include "ToolLocator.h"
+#include "ToolNames.h"
 #include "ToolReleases.h"
 #include "VettedDownloadSession.h"
 
@@ -20,8 +21,6 @@ namespace {
 // The pause before "All done!", so the last step's line can be read.
 constexpr int kClosingPauseMs = 300;
 
-const QString kEngine = QStringLiteral("yt-dlp");
-const QString kFFmpeg = QStringLiteral("ffmpeg");
 
 QFuture<StepOutcome> ready(const StepOutcome &outcome)
 {
@@ -137,7 +136,7 @@ QFuture<bool> ToolInstallFlow::engineStage()
                       log(QStringLiteral("Couldn't install yt-dlp: ") + outcome.error);
                       return QtFuture::makeReadyFuture(false);
                   }
-                  return probeAndCacheVersion(kEngine).then(this, [this](const QString &) {
+                  return probeAndCacheVersion(ToolNames::engine).then(this, [this](const QString &) {
                       log(QStringLiteral("yt-dlp installed!"));
                       return true;
                   });
@@ -149,7 +148,7 @@ QFuture<void> ToolInstallFlow::ffmpegStage()
 {
     const QString resolved = m_locator.resolvedFFmpegPath();
     if (!resolved.isEmpty() && !resolved.startsWith(ToolLocator::binDir() + QLatin1Char('/'))) {
-        return probeAndCacheVersion(kFFmpeg, resolved).then(this, [this, resolved](const QString &) {
+        return probeAndCacheVersion(ToolNames::ffmpeg, resolved).then(this, [this, resolved](const QString &) {
             log(QStringLiteral("ffmpeg detected at ") + resolved);
         });
     }
@@ -166,7 +165,7 @@ QFuture<void> ToolInstallFlow::ffmpegStage()
         .then(this,
               [this](const StepOutcome &outcome) {
                   if (outcome.ok()) {
-                      return probeAndCacheVersion(kFFmpeg, ToolLocator::managedFFmpegPath())
+                      return probeAndCacheVersion(ToolNames::ffmpeg, ToolLocator::managedFFmpegPath())
                           .then(this, [this](const QString &) { log(QStringLiteral("ffmpeg installed!")); });
                   }
                   if (outcome.offline)
@@ -206,9 +205,9 @@ QFuture<StepOutcome> ToolInstallFlow::fetchVerifiedEngine(const QString &destina
                                     return ready(StepOutcome::failure(AppError::downloadFailed(
                                         QStringLiteral("Could not download yt-dlp (HTTP %1)").arg(binary.status))));
                                 return QtConcurrent::run([body = binary.body, expected, destination] {
-                                    StepOutcome outcome = verifyAndPlace(body, expected, destination, kEngine);
+                                    StepOutcome outcome = verifyAndPlace(body, expected, destination, ToolNames::engine);
                                     if (outcome.ok() && destination == ToolLocator::managedYtdlpPath())
-                                        ToolLocator::storeHash(kEngine);
+                                        ToolLocator::storeHash(ToolNames::engine);
                                     return outcome;
                                 });
                             })
@@ -248,9 +247,9 @@ QFuture<StepOutcome> ToolInstallFlow::installFFmpeg()
                                                   return ready(StepOutcome::failure(binary));
                                               return QtConcurrent::run([body = binary.body, expected] {
                                                   StepOutcome outcome =
-                                                      verifyAndPlace(body, expected, ToolLocator::managedFFmpegPath(), kFFmpeg);
+                                                      verifyAndPlace(body, expected, ToolLocator::managedFFmpegPath(), ToolNames::ffmpeg);
                                                   if (outcome.ok())
-                                                      ToolLocator::storeHash(kFFmpeg);
+                                                      ToolLocator::storeHash(ToolNames::ffmpeg);
                                                   return outcome;
                                               });
                                           })

@@ -3,6 +3,7 @@
 #include "ProcessLaunchError.h"
 #include "ProcessRunner.h"
 #include "ToolLocator.h"
+#include "ToolNames.h"
 #include "ToolReleases.h"
 #include "VettedDownloadSession.h"
 
@@ -18,8 +19,6 @@ namespace {
 // Lets the "Latest available" line be read before the next one replaces it.
 constexpr int kReadingPauseMs = 400;
 
-const QString kEngine = QStringLiteral("yt-dlp");
-const QString kFFmpeg = QStringLiteral("ffmpeg");
 const QString kArrow = QStringLiteral(" \u2192 ");
 // The flow keeps the window waiting; a tool that hangs on "--version" must not hold it forever.
 constexpr std::chrono::seconds kProbeTimeLimit{60};
@@ -81,7 +80,7 @@ QString temporaryEnginePath()
 
 QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
 {
-    const QString cached = ToolLocator::cachedVersion(kEngine);
+    const QString cached = ToolLocator::cachedVersion(ToolNames::engine);
     QFuture<ProbeLines> probe = cached.isEmpty()
         ? probeLines(this, ToolLocator::managedYtdlpPath(), {QStringLiteral("--version")})
         : QtFuture::makeReadyFuture(ProbeLines{{cached}, {}});
@@ -93,7 +92,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
                   const QString current = lastTrimmedLine(probed.lines);
                   log(QStringLiteral("yt-dlp version: ") + current);
                   if (!current.isEmpty())
-                      ToolLocator::cacheVersion(current, kEngine);
+                      ToolLocator::cacheVersion(current, ToolNames::engine);
                   return checkLatestYtdlpVersion()
                       .then(this,
                             [this, current](const QString &latest) {
@@ -119,7 +118,7 @@ QFuture<StepOutcome> ToolInstallFlow::replaceEngine(const QString &current, cons
     return fetchVerifiedEngine(ToolLocator::managedYtdlpPath()).then(this, [this, current, latest](const StepOutcome &outcome) {
         if (!outcome.ok())
             return outcome;
-        ToolLocator::cacheVersion(latest, kEngine);
+        ToolLocator::cacheVersion(latest, ToolNames::engine);
         log(QStringLiteral("Updated! ") + current + kArrow + latest);
         return outcome;
     });
@@ -155,8 +154,8 @@ QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &cur
                                                 QStringLiteral("Could not replace yt-dlp: ")
                                                 + QString::fromLocal8Bit(std::strerror(errno)));
                                         }
-                                        ToolLocator::storeHash(kEngine);
-                                        ToolLocator::cacheVersion(downloaded, kEngine);
+                                        ToolLocator::storeHash(ToolNames::engine);
+                                        ToolLocator::cacheVersion(downloaded, ToolNames::engine);
                                         log(QStringLiteral("Updated! ") + current + kArrow + downloaded);
                                         return StepOutcome::success();
                                     });
@@ -168,7 +167,7 @@ QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &cur
 
 QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
 {
-    const QString cached = ToolLocator::cachedVersion(kFFmpeg);
+    const QString cached = ToolLocator::cachedVersion(ToolNames::ffmpeg);
     QFuture<QString> installed = cached.isEmpty()
         ? probeLines(this, ToolLocator::managedFFmpegPath(), {QStringLiteral("-version")})
               .then([](const ProbeLines &probed) { return ffmpegVersionFromLines(probed.lines); })
@@ -178,7 +177,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
               [this](const QString &current) {
                   log(QStringLiteral("ffmpeg version: ") + (current.isEmpty() ? QStringLiteral("unknown") : current));
                   if (!current.isEmpty())
-                      ToolLocator::cacheVersion(current, kFFmpeg);
+                      ToolLocator::cacheVersion(current, ToolNames::ffmpeg);
                   const QString shortCurrent = ToolReleases::shortVersion(current);
                   return checkLatestFFmpegVersion()
                       .then(this,
@@ -195,7 +194,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
                                 return installFFmpeg().then(this, [this, current, latest](const StepOutcome &outcome) {
                                     if (!outcome.ok())
                                         return outcome;
-                                    ToolLocator::cacheVersion(latest, kFFmpeg);
+                                    ToolLocator::cacheVersion(latest, ToolNames::ffmpeg);
                                     log(QStringLiteral("ffmpeg updated! ") + current + kArrow + latest);
                                     return outcome;
                                 });

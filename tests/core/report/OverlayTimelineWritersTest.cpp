@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "FixturesDir.h"
 
 #include "report/FCPXMLGenerator.h"
 #include "report/PremiereXMLGenerator.h"

@@ -1,4 +1,5 @@
 #include "ReportFixture.h"
+#include "FixturesDir.h"
 
 #include "report/CompactReport.h"
 #include "report/DetailedReport.h"

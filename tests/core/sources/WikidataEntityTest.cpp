@@ -1,4 +1,5 @@
 #include "../download/QStringPrinter.h"
+#include "FixturesDir.h"
 
 #include "sources/Chunked.h"
 #include "sources/WikidataEntity.h"

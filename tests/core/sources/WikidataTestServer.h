@@ -2,6 +2,7 @@
 
 #include "LocalHttpServer.h"
 #include "TempHome.h"
+#include "FixturesDir.h"
 
 #include "base/Endpoints.h"
 #include "sources/WikidataError.h"

@@ -1,5 +1,6 @@
 // The bookmarklet installer page, byte for byte, and where it is written.
 #include "support/BookmarkletPage.h"
+#include "FixturesDir.h"
 
 #include "base/Paths.h"
 #include "NoPrivateFolder.h"
