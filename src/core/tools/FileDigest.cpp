@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <fcntl.h>
@@ -28,6 +29,11 @@ QString hexOf(const unsigned char *digest, unsigned int length)
 
 Context newSha256()
 {
+    // Digests run on pool threads that can outlive main(): OpenSSL's own exit handler would free
+    // their thread state once, and the thread's end would free it again. The process's end frees
+    // OpenSSL's memory anyway.
+    static const bool initialised = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    Q_UNUSED(initialised);
     Context context(EVP_MD_CTX_new());
     if (context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
         context.reset();
