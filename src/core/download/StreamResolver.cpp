@@ -1,6 +1,6 @@
 #include "StreamResolver.h"
 
-#include "AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "base/Endpoints.h"
 
 #include <QJsonDocument>
