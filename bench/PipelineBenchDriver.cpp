@@ -3,7 +3,7 @@
 // same tool commands run bare.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "records/Library.h"
 

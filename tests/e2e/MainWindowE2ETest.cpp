@@ -5,7 +5,7 @@
 
 #include "base/DiagnosticsManager.h"
 #include "base/Paths.h"
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "download/QueueManager.h"
 #include "main/ActionButtons.h"
 #include "main/AddressField.h"

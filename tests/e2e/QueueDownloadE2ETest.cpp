@@ -4,7 +4,7 @@
 
 #include "base/AppBus.h"
 #include "base/DiagnosticsManager.h"
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "download/PlaylistProbe.h"
 #include "download/QueueManager.h"
 #include "media/PHashManager.h"

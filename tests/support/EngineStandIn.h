@@ -25,6 +25,16 @@ inline void plant(const QString &sysroot, const QString &argumentsFile, const QB
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
+// The arguments an engine run was given after the egress proxy's "--proxy" and its address, which
+// every run bound by the local-address refusal starts with; an empty list when they are missing.
+inline QStringList withoutProxy(const QStringList &arguments)
+{
+    const bool proxied = arguments.size() >= 2 && arguments.at(0) == QLatin1String("--proxy")
+                         && arguments.at(1).startsWith(QLatin1String("http://127.0.0.1:"));
+    EXPECT_TRUE(proxied) << "the run did not go through the egress proxy";
+    return proxied ? arguments.mid(2) : QStringList();
+}
+
 // The tool folder's own engine running `script`, changed after its hash was pinned.
 inline void plantTamperedManagedCopy(const QByteArray &script)
 {

@@ -50,14 +50,20 @@ QString LocalHttpServer::Request::queryValue(const QString &name) const
 }
 
 LocalHttpServer::LocalHttpServer()
+    : LocalHttpServer(QHostAddress(QHostAddress::LocalHost))
+{
+}
+
+LocalHttpServer::LocalHttpServer(const QHostAddress &host)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::onConnection);
-    m_server.listen(QHostAddress::LocalHost);
+    m_server.listen(host);
 }
 
 QString LocalHttpServer::address(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:") + QString::number(port()) + path;
+    return QStringLiteral("http://") + m_server.serverAddress().toString() + u':' + QString::number(port())
+        + path;
 }
 
 void LocalHttpServer::setFile(const QString &path, const QByteArray &body, int status,
@@ -86,6 +92,7 @@ void LocalHttpServer::onConnection()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
         ++m_open;
+        ++m_accepted;
         connect(socket, &QTcpSocket::disconnected, this, [this] { --m_open; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
@@ -128,17 +135,20 @@ void LocalHttpServer::respond(QTcpSocket *socket, const QByteArray &head)
     m_received.append(parseRequest(head));
 
     Route found;
-    if (const auto handler = m_handlers.constFind(m_received.last().path); handler != m_handlers.cend()) {
-        const Response answer = (*handler)(m_received.last());
+    auto route = m_routes.constFind(target);
+    if (route == m_routes.cend())
+        route = m_routes.constFind(target.section(u'?', 0, 0));
+    Handler handler = m_handlers.value(m_received.last().path);
+    if (!handler && route == m_routes.cend())
+        handler = m_fallback;
+    if (handler) {
+        const Response answer = handler(m_received.last());
         if (answer.dropConnection) {
             socket->abort();
             return;
         }
-        found = Route{answer.status, answer.body, answer.contentType, {}};
+        found = Route{answer.status, answer.body, answer.contentType, answer.location};
     } else {
-        auto route = m_routes.constFind(target);
-        if (route == m_routes.cend())
-            route = m_routes.constFind(target.section(u'?', 0, 0));
         found = route != m_routes.cend() ? *route : Route{404, "not found", "text/plain", {}};
     }
     if (found.silent)

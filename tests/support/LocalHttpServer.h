@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,7 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         bool dropConnection = false; // close the connection without a word
+        QString location{};          // sent as the Location header when not empty
 
         static Response dropped() { return Response{0, {}, {}, true}; }
     };
@@ -45,10 +47,12 @@ public:
     using Handler = std::function<Response(const Request &)>;
 
     LocalHttpServer();
+    // Listens on `host` instead (a private network's stand-ins: PrivateNetwork.h).
+    explicit LocalHttpServer(const QHostAddress &host);
 
     bool isListening() const { return m_server.isListening(); }
     quint16 port() const { return m_server.serverPort(); }
-    // http://127.0.0.1:<port><path>, with `path` taken as written (escapes stay escapes).
+    // http://<host>:<port><path> (127.0.0.1 by default), with `path` taken as written (escapes stay escapes).
     QString address(const QString &path = {}) const;
     QUrl url(const QString &path = {}) const { return QUrl(address(path)); }
 
@@ -60,6 +64,8 @@ public:
     // Answers every request for `path` (matched without the query) with what `handler` returns;
     // it runs on the test's thread. Takes precedence over setFile() and setRedirect().
     void setHandler(const QString &path, Handler handler);
+    // Answers every path that nothing else answers (instead of 404).
+    void setFallback(Handler handler) { m_fallback = std::move(handler); }
     // The request is read and kept, and never answered while the server lives.
     void setSilent(const QString &path);
 
@@ -70,6 +76,8 @@ public:
     // Connections accepted and not yet closed by either side (a silent route's stay open until
     // the client gives up).
     int openConnections() const { return m_open; }
+    // Every connection accepted, whether or not a request followed.
+    int acceptedConnections() const { return m_accepted; }
 
 private:
     struct Route
@@ -87,7 +95,9 @@ private:
     QTcpServer m_server;
     QHash<QString, Route> m_routes;
     QHash<QString, Handler> m_handlers;
+    Handler m_fallback;
     QStringList m_requests;
     QList<Request> m_received;
     int m_open = 0;
+    int m_accepted = 0;
 };

@@ -1,6 +1,7 @@
 #include "adoption/EngineAnswer.h"
 
 #include "base/DiagnosticsScrubber.h"
+#include "download/EgressProxy.h"
 #include "tools/BinaryManager.h"
 #include "tools/LineCollector.h"
 #include "tools/ProcessRunner.h"
@@ -17,7 +18,7 @@ constexpr int stderrTailLines = 4;
 QStringList engineArguments(const QString &address)
 {
     const QString print = QStringLiteral("--print");
-    return {QStringLiteral("--skip-download"), QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings"),
+    return {QStringLiteral("--ignore-config"), QStringLiteral("--skip-download"), QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings"),
             print, QStringLiteral("%(id)s"),
             print, QStringLiteral("%(title)s"),
             print, QStringLiteral("%(uploader_id)s"),
@@ -42,12 +43,16 @@ Answer ask(const QString &address, std::chrono::milliseconds timeLimit)
     if (!BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")))
         return unreachable(QStringLiteral("yt-dlp integrity check failed"));
 
+    // Where the address leads is the page's choice: the engine goes out through the same gate as
+    // a download's.
+    const std::shared_ptr<EgressProxy> proxy = EgressProxy::whileRefusing();
+
     LineCollector output;
     LineCollector errors;
     ProcessRunner runner;
     runner.setTimeLimit(timeLimit);
     try {
-        answer.status = runner.runBlocking(engine, engineArguments(address), {},
+        answer.status = runner.runBlocking(engine, EgressProxy::engineOptions(proxy.get()) + engineArguments(address), {},
                                            [&output](const QString &line) { output.append(line); },
                                            [&errors](const QString &line) { errors.append(line); });
     } catch (const ProcessLaunchError &error) {

@@ -6,6 +6,7 @@
 #include "base/DiagnosticsOperationHandle.h"
 #include "base/DiagnosticsScrubber.h"
 #include "base/ErrorLogger.h"
+#include "download/DownloadAdmission.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -50,6 +51,12 @@ std::shared_ptr<DiagnosticsOperationHandle> begin(const QString &address, const 
 Result run(const QString &libraryFolder, const QString &address, const QString &filename,
            const std::shared_ptr<DiagnosticsOperationHandle> &operation, std::chrono::milliseconds timeLimit)
 {
+    // An address typed into the sheet passes the download's own admission first.
+    const DownloadAdmission::AddressVerdict admission = DownloadAdmission::checkAddress(address.trimmed());
+    if (admission.refusal == DownloadAdmission::Refusal::LocalURL) {
+        operation->fail(QStringLiteral("local url rejected"), {{QStringLiteral("host"), admission.host}});
+        return {Outcome::Unreachable, {}, CSVLogger::LogOutcome::Failed};
+    }
     const EngineAnswer::Answer answer = EngineAnswer::ask(address, timeLimit);
     if (answer.kind == EngineAnswer::Answer::Kind::Unreachable) {
         operation->fail(QStringLiteral("metadata fetch threw"), {{QStringLiteral("error"), answer.error}},

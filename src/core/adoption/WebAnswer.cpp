@@ -1,5 +1,7 @@
 #include "WebAnswer.h"
 
+#include "base/WebGuard.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -23,7 +25,9 @@ QFuture<WebAnswer> getOnce(QNetworkAccessManager &network, QNetworkRequest reque
     auto promise = std::make_shared<QPromise<WebAnswer>>();
     promise->start();
     request.setTransferTimeout(int(timeout.count()));
+    WebGuard::prepare(request);
     QNetworkReply *reply = network.get(request);
+    WebGuard::watch(reply, WebGuard::lookupLimits);
     QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply] {
         WebAnswer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -18,7 +18,8 @@ struct WebAnswer
     QByteArray body;
 };
 
-// Sends `request` once with `timeout` as its limit of silence. A refused, unreachable or silent
-// host, and a transfer cut short, give an answer with `answered` off.
+// Sends `request` once with `timeout` as its limit of silence, under WebGuard's look-up limits. A
+// refused, unreachable or silent host, a transfer cut short, a refused redirect and an answer over
+// the limits give an answer with `answered` off.
 QFuture<WebAnswer> getOnce(QNetworkAccessManager &network, QNetworkRequest request,
                            std::chrono::milliseconds timeout);

@@ -67,6 +67,19 @@ QStringList splitAtNewlines(const QString &text)
     return pieces;
 }
 
+// The last component of a path the scrubber found, unless that component is a user's own folder
+// ("/home/alice/", "/Users/alice", "~alice"): its name is the user's, and "~" stands for it.
+QString scrubbedPath(const QString &path)
+{
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (path.startsWith(u'~'))
+        return parts.size() <= 1 ? QStringLiteral("~") : parts.last();
+    static const QStringList homeRoots{QStringLiteral("home"), QStringLiteral("Users")};
+    if (parts.size() == 2 && homeRoots.contains(parts.first()))
+        return QStringLiteral("~");
+    return lastPathComponent(path);
+}
+
 QString summaryOfPath(const QString &trimmed, const QString &whenEmpty)
 {
     return trimmed.isEmpty() ? whenEmpty : lastPathComponent(trimmed);
@@ -93,7 +106,11 @@ QString scrubInlineText(const QString &text)
     // Unicode-aware \s, so that no kind of blank ends an address or path differently from the
     // way a reader sees the text end.
     const auto options = QRegularExpression::UseUnicodePropertiesOption;
-    const QRegularExpression address(QStringLiteral("https?://[^\\s\\\"']+"), options);
+    // Every scheme's address, in any case ("HTTPS://", "rtmp://", "ftp://user:password@host"):
+    // all of them can carry a user name, a password or a token. A file address is left to the
+    // path rule, which keeps its file name.
+    const QRegularExpression address(
+        QStringLiteral("(?<![A-Za-z0-9+.-])(?!file:)[A-Za-z][A-Za-z0-9+.-]*://[^\\s\\\"']+"), options);
     // The Linux roots sit beside the original ones: home folders (root's too), the per-user
     // runtime folder and mounted volumes hold the user's name and files as surely as /Users and
     // /Volumes do. No name character may follow
@@ -101,10 +118,12 @@ QString scrubInlineText(const QString &text)
     const QRegularExpression path(
         QStringLiteral("/(?:Users|Volumes|private|var|tmp|Applications"
                        "|(?:home|media|mnt|run/media|run/user|root)(?![\\w.-]))"
-                       "[^\\s\\\"']*"),
+                       "[^\\s\\\"']*"
+                       // A home-relative path names the user's files too: "~/…", "~alice/…".
+                       "|(?<![\\w/~])~[\\w.-]*(?:/[^\\s\\\"']*)?"),
         options);
     const QString withoutAddresses = replaceMatches(text, address, &urlSummary);
-    return replaceMatches(withoutAddresses, path, &lastPathComponent);
+    return replaceMatches(withoutAddresses, path, &scrubbedPath);
 }
 
 QString sanitizeMultiline(const QString &text, int maxLines)

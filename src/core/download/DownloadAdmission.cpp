@@ -1,7 +1,7 @@
 #include "DownloadAdmission.h"
 
 #include "base/DiagnosticsScrubber.h"
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "tools/BinaryManager.h"
 
 #include <QUrl>

@@ -159,6 +159,7 @@ Plan make(const Request &request, const QString &downloadAddress)
                                   plan.audioWithoutVideo);
 
     plan.arguments = {
+        QStringLiteral("--ignore-config"),
         QStringLiteral("--ffmpeg-location"), ffmpegLocation(request.ffmpegPath),
         QStringLiteral("--no-playlist"), QStringLiteral("--no-mtime"),
         QStringLiteral("--restrict-filenames"), QStringLiteral("--add-metadata"),

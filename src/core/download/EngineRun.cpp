@@ -97,7 +97,7 @@ QFuture<Result> run(ProcessRunner *runner, const Request &request, const StepCon
     auto tracker = std::make_shared<DownloadTracker>();
     auto errors = std::make_shared<LineBuffer>();
     return runChild(
-               runner, request.enginePath, request.plan.arguments,
+               runner, request.enginePath, request.engineOptions + request.plan.arguments,
                [tracker, context](const QString &line) { showLine(*tracker, line, context); },
                [errors](const QString &line) { errors->append(line); })
         .then([errors, request, context](const ChildExit &exit) {

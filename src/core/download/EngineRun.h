@@ -18,6 +18,7 @@ struct Request
     DownloadPlan::Plan plan;
     QString videoId;   // as the probe reported it
     QString outputDir; // the library folder the plan writes into
+    QStringList engineOptions; // before the plan's arguments (the egress proxy's "--proxy")
 };
 
 // The texts of the engine run's failures.

@@ -1,6 +1,6 @@
 #include "ImageDownload.h"
 
-#include "AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "base/AppBus.h"
 #include "base/AtomicFile.h"
 #include "base/Defaults.h"

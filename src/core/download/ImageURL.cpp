@@ -1,6 +1,6 @@
 #include "ImageURL.h"
 
-#include "AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "base/PercentDecoding.h"
 #include "base/PlatformDetector.h"
 #include "tools/FileDigest.h"

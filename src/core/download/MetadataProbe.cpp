@@ -117,7 +117,7 @@ const QStringList &printTemplates()
 
 QStringList arguments(const QString &url)
 {
-    QStringList arguments{QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings")};
+    QStringList arguments{QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings")};
     for (const QString &field : printTemplates())
         arguments << QStringLiteral("--print") << field;
     arguments << QStringLiteral("--") << url;

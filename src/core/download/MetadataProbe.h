@@ -19,7 +19,7 @@ namespace MetadataProbe {
 const QStringList &printTemplates();
 constexpr qsizetype fieldCount = 12;
 
-// "--no-playlist", "--no-warnings", a "--print" for each template, "--" and the address.
+// "--ignore-config", "--no-playlist", "--no-warnings", a "--print" for each template, "--" and the address.
 QStringList arguments(const QString &url);
 
 // The probe's lines read by position. Each holds one JSON value, so a title or description with
@@ -87,7 +87,9 @@ struct Result : StepResult
 // (40 characters for the row, the whole one for the attribution) and is downloading at 0 with
 // "Preparing download...". Call on the runner's thread. See ChildExit.h for the runner's
 // lifetime.
+// `engineOptions` go before the probe's own arguments (the egress proxy's "--proxy").
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context, const QString &listedTitle = {});
+                    const StepContext &context, const QString &listedTitle = {},
+                    const QStringList &engineOptions = {});
 
 } // namespace MetadataProbe

@@ -73,11 +73,12 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
 } // namespace
 
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context, const QString &listedTitle)
+                    const StepContext &context, const QString &listedTitle,
+                    const QStringList &engineOptions)
 {
     auto collector = std::make_shared<LineCollector>();
     return runChild(
-               runner, enginePath, arguments(url),
+               runner, enginePath, engineOptions + arguments(url),
                [collector](const QString &line) { collector->append(line); },
                [](const QString &) {})
         .then([collector, url, listedTitle, context](const ChildExit &exit) {

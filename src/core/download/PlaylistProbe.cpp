@@ -1,5 +1,7 @@
 #include "PlaylistProbe.h"
 
+#include "download/DownloadAdmission.h"
+#include "download/EgressProxy.h"
 #include "tools/LineCollector.h"
 #include "tools/ProcessRunner.h"
 
@@ -31,7 +33,7 @@ std::optional<PlaylistItem> parseLine(const QString &line)
 
 QStringList arguments(const QString &url)
 {
-    return {QStringLiteral("--flat-playlist"), QStringLiteral("--no-warnings"),
+    return {QStringLiteral("--ignore-config"), QStringLiteral("--flat-playlist"), QStringLiteral("--no-warnings"),
             QStringLiteral("--print"), QStringLiteral("%(id)s|||%(title)s|||%(webpage_url)s"),
             QStringLiteral("--"), url};
 }
@@ -58,12 +60,17 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
                                                   std::chrono::milliseconds timeLimit)
 {
     using Result = std::optional<QList<PlaylistItem>>;
+    // An address the download would refuse is not listed either: the engine would fetch it
+    // first. It reads as one video, whose download then says why it is refused.
+    if (DownloadAdmission::checkAddress(url).refusal == DownloadAdmission::Refusal::LocalURL)
+        return QtFuture::makeReadyFuture(Result());
+    std::shared_ptr<EgressProxy> proxy = EgressProxy::whileRefusing();
     // The runner must outlive its run; it goes once the result is known, from its own thread.
     auto *runner = new ProcessRunner;
     runner->setTimeLimit(timeLimit);
     auto collector = std::make_shared<LineCollector>();
     return runner
-        ->run(enginePath, arguments(url), {},
+        ->run(enginePath, EgressProxy::engineOptions(proxy.get()) + arguments(url), {},
               [collector](const QString &line) { collector->append(line); },
               [](const QString &) {})
         .then([collector](int status) -> Result {
@@ -72,7 +79,7 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
             return parseOutput(collector->lines());
         })
         .onFailed([] { return Result(); })
-        .then([runner](Result result) {
+        .then([runner, proxy](Result result) {
             runner->deleteLater();
             return result;
         });

@@ -33,7 +33,8 @@ std::optional<QList<PlaylistItem>> parseOutput(const QStringList &lines);
 
 // Runs the engine at `enginePath` and yields its entries, or nothing when the address is to be
 // treated as one video: the engine could not start, exited non-zero, outlived `timeLimit`, or
-// listed fewer than two entries. Never fails and reports nothing. Call it on a thread with an
+// listed fewer than two entries, or the address is one the download refuses as local (then the
+// engine never runs); the engine goes through the EgressProxy. Never fails and reports nothing. Call it on a thread with an
 // event loop; the result arrives on that thread.
 QFuture<std::optional<QList<PlaylistItem>>> check(
     const QString &enginePath, const QString &url,

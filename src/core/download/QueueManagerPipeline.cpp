@@ -16,6 +16,7 @@
 #include "DownloadAdmission.h"
 #include "DownloadCompletion.h"
 #include "DownloadWatchdog.h"
+#include "EgressProxy.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
 #include "tools/ProcessRunner.h"
@@ -78,6 +79,8 @@ struct PipelineRun
 
     std::shared_ptr<DiagnosticsOperationHandle> operation;
     QPointer<DownloadWatchdog> watchdog;
+    // Every engine run of the download goes through it while local addresses are refused.
+    std::shared_ptr<EgressProxy> proxy;
     StepContext context;
     QPromise<void> promise;
 
@@ -178,9 +181,11 @@ ProcessRunner *QueueManager::startStep()
 
 void QueueManager::startProbe(const std::shared_ptr<PipelineRun> &run)
 {
+    run->proxy = EgressProxy::whileRefusing();
     ProcessRunner *runner = startStep();
     releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), run->url,
-                                          run->context, run->listedTitle))
+                                          run->context, run->listedTitle,
+                                          EgressProxy::engineOptions(run->proxy.get())))
         .then(this, [this, run](const MetadataProbe::Result &result) {
             if (!stepSucceeded(run, result))
                 return;
@@ -209,6 +214,7 @@ void QueueManager::startEngine(const std::shared_ptr<PipelineRun> &run)
     request.plan = run->plan;
     request.videoId = run->media.metadata.videoId;
     request.outputDir = run->libraryFolder;
+    request.engineOptions = EgressProxy::engineOptions(run->proxy.get());
     ProcessRunner *runner = startStep();
     releasing(runner, EngineRun::run(runner, request, run->context))
         .then(this, [this, run](const EngineRun::Result &result) {
@@ -252,6 +258,13 @@ bool QueueManager::stepSucceeded(const std::shared_ptr<PipelineRun> &run, const 
     }
     if (result.succeeded())
         return true;
+    // The page led the engine to this computer or the local network (a redirect, a media
+    // address): the download is refused as a local address is, whatever the engine made of it.
+    const QStringList refusedHosts = run->proxy ? run->proxy->refusedHosts() : QStringList();
+    if (!refusedHosts.isEmpty()) {
+        refuse(run, DownloadAdmission::Refusal::LocalURL, refusedHosts.first());
+        return false;
+    }
     const StepFailure &failure = *result.failure;
     // A step stopped by the watchdog fails in its own words; the row keeps saying why it stopped.
     if (!(run->watchdog && run->watchdog->fired()))
@@ -346,5 +359,6 @@ void QueueManager::endPipeline(const std::shared_ptr<PipelineRun> &run)
         run->watchdog->stop();
         run->watchdog->deleteLater();
     }
+    run->proxy.reset();
     run->promise.finish();
 }

@@ -1,6 +1,7 @@
 #include "StreamResolver.h"
 
-#include "AddressAdmission.h"
+#include "base/AddressAdmission.h"
+#include "base/WebGuard.h"
 #include "base/Endpoints.h"
 
 #include <QJsonDocument>
@@ -113,7 +114,9 @@ QFuture<std::optional<QString>> fetchSubstackMuxURL(const QString &postURL, cons
 
     QNetworkRequest postRequest(*api);
     postRequest.setTransferTimeout(std::chrono::milliseconds(postRequestTimeout).count());
+    WebGuard::prepare(postRequest);
     QNetworkReply *postReply = network->get(postRequest);
+    WebGuard::watch(postReply, WebGuard::lookupLimits);
     QObject::connect(postReply, &QNetworkReply::finished, network, [=] {
         postReply->deleteLater();
         const auto id = hasResponse(postReply) ? videoUploadId(postReply->readAll()) : Result();
@@ -123,7 +126,9 @@ QFuture<std::optional<QString>> fetchSubstackMuxURL(const QString &postURL, cons
 
         QNetworkRequest sourceRequest(*source);
         sourceRequest.setTransferTimeout(std::chrono::milliseconds(sourceRequestTimeout).count());
+        WebGuard::prepare(sourceRequest);
         QNetworkReply *sourceReply = network->head(sourceRequest);
+        WebGuard::watch(sourceReply, WebGuard::lookupLimits);
         QObject::connect(sourceReply, &QNetworkReply::finished, network, [=] {
             sourceReply->deleteLater();
             const QUrl final = sourceReply->url();

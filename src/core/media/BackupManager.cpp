@@ -12,6 +12,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString storeFileName = QStringLiteral("Corvantis_origins.json");
@@ -23,6 +27,23 @@ std::optional<QByteArray> readBytes(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return file.readAll();
+}
+
+// A backup as it lies in the backup folder: a regular file there, never a link to a file
+// elsewhere (the log would become a copy of it), nor a FIFO or device that would block or never end.
+std::optional<QByteArray> readBackupBytes(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     return file.readAll();
 }
 
@@ -160,13 +181,14 @@ QList<Backup> availableBackups()
     const QDir dir(backupDir());
     if (!dir.exists())
         return {};
-    QStringList names = namesBetween(dir.entryList(QDir::Files | QDir::Hidden), logBackupPrefix, logBackupSuffix);
+    QStringList names = namesBetween(dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks),
+                                     logBackupPrefix, logBackupSuffix);
     std::sort(names.begin(), names.end(), std::greater<>());
     QList<Backup> backups;
     for (const QString &name : std::as_const(names)) {
         Backup backup;
         backup.filename = name;
-        const std::optional<QByteArray> bytes = readBytes(dir.filePath(name));
+        const std::optional<QByteArray> bytes = readBackupBytes(dir.filePath(name));
         if (bytes && bytes->isValidUtf8())
             backup.rows = std::max<qsizetype>(filledLines(*bytes) - 1, 0);
         QString stamp = name;
@@ -185,7 +207,7 @@ bool restore(Library &library, const QString &filename, const QDateTime &now)
     // nothing a path would reach elsewhere.
     if (filename.contains(u'/') || !filename.startsWith(logBackupPrefix) || !filename.endsWith(logBackupSuffix))
         return false;
-    const std::optional<QByteArray> bytes = readBytes(backupDir() + u'/' + filename);
+    const std::optional<QByteArray> bytes = readBackupBytes(backupDir() + u'/' + filename);
     if (!bytes)
         return false;
 

@@ -53,7 +53,8 @@ QList<Backup> availableBackups();
 // in one rename within the log's folder, under the log's lock. The log it replaces is backed up
 // first (under the stamp of `now`), so rows logged since the last backup are not lost and a wrong
 // pick can be undone; when that copy cannot be made the restore does not happen. False, with the
-// log untouched, for an unknown name or when any step fails. The library then reads its log
+// log untouched, for an unknown name, for a backup that is no regular file of the backup folder
+// (a link, a FIFO), or when any step fails. The library then reads its log
 // again and emits logChanged. Any thread.
 bool restore(Library &library, const QString &filename, const QDateTime &now = QDateTime::currentDateTime());
 

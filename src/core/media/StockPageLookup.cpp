@@ -1,6 +1,7 @@
 #include "media/StockPageLookup.h"
 
 #include "base/Endpoints.h"
+#include "base/WebGuard.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -45,7 +46,9 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
     QNetworkRequest request(*url);
     request.setRawHeader("User-Agent", page.userAgent);
     request.setTransferTimeout(int(timeout.count()));
+    WebGuard::prepare(request);
     QNetworkReply *reply = network->get(request);
+    WebGuard::watch(reply, WebGuard::lookupLimits);
     QObject::connect(reply, &QNetworkReply::finished, network, [=] {
         Result result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

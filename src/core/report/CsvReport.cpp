@@ -26,9 +26,10 @@ QString row(const MatchedSource &source, bool stock, qint64 fps)
     fields.append(outside(source.displayName));
     fields.append(outside(source.fullTitle));
     fields.append(outside(source.sourceURL));
-    fields.append(stock ? QString() : csvField(source.videoId));
+    // Ids and dates come from outside too: an engine id can begin with "-", a log cell with "=".
+    fields.append(stock ? QString() : outside(source.videoId));
     fields.append(outside(source.filename));
-    fields.append(stock ? QString() : csvField(source.downloadDate.left(16)));
+    fields.append(stock ? QString() : outside(source.downloadDate.left(16)));
     fields.append(stock ? QString() : outside(source.label));
     fields.append(QString::number(source.timelineAppearances.size()));
     fields.append(source.timelineAppearances.isEmpty()

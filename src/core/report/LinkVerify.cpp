@@ -1,5 +1,7 @@
 #include "LinkVerify.h"
 
+#include "base/AddressAdmission.h"
+
 #include <algorithm>
 
 namespace SourceReport {
@@ -43,8 +45,9 @@ std::optional<QUrl> requestableLink(const QString &url)
     const QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return std::nullopt;
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))
+    // A report's links come from outside: none of them may have this computer probe the local
+    // network for it.
+    if (AddressAdmission::check(parsed) != AddressAdmission::Verdict::Allowed)
         return std::nullopt;
     return parsed;
 }

@@ -17,8 +17,8 @@ namespace SourceReport {
 // page give two rows. Every row is fresh, with its own id, at "checking...".
 QList<LinkVerifyResult> collectLinks(const AnalysisResult &result);
 
-// The address a row requests; none when it is not a web address a request can be sent to, so
-// the row is "unknown" without asking anyone.
+// The address a row requests; none when it is not a web address a request can be sent to, or
+// names this computer or the local network, so the row is "unknown" without asking anyone.
 std::optional<QUrl> requestableLink(const QString &url);
 
 // The status of an answer: none at all (time-out, refused, no host, a failed secure connection)

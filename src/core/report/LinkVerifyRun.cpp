@@ -2,6 +2,8 @@
 
 #include "LinkVerify.h"
 
+#include "base/WebGuard.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -42,7 +44,10 @@ void LinkVerifyRun::start()
         }
         QNetworkRequest request(*url);
         request.setTransferTimeout(m_timeoutMs);
+        WebGuard::prepare(request);
         QNetworkReply *reply = m_network.head(request);
+        // A HEAD answer has no body; the cap only stops a server that sends one anyway.
+        WebGuard::watch(reply, {WebGuard::lookupLimits.maxBytes, std::chrono::milliseconds(3 * m_timeoutMs)});
         m_replies.insert(reply, index);
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
     }
@@ -58,9 +63,20 @@ void LinkVerifyRun::onReplyFinished(QNetworkReply *reply)
     m_replies.erase(found);
     reply->deleteLater();
     // The status comes before the error: a 404 or a 500 is reported as an error as well, and it is
-    // still an answer.
+    // still an answer. A hop that led nowhere is no answer, though its 3xx came first: a
+    // redirect refused (to another scheme, to the local network), one to a closed port, a loop.
+    // Only the refused step down from https to http is judged by the 3xx as it stands.
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    settle(index, SourceReport::linkStatus(code.isValid() ? std::optional<int>(code.toInt()) : std::nullopt));
+    const WebGuard::Stop stop = WebGuard::stopOf(reply);
+    const bool transportFailed = reply->error() != QNetworkReply::NoError && int(reply->error()) < 200;
+    // A 3xx that still names where it leads was not followed: Qt stops at a target of another
+    // scheme (file:, javascript:) without asking.
+    const bool redirectLeftStanding = code.toInt() / 100 == 3 && reply->hasRawHeader("Location");
+    if (stop == WebGuard::Stop::Downgrade
+        || (stop == WebGuard::Stop::None && !transportFailed && !redirectLeftStanding))
+        settle(index, SourceReport::linkStatus(code.isValid() ? std::optional<int>(code.toInt()) : std::nullopt));
+    else
+        settle(index, LinkVerifyResult::Status::Unknown);
 }
 
 void LinkVerifyRun::settle(int index, LinkVerifyResult::Status status)

@@ -10,8 +10,9 @@
 class QNetworkReply;
 
 // One link check: a HEAD request for every row at once through the run's own network manager,
-// each row set from its answer as it arrives. Redirects are followed as Qt follows them by default
-// (never from https down to http: that 3xx answer is judged as it stands). A row whose address
+// each row set from its answer as it arrives. Redirects are followed under WebGuard's rule (never
+// from https down to http: that 3xx answer is judged as it stands); one that is refused, loops or
+// leads to no answer leaves the row "unknown". A row whose address
 // cannot be requested is "unknown" at once; the run then ends on the next turn of the event loop
 // if nothing else is pending.
 //

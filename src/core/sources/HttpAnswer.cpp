@@ -1,11 +1,24 @@
 #include "HttpAnswer.h"
 
+#include "base/WebGuard.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QVariant>
 
 QString HttpAnswer::failure(QNetworkReply &reply)
 {
+    switch (WebGuard::stopOf(&reply)) {
+    case WebGuard::Stop::None:
+        break;
+    case WebGuard::Stop::RedirectRefused:
+    case WebGuard::Stop::Downgrade:
+        return QStringLiteral("redirect refused");
+    case WebGuard::Stop::TooLarge:
+        return QStringLiteral("answer too large");
+    case WebGuard::Stop::TimedOut:
+        return QStringLiteral("no complete answer in time");
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const QString why = reply.errorString();

@@ -3,6 +3,7 @@
 #include "HttpAnswer.h"
 #include "WikidataService.h"
 #include "base/Endpoints.h"
+#include "base/WebGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -260,7 +261,9 @@ void MusicBrainzService::send(const QUrl &url, const std::shared_ptr<QPromise<QL
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, WikidataService::userAgent());
+    WebGuard::prepare(request);
     QNetworkReply *reply = m_network->get(request);
+    WebGuard::watch(reply, WebGuard::lookupLimits);
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         try {

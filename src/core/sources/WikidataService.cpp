@@ -8,6 +8,7 @@
 #include "WikidataProperties.h"
 #include "WikidataQuery.h"
 #include "WikidataWords.h"
+#include "base/WebGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -178,7 +179,9 @@ QFuture<QJsonObject> WikidataService::getJson(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    WebGuard::prepare(request);
     QNetworkReply *reply = manager()->get(request);
+    WebGuard::watch(reply, WebGuard::lookupLimits);
     auto promise = std::make_shared<QPromise<QJsonObject>>();
     promise->start();
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {

@@ -82,7 +82,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
 {
     const QString cached = ToolLocator::cachedVersion(ToolNames::engine);
     QFuture<ProbeLines> probe = cached.isEmpty()
-        ? probeLines(this, ToolLocator::managedYtdlpPath(), {QStringLiteral("--version")})
+        ? probeLines(this, ToolLocator::managedYtdlpPath(), {QStringLiteral("--ignore-config"), QStringLiteral("--version")})
         : QtFuture::makeReadyFuture(ProbeLines{{cached}, {}});
     return probe
         .then(this,
@@ -133,7 +133,7 @@ QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &cur
               [this, candidate, current](const StepOutcome &fetched) {
                   if (!fetched.ok())
                       return QtFuture::makeReadyFuture(fetched);
-                  return probeLines(this, candidate, {QStringLiteral("--version")})
+                  return probeLines(this, candidate, {QStringLiteral("--ignore-config"), QStringLiteral("--version")})
                       .then(this,
                             [this, candidate, current](const ProbeLines &probed) {
                                 if (!probed.startError.isEmpty())

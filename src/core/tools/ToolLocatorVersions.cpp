@@ -90,7 +90,7 @@ QString ToolLocator::cacheAndLogVersion(const QString &tool, const QString &path
     const QString target = path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path;
     const QString version = tool == QLatin1String("ffmpeg")
         ? binaryVersion(target, {QStringLiteral("-version")}, ffmpegVersionParser)
-        : binaryVersion(target, {QStringLiteral("--version")}, engineVersionParser);
+        : binaryVersion(target, {QStringLiteral("--ignore-config"), QStringLiteral("--version")}, engineVersionParser);
     if (!version.isEmpty())
         cacheVersion(version, tool);
     return version;

@@ -226,6 +226,7 @@ void BatchAdoptView::buildFooter()
     m_rename->setAutoDefault(false);
     row->addWidget(m_rename);
     m_hint = new QLabel(BatchSheetRules::editHint, footer);
+    m_hint->setTextFormat(Qt::PlainText);
     row->addWidget(m_hint);
     m_adopt = MainStyle::prominentButton(QString(), footer);
     row->addWidget(m_adopt);

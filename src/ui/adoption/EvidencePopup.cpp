@@ -77,7 +77,7 @@ EvidencePopup::EvidencePopup(const BatchItem &item, QWidget *parent)
         }
         case BatchRowRules::EvidenceLine::Kind::EmbeddedSource: {
             QLabel *label = line(fact.text, fact.tone, this);
-            label->setToolTip(fact.tip);
+            label->setToolTip(MainStyle::plainToolTip(fact.tip));
             facts->addWidget(label);
             break;
         }

@@ -198,7 +198,7 @@ void FilenameHintView::refresh()
         m_searchHint->setVisible(s.showSearchHint && !s.hasSearched);
         const QString label = QStringLiteral("search Google for \"") + s.filenameAnalysis.text + QLatin1Char('"');
         m_search->setText(m_search->fontMetrics().elidedText(label, Qt::ElideRight, 360));
-        m_search->setToolTip(label);
+        m_search->setToolTip(MainStyle::plainToolTip(label));
         m_pasteReminder->setVisible(s.showSearchHint && s.hasSearched);
         m_clipboardHint->setText(s.clipboardHint);
         m_clipboardHint->setVisible(!s.clipboardHint.isEmpty());

@@ -72,6 +72,7 @@ QWidget *connectionRow(const PrivacyTexts::Connection &connection, QWidget *pare
 QWidget *tagBox(QWidget *parent)
 {
     auto *box = new QLabel(PrivacyTexts::tagPattern(), parent);
+    box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("privacyTagPattern"));
     box->setFont(MainStyle::monoFont(10));
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -35,7 +35,7 @@ public:
     void setFull(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(MainStyle::plainToolTip(text));
         QLabel::setText(text);
     }
 

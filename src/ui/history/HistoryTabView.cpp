@@ -243,6 +243,7 @@ void HistoryTabView::askRedownload()
 {
     const RedownloadPlan::Plan &plan = m_tab->redownloadPlan();
     auto *box = new QMessageBox(this);
+    box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("redownloadDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setText(RedownloadPlan::dialogTitle(plan));
@@ -273,6 +274,7 @@ void HistoryTabView::showFileNotFound()
 {
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("file not found"), fileNotFoundMessage(),
                                 QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

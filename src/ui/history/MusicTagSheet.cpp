@@ -80,7 +80,7 @@ MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QStr
     auto *name = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this);
     name->setFont(MainStyle::monoFont(11));
     name->setText(QFontMetrics(name->font()).elidedText(entry.filename, Qt::ElideMiddle, 440 - 48));
-    name->setToolTip(entry.filename);
+    name->setToolTip(MainStyle::plainToolTip(entry.filename));
     layout->addWidget(name);
     layout->addWidget(MainStyle::divider(this));
 

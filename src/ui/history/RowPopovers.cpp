@@ -141,7 +141,7 @@ SourceEditPopover::SourceEditPopover(HistoryRowEditing *editing, const HistoryEn
     // One line: a long title is cut short, the whole of it in the tip.
     const QString title = QStringLiteral("original source for ") + entry.title;
     caption->setText(caption->fontMetrics().elidedText(title, Qt::ElideRight, 380 - 2 * 14));
-    caption->setToolTip(title);
+    caption->setToolTip(MainStyle::plainToolTip(title));
     column->addWidget(caption);
     m_editor->setDraft(m_editing->editDraft());
     column->addWidget(m_editor);

@@ -36,6 +36,7 @@ QString buttonOf(int slide)
 QLabel *whiteLabel(const QString &text, const QFont &font, qreal opacity, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     QColor colour(Qt::white);
     colour.setAlphaF(float(opacity));

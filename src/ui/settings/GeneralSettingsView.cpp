@@ -41,6 +41,7 @@ protected:
 QLabel *whiteLabel(const QString &text, int pixelSize, QFont::Weight weight, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(MainStyle::font(pixelSize, weight));
     TourBannerFrame::paintWhite(label);
     return label;

@@ -216,7 +216,7 @@ void LibrarySettingsView::refresh()
 {
     const QString path = m_model->folderText();
     m_path->setText(elidedPath(m_path, path, kPathWidth));
-    m_path->setToolTip(path);
+    m_path->setToolTip(MainStyle::plainToolTip(path));
     m_moveStatus->setVisible(m_model->moveStatus().has_value());
     m_moveStatus->setText(m_model->moveStatus().value_or(QString()));
     m_reset->setVisible(m_model->canReset());
@@ -261,6 +261,7 @@ void LibrarySettingsView::refreshQuestion()
                                                             : QString(LibraryPaneModel::joinTitle),
                                 move ? m_model->moveMessage() : m_model->joinMessage(), QMessageBox::NoButton,
                                 window());
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPointer<LibraryPaneModel> model = m_model;
@@ -318,7 +319,7 @@ void LibrarySettingsView::refreshRecent()
                                                      m_recentList->parentWidget());
         button->setFont(MainStyle::monoFont(11));
         button->setText(button->fontMetrics().elidedText(shown, Qt::ElideMiddle, 420));
-        button->setToolTip(folder);
+        button->setToolTip(MainStyle::plainToolTip(folder));
         button->setObjectName(folder);
         m_recentList->addWidget(button, 0, Qt::AlignLeft);
         connect(button, &QPushButton::clicked, this, [this, folder] { m_model->switchFolder(folder); });

@@ -149,6 +149,7 @@ void ProxySettingsView::confirmDelete()
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, m_model->deleteTitle(), m_model->deleteTitle(),
                                 QMessageBox::NoButton, this);
+    box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
     box->setInformativeText(m_model->deleteMessage());
     QPushButton *destroy = box->addButton(QStringLiteral("delete all proxies"), QMessageBox::DestructiveRole);

@@ -24,7 +24,8 @@ public:
         : QLabel(parent)
         , m_path(path)
     {
-        setToolTip(path);
+        setTextFormat(Qt::PlainText);
+        setToolTip(MainStyle::plainToolTip(path));
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -10,6 +10,7 @@ PlaceholderWindow::PlaceholderWindow(const QString &note, QWidget *parent)
     auto *heading = new QLabel(QStringLiteral("this window is not available yet"), this);
     heading->setAlignment(Qt::AlignCenter);
     heading->setEnabled(false);
+    m_note->setTextFormat(Qt::PlainText);
     m_note->setAlignment(Qt::AlignCenter);
     m_note->setWordWrap(true);
     m_note->setText(note);

@@ -181,6 +181,7 @@ void LibraryStatsView::fillFigures()
         auto *title = new StatsParts::FadingLabel(recent.title, row);
         title->setFont(MainStyle::font(10));
         QLabel *date = new QLabel(recent.date, row);
+        date->setTextFormat(Qt::PlainText);
         date->setFont(MainStyle::monoFont(10));
         MainStyle::setTone(date, Tone::Tertiary);
         line->addWidget(title, 1, Qt::AlignTop);

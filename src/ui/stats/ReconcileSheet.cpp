@@ -202,7 +202,7 @@ void ReconcileSheet::refresh()
             text->setSpacing(2);
             auto *titleLabel = new ElidedLabel(issue.title, row);
             titleLabel->setFont(MainStyle::font(12, QFont::Medium));
-            titleLabel->setToolTip(issue.title);
+            titleLabel->setToolTip(MainStyle::plainToolTip(issue.title));
             text->addWidget(titleLabel);
             auto *detail = MainStyle::label(issue.detail, 11, Tone::Secondary, QFont::Normal, row);
             detail->setWordWrap(true);

@@ -48,6 +48,7 @@ QWidget *typeBadge(const QString &label, qint64 count, const QColor &bg, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     auto *tag = new QLabel(label, badge);
+    tag->setTextFormat(Qt::PlainText);
     tag->setFont(MainStyle::font(9, QFont::DemiBold));
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 38); border-radius: 3px;"
                                       " padding: 2px 6px; }")
@@ -74,7 +75,7 @@ QWidget *countRow(const QString &name, qint64 count, bool dimName, QWidget *pare
     shownName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Cut to the width the row gives it, and shown whole in its tip.
     shownName->setText(name);
-    shownName->setToolTip(name);
+    shownName->setToolTip(MainStyle::plainToolTip(name));
     QLabel *number = new QLabel(QString::number(count), row);
     number->setObjectName(QStringLiteral("count"));
     number->setFont(MainStyle::monoFont(11));
@@ -103,7 +104,7 @@ FadingLabel::FadingLabel(const QString &text, QWidget *parent)
     , m_text(text)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setToolTip(text);
+    setToolTip(MainStyle::plainToolTip(text));
 }
 
 QSize FadingLabel::sizeHint() const

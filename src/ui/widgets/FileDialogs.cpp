@@ -94,6 +94,7 @@ void chooseFileWithMessage(QWidget *parent, const QString &title, const QString 
     dialog->setFileMode(QFileDialog::ExistingFile);
     if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
         auto *label = new QLabel(message, dialog);
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
     }

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -62,9 +63,15 @@ void setTone(QWidget *w, Tone tone)
 QLabel *label(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font(pixelSize, weight));
     setTone(l, tone);
     return l;
+}
+
+QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QPushButton *plainButton(const QString &text, int pixelSize, Tone tone, QFont::Weight weight, QWidget *parent)

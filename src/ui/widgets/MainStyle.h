@@ -24,8 +24,13 @@ QColor color(const QWidget *w, Tone tone);
 // Sets the widget's text colour (and, for buttons, the text colour of its button role).
 void setTone(QWidget *w, Tone tone);
 
+// Shows its text as plain text: most labels carry titles, names or paths from outside, and Qt
+// would otherwise take any text that looks like markup for markup. A label with markup of its
+// own sets its format and escapes what it shows from outside.
 QLabel *label(const QString &text, int pixelSize, Tone tone = Tone::Primary,
               QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// A tool tip that shows `text` as it stands: Qt reads a tool tip that looks like markup as markup.
+QString plainToolTip(const QString &text);
 // A text button without bezel or background: only its coloured text, a pointing hand over it.
 QPushButton *plainButton(const QString &text, int pixelSize, Tone tone,
                          QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);

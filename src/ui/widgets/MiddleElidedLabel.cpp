@@ -1,10 +1,13 @@
 #include "MiddleElidedLabel.h"
 
+#include "MainStyle.h"
+
 MiddleElidedLabel::MiddleElidedLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
     , m_full(text)
 {
-    setToolTip(text);
+    setTextFormat(Qt::PlainText);
+    setToolTip(MainStyle::plainToolTip(text));
 }
 
 QSize MiddleElidedLabel::minimumSizeHint() const

@@ -65,6 +65,8 @@ QPushButton *TourBannerFrame::addButton(Place place, const QString &text, int pi
 QLabel *TourBannerFrame::addTextLine(int pixelSize, qreal opacity)
 {
     auto *label = new QLabel(this);
+    // A line with markup of its own sets its format; the rest show their text as it stands.
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(MainStyle::font(pixelSize));
     TourBannerFrame::paintWhite(label, opacity);

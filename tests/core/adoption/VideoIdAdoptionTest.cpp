@@ -93,11 +93,11 @@ TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
 
     ASSERT_TRUE(VideoIdAdoption::adoptYouTubeFile(library(), item));
 
-    const QStringList expected{"--skip-download", "--no-playlist", "--no-warnings",
+    const QStringList expected{"--ignore-config", "--skip-download", "--no-playlist", "--no-warnings",
                                "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
                                "--print", "%(channel)s", "--print", "%(uploader)s",
                                "--print", "%(upload_date>%Y-%m-%d)s", "--", kWatchBase + "?v=abcdefghijk"};
-    EXPECT_EQ(engineArguments(), expected);
+    EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
     const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
     ASSERT_EQ(entries.size(), 1);

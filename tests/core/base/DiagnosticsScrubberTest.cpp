@@ -63,9 +63,17 @@ TEST(DiagnosticsScrubber, InlineTextLosesAddressesAndUserPaths)
         // Quotes end an address; punctuation right after it belongs to it.
         {"\"https://example.com/a/b.mp4\" (see https://example.com/c.mov)",
          "\"example.com [.mp4]\" (see example.com [.mov)]"},
-        // Left alone: relative, tilde and other roots.
-        {"relative/path/file.mov ~/Movies/clip.mov /opt/homebrew/bin/ffmpeg /usr/bin/ffmpeg",
-         "relative/path/file.mov ~/Movies/clip.mov /opt/homebrew/bin/ffmpeg /usr/bin/ffmpeg"},
+        // Left alone: relative paths and other roots.
+        {"relative/path/file.mov /opt/homebrew/bin/ffmpeg /usr/bin/ffmpeg",
+         "relative/path/file.mov /opt/homebrew/bin/ffmpeg /usr/bin/ffmpeg"},
+        // A user's own folder is the user's name: it becomes "~", and so does a home-relative one.
+        {"in /home/anna, /home/anna/ and /Users/anna", "in ~ ~ and ~"},
+        {"~/Movies/clip.mov ~anna/b.wav ~anna cd ~ a~b", "clip.mov b.wav ~ cd ~ a~b"},
+        {"file:///home/anna/clip.mp4", "file://clip.mp4"},
+        // Any scheme in any case: none keeps a user, a password or a token.
+        {"HTTPS://Example.com/watch?v=1&token=SECRET", "example.com"},
+        {"rtmp://live.example.com/app/streamkey123 and Ftp://anna:hunter2@files.example.com/a.MOV",
+         "live.example.com and files.example.com [.mov]"},
         {"", ""},
     });
 }

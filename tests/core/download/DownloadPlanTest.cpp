@@ -37,7 +37,7 @@ DownloadPlan::Request request(QualityChoice quality,
 
 QStringList leading(const QString &format)
 {
-    return {"--ffmpeg-location", "/usr/bin", "--no-playlist", "--no-mtime",
+    return {"--ignore-config", "--ffmpeg-location", "/usr/bin", "--no-playlist", "--no-mtime",
             "--restrict-filenames", "--add-metadata", "--no-warnings", "--newline", "-f", format,
             "-o", "/lib/Corvantis/maker - A title [abc123] (2024-03-01).%(ext)s"};
 }
@@ -81,7 +81,7 @@ TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
     for (const Case &c : cases) {
         const DownloadPlan::Plan plan = DownloadPlan::make(c.request, queued);
         EXPECT_EQ(plan.arguments, c.expected) << c.name;
-        EXPECT_EQ(plan.format, c.expected.at(9)) << c.name;
+        EXPECT_EQ(plan.format, c.expected.at(10)) << c.name;
     }
 }
 
@@ -93,10 +93,10 @@ TEST(DownloadPlanArguments, ArgumentCounts)
         qsizetype count;
     };
     const Case cases[] = {
-        {request(QualityChoice::AudioOnly, AudioFormat::Mp3), 19},
-        {request(QualityChoice::AudioOnly, AudioFormat::Best), 15},
-        {request(QualityChoice::Default), 18},
-        {request(QualityChoice::Default, std::nullopt, media("none", "m4a")), 14},
+        {request(QualityChoice::AudioOnly, AudioFormat::Mp3), 20},
+        {request(QualityChoice::AudioOnly, AudioFormat::Best), 16},
+        {request(QualityChoice::Default), 19},
+        {request(QualityChoice::Default, std::nullopt, media("none", "m4a")), 15},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DownloadPlan::make(c.request, queued).arguments.size(), c.count);
@@ -109,7 +109,7 @@ TEST(DownloadPlanArguments, AResolvedStreamIsDownloadedAsVideo)
         request(QualityChoice::Default, std::nullopt, media("none", "m4a")), stream);
     EXPECT_EQ(plan.format, QStringLiteral("best"));
     EXPECT_FALSE(plan.audioWithoutVideo);
-    EXPECT_EQ(plan.arguments.mid(12), merge + QStringList({"--", stream}));
+    EXPECT_EQ(plan.arguments.mid(13), merge + QStringList({"--", stream}));
 }
 
 TEST(DownloadPlanNames, NameFolderAndTemplate)

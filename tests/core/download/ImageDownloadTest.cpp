@@ -4,7 +4,7 @@
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DesktopNotices.h"
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "download/ImageDownload.h"
 #include "download/ImageURL.h"
 #include "records/CSVLogger.h"

@@ -30,8 +30,10 @@ QStringList videoLines()
 
 TEST(MetadataProbeArguments, PrintsTwelveFieldsAfterTheOptionsAndTheAddressLast)
 {
-    const QStringList arguments = MetadataProbe::arguments(QStringLiteral("-https://x.example/v"));
-    ASSERT_EQ(arguments.size(), 28);
+    QStringList arguments = MetadataProbe::arguments(QStringLiteral("-https://x.example/v"));
+    ASSERT_EQ(arguments.size(), 29);
+    // No configuration file may add options (an "--exec" would run a command per download).
+    EXPECT_EQ(arguments.takeFirst(), QStringLiteral("--ignore-config"));
     EXPECT_EQ(arguments.mid(0, 2), (QStringList{"--no-playlist", "--no-warnings"}));
     // JSON per field: a value cannot hold the line break that would end its line.
     EXPECT_EQ(arguments.mid(2, 4), (QStringList{"--print", "%(id)j", "--print", "%(title)j"}));

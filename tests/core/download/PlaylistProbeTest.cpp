@@ -1,3 +1,4 @@
+#include "EngineStandIn.h"
 #include "TempHome.h"
 
 #include "download/PlaylistProbe.h"
@@ -89,9 +90,10 @@ TEST_F(PlaylistProbeRunTest, ListsTheEntriesTheEngineReports)
     const auto items = probe(path, QStringLiteral("-list"));
     ASSERT_TRUE(items);
     EXPECT_EQ(*items, Items({entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}));
-    EXPECT_EQ(readFile(homePath(QStringLiteral("args.txt"))),
-              "--flat-playlist\n--no-warnings\n--print\n%(id)s|||%(title)s|||%(webpage_url)s\n"
-              "--\n-list\n");
+    EXPECT_EQ(EngineStandIn::withoutProxy(QString::fromUtf8(readFile(homePath(QStringLiteral("args.txt"))))
+                                              .split(u'\n', Qt::SkipEmptyParts)),
+              QStringList({"--ignore-config", "--flat-playlist", "--no-warnings", "--print",
+                           "%(id)s|||%(title)s|||%(webpage_url)s", "--", "-list"}));
 }
 
 TEST_F(PlaylistProbeRunTest, FailuresReadAsASingleVideo)

@@ -8,7 +8,7 @@
 #include "base/Defaults.h"
 #include "base/DesktopNotices.h"
 #include "base/DiagnosticsManager.h"
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 #include "download/DownloadCompletion.h"
 #include "download/DownloadWatchdog.h"
 #include "download/QueueManager.h"

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include "base/AddressAdmission.h"
 #include "base/Endpoints.h"
 #include "download/StreamResolver.h"
 
@@ -114,10 +115,18 @@ protected:
     void SetUp() override
     {
         StreamResolverTest::SetUp();
+        // Its redirects lead from one local host to another, which only a test may allow.
+        AddressAdmission::setLocalAddressesAllowed(true);
         ASSERT_TRUE(m_server.isListening());
         Endpoints::setOverride(Endpoint::PublishingApi, m_server.url());
         Endpoints::setOverride(Endpoint::StreamingService, QUrl(QStringLiteral("http://localhost")));
         m_server.setFile(QStringLiteral("/api/v1/posts/a-post"), R"({"video_upload_id":"v1"})");
+    }
+
+    void TearDown() override
+    {
+        AddressAdmission::setLocalAddressesAllowed(false);
+        StreamResolverTest::TearDown();
     }
 
     QString streamAddress() const

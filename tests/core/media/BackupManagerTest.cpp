@@ -15,6 +15,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 
 namespace {
@@ -253,6 +255,22 @@ TEST_F(BackupManagerTest, RestoreRefusesNamesThatAreNoLogBackup)
                                 prefix + QStringLiteral("/../../../../elsewhere") + suffix})
         EXPECT_FALSE(BackupManager::restore(*m_library, name)) << name.toStdString();
     EXPECT_EQ(readFile(m_library->logPath()), QByteArray(kHeader) + kRow);
+}
+
+TEST_F(BackupManagerTest, RestoreReadsOnlyRegularFilesOfTheBackupFolder)
+{
+    writeLog(QByteArray(kHeader) + kRow);
+    QDir().mkpath(BackupManager::backupDir());
+    const QString secret = writeFile(QStringLiteral("secret.txt"), "root:x:0:0:root:/root:/bin/sh\n");
+    const QString linked = logBackupName(kNow);
+    ASSERT_TRUE(QFile::link(secret, backupPath(linked)));
+    const QString fifo = logBackupName(kNow.addSecs(-60));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(backupPath(fifo)).constData(), 0600), 0);
+
+    for (const QString &name : {linked, fifo})
+        EXPECT_FALSE(BackupManager::restore(*m_library, name)) << name.toStdString();
+    EXPECT_EQ(readFile(m_library->logPath()), QByteArray(kHeader) + kRow);
+    EXPECT_TRUE(BackupManager::availableBackups().isEmpty());
 }
 
 TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)

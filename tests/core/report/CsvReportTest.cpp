@@ -55,9 +55,10 @@ TEST(CsvReportTest, RowsOfTheFixture)
     EXPECT_EQ(lines.value(1),
               QStringLiteral("Unknown,harbour lights.mp4,https://www.youtube.com/watch?v=dQw4w9WgXcQ,dQw4w9WgXcQ,"
                              "harbour lights_1.mov,2026-11-02 14:05,\"night, harbour\",2,00:00:00:00,,,,rescued"));
-    // The video id keeps its leading "-": an id is no formula, and guarding it would change it.
+    // An id that begins with "-" is guarded like any text from outside: a spreadsheet would
+    // otherwise read "-abc" as the start of a formula.
     EXPECT_EQ(lines.value(2),
-              QStringLiteral("'@greyhollow,Dr. Who clip,,-abc_123xyz,lantern.mp4,2026-10-30,,0,,"
+              QStringLiteral("'@greyhollow,Dr. Who clip,,'-abc_123xyz,lantern.mp4,2026-10-30,,0,,"
                              "The Lantern Keeper,1997,Film,visual match"));
     EXPECT_EQ(lines.value(3),
               QStringLiteral("adopted,,https://example.org/pier,,pier.mov,,,1,00:01:00:00,,,Original,tagged"));
@@ -84,6 +85,19 @@ TEST(CsvReportTest, StockRowsIgnoreLoggedValuesAndRecords)
     const QStringList lines = csvReport(state).split(u'\n');
     EXPECT_EQ(lines.value(1), QStringLiteral("Shutterstock,,,id,,2026-01-01 10:00,label,0,,t,2000,Other,stock"));
     EXPECT_EQ(lines.value(2), QStringLiteral("Shutterstock,,,,,,,0,,,,,stock"));
+}
+
+TEST(CsvReportTest, LoggedIdsAndDatesAreGuardedAsOutsideText)
+{
+    MatchedSource logged;
+    logged.displayName = QStringLiteral("name");
+    logged.videoId = QStringLiteral("=HYPERLINK(\"http://x\")");
+    logged.downloadDate = QStringLiteral("+cmd|' /C calc'!A0");
+    ReportState state;
+    state.result.sources = {logged};
+    const QStringList fields = csvReport(state).split(u'\n').value(1).split(u',');
+    EXPECT_EQ(fields.value(3), QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\")\""));
+    EXPECT_EQ(fields.value(5), QStringLiteral("'+cmd|' /C calc'!A0").left(17));
 }
 
 TEST(CsvReportTest, FieldQuotingAndFormulaGuard)
@@ -138,7 +152,7 @@ TEST(CsvReportTest, PythonReadsThirteenFieldsFromHostileValues)
         EXPECT_EQ(row.size(), 13) << qPrintable(row.join(u'|'));
     EXPECT_EQ(rows->at(0).join(u','), header);
     EXPECT_EQ(rows->at(1),
-              (QStringList{"'=SUM(A1)", "say \"cheese\"", "https://example.org/a,b", "-abc", "x.mov", "", "one, two",
+              (QStringList{"'=SUM(A1)", "say \"cheese\"", "https://example.org/a,b", "'-abc", "x.mov", "", "one, two",
                            "1", "00:00:01:00", "", "", "", "filename"}));
     EXPECT_EQ(rows->at(2).value(1), QStringLiteral("first\nsecond"));
     EXPECT_EQ(rows->at(3).mid(0, 2), (QStringList{"'\tindent", "first\rsecond"}));

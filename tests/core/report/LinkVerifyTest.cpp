@@ -1,5 +1,7 @@
 #include "LocalHttpServer.h"
+#include "PrivateNetwork.h"
 
+#include "base/AddressAdmission.h"
 #include "report/LinkVerify.h"
 #include "report/LinkVerifyRun.h"
 
@@ -37,6 +39,8 @@ class LinkVerifyServer
 public:
     LinkVerifyServer()
     {
+        // The check refuses this computer's addresses unless a test allows them.
+        AddressAdmission::setLocalAddressesAllowed(true);
         server.setFile(QStringLiteral("/200"), "ok", 200, "text/html");
         server.setFile(QStringLiteral("/204"), {}, 204, "text/html");
         server.setRedirect(QStringLiteral("/301"), server.address(QStringLiteral("/200")), 301);
@@ -52,6 +56,8 @@ public:
         });
         server.setSilent(QStringLiteral("/never"));
     }
+
+    ~LinkVerifyServer() { AddressAdmission::setLocalAddressesAllowed(false); }
 
     LocalHttpServer server;
 };
@@ -159,6 +165,51 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
     for (const QString &request : fixture.server.requests())
         EXPECT_TRUE(request.startsWith(QStringLiteral("HEAD "))) << request.toStdString();
     EXPECT_TRUE(fixture.server.requests().contains(QStringLiteral("HEAD /200"))) << "the redirect was followed";
+}
+
+TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsNoAnswer)
+{
+    CORVANTIS_IN_PRIVATE_NETWORK();
+    AddressAdmission::setLocalAddressesAllowed(false);
+    PrivateNetwork::Hosts hosts;
+    ASSERT_TRUE(hosts.listening());
+    LocalHttpServer &site = hosts.site;
+    LocalHttpServer &lan = hosts.lan;
+    lan.setFile(QStringLiteral("/admin"), "router", 200, "text/html");
+    site.setFile(QStringLiteral("/ok"), "ok", 200, "text/html");
+    site.setRedirect(QStringLiteral("/to-lan"), lan.address(QStringLiteral("/admin")));
+    site.setRedirect(QStringLiteral("/to-loopback"), QStringLiteral("http://127.0.0.1:%1/admin").arg(lan.port()));
+    site.setRedirect(QStringLiteral("/to-closed-port"), QStringLiteral("http://203.0.113.10:9/gone"));
+    site.setRedirect(QStringLiteral("/loop"), site.address(QStringLiteral("/loop")));
+    site.setRedirect(QStringLiteral("/to-file"), QStringLiteral("file:///etc/passwd"));
+    site.setRedirect(QStringLiteral("/to-script"), QStringLiteral("javascript:alert(1)"));
+    struct Case
+    {
+        QString url;
+        Status expected;
+    };
+    const QList<Case> cases = {
+        {site.address(QStringLiteral("/ok")), Status::Live},
+        {lan.address(QStringLiteral("/admin")), Status::Unknown},
+        {site.address(QStringLiteral("/to-lan")), Status::Unknown},
+        {site.address(QStringLiteral("/to-loopback")), Status::Unknown},
+        {site.address(QStringLiteral("/to-closed-port")), Status::Unknown},
+        {site.address(QStringLiteral("/loop")), Status::Unknown},
+        {site.address(QStringLiteral("/to-file")), Status::Unknown},
+        {site.address(QStringLiteral("/to-script")), Status::Unknown},
+    };
+    QList<LinkVerifyResult> rows;
+    for (const Case &c : cases)
+        rows << row(c.url);
+    LinkVerifyRun run(rows, 2000);
+    QSignalSpy finished(&run, &LinkVerifyRun::finished);
+    run.start();
+    ASSERT_TRUE(finished.wait(20000));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases.at(i).url.toStdString());
+        EXPECT_EQ(run.results().at(i).status, cases.at(i).expected);
+    }
+    EXPECT_EQ(lan.acceptedConnections(), 0) << lan.requests().join(u',').toStdString();
 }
 
 TEST(LinkVerifyTest, UnrequestableAddressesAreUnknownAtOnceAndTheRunEndsOnTheNextTurn)

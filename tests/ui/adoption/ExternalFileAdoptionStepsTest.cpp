@@ -109,11 +109,11 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLogsTheRowAtOnceAndKeepsTheMetadata)
     fetch(sheet, QStringLiteral("  -https://video.example.org/v/1  "));
 
     // The address is trimmed and always follows "--", also when it starts with "-".
-    const QStringList expected{"--skip-download", "--no-playlist", "--no-warnings",
+    const QStringList expected{"--ignore-config", "--skip-download", "--no-playlist", "--no-warnings",
                                "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
                                "--print", "%(channel)s", "--print", "%(uploader)s",
                                "--print", "%(upload_date>%Y-%m-%d)s", "--", "-https://video.example.org/v/1"};
-    EXPECT_EQ(engineArguments(), expected);
+    EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
     const State &s = sheet.state();
     EXPECT_EQ(s.fetchSuccess, QStringLiteral("metadata fetched and logged for A title"));

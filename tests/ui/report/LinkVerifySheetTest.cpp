@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
+#include "base/AddressAdmission.h"
 #include "base/Defaults.h"
 #include "report/LinkVerifyRows.h"
 #include "report/LinkVerifySheet.h"
@@ -23,9 +24,17 @@ class LinkVerifySheetTest : public TempHomeTest
 protected:
     LocalHttpServer server;
 
+    void TearDown() override
+    {
+        AddressAdmission::setLocalAddressesAllowed(false);
+        TempHomeTest::TearDown();
+    }
+
     void SetUp() override
     {
         TempHomeTest::SetUp();
+        // The links point at a server on this computer, which only a test may check.
+        AddressAdmission::setLocalAddressesAllowed(true);
         server.setFile(QStringLiteral("/200"), "ok", 200, "text/html");
         server.setRedirect(QStringLiteral("/301"), server.address(QStringLiteral("/200")), 301);
         server.setFile(QStringLiteral("/500"), {}, 500, "text/html");

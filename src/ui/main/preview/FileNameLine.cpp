@@ -25,7 +25,7 @@ FileNameLine::FileNameLine(QWidget *parent)
 void FileNameLine::setName(const QString &name)
 {
     m_line = PreviewTarget::nameLine(name);
-    setToolTip(name);
+    setToolTip(MainStyle::plainToolTip(name));
     updateGeometry();
     update();
 }

@@ -1,4 +1,4 @@
-#include "download/AddressAdmission.h"
+#include "base/AddressAdmission.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,140 @@
+#include "LocalHttpServer.h"
+#include "PrivateNetwork.h"
+
+#include "adoption/VideoTitleLookup.h"
+#include "base/AddressAdmission.h"
+#include "base/Endpoints.h"
+#include "base/WebGuard.h"
+#include "media/StockPageLookup.h"
+#include "sources/MusicBrainzService.h"
+#include "sources/WikidataService.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using WebGuard::Stop;
+
+TEST(WebGuardTest, FollowsOnlyRedirectsToPublicWebAddresses)
+{
+    AddressAdmission::setLocalAddressesAllowed(false);
+    const QUrl site(QStringLiteral("https://203.0.113.10/page"));
+    struct Case
+    {
+        const char *from;
+        const char *to;
+        Stop expected;
+    };
+    const Case cases[] = {
+        {"https://203.0.113.10/a", "https://example.org/b", Stop::None},
+        {"http://203.0.113.10/a", "HTTPS://example.org/b", Stop::None},
+        {"https://203.0.113.10/a", "http://example.org/b", Stop::Downgrade},
+        {"https://203.0.113.10/a", "file:///etc/passwd", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "javascript:alert(1)", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "ftp://203.0.113.10/b", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "data:text/html,x", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "https://127.0.0.2/", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "https://10.0.0.5/clip", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "https://[fd00::1]/", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "https://169.254.169.254/latest", Stop::RedirectRefused},
+        {"https://203.0.113.10/a", "https://router.local/", Stop::RedirectRefused},
+        // A look-up pointed at a local server by its settings may move about on that server.
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", Stop::None},
+        {"http://127.0.0.1:8080/a", "http://10.0.0.5/b", Stop::RedirectRefused},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(WebGuard::vetRedirect(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))),
+                  c.expected);
+    }
+}
+
+namespace {
+
+// A GET under `limits`, as every look-up sends it; the stop and how long it took.
+std::pair<Stop, qint64> guardedGet(const QUrl &url, WebGuard::Limits limits)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(60000);
+    WebGuard::prepare(request);
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    WebGuard::watch(reply.get(), limits);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
+    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    return {WebGuard::stopOf(reply.get()), clock.elapsed()};
+}
+
+} // namespace
+
+TEST(WebGuardTest, StopsAnAnswerThatOutgrowsItsCapOrItsTime)
+{
+    LocalHttpServer server;
+    server.setFile(QStringLiteral("/big"), QByteArray(3 * 1024 * 1024, 'x'));
+    const auto [tooLarge, took] = guardedGet(server.url(QStringLiteral("/big")), {1024 * 1024, std::chrono::seconds(20)});
+    EXPECT_EQ(tooLarge, Stop::TooLarge);
+
+    // A server that sends a byte every 50 ms: never silent long enough for the transfer limit.
+    QTcpServer drip;
+    ASSERT_TRUE(drip.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> clients;
+    QTimer tick;
+    QObject::connect(&drip, &QTcpServer::newConnection, [&] {
+        QTcpSocket *client = drip.nextPendingConnection();
+        client->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        clients << client;
+    });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        for (QTcpSocket *client : clients)
+            client->write("x");
+    });
+    tick.start(50);
+    const auto [timedOut, elapsed] = guardedGet(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(drip.serverPort())),
+                                                {1024 * 1024, std::chrono::milliseconds(800)});
+    EXPECT_EQ(timedOut, Stop::TimedOut);
+    EXPECT_LT(elapsed, 10000);
+}
+
+TEST(WebGuardTest, NoLookUpFollowsAPublicAnswerIntoTheLocalNetwork)
+{
+    CORVANTIS_IN_PRIVATE_NETWORK();
+    AddressAdmission::setLocalAddressesAllowed(false);
+    PrivateNetwork::Hosts hosts;
+    ASSERT_TRUE(hosts.listening());
+    LocalHttpServer &site = hosts.site;
+    LocalHttpServer &lan = hosts.lan;
+    lan.setFallback([](const LocalHttpServer::Request &) {
+        return LocalHttpServer::Response{200, R"({"entities":{},"recordings":[],"title":"LAN"})"};
+    });
+    const QString trap = lan.address(QStringLiteral("/trap"));
+    site.setFallback([trap](const LocalHttpServer::Request &) {
+        LocalHttpServer::Response moved{302, {}, "text/plain"};
+        moved.location = trap;
+        return moved;
+    });
+    for (Endpoint endpoint : {Endpoint::Wikidata, Endpoint::MusicBrainz, Endpoint::OEmbed, Endpoint::StockAgency})
+        Endpoints::setOverride(endpoint, site.url());
+
+    QNetworkAccessManager network;
+    auto title = VideoTitleLookup::fetchYouTubeTitle(network, QStringLiteral("dQw4w9WgXcQ"));
+    auto stock = ImageMetadata::fetchGettyInfo(QStringLiteral("123456"));
+    auto label = WikidataService::shared().fetchLabel(QStringLiteral("Q42"));
+    auto tracks = MusicBrainzService::shared().searchTracks(QStringLiteral("song"), {}, 5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return title.isFinished() && stock.isFinished() && label.isFinished() && tracks.isFinished(); }, 60000));
+
+    EXPECT_FALSE(title.result().has_value());
+    EXPECT_FALSE(stock.result().has_value());
+    EXPECT_TRUE(label.result().isEmpty());
+    EXPECT_THROW(tracks.waitForFinished(), MusicBrainzError);
+    EXPECT_GE(site.requests().size(), 4) << "every look-up asked the public site first";
+    EXPECT_EQ(lan.acceptedConnections(), 0) << lan.requests().join(u',').toStdString();
+    Endpoints::clearOverrides();
+}

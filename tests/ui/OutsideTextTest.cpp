@@ -1,0 +1,141 @@
+// Titles, creators, labels, file and project names come from pages, logs and timelines: no window
+// may take them for markup.
+#include "report/FakeReportServices.h"
+#include "TempHome.h"
+
+#include "base/Defaults.h"
+#include "media/LibraryWatcher.h"
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "report/ProjectAnalysisModel.h"
+#include "report/ProjectAnalysisView.h"
+#include "stats/StatsWindowController.h"
+#include "tools/BinaryManager.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString hostile = QStringLiteral("<img src=\"/usr/share/icons/hicolor/48x48/apps/x.png\" width=300>"
+                                       "<font size=7 color=red>SPOOF</font>");
+
+struct Walk
+{
+    int shown = 0;          // labels and tool tips that carry the hostile text
+    QStringList rendered;   // those that would draw its markup
+};
+
+// Every label and tool tip under `root`, as Qt would draw it.
+Walk walk(QWidget *root)
+{
+    Walk result;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    const auto note = [&result](const QString &where, const QString &text, bool asMarkup) {
+        if (!text.contains(QStringLiteral("SPOOF")))
+            return;
+        ++result.shown;
+        // Markup of the widget's own may surround the text; the outside part must be escaped.
+        if (asMarkup && (text.contains(QStringLiteral("<img")) || text.contains(QStringLiteral("<font"))))
+            result.rendered << where + QStringLiteral(": ") + text;
+    };
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (auto *label = qobject_cast<QLabel *>(widget)) {
+            const Qt::TextFormat format = label->textFormat();
+            note(QStringLiteral("label ") + label->objectName(), label->text(),
+                 format == Qt::RichText || format == Qt::MarkdownText
+                     || (format == Qt::AutoText && Qt::mightBeRichText(label->text())));
+        }
+        note(QStringLiteral("tool tip of ") + QString::fromLatin1(widget->metaObject()->className()),
+             widget->toolTip(), Qt::mightBeRichText(widget->toolTip()));
+    }
+    return result;
+}
+
+class OutsideTextTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("library")));
+    }
+
+    void TearDown() override
+    {
+        if (QWidget *window = StatsWindowController::shared().window())
+            window->close();
+        m_watcher.reset();
+        m_library.reset();
+        BinaryManager::setSystemRoot({});
+        TempHomeTest::TearDown();
+    }
+
+    // A log whose every outside field is the hostile text, and the file it names.
+    void startHostileLibrary()
+    {
+        const QString filename = QStringLiteral("clip <font size=7>SPOOF</font>.mp4");
+        writeFile(QStringLiteral("library/") + filename, "data");
+        const QString row = CSVLogger::formatRow({QStringLiteral("2024-01-02 10:00"), hostile, hostile, hostile,
+                                                  QStringLiteral("https://example.com/v/1?q=<font>SPOOF</font>"),
+                                                  QStringLiteral("2024-01-01"), QString(), filename, hostile,
+                                                  QString()});
+        writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
+                  (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
+        m_library = std::make_unique<Library>();
+        m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+    }
+
+    // Waits until the window shows the hostile text somewhere, then walks it.
+    static Walk walkOnceShown(QWidget *window)
+    {
+        // Whether it ever does is the caller's first check.
+        static_cast<void>(QTest::qWaitFor([window] { return walk(window).shown > 0; }, 15000));
+        return walk(window);
+    }
+
+    std::unique_ptr<Library> m_library;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+};
+
+TEST_F(OutsideTextTest, TheLibraryStatsShowLoggedTextAsText)
+{
+    startHostileLibrary();
+    StatsWindowController::shared().showWindow();
+    for (QWidget *window : {StatsWindowController::shared().window()}) {
+        ASSERT_NE(window, nullptr);
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        const Walk seen = walkOnceShown(window);
+        EXPECT_GT(seen.shown, 0) << "the window never showed the logged text";
+        EXPECT_TRUE(seen.rendered.isEmpty()) << seen.rendered.join(u'\n').toStdString();
+    }
+}
+
+TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
+{
+    FakeReportServices fake;
+    fake.result.projectName = hostile;
+    MatchedSource source = matchedSource(hostile + QStringLiteral(".mp4"), QStringLiteral("id1"),
+                                         QStringLiteral("https://example.com/<font>SPOOF</font>"));
+    source.fullTitle = hostile;
+    source.displayName = hostile;
+    source.label = hostile;
+    fake.result.sources = {source};
+    fake.result.unidentifiedFiles = {hostile + QStringLiteral(".mov")};
+    fake.result.totalFiles = 2;
+    // A file name holds no "/", so its markup is left unclosed.
+    const QString timeline = QStringLiteral("<img src=x width=300><font size=7 color=red>SPOOF.fcpxml");
+    auto *model = new ProjectAnalysisModel(homePath(timeline), false, Defaults::shared(), fake.services());
+    ProjectAnalysisView view(model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    const Walk seen = walkOnceShown(&view);
+    EXPECT_GT(seen.shown, 0) << "the report never showed the timeline's text";
+    EXPECT_TRUE(seen.rendered.isEmpty()) << seen.rendered.join(u'\n').toStdString();
+}
+
+} // namespace
