@@ -5,6 +5,8 @@
 #include "records/OriginalSourceStore.h"
 #include "tools/FileDigest.h"
 
+#include <QFileInfo>
+
 namespace FileAdoption {
 
 bool save(const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan)
@@ -25,15 +27,16 @@ bool save(const QString &libraryFolder, OriginalSourceStore &store, const Adopti
 
 bool adoptPhotoFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)
 {
-    // Without the file's bytes there is no id to key the row by: logging a row with an empty id
-    // and hash would claim a file the library cannot check.
+    // The tag rewrites the file, so it goes first: the checksum (and the id made of it) then
+    // describe the file as it stays. Without the file's bytes there is no id to key the row by:
+    // logging a row with an empty id and hash would claim a file the library cannot check.
+    if (!QFileInfo(item.url).isFile())
+        return false;
+    ImageMetadata::writeCrvtTag(item.url, adoptedTagValue);
     const QString digest = FileDigest::sha256Hex(item.url);
     if (digest.isEmpty())
         return false;
-    if (!save(libraryFolder, store, AdoptionPlan::photo(item, digest)))
-        return false;
-    ImageMetadata::writeCrvtTag(item.url, adoptedTagValue);
-    return true;
+    return save(libraryFolder, store, AdoptionPlan::photo(item, digest));
 }
 
 bool adoptAudioFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)

@@ -6,6 +6,7 @@
 #include "base/DiagnosticsOperationHandle.h"
 #include "base/DiagnosticsScrubber.h"
 #include "media/MetadataTagger.h"
+#include "media/RewrittenFile.h"
 #include "records/CSVLogger.h"
 
 namespace VideoIdAdoption {
@@ -58,6 +59,9 @@ bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item, std::
                         {{QStringLiteral("url"), address}, {QStringLiteral("file_path"), item.url}});
         return false;
     }
+    // The tag rewrote the file: the row names it as it now is.
+    if (!row.sha256.isEmpty())
+        RewrittenFile::recordChecksum(item.url, row.videoId);
     operation->succeed(QStringLiteral("batch adopt complete"),
                        {{QStringLiteral("file_ext"), fileExt}, {QStringLiteral("stderr_tail"), stderrTail}},
                        {{QStringLiteral("stderr"), stderrText}, {QStringLiteral("url"), address},

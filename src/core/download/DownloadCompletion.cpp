@@ -11,6 +11,7 @@
 #include "tools/FileDigest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThreadPool>
 
 namespace DownloadCompletion {
@@ -51,11 +52,21 @@ QString settleAndChecksum(const FinishedFile &file)
     return FileDigest::sha256Hex(file.path());
 }
 
+void removeUnlogged(const QString &libraryFolder, const QString &filename)
+{
+    if (!CSVLogger::logNamesFile(libraryFolder, filename))
+        QFile::remove(libraryFolder + u'/' + filename);
+}
+
 CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
 {
     const CSVLogger::LogOutcome outcome = CSVLogger::logIn(
         file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName, file.title,
         file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag, sha256);
+    if (outcome == CSVLogger::LogOutcome::Failed) {
+        removeUnlogged(file.libraryFolder, file.filename);
+        return outcome;
+    }
     if (!file.videoId.isEmpty()) {
         // The index of the library the file went into, even if the user switches meanwhile.
         hashPool().start([path = file.path(), videoId = file.videoId,

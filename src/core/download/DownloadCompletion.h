@@ -39,14 +39,19 @@ QString logHandle(const QString &handle, bool isSocial);
 QString settleAndChecksum(const FinishedFile &file);
 
 // What the item shows when its file could not get its row in the download log: the download did
-// not complete, and a retry logs the file once the disk has room again.
+// not complete, its file is removed again (removeUnlogged), and the failed-download record's retry
+// downloads and logs it once the disk has room again.
 inline const QString logFailedText = QStringLiteral("could not record the download in the library log — check free space, then try again");
 inline const QString logFailedStatus = QStringLiteral("not logged");
+
+// Removes a finished file whose row could not be written, so that no file without its row stays in
+// the library; a file that a row of the log names (another download's) is left alone.
+void removeUnlogged(const QString &libraryFolder, const QString &filename);
 
 // Appends the log row (nothing when the log already records this file under its video id), starts
 // the perceptual hashes in the background when there is a video id, and stores the
 // original-source event of a populated draft. Returns what became of the row; a Failed row means
-// the download must not be shown as complete.
+// the download must not be shown as complete, and its file is removed.
 CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256);
 
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the

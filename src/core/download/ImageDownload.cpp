@@ -169,8 +169,10 @@ ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QSt
 
     if (CSVLogger::logIn(libraryFolder, brand, brand, title, url, QStringLiteral("NA"), videoId,
                          fileName, tag, FileDigest::sha256Hex(body))
-        == CSVLogger::LogOutcome::Failed)
+        == CSVLogger::LogOutcome::Failed) {
+        DownloadCompletion::removeUnlogged(libraryFolder, fileName);
         return {false, DownloadCompletion::logFailedText};
+    }
     FailedDownloadStore::remove(url);
     return {true, {}};
 }

@@ -10,6 +10,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString debugScheme = QStringLiteral("debug://");
@@ -42,6 +44,14 @@ QueueManager::QueueManager(Library &library, QObject *parent)
     , m_library(library)
     , m_watchdogLimit(DownloadWatchdog::defaultLimit)
 {
+    // Downloads held back while the library folder moved start once it stands in its new place.
+    connect(&m_library, &Library::movingChanged, this, [this](bool moving) {
+        if (moving)
+            return;
+        for (const auto &start : std::exchange(m_afterMove, {}))
+            start();
+        processNext();
+    });
 }
 
 QueueManager::~QueueManager()
@@ -83,7 +93,8 @@ void QueueManager::enqueue(const QueueItem &item)
 
 void QueueManager::processNext()
 {
-    if (m_currentItemId)
+    // A download takes its folder when it starts: none starts while the folder moves.
+    if (m_currentItemId || m_library.moving())
         return;
     const auto next = std::find_if(m_items.cbegin(), m_items.cend(), [](const QueueItem &item) {
         return item.state.kind() == DownloadState::Kind::Idle;
@@ -172,14 +183,20 @@ void QueueManager::downloadImage(const QString &url, const QString &tag)
     if (!item)
         return;
     appendItem(*item);
-    auto *download = new ImageDownload(*item, m_library.folder(), this);
-    connect(download, &ImageDownload::finished, this,
-            [this](const QUuid &id, const ImageDownloadOutcome &outcome) {
-                if (outcome.succeeded)
-                    setMostRecent(QUrl::fromLocalFile(outcome.filePath), outcome.fileName, outcome.videoId);
-                update(id, [&outcome](QueueItem &item) { outcome.applyTo(item); });
-            });
-    download->start();
+    const auto start = [this, item = *item] {
+        auto *download = new ImageDownload(item, m_library.folder(), this);
+        connect(download, &ImageDownload::finished, this,
+                [this](const QUuid &id, const ImageDownloadOutcome &outcome) {
+                    if (outcome.succeeded)
+                        setMostRecent(QUrl::fromLocalFile(outcome.filePath), outcome.fileName, outcome.videoId);
+                    update(id, [&outcome](QueueItem &item) { outcome.applyTo(item); });
+                });
+        download->start();
+    };
+    if (m_library.moving())
+        m_afterMove.append(start);
+    else
+        start();
 }
 
 QFuture<std::optional<QList<PlaylistItem>>> QueueManager::checkPlaylist(const QString &url)

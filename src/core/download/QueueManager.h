@@ -153,6 +153,8 @@ private:
     quint64 m_pipelineSerial = 0;
 
     Library &m_library;
+    // Image downloads asked for while the library folder moved.
+    QList<std::function<void()>> m_afterMove;
     std::chrono::milliseconds m_watchdogLimit;
     Pipeline m_pipeline;
 };

@@ -25,6 +25,8 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace {
 
 const QString timedOutErrorText = QStringLiteral("download timed out — try again");
@@ -135,9 +137,12 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
         refuse(run, *address.refusal, address.host);
         return ended;
     }
-    // The integrity checks read whole tool files; they run off the GUI thread.
-    QtConcurrent::run(&DownloadAdmission::checkTools)
-        .then(this, [this, run, host = address.host](std::optional<DownloadAdmission::Refusal> refusal) {
+    // The integrity checks read whole tool files; they run off the GUI thread, and so does the
+    // test that the library folder can be written.
+    QtConcurrent::run([folder = run->libraryFolder] {
+        return std::pair(DownloadAdmission::checkTools(), Library::canWriteIn(folder));
+    }).then(this, [this, run, host = address.host](const std::pair<std::optional<DownloadAdmission::Refusal>, bool> &checked) {
+            const auto &[refusal, writable] = checked;
             // Still waiting while the tools were checked, the item could be cancelled or removed.
             // A removed item ends as one that was gone before its pipeline began, but its
             // operation has begun by now and is closed.
@@ -149,6 +154,13 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
                 return endPipeline(run);
             if (refusal)
                 return refuse(run, *refusal, host);
+            if (!writable) {
+                run->operation->fail(QStringLiteral("library folder not writable"));
+                StepResult result;
+                result.fail({Library::unwritableText, Library::unwritableText, std::nullopt});
+                stepSucceeded(run, result);
+                return;
+            }
             update(run->id, [](QueueItem &item) {
                 item.state = DownloadState::fetchingMetadata();
                 item.statusMessage = QStringLiteral("Fetching media info...");

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,16 @@ namespace LibraryMove {
 namespace {
 
 enum class RenameResult { Done, Exists, OtherDevice, Failed };
+
+// Why the last copy of this thread failed (an errno), for the move's report.
+thread_local int t_copyError = 0;
+
+bool failedWith(int error)
+{
+    if (t_copyError == 0)
+        t_copyError = error;
+    return false;
+}
 
 // rename(2) that refuses to replace: plain rename() silently overwrites a file of the same name.
 RenameResult renameNoReplace(const QString &from, const QString &to)
@@ -53,6 +64,7 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
         return false;
     const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
+        failedWith(errno);
         ::close(in);
         return false;
     }
@@ -68,7 +80,7 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
             if (errno == EINTR)
                 continue;
             if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-                ok = false;
+                ok = failedWith(errno);
                 break;
             }
             inKernel = false; // this pair of file systems cannot: plain reads and writes instead
@@ -80,7 +92,7 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
+            ok = failedWith(errno);
             break;
         }
         for (ssize_t done = 0; done < n;) {
@@ -88,7 +100,7 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0) {
-                ok = false;
+                ok = failedWith(w < 0 ? errno : ENOSPC);
                 break;
             }
             done += w;
@@ -97,7 +109,8 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
             break;
     }
     ::close(in);
-    return ::close(out) == 0 && ok;
+    const bool closed = ::close(out) == 0 || failedWith(errno);
+    return closed && ok;
 }
 
 bool copyTimes(const QByteArray &target, const struct stat &st)
@@ -124,7 +137,7 @@ bool copyTree(const QString &from, const QString &to)
     }
     if (S_ISDIR(st.st_mode)) {
         if (::mkdir(target.constData(), 0700) != 0)
-            return false;
+            return failedWith(errno);
         const QDir dir(from);
         const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         if (!dir.exists() || !dir.isReadable())
@@ -189,15 +202,28 @@ bool copyAcrossDevices(const QString &from, const QString &to)
 
 enum class Moved { No, Renamed, Copied };
 
-Moved moveOrCopy(const QString &from, const QString &to)
+Moved moveOrCopy(const QString &from, const QString &to, QString *why = nullptr)
 {
+    t_copyError = 0;
     switch (renameNoReplace(from, to)) {
     case RenameResult::Done:
         return Moved::Renamed;
     case RenameResult::OtherDevice:
-        return copyAcrossDevices(from, to) ? Moved::Copied : Moved::No;
+        if (copyAcrossDevices(from, to))
+            return Moved::Copied;
+        if (why)
+            *why = t_copyError == ENOSPC || t_copyError == EDQUOT
+                ? QStringLiteral("no space left on the new drive")
+                : t_copyError != 0 ? QString::fromLocal8Bit(std::strerror(t_copyError)).toLower()
+                                   : QStringLiteral("it could not be copied");
+        return Moved::No;
     case RenameResult::Exists:
+        if (why)
+            *why = QStringLiteral("the new folder already holds that name");
+        return Moved::No;
     case RenameResult::Failed:
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno)).toLower();
         break;
     }
     return Moved::No;
@@ -232,7 +258,14 @@ QString statusText(const Result &result)
     }
     if (result.moved == result.total)
         return QStringLiteral("moved %1 files").arg(result.total);
-    return QStringLiteral("moved %1 of %2 files").arg(result.moved).arg(result.total);
+    QString text = QStringLiteral("moved %1 of %2 files").arg(result.moved).arg(result.total);
+    if (result.notMoved.isEmpty())
+        return text;
+    constexpr qsizetype named = 5;
+    text += QStringLiteral("; left in the old folder: ") + result.notMoved.mid(0, named).join(QStringLiteral(", "));
+    if (result.notMoved.size() > named)
+        text += QStringLiteral(" and %1 more").arg(result.notMoved.size() - named);
+    return text;
 }
 
 bool moveEntry(const QString &from, const QString &to)
@@ -284,11 +317,14 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
         // The new folder inside the old one stays where it is (it cannot go into itself).
         if (isSameOrInside(target, from))
             continue;
-        const Moved moved = moveOrCopy(from, target + u'/' + name);
+        QString why;
+        const Moved moved = moveOrCopy(from, target + u'/' + name, &why);
         if (moved == Moved::Copied)
             copiedOriginals.append(from);
         if (moved != Moved::No)
             ++result.moved;
+        else
+            result.notMoved.append(name + QStringLiteral(" (") + why + u')');
     }
     removeCopiedOriginals(copiedOriginals, target);
     return result;

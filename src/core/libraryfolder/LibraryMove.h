@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,9 +32,12 @@ struct Result
     Outcome outcome = Outcome::Failed;
     int moved = 0;
     int total = 0;
+    // Each entry left in the old folder, as "name (why)".
+    QStringList notMoved = {};
 };
 
-// "moved N files", "moved X of N files", "move failed" or "move failed: a download is running".
+// "moved N files", "moved X of N files; left in the old folder: a.mp4 (no space left on the new
+// drive), …", "move failed" or "move failed: a download is running".
 QString statusText(const Result &result);
 
 // Moves `from` to `to` (a file, a folder with everything in it, or a link), never replacing what

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "base/FileLock.h"
 #include "base/Paths.h"
+#include "records/CSVLogger.h"
 #include "records/Library.h"
 
 #include <QDir>
@@ -82,15 +83,28 @@ void writeNew(const QString &path, const QByteArray &bytes, QFileDevice::Permiss
     }
 }
 
-// Copies the log, under its lock, when it is UTF-8 text with at least one data row; a log that is
-// only its header is never backed up. The caller holds the log's lock.
+// Whether `bytes` begin with a download log's header line (its first column "download_date" and a
+// "video_id" column): what may become the log. Rows after it may hold any bytes.
+bool isDownloadLog(const QByteArray &bytes)
+{
+    QByteArray first = bytes.left(bytes.indexOf('\n'));
+    if (first.startsWith("\xEF\xBB\xBF"))
+        first.remove(0, 3);
+    QStringList columns = CSVLogger::parseCSVLine(QString::fromUtf8(first.trimmed()));
+    for (QString &column : columns)
+        column = column.trimmed();
+    return columns.value(0) == QLatin1String("download_date") && columns.contains(QLatin1String("video_id"));
+}
+
+// Copies the log's bytes as they are, under its lock, when it holds at least one data row; a log
+// that is only its header is never backed up. The caller holds the log's lock.
 bool copyLogLocked(const QString &logPath, const QString &target)
 {
     const FileLock fileLock(logPath);
     if (!fileLock.acquired())
         return false;
     const std::optional<QByteArray> bytes = readBytes(logPath);
-    if (!bytes || !bytes->isValidUtf8() || filledLines(*bytes) < 2)
+    if (!bytes || filledLines(*bytes) < 2)
         return false;
     QDir().mkpath(QFileInfo(target).absolutePath());
     writeNew(target, *bytes, privateMode);
@@ -189,7 +203,7 @@ QList<Backup> availableBackups()
         Backup backup;
         backup.filename = name;
         const std::optional<QByteArray> bytes = readBackupBytes(dir.filePath(name));
-        if (bytes && bytes->isValidUtf8())
+        if (bytes && isDownloadLog(*bytes))
             backup.rows = std::max<qsizetype>(filledLines(*bytes) - 1, 0);
         QString stamp = name;
         stamp.remove(logBackupPrefix);
@@ -208,8 +222,8 @@ bool restore(Library &library, const QString &filename, const QDateTime &now)
     if (filename.contains(u'/') || !filename.startsWith(logBackupPrefix) || !filename.endsWith(logBackupSuffix))
         return false;
     const std::optional<QByteArray> bytes = readBackupBytes(backupDir() + u'/' + filename);
-    if (!bytes)
-        return false;
+    if (!bytes || !isDownloadLog(*bytes))
+        return false; // the log stays as it is, and with it every row
 
     const QString logPath = library.logPath();
     {

@@ -46,7 +46,7 @@ void backupOnLaunch(Library &library, const QDateTime &now = QDateTime::currentD
 
 // The log backups, newest first: each named "<prefix><stamp>.csv", its date the stamp in the
 // user's locale ("Mar 3, 2026 at 9:41 AM") or the raw stamp, its rows the non-blank lines after
-// the header (0 for a file that is not UTF-8 text). A missing folder gives none. Any thread.
+// the header (0 for a file that is not a download log). A missing folder gives none. Any thread.
 QList<Backup> availableBackups();
 
 // Puts the log backup `filename` (a name availableBackups() gave) in place of the library's log,
@@ -54,7 +54,8 @@ QList<Backup> availableBackups();
 // first (under the stamp of `now`), so rows logged since the last backup are not lost and a wrong
 // pick can be undone; when that copy cannot be made the restore does not happen. False, with the
 // log untouched, for an unknown name, for a backup that is no regular file of the backup folder
-// (a link, a FIFO), or when any step fails. The library then reads its log
+// (a link, a FIFO), for a file that does not begin with a download log's header, or when any step
+// fails. The library then reads its log
 // again and emits logChanged. Any thread.
 bool restore(Library &library, const QString &filename, const QDateTime &now = QDateTime::currentDateTime());
 

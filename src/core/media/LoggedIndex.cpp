@@ -187,13 +187,13 @@ LoggedIndex LoggedIndex::read(const QString &logPath)
     if (const qint64 size = file.size(); size > 0) {
         if (const uchar *mapped = file.map(0, size)) {
             const QByteArrayView bytes(reinterpret_cast<const char *>(mapped), size);
-            return bytes.isValidUtf8() ? fromUtf8(bytes) : LoggedIndex();
+            return bytes.isValidUtf8() ? fromUtf8(bytes) : fromUtf8(QString::fromUtf8(bytes).toUtf8());
         }
     }
+    // Bytes that are not UTF-8 read as replacement characters, as the history reads them: the
+    // rows around them stay logged.
     const QByteArray bytes = file.readAll();
-    if (!bytes.isValidUtf8())
-        return {};
-    return fromUtf8(bytes);
+    return bytes.isValidUtf8() ? fromUtf8(bytes) : fromUtf8(QString::fromUtf8(bytes).toUtf8());
 }
 
 LoggedIndex LoggedIndex::fromText(const QString &logText)

@@ -1,6 +1,7 @@
 #include "media/MetadataTagger.h"
 #include "media/MetadataTaggerDetail.h"
 #include "media/ProvenanceAddress.h"
+#include "media/RewrittenFile.h"
 
 #include "base/AppBus.h"
 #include "base/Defaults.h"
@@ -117,8 +118,10 @@ std::optional<int> tagIfNeeded()
         const QString path = dir.filePath(candidate.name);
         if (detail::hasCrvtTag(path, ffmpeg))
             continue;
-        if (detail::writeTag(path, url, candidate.ext, ffmpeg))
+        if (detail::writeTag(path, url, candidate.ext, ffmpeg)) {
+            RewrittenFile::recordChecksum(path, candidate.id);
             ++count;
+        }
     }
     if (count > 0)
         AppBus::shared().postMetadataTaggingComplete(count);

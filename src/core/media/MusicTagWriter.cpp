@@ -2,6 +2,7 @@
 
 #include "FileReplacement.h"
 #include "MediaProcessorRun.h"
+#include "RewrittenFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,5 +53,10 @@ QFuture<bool> writeID3Tags(const MusicTagInfo &tags, const QString &path)
                 return FileReplacement::replaceFile(temporary, original);
             QFile::remove(temporary);
             return false;
+        })
+        .then(QtFuture::Launch::Async, [original](bool replaced) {
+            if (replaced)
+                RewrittenFile::recordChecksum(original);
+            return replaced;
         });
 }

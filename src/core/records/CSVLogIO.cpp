@@ -6,7 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace CSVLogger::detail {
 
@@ -57,10 +62,8 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
         const QByteArray &line = lines.at(i);
         if (!line.contains(needle) || (i == 0 && line.startsWith("download_date")))
             continue;
-        const auto text = decodeUtf8(line);
-        if (!text)
-            continue;
-        const QStringList fields = parseRow(text->trimmed());
+        // Bytes that are not UTF-8 read as replacement characters, as every reader reads them.
+        const QStringList fields = parseRow(QString::fromUtf8(line).trimmed());
         if (rowVideoId(fields) != key || fields.size() <= columnIndex(Column::Filename))
             continue;
         const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
@@ -70,8 +73,74 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
     return std::nullopt;
 }
 
+bool isWholeRow(QByteArrayView line)
+{
+    if (line.isEmpty() || line == QByteArrayView(header.data(), header.size()))
+        return true;
+    if (line.count('"') % 2 != 0)
+        return false; // cut inside a quoted field
+    const QStringList fields = parseRow(QString::fromUtf8(line));
+    if (fields.size() < columnCount)
+        return false;
+    // A checksum cut short: hexadecimal digits, fewer than a SHA-256 has. Other texts in the
+    // column (earlier versions', other programs') are taken as they stand.
+    static const QRegularExpression cutHex(QStringLiteral("^[0-9A-Fa-f]{1,63}$"));
+    return !cutHex.match(fields.at(columnIndex(Column::Sha256)).trimmed()).hasMatch();
+}
+
+QString tornRowsPath(const QString &logPath)
+{
+    return logPath + QStringLiteral(".torn");
+}
+
+namespace {
+
+// Moves a last line that is not a whole row out of the log at `path`. False when it is there and
+// could not be moved; the log is then unchanged.
+bool setAsideTornRow(const QString &path, QFileDevice::Permissions mode)
+{
+    QFile file(path);
+    // Nothing to look at (never created here: the append creates the log with its own mode), or
+    // nothing to open: the append reports what it finds.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadWrite))
+        return true;
+    const qint64 size = file.size();
+    qint64 start = size;
+    QByteArray tail;
+    char last = '\n';
+    if (size == 0 || !file.seek(size - 1) || !file.getChar(&last) || last == '\n')
+        return true;
+    // Back to the last line feed, a block at a time.
+    constexpr qint64 kBlock = 64 * 1024;
+    while (start > 0) {
+        const qint64 from = std::max<qint64>(0, start - kBlock);
+        if (!file.seek(from))
+            return false;
+        const QByteArray block = file.read(start - from);
+        if (block.size() != start - from)
+            return false;
+        tail.prepend(block);
+        start = from;
+        if (const qsizetype feed = tail.lastIndexOf('\n'); feed >= 0) {
+            start += feed + 1;
+            tail = tail.mid(feed + 1);
+            break;
+        }
+    }
+    const QByteArray trimmed = tail.trimmed();
+    if ((start == 0 && trimmed.startsWith("download_date")) || isWholeRow(trimmed))
+        return true; // complete but for its line feed, which the append adds
+    if (LineAppend::append(tornRowsPath(path), tail + '\n', mode) != LineAppend::Outcome::Written)
+        return false;
+    return file.resize(start) && ::fsync(file.handle()) == 0;
+}
+
+} // namespace
+
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode)
 {
+    if (!setAsideTornRow(path, createMode))
+        return AppendOutcome::Failed;
     return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
 }
 

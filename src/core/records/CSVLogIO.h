@@ -32,7 +32,18 @@ std::optional<QString> readUtf8(const QString &path);
 bool writeAtomically(const QString &path, const QByteArray &bytes,
                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
-// LineAppend::append with the log's header for a new or empty file.
+// Whether `line` (one trimmed line of a log, UTF-8, without its line feed) is a whole row: its
+// quotes closed, ten fields, and no checksum cut short (1 to 63 hexadecimal digits). Every row this
+// log writes ends so; a row cut short by a crash or a full disk does not, unless the cut falls
+// after the last comma of a row without a checksum (or exactly before the line feed).
+bool isWholeRow(QByteArrayView line);
+
+// Where a log's last line that was never completed is set aside: "<log>.torn", beside it.
+QString tornRowsPath(const QString &logPath);
+
+// LineAppend::append with the log's header for a new or empty file. A last line without its line
+// feed that is not a whole row was never acknowledged: it is moved to tornRowsPath() first, so it
+// never becomes a row (nor a row that blocks the true one as "already logged").
 using AppendOutcome = LineAppend::Outcome;
 AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
 

@@ -1,5 +1,7 @@
 #include "CSVLogScan.h"
 
+#include "CSVLogIO.h"
+
 #include <QChar>
 #include <QFile>
 #include <QStringDecoder>
@@ -183,6 +185,9 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         QByteArrayView line;
         if (!decoder.decode(raw, index, line))
             return false;
+        // A last line without its line feed that is not a whole row was cut short: never a row.
+        if (!raw.endsWith('\n') && index > 0 && !isWholeRow(line))
+            return true;
         take(line, index++);
         return true;
     };

@@ -39,7 +39,8 @@ QStringList rowFromFields(QList<Field> fields);
 enum class BadUtf8 { Refuse, Replace };
 
 // Hands `take` every line of the file at `path` in order, with its index (0 for the first line),
-// trimmed, as valid UTF-8. The file is read in blocks, so its text is never held whole. False when
+// trimmed, as valid UTF-8, but for a last line without its line feed that is not a whole row
+// (isWholeRow), which a crash cut short. The file is read in blocks, so its text is never held whole. False when
 // the file cannot be opened, or with BadUtf8::Refuse when it is not valid UTF-8; lines handed on
 // before that was found must then be disregarded.
 bool forEachLine(const QString &path, BadUtf8 badUtf8,

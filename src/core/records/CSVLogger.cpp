@@ -1,6 +1,7 @@
 // The download log's locations, its lock and the append of one row.
 #include "CSVLogger.h"
 
+#include "base/ErrorLogger.h"
 #include "base/Paths.h"
 #include "CSVLogIO.h"
 #include "Library.h"
@@ -8,6 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
 
 namespace CSVLogger {
 
@@ -32,24 +37,54 @@ QString readmeText()
         + QStringLiteral("Support: ") + kSupportAddress;
 }
 
-// Rows of the library log that the master log may lack are looked for among this many last rows:
-// a crash between the two appends leaves only the newest row out, and a few more cover a run of
-// crashes.
-constexpr int kMendRows = 16;
-
 bool masterFolderExists()
 {
     return QFileInfo(QFileInfo(masterLogPath()).absolutePath()).isDir();
 }
 
+// Set when an append to the master log failed: the next append mends the master log from the
+// whole library log instead of adding only its own row.
+std::atomic<bool> masterBehind{false};
+std::atomic<bool> masterFailureReported{false};
+
+void noteMasterFailure()
+{
+    masterBehind = true;
+    if (!masterFailureReported.exchange(true))
+        ErrorLogger::log(QStringLiteral("the master log could not be written; the library log keeps every row, "
+                                         "and the master log gets the rows it lacks once it can be written"),
+                         masterLogPath());
+}
+
+// What identifies a row between the two logs: its video id and file name (without the formula
+// guard, which a row edit drops), or the whole line for a row without an id.
+QString rowKey(QByteArrayView line)
+{
+    const QString text = QString::fromUtf8(line).trimmed();
+    const QStringList fields = parseRow(text);
+    const QString id = detail::rowVideoId(fields);
+    if (id.isEmpty())
+        return u'\n' + text;
+    return id + u'\n' + unguardFilename(fields.value(columnIndex(Column::Filename)).trimmed());
+}
+
+// The whole lines of `bytes` after its header (a last line without its line feed is not whole).
+QList<QByteArray> dataLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast(); // empty after the final line feed, or a row cut short
+    if (!lines.isEmpty())
+        lines.removeFirst();
+    lines.removeIf([](const QByteArray &line) { return line.trimmed().isEmpty(); });
+    return lines;
+}
+
 // Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
-// same video id naming the same file, or, for a row without an id, the same line.
+// same video id naming the same file, or, for a row without an id, the same line. One search,
+// for a single row: most of the log is passed over by a substring test.
 bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
 {
-    const auto text = detail::decodeUtf8(line);
-    if (!text)
-        return true; // never copied: a rewrite could not decode it either
-    const QStringList fields = parseRow(text->trimmed());
+    const QStringList fields = parseRow(QString::fromUtf8(line).trimmed());
     const QString key = detail::rowVideoId(fields);
     if (key.isEmpty())
         return masterBytes.startsWith(line + '\n') || masterBytes.contains('\n' + line + '\n');
@@ -58,8 +93,9 @@ bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
     return detail::findLoggedRow(masterBytes, key, filename).has_value();
 }
 
-// Appends to the master log those of `lines` (library-log rows without line feeds) that it lacks.
-// The caller holds lock(); returns how many were added.
+// Appends to the master log those of `lines` (library-log rows without line feeds, as they stand)
+// that it lacks. The caller holds lock(); returns how many were added, or -1 when the master log
+// lacked rows and could not be written.
 int mendMaster(const QList<QByteArray> &lines)
 {
     if (lines.isEmpty() || !masterFolderExists())
@@ -67,19 +103,40 @@ int mendMaster(const QList<QByteArray> &lines)
     const QString master = masterLogPath();
     const detail::LogFileLock fileLock(master);
     if (!fileLock.acquired())
-        return 0;
+        return -1;
     const QByteArray masterBytes = detail::readBytes(master).value_or(QByteArray());
+    QSet<QString> held;
+    if (lines.size() > 1) {
+        for (const QByteArray &line : dataLines(masterBytes))
+            held.insert(rowKey(line));
+    }
     QByteArray missing;
     int count = 0;
     for (const QByteArray &line : lines) {
-        if (!masterHolds(masterBytes, line)) {
-            missing += line + '\n';
-            ++count;
-        }
+        if (lines.size() == 1 ? masterHolds(masterBytes, line) : held.contains(rowKey(line)))
+            continue;
+        held.insert(rowKey(line));
+        missing += line + '\n';
+        ++count;
     }
-    if (count == 0 || detail::appendRows(master, missing, detail::masterLogMode) != detail::AppendOutcome::Written)
+    if (count == 0)
         return 0;
-    return count;
+    return detail::appendRows(master, missing, detail::masterLogMode) == detail::AppendOutcome::Written ? count : -1;
+}
+
+// mendMaster with every row of the library log at `logPath`. The caller holds lock() and the
+// library log's file lock.
+int mendMasterFrom(const QString &logPath)
+{
+    const auto bytes = detail::readBytes(logPath);
+    if (!bytes)
+        return 0;
+    const int added = mendMaster(dataLines(*bytes));
+    if (added < 0)
+        noteMasterFailure();
+    else
+        masterBehind = false;
+    return std::max(added, 0);
 }
 
 // Whether the library log may already record the file `filename` under `key`: answered from the
@@ -127,7 +184,10 @@ LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
     // The id as a reader will see it once it is stored.
     const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
     if (const auto row = loggedRow(logPath, logged, key, values.at(columnIndex(Column::Filename)))) {
-        mendMaster({*row});
+        if (masterBehind)
+            mendMasterFrom(logPath);
+        else if (mendMaster({*row}) < 0)
+            noteMasterFailure();
         return LogOutcome::AlreadyLogged;
     }
 
@@ -141,11 +201,14 @@ LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
         logged->add(detail::rowVideoId(stored), stored.value(columnIndex(Column::Filename)).trimmed());
         logged->stamp = LoggedFiles::stampOf(logPath);
     }
-    // The library log is the record; a master log that misses the row is mended later.
-    if (masterFolderExists()) {
+    // The library log is the record; a master log that missed rows gets them all now, and one
+    // that cannot take this row gets it with the next append that can (or at the next start).
+    if (masterBehind) {
+        mendMasterFrom(logPath);
+    } else if (masterFolderExists()) {
         const detail::LogFileLock masterLock(masterLogPath());
-        if (masterLock.acquired())
-            detail::appendRows(masterLogPath(), line, detail::masterLogMode);
+        if (!masterLock.acquired() || detail::appendRows(masterLogPath(), line, detail::masterLogMode) != detail::AppendOutcome::Written)
+            noteMasterFailure();
     }
     // The history shows the row as a reader will see it.
     if (current)
@@ -200,17 +263,7 @@ int mendMasterLog()
     const detail::LogFileLock fileLock(logPath);
     if (!fileLock.acquired())
         return 0;
-    const auto bytes = detail::readBytes(logPath);
-    if (!bytes)
-        return 0;
-    QList<QByteArray> lines = bytes->split('\n');
-    lines.removeLast(); // empty after the final line feed, or a row cut short
-    QList<QByteArray> last;
-    for (qsizetype i = lines.size() - 1; i >= 1 && last.size() < kMendRows; --i) {
-        if (!lines.at(i).trimmed().isEmpty())
-            last.prepend(lines.at(i));
-    }
-    return mendMaster(last);
+    return mendMasterFrom(logPath);
 }
 
 void ensureReadme(const QString &folder)

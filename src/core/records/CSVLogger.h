@@ -101,6 +101,9 @@ QList<QStringList> readEntries();
 QStringList existingTags();
 // existingTags of the log at `logPath` (the library reads its own off the GUI thread).
 QStringList existingTagsIn(const QString &logPath);
+// Whether a row of the library log in `libraryFolder` names the file `filename` (as stored, with
+// or without the formula guard), under any video id.
+bool logNamesFile(const QString &libraryFolder, const QString &filename);
 // Copies the library log to `destination` atomically, replacing what the user confirmed
 // replacing. False when the log cannot be read or the copy cannot be written; the destination is
 // then left as it was.
@@ -134,9 +137,12 @@ LogOutcome logIn(const QString &libraryFolder, const QString &handle, const QStr
                  const QString &videoId, const QString &filename, const QString &tag,
                  const QString &sha256);
 
-// Adds to the master log the last rows of the library log that it lacks (a crash between the two
-// appends of log() leaves the master log one row short). Run at start-up, before anything else
-// writes the log; returns the number of rows added.
+// Adds to the master log every row of the library log that it lacks (same video id and file name,
+// or the same line for a row without an id), in library-log order: a crash between the two appends
+// of log(), or a master log that could not be written (a full disk), left it short. log() does the
+// same after a failed master append, and reports the first failure of a run to the error log (and
+// so the diagnostics). Run at start-up, before anything else writes the log; returns the number of
+// rows added.
 int mendMasterLog();
 
 // Writes README.txt into the `_library` folder `folder` when it has none.
@@ -152,6 +158,11 @@ bool updateLabel(const QString &videoId, const QString &filename, const QString 
 // changed. Always asks the library watcher to rescan.
 bool updateFilename(const QString &videoId, const QString &oldFilename, const QString &newFilename);
 
+// Sets the checksum of the first matching row (matched as in updateLabel) in the library log and
+// then in the master log: for a logged file that the system itself rewrote (its tags), so that the
+// log keeps describing the file. True when the library log's row was changed.
+bool updateChecksum(const QString &videoId, const QString &filename, const QString &sha256);
+
 // Folds the rows of cloud-sync conflict copies of the library log (in `libraryFolder`/_library)
 // into the log, one row per video id, and archives each copy in _library/_conflicts. Returns the
 // number of rows added. The master log is not touched.
@@ -165,13 +176,15 @@ QString csvField(const QString &line, int index);
 
 enum class RebuildOutcome {
     Rebuilt,  // every master row whose video id the library log lacked is appended (maybe none)
-    NoMaster, // the master log is missing or not UTF-8; nothing was read or written
-    Failed,   // the library log could not be created, opened or written; nothing was appended
+    NoMaster, // the master log is missing; nothing was read or written
+    Failed,   // the library log could not be read, created, opened or written; nothing was appended
 };
 
 // Appends to the library log, under lock(), each master-log row whose video id (not empty) no
 // row of the library log has as its video id: the first master row of each such id, as it stands.
-// A log it creates gets the header first. Only appends; the master log is only read.
-RebuildOutcome rebuildFromMaster(int *restored = nullptr);
+// A log it creates gets the header first. Only appends; the master log is only read. With
+// `countOnly` nothing is written and `restored` gets the number of rows a rebuild would add (the
+// master log holds the rows of every library, so after a switch they can name files elsewhere).
+RebuildOutcome rebuildFromMaster(int *restored = nullptr, bool countOnly = false);
 
 } // namespace CSVLogger

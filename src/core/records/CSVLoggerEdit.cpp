@@ -142,11 +142,9 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
     return lines.join(u'\n');
 }
 
-} // namespace
-
-bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel)
+// Changes one field of one row in the library log and then, when that worked, in the master log.
+bool editBothLogs(const RowEdit &edit)
 {
-    const RowEdit edit{videoId, filename, Column::ProjectTag, newLabel};
     bool changed = false;
     {
         QMutexLocker guard(&lock());
@@ -159,6 +157,18 @@ bool updateLabel(const QString &videoId, const QString &filename, const QString 
     if (changed)
         detail::noteLogChanged();
     return changed;
+}
+
+} // namespace
+
+bool updateChecksum(const QString &videoId, const QString &filename, const QString &sha256)
+{
+    return editBothLogs({videoId, filename, Column::Sha256, sha256});
+}
+
+bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel)
+{
+    return editBothLogs({videoId, filename, Column::ProjectTag, newLabel});
 }
 
 bool updateFilename(const QString &videoId, const QString &oldFilename, const QString &newFilename)

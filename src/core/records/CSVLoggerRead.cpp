@@ -3,6 +3,7 @@
 
 #include "CSVLogIO.h"
 #include "CSVLogScan.h"
+#include "Library.h"
 
 #include <QSet>
 
@@ -12,13 +13,14 @@ namespace CSVLogger {
 
 namespace {
 
-// Hands `take` the data rows of the library log with at least `minFields` fields, in file order;
-// line 0 is the header. False when the log cannot be read, whatever was handed on before.
+// Hands `take` the data rows of the library log with at least `minFields` fields, in file order,
+// bytes that are not UTF-8 read as replacement characters (as the history reads them); line 0 is
+// the header. False when the log cannot be read, whatever was handed on before.
 bool forEachDataRow(qsizetype minFields, const std::function<void(QStringList &&fields)> &take,
                     const QString &path = csvPath())
 {
     detail::RowReader reader;
-    return detail::forEachLine(path, detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
+    return detail::forEachLine(path, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
         if (index == 0 || line.isEmpty())
             return;
         QStringList fields;
@@ -65,6 +67,22 @@ QStringList existingTagsIn(const QString &logPath)
     QStringList sorted(tags.begin(), tags.end());
     std::sort(sorted.begin(), sorted.end());
     return sorted;
+}
+
+bool logNamesFile(const QString &libraryFolder, const QString &filename)
+{
+    bool named = false;
+    detail::RowReader reader;
+    QStringList fields;
+    detail::forEachLine(Library::logPathIn(libraryFolder), detail::BadUtf8::Replace,
+                        [&](QByteArrayView line, qsizetype index) {
+                            if (named || index == 0 || line.isEmpty())
+                                return;
+                            reader.parse(line, fields);
+                            named = fields.size() > columnIndex(Column::Filename)
+                                && unguardFilename(fields.at(columnIndex(Column::Filename)).trimmed()) == filename;
+                        });
+    return named;
 }
 
 bool exportCSV(const QString &destination)

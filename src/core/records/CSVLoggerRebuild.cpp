@@ -20,16 +20,16 @@ QString csvField(const QString &line, int index)
     return index >= 0 && index < fields.size() ? fields.at(index).trimmed() : QString();
 }
 
-RebuildOutcome rebuildFromMaster(int *restored)
+RebuildOutcome rebuildFromMaster(int *restored, bool countOnly)
 {
     if (restored)
         *restored = 0;
     QMutexLocker guard(&lock());
 
-    // Read as bytes and checked once: the rows go back as they stand, so only their video ids
-    // need decoding.
+    // The rows go back as they stand, so only their video ids need decoding; bytes that are not
+    // UTF-8 are read as replacement characters there, as every reader of the log reads them.
     const auto master = detail::readBytes(masterLogPath());
-    if (!master || !master->isValidUtf8())
+    if (!master)
         return RebuildOutcome::NoMaster;
 
     const QString logPath = csvPath();
@@ -38,7 +38,8 @@ RebuildOutcome rebuildFromMaster(int *restored)
         return RebuildOutcome::Failed;
 
     // Compared as the log's reader sees the video_id column, so that an id that appears only in
-    // a title or file name no longer counts as logged. A log that is not UTF-8 counts as empty.
+    // a title or file name no longer counts as logged. A log that cannot be read is not rebuilt:
+    // taking it for empty would append a second copy of every row.
     const qsizetype videoId = columnIndex(Column::VideoId);
     QSet<QString> known;
     detail::RowReader reader;
@@ -47,14 +48,14 @@ RebuildOutcome rebuildFromMaster(int *restored)
         reader.parse(trimmedLine, fields);
         return videoId < fields.size() ? fields.at(videoId).trimmed() : QString();
     };
-    const bool readable = detail::forEachLine(logPath, detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype index) {
+    const bool readable = !QFileInfo::exists(logPath) || detail::forEachLine(logPath, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
         if (index == 0 || line.isEmpty())
             return;
         if (const QString id = idOf(line); !id.isEmpty())
             known.insert(id);
     });
     if (!readable)
-        known.clear();
+        return RebuildOutcome::Failed;
 
     QByteArray rows;
     int count = 0;
@@ -71,7 +72,7 @@ RebuildOutcome rebuildFromMaster(int *restored)
         const QByteArrayView trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
-        const QString id = idOf(trimmed);
+        const QString id = idOf(QString::fromUtf8(trimmed).toUtf8());
         if (id.isEmpty() || known.contains(id))
             continue;
         known.insert(id);
@@ -81,6 +82,11 @@ RebuildOutcome rebuildFromMaster(int *restored)
     }
     if (count == 0)
         return RebuildOutcome::Rebuilt;
+    if (countOnly) {
+        if (restored)
+            *restored = count;
+        return RebuildOutcome::Rebuilt;
+    }
 
     if (!QDir().mkpath(QFileInfo(logPath).absolutePath()))
         return RebuildOutcome::Failed;

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -121,6 +122,17 @@ QString Library::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Corvantis");
 }
 
+bool Library::canWriteIn(const QString &folder)
+{
+    QFileInfo existing(QFileInfo(folder).absoluteFilePath());
+    while (!existing.exists() && !existing.isRoot())
+        existing.setFile(existing.absolutePath());
+    if (!existing.isDir())
+        return false;
+    QTemporaryFile probe(existing.absoluteFilePath() + QStringLiteral("/.corvantis-write-check-XXXXXX"));
+    return probe.open();
+}
+
 void Library::storeFolder(const QString &folder)
 {
     QMutexLocker guard(&m_logLock);
@@ -129,6 +141,14 @@ void Library::storeFolder(const QString &folder)
         Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
     else
         Defaults::shared().setDownloadFolderPath(folder);
+}
+
+void Library::setMoving(bool moving)
+{
+    if (m_moving == moving)
+        return;
+    m_moving = moving;
+    Q_EMIT movingChanged(moving);
 }
 
 void Library::setFolder(const QString &folder)

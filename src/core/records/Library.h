@@ -56,6 +56,12 @@ public:
     static QString logPathIn(const QString &libraryFolder);
     // The folder when no library was chosen.
     static QString defaultFolder();
+    // Whether files can be created in `folder` (or, while it does not exist, in its nearest
+    // existing parent, where it would be made): tried with a file, since permissions, read-only
+    // drives and the user's rights all decide. Blocking but quick; nothing is left behind.
+    static bool canWriteIn(const QString &folder);
+    // What a library folder that cannot be written says, at the switch and at a download.
+    static inline const QString unwritableText = QStringLiteral("the library folder cannot be written — choose another folder in Settings");
     // The folder the user chose; empty while the default is used.
     QString chosenFolder() const;
 
@@ -67,6 +73,13 @@ public:
     // log's lock, so that a move can change the folder before it lets go of the lock. The GUI
     // thread's setFolder follows to reload and announce.
     void storeFolder(const QString &folder);
+
+    // Whether the library folder is being moved (the library's thread only). Set by the one who
+    // moves it, on this thread, before the move's worker starts, and cleared once the new folder
+    // is set: no download starts meanwhile, so none writes its file or row into the folder that
+    // is being emptied. movingChanged follows each change.
+    bool moving() const { return m_moving; }
+    void setMoving(bool moving);
 
     // --- The log -----------------------------------------------------------------------------
 
@@ -107,6 +120,7 @@ public:
 
 Q_SIGNALS:
     void folderChanged(const QString &folder);
+    void movingChanged(bool moving);
     // The log changed on disk (an append, an edit, a merge, a rewrite).
     void logChanged();
     // The entries cache was replaced or grew.
@@ -133,6 +147,7 @@ private:
     mutable QMutex m_loggedMutex;
     std::shared_ptr<LoggedFiles> m_logged;
     bool m_entriesReady = false;
+    bool m_moving = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;
     // The read after a change waits for the changes to pause: a batch appending row after row

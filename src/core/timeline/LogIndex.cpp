@@ -78,7 +78,7 @@ LogIndex loadHistory(const AnalysisContext &context)
     QStringList fields;
     index.reserve(CSVLogger::detail::countLines(context.logPath));
     const bool read = CSVLogger::detail::forEachLine(
-        context.logPath, CSVLogger::detail::BadUtf8::Refuse, [&](QByteArrayView line, qsizetype lineIndex) {
+        context.logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype lineIndex) {
             if (lineIndex == 0) {
                 reader.parse(line, fields);
                 columns = columnsOf(fields);

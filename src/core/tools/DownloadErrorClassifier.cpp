@@ -13,6 +13,14 @@ struct Rule
 
 // Order matters: an HTTP 403 page that also says "not found" is a block, not a missing video.
 const Rule kRules[] = {
+    // The system's own failures around the download, never taken for a wrong address.
+    {{"library folder cannot be written"},
+     "The library folder cannot be written -- choose another folder in Settings.",
+     ""},
+    // The file arrived, its row did not.
+    {{"could not record the download in the library log"},
+     "Could not record the download in the library log -- check free space, then try again.",
+     ""},
     {{"403", "forbidden"},
      "The platform may be blocking your network. Try a different Internet connection.",
      "error-network-blocked"},

@@ -100,6 +100,12 @@ void LibraryPaneModel::pickFolder(const QString &chosen)
     if (isBusy() || chosen.isEmpty())
         return;
     const QString picked = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    // A library no download could write into is never taken.
+    if (!Library::canWriteIn(picked)) {
+        m_moveStatus = unwritableText;
+        Q_EMIT changed();
+        return;
+    }
     const FolderChoice::Choice choice = FolderChoice::decide(picked, m_backend.folder());
     switch (choice.kind) {
     case FolderChoice::Kind::Nothing:
@@ -212,6 +218,9 @@ void LibraryPaneModel::moveFiles(const QString &folder)
     ++m_busy;
     Q_EMIT changed();
     Library *library = &m_backend.library();
+    // From here until the new folder is set no download starts, so none writes into the folder
+    // being emptied; one already running refused the move above (or refuses it on the worker).
+    library->setMoving(true);
     const QString target = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     // Asked again under the log's lock: a download may have started since the question above.
     // A pane closed meanwhile still leaves the new folder announced by the library. Both are
@@ -224,6 +233,8 @@ void LibraryPaneModel::moveFiles(const QString &folder)
             } else if (library && result.outcome == LibraryMove::Outcome::Moved) {
                 library->setFolder(target);
             }
+            if (library)
+                library->setMoving(false);
         });
 }
 
@@ -238,15 +249,49 @@ void LibraryPaneModel::finishMove(const QString &target, const LibraryMove::Resu
 
 void LibraryPaneModel::rebuildFromMaster()
 {
-    if (isBusy())
+    if (isBusy() || showRebuildConfirm())
         return;
+    runRebuild(true);
+}
+
+QString LibraryPaneModel::rebuildMessage() const
+{
+    return QStringLiteral("the master log holds %1 %2 that this library's log lacks. it keeps the rows of every "
+                          "library you used, so rows from another library name files that are not in this folder.")
+        .arg(m_rebuildCount)
+        .arg(m_rebuildCount == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
+}
+
+QString LibraryPaneModel::rebuildButtonText() const
+{
+    return QStringLiteral("add %1 %2").arg(m_rebuildCount).arg(m_rebuildCount == 1 ? QStringLiteral("row")
+                                                                                  : QStringLiteral("rows"));
+}
+
+void LibraryPaneModel::answerRebuild(bool rebuild)
+{
+    if (!showRebuildConfirm())
+        return;
+    m_rebuildCount = 0;
+    if (rebuild && !isBusy())
+        runRebuild(false);
+    Q_EMIT changed();
+}
+
+void LibraryPaneModel::runRebuild(bool countOnly)
+{
     ++m_busy;
     Q_EMIT changed();
-    QtConcurrent::run([] { return CSVLogger::rebuildFromMaster(); })
-        .then(QCoreApplication::instance(), [this, self = QPointer<LibraryPaneModel>(this)](CSVLogger::RebuildOutcome outcome) {
+    QtConcurrent::run([countOnly] {
+        int rows = 0;
+        const CSVLogger::RebuildOutcome outcome = CSVLogger::rebuildFromMaster(&rows, countOnly);
+        return std::pair(outcome, rows);
+    }).then(QCoreApplication::instance(), [this, self = QPointer<LibraryPaneModel>(this), countOnly](
+                                                 const std::pair<CSVLogger::RebuildOutcome, int> &done) {
             if (!self)
                 return;
             --m_busy;
+            const auto [outcome, rows] = done;
             switch (outcome) {
             case CSVLogger::RebuildOutcome::NoMaster:
                 m_rebuildError = QStringLiteral("no master log found");
@@ -256,6 +301,10 @@ void LibraryPaneModel::rebuildFromMaster()
                 break;
             case CSVLogger::RebuildOutcome::Rebuilt:
                 m_rebuildError.reset();
+                if (countOnly && rows > 0) {
+                    m_rebuildCount = rows; // the question comes first
+                    break;
+                }
                 m_rebuildFlashed = true;
                 // Each success ends its own highlight; a later one does not postpone it.
                 QTimer::singleShot(m_flashMs, this, [this] {

@@ -71,9 +71,11 @@ public:
     void switchFolder(const QString &folder);
     // Moves the current library's contents into `folder` on a worker; see LibraryMove.
     void moveFiles(const QString &folder);
+    // Counts the rows a rebuild would add; with any, asks first (the rebuild question), since the
+    // master log also holds the rows of the other libraries, whose files are elsewhere.
     void rebuildFromMaster();
 
-    // --- The two questions --------------------------------------------------------------------
+    // --- The questions -------------------------------------------------------------------------
 
     enum class MoveAnswer { Move, JustChangeFolder, Cancel };
     std::optional<QString> pendingURL() const { return m_pendingURL; }
@@ -83,8 +85,15 @@ public:
     int joinEntryCount() const { return m_joinEntryCount; }
     void answerMove(MoveAnswer answer);
     void answerJoin(bool join);
+    bool showRebuildConfirm() const { return m_rebuildCount > 0; }
+    void answerRebuild(bool rebuild);
     static constexpr QLatin1String moveTitle{"move existing files?"};
     static constexpr QLatin1String joinTitle{"join existing library?"};
+    static constexpr QLatin1String rebuildTitle{"add rows from the master log?"};
+    // The status line when the folder picked cannot be written (it is not taken).
+    static constexpr QLatin1String unwritableText{"this folder cannot be written"};
+    QString rebuildMessage() const;
+    QString rebuildButtonText() const;
     QString moveMessage() const;
     QString moveButtonText() const;
     QString joinMessage() const;
@@ -114,6 +123,8 @@ private:
     void finishMove(const QString &target, const LibraryMove::Result &result);
     // The GUI thread's end of an untracked scan: the results open the sheet.
     void finishUntrackedScan(const UntrackedScanResults &results);
+    // Runs the rebuild (or, with `countOnly`, its count) on a worker and shows the outcome.
+    void runRebuild(bool countOnly);
 
     LibraryPaneBackend &m_backend;
     Defaults &m_defaults;
@@ -125,6 +136,7 @@ private:
     bool m_showJoinConfirm = false;
     int m_existingFileCount = 0;
     int m_joinEntryCount = 0;
+    int m_rebuildCount = 0;
     int m_busy = 0;
     int m_flashMs = 2500;
     bool m_scanning = false;

@@ -67,8 +67,10 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
         column->addWidget(m_path);
         m_moveStatus = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, box);
         m_moveStatus->setObjectName(QStringLiteral("moveStatus"));
+        // A move that left files behind names them, and why: the line wraps instead of being cut.
+        m_moveStatus->setWordWrap(true);
         column->addWidget(m_moveStatus);
-        row->addLayout(column);
+        row->addLayout(column, 3);
         row->addStretch(1);
         m_reset = MainStyle::plainButton(QStringLiteral("reset"), 11, Tone::Secondary, QFont::Normal, box);
         m_reset->setObjectName(QStringLiteral("reset"));
@@ -255,21 +257,29 @@ void LibrarySettingsView::refreshQuestion()
 {
     const bool move = m_model->showMoveConfirm();
     const bool join = m_model->showJoinConfirm();
-    if (m_question || (!move && !join))
+    const bool rebuild = m_model->showRebuildConfirm();
+    if (m_question || (!move && !join && !rebuild))
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, move ? QString(LibraryPaneModel::moveTitle)
-                                                            : QString(LibraryPaneModel::joinTitle),
-                                move ? m_model->moveMessage() : m_model->joinMessage(), QMessageBox::NoButton,
-                                window());
+    auto *box = new QMessageBox(QMessageBox::Question,
+                                move   ? QString(LibraryPaneModel::moveTitle)
+                                : join ? QString(LibraryPaneModel::joinTitle)
+                                       : QString(LibraryPaneModel::rebuildTitle),
+                                move   ? m_model->moveMessage()
+                                : join ? m_model->joinMessage()
+                                       : m_model->rebuildMessage(),
+                                QMessageBox::NoButton, window());
+    // Texts from the file system (folder names) stay plain.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     QPointer<LibraryPaneModel> model = m_model;
     // Each button answers the model; a window closed any other way cancels.
-    const auto answer = [model, move](const QString &text) {
+    const auto answer = [model, move, join, rebuildText = m_model->rebuildButtonText()](const QString &text) {
         if (!model)
             return;
-        if (move) {
+        if (!move && !join) {
+            model->answerRebuild(text == rebuildText);
+        } else if (move) {
             using Answer = LibraryPaneModel::MoveAnswer;
             model->answerMove(text == model->moveButtonText()                 ? Answer::Move
                               : text == QLatin1String("just change folder") ? Answer::JustChangeFolder
@@ -281,8 +291,10 @@ void LibrarySettingsView::refreshQuestion()
     if (move) {
         box->addButton(m_model->moveButtonText(), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("just change folder"), QMessageBox::DestructiveRole);
-    } else {
+    } else if (join) {
         box->addButton(QStringLiteral("join"), QMessageBox::AcceptRole);
+    } else {
+        box->addButton(m_model->rebuildButtonText(), QMessageBox::AcceptRole);
     }
     box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole);
     connect(box, &QMessageBox::finished, this, [box, answer] {

@@ -1,5 +1,7 @@
 #include "RecentLibraries.h"
 
+#include <QDir>
+
 namespace RecentLibraries {
 
 namespace {
@@ -8,11 +10,15 @@ const QString separator = QStringLiteral("|||");
 
 QStringList parse(const QString &stored)
 {
-    return stored.split(separator, Qt::SkipEmptyParts);
+    QStringList folders = stored.split(separator, Qt::SkipEmptyParts);
+    folders.removeIf([](const QString &folder) { return !QDir::isAbsolutePath(folder); });
+    return folders;
 }
 
 QString withFolderAdded(const QString &stored, const QString &folder)
 {
+    if (folder.contains(separator))
+        return stored;
     QStringList folders = parse(stored);
     folders.removeAll(folder);
     folders.prepend(folder);

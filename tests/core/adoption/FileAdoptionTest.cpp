@@ -5,6 +5,7 @@
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
+#include "tools/FileDigest.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,8 @@ TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
     EXPECT_EQ(entries.last().filename, "photo.jpg");
     EXPECT_EQ(entries.last().username, "Ann, \"Photographer\"");
     EXPECT_EQ(entries.last().videoId, entries.last().sha256.left(8));
-    EXPECT_EQ(entries.last().sha256.size(), 64);
+    // The tag rewrote the photo after its checksum was taken: the row names the file as it is.
+    EXPECT_EQ(entries.last().sha256, FileDigest::sha256Hex(photo.url));
     EXPECT_EQ(entries[1].videoId, entries[2].videoId); // both recordings, one key each
     EXPECT_TRUE(entries.first().url.endsWith("/detail/123456"));
     for (const BatchItem *item : {&photo, &song, &recordingA, &recordingB, &getty})

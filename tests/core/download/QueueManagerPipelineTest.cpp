@@ -12,11 +12,13 @@
 #include "download/DownloadCompletion.h"
 #include "download/DownloadWatchdog.h"
 #include "download/QueueManager.h"
+#include "libraryfolder/LibraryMove.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 #include "tools/BinaryManager.h"
+#include "tools/DownloadErrorClassifier.h"
 #include "tools/FileDigest.h"
 
 #include <QDir>
@@ -236,6 +238,68 @@ TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItSta
     EXPECT_TRUE(readFile(CSVLogger::masterLogPath()).contains(item.filename.toUtf8()));
 }
 
+// A download asked for while the library folder moves starts once the move has ended, in the new
+// folder: its file and row land beside the moved log, and the old folder is left empty.
+TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLibraryTheMoveEndsIn)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    Library &library = Library::current();
+    const QString old = library.folder();
+    writeFile(old + QStringLiteral("/earlier [e1].mp4"), "e");
+    ASSERT_EQ(CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), QStringLiteral("T"), QStringLiteral("u"), {},
+                             QStringLiteral("e1"), QStringLiteral("earlier [e1].mp4"), {}, {}),
+              CSVLogger::LogOutcome::Appended);
+    const QByteArray earlierRow = readFile(CSVLogger::csvPath());
+
+    library.setMoving(true);
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    QTest::qWait(200);
+    EXPECT_FALSE(m_queue.currentItemId().has_value());
+    EXPECT_EQ(m_queue.item(id)->state.kind(), DownloadState::Kind::Idle);
+
+    const QString moved = homePath(QStringLiteral("Moved library"));
+    const LibraryMove::Result result = LibraryMove::run(library, moved, [this] { return m_queue.currentItemId().has_value(); });
+    ASSERT_EQ(result.outcome, LibraryMove::Outcome::Moved);
+    EXPECT_EQ(result.moved, result.total);
+    library.setFolder(moved);
+    library.setMoving(false);
+
+    const QueueItem &item = waitFinished(id);
+    ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
+    EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(moved + u'/' + item.filename));
+    EXPECT_TRUE(QFileInfo::exists(moved + u'/' + item.filename));
+    EXPECT_EQ(QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    const QByteArray log = readFile(Library::logPathIn(moved));
+    ASSERT_TRUE(log.startsWith(earlierRow)) << log.toStdString();
+    const QList<QStringList> rows = CSVLogger::readEntries();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(1).value(int(CSVLogger::Column::Filename)), item.filename);
+    EXPECT_EQ(readFile(CSVLogger::masterLogPath()), log);
+    ASSERT_TRUE(waitIdle());
+}
+
+// The other order: a move asked for while a download runs does not happen; the download ends in
+// the library it started in.
+TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWhole)
+{
+    installTools(engineScript("sleep 0.5; printf '" + probeLines + "'; exit 0", writesFile));
+    Library &library = Library::current();
+    const QString old = library.folder();
+    const QUuid id = enqueue("https://example.com/watch/abc123");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
+    const QString moved = homePath(QStringLiteral("Moved library"));
+    EXPECT_EQ(LibraryMove::run(library, moved, [this] { return m_queue.currentItemId().has_value(); }).outcome,
+              LibraryMove::Outcome::DownloadRunning);
+
+    const QueueItem &item = waitFinished(id);
+    ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
+    EXPECT_EQ(library.folder(), old);
+    EXPECT_TRUE(QFileInfo::exists(old + u'/' + item.filename));
+    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(Library::logPathIn(moved)));
+    ASSERT_TRUE(waitIdle());
+}
+
 TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
@@ -274,8 +338,9 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     ASSERT_TRUE(waitIdle());
 }
 
-// A file must not be shown as complete without its row: an append that fails is a failed step,
-// with the failed-download record that offers the retry.
+// A file must not be shown as complete without its row: an append that fails is a failed step
+// that says so, its file leaves the library, and the failed-download record's retry downloads and
+// logs it once the log can be written.
 TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
@@ -292,6 +357,33 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
     EXPECT_EQ(m_completions->count(), 0);
     EXPECT_TRUE(downloadEvents().contains("download log append failed")) << text(downloadEvents());
     EXPECT_FALSE(downloadEvents().contains("download complete"));
+    ASSERT_TRUE(waitIdle());
+    // The row shows the log's failure, not advice about the address.
+    EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
+              "Could not record the download in the library log -- check free space, then try again.");
+    const QDir library(Library::current().folder());
+    EXPECT_EQ(library.entryList(QDir::Files), QStringList()) << "a file without its row stayed";
+
+    QDir(CSVLogger::csvPath()).removeRecursively();
+    const QueueItem &retried = waitFinished(enqueue(failed.first().url));
+    ASSERT_EQ(text(retried.state), text(DownloadState::complete()));
+    const QList<QStringList> rows = CSVLogger::readEntries();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Filename)), retried.filename);
+    EXPECT_TRUE(library.exists(retried.filename));
+}
+
+// A library folder that cannot be written (here one that /proc would hold, which no one can write)
+// fails the download before anything runs, in words that say so.
+TEST_F(QueueManagerPipelineTest, AFolderThatCannotBeWrittenFailsTheDownloadSayingSo)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    Library::current().setFolder(QStringLiteral("/proc/corvantis-library"));
+    const QueueItem &item = waitFinished(enqueue("https://example.com/watch/abc123"));
+    EXPECT_EQ(text(item.state), text(DownloadState::error(Library::unwritableText)));
+    EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
+              "The library folder cannot be written -- choose another folder in Settings.");
+    EXPECT_TRUE(downloadEvents().contains("library folder not writable")) << text(downloadEvents());
     ASSERT_TRUE(waitIdle());
 }
 

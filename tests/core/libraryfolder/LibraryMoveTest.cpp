@@ -1,5 +1,6 @@
 // Moving the library folder: everything or what could move, `_library` first and whole, never a
 // replaced name, nothing while a download runs, and copies across file systems.
+#include "PrivateMounts.h"
 #include "TempHome.h"
 
 #include "base/Defaults.h"
@@ -68,7 +69,8 @@ TEST_F(LibraryMoveTest, ANameTakenInTheNewFolderStaysBehindAndIsCounted)
     fillOld(oldFolder);
     writeFile(newFolder + QStringLiteral("/b.mp4"), "someone else's b");
     const auto result = move();
-    EXPECT_EQ(LibraryMove::statusText(result), QStringLiteral("moved 2 of 3 files"));
+    EXPECT_EQ(LibraryMove::statusText(result),
+              QStringLiteral("moved 2 of 3 files; left in the old folder: b.mp4 (the new folder already holds that name)"));
     EXPECT_EQ(readFile(newFolder + QStringLiteral("/b.mp4")), "someone else's b");
     EXPECT_EQ(readFile(oldFolder + QStringLiteral("/b.mp4")), "clip b");
 }
@@ -146,6 +148,40 @@ TEST_F(LibraryMoveTest, AcrossFileSystemsTheFilesArriveWholeAndLeaveTheOldFolder
     EXPECT_TRUE(QDir(newFolder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(
                     QStringLiteral(".moving-")).isEmpty());
     EXPECT_EQ(library->folder(), newFolder);
+}
+
+// A move onto a drive that fills: what stayed behind is named with the reason, and the files that
+// arrived are whole.
+TEST_F(LibraryMoveTest, AMoveOntoAFullDriveNamesWhatStayedAndWhy)
+{
+    fillOld(oldFolder);
+    writeFile(oldFolder + QStringLiteral("/big.mov"), QByteArray(200 * 1024, 'm'));
+    const auto report = PrivateMounts::finish(PrivateMounts::start([&] {
+        QVariantMap r;
+        if (const auto reason = PrivateMounts::stageSmallDisks({newFolder})) {
+            r["skip"] = *reason;
+            return r;
+        }
+        const auto result = move();
+        r["status"] = LibraryMove::statusText(result);
+        r["a"] = readFile(newFolder + QStringLiteral("/a.mp4"));
+        r["log"] = readFile(newFolder + QStringLiteral("/_library/Corvantis_downloads.csv"));
+        r["bigLeft"] = QFileInfo(oldFolder + QStringLiteral("/big.mov")).size();
+        r["bigArrived"] = QFileInfo::exists(newFolder + QStringLiteral("/big.mov"));
+        r["staging"] = QDir(newFolder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+                           .filter(QStringLiteral(".moving-"));
+        return r;
+    }));
+    ASSERT_TRUE(report) << "the child did not finish";
+    if (report->contains("skip"))
+        GTEST_SKIP() << "no private tmpfs can be mounted here: " << report->value("skip").toString().toStdString();
+    EXPECT_EQ(report->value("status").toString(),
+              QStringLiteral("moved 3 of 4 files; left in the old folder: big.mov (no space left on the new drive)"));
+    EXPECT_EQ(report->value("a").toByteArray(), "clip a");
+    EXPECT_EQ(report->value("log").toByteArray(), "header\nrow\n");
+    EXPECT_EQ(report->value("bigLeft").toLongLong(), 200 * 1024);
+    EXPECT_FALSE(report->value("bigArrived").toBool());
+    EXPECT_EQ(report->value("staging").toStringList(), QStringList());
 }
 
 } // namespace

@@ -273,6 +273,33 @@ TEST_F(BackupManagerTest, RestoreReadsOnlyRegularFilesOfTheBackupFolder)
     EXPECT_TRUE(BackupManager::availableBackups().isEmpty());
 }
 
+// A backup whose bytes are no download log (damaged, or something else under the name) never
+// becomes the log: the restore fails, and the log stays byte for byte with every row.
+TEST_F(BackupManagerTest, RestoreRefusesAFileThatIsNoDownloadLog)
+{
+    const QByteArray current = QByteArray(kHeader) + kRow + "2024-01-01,h,N,Caf\xe9,u,d,i2,f,,s\n";
+    writeLog(current);
+    const QList<QByteArray> notLogs = {
+        QByteArray("\x93\x17garbage\n\xff\xfe,,,\n\x01\n"),
+        QByteArray(kRow) + kRow,
+        QByteArray(),
+        QByteArray("title,url\nT,https://a.example/1\n"),
+    };
+    int second = 0;
+    for (const QByteArray &bytes : notLogs) {
+        const QString name = logBackupName(kNow.addDays(-1).addSecs(second++));
+        putBackup(name, bytes);
+        EXPECT_FALSE(BackupManager::restore(*m_library, name, kNow)) << bytes.toStdString();
+        EXPECT_EQ(readFile(m_library->logPath()), current);
+    }
+    // An older version's header, with fewer columns and a byte order mark, is a log.
+    const QByteArray older = "\xEF\xBB\xBF" "download_date,username,title,url,video_id\n2024-01-01,h,T,u,i\n";
+    putBackup(logBackupName(kNow.addDays(-2)), older);
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow.addDays(-2)), kNow));
+    EXPECT_EQ(readFile(m_library->logPath()), older);
+    EXPECT_EQ(readFile(backupPath(logBackupName(kNow))), current);
+}
+
 TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)
 {
     const QByteArray saved = QByteArray(kHeader) + kRow;
@@ -313,8 +340,10 @@ TEST_F(BackupManagerTest, TheListingReadsEachBackupAndNamesItsDate)
     putBackup(logBackupName(first), QByteArray(kHeader) + kRow);
     putBackup(logBackupName(second), QByteArray(kHeader) + kRow + " \t\r\n" + kRow + QByteArray(kRow).left(10));
     putBackup(logBackupName(third), QByteArray(kHeader) + kRow + kRow + kRow);
-    // Sorted above every stamp: header only, not UTF-8, an unreadable stamp; and a store backup.
+    // Sorted above every stamp: header only, not UTF-8, an unreadable stamp, no download log at
+    // all; and a store backup.
     putBackup(prefix + QStringLiteral("x-header") + suffix, QByteArray(kHeader) + "\n\n");
+    putBackup(prefix + QStringLiteral("x-random") + suffix, "\x93\x17garbage\n\xff\xfe,,,\n\x01\n");
     putBackup(prefix + QStringLiteral("x-latin1") + suffix, QByteArray(kHeader) + "2024-01-01,h,N,Caf\xe9,u,d,i,f,,s\n");
     putBackup(prefix + QStringLiteral("x-yesterday") + suffix, QByteArray(kHeader) + kRow);
     putBackup(QStringLiteral("Corvantis_origins_backup_2026-03-04-094100.json"), "{}\n");
@@ -324,7 +353,8 @@ TEST_F(BackupManagerTest, TheListingReadsEachBackupAndNamesItsDate)
     };
     const QList<BackupManager::Backup> expected{
         {prefix + QStringLiteral("x-yesterday") + suffix, QStringLiteral("x-yesterday"), 1},
-        {prefix + QStringLiteral("x-latin1") + suffix, QStringLiteral("x-latin1"), 0},
+        {prefix + QStringLiteral("x-random") + suffix, QStringLiteral("x-random"), 0},
+        {prefix + QStringLiteral("x-latin1") + suffix, QStringLiteral("x-latin1"), 1},
         {prefix + QStringLiteral("x-header") + suffix, QStringLiteral("x-header"), 0},
         {logBackupName(third), date(third), 3},
         {logBackupName(second), date(second), 3},

@@ -247,7 +247,9 @@ TEST_F(LibraryScanTest, OrphanedKeysAreThoseNoRowAccountsForAndNotDismissedByNam
         EXPECT_EQ(LibraryScan::orphanedKeys(keys, rows, QString::fromUtf8(c.dismissed)), c.orphans) << c.why;
 }
 
-TEST_F(LibraryScanTest, AnUnreadableLogMakesEveryUndismissedKeyAnOrphan)
+// A byte that is not UTF-8 reads as a replacement character, as the history reads it: the row
+// still counts (its source record is no orphan), and its file (never written here) is missing.
+TEST_F(LibraryScanTest, ALogWithAByteThatIsNotUtf8KeepsItsRows)
 {
     writeLog(QByteArray(kHeader) + "2024-01-01 10:00,h,N,T,https://a.example/1,20240101,Id000001,clip \xff.mp4,,x\n");
     ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("Id000001"), source(QStringLiteral("t"))));
@@ -255,8 +257,8 @@ TEST_F(LibraryScanTest, AnUnreadableLogMakesEveryUndismissedKeyAnOrphan)
     in.locationMode = QStringLiteral("strictLocal");
     const auto outcome = LibraryScan::run(in);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->summary.orphanedKeys, QStringList{QStringLiteral("Id000001")});
-    EXPECT_EQ(outcome->summary.missingLoggedFiles, 0);
+    EXPECT_EQ(outcome->summary.orphanedKeys, QStringList());
+    EXPECT_EQ(outcome->summary.missingLoggedFiles, 1);
 }
 
 TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)

@@ -6,6 +6,7 @@
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 #include "tools/BinaryManager.h"
+#include "tools/FileDigest.h"
 
 #include "TempHome.h"
 #include "TestImages.h"
@@ -180,4 +181,32 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
     EXPECT_TRUE(Defaults::shared().metadataTaggingComplete());
     EXPECT_EQ(readFile(clip), QByteArray("original"));
     EXPECT_EQ(backFill(), std::nullopt);
+}
+
+// The back-fill rewrites logged files: their rows, in both logs, then hold the checksum of the
+// file as it is, and every other byte of the logs stays.
+TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
+{
+    Library library;
+    const QByteArray header = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n";
+    const QByteArray untouched = "2024-01-01 10:00,u,\"D\",\"T\",\"https://b.example/\",,bbbbbbbbbbb,\"b.mp4\",\"\"," + QByteArray(64, 'b') + "\n";
+    const QByteArray rowStart = "2024-01-01 10:00,u,\"D\",\"T\",\"https://a.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",";
+    const QByteArray log = header + rowStart + QByteArray(64, 'a') + "\n" + untouched;
+    writeFile(library.logPath(), log);
+    writeFile(CSVLogger::masterLogPath(), log);
+    const QString clip = writeFile(library.folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
+    // Prints no tag when asked for one; writes "tagged" where it is told to write a copy.
+    plantFFmpeg("eval \"out=\\${$#}\"\ncase \"$out\" in *.mp4) echo tagged > \"$out\";; esac\nexit 0\n");
+
+    std::optional<int> result;
+    QThread *worker = QThread::create([&result] { result = MetadataTagger::tagIfNeeded(); });
+    worker->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
+    delete worker;
+    ASSERT_EQ(result, 1);
+    ASSERT_EQ(readFile(clip), QByteArray("tagged\n"));
+
+    const QByteArray expected = header + rowStart + FileDigest::sha256Hex(clip).toUtf8() + "\n" + untouched;
+    EXPECT_EQ(readFile(library.logPath()), expected);
+    EXPECT_EQ(readFile(CSVLogger::masterLogPath()), expected);
 }

@@ -45,6 +45,17 @@ protected:
                        videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {});
     }
 
+    // The row logId() writes (with the checksum `sha`), as withoutDates() shows it.
+    static QByteArray loggedRow(const QString &videoId, const QString &sha = {})
+    {
+        return CSVLogger::formatRow({QStringLiteral("DATE"), QStringLiteral("handle"), QStringLiteral("Name"),
+                                     QStringLiteral("title"), QStringLiteral("https://example.com/v/") + videoId,
+                                     QStringLiteral("20240101"), videoId,
+                                     QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, sha})
+                   .toUtf8()
+            + '\n';
+    }
+
     // The text with the download date at the start of each data line replaced by "DATE".
     static QByteArray withoutDates(const QByteArray &text)
     {

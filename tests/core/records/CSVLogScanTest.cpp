@@ -13,13 +13,12 @@ namespace {
 class CSVLogScanTest : public CSVLogFixture
 {};
 
-// readEntries over decoded text: refused when the file is not valid UTF-8, line 0 is the header.
+// readEntries over decoded text: invalid bytes read as replacement characters (as the history
+// reads them), line 0 is the header.
 QList<QStringList> readEntriesOfText(const QByteArray &log)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
-    if (decoder.hasError())
-        return {};
     const QStringList lines = text.split(u'\n');
     QList<QStringList> rows;
     QSet<QString> seen;

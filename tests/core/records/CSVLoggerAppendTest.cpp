@@ -3,6 +3,8 @@
 #include "records/Library.h"
 #include "records/LoggedFiles.h"
 #include "records/OriginalSourceStore.h"
+#include "records/CSVLogIO.h"
+#include "base/ErrorLogger.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,21 +87,22 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
     EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).at(3), "second");
 }
 
-TEST_F(CSVLoggerAppendTest, ANewRowNeverJoinsAPartialLastLine)
+// A last line without its line feed is a whole row that only lacks it (another program saved the
+// log so), or a row that a crash cut short. The first stays a row; the second was never
+// acknowledged, never counts, and is set aside beside the log before the next append, so that the
+// true row can still be written.
+TEST_F(CSVLoggerAppendTest, ALastLineWithoutItsLineFeedIsKeptOnlyWhenWhole)
 {
     createAppDataFolder();
-    const QByteArray partial = QByteArray(kHeader) + "2024-01-01 00:00,h,\"n\",\"cut off";
-    writeLog(partial);
-    writeMaster(partial);
+    const QByteArray whole = "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,w1,\"w1.mp4\",," + QByteArray(64, 'a');
+    logId(QStringLiteral("first"));
+    const QByteArray before = logBytes();
+    writeLog(before + whole);
+    writeMaster(before + whole);
     logId(QStringLiteral("next"));
-
-    for (const QByteArray &text : {logBytes(), masterBytes()}) {
-        ASSERT_TRUE(text.startsWith(partial + '\n'));
-        const QStringList lines = QString::fromUtf8(text).split(u'\n');
-        ASSERT_EQ(lines.size(), 4);
-        EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).at(6), "next");
-        EXPECT_EQ(lines.at(3), "");
-    }
+    for (const QByteArray &text : {logBytes(), masterBytes()})
+        EXPECT_EQ(withoutDates(text), withoutDates(before + whole + '\n') + loggedRow("next"));
+    EXPECT_FALSE(QFileInfo::exists(CSVLogger::detail::tornRowsPath(logPath())));
 }
 
 TEST_F(CSVLoggerAppendTest, AnEmptyLogFileGetsItsHeader)
@@ -277,22 +280,45 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
     EXPECT_EQ(masterBytes(), logBytes());
 }
 
-TEST_F(CSVLoggerAppendTest, ATornLastLineNeverCountsAsLogged)
+TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
 {
-    createAppDataFolder();
-    // The crash cut the row after its file name: id and name are whole, the line feed is missing.
-    const QByteArray torn = QByteArray(kHeader)
-        + "2024-01-01 00:00,handle,\"Name\",\"title\",\"https://example.com/v/abc\",20240101,abc,\"file [abc].mp4\",";
-    writeLog(torn);
-    writeMaster(kHeader);
+    const QByteArray a5 = loggedRow("A-5", QString(64, u'c')).chopped(1);
+    const QList<std::pair<const char *, qsizetype>> cuts = {
+        {"inside the checksum", a5.size() - 60},
+        {"after the file name", a5.indexOf(".mp4\"") + 6},
+        {"inside the video id", a5.indexOf("A-5,") + 2},
+        {"inside the title", a5.indexOf("title") + 3},
+    };
+    for (const auto &[where, length] : cuts) {
+        SCOPED_TRACE(where);
+        QDir(QFileInfo(logPath()).absolutePath()).removeRecursively();
+        QDir(QFileInfo(masterPath()).absolutePath()).removeRecursively();
+        createAppDataFolder();
+        const auto logA = [](const char *id, const QString &sha = QString(64, u'c')) {
+            return CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("title"),
+                                  QStringLiteral("https://example.com/v/") + id, QStringLiteral("20240101"),
+                                  id, QStringLiteral("file [") + id + QStringLiteral("].mp4"), {}, sha);
+        };
+        ASSERT_EQ(logA("A-0"), CSVLogger::LogOutcome::Appended);
+        ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
+        const QByteArray torn = a5.left(length);
+        writeLog(logBytes() + torn);
+        for (const QStringList &row : CSVLogger::readEntries())
+            EXPECT_NE(row.value(6), "A-5");
 
-    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("title"),
-                             QStringLiteral("https://example.com/v/abc"), QStringLiteral("20240101"),
-                             QStringLiteral("abc"), QStringLiteral("file [abc].mp4"), {}, {}),
-              CSVLogger::LogOutcome::Appended);
-    const QByteArray row = "DATE,handle,\"Name\",\"title\",\"https://example.com/v/abc\",20240101,abc,\"file [abc].mp4\",,\n";
-    EXPECT_EQ(withoutDates(logBytes()), withoutDates(torn) + '\n' + row);
-    EXPECT_EQ(withoutDates(masterBytes()), QByteArray(kHeader) + row);
+        EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
+        EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);
+        EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::AlreadyLogged);
+        EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+
+        const QString sha(64, u'c');
+        const QByteArray expected = QByteArray(kHeader) + loggedRow("A-0", sha) + loggedRow("A-1", sha)
+            + loggedRow("A-2", sha) + loggedRow("A-5", sha);
+        EXPECT_EQ(withoutDates(logBytes()), expected);
+        EXPECT_EQ(withoutDates(masterBytes()), expected);
+        // The cut bytes are kept for the curious, apart from the log.
+        EXPECT_EQ(readFile(CSVLogger::detail::tornRowsPath(logPath())), torn + '\n');
+    }
 }
 
 // A write cut short (here by the file-size limit, as a full disk cuts it) leaves neither log with
@@ -365,6 +391,28 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
     QFile::remove(masterPath());
     EXPECT_EQ(CSVLogger::mendMasterLog(), 3);
     EXPECT_EQ(masterBytes(), full);
+}
+
+// A master log that cannot be written is reported once, and the first append that can write it
+// again brings every row it lacks.
+TEST_F(CSVLoggerAppendTest, AMasterLogThatCannotBeWrittenIsReportedOnceAndMendedByTheNextAppend)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("a"));
+    const QByteArray master = masterBytes();
+    QFile::remove(masterPath());
+    QDir().mkpath(masterPath()); // a folder in the way: every master append fails
+    logId(QStringLiteral("b"));
+    logId(QStringLiteral("c"));
+    ErrorLogger::flush();
+    EXPECT_EQ(readFile(ErrorLogger::logPath()).count("the master log could not be written"), 1);
+
+    QDir(masterPath()).removeRecursively();
+    writeMaster(master);
+    logId(QStringLiteral("d"));
+    EXPECT_EQ(withoutDates(logBytes()),
+              QByteArray(kHeader) + loggedRow("a") + loggedRow("b") + loggedRow("c") + loggedRow("d"));
+    EXPECT_EQ(masterBytes(), logBytes());
 }
 
 // Once the library has read its log, the duplicate test answers from the library's record of the

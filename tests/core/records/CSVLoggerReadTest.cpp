@@ -1,5 +1,10 @@
 #include "CSVLogFixture.h"
 
+#include "media/BackupManager.h"
+#include "media/LoggedIndex.h"
+
+#include <QDateTime>
+
 class CSVLoggerReadTest : public CSVLogFixture
 {};
 
@@ -20,13 +25,56 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
     EXPECT_EQ(rows.at(2).size(), 10);
 }
 
-TEST_F(CSVLoggerReadTest, AnUnreadableLogReadsAsEmpty)
+TEST_F(CSVLoggerReadTest, AMissingLogReadsAsEmpty)
 {
     EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
     EXPECT_TRUE(CSVLogger::existingTags().isEmpty());
-    writeLog(QByteArray(kHeader) + "d1,h,\"n\",\"t\",\"u\",,abc,\"a.mp4\",tag,\n\xff\xfe\n");
-    EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
-    EXPECT_TRUE(CSVLogger::existingTags().isEmpty());
+}
+
+// A row saved from a spreadsheet in Latin-1: every reader of the log reads it as the history does
+// (the bad byte replaced, every row kept), the backup copies the bytes as they are, and neither
+// the master mend nor the rebuild takes any row for missing.
+TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
+{
+    createAppDataFolder();
+    logId(QStringLiteral("a"));
+    const QByteArray latin = "2024-01-01 00:00,h,\"N\",\"Caf\xe9\",\"u\",20240101,lat,\"caf\xe9 [lat].mp4\",tag,\n";
+    writeLog(logBytes() + latin);
+    writeMaster(logBytes());
+    ASSERT_EQ(logId(QStringLiteral("b")), CSVLogger::LogOutcome::Appended);
+    const QByteArray log = logBytes();
+    ASSERT_EQ(withoutDates(log), QByteArray(kHeader) + loggedRow("a") + withoutDates(latin) + loggedRow("b"));
+    EXPECT_EQ(masterBytes(), log);
+
+    QStringList ids;
+    for (const QStringList &row : CSVLogger::readEntries())
+        ids << row.value(int(CSVLogger::Column::VideoId));
+    EXPECT_EQ(ids, (QStringList{"a", "lat", "b"}));
+    EXPECT_EQ(CSVLogger::existingTags(), QStringList{"tag"});
+    EXPECT_EQ(CSVLogger::readEntries().at(1).value(3), QStringLiteral("Caf\uFFFD"));
+
+    const LoggedIndex index = LoggedIndex::read(logPath());
+    EXPECT_EQ(index.rows.size(), 3);
+    EXPECT_TRUE(index.holdsVideoId(QStringLiteral("lat")));
+    EXPECT_TRUE(index.filenames.contains(QStringLiteral("file [b].mp4")));
+
+    const QDateTime now(QDate(2026, 3, 18), QTime(12, 0));
+    BackupManager::backupOnLaunch(Library::current(), now);
+    EXPECT_EQ(readFile(BackupManager::backupDir() + u'/' + BackupManager::logBackupPrefix
+                       + now.toString(BackupManager::stampFormat) + BackupManager::logBackupSuffix),
+              log);
+
+    EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+    int restored = -1;
+    EXPECT_EQ(CSVLogger::rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(restored, 0);
+    EXPECT_EQ(logBytes(), log);
+    EXPECT_EQ(masterBytes(), log);
+    // Once lost, the log comes back from the master log with the row's bytes as they stand.
+    QFile::remove(logPath());
+    EXPECT_EQ(CSVLogger::rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(restored, 3);
+    EXPECT_EQ(logBytes(), log);
 }
 
 TEST_F(CSVLoggerReadTest, ExistingTagsAreDistinctAndSorted)

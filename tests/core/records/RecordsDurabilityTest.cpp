@@ -2,6 +2,7 @@
 // private mount namespace) and a second process writing the same files. Both run the real log
 // writer and store in a forked child, which reports what it saw through a pipe.
 #include "CSVLogFixture.h"
+#include "PrivateMounts.h"
 
 #include "records/FailedDownloadStore.h"
 #include "records/OriginalSourceStore.h"
@@ -25,118 +26,8 @@
 
 namespace {
 
+using namespace PrivateMounts;
 using Outcome = CSVLogger::LogOutcome;
-
-// A forked child running `work`; finish() returns what it reported, or none when it did not end
-// normally. The child never returns into the test framework. Fork before any other thread of the
-// test takes a lock that the child needs.
-struct Child
-{
-    pid_t pid = -1;
-    int fd = -1;
-};
-
-Child start(const std::function<QVariantMap()> &work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return {};
-    if (pid == 0) {
-        ::close(fds[0]);
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << work();
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fds[1], bytes.constData() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                ::_exit(2);
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    return {pid, fds[0]};
-}
-
-std::optional<QVariantMap> finish(const Child &child)
-{
-    if (child.pid < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(child.fd, buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(child.fd);
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    QVariantMap report;
-    QDataStream in(bytes);
-    in >> report;
-    return report;
-}
-
-bool writeText(const char *path, const QByteArray &text)
-{
-    const int fd = ::open(path, O_WRONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    ::close(fd);
-    return ok;
-}
-
-// Makes this (single-threaded, forked) process root of its own user and mount namespaces, so it
-// can mount a tmpfs that no one else sees. The reason when it cannot.
-std::optional<QString> enterPrivateMounts()
-{
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-        return QStringLiteral("unshare(CLONE_NEWUSER | CLONE_NEWNS): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    writeText("/proc/self/setgroups", "deny");
-    if (!writeText("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1")
-        || !writeText("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1"))
-        return QStringLiteral("cannot map the user into the new namespace");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return std::nullopt;
-}
-
-std::optional<QString> mountSmallDisk(const QString &folder)
-{
-    QDir().mkpath(folder);
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-        return QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return std::nullopt;
-}
-
-// Fills the file system of `folder` with one file; returns its path.
-QString fillDisk(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("/filler");
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0600);
-    const QByteArray block(4096, 'f');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    ::close(fd);
-    return path;
-}
-
-void freeSpace(const QString &filler, qint64 bytes)
-{
-    QFile file(filler);
-    file.resize(std::max<qint64>(0, file.size() - bytes));
-}
 
 OriginalSource sourceTitled(const QString &title)
 {
@@ -178,15 +69,9 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
 
     const auto report = finish(start([&] {
         QVariantMap r;
-        if (const auto reason = enterPrivateMounts()) {
+        if (const auto reason = stageSmallDisks({libraryDisk, dataDisk})) {
             r["skip"] = *reason;
             return r;
-        }
-        for (const QString &disk : {libraryDisk, dataDisk}) {
-            if (const auto reason = mountSmallDisk(disk)) {
-                r["skip"] = *reason;
-                return r;
-            }
         }
         for (int i = 0; i < 3; ++i)
             logId(QStringLiteral("d%1").arg(i));
@@ -273,6 +158,69 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
             rest = rest.mid(row.size());
     }
     EXPECT_EQ(rest, QByteArray());
+}
+
+// The master log's disk fills while the library log takes every row: once there is room again,
+// the start-up mend, and failing that the next append, give the master log every acknowledged row
+// it lacks, byte for byte and in order.
+TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFullDisk)
+{
+    const QString dataDisk = QFileInfo(masterPath()).absolutePath();
+    constexpr int rows = 60;
+
+    const auto report = finish(start([&] {
+        QVariantMap r;
+        if (const auto reason = stageSmallDisks({dataDisk})) {
+            r["skip"] = *reason;
+            return r;
+        }
+        for (int i = 0; i < 3; ++i)
+            logId(QStringLiteral("d%1").arg(i));
+        QString filler = fillDisk(dataDisk);
+        QVariantList outcomes;
+        for (int i = 0; i < rows; ++i)
+            outcomes << int(logId(QStringLiteral("r%1").arg(i), longTitle(i)));
+        r["outcomes"] = outcomes;
+        r["masterFull"] = masterBytes();
+        QFile::remove(filler);
+        r["mended"] = CSVLogger::mendMasterLog();
+        r["log1"] = logBytes();
+        r["master1"] = masterBytes();
+
+        // Again, and no start-up in between: the first append that can write the master log mends it.
+        filler = fillDisk(dataDisk);
+        for (int i = 0; i < 5; ++i)
+            outcomes << int(logId(QStringLiteral("s%1").arg(i), longTitle(i)));
+        QFile::remove(filler);
+        outcomes << int(logId(QStringLiteral("t")));
+        r["outcomes2"] = outcomes;
+        r["log2"] = logBytes();
+        r["master2"] = masterBytes();
+        return r;
+    }));
+    ASSERT_TRUE(report) << "the child did not finish";
+    if (report->contains("skip"))
+        GTEST_SKIP() << "no private tmpfs can be mounted here, so the full disk cannot be staged: "
+                     << report->value("skip").toString().toStdString();
+
+    for (const QVariant &outcome : report->value("outcomes2").toList())
+        ASSERT_EQ(Outcome(outcome.toInt()), Outcome::Appended);
+    QByteArray expected = QByteArray(kHeader) + rowOf("d0") + rowOf("d1") + rowOf("d2");
+    const QByteArray masterFull = withoutDates(report->value("masterFull").toByteArray());
+    EXPECT_TRUE(masterFull.startsWith(expected));
+    for (int i = 0; i < rows; ++i)
+        expected += rowOf(QStringLiteral("r%1").arg(i), longTitle(i));
+    EXPECT_LT(masterFull.size(), expected.size()) << "the disk never filled";
+    EXPECT_EQ(withoutDates(report->value("log1").toByteArray()), expected);
+    EXPECT_EQ(report->value("master1").toByteArray(), report->value("log1").toByteArray());
+    // More than the newest few: every row the master log lacked.
+    EXPECT_GT(report->value("mended").toInt(), 16);
+
+    for (int i = 0; i < 5; ++i)
+        expected += rowOf(QStringLiteral("s%1").arg(i), longTitle(i));
+    expected += rowOf("t");
+    EXPECT_EQ(withoutDates(report->value("log2").toByteArray()), expected);
+    EXPECT_EQ(report->value("master2").toByteArray(), report->value("log2").toByteArray());
 }
 
 // One copy of the application edits labels and deletes source records while another appends:

@@ -78,7 +78,7 @@ TEST_F(LogIndexTest, ShortRowsKeepTheirColumnsAndTheLaterBaseNameWins)
     EXPECT_EQ(byBaseName.value(QStringLiteral("clip")).value(QStringLiteral("title")), QStringLiteral("Two"));
 }
 
-TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAnUnreadableLogIsEmpty)
+TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAMissingLogIsEmpty)
 {
     AnalysisContext context = contextFor(kHeader + "2024-01-01 10:00,a,\"A\",\"t\",\"u\",20240101,real1,\"r.mp4\",\"\",\n");
     context.fromDemo = true;
@@ -92,8 +92,12 @@ TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAnUnreadableLogIsEmpty)
     context.fromDemo = false;
     context.logPath = homePath(QStringLiteral("missing.csv"));
     EXPECT_TRUE(TimelineAnalysis::loadHistory(context).isEmpty());
+    // A byte that is not UTF-8 reads as a replacement character, as the history reads it: the row
+    // stays matchable.
     context.logPath = writeFile(QStringLiteral("latin1.csv"), kHeader + "d,a,\"\xe9\",t,u,2024,id9,\"f.mp4\",,\n");
-    EXPECT_TRUE(TimelineAnalysis::loadHistory(context).isEmpty());
+    const LogIndex latin = TimelineAnalysis::loadHistory(context);
+    EXPECT_EQ(latin.size(), 1);
+    EXPECT_EQ(latin.value(QStringLiteral("id9")).value(QStringLiteral("display_name")), QStringLiteral("\uFFFD"));
 }
 
 TEST(FileNameText, TitleFromADownloadsName)

@@ -40,6 +40,11 @@ TEST(DownloadErrorClassifier, EachRowWithItsMessage)
          "The download took too long and was stopped. Try again or check your connection."},
         {"[Errno -2] Name or service not known", kOffline,
          "No Internet connection detected. Check your network and try again."},
+        // The library log's own failure, never taken for a wrong address.
+        {"could not record the download in the library log \u2014 check free space, then try again", kOffline,
+         "Could not record the download in the library log -- check free space, then try again."},
+        {"the library folder cannot be written \u2014 choose another folder in Settings", kOffline,
+         "The library folder cannot be written -- choose another folder in Settings."},
         {"something else went wrong", kGeneral,
          "Download failed. Check the URL is correct -- if the problem persists, try the Update "
          "Core option in Help."},

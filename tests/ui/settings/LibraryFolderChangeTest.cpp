@@ -17,6 +17,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,14 +147,29 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
     EXPECT_EQ(model()->moveMessage(),
               QStringLiteral("your current download folder has 3 files. move them to the new location?"));
     EXPECT_EQ(model()->moveButtonText(), QStringLiteral("move 3 files"));
+    QSignalSpy moving(library.get(), &Library::movingChanged);
     model()->answerMove(LibraryPaneModel::MoveAnswer::Move);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && moving.count() == 2; }));
+    // No download starts from the press until the new folder is in force.
+    EXPECT_TRUE(moving.at(0).at(0).toBool());
+    EXPECT_FALSE(moving.at(1).at(0).toBool());
+    EXPECT_FALSE(library->moving());
 
     EXPECT_EQ(statusLine(), QStringLiteral("moved 3 files"));
     EXPECT_EQ(library->folder(), picked);
     EXPECT_EQ(backend->foldersWritten, QStringList{picked});
     EXPECT_TRUE(QFile::exists(picked + QStringLiteral("/_library/Corvantis_downloads.csv")));
     EXPECT_EQ(model()->recentFolders().value(0), current);
+}
+
+TEST_F(LibraryFolderChangeTest, AFolderThatCannotBeWrittenIsNotTakenAndTheStatusSaysWhy)
+{
+    fillCurrent();
+    change(QStringLiteral("/proc/corvantis-library"));
+    EXPECT_EQ(statusLine(), LibraryPaneModel::unwritableText);
+    EXPECT_FALSE(model()->showMoveConfirm());
+    EXPECT_EQ(library->folder(), current);
+    EXPECT_TRUE(backend->foldersWritten.isEmpty());
 }
 
 TEST_F(LibraryFolderChangeTest, TheMoveQuestionsOtherAnswers)
@@ -265,10 +284,58 @@ TEST_F(LibraryFolderChangeTest, ASwitchReportsTheRowsMergedFromConflictCopies)
     }
 }
 
+// After joining another library, the master log holds rows of the library left (and of every
+// other): the rebuild names how many it would add before it adds any, and a cancel adds none.
+TEST_F(LibraryFolderChangeTest, ARebuildAfterAJoinWarnsWithTheCountFirst)
+{
+    fillCurrent();
+    writeFile(CSVLogger::masterLogPath(), kHeader + row("vidA") + row("vidB") + row("vidC"));
+    writeFile(picked + QStringLiteral("/_library/Corvantis_downloads.csv"), kHeader + row("vidC"));
+    change(picked, QStringLiteral("join"));
+    ASSERT_EQ(library->folder(), picked);
+
+    // The question as the pane shows it; each button answers it.
+    const auto answer = [&](const QString &button) {
+        QMessageBox *box = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            box = pane->findChild<QMessageBox *>();
+            return box && box->isVisible();
+        }));
+        if (!box)
+            return;
+        EXPECT_EQ(box->text(),
+                  QStringLiteral("the master log holds 2 rows that this library's log lacks. it keeps the rows of every "
+                                 "library you used, so rows from another library name files that are not in this folder."));
+        QStringList texts;
+        QAbstractButton *chosen = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            texts << b->text();
+            if (b->text() == button)
+                chosen = b;
+        }
+        EXPECT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("add 2 rows"))) << texts.join(u'|').toStdString();
+        ASSERT_TRUE(chosen);
+        chosen->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->findChild<QMessageBox *>(); }));
+    };
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
+    answer(QStringLiteral("cancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+    EXPECT_FALSE(model()->showRebuildConfirm());
+    EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidC"));
+
+    QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
+    answer(QStringLiteral("add 2 rows"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && model()->rebuildFlashed(); }));
+    EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidC") + row("vidA") + row("vidB"));
+}
+
 TEST_F(LibraryFolderChangeTest, ARebuildHighlightsItsRowUntilTheHighlightEnds)
 {
     model()->setFlashDurationForTesting(50);
     writeFile(CSVLogger::masterLogPath(), kHeader + row("vidM"));
+    LibrarySettingsView::setNextQuestionAnswerForTesting(QStringLiteral("add 1 row"));
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model()->rebuildFlashed(); }));
     EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidM"));

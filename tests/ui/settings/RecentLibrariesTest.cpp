@@ -70,7 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecentCase{"BackAndForthKeepsEachOnce", "", {"A", "B", "A", "B"}, "A|||B", {"A"}},
         RecentCase{"SixFoldersKeepTheFiveNewest", "", {"A", "B", "C", "D", "E", "F", "G"}, "F|||E|||D|||C|||B",
                    {"F", "E", "D", "C", "B"}},
-        RecentCase{"EmptyPiecesAreDropped", "|||/x||||||/y", {}, "|||/x||||||/y", {"/x", "/y"}}),
+        RecentCase{"EmptyPiecesAreDropped", "|||/x||||||/y", {}, "|||/x||||||/y", {"/x", "/y"}},
+        // A path holding the separator cannot be stored whole: it is never stored, so no piece of
+        // it is ever offered as a folder of its own.
+        RecentCase{"AFolderNamedWithTheSeparatorIsNotStored", "", {"A|||B", "C", "D"}, "C", {"C"}},
+        RecentCase{"RelativePiecesAreDropped", "/x|||rel/y|||/z", {}, "/x|||rel/y|||/z", {"/x", "/z"}}),
     [](const ::testing::TestParamInfo<RecentCase> &info) { return std::string(info.param.name); });
 
 struct HomeCase

@@ -1,0 +1,25 @@
+#include "media/RewrittenFile.h"
+
+#include "records/CSVLogger.h"
+#include "records/Library.h"
+#include "tools/FileDigest.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace RewrittenFile {
+
+bool recordChecksum(const QString &path, const QString &videoId)
+{
+    const QFileInfo info(path);
+    // By name alone only a file of the library folder: a file elsewhere may share a logged name.
+    if (videoId.isEmpty()
+        && QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(Library::current().folder()).absoluteFilePath()))
+        return false;
+    const QString sha256 = FileDigest::sha256Hex(info.absoluteFilePath());
+    if (sha256.isEmpty())
+        return false;
+    return CSVLogger::updateChecksum(videoId, info.fileName(), sha256);
+}
+
+} // namespace RewrittenFile
