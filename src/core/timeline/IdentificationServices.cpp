@@ -1,6 +1,7 @@
 #include "IdentificationServices.h"
 
 #include "media/ImageMetadataReader.h"
+#include "media/LoggedIndex.h"
 #include "media/MetadataDump.h"
 #include "media/MetadataTagger.h"
 #include "records/OriginalSourceStore.h"
@@ -58,9 +59,11 @@ IdentificationServices IdentificationServices::live()
             },
             -1);
     };
-    // Stand-in until the library scan's id rule is available: it answers that no shortened id is
-    // logged, so names with an eight-character bracket go on to the later rules.
-    services.isVideoIdLogged = [](const QString &, const QSet<QString> &) { return false; };
+    services.isVideoIdLogged = [](const QString &videoId, const QSet<QString> &loggedIds) {
+        LoggedIndex index;
+        index.videoIds = loggedIds; // shared, not copied
+        return index.holdsVideoId(videoId);
+    };
     services.mountRoots = TimelinePaths::defaultMountRoots();
     return services;
 }

@@ -17,7 +17,7 @@ QString item(const QString &lines)
     return "  <ITEM\n" + lines + "  >\n";
 }
 
-QString project(const QString &body, const QString &timemode = "TIMEMODE 0 5 -1 30 0 0 -1")
+QString project(const QString &body, const QString &timemode = "TIMEMODE 1 5 -1 24 0 0 -1")
 {
     return "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n  " + timemode + "\n  <TRACK\n" + body + "  >\n>\n";
 }
@@ -30,13 +30,14 @@ TEST(RPPProjectReader, FrameRate)
         qint64 fps;
     } cases[] = {
         {"<REAPER_PROJECT\n>\n", 24},
-        // The rate is the fourth field, the keyword counted as the first.
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30 0 0 -1\n  TIMEMODE 0 5 25\n>\n", 30},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 30 0 0 -1\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5  30\n>\n", 24},
+        // The rate is the fifth field, the keyword counted as the first; the first line counts.
+        {"<REAPER_PROJECT\n  TIMEMODE 1 5 -1 30 0 0 -1\n  TIMEMODE 0 5 -1 25\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 25 0 0 -1\n>\n", 25},
+        {"<REAPER_PROJECT\n  TIMEMODE 1 5 0 60 0 0 -1\n>\n", 60},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5  -1  30\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30\n>\n", 24},
         {"<REAPER_PROJECT\n  TIMEMODE 0 5\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 0\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 1 2 240\n>\n", 240},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 0 0 0 -1\n>\n", 24},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.text).fps, c.fps) << c.text.toStdString();
