@@ -145,4 +145,31 @@ TEST_F(TimelineReadersTest, MalformedInputGivesAReadError)
     }
 }
 
+// A huge timeline's bulk (data blocks, one long text) is passed over, never kept: what the readers
+// look for around it still reads.
+TEST_F(TimelineReadersTest, LongLinesAndTextsArePassedOver)
+{
+    AnalysisContext context;
+    context.readers = TimelineAnalysis::builtInReaders();
+    const QByteArray bulk(300 * 1024, 'Q');
+    const QString rpp = writeFile("long.rpp", "<REAPER_PROJECT 0.1\n  TIMEMODE 1 5 -1 25 0 0 -1\n  <RECORD_CFG\n    " + bulk
+                                                  + "\xc3\n  >\n  <TRACK\n    <ITEM\n      POSITION 1\n      LENGTH 2\n"
+                                                    "      <SOURCE VIDEO\n        FILE \"/m/a [abcdefghijk].mp4\"\n      >\n"
+                                                    "    >\n  >\n>\n");
+    const AnalysisOutcome fromRpp = TimelineAnalysis::analyzeFile(rpp, context);
+    ASSERT_TRUE(fromRpp.result.has_value());
+    EXPECT_TRUE(fromRpp.readError.isEmpty()) << fromRpp.readError.toStdString();
+    ASSERT_EQ(fromRpp.result->sources.size(), 1);
+    EXPECT_EQ(fromRpp.result->sources.first().timelineAppearances, (Usages{{25, 75}}));
+
+    const QString xml = writeFile("long.xml", "<xmeml><sequence><rate><timebase>25</timebase></rate><media><video><track>"
+                                              "<clipitem><comments>" + bulk + "</comments><start>0</start><end>9</end>"
+                                              "<file id='f'><name>a [abcdefghijk].mp4</name></file></clipitem>"
+                                              "</track></video></media></sequence></xmeml>");
+    const AnalysisOutcome fromXml = TimelineAnalysis::analyzeFile(xml, context);
+    ASSERT_TRUE(fromXml.result.has_value());
+    ASSERT_EQ(fromXml.result->sources.size(), 1);
+    EXPECT_EQ(fromXml.result->sources.first().timelineAppearances, (Usages{{0, 9}}));
+}
+
 } // namespace
