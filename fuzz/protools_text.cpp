@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray raw = bytes(data, size);
     const QString decoded = LegacyTextDecoding::decodeSessionText(raw);
-    check(raw.isEmpty() || !decoded.isEmpty(), "every byte sequence decodes");
+    const bool onlyByteOrderMark = raw == "\xef\xbb\xbf" || raw == "\xff\xfe" || raw == "\xfe\xff";
+    check(raw.isEmpty() || onlyByteOrderMark || !decoded.isEmpty(), "every byte sequence decodes");
     const ProToolsSessionText::Session session = ProToolsSessionText::read(decoded);
     check(session.fps > 0, "the frame rate is positive");
     for (const ProToolsSessionText::PTClip &clip : session.clips) {

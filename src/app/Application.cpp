@@ -1,5 +1,10 @@
 #include "Application.h"
 
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
@@ -97,7 +102,19 @@ int Application::start()
     startUp();
     if (!address.isEmpty())
         handleIncomingURL(address);
-    return exec();
+    const int code = exec();
+    // From here a later launch starts a copy of its own rather than handing over to this one.
+    delete m_instance;
+    m_instance = nullptr;
+    // Destroying the application waits for every worker of the shared pool. One that is still
+    // busy after the grace period (a tool past its time, a read that never ends) must not keep a
+    // process without windows alive: the settings are written by now, so it ends here.
+    if (!QThreadPool::globalInstance()->waitForDone(kWorkerGraceMs)) {
+        logAppEvent(QStringLiteral("app ended with workers still running"));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
 
 void Application::startUp()

@@ -40,6 +40,9 @@ private:
     void shutDown();
     void receiveFromOtherCopy(const QString &message);
 
+    // How long quitting waits for the shared pool's workers before the process ends regardless.
+    static constexpr int kWorkerGraceMs = 10000;
+
     SingleInstance *m_instance = nullptr;
     // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;

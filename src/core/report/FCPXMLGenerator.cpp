@@ -1,6 +1,7 @@
 #include "FCPXMLGenerator.h"
 
 #include "OverlayTitles.h"
+#include "ReportState.h"
 
 #include <QStringList>
 
@@ -12,10 +13,14 @@ using OverlayTitles::indented;
 using OverlayTitles::Title;
 using OverlayTitles::xmlEscaped;
 
-// Frames as rational seconds over the rate times 100, never reduced.
+// Frames as rational seconds over the rate times 100, never reduced; over the rate itself where
+// the frame number times 100 would not fit 64 bits.
 QString seconds(qint64 frames, qint64 fps)
 {
-    return QStringLiteral("%1/%2s").arg(frames * 100).arg(fps * 100);
+    qint64 scaled = 0;
+    if (__builtin_mul_overflow(frames, qint64(100), &scaled))
+        return QStringLiteral("%1/%2s").arg(frames).arg(fps);
+    return QStringLiteral("%1/%2s").arg(scaled).arg(fps * 100);
 }
 
 // First fit: the first lane whose last title has ended by the start takes the title; a title
@@ -72,6 +77,7 @@ QString fpsFormatName(qint64 fps)
 QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources, qint64 fps,
                  const QString &projectName)
 {
+    fps = SourceReport::usableFrameRate(fps);
     const QList<Title> titles = OverlayTitles::collect(sources, stockSources, QString());
     const QList<int> titleLanes = lanes(titles);
     const QString length = seconds(OverlayTitles::lastEndFrame(titles), fps);

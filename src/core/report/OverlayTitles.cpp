@@ -8,10 +8,17 @@ namespace OverlayTitles {
 
 namespace {
 
+// A range written end first runs from its smaller frame; one longer than 64 bits can count is no
+// appearance a title can stand for.
 void addAppearances(QList<Title> &titles, const MatchedSource &source, const QString &text)
 {
-    for (const FrameRange &range : source.timelineAppearances)
-        titles.append({text, range.first, range.second});
+    for (const FrameRange &range : source.timelineAppearances) {
+        const qint64 start = std::min(range.first, range.second);
+        const qint64 end = std::max(range.first, range.second);
+        qint64 length = 0;
+        if (!__builtin_sub_overflow(end, start, &length))
+            titles.append({text, start, end});
+    }
 }
 
 bool allowedInXml(char32_t c)

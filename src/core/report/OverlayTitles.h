@@ -16,7 +16,8 @@ struct Title
     qint64 endFrame = 0;
 };
 
-// One title per appearance: first every identified source's credit (computed once per source),
+// One title per appearance (from the smaller frame of its range to the larger, so never of
+// negative length; a range whose length does not fit 64 bits gives none): first every identified source's credit (computed once per source),
 // then every stock source's display name after `stockPrefix`; each source's appearances in their
 // order. Sorted by start frame, stably, so equal starts keep that order.
 QList<Title> collect(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources,

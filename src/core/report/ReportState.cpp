@@ -22,7 +22,7 @@ AttributionTemplates savedTemplates()
 
 qint64 usableFrameRate(qint64 fps)
 {
-    return fps < 1 ? 24 : fps;
+    return fps < 1 || fps > TimelineParseResult::maxFps ? 24 : fps;
 }
 
 QString ReportState::attribution(const OriginalSource &record) const

@@ -28,7 +28,8 @@ AttributionTemplates savedTemplates();
 
 // The rate the reports count with: a timeline whose frames last longer than a second reaches the
 // screen as 0, and a rate below 1 must never reach a division, so it counts as 24 (the rate the
-// analysis takes when a timeline names none).
+// analysis takes when a timeline names none); so does a rate above TimelineParseResult::maxFps,
+// which would overflow the overlays' arithmetic.
 qint64 usableFrameRate(qint64 fps);
 
 struct ReportState

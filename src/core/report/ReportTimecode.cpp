@@ -63,7 +63,7 @@ FileCategory mediaCategory(const QString &extension)
 QString framesToTC(qint64 frames, qint64 fps)
 {
     const qint64 rate = usableFrameRate(fps);
-    const auto whole = static_cast<qint64>(static_cast<double>(frames) / static_cast<double>(rate));
+    const qint64 whole = frames / rate;
     // Written by hand: a report holds tens of thousands of these, and asprintf parses its format
     // each time. Each field has at least two digits, as "%02lld" gives.
     QString text;

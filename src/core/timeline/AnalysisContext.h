@@ -42,6 +42,14 @@ struct AnalysisContext
     IdentificationServices services;
     // Set when a newer run supersedes this one: the run stops at its next file.
     std::shared_ptr<const std::atomic_bool> stop;
+    // Told, on the analysing thread, how many of the timeline's files identification has looked
+    // at and how many there are, before each file and once after the last; may be empty.
+    std::function<void(qsizetype done, qsizetype total)> progress;
 
     bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+    void reportProgress(qsizetype done, qsizetype total) const
+    {
+        if (progress)
+            progress(done, total);
+    }
 };

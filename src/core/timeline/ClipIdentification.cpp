@@ -49,11 +49,14 @@ public:
 
     std::optional<Identification> run()
     {
-        for (const TimelineFile &file : m_parsed.files) {
+        const qsizetype total = m_parsed.files.size();
+        for (qsizetype done = 0; done < total; ++done) {
             if (m_context.stopped())
                 return std::nullopt;
-            identify(file);
+            m_context.reportProgress(done, total);
+            identify(m_parsed.files.at(done));
         }
+        m_context.reportProgress(total, total);
         dropCompanionWavs();
         sortByAppearance(m_found.main);
         sortByAppearance(m_found.stock);
@@ -135,7 +138,8 @@ private:
         QString extension = PathText::extension(local).toLower();
         if (extension.isEmpty())
             extension = PathText::extension(file.name).toLower();
-        if (!ImageMetadata::imageExtensions().contains(extension) || local.isEmpty() || !m_services.imageCredit)
+        if (!ImageMetadata::imageExtensions().contains(extension) || local.isEmpty() || !m_services.imageCredit
+            || !QFileInfo(local).isFile())
             return std::nullopt;
         return m_services.imageCredit(local);
     }
@@ -150,7 +154,8 @@ private:
     // The logged video id whose stored hashes the file's hashes match.
     std::optional<QString> visualMatch(const QString &local) const
     {
-        if (local.isEmpty() || !m_hasHashes || !m_services.computeHashes)
+        // A FIFO or device named by a timeline is never opened: reading one can wait for good.
+        if (local.isEmpty() || !m_hasHashes || !m_services.computeHashes || !QFileInfo(local).isFile())
             return std::nullopt;
         const auto hashes = m_services.computeHashes(local);
         if (!hashes)

@@ -88,7 +88,7 @@ std::optional<qint64> FCPXMLTimelineParser::rateFromFrameDuration(QStringView te
         return std::nullopt;
     const qint64 numerator = integerValue(fraction.numerator).value_or(1);
     const qint64 denominator = integerValue(fraction.denominator).value_or(24000);
-    if (numerator < 1 || denominator / numerator < 1)
+    if (numerator < 1 || denominator / numerator < 1 || denominator / numerator > TimelineParseResult::maxFps)
         return std::nullopt;
     return denominator / numerator;
 }
@@ -112,8 +112,8 @@ TimelineParseResult FCPXMLTimelineParser::parse()
 {
     m_readError = TimelineXmlRead::read(m_path, [this](QXmlStreamReader &reader, QXmlStreamReader::TokenType token) {
         if (token == QXmlStreamReader::StartElement) {
-            if (m_pushed.size() >= maxDepth) {
-                reader.raiseError(QStringLiteral("elements nested too deeply"));
+            if (m_frames.size() >= maxDepth) {
+                reader.raiseError(QStringLiteral("nested deeper than %1 levels").arg(maxDepth));
                 return;
             }
             startElement(reader.qualifiedName(), reader.attributes());
@@ -128,7 +128,9 @@ TimelineParseResult FCPXMLTimelineParser::parse()
 
 void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttributes &attributes)
 {
-    bool pushed = false;
+    Frame frame;
+    frame.origin = m_frames.isEmpty() ? 0 : m_frames.last().origin;
+    frame.originValid = m_frames.isEmpty() || m_frames.last().originValid;
     if (name == u"asset") {
         const QString id = attributes.value(QLatin1String("id")).toString();
         const QString assetName = attributes.value(QLatin1String("name")).toString();
@@ -139,28 +141,27 @@ void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttrib
             m_assets.insert(id, Asset{assetName, PercentDecoding::decodedOrAsWritten(src)});
         }
         m_currentAssetId = id;
-        m_assetDepth = m_pushed.size() + 1;
+        m_assetDepth = m_frames.size() + 1;
         if (!m_foundFPS && attributes.hasAttribute(QLatin1String("duration"))) {
             if (const auto rate = rateFromAssetDuration(attributes.value(QLatin1String("duration")))) {
                 m_fps = *rate;
                 m_foundFPS = true;
             }
         }
-    } else if (name == u"media-rep" && m_assetDepth == qint64(m_pushed.size())) {
+    } else if (name == u"media-rep" && m_assetDepth == qint64(m_frames.size())) {
         // FCPXML 1.9 and later keep an asset's file in this child rather than in "src".
         const auto asset = m_assets.find(m_currentAssetId);
         if (asset != m_assets.end() && asset->path.isEmpty()
             && attributes.value(QLatin1String("kind")) == u"original-media") {
             asset->path = PercentDecoding::decodedOrAsWritten(attributes.value(QLatin1String("src")).toString());
         }
-    } else if (isClipElement(name)) {
-        const QString ref = attributes.value(QLatin1String("ref")).toString();
-        if (!ref.isEmpty()) {
-            const auto offset = parseFCPXMLTime(attributes.value(QLatin1String("offset")), m_fps);
-            const auto duration = parseFCPXMLTime(attributes.value(QLatin1String("duration")), m_fps);
-            m_clipStack.append(ClipState{ref, offset.value_or(0), duration.value_or(0), offset && duration});
-            pushed = true;
-        }
+    } else if (name == u"media" && m_mediaDepth < 0) {
+        // A compound or multicam clip's contents, in its own time until a clip in a project uses it.
+        m_mediaId = attributes.value(QLatin1String("id")).toString();
+        m_mediaDepth = m_frames.size() + 1;
+        if (!m_mediaContents.contains(m_mediaId))
+            m_mediaOrder.append(m_mediaId);
+        m_mediaContents[m_mediaId];
     } else if (name == u"project") {
         if (!m_projectName && attributes.hasAttribute(QLatin1String("name")))
             m_projectName = attributes.value(QLatin1String("name")).toString();
@@ -172,25 +173,81 @@ void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttrib
             }
         }
     }
-    m_pushed.append(pushed);
+    // Every element with an offset (clips, gaps, titles, secondary storylines) sits at that offset
+    // in its parent's time, and its children sit in its own, which begins at its start. An
+    // audition's alternatives sit where the audition does, each at its own offset.
+    std::optional<qint64> position;
+    bool timed = false;
+    if (attributes.hasAttribute(QLatin1String("offset")) && name != u"audition") {
+        timed = true;
+        const auto offset = parseFCPXMLTime(attributes.value(QLatin1String("offset")), m_fps);
+        const auto start = parseFCPXMLTime(attributes.value(QLatin1String("start")), m_fps);
+        qint64 placed = 0;
+        qint64 origin = 0;
+        if (offset && start && frame.originValid && !__builtin_add_overflow(frame.origin, *offset, &placed)
+            && !__builtin_sub_overflow(placed, *start, &origin)) {
+            position = placed;
+            frame.origin = origin;
+        } else {
+            frame.originValid = false;
+        }
+    }
+    if (isClipElement(name)) {
+        const QString ref = attributes.value(QLatin1String("ref")).toString();
+        if (!ref.isEmpty()) {
+            qint64 at = frame.originValid && !timed ? frame.origin : position.value_or(0);
+            const auto duration = parseFCPXMLTime(attributes.value(QLatin1String("duration")), m_fps);
+            frame.clip = ClipState{ref, at, duration.value_or(0), duration && (timed ? position.has_value() : frame.originValid),
+                                   frame.origin};
+        }
+    }
+    m_frames.append(frame);
 }
 
 void FCPXMLTimelineParser::endElement(QStringView name)
 {
-    if (m_pushed.isEmpty())
+    if (m_frames.isEmpty())
         return;
-    const bool pushed = m_pushed.takeLast();
-    if (name == u"asset" && m_assetDepth == qint64(m_pushed.size()) + 1) {
+    const Frame frame = m_frames.takeLast();
+    const qint64 depth = m_frames.size() + 1;
+    if (name == u"asset" && m_assetDepth == depth) {
         m_assetDepth = -1;
         m_currentAssetId.clear();
     }
-    if (!pushed || m_clipStack.isEmpty())
+    if (name == u"media" && m_mediaDepth == depth) {
+        m_mediaDepth = -1;
+        m_mediaId.clear();
+    }
+    if (!frame.clip)
         return;
-    const ClipState clip = m_clipStack.takeLast();
+    const ClipState &clip = *frame.clip;
     qint64 end = 0;
-    if (!clip.valid || clip.duration < 1 || __builtin_add_overflow(clip.offset, clip.duration, &end))
-        return; // no usage: a zero or unreadable duration, or a frame number beyond 64 bits
-    m_clipUsages[clip.ref].append(FrameRange{clip.offset, end});
+    if (clip.valid && clip.duration >= 1 && !__builtin_add_overflow(clip.offset, clip.duration, &end))
+        usagesHere().append(PlacedUsage{clip.ref, FrameRange{clip.offset, end}});
+    // The first clip that uses a compound or multicam resource places its contents on its own
+    // time; a resource used again is not counted again, so a file's usages stay as many.
+    const auto contents = m_mediaContents.find(clip.ref);
+    if (contents == m_mediaContents.end() || contents->placed || (m_mediaDepth > 0 && m_mediaId == clip.ref))
+        return;
+    contents->placed = true;
+    const QList<PlacedUsage> placedContents = contents->usages;
+    QList<PlacedUsage> &target = usagesHere();
+    for (const PlacedUsage &usage : placedContents) {
+        qint64 from = 0;
+        qint64 to = 0;
+        if (clip.valid && !__builtin_add_overflow(usage.range.first, clip.childOrigin, &from)
+            && !__builtin_add_overflow(usage.range.second, clip.childOrigin, &to))
+            target.append(PlacedUsage{usage.ref, FrameRange{from, to}});
+        else
+            target.append(usage);
+    }
+}
+
+QList<FCPXMLTimelineParser::PlacedUsage> &FCPXMLTimelineParser::usagesHere()
+{
+    if (m_mediaDepth > 0)
+        return m_mediaContents[m_mediaId].usages;
+    return m_projectUsages;
 }
 
 TimelineParseResult FCPXMLTimelineParser::result() const
@@ -201,7 +258,16 @@ TimelineParseResult FCPXMLTimelineParser::result() const
         const Asset &asset = m_assets.value(id);
         parsed.files.append(TimelineFile{id, asset.name, asset.path});
     }
-    parsed.clipUsages = m_clipUsages;
+    for (const PlacedUsage &usage : m_projectUsages)
+        parsed.clipUsages[usage.ref].append(usage.range);
+    // Contents of a resource that no clip uses stay in its own time.
+    for (const QString &id : m_mediaOrder) {
+        const MediaContents contents = m_mediaContents.value(id);
+        if (contents.placed)
+            continue;
+        for (const PlacedUsage &usage : contents.usages)
+            parsed.clipUsages[usage.ref].append(usage.range);
+    }
     parsed.fps = m_fps;
     return parsed;
 }

@@ -1,6 +1,7 @@
 #include "IdentificationServices.h"
 
 #include "media/ImageMetadataReader.h"
+#include "media/LoggedIndex.h"
 #include "media/MetadataDump.h"
 #include "media/MetadataTagger.h"
 #include "records/OriginalSourceStore.h"
@@ -8,6 +9,7 @@
 #include "tools/BinaryManager.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QThreadPool>
 
 namespace {
@@ -21,6 +23,57 @@ QString ffmpegForMetadata()
         return resolved;
     const QString own = BinaryManager::binDir() + QStringLiteral("/ffmpeg");
     return QFileInfo(own).isExecutable() ? own : QString();
+}
+
+// Hash learning, one file at a time on one thread of the shared pool: each learning runs the media
+// processor over a whole video, and were they started side by side they would take every thread
+// of the pool, so that the next analysis and the report builds waited behind them. A video id
+// already waiting is not queued again, as analysing a timeline twice would.
+struct LearningQueue
+{
+    QMutex mutex;
+    QList<std::pair<QString, std::function<void()>>> waiting;
+    QSet<QString> waitingIds;
+    bool draining = false;
+};
+
+LearningQueue &learningQueue()
+{
+    static LearningQueue queue;
+    return queue;
+}
+
+void learnLater(const QString &videoId, std::function<void()> learn)
+{
+    LearningQueue &queue = learningQueue();
+    QMutexLocker lock(&queue.mutex);
+    if (queue.waitingIds.contains(videoId))
+        return;
+    queue.waitingIds.insert(videoId);
+    queue.waiting.append({videoId, std::move(learn)});
+    if (queue.draining)
+        return;
+    queue.draining = true;
+    // Behind every waiting analysis in the shared pool: learning is never in a hurry.
+    QThreadPool::globalInstance()->start(
+        [] {
+            LearningQueue &queue = learningQueue();
+            for (;;) {
+                std::function<void()> next;
+                {
+                    QMutexLocker lock(&queue.mutex);
+                    if (queue.waiting.isEmpty()) {
+                        queue.draining = false;
+                        return;
+                    }
+                    auto [id, learn] = queue.waiting.takeFirst();
+                    queue.waitingIds.remove(id);
+                    next = std::move(learn);
+                }
+                next();
+            }
+        },
+        -1);
 }
 
 } // namespace
@@ -50,17 +103,16 @@ IdentificationServices IdentificationServices::live()
     services.loadHashIndex = [indexPath] { return PHashManager::loadIndex(indexPath); };
     services.computeHashes = [](const QString &path) { return PHashManager::computeHashes(path); };
     services.learnHashes = [indexPath](const QString &videoId, const QString &path) {
-        // Behind every waiting analysis in the shared pool: learning is never in a hurry.
-        QThreadPool::globalInstance()->start(
-            [videoId, path, indexPath] {
-                if (const auto hashes = PHashManager::computeHashes(path))
-                    PHashManager::saveHash(videoId, *hashes, indexPath);
-            },
-            -1);
+        learnLater(videoId, [videoId, path, indexPath] {
+            if (const auto hashes = PHashManager::computeHashes(path))
+                PHashManager::saveHash(videoId, *hashes, indexPath);
+        });
     };
-    // Stand-in until the library scan's id rule is available: it answers that no shortened id is
-    // logged, so names with an eight-character bracket go on to the later rules.
-    services.isVideoIdLogged = [](const QString &, const QSet<QString> &) { return false; };
+    services.isVideoIdLogged = [](const QString &videoId, const QSet<QString> &loggedIds) {
+        LoggedIndex index;
+        index.videoIds = loggedIds; // shared, not copied
+        return index.holdsVideoId(videoId);
+    };
     services.mountRoots = TimelinePaths::defaultMountRoots();
     return services;
 }

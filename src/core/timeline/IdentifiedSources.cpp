@@ -9,17 +9,6 @@ namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
 
-QString withoutQuotesAtEnds(const QString &text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == u'"')
-        ++from;
-    while (to > from && text.at(to - 1) == u'"')
-        --to;
-    return text.sliced(from, to - from);
-}
-
 QString column(const std::optional<LogRow> &row, const char *name, const QString &otherwise = {})
 {
     if (!row)
@@ -65,10 +54,8 @@ std::optional<QString> rowColumn(const LogRow &row, const QString &column)
 {
     if (!row.contains(column))
         return std::nullopt;
-    const QString value = row.value(column);
-    if (column == u"display_name" || column == u"title" || column == u"url" || column == u"filename")
-        return withoutQuotesAtEnds(value);
-    return value;
+    // The log reader has already undone the CSV quoting: quote marks left are the text's own.
+    return row.value(column);
 }
 
 QString creditedName(const LogRow &row, const QString &otherwise)

@@ -38,8 +38,8 @@ MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::
 MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogRow &row,
                                 std::optional<OriginalSource> original);
 
-// A log row's column as matching reads it: "display_name", "title", "url" and "filename" without
-// double quotes at their ends, the others as they are; nothing when the row lacks the column.
+// A log row's column as logged (quote marks at its ends are kept: they are part of the title);
+// nothing when the row lacks the column.
 std::optional<QString> rowColumn(const LogRow &row, const QString &column);
 
 // The row's display name; `otherwise` when it has none or an empty one.

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <optional>
 
 namespace LegacyTextDecoding {
 
@@ -49,6 +50,20 @@ QString fromMacRoman(const QByteArray &bytes)
 
 QString decodeSessionText(const QByteArray &bytes)
 {
+    // UTF-16, as newer exports may be written: by its byte-order mark, or by an ASCII first
+    // character beside a zero byte.
+    std::optional<QStringDecoder::Encoding> utf16;
+    if (bytes.startsWith("\xff\xfe") || (bytes.size() >= 2 && bytes.at(0) > 0 && bytes.at(1) == 0))
+        utf16 = QStringDecoder::Utf16LE;
+    else if (bytes.startsWith("\xfe\xff") || (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) > 0))
+        utf16 = QStringDecoder::Utf16BE;
+    if (utf16) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) {

@@ -1,18 +1,21 @@
 #include "ProToolsSessionText.h"
 
+#include "ClipFileResolver.h"
 #include "PathText.h"
+#include "TimelineParseResult.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ProToolsSessionText {
 
 namespace {
 
 // Trimmed as the export is padded: blanks, the other space separators and tabs at both ends.
-QString trimmedLine(const QString &line)
+QString trimmedLine(QStringView line)
 {
     qsizetype from = 0;
     qsizetype to = line.size();
@@ -21,7 +24,7 @@ QString trimmedLine(const QString &line)
         ++from;
     while (to > from && blank(line.at(to - 1)))
         --to;
-    return line.sliced(from, to - from);
+    return line.sliced(from, to - from).toString();
 }
 
 std::optional<qint64> wholeNumber(const QString &text)
@@ -33,18 +36,24 @@ std::optional<qint64> wholeNumber(const QString &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-qint64 frameRate(const QStringList &lines)
+qint64 frameRate(const QList<QStringView> &lines)
 {
-    for (const QString &line : lines) {
+    for (const QStringView line : lines) {
         if (!line.startsWith(QLatin1String("TIMECODE FORMAT:")))
             continue;
-        QString value = line;
+        QString value = line.toString();
         value.remove(QStringLiteral("TIMECODE FORMAT:\t"));
         value = trimmedLine(value);
         const QString word = value.split(u' ').first();
         if (const auto rate = wholeNumber(word); rate && *rate > 0)
-            return *rate;
-        return value.contains(QLatin1String("29.97")) ? 30 : 24;
+            return *rate <= TimelineParseResult::maxFps ? *rate : 24;
+        // The fractional rates count frames at the whole rate above them: 23.976 at 24, 29.97
+        // at 30, 59.94 at 60.
+        bool ok = false;
+        const double fractional = word.toDouble(&ok);
+        if (ok && fractional >= 1 && fractional <= double(TimelineParseResult::maxFps))
+            return qint64(std::ceil(fractional));
+        return 24;
     }
     return 24;
 }
@@ -55,12 +64,12 @@ bool isSectionHeading(const QString &trimmed)
         && !trimmed.contains(u'\t') && !trimmed.contains(u'.');
 }
 
-QStringList onlineFiles(const QStringList &lines)
+QStringList onlineFiles(const QList<QStringView> &lines)
 {
     QStringList names;
     QSet<QString> seen;
     bool inSection = false;
-    for (const QString &line : lines) {
+    for (const QStringView line : lines) {
         const QString trimmed = trimmedLine(line);
         if (!inSection) {
             inSection = trimmed.contains(QLatin1String("O N L I N E  F I L E S  I N  S E S S I O N"));
@@ -70,7 +79,7 @@ QStringList onlineFiles(const QStringList &lines)
             continue;
         if (isSectionHeading(trimmed))
             break;
-        const QStringList columns = line.split(u'\t');
+        const QList<QStringView> columns = line.split(u'\t');
         if (columns.size() < 2)
             continue;
         const QString name = trimmedLine(columns.first());
@@ -82,12 +91,12 @@ QStringList onlineFiles(const QStringList &lines)
     return names;
 }
 
-QList<PTClip> trackClips(const QStringList &lines)
+QList<PTClip> trackClips(const QList<QStringView> &lines)
 {
     QList<PTClip> clips;
     bool inListing = false;
     bool takingClips = false;
-    for (const QString &line : lines) {
+    for (const QStringView line : lines) {
         const QString trimmed = trimmedLine(line);
         if (!inListing) {
             inListing = trimmed.contains(QLatin1String("T R A C K  L I S T I N G"));
@@ -110,9 +119,9 @@ QList<PTClip> trackClips(const QStringList &lines)
         }
         if (!takingClips || trimmed.isEmpty())
             continue;
-        QStringList columns = line.split(u'\t');
-        for (QString &column : columns)
-            column = trimmedLine(column);
+        QStringList columns;
+        for (const QStringView column : line.split(u'\t'))
+            columns.append(trimmedLine(column));
         if (columns.size() < 6)
             continue;
         PTClip clip{columns.at(2), columns.at(3), columns.at(4),
@@ -128,8 +137,21 @@ QList<PTClip> trackClips(const QStringList &lines)
 
 Session read(const QString &text)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = text.split(lineEnd);
+    // Views into the text, not copies: a session export of any size is held once. A line longer
+    // than maxLineLength (no real export writes one) is passed over.
+    QList<QStringView> lines;
+    const QStringView all(text);
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        qsizetype end = from;
+        while (end < all.size() && all.at(end) != u'\n' && all.at(end) != u'\r')
+            ++end;
+        if (end - from <= maxLineLength)
+            lines.append(all.sliced(from, end - from));
+        if (end < all.size() && all.at(end) == u'\r' && end + 1 < all.size() && all.at(end + 1) == u'\n')
+            ++end;
+        from = end + 1;
+    }
     Session session;
     session.fps = frameRate(lines);
     session.fileNames = onlineFiles(lines);
@@ -139,7 +161,18 @@ Session read(const QString &text)
 
 qint64 tcToFrames(const QString &tc, qint64 fps)
 {
-    const QStringList parts = trimmedLine(tc).split(u':');
+    QString text = trimmedLine(tc);
+    // Drop-frame timecode marks its frames field with ";" (or "."), and exists only at the
+    // 29.97 and 59.94 rates, counted at 30 and 60.
+    const qsizetype lastColon = text.lastIndexOf(u':');
+    const qsizetype dropMark = std::max(text.lastIndexOf(u';'), text.lastIndexOf(u'.'));
+    const bool dropFrame = dropMark > lastColon;
+    if (dropFrame) {
+        if (fps <= 0 || fps % 30 != 0 || fps > 120)
+            return -1;
+        text[dropMark] = u':';
+    }
+    const QStringList parts = text.split(u':');
     if (parts.size() != 4)
         return -1;
     std::array<qint64, 4> values{};
@@ -157,36 +190,21 @@ qint64 tcToFrames(const QString &tc, qint64 fps)
         || __builtin_add_overflow(total, part, &total) || __builtin_add_overflow(total, secs, &total)
         || __builtin_mul_overflow(total, fps, &total) || __builtin_add_overflow(total, frame, &total))
         return -1;
+    if (!dropFrame)
+        return total;
+    // Drop-frame numbering skips the first fps/15 frame numbers of every minute but each tenth.
+    qint64 allMinutes = 0;
+    qint64 skipped = 0;
+    if (__builtin_mul_overflow(hours, qint64(60), &allMinutes) || __builtin_add_overflow(allMinutes, minutes, &allMinutes)
+        || __builtin_mul_overflow(fps / 15, allMinutes - allMinutes / 10, &skipped)
+        || __builtin_sub_overflow(total, skipped, &total))
+        return -1;
     return total;
 }
 
 QString resolveClipFile(const QString &clipName, const QStringList &fileNames)
 {
-    if (fileNames.isEmpty())
-        return clipName;
-    QHash<QString, QString> byStem;
-    for (const QString &name : fileNames) {
-        const QString stem = PathText::withoutExtension(name);
-        if (!byStem.contains(stem))
-            byStem.insert(stem, name); // of two files sharing a stem, the first listed
-    }
-    if (const auto exact = byStem.constFind(clipName); exact != byStem.cend())
-        return *exact;
-    static const QRegularExpression take(QStringLiteral("_\\d+$"));
-    QString withoutTake = clipName;
-    withoutTake.remove(take);
-    if (const auto found = byStem.constFind(withoutTake); found != byStem.cend())
-        return *found;
-    // Of several stems the clip's name begins with, the longest says most.
-    QString best;
-    qsizetype bestLength = -1;
-    for (auto it = byStem.cbegin(); it != byStem.cend(); ++it) {
-        if (clipName.startsWith(it.key()) && it.key().size() > bestLength) {
-            best = it.value();
-            bestLength = it.key().size();
-        }
-    }
-    return bestLength >= 0 ? best : clipName;
+    return ClipFileResolver(fileNames).resolve(clipName);
 }
 
 } // namespace ProToolsSessionText

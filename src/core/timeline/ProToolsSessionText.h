@@ -22,6 +22,9 @@ struct PTClip
     friend bool operator==(const PTClip &, const PTClip &) = default;
 };
 
+// Lines longer than this many characters are passed over; no export writes one.
+inline constexpr qsizetype maxLineLength = 64 * 1024;
+
 struct Session
 {
     qint64 fps = 24;
@@ -32,13 +35,15 @@ struct Session
 // The text's lines end at a line feed, a CRLF pair or a lone carriage return.
 Session read(const QString &text);
 
-// "HH:MM:SS:FF" in frames at `fps`; -1 when the text is not four colon-separated integers, or the
-// frame number does not fit 64 bits.
+// "HH:MM:SS:FF" in frames at `fps`, or drop-frame "HH:MM:SS;FF" (also "HH:MM:SS.FF") counted as
+// drop-frame timecode counts at 30 or 60; -1 when the text is not four integers so separated, a
+// drop-frame timecode is given at another rate, or the frame number does not fit 64 bits.
 qint64 tcToFrames(const QString &tc, qint64 fps);
 
 // The file a clip plays: the listed file whose name without extension is the clip's name, or
 // that name without a trailing "_<take>", or the longest such name the clip's name begins with;
-// else the clip's name itself.
+// else the clip's name itself. For many clips of one session, ClipFileResolver does the same at
+// the cost of one look-up per clip.
 QString resolveClipFile(const QString &clipName, const QStringList &fileNames);
 
 } // namespace ProToolsSessionText

@@ -1,6 +1,7 @@
 #include "TimelineAnalysis.h"
 
 #include "BracketedId.h"
+#include "ClipFileResolver.h"
 #include "ClipIdentification.h"
 #include "FileNameText.h"
 #include "FrameRanges.h"
@@ -9,6 +10,7 @@
 #include "LogIndex.h"
 #include "PathText.h"
 #include "ProToolsSessionText.h"
+#include "RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,16 +20,19 @@ namespace TimelineAnalysis {
 namespace {
 
 // The session's text, or nothing when the file cannot be opened or holds binary data (a NUL
-// byte never appears in a text export).
+// character never appears in a text export).
 std::optional<QString> sessionText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return std::nullopt;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+    if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return LegacyTextDecoding::decodeSessionText(bytes);
+    QString text = LegacyTextDecoding::decodeSessionText(bytes);
+    if (text.contains(QChar(0)))
+        return std::nullopt;
+    return text;
 }
 
 // The source of a clip's first appearance: only the library's log and source store are asked.
@@ -71,10 +76,13 @@ AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &
     const QSet<QString> loggedIds(log.keyBegin(), log.keyEnd());
     QList<MatchedSource> sources; // one per video id, in order of first appearance
     QHash<QString, qsizetype> sourceOf;
-    for (const ProToolsSessionText::PTClip &clip : session.clips) {
+    ClipFileResolver clipFiles(session.fileNames);
+    for (qsizetype done = 0; done < session.clips.size(); ++done) {
         if (context.stopped())
             return AnalysisOutcome{};
-        const QString resolved = ProToolsSessionText::resolveClipFile(clip.clipName, session.fileNames);
+        context.reportProgress(done, session.clips.size());
+        const ProToolsSessionText::PTClip &clip = session.clips.at(done);
+        const QString resolved = clipFiles.resolve(clip.clipName);
         std::optional<QString> id = bracketedVideoId(resolved);
         if (!id)
             id = loggedIdOfShortBracket(resolved, log, loggedIds, context.services);

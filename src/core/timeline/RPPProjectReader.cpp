@@ -3,6 +3,7 @@
 #include "PathText.h"
 
 #include <QStringList>
+#include <QStringTokenizer>
 
 #include <cmath>
 
@@ -10,22 +11,24 @@ namespace RPPProjectReader {
 
 namespace {
 
-qint64 frameRate(const QStringList &lines)
+// "TIMEMODE 1 5 -1 30 0 0 -1": the rate is the fifth field, the keyword counted first; nothing
+// when the line gives none from 1 to maxFps.
+std::optional<qint64> frameRate(QStringView line)
 {
-    for (const QString &line : lines) {
-        if (!line.startsWith(QLatin1String("TIMEMODE ")))
+    qsizetype field = 0;
+    for (const QStringView part : line.tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (field++ < 4)
             continue;
-        const QStringList fields = line.split(u' ');
-        if (fields.size() < 4)
-            return 24;
         bool ok = false;
-        const qint64 rate = fields.at(3).toLongLong(&ok, 10);
-        return ok && rate > 0 ? rate : 24;
+        const qint64 rate = part.toLongLong(&ok, 10);
+        if (ok && rate > 0 && rate <= TimelineParseResult::maxFps)
+            return rate;
+        return std::nullopt;
     }
-    return 24;
+    return std::nullopt;
 }
 
-double secondsValue(const QString &text)
+double secondsValue(QStringView text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -44,84 +47,88 @@ std::optional<qint64> framesAt(double seconds, qint64 fps)
     return qint64(frames);
 }
 
-struct Item
-{
-    QString name;
-    QString file;
-    double position = 0;
-    double length = 0;
-};
-
-QString quotedValue(const QString &value)
+QString quotedValue(QStringView value)
 {
     if (!value.startsWith(u'"'))
-        return value;
+        return value.toString();
     const qsizetype close = value.indexOf(u'"', 1);
-    return close < 0 ? value : value.sliced(1, close - 1);
+    return close < 0 ? value.toString() : value.sliced(1, close - 1).toString();
 }
 
 } // namespace
 
-Read read(const QString &text)
+void Reader::addLine(QStringView rawLine)
 {
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
-        line = line.trimmed();
+    const QStringView line = rawLine.trimmed();
+    if (line.startsWith(u'<')) {
+        m_openedBlock = true;
+        ++m_depth;
+        if (line.startsWith(QLatin1String("<ITEM")) && m_itemDepth == 0) {
+            m_item = Item{};
+            m_itemDepth = m_depth;
+        }
+    } else if (line == u">") {
+        if (m_itemDepth >= 1 && m_depth == m_itemDepth)
+            closeItem();
+        --m_depth;
+    } else if (line.startsWith(QLatin1String("TIMEMODE "))) {
+        if (!m_timeModeSeen) {
+            m_timeModeSeen = true;
+            m_fps = frameRate(line).value_or(24);
+        }
+    } else if (m_itemDepth < 1) {
+        return;
+    } else if (line.startsWith(QLatin1String("POSITION "))) {
+        m_item.position = secondsValue(line.sliced(9));
+    } else if (line.startsWith(QLatin1String("LENGTH "))) {
+        m_item.length = secondsValue(line.sliced(7));
+    } else if (line.startsWith(QLatin1String("NAME ")) && m_depth == m_itemDepth) {
+        const QStringView value = line.sliced(5);
+        m_item.name = (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"') ? value.sliced(1, value.size() - 2)
+                                                                                          : value)
+                          .toString();
+    } else if (line.startsWith(QLatin1String("FILE "))) {
+        m_item.file = quotedValue(line.sliced(5));
+    }
+}
+
+void Reader::closeItem()
+{
+    const QString name = m_item.name.isEmpty() ? PathText::lastComponent(m_item.file) : m_item.name;
+    const QString key = m_item.file.isEmpty() ? QStringLiteral("rpp_%1").arg(++m_withoutFile) : m_item.file;
+    if (!m_files.contains(key)) {
+        m_files.insert(key, TimelineFile{key, name, m_item.file});
+        m_order.append(key);
+    }
+    // Kept in seconds: the rate may be named after the items.
+    m_times.append(ItemTime{key, m_item.position, m_item.length});
+    m_itemDepth = 0;
+}
+
+Read Reader::finish()
+{
     Read result;
     TimelineParseResult &parsed = result.parsed;
-    parsed.fps = frameRate(lines);
-
-    qint64 depth = 0;
-    qint64 itemDepth = 0;
-    qint64 withoutFile = 0;
-    bool openedBlock = false;
-    Item item;
-    QStringList order;
-    QHash<QString, TimelineFile> files;
-    const auto closeItem = [&] {
-        const QString name = item.name.isEmpty() ? PathText::lastComponent(item.file) : item.name;
-        const QString key = item.file.isEmpty() ? QStringLiteral("rpp_%1").arg(++withoutFile) : item.file;
-        if (!files.contains(key)) {
-            files.insert(key, TimelineFile{key, name, item.file});
-            order.append(key);
-        }
-        const auto start = framesAt(item.position, parsed.fps);
-        const auto end = framesAt(item.position + item.length, parsed.fps);
+    parsed.fps = m_fps;
+    for (const ItemTime &time : std::as_const(m_times)) {
+        const auto start = framesAt(time.position, parsed.fps);
+        const auto end = framesAt(time.position + time.length, parsed.fps);
         if (start && end && *start < *end)
-            parsed.clipUsages[key].append(FrameRange{*start, *end});
-        itemDepth = 0;
-    };
-    for (const QString &line : std::as_const(lines)) {
-        if (line.startsWith(u'<')) {
-            openedBlock = true;
-            ++depth;
-            if (line.startsWith(QLatin1String("<ITEM")) && itemDepth == 0) {
-                item = Item{};
-                itemDepth = depth;
-            }
-        } else if (line == u">") {
-            if (itemDepth >= 1 && depth == itemDepth)
-                closeItem();
-            --depth;
-        } else if (itemDepth < 1) {
-            continue;
-        } else if (line.startsWith(QLatin1String("POSITION "))) {
-            item.position = secondsValue(line.sliced(9));
-        } else if (line.startsWith(QLatin1String("LENGTH "))) {
-            item.length = secondsValue(line.sliced(7));
-        } else if (line.startsWith(QLatin1String("NAME ")) && depth == itemDepth) {
-            const QString value = line.sliced(5);
-            item.name = value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"') ? value.sliced(1, value.size() - 2)
-                                                                                            : value;
-        } else if (line.startsWith(QLatin1String("FILE "))) {
-            item.file = quotedValue(line.sliced(5));
-        }
+            parsed.clipUsages[time.key].append(FrameRange{*start, *end});
     }
-    result.incomplete = !openedBlock || depth != 0;
-    parsed.files.reserve(order.size());
-    for (const QString &key : std::as_const(order))
-        parsed.files.append(files.value(key));
+    result.incomplete = !m_openedBlock || m_depth != 0;
+    parsed.files.reserve(m_order.size());
+    for (const QString &key : std::as_const(m_order))
+        parsed.files.append(m_files.value(key));
     return result;
+}
+
+Read read(const QString &text)
+{
+    Reader reader;
+    for (const QStringView line : QStringView(text).tokenize(u'\n'))
+        reader.addLine(line);
+    return reader.finish();
 }
 
 } // namespace RPPProjectReader

@@ -2,7 +2,11 @@
 
 #include "TimelineParseResult.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 // Reads a REAPER project's text (versions 6 and 7) into its media items: one file per source
 // path (items without one get running keys "rpp_1", "rpp_2", ...), one frame range per item at
@@ -19,7 +23,44 @@ struct Read
     bool incomplete = false;
 };
 
-// Lines end at line feeds; blanks and carriage returns around them do not count.
+// Reads a project a line at a time, so that a file of any size is never held whole: only the
+// files and the items' times are kept. Lines are given without their line feeds; blanks and
+// carriage returns around them do not count.
+class Reader
+{
+public:
+    void addLine(QStringView line);
+    Read finish();
+
+private:
+    struct Item
+    {
+        QString name;
+        QString file;
+        double position = 0;
+        double length = 0;
+    };
+    struct ItemTime
+    {
+        QString key;
+        double position = 0;
+        double length = 0;
+    };
+    void closeItem();
+
+    qint64 m_fps = 24;
+    bool m_timeModeSeen = false;
+    qint64 m_depth = 0;
+    qint64 m_itemDepth = 0;
+    qint64 m_withoutFile = 0;
+    bool m_openedBlock = false;
+    Item m_item;
+    QStringList m_order;
+    QHash<QString, TimelineFile> m_files;
+    QList<ItemTime> m_times;
+};
+
+// The whole text at once; lines end at line feeds.
 Read read(const QString &text);
 
 } // namespace RPPProjectReader

@@ -6,6 +6,7 @@
 #include "LegacyTextDecoding.h"
 #include "LogIndex.h"
 #include "PathText.h"
+#include "RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,15 +16,15 @@ namespace TimelineAnalysis {
 
 namespace {
 
-// Whether the file reads whole as UTF-8 text and its first 200 characters hold the marker that
-// Pro Tools writes at the top of a session export.
+// Whether the first 200 characters of the file hold the marker that Pro Tools writes at the top
+// of a session export. Only the file's head is read: a session's first line is short.
 bool isProToolsText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return false;
     // Decoded as the reader decodes it, so an export in an older encoding is a session too.
-    const QString text = LegacyTextDecoding::decodeSessionText(file.readAll());
+    const QString text = LegacyTextDecoding::decodeSessionText(file.read(1024));
     return text.first(std::min<qsizetype>(text.size(), 200)).contains(QLatin1String("SESSION NAME:"));
 }
 

@@ -25,7 +25,8 @@ struct ReaderChoice
 };
 
 // By the lower-cased extension and, for "txt", by a Pro Tools marker in the first 200 characters
-// of its UTF-8 text. Every file that no other reader claims goes to the Premiere-style XML reader.
+// of its text (UTF-16, UTF-8 or an older encoding). Every file that no other reader claims goes
+// to the Premiere-style XML reader.
 ReaderChoice chooseReader(const QString &path);
 
 // Reads the file with the reader its choice names and identifies what it read. A format whose
@@ -42,6 +43,9 @@ TimelineReaders builtInReaders();
 AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context);
 AnalysisOutcome analyzeFCPXML(const QString &path, const AnalysisContext &context);
 AnalysisOutcome analyzeRPP(const QString &path, const AnalysisContext &context);
+// The longest line of a REAPER project that is read; longer ones (only data blocks are) are
+// passed over.
+inline constexpr qint64 maxRPPLineBytes = 64 * 1024;
 
 // The Pro Tools session text reader: it recognises clips by the video id in the names of their
 // files, asks only the log and the source store, and makes the result itself. A file that cannot

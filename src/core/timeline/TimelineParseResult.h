@@ -25,11 +25,15 @@ struct TimelineFile
 
 struct TimelineParseResult
 {
+    // The highest frame rate a timeline is taken at; a rate above it is no rate (editing programs
+    // stop at 120, high-speed footage at a few hundred), so the timeline counts at 24.
+    static constexpr qint64 maxFps = 1000;
+
     // Every file the timeline defines, used or not, in the order they are identified and listed.
     QList<TimelineFile> files;
     // Per file key, the frame ranges in which the timeline uses that file. A key without a file in
     // `files` is passed over by the analysis.
     QHash<QString, QList<FrameRange>> clipUsages;
-    // The timeline's whole frame rate; 24 when the file gives none.
+    // The timeline's whole frame rate, 1 to maxFps; 24 when the file gives none.
     qint64 fps = 24;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PathText.h"
+#include "RegularFile.h"
 #include "TimelineReadError.h"
 
 #include <QFile>
@@ -22,13 +23,14 @@ inline QString shownName(const QString &path)
 }
 
 // Hands every token of `path` to `onToken(reader, tokenType)`. Gives why the file could not be
-// read whole: "can't open NAME", or "NAME is not well-formed xml (line L, column C)"; what was
+// read whole: "can't open NAME", "NAME is not well-formed xml (line L, column C)", or "NAME is
+// REASON (line L)" for a handler's refusal, REASON being its error text; what was
 // handed over before the error stands. A template, so that the per-token call is inlined.
 template<typename OnToken>
 std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
         return TimelineReadError{QStringLiteral("can't open %1").arg(shownName(path)), 0, 0};
     QXmlStreamReader reader(&file);
     reader.setNamespaceProcessing(false);
@@ -38,6 +40,13 @@ std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
     }
     if (!reader.hasError())
         return std::nullopt;
+    // A handler's own refusal says why, rather than blaming the document's form.
+    if (reader.error() == QXmlStreamReader::CustomError) {
+        return TimelineReadError{QStringLiteral("%1 is %2 (line %3)")
+                                     .arg(shownName(path), reader.errorString())
+                                     .arg(reader.lineNumber()),
+                                 reader.lineNumber(), reader.columnNumber()};
+    }
     return TimelineReadError{QStringLiteral("%1 is not well-formed xml (line %2, column %3)")
                                  .arg(shownName(path))
                                  .arg(reader.lineNumber())

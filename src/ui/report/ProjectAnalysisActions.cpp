@@ -126,7 +126,7 @@ void ProjectAnalysisModel::showInHistory()
         std::sort(set->begin(), set->end());
         set->erase(std::unique(set->begin(), set->end()), set->end());
     }
-    const bool demo = m_fromDemo;
+    const bool demo = m_state.fromDemo;
     // Both posts reach the window at once: the tab switch deletes this screen (later) and builds
     // the history list, which then takes the filter. Nothing below touches this model.
     Q_EMIT historyWindowRequested(demo);

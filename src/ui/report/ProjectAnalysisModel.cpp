@@ -99,26 +99,45 @@ bool ProjectAnalysisModel::isReportTimeline(const QString &path)
     return timelines.contains(QFileInfo(trimmed).suffix().toLower());
 }
 
-AnalysisContext ProjectAnalysisModel::makeContext(std::shared_ptr<std::atomic_bool> stop) const
+AnalysisContext ProjectAnalysisModel::makeContext(std::shared_ptr<std::atomic_bool> stop, bool demo) const
 {
     AnalysisContext context;
-    context.fromDemo = m_fromDemo;
-    if (m_fromDemo)
+    context.fromDemo = demo;
+    if (demo)
         context.demoRows = DemoProject::historyRows();
     context.logPath = CSVLogger::csvPath();
     context.audioFileExts = audioFileExts();
     context.readers = m_readers;
     context.services = IdentificationServices::live();
+    // Each step goes to the GUI thread on its own; a step of a run that was stopped meanwhile is
+    // dropped there.
+    QPointer<ProjectAnalysisModel> self(const_cast<ProjectAnalysisModel *>(this));
+    context.progress = [self, stop](qsizetype done, qsizetype total) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, stop, done, total] {
+                if (self && !stop->load())
+                    self->setProgress(done, total);
+            },
+            Qt::QueuedConnection);
+    };
     context.stop = std::move(stop);
     return context;
 }
 
 void ProjectAnalysisModel::analyzeFile(const QString &path)
 {
+    startAnalysis(path, false);
+}
+
+void ProjectAnalysisModel::startAnalysis(const QString &path, bool demo)
+{
     if (m_stopCurrent)
         m_stopCurrent->store(true);
     auto stop = std::make_shared<std::atomic_bool>(false);
     m_stopCurrent = stop;
+    m_readError.clear();
+    setProgress(0, 0);
     setRunningFile(path);
 
     // The hand-over goes through the application object, which outlives every model; the pointer
@@ -126,32 +145,54 @@ void ProjectAnalysisModel::analyzeFile(const QString &path)
     // run took over after this one finished.
     QPointer<ProjectAnalysisModel> self(this);
     QThreadPool::globalInstance()->start(
-        [self, stop, path, analyze = m_services.analyzeFile, context = makeContext(stop)] {
+        [self, stop, path, demo, analyze = m_services.analyzeFile, context = makeContext(stop, demo)] {
             AnalysisOutcome outcome = analyze(path, context);
             if (stop->load())
                 return;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, stop, outcome = std::move(outcome)]() mutable {
+                [self, stop, demo, outcome = std::move(outcome)]() mutable {
                     if (!self || stop->load())
                         return;
-                    self->handOver(std::move(outcome));
+                    self->handOver(std::move(outcome), demo);
                 },
                 Qt::QueuedConnection);
         });
 }
 
-void ProjectAnalysisModel::handOver(AnalysisOutcome outcome)
+void ProjectAnalysisModel::cancelAnalysis()
+{
+    if (!m_stopCurrent)
+        return;
+    m_stopCurrent->store(true);
+    m_stopCurrent.reset();
+    setProgress(0, 0);
+    setRunningFile(QString());
+}
+
+void ProjectAnalysisModel::setProgress(qsizetype done, qsizetype total)
+{
+    if (m_progressDone == done && m_progressTotal == total)
+        return;
+    m_progressDone = done;
+    m_progressTotal = total;
+    Q_EMIT progressChanged();
+}
+
+void ProjectAnalysisModel::handOver(AnalysisOutcome outcome, bool demo)
 {
     m_stopCurrent.reset();
     m_readError = outcome.readError;
     if (outcome.result) {
         m_state.result = std::move(*outcome.result);
+        // The demo's rows and addresses stand only behind the demo's own timeline.
+        m_state.fromDemo = demo;
         // Frames longer than a second give a rate of 0, and every timecode divides by the rate:
         // such a timeline counts at 24, the rate of a timeline that names none.
         m_state.result.fps = SourceReport::usableFrameRate(m_state.result.fps);
         m_defaults.setReportsAnalyzed(m_defaults.reportsAnalyzed() + 1);
     }
+    setProgress(0, 0);
     setRunningFile(QString());
     Q_EMIT resultChanged();
     rebuildReport();
@@ -282,7 +323,7 @@ void ProjectAnalysisModel::appeared()
         return;
     m_appeared = true;
     if (!m_initialFile.isEmpty())
-        analyzeFile(m_initialFile);
+        startAnalysis(m_initialFile, m_fromDemo);
     if (m_fromDemo && m_defaults.onboardingStep() == 2 && m_defaults.onboardingReportStep() != 7)
         setFormat(SourceReport::ReportFormat::TimelineMap);
 }

@@ -72,7 +72,8 @@ public:
     static constexpr int overlayHeight = 1080;
 
     // initialFile: a timeline analysed when the screen first appears (empty: none). fromDemo: the
-    // guided tour's demo project, whose rows stand in for the download log.
+    // guided tour's demo project, whose rows stand in for the download log for the initial file
+    // only: a timeline the user chooses or drops later is analysed against the real library.
     ProjectAnalysisModel(const QString &initialFile, bool fromDemo, Defaults &defaults,
                          Services services = Services::live(), QObject *parent = nullptr);
     ~ProjectAnalysisModel() override;
@@ -105,6 +106,10 @@ public:
     // Whether an analysis is running; the file it reads.
     bool isAnalyzing() const { return !m_runningFile.isEmpty(); }
     QString runningFile() const { return m_runningFile; }
+    // How far the running analysis is: files looked at, of how many (0 of 0 while the timeline is
+    // still being read).
+    qsizetype progressDone() const { return m_progressDone; }
+    qsizetype progressTotal() const { return m_progressTotal; }
 
     // --- the user's choices and the screen's own flags
     SourceReport::ReportFormat format() const { return m_state.format; }
@@ -151,7 +156,11 @@ public:
     bool dropped(const QMimeData &data);
     // The open dialog; a chosen file is analysed as it is.
     void pickFile();
+    // A timeline the user chose: analysed against the real library, superseding a running run;
+    // the last read error goes at once.
     void analyzeFile(const QString &path);
+    // Stops the running analysis; the screen keeps what it showed before it.
+    void cancelAnalysis();
     void analyzeAnotherProject();
     void copyToClipboard();
     void saveToFile();
@@ -200,6 +209,8 @@ Q_SIGNALS:
     // Once per hand-over, after every field is set; also after "analyze another project".
     void resultChanged();
     void analyzingChanged(bool analyzing);
+    // The running analysis looked at another file.
+    void progressChanged();
     // After any of the three choices changed.
     void choicesChanged();
     void projectNameChanged();
@@ -224,8 +235,11 @@ Q_SIGNALS:
     void verifyLinksShownChanged(bool shown);
 
 private:
-    AnalysisContext makeContext(std::shared_ptr<std::atomic_bool> stop) const;
-    void handOver(AnalysisOutcome outcome);
+    AnalysisContext makeContext(std::shared_ptr<std::atomic_bool> stop, bool demo) const;
+    // Starts a run; `demo`: the demo rows stand in for the log.
+    void startAnalysis(const QString &path, bool demo);
+    void handOver(AnalysisOutcome outcome, bool demo);
+    void setProgress(qsizetype done, qsizetype total);
     void setRunningFile(const QString &path);
     void setCopied(bool copied);
     void rebuildReport();
@@ -242,6 +256,8 @@ private:
     SourceReport::ReportState m_state; // the one copy of the result and the choices
     QString m_readError;
     QString m_runningFile;
+    qsizetype m_progressDone = 0;
+    qsizetype m_progressTotal = 0;
     std::shared_ptr<std::atomic_bool> m_stopCurrent; // the running analysis's stop flag
     bool m_appeared = false;
     bool m_isDragOver = false;

@@ -44,11 +44,14 @@ QString fileStamp(const QDateTime &moment)
 QString fileNameProject(const QString &projectName)
 {
     // A "/" would send the file into another folder; a control character makes a name that other
-    // programs show badly or refuse.
+    // programs show badly or refuse. The save dialog reads its name field as a list of quoted names
+    // and a name with "*" or "?" as a filter, so those become a single quote and "-".
     QString name = projectName;
     for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('/') || c == QLatin1Char('*') || c == QLatin1Char('?') || c.category() == QChar::Other_Control)
             c = QLatin1Char('-');
+        else if (c == QLatin1Char('"'))
+            c = QLatin1Char('\'');
     }
     return name;
 }

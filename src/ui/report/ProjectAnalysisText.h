@@ -21,7 +21,8 @@ QString untaggedBandText(int untagged);
 // The moment part of a proposed name, "2024-03-08-1422", in the moment's own time zone.
 QString fileStamp(const QDateTime &moment);
 
-// A project name as it can stand in a file name: "/" and control characters become "-".
+// A project name as it can stand in a file name that the save dialog proposes: "/", "*", "?" and
+// control characters become "-", a double quote becomes a single one.
 QString fileNameProject(const QString &projectName);
 
 // "CvxSourceReport-Doc Cut-2024-03-08-1422.txt" and its siblings; empty for the map, which is not

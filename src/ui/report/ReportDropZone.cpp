@@ -6,12 +6,17 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
 
 using MainStyle::Tone;
 
@@ -20,6 +25,9 @@ ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
     , m_model(model)
     , m_icon(new QLabel(this))
     , m_error(MainStyle::label(QString(), 11, Tone::Orange))
+    , m_running(MainStyle::label(QString(), 11, Tone::Secondary))
+    , m_progress(new QProgressBar(this))
+    , m_cancel(new QPushButton(QStringLiteral("cancel"), this))
 {
     setAcceptDrops(true);
     auto *column = new QVBoxLayout(this);
@@ -81,6 +89,18 @@ ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
     choose->setObjectName(QStringLiteral("chooseFile"));
     column->addSpacing(4);
     column->addWidget(choose, 0, Qt::AlignHCenter);
+    // While a run reads the timeline and looks at its files: what it reads, how far it is, and a
+    // way to stop it.
+    m_running->setAlignment(Qt::AlignCenter);
+    m_running->setObjectName(QStringLiteral("analysisRunning"));
+    m_running->setTextFormat(Qt::PlainText);
+    column->addWidget(m_running);
+    m_progress->setObjectName(QStringLiteral("analysisProgress"));
+    m_progress->setFixedWidth(260);
+    m_progress->setTextVisible(false);
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    m_cancel->setObjectName(QStringLiteral("cancelAnalysis"));
+    column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("readError"));
@@ -91,6 +111,9 @@ ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
     connect(faq, &QPushButton::clicked, model, &ProjectAnalysisModel::showHelp);
     connect(model, &ProjectAnalysisModel::dragOverChanged, this, &ReportDropZone::refresh);
     connect(model, &ProjectAnalysisModel::resultChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisModel::analyzingChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisModel::progressChanged, this, &ReportDropZone::refresh);
+    connect(m_cancel, &QPushButton::clicked, model, &ProjectAnalysisModel::cancelAnalysis);
     refresh();
 }
 
@@ -100,6 +123,22 @@ void ReportDropZone::refresh()
     m_icon->setPixmap(Symbols::pixmap(Symbol::DocBadgePlus, MainStyle::color(this, tone), 48, devicePixelRatioF()));
     m_error->setText(m_model->readError());
     m_error->setVisible(!m_model->readError().isEmpty());
+    const bool running = m_model->isAnalyzing();
+    m_running->setVisible(running);
+    m_progress->setVisible(running);
+    m_cancel->setVisible(running);
+    if (running) {
+        const QString name = QFileInfo(m_model->runningFile()).fileName();
+        const qsizetype total = m_model->progressTotal();
+        m_running->setText(total > 0 ? QStringLiteral("analyzing %1: %2 of %3 files")
+                                           .arg(name)
+                                           .arg(m_model->progressDone())
+                                           .arg(total)
+                                     : QStringLiteral("reading %1...").arg(name));
+        // Busy until the number of files is known.
+        m_progress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
+        m_progress->setValue(int(std::min<qsizetype>(m_model->progressDone(), INT_MAX)));
+    }
     update();
 }
 

@@ -5,8 +5,8 @@
 class ProjectAnalysisModel;
 
 // What the source report shows before an analysis: how to export a timeline from each editor, the
-// "choose file..." button, and a dashed border that lights up while a drag of files hovers over
-// it. Drops go to the model, which decides what is taken. GUI thread; owned by the report view.
+// "choose file..." button, a dashed border that lights up while a drag of files hovers over it,
+// and, while an analysis runs, its file, its progress and a button that cancels it. Drops go to the model, which decides what is taken. GUI thread; owned by the report view.
 class ReportDropZone : public QWidget
 {
     Q_OBJECT
@@ -26,4 +26,7 @@ private:
     ProjectAnalysisModel *m_model;
     class QLabel *m_icon;
     class QLabel *m_error;
+    class QLabel *m_running;
+    class QProgressBar *m_progress;
+    class QPushButton *m_cancel;
 };

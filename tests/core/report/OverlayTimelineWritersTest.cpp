@@ -178,23 +178,46 @@ TEST_F(OverlayTimelineWritersTest, TitlesInStartOrderWithTheirTimes)
     const QString fcp = fcpxml(sources, stock, 30);
     EXPECT_EQ(captures(fcp, R"re(<title name="([^"]*)")re"),
               QStringList({"Source/early", "shot", "Source/late", "Source/early"}));
+    // A range written end first is laid from its smaller frame: never a negative duration.
     EXPECT_EQ(captures(fcp, R"re( offset="(\d+/\d+s)" ref)re"),
-              QStringList({"1000/3000s", "1000/3000s", "5000/3000s", "7000/3000s"}));
+              QStringList({"1000/3000s", "1000/3000s", "5000/3000s", "6500/3000s"}));
     EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"),
-              QStringList({"1000/3000s", "200/3000s", "1000/3000s", "-500/3000s"}));
+              QStringList({"1000/3000s", "200/3000s", "1000/3000s", "500/3000s"}));
     EXPECT_EQ(captures(fcp, R"re(<text-style ref="(ts\d+)")re"), QStringList({"ts1", "ts2", "ts3", "ts4"}));
-    EXPECT_EQ(captures(fcp, R"re(<sequence [^>]*duration="([^"]+)")re"), QStringList({"6500/3000s"}));
+    EXPECT_EQ(captures(fcp, R"re(<sequence [^>]*duration="([^"]+)")re"), QStringList({"7000/3000s"}));
 
     const QString premiere = xmeml(sources, stock, 30);
     EXPECT_EQ(captures(premiere, R"re(<generatoritem id="([^"]+)")re"), QStringList({"gen-1", "gen-2", "gen-3", "gen-4"}));
     EXPECT_EQ(captures(premiere, R"re((?m)^ {24}<name>([^<]*)</name>)re"),
               QStringList({"Source/early", "Stock: shot", "Source/late", "Source/early"}));
-    EXPECT_EQ(captures(premiere, R"re(<start>(-?\d+)</start>)re"), QStringList({"10", "10", "50", "70"}));
-    EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({"10", "2", "10", "-5"}));
-    EXPECT_EQ(captures(premiere, R"re(<end>(-?\d+)</end>)re"), QStringList({"20", "12", "60", "65"}));
+    EXPECT_EQ(captures(premiere, R"re(<start>(-?\d+)</start>)re"), QStringList({"10", "10", "50", "65"}));
+    EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({"10", "2", "10", "5"}));
+    EXPECT_EQ(captures(premiere, R"re(<end>(-?\d+)</end>)re"), QStringList({"20", "12", "60", "70"}));
     EXPECT_EQ(captures(premiere, R"re((?m)^ {24}<duration>(\d+)</duration>)re"),
               QStringList({"216000", "216000", "216000", "216000"}));
-    EXPECT_EQ(captures(premiere, R"re((?m)^ {8}<duration>(\d+)</duration>)re"), QStringList({"65"}));
+    EXPECT_EQ(captures(premiere, R"re((?m)^ {8}<duration>(\d+)</duration>)re"), QStringList({"70"}));
+}
+
+// An absurd rate counts as 24, and the largest frame numbers and spans stay defined and readable.
+TEST_F(OverlayTimelineWritersTest, AbsurdRatesAndFrameNumbers)
+{
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    const QList<MatchedSource> sources = {source(QStringLiteral("far"), QString(), {{most - 10, most}, {least, most}}),
+                                          source(QStringLiteral("back"), QString(), {{5, least}})};
+    for (const qint64 fps : {most, qint64(1001), qint64(-3)}) {
+        SCOPED_TRACE(fps);
+        const QString fcp = fcpxml(sources, {}, fps);
+        EXPECT_EQ(captures(fcp, R"re(frameDuration="([^"]+)")re"), QStringList(QStringLiteral("100/2400s")));
+        EXPECT_EQ(captures(fcp, R"re( offset="(-?\d+/\d+s)" ref)re"),
+                  QStringList({QString::number(most - 10) + "/24s"}));
+        EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"), QStringList({"1000/2400s"}));
+        expectWellFormed(fcp, "fcpxml");
+        const QString premiere = xmeml(sources, {}, fps);
+        EXPECT_EQ(captures(premiere, R"re(<timebase>(\d+)</timebase>)re").first(), "24");
+        EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({"10"}));
+        expectWellFormed(premiere, "xmeml");
+    }
 }
 
 TEST_F(OverlayTimelineWritersTest, EmptyAnalysis)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace SourceReport;
 
 TEST(ReportTimecodeTest, FramesToTimecode)
@@ -20,6 +22,11 @@ TEST(ReportTimecodeTest, FramesToTimecode)
         {3600LL * 30 - 1, 30, "00:59:59:29"},
         // A rate below 1 never divides: it counts as 24.
         {997, 0, "00:00:41:13"},
+        // Nor does a rate above the bound, and the largest frame numbers stay exact.
+        {997, std::numeric_limits<qint64>::max(), "00:00:41:13"},
+        {997, 1001, "00:00:41:13"},
+        {std::numeric_limits<qint64>::max(), 1000, "2562047788015:12:55:807"},
+        {std::numeric_limits<qint64>::max(), 1, "2562047788015215:30:07:00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(framesToTC(c.frames, c.fps), QString::fromUtf8(c.text)) << c.frames << " at " << c.fps;

@@ -21,7 +21,7 @@ LogRow loggedRow(const QString &id, const QString &filename, const QString &disp
 {
     return row({{"video_id", id},
                 {"filename", filename},
-                {"display_name", "\"" + display + "\""},
+                {"display_name", display},
                 {"title", title},
                 {"url", "https://www.youtube.com/watch?v=" + id},
                 {"download_date", "2024-03-01 10:00"},
@@ -140,8 +140,8 @@ TEST_F(ClipIdentificationTest, EachFileTakesTheFirstRuleThatRecognisesIt)
     const QString untagged = file("plain.mp4");
     library.embedded.insert(tagged, "crvt-src like https://www.youtube.com/watch?v=TAGGEDid001&t=3");
     library.embedded.insert(vimeo, "https://vimeo.com/123456");
-    library.credits.insert(homePath("project/media/pexels-jane-photo-1234567.jpg"), "Jane Doe");
-    library.credits.insert(homePath("project/media/pexels-same-photo-7654321.jpg"), "PEXELS");
+    library.credits.insert(writeFile("project/media/pexels-jane-photo-1234567.jpg", "jpeg"), "Jane Doe");
+    library.credits.insert(writeFile("project/media/pexels-same-photo-7654321.jpg", "jpeg"), "PEXELS");
     library.records.insert("sidecar.mov", record("A Film", "Studio S", "https://films.example/a"));
     library.records.insert("dQw4w9WgXcQ", record("Original song", "", ""));
     library.hashIndex.insert("_v", "2");

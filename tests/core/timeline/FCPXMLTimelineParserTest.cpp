@@ -81,7 +81,10 @@ TEST(FCPXMLTime, FrameRateCandidates)
         {"30000/1001s", std::nullopt, std::nullopt},
         {"0/25s", std::nullopt, std::nullopt},
         {"25s", std::nullopt, std::nullopt},
-        {"x/ys", 24000, std::nullopt},
+        // The parts default to 1/24000, a rate above the bound: no rate.
+        {"x/ys", std::nullopt, std::nullopt},
+        {"1/1000s", 1000, std::nullopt},
+        {"1/1001s", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(FCPXMLTimelineParser::rateFromFrameDuration(QString::fromLatin1(c.text)), c.fromFormat) << c.text;
@@ -150,7 +153,7 @@ TEST_F(FCPXMLTimelineParserTest, ClipElementsAndAssets)
     EXPECT_EQ(files.value("r3"), (TimelineFile{"r3", "three.mov", QString::fromUtf8("file:///Media/thé three.mov")}));
     EXPECT_EQ(files.value("r4").path, "file:///four.mov");
     EXPECT_EQ(result.clipUsages.value("r1"), (Usages{{0, 50}}));
-    EXPECT_EQ(result.clipUsages.value("r3"), (Usages{{20, 70}}));
+    EXPECT_EQ(result.clipUsages.value("r3"), (Usages{{120, 170}})); // at its clip's place plus its offset
     EXPECT_EQ(result.clipUsages.value("r2"), (Usages{{250, 275}})); // no file, still a usage
     EXPECT_FALSE(result.clipUsages.contains("r4"));
     EXPECT_EQ(project, "Second");
@@ -179,7 +182,7 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
                "<asset-clip ref='a1' lane='1' offset='45/30s' duration='15/30s'/></asset-clip>"
                "</spine></sequence></media>\n</resources><library><event name='E'><project name='P18'><sequence format='r1'><spine>"
                "<ref-clip ref='c1' offset='300/30s' duration='90/30s'/></spine></sequence></project></event></library>",
-         {{"a1", {{0, 30}, {45, 60}}}, {"a2", {{30, 90}}}, {"c1", {{300, 390}}}},
+         {{"a1", {{300, 330}, {375, 390}}}, {"a2", {{330, 390}}}, {"c1", {{300, 390}}}},
          2},
         {"1.9",
          asset.arg("a1", "a.mov") + asset.arg("a2", "b.mov")
@@ -206,7 +209,7 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
                "<asset-clip ref='a2' offset='0s' duration='45/30s'/></audition>"
                "<gap offset='30/30s' duration='30/30s'><asset-clip ref='a3' lane='1' offset='5/30s' duration='10/30s'/></gap>"
                "</spine></sequence></project></event></library>",
-         {{"a1", {{0, 30}}}, {"a2", {{0, 45}}}, {"a3", {{5, 15}}}},
+         {{"a1", {{0, 30}}}, {"a2", {{0, 45}}}, {"a3", {{35, 45}}}},
          3},
     };
     for (const auto &c : cases) {
@@ -235,6 +238,39 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
     }
 }
 
+// Shaped as an editor's 1.10 export: a connected clip, a secondary storyline and a title inside a
+// primary clip that starts 100 s into its file, and a compound clip used from its tenth second.
+TEST_F(FCPXMLTimelineParserTest, NestedClipsArePlacedOnTheProjectTimeline)
+{
+    const TimelineParseResult result = parse(
+        "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE fcpxml>\n<fcpxml version='1.10'>\n<resources>\n"
+        "<format id='r1' name='FFVideoFormat1080p25' frameDuration='100/2500s' width='1920' height='1080'/>\n"
+        "<asset id='r2' name='Interview [dQw4w9WgXcQ].mp4' start='0s' duration='300s' hasVideo='1' format='r1'>"
+        "<media-rep kind='original-media' src='file:///Users/me/Movies/Interview%20%5BdQw4w9WgXcQ%5D.mp4'/></asset>\n"
+        "<asset id='r3' name='Broll [abcdefghijk].mp4' start='0s' duration='120s' hasVideo='1' format='r1'/>\n"
+        "<asset id='r4' name='Drone [zyxwvutsrqp].mp4' start='0s' duration='60s' hasVideo='1' format='r1'/>\n"
+        "<effect id='r5' name='Basic Title' uid='.../Titles.localized/Basic Text.localized/Basic Title.localized/Basic Title.moti'/>\n"
+        "<media id='r6' name='Compound Clip 1'><sequence format='r1' duration='20s'><spine>"
+        "<gap name='Gap' offset='0s' start='3600s' duration='10s'/>"
+        "<asset-clip ref='r4' offset='10s' name='Drone' start='5s' duration='4s'/>"
+        "</spine></sequence></media>\n"
+        "</resources>\n<library><event name='Day 1'><project name='Nest'>"
+        "<sequence format='r1' duration='30s' tcStart='0s' tcFormat='NDF'><spine>\n"
+        "<asset-clip ref='r2' offset='0s' name='Interview' start='100s' duration='20s'>"
+        "<asset-clip ref='r3' lane='1' offset='105s' name='Broll' start='30s' duration='3s'/>"
+        "<spine lane='2' offset='110s'><asset-clip ref='r3' offset='0s' start='50s' duration='2s'/>"
+        "<asset-clip ref='r2' offset='2s' start='0s' duration='1s'/></spine>"
+        "<title ref='r5' lane='3' offset='101s' name='Lower Third' start='3600s' duration='2s'><text>Name</text></title>"
+        "</asset-clip>\n"
+        "<ref-clip ref='r6' offset='20s' name='Compound Clip 1' start='10s' duration='4s'/>\n"
+        "</spine></sequence></project></event></library>\n</fcpxml>\n");
+    EXPECT_EQ(result.fps, 25);
+    EXPECT_EQ(result.files.size(), 3);
+    const QHash<QString, Usages> expected{{"r2", {{300, 325}, {0, 500}}}, {"r3", {{125, 200}, {250, 300}}},
+                                          {"r4", {{500, 600}}}, {"r6", {{500, 600}}}};
+    EXPECT_EQ(result.clipUsages, expected);
+}
+
 TEST_F(FCPXMLTimelineParserTest, DeepNestingAndOutsideEntitiesAreRefused)
 {
     QString deep = "<fcpxml><resources><asset id='a' name='a.mov' src='file:///a.mov'/></resources>";
@@ -243,6 +279,7 @@ TEST_F(FCPXMLTimelineParserTest, DeepNestingAndOutsideEntitiesAreRefused)
     FCPXMLTimelineParser parser(writeFile("deep.fcpxml", deep.toUtf8()));
     const TimelineParseResult result = parser.parse();
     ASSERT_TRUE(parser.readError().has_value());
+    EXPECT_EQ(parser.readError()->message.toStdString(), "deep.fcpxml is nested deeper than 512 levels (line 1)");
     EXPECT_EQ(result.files.size(), 1);
 
     const QString secret = writeFile("secret.txt", "SECRET");

@@ -1,5 +1,6 @@
 #include "TempHome.h"
 
+#include "timeline/IdentificationServices.h"
 #include "timeline/LegacyTextDecoding.h"
 #include "timeline/ProToolsSessionText.h"
 #include "timeline/TimelineAnalysis.h"
@@ -137,6 +138,72 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
     }
 }
 
+// A 29.97 drop-frame session as the editor exports it, identified with the library's own id rule:
+// the clip named by a shortened id is found through the log.
+TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
+{
+    const QString path = writeFile(
+        "Promo DF.txt",
+        "SESSION NAME:\tPromo DF\nSAMPLE RATE:\t48000.000000\nBIT DEPTH:\t24-bit\n"
+        "SESSION START TIMECODE:\t01:00:00;00\nTIMECODE FORMAT:\t29.97 Drop Frame\n# OF AUDIO TRACKS:\t1\n"
+        "# OF AUDIO CLIPS:\t2\n# OF AUDIO FILES:\t2\n\n\n"
+        "O N L I N E  F I L E S  I N  S E S S I O N\nFilename\tLocation\n"
+        "@chan - Song [dQw4w9WgXcQ] (2024-01-01).wav\tMacintosh HD:Users:me:Promo:Audio Files:\n"
+        "voice [shortid8].wav\tMacintosh HD:Users:me:Promo:Audio Files:\n\n\n"
+        "T R A C K  L I S T I N G\nTRACK NAME:\tVO\nCOMMENTS:\t\nUSER DELAY:\t0 Samples\nSTATE: \t\nPLUG-INS: \t\n"
+        "CHANNEL \tEVENT   \tCLIP NAME                     \tSTART TIME    \tEND TIME      \tDURATION      \tTIMESTAMP         \tSTATE\n"
+        "1       \t1       \t@chan - Song [dQw4w9WgXcQ] (2024-01-01)\t01:00:08;00   \t01:00:10;00   \t00:00:02;00   \t\tUnmuted\n"
+        "1       \t2       \tvoice [shortid8]\t01:01:00;02   \t01:01:01;02   \t00:00:01;00   \t\tUnmuted\n\n\n"
+        "M A R K E R S  L I S T I N G\n");
+    AnalysisContext c = context();
+    c.services = IdentificationServices::live();
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, c);
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result->fps, 30);
+    ASSERT_EQ(outcome.result->sources.size(), 2);
+    EXPECT_EQ(outcome.result->sources.at(0).videoId, "dQw4w9WgXcQ");
+    EXPECT_EQ(outcome.result->sources.at(0).timelineAppearances, (Usages{{108132, 108192}}));
+    EXPECT_EQ(outcome.result->sources.at(1).videoId, "shortid8xyz");
+    EXPECT_EQ(outcome.result->sources.at(1).timelineAppearances, (Usages{{109692, 109722}}));
+}
+
+// The library's rule: an id itself, or a shortened one that begins exactly one logged id.
+TEST_F(ProToolsTextTest, TheLibrarysIdRuleFindsShortenedIds)
+{
+    const auto logged = IdentificationServices::live().isVideoIdLogged;
+    ASSERT_TRUE(logged);
+    const QSet<QString> ids{"shortid8xyz", "abcdefghijk", "abcdefghZZZ"};
+    EXPECT_TRUE(logged("shortid8", ids));
+    EXPECT_TRUE(logged("abcdefghijk", ids));
+    EXPECT_FALSE(logged("abcdefgh", ids)); // begins two
+    EXPECT_FALSE(logged("nothere8", ids));
+}
+
+// Quote marks that belong to a logged title or name stay in every reader's sources.
+TEST_F(ProToolsTextTest, LoggedTitlesKeepTheirQuoteMarks)
+{
+    AnalysisContext c = context();
+    c.logPath = writeFile("library/_library/Corvantis_downloads.csv",
+                          "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+                          "2024-01-01 10:00,chan,\"\"\"Chan\"\"\",\"Say \"\"cheese\"\"\",https://vimeo.com/55,20240101,"
+                          "dQw4w9WgXcQ,x.wav,,\n");
+    const QString session = writeFile("s.txt", "SESSION NAME:\ts\nTIMECODE FORMAT:\t25 Frame\n\nT R A C K  L I S T I N G\n"
+                                                "TRACK NAME:\ta\nCHANNEL\tEVENT\tCLIP NAME\tSTART TIME\tEND TIME\tDURATION\n"
+                                                "1\t1\tx [dQw4w9WgXcQ]\t00:00:00:00\t00:00:01:00\t00:00:01:00\n");
+    const QString xml = writeFile("cut.xml", "<xmeml><sequence><media><video><track><clipitem><start>0</start><end>9</end>"
+                                             "<file id='f'><name>x [dQw4w9WgXcQ].wav</name></file></clipitem>"
+                                             "</track></video></media></sequence></xmeml>");
+    for (const QString &path : {session, xml}) {
+        SCOPED_TRACE(path.toStdString());
+        const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, c);
+        ASSERT_TRUE(outcome.result.has_value());
+        QList<MatchedSource> all = outcome.result->sources + outcome.result->audioSources;
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.first().fullTitle, "Say \"cheese\"");
+        EXPECT_EQ(all.first().displayName, "\"Chan\"");
+    }
+}
+
 TEST_F(ProToolsTextTest, ASessionWithoutIdsStillCompletes)
 {
     const QString path = writeFile("none.txt", "SESSION NAME:\tx\n\nT R A C K  L I S T I N G\nTRACK NAME:\ta\n"
@@ -159,7 +226,8 @@ TEST(ProToolsSessionText, FrameRates)
         {"TIMECODE FORMAT:\t25 Frame\n", 25},
         {"TIMECODE FORMAT:\t29.97 Drop Frame\n", 30},
         {"TIMECODE FORMAT:\t23.976 Frame\n", 24},
-        {"TIMECODE FORMAT:\t59.94 Frame\n", 24},
+        {"TIMECODE FORMAT:\t59.94 Frame\n", 60},
+        {"TIMECODE FORMAT:\t59.94 Drop Frame\n", 60},
         {"TIMECODE FORMAT: 25 Frame\n", 24},
         {"TIMECODE FORMAT:\t30 Frame\nTIMECODE FORMAT:\t25 Frame\n", 30},
         {" TIMECODE FORMAT:\t25 Frame\n", 24},
@@ -181,7 +249,13 @@ TEST(ProToolsSessionText, Timecodes)
         {"01:02:03:04", 25, ((3600 + 120 + 3) * 25) + 4},
         {"  00:00:00:10 ", 30, 10},
         {"00:00:00:99", 24, 99},
-        {"00:00:01;00", 30, -1},
+        {"00:00:01;00", 30, 30},
+        {"01:00:08;00", 30, 3608 * 30 - 2 * 54},
+        {"00:01:00;02", 30, 1800},
+        {"00:10:00.00", 30, 18000 - 2 * 9},
+        {"00:01:00;04", 60, 3600},
+        {"00:00:01;00", 25, -1},
+        {"00:00;01:00", 30, -1},
         {"00:01:00", 30, -1},
         {"00:00:01:00:00", 30, -1},
         {"00::01:00", 30, -1},

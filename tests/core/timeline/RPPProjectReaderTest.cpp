@@ -17,7 +17,7 @@ QString item(const QString &lines)
     return "  <ITEM\n" + lines + "  >\n";
 }
 
-QString project(const QString &body, const QString &timemode = "TIMEMODE 0 5 -1 30 0 0 -1")
+QString project(const QString &body, const QString &timemode = "TIMEMODE 1 5 -1 24 0 0 -1")
 {
     return "<REAPER_PROJECT 0.1 \"7.0/linux-x86_64\" 1700000000\n  " + timemode + "\n  <TRACK\n" + body + "  >\n>\n";
 }
@@ -30,13 +30,14 @@ TEST(RPPProjectReader, FrameRate)
         qint64 fps;
     } cases[] = {
         {"<REAPER_PROJECT\n>\n", 24},
-        // The rate is the fourth field, the keyword counted as the first.
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30 0 0 -1\n  TIMEMODE 0 5 25\n>\n", 30},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 30 0 0 -1\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5  30\n>\n", 24},
+        // The rate is the fifth field, the keyword counted as the first; the first line counts.
+        {"<REAPER_PROJECT\n  TIMEMODE 1 5 -1 30 0 0 -1\n  TIMEMODE 0 5 -1 25\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 25 0 0 -1\n>\n", 25},
+        {"<REAPER_PROJECT\n  TIMEMODE 1 5 0 60 0 0 -1\n>\n", 60},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5  -1  30\n>\n", 30},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 30\n>\n", 24},
         {"<REAPER_PROJECT\n  TIMEMODE 0 5\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 0 5 0\n>\n", 24},
-        {"<REAPER_PROJECT\n  TIMEMODE 1 2 240\n>\n", 240},
+        {"<REAPER_PROJECT\n  TIMEMODE 0 5 -1 0 0 0 -1\n>\n", 24},
     };
     for (const auto &c : cases)
         EXPECT_EQ(read(c.text).fps, c.fps) << c.text.toStdString();
@@ -142,6 +143,33 @@ TEST_F(TimelineReadersTest, MalformedInputGivesAReadError)
         EXPECT_FALSE(outcome.readError.isEmpty());
         EXPECT_EQ(outcome.result.has_value(), c.identified);
     }
+}
+
+// A huge timeline's bulk (data blocks, one long text) is passed over, never kept: what the readers
+// look for around it still reads.
+TEST_F(TimelineReadersTest, LongLinesAndTextsArePassedOver)
+{
+    AnalysisContext context;
+    context.readers = TimelineAnalysis::builtInReaders();
+    const QByteArray bulk(300 * 1024, 'Q');
+    const QString rpp = writeFile("long.rpp", "<REAPER_PROJECT 0.1\n  TIMEMODE 1 5 -1 25 0 0 -1\n  <RECORD_CFG\n    " + bulk
+                                                  + "\xc3\n  >\n  <TRACK\n    <ITEM\n      POSITION 1\n      LENGTH 2\n"
+                                                    "      <SOURCE VIDEO\n        FILE \"/m/a [abcdefghijk].mp4\"\n      >\n"
+                                                    "    >\n  >\n>\n");
+    const AnalysisOutcome fromRpp = TimelineAnalysis::analyzeFile(rpp, context);
+    ASSERT_TRUE(fromRpp.result.has_value());
+    EXPECT_TRUE(fromRpp.readError.isEmpty()) << fromRpp.readError.toStdString();
+    ASSERT_EQ(fromRpp.result->sources.size(), 1);
+    EXPECT_EQ(fromRpp.result->sources.first().timelineAppearances, (Usages{{25, 75}}));
+
+    const QString xml = writeFile("long.xml", "<xmeml><sequence><rate><timebase>25</timebase></rate><media><video><track>"
+                                              "<clipitem><comments>" + bulk + "</comments><start>0</start><end>9</end>"
+                                              "<file id='f'><name>a [abcdefghijk].mp4</name></file></clipitem>"
+                                              "</track></video></media></sequence></xmeml>");
+    const AnalysisOutcome fromXml = TimelineAnalysis::analyzeFile(xml, context);
+    ASSERT_TRUE(fromXml.result.has_value());
+    ASSERT_EQ(fromXml.result->sources.size(), 1);
+    EXPECT_EQ(fromXml.result->sources.first().timelineAppearances, (Usages{{0, 9}}));
 }
 
 } // namespace

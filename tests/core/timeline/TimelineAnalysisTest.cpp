@@ -3,9 +3,14 @@
 
 #include "base/DiagnosticsManager.h"
 #include "timeline/IdentificationMethod.h"
+#include "timeline/IdentificationServices.h"
 #include "timeline/TimelineAnalysis.h"
 
 #include <QDir>
+
+#include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,6 +46,15 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
     const QString session = writeFile(QStringLiteral("session.txt"), "SESSION NAME:\tMix\nSAMPLE RATE:\t48000\n");
     const QString lateMarker = writeFile(QStringLiteral("late.txt"), QByteArray(200, 'x') + "SESSION NAME:\tMix\n");
     const QString notUtf8 = writeFile(QStringLiteral("latin.txt"), "SESSION NAME:\t\xe9t\xe9\n");
+    // Newer exports in UTF-16, with and without a byte-order mark.
+    const QString sessionText = QStringLiteral("SESSION NAME:\tMix\r\nSAMPLE RATE:\t48000\r\n");
+    const QString utf16 = writeFile(QStringLiteral("utf16.txt"),
+                                    "\xff\xfe" + QByteArray(reinterpret_cast<const char *>(sessionText.utf16()),
+                                                            sessionText.size() * 2));
+    QByteArray bigEndian;
+    for (const QChar c : sessionText)
+        bigEndian += char(c.unicode() >> 8) + QByteArray(1, char(c.unicode() & 0xff));
+    const QString utf16be = writeFile(QStringLiteral("utf16be.txt"), bigEndian);
 
     const struct
     {
@@ -54,6 +68,8 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}},
         // Read as the session reader reads an export from an older system.
         {notUtf8, {TimelineFormat::ProToolsText, notUtf8}, "protools " + notUtf8},
+        {utf16, {TimelineFormat::ProToolsText, utf16}, "protools " + utf16},
+        {utf16be, {TimelineFormat::ProToolsText, utf16be}, "protools " + utf16be},
         {QStringLiteral("/p/cut.fcpxml"), {TimelineFormat::FCPXML, "/p/cut.fcpxml"}, "fcpxml /p/cut.fcpxml"},
         {QStringLiteral("/p/mix.RPP"), {TimelineFormat::RPP, "/p/mix.RPP"}, "rpp /p/mix.RPP"},
         {QStringLiteral("/p/cut.xml"), {TimelineFormat::PremiereXML, "/p/cut.xml"}, {}},
@@ -71,6 +87,102 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         } else {
             EXPECT_EQ(m_calls, QStringList{c.call});
         }
+    }
+}
+
+// A FIFO waits for a writer for good: neither a timeline nor a media file it names is ever opened.
+TEST_F(TimelineAnalysisTest, FifosAreNeverOpened)
+{
+    QDir().mkpath(homePath(QStringLiteral("project/media")));
+    for (const char *name : {"project/cut.xml", "project/cut.fcpxml", "project/mix.rpp", "project/session.txt",
+                             "project/media/clip.mp4", "project/media/pexels-jane-photo-1234567.jpg"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(homePath(QLatin1String(name))).constData(), 0600), 0) << name;
+    AnalysisContext context;
+    context.logPath = homePath(QStringLiteral("no-log.csv"));
+    context.readers = TimelineAnalysis::builtInReaders();
+    for (const char *name : {"project/cut.xml", "project/cut.fcpxml", "project/mix.rpp", "project/session.txt"}) {
+        SCOPED_TRACE(name);
+        const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(homePath(QLatin1String(name)), context);
+        EXPECT_TRUE(outcome.readError.startsWith(QStringLiteral("can't "))) << outcome.readError.toStdString();
+    }
+
+    auto asked = std::make_shared<QStringList>();
+    context.services.embeddedSourceURL = [asked](const QString &path) -> std::optional<QString> {
+        *asked << path;
+        return std::nullopt;
+    };
+    context.services.imageCredit = [asked](const QString &path) -> std::optional<QString> {
+        *asked << path;
+        return std::nullopt;
+    };
+    context.services.computeHashes = [asked](const QString &path) -> std::optional<PerceptualHashData> {
+        *asked << path;
+        return std::nullopt;
+    };
+    context.services.loadHashIndex = [] {
+        return PHashManager::Index{{QString(PHashManager::versionKey), QString(PHashManager::currentVersion)},
+                                   {QStringLiteral("someLogged1"), QStringLiteral("0")}};
+    };
+    using namespace Xmeml;
+    const QString timeline = writeFile(
+        QStringLiteral("project/named.xml"),
+        document(rate(25), {clipItem(0, 10, fileDefinition("f1", "clip.mp4", "media/clip.mp4")),
+                            clipItem(10, 20, fileDefinition("f2", "pexels-jane-photo-1234567.jpg",
+                                                            "media/pexels-jane-photo-1234567.jpg"))})
+            .toUtf8());
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(timeline, context);
+    ASSERT_TRUE(outcome.result.has_value());
+    EXPECT_EQ(outcome.result->unidentifiedFiles, QStringList{QStringLiteral("clip.mp4")});
+    EXPECT_TRUE(asked->isEmpty()) << asked->join(u' ').toStdString();
+}
+
+// One hand-written timeline in each program's real form, checked against a library that logged
+// every source: the sources found and the frame of each one's first appearance.
+TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
+{
+    AnalysisContext context;
+    context.logPath = writeFile(
+        QStringLiteral("library/_library/Corvantis_downloads.csv"),
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+        "2024-03-01 10:00,newsdesk,Newsdesk,Interview,https://www.youtube.com/watch?v=dQw4w9WgXcQ,20240301,dQw4w9WgXcQ,"
+        "\"@newsdesk - Interview [dQw4w9WgXcQ].mp4\",storm,\n"
+        "2024-03-01 10:05,coastcam,Coast Cam,Harbour waves,https://www.youtube.com/watch?v=abcdefghijk,20240301,"
+        "abcdefghijk,\"@coastcam - Harbour waves [abcdefghijk].mp4\",storm,\n"
+        "2024-03-01 10:10,skyhigh,Sky High,Drone pass,https://www.youtube.com/watch?v=zyxwvutsrqp,20240301,zyxwvutsrqp,"
+        "\"@skyhigh - Drone pass [zyxwvutsrqp].mp4\",storm,\n"
+        "2024-03-01 10:15,composer,Composer,Low tide,https://www.youtube.com/watch?v=Xy7_-abcdEF,20240301,Xy7_-abcdEF,"
+        "\"@composer - Low tide [Xy7_-abcdEF].mp3\",storm,\n");
+    context.readers = TimelineAnalysis::builtInReaders();
+    context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
+    context.services = IdentificationServices::live();
+    using Firsts = QList<std::pair<QString, qint64>>; // video id, first frame; sources, then audio sources
+    const struct
+    {
+        const char *file;
+        qint64 fps;
+        Firsts firsts;
+    } cases[] = {
+        {"premiere-dissolves.xml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
+        {"nested-clips.fcpxml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
+        {"storm-mix.rpp", 30, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
+        {"storm-promo-df.txt", 30, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const AnalysisOutcome outcome =
+            TimelineAnalysis::analyzeFile(QStringLiteral(CORVANTIS_FIXTURES_DIR "/timelines/") + QLatin1String(c.file), context);
+        ASSERT_TRUE(outcome.result.has_value());
+        EXPECT_TRUE(outcome.readError.isEmpty()) << outcome.readError.toStdString();
+        EXPECT_EQ(outcome.result->fps, c.fps);
+        EXPECT_TRUE(outcome.result->unidentifiedFiles.isEmpty()) << outcome.result->unidentifiedFiles.join(", ").toStdString();
+        Firsts firsts;
+        for (const MatchedSource &source : outcome.result->sources + outcome.result->audioSources) {
+            qint64 first = std::numeric_limits<qint64>::max();
+            for (const FrameRange &range : source.timelineAppearances)
+                first = std::min(first, range.first);
+            firsts.append({source.videoId, first});
+        }
+        EXPECT_EQ(firsts, c.firsts);
     }
 }
 

@@ -32,6 +32,30 @@ inline QString clipItem(qint64 start, qint64 end, const QString &file)
     return clipItem(QString::number(start), QString::number(end), file);
 }
 
+// A clip item with its in and out points, as written beside transitions.
+inline QString clipItem(qint64 start, qint64 end, qint64 in, qint64 out, const QString &file)
+{
+    return QStringLiteral("<clipitem id=\"clip\"><name>clip name</name><enabled>TRUE</enabled><duration>900</duration>"
+                          "<start>%1</start><end>%2</end><in>%3</in><out>%4</out>%5</clipitem>")
+        .arg(start)
+        .arg(end)
+        .arg(in)
+        .arg(out)
+        .arg(file);
+}
+
+// A cross dissolve between two clip items of a track.
+inline QString transitionItem(qint64 start, qint64 end)
+{
+    return QStringLiteral("<transitionitem><rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>"
+                          "<start>%1</start><end>%2</end><alignment>center</alignment>"
+                          "<effect><name>Cross Dissolve</name><effectid>Cross Dissolve</effectid>"
+                          "<effectcategory>Dissolve</effectcategory><effecttype>transition</effecttype>"
+                          "<mediatype>video</mediatype></effect></transitionitem>")
+        .arg(start)
+        .arg(end);
+}
+
 // rate: the markup inside the sequence's <rate>, e.g. "<timebase>30</timebase>".
 inline QString document(const QString &rate, const QStringList &clipItems)
 {

@@ -6,6 +6,7 @@
 #include "report/ReportResultsView.h"
 #include "FakeReportServices.h"
 #include "support/DemoProject.h"
+#include "timeline/TimelineAnalysis.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -100,11 +101,10 @@ TEST_F(ProjectAnalysisModelTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    auto *model = new ProjectAnalysisModel(QString(), true, Defaults::shared());
+    auto *model = new ProjectAnalysisModel(demo->toLocalFile(), true, Defaults::shared());
     ProjectAnalysisView screen(model);
-    screen.show();
     QSignalSpy results(model, &ProjectAnalysisModel::resultChanged);
-    model->analyzeFile(demo->toLocalFile());
+    screen.show();
     ASSERT_TRUE(results.wait(10000));
     EXPECT_TRUE(model->readError().isEmpty());
     EXPECT_EQ(model->timelineName(), QStringLiteral("Demo Timeline (Corvantis_demo_timeline.fcpxml)"));
@@ -120,6 +120,68 @@ TEST_F(ProjectAnalysisModelTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder
     EXPECT_TRUE(model->disconnectedVolumes().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.resultsView()->bodyText().isEmpty(); }, 5000));
     EXPECT_TRUE(screen.resultsView()->bodyText().contains(QStringLiteral("interview_broll_raw.mp4")));
+}
+
+// After the demo, "analyze another project" and a chosen timeline (here the demo's own file) are
+// checked against the real library, which holds none of the demo's rows.
+TEST_F(ProjectAnalysisModelTest, AChosenTimelineIsCheckedAgainstTheRealLibrary)
+{
+    const auto demo = DemoProject::writeFCPXML();
+    ASSERT_TRUE(demo.has_value());
+    ProjectAnalysisModel model(demo->toLocalFile(), true, Defaults::shared());
+    auto demoRuns = std::make_shared<QList<bool>>();
+    model.setAnalyzerForTesting([demoRuns](const QString &path, const AnalysisContext &context) {
+        demoRuns->append(context.fromDemo || !context.demoRows.isEmpty()); // before the run hands over
+        return TimelineAnalysis::analyzeFile(path, context);
+    });
+    QSignalSpy results(&model, &ProjectAnalysisModel::resultChanged);
+    model.appeared();
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_TRUE(model.reportState().fromDemo);
+    ASSERT_FALSE(model.sources().isEmpty());
+    EXPECT_EQ(model.sources().first().label, QStringLiteral("demo"));
+
+    model.analyzeAnotherProject();
+    model.analyzeFile(demo->toLocalFile());
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_EQ(*demoRuns, (QList<bool>{true, false}));
+    EXPECT_FALSE(model.reportState().fromDemo);
+    for (const MatchedSource &source : model.sources())
+        EXPECT_TRUE(source.label.isEmpty()) << source.filename.toStdString();
+}
+
+// A run shows that it runs: the last error goes at once, the steps of identification arrive, and
+// a cancelled run leaves the screen as it was.
+TEST_F(ProjectAnalysisModelTest, ARunShowsItsProgressAndCanBeCancelled)
+{
+    ProjectAnalysisModel model(QString(), false, Defaults::shared());
+    QSignalSpy results(&model, &ProjectAnalysisModel::resultChanged);
+    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    ASSERT_TRUE(results.wait(5000));
+    ASSERT_FALSE(model.readError().isEmpty());
+
+    auto release = std::make_shared<std::atomic_bool>(false);
+    model.setAnalyzerForTesting([release](const QString &path, const AnalysisContext &context) {
+        context.reportProgress(0, 3);
+        context.reportProgress(1, 3);
+        while (!release->load() && !context.stopped())
+            QThread::msleep(5);
+        return TimelineAnalysis::analyzeFile(path, context);
+    });
+    QSignalSpy steps(&model, &ProjectAnalysisModel::progressChanged);
+    model.analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
+    EXPECT_TRUE(model.isAnalyzing());
+    EXPECT_TRUE(model.readError().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.progressDone() == 1; }, 5000));
+    EXPECT_EQ(model.progressTotal(), 3);
+
+    model.cancelAnalysis();
+    EXPECT_FALSE(model.isAnalyzing());
+    EXPECT_EQ(model.progressTotal(), 0);
+    release->store(true);
+    QTest::qWait(300);
+    EXPECT_EQ(results.count(), 1); // the cancelled run hands nothing over
+    EXPECT_FALSE(model.isAnalyzing());
 }
 
 } // namespace

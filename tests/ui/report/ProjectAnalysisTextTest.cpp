@@ -2,6 +2,9 @@
 
 #include "report/ProjectAnalysisText.h"
 
+#include <QDir>
+#include <QFileDialog>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +93,27 @@ TEST(ProjectAnalysisTextTest, ProposedFileNames)
               QStringLiteral("Brontaq--2024-03-08-2130.fcpxml"));
     EXPECT_EQ(ProjectAnalysisText::overlayFileName(OverlayKind::PremiereXml, QStringLiteral("a/b"), evening),
               QStringLiteral("Brontaq-a-b-2024-03-08-2130.xml"));
+}
+
+// The save dialog proposes the whole name, whatever the project is called: quotes, wildcards.
+TEST(ProjectAnalysisText, TheSaveDialogKeepsTheProposedNameWhole)
+{
+    const QDateTime doc(QDate(2024, 3, 8), QTime(14, 22));
+    const QString folder = QDir::tempPath();
+    for (const QString &project : {QStringLiteral("My \"final\" cut"), QStringLiteral("cut*?"), QStringLiteral("\"a\" \"b\"")}) {
+        SCOPED_TRACE(project.toStdString());
+        for (const QString &name : {ProjectAnalysisText::reportFileName(ReportFormat::Detailed, CitationStyle::Mla, project, doc),
+                                    ProjectAnalysisText::overlayFileName(ProjectAnalysisText::OverlayKind::Fcpxml, project, doc)}) {
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDirectory(folder);
+            dialog.selectFile(name);
+            EXPECT_EQ(dialog.selectedFiles(), QStringList{folder + u'/' + name});
+            EXPECT_TRUE(name.endsWith(".txt") || name.endsWith(".fcpxml"));
+        }
+    }
+    EXPECT_EQ(ProjectAnalysisText::fileNameProject("My \"final\" cut*"), "My 'final' cut-");
 }
 
 } // namespace

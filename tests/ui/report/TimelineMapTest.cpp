@@ -191,13 +191,19 @@ TEST(TimelineMapTest, MapLanesFollowTheTourStepsTheFilterAndTheCreditTemplates)
 class TimelineMapViewTest : public TempHomeTest
 {
 protected:
-    // A screen model that has analysed `result`.
+    // A screen model that has analysed `result`: the demo's as the screen opened for it, else as
+    // a timeline the user chose.
     std::unique_ptr<ProjectAnalysisModel> analysed(const AnalysisResult &result, bool fromDemo = false)
     {
         FakeReportServices fake;
         fake.result = result;
-        auto model = std::make_unique<ProjectAnalysisModel>(QString(), fromDemo, Defaults::shared(), fake.services());
-        model->analyzeFile(homePath(QStringLiteral("cut.xml")));
+        const QString timeline = homePath(QStringLiteral("cut.xml"));
+        auto model = std::make_unique<ProjectAnalysisModel>(fromDemo ? timeline : QString(), fromDemo,
+                                                            Defaults::shared(), fake.services());
+        if (fromDemo)
+            model->appeared();
+        else
+            model->analyzeFile(timeline);
         EXPECT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
         return model;
     }
