@@ -1,3 +1,4 @@
+#include "FixturesDir.h"
 #include "TempHome.h"
 #include "Xmeml.h"
 
