@@ -53,6 +53,9 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
         if (m_sourceFilter)
             Q_EMIT sourceFilterChanged();
     });
+    // The watcher scans after every change at the folder's top level (a file moved, renamed or
+    // deleted): the rows' files are listed again, so that no row offers a file that is gone.
+    connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, m_list, &HistoryListModel::refreshFiles);
 }
 
 HistoryTabModel::~HistoryTabModel() = default;
@@ -258,7 +261,7 @@ void HistoryTabModel::clearOrphan(const QString &key)
 
 std::optional<QString> HistoryTabModel::orphanFile(const QString &key) const
 {
-    return LibraryBannerText::orphanFileURL(key, m_library.folder());
+    return LibraryBannerText::orphanFileURL(key, m_library.folder(), m_list->loggedNames());
 }
 
 // --- Proxies -------------------------------------------------------------------------------------
@@ -297,6 +300,6 @@ void HistoryTabModel::batchGenerateProxy(const QString &tier, ProxyQueueManager:
     for (const HistoryEntry &entry : m_list->checkedEntries()) {
         if (m_proxies->progress(entry.id) || m_proxies->hasProcess(entry.id))
             continue;
-        m_proxies->generateProxy(entry.id, m_list->fileFor(entry.id), tier, format, entry.url, entry.filename);
+        m_proxies->generateProxy(entry.id, m_list->rowFile(entry), tier, format, entry.url, entry.filename);
     }
 }
