@@ -387,6 +387,9 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
     m_sourceLines.clear();
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SourceLineRole});
+    // The search looks into the sources through the index: made again, so that the new source
+    // is found at once. The old index keeps answering until then.
+    prepare();
 }
 
 bool HistoryListModel::allShownChecked() const

@@ -414,3 +414,52 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
     waitFor([&model] { return !model.index(1).data(HistoryListModel::FileMissingRole).toBool(); });
     EXPECT_EQ(model.rowFile(bravo), m_library->folder() + QStringLiteral("/b [idb].mp4"));
 }
+
+TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
+{
+    LibraryWatcher watcher(*m_library);
+    HistoryTabModel tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryListModel &model = *tab.list();
+    tab.onShown();
+    waitFor([&model] { return model.filesReady(); });
+
+    // A row another machine appended reaches the list without any write of this application.
+    QFile log(m_library->logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write("2024-03-04 09:00,dee,Dee,Delta,https://example.com/d,20240101,idd,delta.mp4,,\n");
+    log.close();
+    waitFor([&model] { return model.rowCount() == 4; });
+    EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
+
+    // A source saved while the list is open is found by the search at once.
+    OriginalSource source;
+    source.sourceType = SourceCategory::OriginalFootage;
+    source.title = QStringLiteral("Lighthouse reel");
+    model.setOriginalSource(QStringLiteral("ida"), source);
+    model.setSearchText(QStringLiteral("lighthouse"));
+    waitFor([&model] { return model.rowCount() == 1; });
+    EXPECT_EQ(shownTitles(model), QStringList{"Alpha"});
+    EXPECT_EQ(model.index(0).data(HistoryListModel::SourceLineRole).toString(), QStringLiteral("Lighthouse reel"));
+}
+
+TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
+{
+    QByteArray rows = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int i = 0; i < 60; ++i)
+        rows += QStringLiteral("2024-03-01 09:%1,u,U,T%1,https://example.com/%1,,id%1,f%1.mp4,label,\n").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+    writeFile(m_library->logPath(), rows);
+    m_library->reloadEntries();
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    view.resize(900, 400);
+    view.show();
+    HistoryListModel &model = *view.model();
+    waitFor([&model] { return model.filesReady() && model.rowCount() == 60; });
+    QTest::qWait(20);
+    ASSERT_TRUE(view.rows()->verticalScrollBar()->isVisible());
+    const QModelIndex first = model.index(0);
+    const QRect labelCell = view.rows()->delegate()->geometry(view.rows()->visualRect(first), first).labelCell;
+    const int cellX = view.rows()->viewport()->mapTo(&view, labelCell.topLeft()).x();
+    QAbstractButton *label = view.header()->sortButton(4);
+    EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)).x(), cellX);
+}
