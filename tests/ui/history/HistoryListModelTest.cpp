@@ -365,7 +365,7 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     writeFile(folder + QStringLiteral("/Cornerstone drums.mp3"), "drums");
     m_library->reloadEntries();
     HistoryListModel model(*m_library);
-    waitFor([&model] { return model.filesReady() && model.entries().size() == 3; });
+    waitFor([&model] { return model.filesReady() && model.entries().constFirst().videoId == QLatin1String("tone"); });
     // Newest first: the song, the harbour, the bars.
     const HistoryEntry song = model.entryAt(0);
     const HistoryEntry harbour = model.entryAt(1);
@@ -411,7 +411,8 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 
     // Back under a name holding its id: the watcher's scan lists the folder again for the rows.
     ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("elsewhere.mp4")), m_library->folder() + QStringLiteral("/b [idb].mp4")));
-    waitFor([&model] { return !model.index(1).data(HistoryListModel::FileMissingRole).toBool(); });
+    waitFor([&model, &bravo] { return model.filesReady() && model.fileFor(bravo.id).has_value(); });
+    EXPECT_FALSE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(model.rowFile(bravo), m_library->folder() + QStringLiteral("/b [idb].mp4"));
 }
 
