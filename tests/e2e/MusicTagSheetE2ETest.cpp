@@ -22,7 +22,8 @@ protected:
         entry.title = QStringLiteral("A song");
         entry.displayName = QStringLiteral("Uploader");
         entry.filename = filename;
-        auto sheet = std::make_unique<MusicTagSheet>(entry, located, homePath(QStringLiteral("library")));
+        auto sheet = std::make_unique<MusicTagSheet>(entry, located, homePath(QStringLiteral("library")),
+                                                     QSet<QString>{filename});
         sheet->show();
         return sheet;
     }

@@ -186,4 +186,23 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     EXPECT_EQ(added.duration, 3.0);
 }
 
+// Two pages whose engine id is the same short word: a fingerprint under that id would name one of
+// two files, so none is kept, and a download that makes the id shared drops the one stored.
+TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
+{
+    const QString library = Library::current().folder();
+    QDir().mkpath(Library::current().dataFolder());
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/Harbour [clip].mp4")));
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/Bars [clip].mp4")));
+    writeFile(CSVLogger::csvPath(),
+              QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
+                  + "2024-01-01 00:00,h,n,t,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
+                  + "2024-01-02 00:00,h,n,t,http://127.0.0.1/bars.html,,clip,Bars [clip].mp4,,\n");
+    writeFile(PHashManager::indexPath(), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
+    PHashManager::removeHash(QStringLiteral("clip"), PHashManager::indexPath());
+    QtConcurrent::run([] { PHashManager::indexMissingHashes(); }).waitForFinished();
+    PHashManager::waitForSaves();
+    EXPECT_EQ(PHashManager::loadIndex().keys(), QStringList({"_v"}));
+}
+
 } // namespace

@@ -14,8 +14,20 @@
 #include "tools/BinaryManager.h"
 #include "tools/FileDigest.h"
 #include "main/QueueDisplay.h"
+#include "history/FilmIconDrag.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryProxies.h"
+#include "history/HistoryTabModel.h"
+#include "history/MusicTagSheet.h"
+#include "history/RedownloadPlan.h"
+#include "media/LibraryWatcher.h"
 
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -384,4 +396,107 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     EXPECT_EQ(item.fullTitle, title);
     EXPECT_EQ(QueueDisplay::attributionText(item),
               "Source: " + title + "\nURL: " + g_server->url("clip.mp4"));
+}
+
+// A library of pages whose ids collide: two pages give "clip", an audio page gives "tone", and an
+// unlogged "Cornerstone drums.mp3" holds "tone" inside a word. Every row action of the history
+// list and the music tag sheet must touch only the row's own file.
+TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
+{
+    Library &library = Library::current();
+    const auto libraryPath = [&library](const QString &name) { return QDir(library.folder()).filePath(name); };
+    QDir().mkpath(g_server->servedPath("bars"));
+    QFile::remove(g_server->servedPath("bars/clip.mp4"));
+    ASSERT_TRUE(QFile::copy(g_server->servedPath("clip.mp4"), g_server->servedPath("bars/clip.mp4")));
+    {
+        // The engine dates a direct file by its Last-Modified header: another day, another name.
+        QFile bars(g_server->servedPath("bars/clip.mp4"));
+        ASSERT_TRUE(bars.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(bars.setFileTime(QDateTime(QDate(2019, 3, 4), QTime(12, 0), Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+    }
+    const QString harbour = waitFinished(enqueue("clip.mp4", QualityChoice::Highest)).filename;
+    const QString bars = waitFinished(enqueue("bars/clip.mp4", QualityChoice::Highest)).filename;
+    const QString song = waitFinished(enqueue("tone.m4a", QualityChoice::AudioOnly, AudioFormat::Mp3)).filename;
+    ASSERT_FALSE(harbour.isEmpty());
+    ASSERT_NE(harbour, bars);
+    ASSERT_TRUE(song.endsWith(QStringLiteral(".mp3"))) << song.toStdString();
+    // An unlogged file that holds "tone" inside a word, made from the same audio.
+    ASSERT_TRUE(QFile::copy(libraryPath(song), libraryPath(QStringLiteral("Cornerstone drums.mp3"))));
+    const QString drumsDigest = FileDigest::sha256Hex(libraryPath(QStringLiteral("Cornerstone drums.mp3")));
+    // The harbour clip and the song leave the library.
+    ASSERT_TRUE(QFile::rename(libraryPath(harbour), homePath(QStringLiteral("harbour.mp4"))));
+    ASSERT_TRUE(QFile::rename(libraryPath(song), homePath(QStringLiteral("song.mp3"))));
+
+    library.reloadEntries();
+    LibraryWatcher watcher(library);
+    HistoryTabModel tab(library, watcher, new HistoryListModel(library));
+    HistoryListModel &list = *tab.list();
+    tab.onShown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, 10000));
+    const auto entryNamed = [&list](const QString &name) {
+        for (const HistoryEntry &entry : list.entries()) {
+            if (entry.filename == name)
+                return entry;
+        }
+        ADD_FAILURE() << "no row for " << name.toStdString();
+        return HistoryEntry{};
+    };
+    const HistoryEntry harbourRow = entryNamed(harbour);
+    const HistoryEntry barsRow = entryNamed(bars);
+    const HistoryEntry songRow = entryNamed(song);
+    EXPECT_EQ(harbourRow.videoId, QStringLiteral("clip"));
+    EXPECT_EQ(barsRow.videoId, QStringLiteral("clip"));
+    EXPECT_EQ(songRow.videoId, QStringLiteral("tone"));
+
+    // The moved rows have no file: Copy File Path, Show in Folder, the drag and the clean copy
+    // have nothing to act on; the other "clip" keeps its own file.
+    EXPECT_FALSE(list.rowFile(harbourRow));
+    EXPECT_FALSE(list.rowFile(songRow));
+    EXPECT_EQ(list.rowFile(barsRow), libraryPath(bars));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    list.copyFilePath(harbourRow);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(list.showInFolder(harbourRow));
+    EXPECT_FALSE(FilmIconDragView::fileDragData(list.rowFile(harbourRow).value_or(QString())));
+    list.copyFilePath(barsRow);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), libraryPath(bars));
+    EXPECT_NE(list.thumbnailKey(harbourRow), list.thumbnailKey(barsRow));
+
+    // Generate Proxy on the moved row fails at once and makes no proxy of the other clip.
+    tab.proxies()->generateProxy(harbourRow.id, list.rowFile(harbourRow), QStringLiteral("draft"),
+                                 ProxyQueueManager::Format::VideoLow);
+    EXPECT_TRUE(tab.proxies()->failed(harbourRow.id));
+    EXPECT_FALSE(QDir(libraryPath(QStringLiteral("_proxies"))).exists());
+
+    // Re-download: one of three files is still there.
+    for (const HistoryEntry &entry : list.entries())
+        list.setChecked(entry.id, true);
+    const RedownloadPlan::Plan plan =
+        RedownloadPlan::prepare(list.checkedEntries(), [&list](const HistoryEntry &entry) { return list.rowFile(entry).has_value(); });
+    EXPECT_EQ(plan.existingItems.size(), 1);
+    EXPECT_EQ(plan.newItems.size(), 2);
+
+    // The song's music tag sheet, as the row opens it, writing a title; its status at the end.
+    const auto writeSongTitle = [&] {
+        MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames());
+        sheet.titleField()->setText(QStringLiteral("Night song by the sea"));
+        Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
+        QSignalSpy finished(sheet.model(), &MusicTagSheetModel::writeFinished);
+        sheet.writeButton()->click();
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(30000));
+        return sheet.model()->writeStatus();
+    };
+    // The music tag sheet of the song writes nothing while its file is away: not into the drums.
+    EXPECT_EQ(writeSongTitle(), QStringLiteral("file not found"));
+    EXPECT_EQ(FileDigest::sha256Hex(libraryPath(QStringLiteral("Cornerstone drums.mp3"))), drumsDigest);
+
+    // Back under a name the user chose, still holding its id: found, and the tags go there.
+    const QString renamed = libraryPath(QStringLiteral("Night song - tone - final.mp3"));
+    ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("song.mp3")), renamed));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.fileFor(songRow.id).has_value(); }, 10000));
+    EXPECT_EQ(list.rowFile(songRow), renamed);
+    EXPECT_EQ(writeSongTitle(), QStringLiteral("done"));
+    EXPECT_EQ(FileDigest::sha256Hex(libraryPath(QStringLiteral("Cornerstone drums.mp3"))), drumsDigest);
+    EXPECT_FALSE(QFile::exists(libraryPath(harbour)));
 }

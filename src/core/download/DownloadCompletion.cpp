@@ -4,9 +4,11 @@
 #include "base/Defaults.h"
 #include "base/DesktopNotices.h"
 #include "base/PlatformDetector.h"
+#include "media/LoggedIndex.h"
 #include "media/PHashManager.h"
 #include "records/CSVLogger.h"
 #include "records/FailedDownloadStore.h"
+#include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 #include "tools/FileDigest.h"
 
@@ -69,8 +71,14 @@ CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
     }
     if (!file.videoId.isEmpty()) {
         // The index of the library the file went into, even if the user switches meanwhile.
-        hashPool().start([path = file.path(), videoId = file.videoId,
+        hashPool().start([path = file.path(), videoId = file.videoId, log = Library::logPathIn(file.libraryFolder),
                           index = PHashManager::indexPathIn(file.libraryFolder)] {
+            // An id that another page's file already holds ("clip") names no one download: a
+            // fingerprint under it would send one download's clips to the other's row.
+            if (LoggedIndex::read(log).sharedVideoIds().contains(videoId)) {
+                PHashManager::removeHash(videoId, index);
+                return;
+            }
             if (const auto hashes = PHashManager::computeHashes(path))
                 PHashManager::saveHash(videoId, *hashes, index);
         });

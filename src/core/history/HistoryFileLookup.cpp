@@ -49,21 +49,41 @@ Listing::Listing(QStringList names)
     }
 }
 
-std::optional<QString> Listing::firstContaining(const QString &text) const
+bool holdsIdToken(QStringView name, QStringView id)
 {
-    if (text.contains(QLatin1Char('/'))) {
+    if (id.isEmpty())
+        return false;
+    const auto bounds = [](QChar c) { return !c.isLetterOrNumber(); };
+    for (qsizetype at = name.indexOf(id); at >= 0; at = name.indexOf(id, at + 1)) {
+        const qsizetype end = at + id.size();
+        if ((at == 0 || bounds(name.at(at - 1))) && (end == name.size() || bounds(name.at(end))))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> Listing::firstHoldingToken(const QString &id, const QSet<QString> &excluded) const
+{
+    if (id.isEmpty() || id.contains(QLatin1Char('/'))) {
         // Could span two names in the joined text; no file name holds it anyway.
         return std::nullopt;
     }
-    const qsizetype at = m_joined.indexOf(text);
-    if (at < 0)
-        return std::nullopt;
-    // The name whose span holds the match: the last start at or before it.
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);
-    return m_listing.at(qsizetype(it - m_starts.begin()) - 1);
+    // One scan of the joined names; each hit is tested only within the name that holds it.
+    for (qsizetype at = m_joined.indexOf(id); at >= 0;) {
+        // The name whose span holds the match: the last start at or before it.
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);
+        const qsizetype index = qsizetype(it - m_starts.begin()) - 1;
+        const QString &name = m_listing.at(index);
+        if (holdsIdToken(name, id) && !excluded.contains(name))
+            return name;
+        const qsizetype next = m_starts.at(index) + name.size() + 1;
+        at = m_joined.indexOf(id, next);
+    }
+    return std::nullopt;
 }
 
-std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing)
+std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
+                                  const QSet<QString> &loggedNames)
 {
     if (auto found = byName(libraryFolder, entry.filename, listing))
         return found;
@@ -75,14 +95,15 @@ std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libr
     }
     if (entry.videoId.isEmpty())
         return std::nullopt;
-    if (auto name = listing.firstContaining(entry.videoId))
+    if (auto name = listing.firstHoldingToken(entry.videoId, loggedNames))
         return QDir(libraryFolder).filePath(*name);
     return std::nullopt;
 }
 
-std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder)
+std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
+                                const QSet<QString> &loggedNames)
 {
-    return findFileIn(entry, libraryFolder, Listing(listFolder(libraryFolder)));
+    return findFileIn(entry, libraryFolder, Listing(listFolder(libraryFolder)), loggedNames);
 }
 
 } // namespace HistoryFileLookup

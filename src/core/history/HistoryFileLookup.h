@@ -2,9 +2,11 @@
 
 #include "records/HistoryEntry.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -14,11 +16,19 @@
 // the disk, so the history list calls it off the GUI thread.
 namespace HistoryFileLookup {
 
+// Whether `id` stands in `name` as a whole token: bounded on each side by the name's end or by a
+// character that is not a letter or digit ("[clip]", "clip.mp4", "a - clip - b"). Engine ids can
+// be short words, so "tone" is no token of "Cornerstone" and "page-1" none of "page-10".
+bool holdsIdToken(QStringView name, QStringView id);
+
 // The logged name when an item of that name exists in the library folder; else the name with
 // every apostrophe removed; else, for an entry with a video id, the first item directly in the
-// folder whose name contains the id. A logged name that is not a single path component ("a/b",
-// "..") never leads out of the folder: it goes straight to the id search.
-std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder);
+// folder that holds the id as a whole token and that no log row names (`loggedNames`, as
+// HistoryEntries::loggedNames gives them for the whole log): a renamed
+// file is still found, another download's file never is. A logged name that is not a single path
+// component ("a/b", "..") never leads out of the folder: it goes straight to the id search.
+std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
+                                const QSet<QString> &loggedNames);
 
 // One listing of the folder made ready for many look-ups: the names for the exact tests and all
 // names joined, so that the id search is one substring scan rather than one per name.
@@ -27,8 +37,9 @@ class Listing
 public:
     explicit Listing(QStringList names);
     bool contains(const QString &name) const { return m_names.contains(name); }
-    // The first name, in listing order, that contains the text.
-    std::optional<QString> firstContaining(const QString &text) const;
+    // The first name, in listing order, that holds the id as a whole token and is not one of
+    // `excluded`.
+    std::optional<QString> firstHoldingToken(const QString &id, const QSet<QString> &excluded = {}) const;
 
 private:
     QStringList m_listing;
@@ -38,7 +49,8 @@ private:
 };
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.
-std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing);
+std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
+                                  const QSet<QString> &loggedNames);
 
 // Every item directly in the folder, hidden ones included, in listing order.
 QStringList listFolder(const QString &libraryFolder);

@@ -143,8 +143,18 @@ QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sour
     if (!source)
         return {};
     const auto type = AttributionFormatter::formatType(source->sourceType);
-    return AttributionFormatter::apply(AttributionFormatter::formatString(type),
-                                       AttributionFormatter::tokens(*source));
+    const QString line = AttributionFormatter::apply(AttributionFormatter::formatString(type),
+                                                     AttributionFormatter::tokens(*source));
+    if (!line.isEmpty())
+        return line;
+    // A template can leave a stored record without a word (the built-in "other" one is only the
+    // creator). An empty line reads as "no source" and would offer an empty form that replaces
+    // the record on save, so the line falls back to the record's own words, then its category.
+    for (const QString &text : {source->title, source->creator.value_or(QString()), source->notes.value_or(QString())}) {
+        if (!text.trimmed().isEmpty())
+            return text.simplified();
+    }
+    return displayName(source->sourceType);
 }
 
 QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked)
@@ -220,11 +230,10 @@ QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index
         }
         rows.append(row);
     }
-    if (query.sortColumn == SortColumn::Date && !query.ascending)
-        return rows; // the loader's newest-first order, untouched
-
     const bool ascending = query.ascending;
     if (query.sortColumn == SortColumn::Date) {
+        // By the dates both ways, not by the log's order: a merged or restored log is not in date
+        // order. Equal dates keep the loader's order.
         std::stable_sort(rows.begin(), rows.end(), [&entries, ascending](qsizetype a, qsizetype b) {
             return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
         });

@@ -55,7 +55,8 @@ QStringList allPlatforms(const QList<HistoryEntry> &entries);
 // The original-source fields that search looks into, joined with blanks; empty without a record.
 QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources);
 // The one-line credit of the entry's original source, through the attribution templates; empty
-// without a record. Reads the templates from the settings.
+// without a record and never empty with one (a template that leaves nothing gives the record's
+// title, creator or notes, else its category's name). Reads the templates from the settings.
 QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources);
 // "3 selected"; empty when nothing is checked. Hidden checked entries count.
 QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked);

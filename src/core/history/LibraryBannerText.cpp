@@ -59,7 +59,8 @@ QString categoryLabel(const QString &storedCategory)
     return displayName(sourceCategoryFromStored(storedCategory));
 }
 
-std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder)
+std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder,
+                                     const QSet<QString> &loggedNames)
 {
     if (libraryFolder.isEmpty())
         return std::nullopt;
@@ -76,7 +77,7 @@ std::optional<QString> orphanFileURL(const QString &key, const QString &libraryF
     if (key.isEmpty())
         return std::nullopt;
     const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(libraryFolder));
-    if (const auto name = listing.firstContaining(key))
+    if (const auto name = listing.firstHoldingToken(key, loggedNames))
         return folder.filePath(*name);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "media/LibraryIntegritySummary.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -29,7 +30,9 @@ QString categoryLabel(const QString &storedCategory);
 
 // The file in the library folder that an orphaned key still names: for "filename::<name>" the
 // item of that name when it exists (a name that is not one path component names nothing); for a
-// video-id key the first item directly in the folder whose name contains the id.
-std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder);
+// video-id key the first item directly in the folder that holds the id as a whole token and that
+// no log row names (`loggedNames`): a file of a logged row is that row's, never the orphan's.
+std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder,
+                                     const QSet<QString> &loggedNames);
 
 } // namespace LibraryBannerText

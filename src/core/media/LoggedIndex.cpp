@@ -3,6 +3,7 @@
 #include "records/CSVLogger.h"
 
 #include <QFile>
+#include <QHash>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -136,8 +137,11 @@ void addFields(LoggedIndex &index, QByteArrayView line, Spans &spans)
         if (row.videoId.isEmpty())
             row.videoId = id;
     }
-    for (const QString &url : candidates(line, spans, CSVLogger::columnIndex(CSVLogger::Column::Url), 6))
+    for (const QString &url : candidates(line, spans, CSVLogger::columnIndex(CSVLogger::Column::Url), 6)) {
         index.urls.insert(url);
+        if (row.url.isEmpty())
+            row.url = url;
+    }
     index.rows.append(row);
 }
 
@@ -223,4 +227,20 @@ LoggedIndex LoggedIndex::fromUtf8(QByteArrayView log)
         start = end + 1;
     }
     return index;
+}
+
+QSet<QString> LoggedIndex::sharedVideoIds() const
+{
+    QHash<QString, const Row *> first;
+    QSet<QString> shared;
+    for (const Row &row : rows) {
+        if (row.videoId.isEmpty())
+            continue;
+        const auto it = first.constFind(row.videoId);
+        if (it == first.constEnd())
+            first.insert(row.videoId, &row);
+        else if ((*it)->url != row.url && (*it)->filename != row.filename)
+            shared.insert(row.videoId);
+    }
+    return shared;
 }

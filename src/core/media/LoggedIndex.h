@@ -17,6 +17,7 @@ struct LoggedIndex
     {
         QString filename; // case kept; empty when the row names none
         QString videoId;  // empty when the row has none
+        QString url;      // empty when the row has none
     };
 
     QSet<QString> filenames; // lower-cased
@@ -27,6 +28,10 @@ struct LoggedIndex
     // Whether `videoId` is logged: held as it is, or, for an id of 8 to 10 characters, the
     // beginning of exactly one logged id (file names carry shortened forms of long ids).
     bool holdsVideoId(const QString &videoId) const;
+    // The video ids that rows of different pages and different files share. Engine ids of pages
+    // without their own extractor are short words ("clip"): such an id names no one download,
+    // so nothing may be stored or matched under it alone (a fingerprint would name the wrong file).
+    QSet<QString> sharedVideoIds() const;
 
     // Reads the log at `logPath`; an unreadable or non-UTF-8 log gives an empty index. The first
     // line is the header whatever it holds. A row longer than ten fields (a field that an older

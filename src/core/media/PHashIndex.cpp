@@ -183,6 +183,16 @@ void saveHash(const QString &videoId, const PHashData &hashes, const QString &in
     });
 }
 
+void removeHash(const QString &videoId, const QString &indexPath)
+{
+    SaveQueue::shared().enqueue([videoId, indexPath] {
+        QMutexLocker guard(&detail::writeLock());
+        Index index = loadIndex(indexPath);
+        if (index.remove(videoId) > 0)
+            detail::writeIndexFile(indexPath, index);
+    });
+}
+
 void waitForSaves()
 {
     SaveQueue::shared().wait();

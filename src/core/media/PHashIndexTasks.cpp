@@ -3,6 +3,8 @@
 
 #include "PHashIndexFile.h"
 
+#include "media/LoggedIndex.h"
+
 #include "records/CSVLogger.h"
 #include "records/Library.h"
 
@@ -57,7 +59,8 @@ void indexMissingHashes()
     const QString path = indexPath();
     const QString libraryFolder = Library::current().folder();
     const Index index = loadIndex(path);
-    QSet<QString> handed;
+    // An id that rows of other pages and files share names no one file.
+    QSet<QString> handed = LoggedIndex::read(Library::current().logPath()).sharedVideoIds();
     for (const QStringList &row : CSVLogger::readEntries()) {
         if (row.size() <= kFilenameField)
             continue;

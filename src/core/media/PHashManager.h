@@ -94,6 +94,8 @@ Index loadIndex(const QString &path);
 // save queue, so this returns at once.
 void saveHash(const QString &videoId, const PHashData &hashes);
 void saveHash(const QString &videoId, const PHashData &hashes, const QString &indexPath);
+// Removes the entry of `videoId` from the index at `indexPath`, on the save queue.
+void removeHash(const QString &videoId, const QString &indexPath);
 // Returns when every store handed to saveHash so far has ended.
 void waitForSaves();
 

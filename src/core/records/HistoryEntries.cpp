@@ -304,4 +304,22 @@ QString derivePlatform(const QString &url)
     return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
 }
 
+void addLoggedName(QSet<QString> &names, const QString &filename)
+{
+    if (filename.isEmpty())
+        return;
+    names.insert(filename);
+    if (filename.contains(QLatin1Char('\'')))
+        names.insert(QString(filename).remove(QLatin1Char('\'')));
+}
+
+QSet<QString> loggedNames(const QList<HistoryEntry> &entries)
+{
+    QSet<QString> names;
+    names.reserve(entries.size());
+    for (const HistoryEntry &entry : entries)
+        addLoggedName(names, entry.filename);
+    return names;
+}
+
 } // namespace HistoryEntries

@@ -26,6 +26,11 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = n
                                     QSet<QString> *labels = nullptr);
 // The entry of one row in the log's columns (at least eight fields), as a load would make it.
 HistoryEntry entryFromRow(QStringList fields);
+// The names the log's rows give their files, as logged and without apostrophes (the form the
+// file lookup also accepts): a file of one of these names belongs to its row, and the lookup
+// never hands it to another row as that row's renamed file.
+QSet<QString> loggedNames(const QList<HistoryEntry> &entries);
+void addLoggedName(QSet<QString> &names, const QString &filename);
 // Called at the start of every read of a log, on the reading thread; tests count reads with it.
 void setReadObserverForTesting(void (*observer)());
 

@@ -195,6 +195,7 @@ void Library::noteRowAppended(const QStringList &fields)
             m_index.byURL.insert(entry.url, position);
             if (!entry.videoId.isEmpty())
                 m_index.byVideoId.insert(entry.videoId, position);
+            HistoryEntries::addLoggedName(m_index.fileNames, entry.filename);
             const QString label = fields.value(8).trimmed();
             if (!label.isEmpty()) {
                 const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
@@ -323,6 +324,7 @@ Library::Index Library::indexOf(const QList<HistoryEntry> &entries)
             if (!index.byVideoId.contains(entry.videoId))
                 index.byVideoId.insert(entry.videoId, last - i);
     }
+    index.fileNames = HistoryEntries::loggedNames(entries);
     return index;
 }
 

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -113,6 +114,8 @@ public:
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
+    // The names the entries give their files (HistoryEntries::loggedNames), for the file lookup.
+    const QSet<QString> &loggedFileNames() const { return m_index.fileNames; }
     // The distinct non-empty project labels of the log, sorted, as CSVLogger::existingTags.
     const QStringList &projectLabels() const { return m_labels; }
     // Reads the log again off this thread; entriesChanged follows.
@@ -132,6 +135,7 @@ private:
     {
         QHash<QString, qsizetype> byURL;
         QHash<QString, qsizetype> byVideoId;
+        QSet<QString> fileNames;
     };
     static Index indexOf(const QList<HistoryEntry> &entries);
     void installEntries(Loaded loaded);

@@ -4,10 +4,14 @@
 #include "HistoryRowDelegate.h"
 #include "widgets/MainStyle.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 using HistoryFilter::SortColumn;
 
@@ -59,6 +63,37 @@ HistoryHeader::HistoryHeader(HistoryListModel *model, QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryHeader::refresh);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryHeader::refresh);
     refresh();
+}
+
+void HistoryHeader::alignWith(QAbstractScrollArea *rows)
+{
+    m_rows = rows;
+    rows->viewport()->installEventFilter(this);
+    followRows();
+}
+
+bool HistoryHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport narrows when the scroll bar appears and widens when it goes.
+    if (m_rows && watched == m_rows->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        followRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void HistoryHeader::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_rows)
+        followRows();
+}
+
+void HistoryHeader::followRows()
+{
+    const QWidget *viewport = m_rows->viewport();
+    const QPoint origin = viewport->mapTo(window(), QPoint(0, 0)) - mapTo(window(), QPoint(0, 0));
+    const int left = std::max(0, origin.x());
+    const int right = std::max(0, width() - (origin.x() + viewport->width()));
+    layout()->setContentsMargins(HistoryRowDelegate::padding + left, 3, HistoryRowDelegate::padding + right, 3);
 }
 
 void HistoryHeader::refresh()

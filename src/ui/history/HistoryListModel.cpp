@@ -5,11 +5,13 @@
 #include "history/HistoryCitation.h"
 #include "history/HistoryFileLookup.h"
 #include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
@@ -31,6 +33,8 @@ struct HistoryListModel::Prepared
 {
     HistoryFilter::Index index;
     QHash<QUuid, QString> files;
+    QSet<QString> loggedNames;
+    QSet<QString> sharedIds;
 };
 
 HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries,
@@ -95,9 +99,20 @@ void HistoryListModel::prepare()
     auto future = QtConcurrent::run([entries, sources, folder] {
         auto prepared = std::make_shared<Prepared>();
         prepared->index = HistoryFilter::Index(entries, sources);
+        prepared->loggedNames = HistoryEntries::loggedNames(entries);
+        QHash<QString, QString> nameOfId;
+        for (const HistoryEntry &entry : entries) {
+            if (entry.videoId.isEmpty())
+                continue;
+            const auto it = nameOfId.constFind(entry.videoId);
+            if (it == nameOfId.constEnd())
+                nameOfId.insert(entry.videoId, entry.filename);
+            else if (*it != entry.filename)
+                prepared->sharedIds.insert(entry.videoId);
+        }
         const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder));
         for (const HistoryEntry &entry : entries) {
-            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing))
+            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
                 prepared->files.insert(entry.id, *file);
         }
         return prepared;
@@ -116,6 +131,8 @@ void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepare
         return; // a newer load is on its way
     m_index = std::move(prepared->index);
     m_files = std::move(prepared->files);
+    m_loggedNames = std::move(prepared->loggedNames);
+    m_sharedIds = std::move(prepared->sharedIds);
     // A located copy outranks the library listing's miss while its entry lives.
     for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
         if (!m_files.contains(it.key()))
@@ -370,6 +387,9 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
     m_sourceLines.clear();
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SourceLineRole});
+    // The search looks into the sources through the index: made again, so that the new source
+    // is found at once. The old index keeps answering until then.
+    prepare();
 }
 
 bool HistoryListModel::allShownChecked() const
@@ -429,6 +449,43 @@ void HistoryListModel::setResolvedFile(const QUuid &id, const QString &path)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
 }
 
+std::optional<QString> HistoryListModel::rowFile(const HistoryEntry &entry)
+{
+    std::optional<QString> file = fileFor(entry.id);
+    if (!file || QFileInfo::exists(*file) || QFileInfo(*file).isSymLink())
+        return file;
+    // Gone since the folder was listed: the row must not hand out a dead path, nor, worse, what
+    // a later file of that name turns out to be. One look-up of this entry now.
+    m_resolved.remove(entry.id);
+    if (m_demo)
+        file.reset();
+    else
+        file = HistoryFileLookup::findFile(entry, m_library.folder(), m_loggedNames);
+    if (file)
+        m_files.insert(entry.id, *file);
+    else
+        m_files.remove(entry.id);
+    const qsizetype row = m_shownIds.indexOf(entry.id);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
+    return file;
+}
+
+QString HistoryListModel::thumbnailKey(const HistoryEntry &entry) const
+{
+    if (entry.videoId.isEmpty())
+        return entry.filename;
+    if (m_sharedIds.contains(entry.videoId))
+        return entry.videoId + QLatin1Char('/') + entry.filename;
+    return entry.videoId;
+}
+
+void HistoryListModel::refreshFiles()
+{
+    if (!m_demo)
+        prepare();
+}
+
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const
 {
     const auto it = m_resolved.constFind(id);
@@ -460,7 +517,7 @@ void HistoryListModel::copyAttribution(const HistoryEntry &entry) const
         putOnClipboard(credit);
 }
 
-void HistoryListModel::copyFilePath(const HistoryEntry &entry) const
+void HistoryListModel::copyFilePath(const HistoryEntry &entry)
 {
     if (const std::optional<QString> file = rowFile(entry))
         putOnClipboard(*file);
@@ -480,7 +537,7 @@ bool HistoryListModel::openSourceURL(const HistoryEntry &entry) const
     return QDesktopServices::openUrl(url);
 }
 
-bool HistoryListModel::showInFolder(const HistoryEntry &entry) const
+bool HistoryListModel::showInFolder(const HistoryEntry &entry)
 {
     const std::optional<QString> file = rowFile(entry);
     if (!file)

@@ -98,8 +98,16 @@ public:
     void setResolvedFile(const QUuid &id, const QString &path);
     // The file found outside the library folder for the entry, if one was.
     std::optional<QString> resolvedFile(const QUuid &id) const;
+    // The names the loaded entries give their files, as of the last listing: no other row's
+    // file lookup may return one of them.
+    const QSet<QString> &loggedNames() const { return m_loggedNames; }
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
+
+    // The thumbnail cache's key of the entry's picture: its video id (its file name without one),
+    // unless loaded rows with other files share that id: then the id and the file name, so that
+    // no row shows another download's picture.
+    QString thumbnailKey(const HistoryEntry &entry) const;
 
     // Tooltips of a row: over its text when the file is missing, and over the film icon.
     static QString missingFileTip();
@@ -108,20 +116,25 @@ public:
     // --- Row actions -------------------------------------------------------------------------
     // Each acts on the entry as its row showed it; the clipboard is written last, cleared and
     // given one plain text.
-    // The entry's file: one found elsewhere for it, else the one in the library folder.
-    std::optional<QString> rowFile(const HistoryEntry &entry) const { return fileFor(entry.id); }
+    // The entry's file now, for an action: one found elsewhere for it, else the one in the library
+    // folder. A file that went away since the last listing is looked for again at once (a
+    // rename keeps its id) and the row shows what was found; without one, none.
+    std::optional<QString> rowFile(const HistoryEntry &entry);
+    // Lists the library folder again for every entry, off this thread: a file moved, renamed or
+    // deleted while the window is open.
+    void refreshFiles();
     // A citation style of the row menu ("Plain", "MLA", "Chicago", "APA", "Full").
     void copyCitation(const HistoryEntry &entry, const QString &style) const;
     // The on-screen credit; an empty credit leaves the clipboard as it was.
     void copyAttribution(const HistoryEntry &entry) const;
     // Nothing for a row without a file.
-    void copyFilePath(const HistoryEntry &entry) const;
+    void copyFilePath(const HistoryEntry &entry);
     // The address as stored, the empty one included.
     void copyURL(const HistoryEntry &entry) const;
     // Opens the address when it is http or https; false otherwise.
     bool openSourceURL(const HistoryEntry &entry) const;
     // Reveals the file in the file manager; false when no file is known for the row.
-    bool showInFolder(const HistoryEntry &entry) const;
+    bool showInFolder(const HistoryEntry &entry);
 
 Q_SIGNALS:
     void queryChanged();
@@ -148,6 +161,8 @@ private:
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
     QHash<QUuid, QString> m_resolved;
+    QSet<QString> m_loggedNames;
+    QSet<QString> m_sharedIds; // video ids that rows with different file names hold
     bool m_filesReady = false;
     quint64 m_generation = 0;
 };

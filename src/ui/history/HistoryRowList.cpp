@@ -140,7 +140,7 @@ void HistoryRowList::mouseMoveEvent(QMouseEvent *event)
     }
     if (!m_pressOnIcon)
         return;
-    const QString file = m_model->index(m_pressRow).data(HistoryListModel::FilePathRole).toString();
+    const QString file = m_model->rowFile(m_model->entryAt(m_pressRow)).value_or(QString());
     m_pressRow = -1;
     leaveFilmIcon();
     FilmIconDragView::dragFile(this, file); // nothing starts for a row without a file
@@ -295,7 +295,7 @@ void HistoryRowList::hoverFilmIcon(int row)
         showThumbnail(entry.id);
         return;
     }
-    const std::optional<QString> file = m_model->fileFor(entry.id);
+    const std::optional<QString> file = m_model->rowFile(entry);
     if (!file)
         return;
     QPointer<HistoryRowList> self(this);
@@ -307,7 +307,7 @@ void HistoryRowList::hoverFilmIcon(int row)
         if (self->m_thumbnailHoverId == id)
             self->showThumbnail(id);
     };
-    const QString key = entry.videoId.isEmpty() ? entry.filename : entry.videoId;
+    const QString key = m_model->thumbnailKey(entry);
     if (m_requestThumbnail)
         m_requestThumbnail(*file, key, done);
     else

@@ -19,9 +19,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, HistoryListModel *list, QObject *parent)
@@ -32,7 +35,20 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
     , m_proxies(new HistoryProxies(this))
     , m_editing(new HistoryRowEditing(list, library.originalSources(), this))
     , m_locate(new HistoryLocate(list, library, this))
+    , m_logSettle(new QTimer(this))
 {
+    m_logSettle->setSingleShot(true);
+    m_logSettle->setInterval(200);
+    connect(m_logSettle, &QTimer::timeout, this, [this] {
+        watchLog(); // an atomic rewrite replaced the file the watch held
+        // The data folder changes for the source store and the fingerprints too: only a log
+        // that changed is read again.
+        const QString stamp = logStamp();
+        if (stamp == m_logStamp)
+            return;
+        m_logStamp = stamp;
+        reloadEntries();
+    });
     m_list->setParent(this);
     m_proxies->setLibraryFolder([this] { return m_library.folder(); });
     AppBus &bus = AppBus::shared();
@@ -48,22 +64,64 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
     });
     connect(&bus, &AppBus::filterHistoryToSources, this, &HistoryTabModel::setSourceFilter);
     // A new library folder: a fresh watch of it; the entries stay until the next reload.
-    connect(&m_library, &Library::folderChanged, this, [this] { m_watcher.restart(); });
+    connect(&m_library, &Library::folderChanged, this, [this] {
+        m_watcher.restart();
+        if (m_logWatch)
+            watchLog();
+    });
     connect(&m_library, &Library::entriesChanged, this, [this] {
         if (m_sourceFilter)
             Q_EMIT sourceFilterChanged();
     });
+    // The watcher scans after every change at the folder's top level (a file moved, renamed or
+    // deleted): the rows' files are listed again, so that no row offers a file that is gone.
+    connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, m_list, &HistoryListModel::refreshFiles);
 }
 
 HistoryTabModel::~HistoryTabModel() = default;
 
 void HistoryTabModel::onShown()
 {
-    // The library keeps its cache current through every write; only a first read is started.
-    m_library.whenEntriesReady();
+    // The library keeps its cache current through its own writes, but not through another
+    // machine's: the log is read again each time the tab comes into view.
+    m_logStamp = logStamp();
+    if (m_library.entriesReady())
+        reloadEntries();
+    else
+        m_library.whenEntriesReady();
     reloadFailed();
     refreshProxyFileURLs();
     m_watcher.start();
+    watchLog();
+}
+
+QString HistoryTabModel::logStamp() const
+{
+    const QFileInfo log(m_library.logPath());
+    if (!log.exists())
+        return {};
+    return QString::number(log.size()) + QLatin1Char('@')
+        + QString::number(log.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+}
+
+void HistoryTabModel::watchLog()
+{
+    if (!m_logWatch) {
+        m_logWatch = new QFileSystemWatcher(this);
+        const auto settle = [this] { m_logSettle->start(); };
+        connect(m_logWatch, &QFileSystemWatcher::fileChanged, this, settle);
+        // The data folder too: a log made, replaced or restored there is a new file to follow.
+        connect(m_logWatch, &QFileSystemWatcher::directoryChanged, this, settle);
+    }
+    const QStringList wanted{m_library.logPath(), m_library.dataFolder()};
+    QStringList stale = m_logWatch->files() + m_logWatch->directories();
+    stale.removeIf([&wanted](const QString &path) { return wanted.contains(path); });
+    if (!stale.isEmpty())
+        m_logWatch->removePaths(stale);
+    for (const QString &path : wanted) {
+        if (!m_logWatch->files().contains(path) && !m_logWatch->directories().contains(path) && QFileInfo::exists(path))
+            m_logWatch->addPath(path);
+    }
 }
 
 void HistoryTabModel::reloadEntries()
@@ -258,7 +316,7 @@ void HistoryTabModel::clearOrphan(const QString &key)
 
 std::optional<QString> HistoryTabModel::orphanFile(const QString &key) const
 {
-    return LibraryBannerText::orphanFileURL(key, m_library.folder());
+    return LibraryBannerText::orphanFileURL(key, m_library.folder(), m_list->loggedNames());
 }
 
 // --- Proxies -------------------------------------------------------------------------------------
@@ -297,6 +355,6 @@ void HistoryTabModel::batchGenerateProxy(const QString &tier, ProxyQueueManager:
     for (const HistoryEntry &entry : m_list->checkedEntries()) {
         if (m_proxies->progress(entry.id) || m_proxies->hasProcess(entry.id))
             continue;
-        m_proxies->generateProxy(entry.id, m_list->fileFor(entry.id), tier, format, entry.url, entry.filename);
+        m_proxies->generateProxy(entry.id, m_list->rowFile(entry), tier, format, entry.url, entry.filename);
     }
 }

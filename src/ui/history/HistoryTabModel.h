@@ -20,7 +20,9 @@ class HistoryListModel;
 class HistoryLocate;
 class HistoryProxies;
 class HistoryRowEditing;
+class QFileSystemWatcher;
 class QMimeData;
+class QTimer;
 
 // The history tab's state and actions beyond the list: loading when the tab is shown, the
 // application's notifications, the filter sent by the source report, drops, the adoption sheets
@@ -46,7 +48,9 @@ public:
     LibraryWatcher &watcher() const { return m_watcher; }
 
     // --- Loading ---------------------------------------------------------------------------------
-    // The tab came into view: failed records read, proxies looked up, the library watched.
+    // The tab came into view: the log read again (rows another machine or a synced folder
+    // appended show now), failed records read, proxies looked up, the library and its log
+    // watched.
     void onShown();
     // Whether the first read of the entries has finished (the empty state waits for it).
     bool loaded() const;
@@ -125,6 +129,10 @@ Q_SIGNALS:
 
 private:
     void reloadEntries();
+    // Follows the current library's log file: a change made outside the application reads it
+    // again, once the writes pause.
+    void watchLog();
+    QString logStamp() const;
 
     Library &m_library;
     LibraryWatcher &m_watcher;
@@ -140,4 +148,7 @@ private:
     HistoryProxies *m_proxies;
     HistoryRowEditing *m_editing;
     HistoryLocate *m_locate;
+    QFileSystemWatcher *m_logWatch = nullptr;
+    QTimer *m_logSettle;
+    QString m_logStamp; // the log's size and time when it was last read for a change on disk
 };

@@ -74,6 +74,7 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     m_failed = new FailedSection(m_tab, m_list);
     m_header = new HistoryHeader(m_model, m_list);
     m_rows = new HistoryRowList(m_tab, m_list);
+    m_header->alignWith(m_rows);
     auto *listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
@@ -131,7 +132,8 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     });
     // Every opening builds a fresh sheet; closing it forgets it.
     connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
-        auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(), this);
+        auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(),
+                                        m_model->loggedNames(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });

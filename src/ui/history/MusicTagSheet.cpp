@@ -49,9 +49,9 @@ QPushButton *resultButton(const MusicTagSheetModel::TrackResult &track, QWidget 
 } // namespace
 
 MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                             const QString &libraryFolder, QWidget *parent)
+                             const QString &libraryFolder, const QSet<QString> &loggedNames, QWidget *parent)
     : QDialog(parent)
-    , m_model(new MusicTagSheetModel(entry, locatedFile, libraryFolder, this))
+    , m_model(new MusicTagSheetModel(entry, locatedFile, libraryFolder, loggedNames, this))
     , m_search(field(QStringLiteral("search MusicBrainz..."), this))
     , m_searchButton(new QPushButton(QStringLiteral("search"), this))
     , m_searchMessage(MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this))

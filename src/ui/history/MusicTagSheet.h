@@ -20,6 +20,7 @@ class MusicTagSheet : public QDialog
 
 public:
     MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
+                  const QSet<QString> &loggedNames,
                   QWidget *parent = nullptr);
 
     MusicTagSheetModel *model() const { return m_model; }

@@ -9,11 +9,12 @@
 #include <QPointer>
 
 MusicTagSheetModel::MusicTagSheetModel(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                                       const QString &libraryFolder, QObject *parent)
+                                       const QString &libraryFolder, const QSet<QString> &loggedNames, QObject *parent)
     : QObject(parent)
     , m_entry(entry)
     , m_locatedFile(locatedFile)
     , m_libraryFolder(libraryFolder)
+    , m_loggedNames(loggedNames)
 {
 }
 
@@ -130,7 +131,7 @@ std::optional<QString> MusicTagSheetModel::fileURL() const
 {
     if (m_locatedFile && QFileInfo(*m_locatedFile).isFile())
         return m_locatedFile;
-    return HistoryFileLookup::findFile(m_entry, m_libraryFolder);
+    return HistoryFileLookup::findFile(m_entry, m_libraryFolder, m_loggedNames);
 }
 
 void MusicTagSheetModel::writeTags()

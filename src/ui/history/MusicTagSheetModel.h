@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -30,9 +31,10 @@ public:
     static constexpr int listedResults = 6;
 
     // locatedFile: the file found elsewhere for the entry, if any; libraryFolder: where the
-    // entry's file is looked for otherwise.
+    // entry's file is looked for otherwise; loggedNames: the names the log's rows give their
+    // files, none of which is this entry's renamed file.
     MusicTagSheetModel(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                       const QString &libraryFolder, QObject *parent = nullptr);
+                       const QString &libraryFolder, const QSet<QString> &loggedNames, QObject *parent = nullptr);
 
     const HistoryEntry &entry() const { return m_entry; }
     QString title() const { return m_title; }
@@ -90,6 +92,7 @@ private:
     HistoryEntry m_entry;
     std::optional<QString> m_locatedFile;
     QString m_libraryFolder;
+    QSet<QString> m_loggedNames;
     QString m_title;
     QString m_artist;
     QString m_album;

@@ -36,7 +36,8 @@ void MainWindowModel::decideDownload(const QString &address)
         showAlreadyInQueue();
         return;
     case DownloadDecision::Kind::AlreadyLogged:
-        setDuplicateEntry(decision.loggedEntry, HistoryFileLookup::findFile(*decision.loggedEntry, m_library.folder()));
+        setDuplicateEntry(decision.loggedEntry, HistoryFileLookup::findFile(*decision.loggedEntry, m_library.folder(),
+                                                                             m_library.loggedFileNames()));
         return;
     case DownloadDecision::Kind::DirectImage:
         enqueueSingle(address);

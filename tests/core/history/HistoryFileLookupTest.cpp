@@ -1,4 +1,5 @@
 #include "history/HistoryFileLookup.h"
+#include "records/HistoryEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ TEST(HistoryFileLookupTest, FindsTheFileInTheLibraryFolder)
         HistoryEntry entry;
         entry.filename = QLatin1String(c.filename);
         entry.videoId = QLatin1String(c.videoId);
-        const auto found = HistoryFileLookup::findFile(entry, library);
+        const auto found = HistoryFileLookup::findFile(entry, library, {entry.filename});
         if (*c.expected == '\0')
             EXPECT_FALSE(found) << c.filename << " " << found.value_or(QString()).toStdString();
         else
@@ -57,5 +58,63 @@ TEST(HistoryFileLookupTest, FindsTheFileInTheLibraryFolder)
     HistoryEntry entry;
     entry.filename = QStringLiteral("clip.mp4");
     entry.videoId = QStringLiteral("clip");
-    EXPECT_FALSE(HistoryFileLookup::findFile(entry, root.filePath(QStringLiteral("no such library"))));
+    EXPECT_FALSE(HistoryFileLookup::findFile(entry, root.filePath(QStringLiteral("no such library")), {}));
+}
+
+// Engine ids of pages without their own extractor are short words: the id search must neither
+// take a word inside another name nor another download's file, yet still find a renamed one.
+TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
+{
+    QTemporaryDir root;
+    const QString library = root.path();
+    for (const char *name : {"Colour bars in VP9 [clip] 2024.mp4", "Cornerstone drums.mp3", "page-10.mp4",
+                             "Harbour moved - clip.mp4", "Tone [tone].mp3", "tone test (tone).m4a"}) {
+        QFile file(QDir(library).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // The log: one row per file it names; the first row's file is present, the others are not.
+    const QList<std::pair<const char *, const char *>> log = {
+        {"Colour bars in VP9 [clip] 2024.mp4", "clip"},
+        {"Harbour at dawn [clip].mp4", "clip"},
+        {"Night song by the sea [tone].mp3", "tone"},
+        {"Tone [tone].mp3", "tone"},
+        {"Page one [page-1].mp4", "page-1"},
+    };
+    QList<HistoryEntry> entries;
+    for (const auto &[filename, id] : log) {
+        HistoryEntry entry;
+        entry.filename = QLatin1String(filename);
+        entry.videoId = QLatin1String(id);
+        entries.append(entry);
+    }
+    const QSet<QString> logged = HistoryEntries::loggedNames(entries);
+    const char *expected[] = {
+        "Colour bars in VP9 [clip] 2024.mp4",
+        "Harbour moved - clip.mp4", // renamed, still found by its id; never the other row's file
+        "tone test (tone).m4a",     // not "Cornerstone", nor the logged "Tone [tone].mp3"
+        "Tone [tone].mp3",
+        "", // "page-10" does not hold "page-1"
+    };
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto found = HistoryFileLookup::findFile(entries.at(i), library, logged);
+        if (*expected[i] == '\0')
+            EXPECT_FALSE(found) << entries.at(i).filename.toStdString() << " " << found.value_or(QString()).toStdString();
+        else
+            EXPECT_EQ(found.value_or(QString()), QDir(library).filePath(QLatin1String(expected[i])))
+                << entries.at(i).filename.toStdString();
+    }
+
+    struct Token
+    {
+        const char *name;
+        const char *id;
+        bool holds;
+    };
+    const Token tokens[] = {
+        {"Cornerstone drums.mp3", "tone", false}, {"a [tone].mp3", "tone", true},  {"tone.mp3", "tone", true},
+        {"x_tone", "tone", true},                 {"page-10.mp4", "page-1", false}, {"tonetone tone", "tone", true},
+        {"Étone", "tone", false},                 {"tone", "", false},
+    };
+    for (const Token &t : tokens)
+        EXPECT_EQ(HistoryFileLookup::holdsIdToken(QString::fromUtf8(t.name), QString::fromLatin1(t.id)), t.holds) << t.name;
 }

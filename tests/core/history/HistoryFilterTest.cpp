@@ -74,11 +74,13 @@ TEST(HistoryFilterTest, SortsAndSearches)
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
 }
 
-TEST(HistoryFilterTest, NewestFirstIsTheLoaderOrderNotADateSort)
+TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
 {
-    // Dates out of order in the log: a sort of the texts would differ from the loader's order.
-    const QList<HistoryEntry> entries{entry("x", "2024-01-01 00:00"), entry("y", "2025-01-01 00:00")};
-    EXPECT_EQ(run(entries, {}), (QStringList{"x", "y"}));
+    // A merged or restored log, newest row first but not in date order: 2023 between two 2024 rows.
+    const QList<HistoryEntry> entries{entry("feb", "2024-02-01 00:00"), entry("old", "2023-05-01 00:00"),
+                                      entry("jan", "2024-01-01 00:00")};
+    EXPECT_EQ(run(entries, {}), (QStringList{"feb", "jan", "old"}));
+    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Date, true}), (QStringList{"old", "jan", "feb"}));
 }
 
 TEST(HistoryFilterTest, SearchesOriginalSources)
@@ -99,6 +101,27 @@ TEST(HistoryFilterTest, SearchesOriginalSources)
     EXPECT_TRUE(originalSourceSearchText(entry("none"), sources).isEmpty());
     EXPECT_TRUE(originalSourceLine(entry("none"), sources).isEmpty());
     EXPECT_FALSE(originalSourceLine(entries.at(0), sources).isEmpty());
+}
+
+TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
+{
+    // The built-in template of original footage is only the creator (the camera operator): a
+    // record without one must still read as a record, or its row offers an empty form that
+    // replaces it on save.
+    OriginalSource titled = source(SourceCategory::OriginalFootage);
+    titled.title = QStringLiteral("Harbour  at dawn");
+    OriginalSource noted = source(SourceCategory::OriginalFootage);
+    noted.title.clear();
+    noted.notes = QStringLiteral("shot from the pier");
+    OriginalSource bare = source(SourceCategory::OriginalFootage);
+    bare.title.clear();
+    OriginalSource operated = titled;
+    operated.creator = QStringLiteral("Ida Lens");
+    const SourceSnapshot sources{{"titled-id", titled}, {"noted-id", noted}, {"bare-id", bare}, {"operated-id", operated}};
+    EXPECT_EQ(originalSourceLine(entry("titled"), sources), QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(originalSourceLine(entry("noted"), sources), QStringLiteral("shot from the pier"));
+    EXPECT_EQ(originalSourceLine(entry("bare"), sources), displayName(SourceCategory::OriginalFootage));
+    EXPECT_EQ(originalSourceLine(entry("operated"), sources), QStringLiteral("Ida Lens"));
 }
 
 TEST(HistoryFilterTest, PlatformFilterUsesTheBrandWhileSortUsesTheStoredName)

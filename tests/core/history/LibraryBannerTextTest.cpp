@@ -81,11 +81,16 @@ TEST(LibraryBannerTextTest, OrphanFileURL)
     touch(library + QStringLiteral("/Talk [abc123].webm"));
     touch(root.filePath(QStringLiteral("x")));
 
-    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::clip.mp4"), library), library + QStringLiteral("/clip.mp4"));
-    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::gone.mp4"), library), std::nullopt);
-    EXPECT_EQ(orphanFileURL(QStringLiteral("abc123"), library), library + QStringLiteral("/Talk [abc123].webm"));
-    EXPECT_EQ(orphanFileURL(QStringLiteral("ABC123"), library), std::nullopt);
+    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::clip.mp4"), library, {}), library + QStringLiteral("/clip.mp4"));
+    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::gone.mp4"), library, {}), std::nullopt);
+    EXPECT_EQ(orphanFileURL(QStringLiteral("abc123"), library, {}), library + QStringLiteral("/Talk [abc123].webm"));
+    // the id as a whole token only, and never a file that a log row names
+    touch(library + QStringLiteral("/Cornerstone drums.mp3"));
+    touch(library + QStringLiteral("/Logged [tone].mp4"));
+    EXPECT_EQ(orphanFileURL(QStringLiteral("tone"), library, {QStringLiteral("Logged [tone].mp4")}), std::nullopt);
+    EXPECT_EQ(orphanFileURL(QStringLiteral("tone"), library, {}), library + QStringLiteral("/Logged [tone].mp4"));
+    EXPECT_EQ(orphanFileURL(QStringLiteral("ABC123"), library, {}), std::nullopt);
     // a name that climbs out of the library names nothing, though the file exists
-    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::../x"), library), std::nullopt);
-    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::clip.mp4"), QString()), std::nullopt);
+    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::../x"), library, {}), std::nullopt);
+    EXPECT_EQ(orphanFileURL(QStringLiteral("filename::clip.mp4"), QString(), {}), std::nullopt);
 }

@@ -300,6 +300,22 @@ TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
     EXPECT_TRUE(LoggedIndex::fromText(QString::fromLatin1(kHeader)).rows.isEmpty());
 }
 
+// An id that two pages with two files share names no one download; a page downloaded again, or
+// one file logged twice, still names one.
+TEST(LoggedIndexTest, SharedVideoIdsAreThoseOfOtherPagesAndFiles)
+{
+    const QByteArray log = QByteArray(kHeader) + "\n"
+        + "2024-01-01 10:00,,,T,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
+        + "2024-01-02 10:00,,,T,http://127.0.0.1/bars.html,,clip,Colour bars [clip].mp4,,\n"
+        + "2024-01-03 10:00,,,T,https://v.example/w,,abc123,Talk [abc123].mp4,,\n"
+        + "2024-01-04 10:00,,,T,https://v.example/w,,abc123,Talk [abc123].webm,,\n"
+        + "2024-01-05 10:00,,,T,https://v.example/x,,same,Same [same].mp4,,\n"
+        + "2024-01-06 10:00,,,T,https://v.example/y,,same,Same [same].mp4,,\n"
+        + "2024-01-07 10:00,,,T,https://v.example/z,,,none.mp4,,\n"
+        + "2024-01-08 10:00,,,T,https://v.example/q,,,other.mp4,,\n";
+    EXPECT_EQ(LoggedIndex::fromText(QString::fromUtf8(log)).sharedVideoIds(), QSet<QString>{QStringLiteral("clip")});
+}
+
 TEST(LoggedIndexTest, AShortIdMatchesWhenItBeginsExactlyOneLoggedId)
 {
     LoggedIndex index;

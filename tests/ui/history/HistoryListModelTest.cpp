@@ -13,6 +13,7 @@
 #include "media/LibraryWatcher.h"
 #include "records/CSVLogger.h"
 #include "records/Library.h"
+#include "records/OriginalSource.h"
 #include "tools/ProcessRunner.h"
 
 #include <QAbstractItemModelTester>
@@ -24,6 +25,8 @@
 #include <QMimeData>
 #include <QTimeZone>
 #include <QAbstractButton>
+#include <QFile>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
@@ -347,4 +350,117 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
     EXPECT_EQ(rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly).size(), 1);
     for (QMenu *menu : rows->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
         menu->close();
+}
+
+// Engine ids of pages without their own extractor are short words: rows must not trade files.
+TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
+{
+    writeFile(m_library->logPath(),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-03-01 09:00,,,Colour bars,http://127.0.0.1/bars.html,,clip,Colour bars in VP9 [clip] 2024.mp4,,\n"
+              "2024-03-02 09:00,,,Harbour at dawn,http://127.0.0.1/harbour.html,,clip,Harbour at dawn [clip].mp4,,\n"
+              "2024-03-03 09:00,,,Night song,http://127.0.0.1/song.html,,tone,Night song by the sea [tone].mp3,,\n");
+    const QString folder = m_library->folder();
+    writeFile(folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"), "bars");
+    writeFile(folder + QStringLiteral("/Cornerstone drums.mp3"), "drums");
+    m_library->reloadEntries();
+    HistoryListModel model(*m_library);
+    waitFor([&model] { return model.filesReady() && model.entries().constFirst().videoId == QLatin1String("tone"); });
+    // Newest first: the song, the harbour, the bars.
+    const HistoryEntry song = model.entryAt(0);
+    const HistoryEntry harbour = model.entryAt(1);
+    const HistoryEntry bars = model.entryAt(2);
+    EXPECT_FALSE(model.rowFile(song));
+    EXPECT_FALSE(model.rowFile(harbour));
+    EXPECT_EQ(model.rowFile(bars), folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"));
+    EXPECT_TRUE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    model.copyFilePath(harbour);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(model.showInFolder(harbour));
+    // One id, two files: two pictures.
+    EXPECT_NE(model.thumbnailKey(harbour), model.thumbnailKey(bars));
+    EXPECT_EQ(model.thumbnailKey(song), QStringLiteral("tone"));
+
+    // The harbour's file, renamed by the user, still carries its id: that one is its file.
+    writeFile(folder + QStringLiteral("/Harbour - clip - graded.mp4"), "harbour");
+    model.refreshFiles();
+    waitFor([&model, &harbour] { return model.fileFor(harbour.id).has_value(); });
+    EXPECT_EQ(model.rowFile(harbour), folder + QStringLiteral("/Harbour - clip - graded.mp4"));
+    EXPECT_EQ(model.rowFile(bars), folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"));
+}
+
+TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
+{
+    LibraryWatcher watcher(*m_library);
+    HistoryTabModel tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryListModel &model = *tab.list();
+    tab.onShown();
+    waitFor([&model] { return model.filesReady(); });
+    const HistoryEntry bravo = model.entryAt(1);
+    const QString file = m_library->folder() + QStringLiteral("/bravo.mp4");
+    ASSERT_EQ(model.rowFile(bravo), file);
+
+    // Moved away while the window is open: the action finds nothing, and says so.
+    ASSERT_TRUE(QFile::rename(file, homePath(QStringLiteral("elsewhere.mp4"))));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    model.copyFilePath(bravo);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(model.showInFolder(bravo));
+    EXPECT_TRUE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
+
+    // Back under a name holding its id: the watcher's scan lists the folder again for the rows.
+    ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("elsewhere.mp4")), m_library->folder() + QStringLiteral("/b [idb].mp4")));
+    waitFor([&model, &bravo] { return model.filesReady() && model.fileFor(bravo.id).has_value(); });
+    EXPECT_FALSE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
+    EXPECT_EQ(model.rowFile(bravo), m_library->folder() + QStringLiteral("/b [idb].mp4"));
+}
+
+TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
+{
+    LibraryWatcher watcher(*m_library);
+    HistoryTabModel tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryListModel &model = *tab.list();
+    tab.onShown();
+    waitFor([&model] { return model.filesReady(); });
+
+    // A row another machine appended reaches the list without any write of this application.
+    QFile log(m_library->logPath());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    log.write("2024-03-04 09:00,dee,Dee,Delta,https://example.com/d,20240101,idd,delta.mp4,,\n");
+    log.close();
+    waitFor([&model] { return model.rowCount() == 4; });
+    EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
+
+    // A source saved while the list is open is found by the search at once.
+    OriginalSource source;
+    source.sourceType = SourceCategory::OriginalFootage;
+    source.title = QStringLiteral("Lighthouse reel");
+    model.setOriginalSource(QStringLiteral("ida"), source);
+    model.setSearchText(QStringLiteral("lighthouse"));
+    waitFor([&model] { return model.rowCount() == 1; });
+    EXPECT_EQ(shownTitles(model), QStringList{"Alpha"});
+    EXPECT_EQ(model.index(0).data(HistoryListModel::SourceLineRole).toString(), QStringLiteral("Lighthouse reel"));
+}
+
+TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
+{
+    QByteArray rows = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int i = 0; i < 60; ++i)
+        rows += QStringLiteral("2024-03-01 09:%1,u,U,T%1,https://example.com/%1,,id%1,f%1.mp4,label,\n").arg(i, 2, 10, QLatin1Char('0')).toUtf8();
+    writeFile(m_library->logPath(), rows);
+    m_library->reloadEntries();
+    LibraryWatcher watcher(*m_library);
+    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    view.resize(900, 400);
+    view.show();
+    HistoryListModel &model = *view.model();
+    waitFor([&model] { return model.filesReady() && model.rowCount() == 60; });
+    QTest::qWait(20);
+    ASSERT_TRUE(view.rows()->verticalScrollBar()->isVisible());
+    const QModelIndex first = model.index(0);
+    const QRect labelCell = view.rows()->delegate()->geometry(view.rows()->visualRect(first), first).labelCell;
+    const int cellX = view.rows()->viewport()->mapTo(&view, labelCell.topLeft()).x();
+    QAbstractButton *label = view.header()->sortButton(4);
+    EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)).x(), cellX);
 }

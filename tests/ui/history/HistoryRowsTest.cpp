@@ -125,6 +125,8 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
         waitFor([&log] { return labelsIn(log).value(QStringLiteral("alpha.mp4")) == QLatin1String("climate desk"); });
         EXPECT_EQ(labelsIn(log).value(QStringLiteral("'=SUM(1).mp4")), QStringLiteral("news")) << log.toStdString();
     }
+    // The list follows the log it reads again after the write (and on being shown).
+    waitFor([this] { return entryNamed(QStringLiteral("alpha.mp4")).projectTag == QLatin1String("climate desk"); });
 
     // Dismissing after typing saves nothing.
     rows->openLabelPopover(rowOf(QStringLiteral("alpha.mp4")));

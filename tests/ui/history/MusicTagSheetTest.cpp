@@ -46,7 +46,8 @@ protected:
         entry.title = QStringLiteral("Night Drive");
         entry.displayName = QStringLiteral("Synth Club");
         entry.filename = QStringLiteral("night drive [abc].mp3");
-        m_sheet = std::make_unique<MusicTagSheet>(entry, std::nullopt, homePath(QStringLiteral("library")));
+        m_sheet = std::make_unique<MusicTagSheet>(entry, std::nullopt, homePath(QStringLiteral("library")),
+                                                  QSet<QString>{entry.filename});
         m_sheet->show();
     }
 
