@@ -7,6 +7,7 @@
 
 #include "adoption/ExternalFileAdoptionModel.h"
 #include "adoption/ExternalFileAdoptionSteps.h"
+#include "base/AddressAdmission.h"
 #include "base/Defaults.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
@@ -20,6 +21,18 @@
 
 class SingleFileAdoptionE2ETest : public TempHomeTest
 {
+protected:
+    // The page and its clip are served from 127.0.0.1, which downloads refuse unless told.
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        AddressAdmission::setLocalAddressesAllowed(true);
+    }
+    void TearDown() override
+    {
+        AddressAdmission::setLocalAddressesAllowed(false);
+        TempHomeTest::TearDown();
+    }
 };
 
 TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)

@@ -5,6 +5,7 @@
 
 #include "adoption/AdoptionPlan.h"
 #include "adoption/VideoIdAdoption.h"
+#include "base/AddressAdmission.h"
 #include "base/DiagnosticsManager.h"
 #include "base/Endpoints.h"
 #include "media/MetadataTagger.h"
@@ -20,8 +21,15 @@
 class VideoIdAdoptionE2ETest : public TempHomeTest
 {
 protected:
+    // The clip is served from 127.0.0.1, which the engine's look-ups refuse unless told.
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        AddressAdmission::setLocalAddressesAllowed(true);
+    }
     void TearDown() override
     {
+        AddressAdmission::setLocalAddressesAllowed(false);
         Endpoints::clearOverrides();
         DiagnosticsManager::shared().flush();
         TempHomeTest::TearDown();
