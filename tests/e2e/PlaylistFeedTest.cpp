@@ -1,7 +1,6 @@
 #include "LocalHttpServer.h"
-#include "TempHome.h"
+#include "LocalServerTest.h"
 
-#include "base/AddressAdmission.h"
 #include "download/PlaylistProbe.h"
 
 #include <QFileInfo>
@@ -15,21 +14,9 @@ const QString mediaProcessor = QStringLiteral("/usr/bin/ffmpeg");
 
 } // namespace
 
-class PlaylistFeedTest : public TempHomeTest
+class PlaylistFeedTest : public LocalServerTest
 {
 protected:
-    // The feed and its clips are served from 127.0.0.1, which downloads refuse unless told.
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        AddressAdmission::setLocalAddressesAllowed(true);
-    }
-    void TearDown() override
-    {
-        AddressAdmission::setLocalAddressesAllowed(false);
-        TempHomeTest::TearDown();
-    }
-
     // A one-second test clip made by the media processor.
     QByteArray clip(const QString &name, const QString &colour)
     {

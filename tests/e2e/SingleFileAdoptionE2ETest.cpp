@@ -3,11 +3,10 @@
 // fingerprints the file, leaving one row in each log.
 #include "LocalMediaServer.h"
 #include "LogRows.h"
-#include "TempHome.h"
+#include "LocalServerTest.h"
 
 #include "adoption/ExternalFileAdoptionModel.h"
 #include "adoption/ExternalFileAdoptionSteps.h"
-#include "base/AddressAdmission.h"
 #include "base/Defaults.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
@@ -19,20 +18,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class SingleFileAdoptionE2ETest : public TempHomeTest
+class SingleFileAdoptionE2ETest : public LocalServerTest
 {
-protected:
-    // The page and its clip are served from 127.0.0.1, which downloads refuse unless told.
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        AddressAdmission::setLocalAddressesAllowed(true);
-    }
-    void TearDown() override
-    {
-        AddressAdmission::setLocalAddressesAllowed(false);
-        TempHomeTest::TearDown();
-    }
 };
 
 TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)

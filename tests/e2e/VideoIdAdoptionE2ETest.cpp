@@ -1,11 +1,10 @@
 // Adopting a file by its video id with the real yt-dlp and ffmpeg: the engine describes a clip
 // served on 127.0.0.1 as the file behind the watch page, and the file ends logged and tagged.
 #include "LocalMediaServer.h"
-#include "TempHome.h"
+#include "LocalServerTest.h"
 
 #include "adoption/AdoptionPlan.h"
 #include "adoption/VideoIdAdoption.h"
-#include "base/AddressAdmission.h"
 #include "base/DiagnosticsManager.h"
 #include "base/Endpoints.h"
 #include "media/MetadataTagger.h"
@@ -18,21 +17,14 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
-class VideoIdAdoptionE2ETest : public TempHomeTest
+class VideoIdAdoptionE2ETest : public LocalServerTest
 {
 protected:
-    // The clip is served from 127.0.0.1, which the engine's look-ups refuse unless told.
-    void SetUp() override
-    {
-        TempHomeTest::SetUp();
-        AddressAdmission::setLocalAddressesAllowed(true);
-    }
     void TearDown() override
     {
-        AddressAdmission::setLocalAddressesAllowed(false);
         Endpoints::clearOverrides();
         DiagnosticsManager::shared().flush();
-        TempHomeTest::TearDown();
+        LocalServerTest::TearDown();
     }
 };
 
