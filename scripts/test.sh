@@ -25,7 +25,7 @@ cmake --build "$build" -j "$jobs"
 # in the engine run without that one check, and with every other.
 # A third of a test's time is spent waiting (for child processes, servers and timers), so half as
 # many tests again as there are cores keep the cores busy.
-engine_pages='^(HTMLWebViewTest|BookmarkletHandOverTest)\.'
+engine_pages=':(HTMLWebViewTest|BookmarkletHandOverTest)$'
 tests_at_once=$((jobs + (jobs + 1) / 2))
 ctest --test-dir "$build" --output-on-failure -j "$tests_at_once" -E "$engine_pages" --timeout 600
 ASAN_OPTIONS=$ASAN_OPTIONS:new_delete_type_mismatch=0 \

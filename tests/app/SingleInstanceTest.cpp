@@ -2,6 +2,7 @@
 
 #include "NoPrivateFolder.h"
 #include "TempHome.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,13 +121,13 @@ TEST_F(SingleInstanceTest, SecondProgramHandsItsAddressToTheRunningOne)
 
     QProcess first;
     first.setProcessEnvironment(environment);
-    first.start(QStringLiteral(CORVANTIS_EXECUTABLE), {});
+    first.start(TestPaths::program(), {});
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::defaultSocketPath()); }, 15000));
 
     QProcess second;
     second.setProcessEnvironment(environment);
-    second.start(QStringLiteral(CORVANTIS_EXECUTABLE), {QStringLiteral("corvantis://download?url=https://example.com/v")});
+    second.start(TestPaths::program(), {QStringLiteral("corvantis://download?url=https://example.com/v")});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

@@ -1,5 +1,5 @@
 #include "LocalMediaServer.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +11,7 @@ QString serverScript()
 {
     // __FILE__ is relative to the build folder, and CTest runs from one below it: the fixtures
     // folder's absolute path names the tests folder wherever the test starts.
-    return QDir(QStringLiteral(CORVANTIS_FIXTURES_DIR "/../e2e")).absoluteFilePath(QStringLiteral("serve_media.py"));
+    return QDir(TestPaths::fixtures() + QStringLiteral("/../e2e")).absoluteFilePath(QStringLiteral("serve_media.py"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "TempHome.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include "report/FCPXMLGenerator.h"
 #include "report/PremiereXMLGenerator.h"
@@ -76,7 +76,7 @@ SmallAnalysis smallAnalysis()
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(CORVANTIS_FIXTURES_DIR "/report/") + QLatin1String(name));
+    QFile file(TestPaths::fixtures() + QStringLiteral("/report/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing fixture " << name;
     return file.readAll();

@@ -1,5 +1,5 @@
 #include "ReportFixture.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include "report/CompactReport.h"
 #include "report/DetailedReport.h"
@@ -13,7 +13,7 @@ namespace {
 
 QString golden(const char *name)
 {
-    QFile file(QStringLiteral(CORVANTIS_FIXTURES_DIR "/report/") + QLatin1String(name));
+    QFile file(TestPaths::fixtures() + QStringLiteral("/report/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("missing golden file ") + file.fileName();
     return QString::fromUtf8(file.readAll());

@@ -1,5 +1,5 @@
 #include "../download/QStringPrinter.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include "sources/Chunked.h"
 #include "sources/WikidataEntity.h"
@@ -12,7 +12,7 @@ namespace {
 
 QJsonObject fixtureEntity(const QString &file, const QString &id)
 {
-    QFile json(QStringLiteral(CORVANTIS_FIXTURES_DIR "/wikidata/") + file);
+    QFile json(TestPaths::fixtures() + QStringLiteral("/wikidata/") + file);
     EXPECT_TRUE(json.open(QIODevice::ReadOnly));
     return QJsonDocument::fromJson(json.readAll()).object().value(QStringLiteral("entities")).toObject()
         .value(id).toObject();

@@ -2,7 +2,7 @@
 
 #include "LocalHttpServer.h"
 #include "TempHome.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include "base/Endpoints.h"
 #include "sources/WikidataError.h"
@@ -117,7 +117,7 @@ protected:
 
     static Response fixture(const QString &name)
     {
-        QFile file(QStringLiteral(CORVANTIS_FIXTURES_DIR "/wikidata/") + name);
+        QFile file(TestPaths::fixtures() + QStringLiteral("/wikidata/") + name);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
         return Response{200, file.readAll()};
     }

@@ -1,6 +1,6 @@
 // The bookmarklet installer page, byte for byte, and where it is written.
 #include "support/BookmarkletPage.h"
-#include "FixturesDir.h"
+#include "TestPaths.h"
 
 #include "base/Paths.h"
 #include "NoPrivateFolder.h"
@@ -18,7 +18,7 @@ class BookmarkletPageTest : public TempHomeTest
 
 TEST(BookmarkletPage, ThePageIsTheGoldenOneByteForByte)
 {
-    QFile golden(QStringLiteral(CORVANTIS_FIXTURES_DIR "/bookmarklet/Corvantis_bookmarklet.html"));
+    QFile golden(TestPaths::fixtures() + QStringLiteral("/bookmarklet/Corvantis_bookmarklet.html"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const QByteArray page = BookmarkletPage::pageText();
     EXPECT_EQ(page, golden.readAll());

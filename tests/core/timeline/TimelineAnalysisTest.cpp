@@ -1,4 +1,4 @@
-#include "FixturesDir.h"
+#include "TestPaths.h"
 #include "TempHome.h"
 #include "Xmeml.h"
 
@@ -171,7 +171,7 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
         const AnalysisOutcome outcome =
-            TimelineAnalysis::analyzeFile(QStringLiteral(CORVANTIS_FIXTURES_DIR "/timelines/") + QLatin1String(c.file), context);
+            TimelineAnalysis::analyzeFile(TestPaths::fixtures() + QStringLiteral("/timelines/") + QLatin1String(c.file), context);
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_TRUE(outcome.readError.isEmpty()) << outcome.readError.toStdString();
         EXPECT_EQ(outcome.result->fps, c.fps);

@@ -1,0 +1,54 @@
+# Run after a test program is linked (cmake -P): lists its tests and writes one CTest entry per test
+# suite, named "<label>:<suite>", that runs the suite's tests in one process.
+# Inputs: TEST_EXECUTABLE, CTEST_FILE, LABEL, ENVIRONMENT (NAME=value items separated by commas).
+#
+# One process per suite rather than per test: starting a sanitized test program costs about half a
+# CPU-second (mapping and patching it, the leak check at exit), which made the starts alone most of a
+# test run on two cores. Every test still runs, with its fixture's fresh set-up; only the process is
+# shared by the tests of one suite.
+if(NOT EXISTS "${TEST_EXECUTABLE}")
+  message(FATAL_ERROR "no test program at ${TEST_EXECUTABLE}")
+endif()
+execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+                OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 120)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} --gtest_list_tests failed (${status}):\n${listing}\n${errors}")
+endif()
+
+string(REPLACE "," ";" environment "${ENVIRONMENT}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suites)
+set(suite "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^([^ ]+)\\.( |$)")
+    set(suite "${CMAKE_MATCH_1}")
+    if(suite MATCHES "(^|/)DISABLED_")
+      set(suite "")
+    else()
+      list(APPEND suites "${suite}")
+      set(count_${suite} 0)
+    endif()
+  elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
+    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+      math(EXPR count_${suite} "${count_${suite}} + 1")
+    endif()
+  endif()
+endforeach()
+
+set(content "# Generated from ${TEST_EXECUTABLE} --gtest_list_tests; do not edit.\n")
+foreach(suite IN LISTS suites)
+  set(count ${count_${suite}})
+  if(count EQUAL 0)
+    continue()
+  endif()
+  # A suite's time grows with its tests: its limit does too, and CTest starts the largest first so
+  # that none of them is left running alone at the end.
+  math(EXPR timeout "300 + 60 * ${count}")
+  set(name "${LABEL}:${suite}")
+  string(APPEND content
+    "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT ${timeout} COST ${count}"
+    " ENVIRONMENT [==[${environment}]==])\n")
+endforeach()
+file(WRITE "${CTEST_FILE}.new" "${content}")
+file(RENAME "${CTEST_FILE}.new" "${CTEST_FILE}")
