@@ -2,6 +2,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "SettleBetweenTests.h"
 #include "TempHome.h"
 
 int main(int argc, char **argv)
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SettleBetweenTests);
     const int failed = RUN_ALL_TESTS();
     // Work a test left on the shared pool ends before the process does: a pool thread that outlives
     // main() frees its OpenSSL thread state after the library's exit handler already has.

@@ -57,6 +57,9 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
+        // The process's library outlives a test, and so would the source an earlier test stored
+        // under the id these tests share: the store reads this test's empty home instead.
+        OriginalSourceStore::shared().load();
         qunsetenv("CORVANTIS_ENDPOINTS");
         ASSERT_TRUE(m_server.isListening());
         Endpoints::setOverride(Endpoint::OEmbed, m_server.url(QStringLiteral("/oembed")));

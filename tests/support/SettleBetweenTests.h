@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThreadPool>
+#include <gtest/gtest.h>
+
+// The tests of one suite share a process (see SuiteTests.cmake). What a test left behind ends
+// before the next one starts, as it would have with the process: work it left on the shared pool
+// (which would otherwise keep the next test's jobs waiting for a thread), and objects it handed to
+// deleteLater.
+class SettleBetweenTests : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
