@@ -149,6 +149,7 @@ private:
     QFuture<void> readAudioTags();
     QFuture<void> fetchStockTitles();
     void settleUnknownImages();
+    void skipUnadoptableNames();
     QFuture<void> pause();
     QFuture<void> pause(std::chrono::milliseconds length);
 

@@ -3,6 +3,7 @@
 // with its metadata reads, the log, the media processor, the network) runs off it, and each step
 // starts only once the one before has finished.
 
+#include "adoption/AdoptableFile.h"
 #include "adoption/BatchAdoptModel.h"
 #include "adoption/BatchClassification.h"
 #include "adoption/BatchLogMatch.h"
@@ -71,7 +72,10 @@ QFuture<void> BatchAdoptModel::scanFiles()
                        .unwrap()
                        .then(this, [this] { return fetchStockTitles(); })
                        .unwrap()
-                       .then(this, [this] { settleUnknownImages(); }));
+                       .then(this, [this] {
+                           settleUnknownImages();
+                           skipUnadoptableNames();
+                       }));
 }
 
 QFuture<void> BatchAdoptModel::checkCSVLog()
@@ -243,6 +247,21 @@ void BatchAdoptModel::settleUnknownImages()
         changeItem(id, [](BatchItem &item) {
             item.status = Status::NeedsURL;
             item.selected = true;
+        });
+    }
+}
+
+void BatchAdoptModel::skipUnadoptableNames()
+{
+    // Shown before the user picks what to adopt: a file the log would list under another name, or
+    // that cannot be opened by the name it was listed with, is said so and never ticked.
+    for (const QUuid &id : idsWhere(m_items, [](const BatchItem &item) {
+             return !item.alreadyLogged && !AdoptableFile::nameProblem(item.url).isEmpty();
+         })) {
+        changeItem(id, [](BatchItem &changed) {
+            changed.status = Status::Skipped;
+            changed.reason = AdoptableFile::nameProblem(changed.url);
+            changed.selected = false;
         });
     }
 }

@@ -23,7 +23,9 @@ bool tagFileNow(const QString &path, const QString &url)
     const QString address = ProvenanceAddress::clean(url);
     if (address.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString file = FileReplacement::rewriteTarget(path);
+    if (file.isEmpty())
+        return false;
     const QString ext = MediaExtensions::lowerExtension(file);
     if (ImageMetadata::imageExtensions().contains(ext))
         return ImageMetadata::hasCrvtTag(file) || ImageMetadata::writeCrvtTag(file, address);
@@ -88,7 +90,10 @@ QStringList writeArguments(const QString &filePath, const QString &url, const QS
 bool writeTag(const QString &filePath, const QString &url, const QString &ext, const QString &ffmpegPath,
               std::chrono::milliseconds limit)
 {
-    const QString file = QFileInfo(filePath).absoluteFilePath();
+    const QString file = FileReplacement::rewriteTarget(filePath);
+    // A file the user locked is not rewritten behind their back, even to add a tag.
+    if (file.isEmpty() || FileReplacement::isReadOnly(file))
+        return false;
     const QString temporary = retagPath(file, ext);
     ProcessRunner runner;
     runner.setTimeLimit(limit);

@@ -28,8 +28,9 @@ struct EmbeddedSourceURL
 // Gives the file a provenance tag naming `url` (cleaned of control characters, at most 2048
 // scalars). True when the file now carries a tag: also when it already carried one, which is then
 // left as it was, whatever address it names. False for an address that is empty once cleaned,
-// without a media processor (images need none), and when the write fails; the file is then
-// untouched. Media files are rewritten with every stream copied, images through ImageMetadata.
+// without a media processor (images need none), for a read-only file, and when the write fails;
+// the file is then untouched. Media files are rewritten with every stream copied, images through
+// ImageMetadata. A symbolic link stays a link: the file it ends at takes the tag.
 QFuture<bool> tagFile(const QString &path, const QString &url);
 
 // The source address the file names: an image's own tag first, then the media processor's
