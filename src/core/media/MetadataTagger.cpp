@@ -60,6 +60,12 @@ QFuture<bool> tagFile(const QString &path, const QString &url)
     return QtConcurrent::run(tagFileNow, path, url);
 }
 
+qsizetype maxTaggableNameBytes(const QString &extension)
+{
+    constexpr qsizetype maxNameBytes = 255;
+    return maxNameBytes - detail::retagPath(QString(), extension.toLower()).toUtf8().size();
+}
+
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path)
 {
     return QtConcurrent::run(readNow, path);

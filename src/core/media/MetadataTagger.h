@@ -33,6 +33,11 @@ struct EmbeddedSourceURL
 // ImageMetadata. A symbolic link stays a link: the file it ends at takes the tag.
 QFuture<bool> tagFile(const QString &path, const QString &url);
 
+// The longest name, in bytes of UTF-8, that a file with the extension `extension` (without its
+// dot) may have and still be tagged: a tag is written into a temporary file beside it whose name
+// adds ".crvt_retag." and the extension, within the 255 bytes a file name can have.
+qsizetype maxTaggableNameBytes(const QString &extension);
+
 // The source address the file names: an image's own tag first, then the media processor's
 // metadata dump read by parseEmbeddedSourceURL. Nothing for a missing file, or without a media
 // processor when an image tag was not found.
