@@ -71,6 +71,11 @@ QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &p
     return QtConcurrent::run(readNow, path);
 }
 
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool)
+{
+    return QtConcurrent::run(pool, readNow, path);
+}
+
 namespace detail {
 
 bool hasCrvtTag(const QString &filePath, const QString &ffmpegPath, std::chrono::milliseconds limit)

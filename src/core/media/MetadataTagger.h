@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 // The provenance tag inside media files: "crvt-src:" followed by the address of the page the file
 // came from, in the container's "comment" (for images, the EXIF user comment of ImageMetadata).
 // The tag survives renames and moves, so adoption, the library scan and reconciliation recognise
@@ -42,6 +44,8 @@ qsizetype maxTaggableNameBytes(const QString &extension);
 // metadata dump read by parseEmbeddedSourceURL. Nothing for a missing file, or without a media
 // processor when an image tag was not found.
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path);
+// The same on `pool`, for a caller that reads many files and bounds how many processes run.
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool);
 
 // Reads a metadata dump (the media processor's "ffmetadata" text): the first value holding
 // "crvt-src:" (any case, any key) followed by an address wins; otherwise the first address under
