@@ -3,6 +3,7 @@
 #include "adoption/ConnectivityProbe.h"
 
 #include <QPromise>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -34,9 +35,14 @@ BatchAdoptModel::BatchAdoptModel(const QStringList &files, Library &library, QOb
     , m_files(files)
     , m_library(library)
 {
+    m_processPool.setMaxThreadCount(QThread::idealThreadCount());
 }
 
-BatchAdoptModel::~BatchAdoptModel() = default;
+BatchAdoptModel::~BatchAdoptModel()
+{
+    // Reads not yet started are dropped; the few running end within their time limit.
+    m_processPool.clear();
+}
 
 int BatchAdoptModel::rowCount(const QModelIndex &parent) const
 {

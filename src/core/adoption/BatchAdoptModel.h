@@ -11,6 +11,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUuid>
 
 #include <chrono>
@@ -73,8 +74,12 @@ public:
     // Confirms each candidate's video id by its title, one at a time with a pause after each,
     // then moves the items still open without an id in their name to "needs URL".
     QFuture<void> checkYouTubeIds();
-    // Reads the source address embedded in each file not yet known; true when any file had one.
+    // Reads the source address embedded in each file not yet known, as many files at once as the
+    // machine has cores (each read is a media-processor run); true when any file had one.
     QFuture<bool> recoverYouTubeIdsFromEmbeddedMetadata();
+    // The files that step has read and the number it reads; both 0 before it starts.
+    int embeddedReadsDone() const { return m_embeddedReadsDone; }
+    int embeddedReadsTotal() const { return m_embeddedReadsTotal; }
 
     // Publishes a whole list of items at once, as the scan does when it has built them.
     void installItems(QList<BatchItem> items);
@@ -126,6 +131,8 @@ Q_SIGNALS:
     void processedCountChanged(int count);
     void receiptStatusChanged(const QString &status);
     void renameCandidatesChanged();
+    // Another file's embedded address was read (or the step started).
+    void embeddedReadProgress(int done, int total);
 
 private:
     struct Candidate
@@ -145,10 +152,13 @@ private:
     QFuture<void> lookUpCandidate(const Candidate &candidate);
     void applyTitle(const Candidate &candidate, const std::optional<QString> &title);
     void closeOpenItems();
-    QFuture<bool> recoverEmbeddedAddress(const QUuid &id, bool foundBefore);
+    // Applies one file's embedded address; true when it had one.
+    bool applyEmbeddedAddress(const QUuid &id, const std::optional<QString> &address);
+    void setEmbeddedReads(int done, int total);
     QFuture<void> readAudioTags();
     QFuture<void> fetchStockTitles();
     void settleUnknownImages();
+    void skipUnadoptableNames();
     QFuture<void> pause();
     QFuture<void> pause(std::chrono::milliseconds length);
 
@@ -174,6 +184,10 @@ private:
     bool m_isOffline = false;
     std::chrono::milliseconds m_lookupPause{500};
     int m_busy = 0;
+    int m_embeddedReadsDone = 0;
+    int m_embeddedReadsTotal = 0;
+    // The media-processor runs of the embedded-address step; bounded by the cores.
+    QThreadPool m_processPool;
     bool m_released = false;
     bool m_isProcessing = false;
     int m_processedCount = 0;

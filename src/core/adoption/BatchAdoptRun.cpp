@@ -1,5 +1,6 @@
 // The adoption run and the renaming of BatchAdoptModel.
 
+#include "adoption/AdoptableFile.h"
 #include "adoption/AdoptionPlan.h"
 #include "adoption/AdoptionReceipt.h"
 #include "adoption/BatchAdoptModel.h"
@@ -20,7 +21,33 @@ struct BatchAdoptModel::AdoptionRun
     QList<BatchItem> queue; // copies, in list order
     qsizetype next = 0;
     QList<AdoptionReceipt::Row> rows;
+    QStringList failureReasons; // one per failed item that has one, in processing order
 };
+
+namespace {
+
+// Why a kind's routine reported failure, asked once it has: the file may have gone meanwhile;
+// the routines of the kinds that need no look-up fail on nothing but the library's files.
+QString whyAdoptionFailed(Kind kind, const QString &path)
+{
+    const QString problem = AdoptableFile::problem(path);
+    if (!problem.isEmpty())
+        return problem;
+    switch (kind) {
+    case Kind::Image:
+    case Kind::Audio:
+    case Kind::ScreenRecording:
+    case Kind::StockWire:
+        return QStringLiteral("the library folder can't be written to");
+    case Kind::YouTube:
+        return QStringLiteral("the video's details couldn't be fetched or tagged");
+    case Kind::Unsupported:
+        break;
+    }
+    return AdoptionPlan::kindLabel(kind);
+}
+
+} // namespace
 
 QFuture<void> BatchAdoptModel::adoptSelected()
 {
@@ -50,16 +77,24 @@ QFuture<void> BatchAdoptModel::adoptNext(std::shared_ptr<AdoptionRun> run)
     }
     const BatchItem item = run->queue.at(run->next++);
     const Kind kind = AdoptionPlan::kindOf(item);
-    return adoptOne(run->libraryFolder, item)
+    // A file deleted or locked since the scan is not adopted: its row would name nothing.
+    const QString problem = AdoptableFile::problem(item.url);
+    QFuture<bool> adoption = problem.isEmpty() ? adoptOne(run->libraryFolder, item) : QtFuture::makeReadyFuture(false);
+    return adoption
         .then(this,
-              [this, run, item, kind](bool adopted) {
+              [this, run, item, kind, problem](bool adopted) {
                   const QString label = AdoptionPlan::kindLabel(kind);
                   run->rows << AdoptionReceipt::Row{item.filename,
                                                     adopted ? QStringLiteral("adopted") : QStringLiteral("failed"),
                                                     label, adopted ? QString() : label};
+                  const QString reason = adopted ? QString()
+                                                 : (problem.isEmpty() ? whyAdoptionFailed(kind, item.url) : problem);
+                  if (!adopted)
+                      run->failureReasons << reason;
                   // By id: the list may have been rebuilt while the item was adopted.
-                  changeItem(item.id, [adopted](BatchItem &i) {
+                  changeItem(item.id, [adopted, reason](BatchItem &i) {
                       i.status = adopted ? BatchItem::Status::Adopted : BatchItem::Status::Failed;
+                      i.reason = reason;
                   }, false);
                   Q_EMIT processedCountChanged(++m_processedCount);
                   return pause(m_adoptionPause).then(this, [this, run] { return adoptNext(run); }).unwrap();
@@ -108,13 +143,22 @@ void BatchAdoptModel::finishRun(const std::shared_ptr<AdoptionRun> &run)
     const auto receipt = AdoptionReceipt::write(folder, rows);
     m_isProcessing = false;
     Q_EMIT processingChanged(false);
-    if (receipt)
-        setReceiptStatus(QStringLiteral("adoption receipt saved: %1 (%2/%3 adopted)")
-                             .arg(QFileInfo(*receipt).fileName())
-                             .arg(adopted)
-                             .arg(rows.size()));
-    else
-        setReceiptStatus(QStringLiteral("adoption complete: %1/%2 adopted").arg(adopted).arg(rows.size()));
+    QString status = receipt ? QStringLiteral("adoption receipt saved: %1 (%2/%3 adopted)")
+                                   .arg(QFileInfo(*receipt).fileName())
+                                   .arg(adopted)
+                                   .arg(rows.size())
+                             : QStringLiteral("adoption complete: %1/%2 adopted").arg(adopted).arg(rows.size());
+    // Each distinct reason once, in the order the items met it.
+    QStringList reasons;
+    for (const QString &reason : std::as_const(run->failureReasons)) {
+        if (!reasons.contains(reason))
+            reasons << reason;
+    }
+    if (!reasons.isEmpty())
+        status += QStringLiteral("; %1 failed: %2").arg(rows.size() - adopted).arg(reasons.join(QStringLiteral("; ")));
+    if (!receipt)
+        status += QStringLiteral("; the receipt couldn't be saved in the library folder");
+    setReceiptStatus(status);
 }
 
 void BatchAdoptModel::setReceiptStatus(const QString &status)

@@ -3,6 +3,7 @@
 // with its metadata reads, the log, the media processor, the network) runs off it, and each step
 // starts only once the one before has finished.
 
+#include "adoption/AdoptableFile.h"
 #include "adoption/BatchAdoptModel.h"
 #include "adoption/BatchClassification.h"
 #include "adoption/BatchLogMatch.h"
@@ -15,6 +16,8 @@
 #include "sources/FutureSequence.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,7 +74,10 @@ QFuture<void> BatchAdoptModel::scanFiles()
                        .unwrap()
                        .then(this, [this] { return fetchStockTitles(); })
                        .unwrap()
-                       .then(this, [this] { settleUnknownImages(); }));
+                       .then(this, [this] {
+                           settleUnknownImages();
+                           skipUnadoptableNames();
+                       }));
 }
 
 QFuture<void> BatchAdoptModel::checkCSVLog()
@@ -156,35 +162,54 @@ void BatchAdoptModel::closeOpenItems()
 
 QFuture<bool> BatchAdoptModel::recoverYouTubeIdsFromEmbeddedMetadata()
 {
-    const QList<QUuid> ids = idsWhere(m_items, [](const BatchItem &) { return true; });
-    return tracked(foldInOrder(this, ids, false, [this](const QUuid &id, bool found) {
-        return recoverEmbeddedAddress(id, found);
+    const auto wanted = [](const BatchItem &item) {
+        return !item.alreadyLogged && !item.isImage && !isOtherKind(item) && item.youtubeId.isEmpty()
+               && !item.isSettledByAdoption();
+    };
+    const QList<QUuid> ids = idsWhere(m_items, wanted);
+    setEmbeddedReads(0, int(ids.size()));
+    if (ids.isEmpty())
+        return tracked(readyFuture(false));
+    // Each read is a media-processor run of its own: a folder of thousands of videos takes
+    // minutes one by one, so they run side by side and report as each one ends.
+    QList<QFuture<bool>> reads;
+    reads.reserve(ids.size());
+    for (const QUuid &id : ids) {
+        reads << MetadataTagger::readEmbeddedSourceURL(m_items.at(rowOf(id)).url, &m_processPool)
+                     .then(this, [this, id](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded) {
+                         setEmbeddedReads(m_embeddedReadsDone + 1, m_embeddedReadsTotal);
+                         return applyEmbeddedAddress(id, embedded ? std::optional(embedded->url) : std::nullopt);
+                     });
+    }
+    return tracked(QtFuture::whenAll(reads.begin(), reads.end()).then(this, [](const QList<QFuture<bool>> &ended) {
+        return std::any_of(ended.begin(), ended.end(), [](const QFuture<bool> &read) {
+            return read.isValid() && read.resultCount() > 0 && read.result();
+        });
     }));
 }
 
-QFuture<bool> BatchAdoptModel::recoverEmbeddedAddress(const QUuid &id, bool foundBefore)
+bool BatchAdoptModel::applyEmbeddedAddress(const QUuid &id, const std::optional<QString> &address)
 {
-    const int row = rowOf(id);
-    if (row < 0)
-        return readyFuture(foundBefore);
-    const BatchItem &item = m_items.at(row);
-    if (item.alreadyLogged || item.isImage || isOtherKind(item) || !item.youtubeId.isEmpty()
-        || item.isSettledByAdoption())
-        return readyFuture(foundBefore);
-    return MetadataTagger::readEmbeddedSourceURL(item.url).then(
-        this, [this, id, foundBefore](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded) {
-            if (!embedded)
-                return foundBefore;
-            const QString videoId = VideoTitleLookup::videoIdInAddress(embedded->url);
-            changeItem(id, [&](BatchItem &item) {
-                item.embeddedSourceURL = embedded->url;
-                if (!videoId.isEmpty()) {
-                    item.youtubeId = videoId;
-                    item.youtubeIdFromMetadata = true;
-                }
-            });
-            return true;
-        });
+    if (!address)
+        return false;
+    const QString videoId = VideoTitleLookup::videoIdInAddress(*address);
+    changeItem(id, [&](BatchItem &item) {
+        item.embeddedSourceURL = *address;
+        if (!videoId.isEmpty()) {
+            item.youtubeId = videoId;
+            item.youtubeIdFromMetadata = true;
+        }
+    });
+    return true;
+}
+
+void BatchAdoptModel::setEmbeddedReads(int done, int total)
+{
+    if (done == m_embeddedReadsDone && total == m_embeddedReadsTotal)
+        return;
+    m_embeddedReadsDone = done;
+    m_embeddedReadsTotal = total;
+    Q_EMIT embeddedReadProgress(done, total);
 }
 
 QFuture<void> BatchAdoptModel::readAudioTags()
@@ -243,6 +268,21 @@ void BatchAdoptModel::settleUnknownImages()
         changeItem(id, [](BatchItem &item) {
             item.status = Status::NeedsURL;
             item.selected = true;
+        });
+    }
+}
+
+void BatchAdoptModel::skipUnadoptableNames()
+{
+    // Shown before the user picks what to adopt: a file the log would list under another name, or
+    // that cannot be opened by the name it was listed with, is said so and never ticked.
+    for (const QUuid &id : idsWhere(m_items, [](const BatchItem &item) {
+             return !item.alreadyLogged && !AdoptableFile::nameProblem(item.url).isEmpty();
+         })) {
+        changeItem(id, [](BatchItem &changed) {
+            changed.status = Status::Skipped;
+            changed.reason = AdoptableFile::nameProblem(changed.url);
+            changed.selected = false;
         });
     }
 }

@@ -46,9 +46,10 @@ QString BatchItem::displayStatus() const
         if (!isAudioFile)
             return isImage ? QStringLiteral("no metadata") : QStringLiteral("no match");
         return musicLibrary.isEmpty() ? QStringLiteral("audio file") : musicLibrary;
-    case Status::Adopted:
-    case Status::Skipped:
     case Status::Failed:
+    case Status::Skipped:
+        return reason.isEmpty() ? toString(status) : toString(status) + QStringLiteral(": ") + reason;
+    case Status::Adopted:
         return toString(status);
     }
     return {};

@@ -56,6 +56,7 @@ struct BatchItem
     bool matchedByVideoId = false;
     bool matchedByURL = false;
     bool matchedBySidecar = false;
+    QString reason; // why it failed or was skipped, when that is known
 
     // The row's status line.
     QString displayStatus() const;

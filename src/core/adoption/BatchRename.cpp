@@ -1,5 +1,7 @@
 #include "adoption/BatchRename.h"
 
+#include "adoption/RenameSuggestion.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +88,17 @@ QString filenameHandle(const QString &base)
     return first.startsWith(QLatin1Char('@')) ? first : QString();
 }
 
+namespace {
+
+// The name built from outside texts, made a name the file can have and keep (see
+// RenameSuggestion::safeFileName); the present name when nothing usable is left.
+QString usableName(const QString &proposal, const QString &ext, const QString &present)
+{
+    return RenameSuggestion::safeFileName(proposal, ext).value_or(present);
+}
+
+} // namespace
+
 QString suggestedFilename(const BatchItem &item)
 {
     const auto [base, ext] = splitName(item.filename);
@@ -95,11 +108,11 @@ QString suggestedFilename(const BatchItem &item)
             stem = sanitize(base);
         if (!item.youtubeId.isEmpty())
             stem += QStringLiteral(" [") + item.youtubeId + QLatin1Char(']');
-        return withExtension(stem, ext);
+        return usableName(withExtension(stem, ext), ext, item.filename);
     }
     if (item.isAudioFile && (!item.audioArtist.isEmpty() || !item.audioTitle.isEmpty())) {
         const QString stem = sanitize(joinNonEmpty({item.audioArtist, item.audioTitle}));
-        return stem.isEmpty() ? item.filename : withExtension(stem, ext);
+        return stem.isEmpty() ? item.filename : usableName(withExtension(stem, ext), ext, item.filename);
     }
     return item.filename;
 }

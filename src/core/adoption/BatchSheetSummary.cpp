@@ -71,6 +71,13 @@ QList<StripText> stripTexts(const Counts &counts)
     return texts;
 }
 
+std::optional<StripText> embeddedReadText(int done, int total)
+{
+    if (total <= 0 || done >= total)
+        return std::nullopt;
+    return StripText{QStringLiteral("reading embedded sources %1/%2...").arg(done).arg(total), BatchTone::Secondary};
+}
+
 Footer footer(const Counts &counts, qsizetype itemCount, bool processing, int processedCount, int runSize)
 {
     Footer shown;

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The counts of the batch adoption sheet, recomputed from the items in one pass whenever they
 // change, and the texts of its header, summary strip and footer that follow from them. Pure
 // functions; the sheet only shows what they give.
@@ -43,6 +45,10 @@ struct StripText
 
 // Left to right, each count of at least one; empty when every count is 0.
 QList<StripText> stripTexts(const Counts &counts);
+
+// While the scan reads the addresses embedded in the files: "reading embedded sources 12/300...";
+// nothing before it starts and once every file is read.
+std::optional<StripText> embeddedReadText(int done, int total);
 
 struct Footer
 {

@@ -11,18 +11,20 @@ namespace FileAdoption {
 
 bool save(const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan)
 {
+    // The event goes first: a logged row is what makes a later scan call the file adopted, so a
+    // row without its event could never be retried and the event's texts would be lost. An event
+    // without its row is completed by the next adoption of the file.
+    if (!plan.saveOnlyWhenPopulated || plan.draft.isPopulated()) {
+        OriginalSource source = plan.draft.toOriginalSource(QStringLiteral("filename"));
+        if (!plan.obtainedURL.isEmpty())
+            source.obtainedURL = plan.obtainedURL;
+        if (!store.appendEvent(plan.sourceKey(), source))
+            return false;
+    }
     const AdoptionPlan::LogRow &row = plan.row;
-    const auto outcome = CSVLogger::logIn(libraryFolder, row.handle, row.displayName, row.title,
-                                          row.url, row.uploadDate, row.videoId, row.filename,
-                                          row.tag, row.sha256);
-    if (outcome == CSVLogger::LogOutcome::Failed)
-        return false;
-    if (plan.saveOnlyWhenPopulated && !plan.draft.isPopulated())
-        return true;
-    OriginalSource source = plan.draft.toOriginalSource(QStringLiteral("filename"));
-    if (!plan.obtainedURL.isEmpty())
-        source.obtainedURL = plan.obtainedURL;
-    return store.appendEvent(plan.sourceKey(), source);
+    return CSVLogger::logIn(libraryFolder, row.handle, row.displayName, row.title, row.url, row.uploadDate,
+                            row.videoId, row.filename, row.tag, row.sha256)
+           != CSVLogger::LogOutcome::Failed;
 }
 
 bool adoptPhotoFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)

@@ -21,7 +21,7 @@ namespace FileAdoption {
 // The EXIF comment value a batch-adopted photo carries in place of a source address.
 inline constexpr QLatin1String adoptedTagValue{"crvt-adopted"};
 
-// Writes the plan's row and, when due, its event.
+// Writes, when due, the plan's event and then its row; a failed event writes no row.
 bool save(const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan);
 
 // A photo that cannot be read writes nothing and fails; the tag's result is not looked at.

@@ -2,6 +2,7 @@
 
 #include "adoption/FilenameAnalysis.h"
 #include "base/PlatformDetector.h"
+#include "media/MetadataTagger.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,7 +13,6 @@ namespace RenameSuggestion {
 namespace {
 
 constexpr qsizetype maxTitleCharacters = 140;
-constexpr qsizetype maxNameBytes = 255;
 
 // The text after the name's last full stop; none for a name that only starts with one.
 QString extensionOf(const QString &filename)
@@ -74,11 +74,15 @@ std::optional<QString> safeFileName(const QString &proposal, const QString &exte
     if (proposal.isEmpty() || proposal == QLatin1String(".") || proposal == QLatin1String("..")
         || proposal.contains(QLatin1Char('/')) || proposal.contains(QChar(u'\0')))
         return std::nullopt;
-    if (proposal.toUtf8().size() <= maxNameBytes)
-        return proposal;
-    const bool hasExtension = !extension.isEmpty() && proposal.endsWith(QLatin1Char('.') + extension);
-    const QString stem = hasExtension ? proposal.chopped(extension.size() + 1) : proposal;
-    const qsizetype room = maxNameBytes - (hasExtension ? extension.toUtf8().size() + 1 : 0);
+    const bool hasExtension = !extension.isEmpty() && proposal.size() > extension.size() + 1
+                              && proposal.endsWith(QLatin1Char('.') + extension);
+    QString stem = hasExtension ? proposal.chopped(extension.size() + 1) : proposal;
+    // A leading full stop hides the file from file managers, the untracked scan and later drops.
+    while (!stem.isEmpty() && (stem.front() == u'.' || stem.front().isSpace()))
+        stem.remove(0, 1);
+    // Room is left for the tag's temporary copy, or the renamed file could never be tagged.
+    const qsizetype room = MetadataTagger::maxTaggableNameBytes(extension)
+                           - (hasExtension ? extension.toUtf8().size() + 1 : 0);
     const QString cut = room > 0 ? cutToBytes(stem, room).trimmed() : QString();
     if (cut.isEmpty())
         return std::nullopt;

@@ -41,8 +41,10 @@ const QStringList &genericPrefixes();
 QString sanitize(const QString &title);
 
 // A proposal that may be used as a file name in the file's own folder: none when it is empty,
-// "." or "..", or holds "/" or NUL; a name over 255 bytes of UTF-8 is cut on a character boundary
-// before its extension (`extension`, kept whole), and trimmed; none when nothing is left of it.
+// "." or "..", or holds "/" or NUL. Full stops and blanks at its start are dropped (a name never
+// becomes a hidden file); a name longer than MetadataTagger::maxTaggableNameBytes() is cut on a
+// character boundary before its extension (`extension`, kept whole), and trimmed; none when
+// nothing is left of it.
 std::optional<QString> safeFileName(const QString &proposal, const QString &extension);
 
 Proposal propose(const Inputs &inputs);

@@ -1,9 +1,12 @@
 #include "adoption/SingleFileSave.h"
 
+#include "adoption/AdoptableFile.h"
 #include "adoption/FilenameAnalysis.h"
+#include "adoption/KnownFileCheck.h"
 #include "adoption/RenameSuggestion.h"
 #include "base/DiagnosticsScrubber.h"
 #include "base/ErrorLogger.h"
+#include "media/FileReplacement.h"
 #include "media/MetadataTagger.h"
 #include "media/PHashManager.h"
 #include "records/CSVLogger.h"
@@ -56,6 +59,17 @@ void rename(const Request &request, Result &result)
     result.filename = *name;
 }
 
+// A metadata text the row may take: "NA" and the like stand for nothing.
+QString known(const QString &text)
+{
+    return KnownFileCheck::isValid(text) ? text : QString();
+}
+
+QString known(const std::optional<QString> &text)
+{
+    return text ? known(*text) : QString();
+}
+
 void reportLibraryFailure(Result &result, const QString &what)
 {
     result.libraryWriteFailed = true;
@@ -87,8 +101,16 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
     const QString address = request.sourceURL.trimmed();
     const OriginalSourceDraft &draft = request.draft;
 
+    // A name the log cannot keep may still be mended by the rename the user asked for.
+    result.fileProblem = AdoptableFile::problem(request.filePath);
+    if (!result.fileProblem.isEmpty() && result.fileProblem != AdoptableFile::unloggableNameReason)
+        return result;
+
     rename(request, result);
     const bool renamed = result.filename != request.filename;
+    result.fileProblem = AdoptableFile::nameProblem(result.filePath);
+    if (!result.fileProblem.isEmpty())
+        return result;
 
     if (draft.isPopulated()) {
         const bool byId = !request.fetchedVideoId.isEmpty();
@@ -100,7 +122,11 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
             reportLibraryFailure(result, QStringLiteral("the original-source record of an adopted file"));
     }
 
-    const QString handle = firstNonEmpty({draft.creator, draft.provider, handleInFilename(result.filename)});
+    // The row says what the sheet showed: a copy of a logged clip takes its row's names and date,
+    // not the copy's file name.
+    const VideoMetadata fetched = request.fetchedMetadata.value_or(VideoMetadata{});
+    const QString fetchedHandle = firstNonEmpty({known(fetched.uploaderId), known(fetched.uploader)});
+    const QString handle = firstNonEmpty({draft.creator, draft.provider, fetchedHandle, handleInFilename(result.filename)});
     result.videoId = firstNonEmpty({request.fetchedVideoId, draft.assetId,
                                     ExternalFileAdoption::analyzeFilename(result.filename).youtubeId()});
     if (result.videoId.isEmpty())
@@ -112,8 +138,10 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
     if (renamed)
         CSVLogger::updateFilename(result.videoId, request.filename, result.filename);
     const CSVLogger::LogOutcome logged = CSVLogger::logIn(
-        Library::current().folder(), handle, firstNonEmpty({draft.agency, handle}),
-        firstNonEmpty({draft.title, ExternalFileAdoption::withoutExtension(result.filename)}), address, draft.year,
+        Library::current().folder(), handle, firstNonEmpty({draft.agency, known(fetched.channel), handle}),
+        firstNonEmpty({draft.title, request.fetchedTitle, known(fetched.title),
+                       ExternalFileAdoption::withoutExtension(result.filename)}),
+        address, firstNonEmpty({draft.year, known(fetched.uploadDate)}),
         result.videoId, result.filename, request.tagText, QString());
     if (logged == CSVLogger::LogOutcome::Failed)
         reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));
@@ -127,6 +155,8 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
             taggingStarted();
         // Waiting is safe on a pool thread: a tag job not yet started runs on this thread.
         result.tagWritten = MetadataTagger::tagFile(result.filePath, address).result();
+        if (!result.tagWritten && FileReplacement::isReadOnly(FileReplacement::rewriteTarget(result.filePath)))
+            result.tagFailureReason = readOnlyReason;
         if (!result.tagWritten)
             ErrorLogger::log(QStringLiteral("couldn't write the source tag into an adopted file (%1)")
                                  .arg(DiagnosticsScrubber::fileType(result.filename)),

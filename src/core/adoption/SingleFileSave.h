@@ -1,12 +1,14 @@
 #pragma once
 
 #include "records/OriginalSourceDraft.h"
+#include "records/VideoMetadata.h"
 
 #include <QFuture>
 #include <QLatin1String>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class OriginalSourceStore;
 
@@ -24,6 +26,7 @@ inline constexpr QLatin1String renameFailedPrefix{"rename skipped: "};
 // The main window's words for a record or row that did not reach the disk.
 inline constexpr QLatin1String libraryUnwritableMessage{"couldn't save: the library folder can't be written to."};
 inline constexpr QLatin1String tagFailedConfirmation{"saved (couldn't write the source tag)"};
+inline constexpr QLatin1String readOnlyReason{"the file is read-only"};
 
 // The sheet's state at the press of "save".
 struct Request
@@ -36,6 +39,9 @@ struct Request
     QString fetchedVideoId;
     QString sourceURL;       // untrimmed
     QString tagText;         // the project label
+    // What the sheet learnt of the file: a fetch, or the log row of a tagged or logged copy.
+    QString fetchedTitle;
+    std::optional<VideoMetadata> fetchedMetadata;
 };
 
 struct Result
@@ -45,15 +51,20 @@ struct Result
     QString videoId;          // the row's id, also the fingerprint's key
     QString renameWarning;    // empty when the rename was done or not asked for
     bool libraryWriteFailed = false; // the record, the row or its label is not on disk
+    // Why nothing was saved (AdoptableFile's reasons): the file went missing or unreadable while
+    // the sheet was open, or has a name the log cannot keep and was not renamed. No record, row
+    // or tag was written.
+    QString fileProblem;
     bool tagAttempted = false;
     bool tagWritten = false;
+    QString tagFailureReason; // when the tag was not written for a reason the user can change
 };
 
 // The handle a standard name starts with: the part before the first " - " (blanks and tabs
 // trimmed) when it starts with "@" or "_"; else empty.
 QString handleInFilename(const QString &filename);
 
-// Runs the steps in order. `store` is the library's original-source store; `taggingStarted` is
+// Runs the steps in order, once the file is found still there and readable. `store` is the library's original-source store; `taggingStarted` is
 // called (on this thread) just before the provenance tag is written.
 Result run(const Request &request, OriginalSourceStore &store, const std::function<void()> &taggingStarted = {});
 

@@ -22,4 +22,16 @@ bool replaceFile(const QString &replacement, const QString &target)
     return false;
 }
 
+QString rewriteTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.canonicalFilePath() : (info.exists() ? info.absoluteFilePath() : QString());
+}
+
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && (!info.isWritable() || !info.permissions().testFlag(QFileDevice::WriteOwner));
+}
+
 } // namespace FileReplacement

@@ -11,4 +11,14 @@ namespace FileReplacement {
 // which the tool that made it created with its own.
 bool replaceFile(const QString &replacement, const QString &target);
 
+// The file a rewrite of `path` must work on: the file a symbolic link ends at (so the link stays
+// a link and the real file takes the change), else `path` made absolute. Empty when nothing is
+// there.
+QString rewriteTarget(const QString &path);
+
+// Whether the user keeps the file from being changed: no write permission for its owner, or
+// none for this process. A rewrite swaps a new file in by renaming, which the folder would allow,
+// so the file's own permission has to be asked.
+bool isReadOnly(const QString &path);
+
 } // namespace FileReplacement

@@ -30,7 +30,8 @@ std::optional<QString> hasCrvtTag(const QString &path);
 // metadata is rewritten: a copy beside the image is changed, read back, and renamed over the
 // image, so pixels, every other picture of the file and all other metadata stay as they were.
 // False, with the file untouched, when the image cannot be read, its format cannot carry EXIF
-// in place (GIF, BMP, and formats exiv2 does not know, such as EXR and HEIC), or any step fails.
+// in place (GIF, BMP, and formats exiv2 does not know, such as EXR and HEIC), the file is
+// read-only, or any step fails. A symbolic link stays a link: the file it ends at is rewritten.
 bool writeCrvtTag(const QString &path, const QString &value);
 
 // The copy a rewrite works on: the path, ".crvt_retag." and the path's extension as it stands.

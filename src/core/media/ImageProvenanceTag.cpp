@@ -141,10 +141,14 @@ std::optional<QString> hasCrvtTag(const QString &path)
     }
 }
 
-bool writeCrvtTag(const QString &path, const QString &value)
+bool writeCrvtTag(const QString &linkOrPath, const QString &value)
 {
     prepareExiv2();
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(linkOrPath).isFile())
+        return false;
+    // The copy goes beside the real file and replaces it, never the link to it.
+    const QString path = FileReplacement::rewriteTarget(linkOrPath);
+    if (path.isEmpty() || FileReplacement::isReadOnly(path))
         return false;
     try {
         if (!canWriteExif(path))

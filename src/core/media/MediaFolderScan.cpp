@@ -3,11 +3,15 @@
 #include "MediaExtensions.h"
 
 #include <QCollator>
+#include <QFile>
+#include <QStringDecoder>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace MediaFolderScan {
@@ -24,6 +28,38 @@ bool isBundleExtension(const QString &lowerExtension)
     };
     return bundles.contains(lowerExtension);
 }
+
+namespace {
+
+// The media files of `dir` whose names are not UTF-8. Qt's listing passes over them without a
+// word, so the user would find one file fewer and never learn why; they are listed with U+FFFD
+// for the bytes that cannot be shown.
+QStringList undecodableMediaFiles(const QString &dir)
+{
+    QStringList found;
+    DIR *stream = ::opendir(QFile::encodeName(dir).constData());
+    if (!stream)
+        return found;
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.'))
+            continue;
+        QStringDecoder strict(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = strict(name);
+        if (!strict.hasError())
+            continue;
+        struct stat facts {};
+        const QByteArray path = QFile::encodeName(dir) + '/' + name;
+        if (::stat(path.constData(), &facts) != 0 || !S_ISREG(facts.st_mode))
+            continue;
+        if (MediaExtensions::mediaExtensions().contains(MediaExtensions::lowerExtension(decoded)))
+            found.append(dir + u'/' + decoded);
+    }
+    ::closedir(stream);
+    return found;
+}
+
+} // namespace
 
 QStringList scanDirectoryForMedia(const QString &folder)
 {
@@ -52,6 +88,7 @@ QStringList scanDirectoryForMedia(const QString &folder)
             if (entry.isFile() && MediaExtensions::mediaExtensions().contains(extension))
                 found.append(entry.absoluteFilePath());
         }
+        found.append(undecodableMediaFiles(dir));
         // Depth first, each folder's subfolders in name order.
         for (auto it = subfolders.crbegin(); it != subfolders.crend(); ++it)
             pending.append(*it);

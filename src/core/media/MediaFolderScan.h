@@ -16,7 +16,9 @@ namespace MediaFolderScan {
 // such as "x.fcpxmld" and the other package kinds of bundleExtensions()) are never entered. A
 // folder is never collected, whatever its name. Symbolic links are never followed into folders,
 // so a link loop ends the walk of that branch; a link to a regular media file is collected.
-// Unreadable folders are passed over. A missing or unreadable `folder` gives an empty list.
+// Unreadable folders are passed over. A missing or unreadable `folder` gives an empty list. A
+// media file whose name is not valid UTF-8 is listed with U+FFFD for the bytes it cannot show:
+// no file opens under that path, so callers must expect it to be missing.
 //
 // Blocks its caller while it walks; call it off the GUI thread.
 QStringList scanDirectoryForMedia(const QString &folder);

@@ -23,7 +23,9 @@ bool tagFileNow(const QString &path, const QString &url)
     const QString address = ProvenanceAddress::clean(url);
     if (address.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    const QString file = QFileInfo(path).absoluteFilePath();
+    const QString file = FileReplacement::rewriteTarget(path);
+    if (file.isEmpty())
+        return false;
     const QString ext = MediaExtensions::lowerExtension(file);
     if (ImageMetadata::imageExtensions().contains(ext))
         return ImageMetadata::hasCrvtTag(file) || ImageMetadata::writeCrvtTag(file, address);
@@ -58,9 +60,20 @@ QFuture<bool> tagFile(const QString &path, const QString &url)
     return QtConcurrent::run(tagFileNow, path, url);
 }
 
+qsizetype maxTaggableNameBytes(const QString &extension)
+{
+    constexpr qsizetype maxNameBytes = 255;
+    return maxNameBytes - detail::retagPath(QString(), extension.toLower()).toUtf8().size();
+}
+
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path)
 {
     return QtConcurrent::run(readNow, path);
+}
+
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool)
+{
+    return QtConcurrent::run(pool, readNow, path);
 }
 
 namespace detail {
@@ -88,7 +101,10 @@ QStringList writeArguments(const QString &filePath, const QString &url, const QS
 bool writeTag(const QString &filePath, const QString &url, const QString &ext, const QString &ffmpegPath,
               std::chrono::milliseconds limit)
 {
-    const QString file = QFileInfo(filePath).absoluteFilePath();
+    const QString file = FileReplacement::rewriteTarget(filePath);
+    // A file the user locked is not rewritten behind their back, even to add a tag.
+    if (file.isEmpty() || FileReplacement::isReadOnly(file))
+        return false;
     const QString temporary = retagPath(file, ext);
     ProcessRunner runner;
     runner.setTimeLimit(limit);

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+class QThreadPool;
+
 // The provenance tag inside media files: "crvt-src:" followed by the address of the page the file
 // came from, in the container's "comment" (for images, the EXIF user comment of ImageMetadata).
 // The tag survives renames and moves, so adoption, the library scan and reconciliation recognise
@@ -28,14 +30,22 @@ struct EmbeddedSourceURL
 // Gives the file a provenance tag naming `url` (cleaned of control characters, at most 2048
 // scalars). True when the file now carries a tag: also when it already carried one, which is then
 // left as it was, whatever address it names. False for an address that is empty once cleaned,
-// without a media processor (images need none), and when the write fails; the file is then
-// untouched. Media files are rewritten with every stream copied, images through ImageMetadata.
+// without a media processor (images need none), for a read-only file, and when the write fails;
+// the file is then untouched. Media files are rewritten with every stream copied, images through
+// ImageMetadata. A symbolic link stays a link: the file it ends at takes the tag.
 QFuture<bool> tagFile(const QString &path, const QString &url);
+
+// The longest name, in bytes of UTF-8, that a file with the extension `extension` (without its
+// dot) may have and still be tagged: a tag is written into a temporary file beside it whose name
+// adds ".crvt_retag." and the extension, within the 255 bytes a file name can have.
+qsizetype maxTaggableNameBytes(const QString &extension);
 
 // The source address the file names: an image's own tag first, then the media processor's
 // metadata dump read by parseEmbeddedSourceURL. Nothing for a missing file, or without a media
 // processor when an image tag was not found.
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path);
+// The same on `pool`, for a caller that reads many files and bounds how many processes run.
+QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool);
 
 // Reads a metadata dump (the media processor's "ffmetadata" text): the first value holding
 // "crvt-src:" (any case, any key) followed by an address wins; otherwise the first address under

@@ -23,6 +23,7 @@ BatchAdoptSheetModel::BatchAdoptSheetModel(const QStringList &files, Library &li
     connect(m_items, &QAbstractItemModel::modelReset, this, &BatchAdoptSheetModel::recount);
     connect(m_items, &BatchAdoptModel::processingChanged, this, &BatchAdoptSheetModel::summaryChanged);
     connect(m_items, &BatchAdoptModel::processedCountChanged, this, &BatchAdoptSheetModel::summaryChanged);
+    connect(m_items, &BatchAdoptModel::embeddedReadProgress, this, &BatchAdoptSheetModel::scheduleSummary);
 }
 
 BatchAdoptSheetModel::~BatchAdoptSheetModel()
@@ -65,7 +66,10 @@ QString BatchAdoptSheetModel::headerText() const
 
 QList<BatchSheetRules::StripText> BatchAdoptSheetModel::stripTexts() const
 {
-    return BatchSheetRules::stripTexts(m_counts);
+    QList<BatchSheetRules::StripText> texts = BatchSheetRules::stripTexts(m_counts);
+    if (const auto reading = BatchSheetRules::embeddedReadText(m_items->embeddedReadsDone(), m_items->embeddedReadsTotal()))
+        texts << *reading;
+    return texts;
 }
 
 BatchSheetRules::Footer BatchAdoptSheetModel::footer() const

@@ -80,6 +80,8 @@ QString ExternalFileAdoptionModel::sourceURLLabel() const
 
 QString ExternalFileAdoptionModel::tagConfirmationText() const
 {
+    if (m_state.tagWriteFailed && !m_state.tagFailureReason.isEmpty())
+        return QStringLiteral("saved (couldn't write the source tag: %1)").arg(m_state.tagFailureReason);
     if (m_state.tagWriteFailed)
         return QStringLiteral("saved (couldn't write the source tag)");
     if (m_state.alreadyTagged && !m_state.draft.isPopulated())

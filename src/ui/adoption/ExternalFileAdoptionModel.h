@@ -73,6 +73,7 @@ public:
         // or its label not on disk, and a tag that could not be written.
         QString saveError;
         bool tagWriteFailed = false;
+        QString tagFailureReason; // why, when the user can do something about it
     };
 
     // The work other steps of the adoption do; each runs on the GUI thread.

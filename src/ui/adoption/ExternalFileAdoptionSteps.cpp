@@ -419,7 +419,8 @@ void saveAndTag(ExternalFileAdoptionModel &model, std::function<void()> done)
     const State &state = model.state();
     const SingleFileSave::Request request{model.filePath(),         model.filename(),      state.applySuggestedRename,
                                           state.suggestedRename,    state.draft,           state.fetchedVideoId,
-                                          state.sourceURL,          state.tagText};
+                                          state.sourceURL,          state.tagText,         state.fetchedTitle,
+                                          state.fetchedMetadata};
     OriginalSourceStore *store = &OriginalSourceStore::shared();
     const QString indexPath = PHashManager::indexPath();
     const QPointer<ExternalFileAdoptionModel> self(&model);
@@ -439,8 +440,12 @@ void saveAndTag(ExternalFileAdoptionModel &model, std::function<void()> done)
         self->update([&result](State &s) {
             s.isTagging = false;
             s.renameWarning = result.renameWarning;
-            s.saveError = result.libraryWriteFailed ? QString(SingleFileSave::libraryUnwritableMessage) : QString();
+            if (!result.fileProblem.isEmpty())
+                s.saveError = QStringLiteral("couldn't save: %1.").arg(result.fileProblem);
+            else
+                s.saveError = result.libraryWriteFailed ? QString(SingleFileSave::libraryUnwritableMessage) : QString();
             s.tagWriteFailed = result.tagAttempted && !result.tagWritten;
+            s.tagFailureReason = result.tagFailureReason;
         });
         done();
     });

@@ -1,7 +1,10 @@
+#include "adoption/AdoptableFile.h"
 #include "adoption/BatchAdoptModel.h"
 #include "base/Endpoints.h"
+#include "media/MediaFolderScan.h"
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
+#include "records/OriginalSourceStore.h"
 #include "tools/BinaryManager.h"
 
 #include "AdoptionTestSupport.h"
@@ -10,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,7 +89,57 @@ TEST_F(BatchAdoptRunTest, UnwritableReceiptsFolderStillAdopts)
     auto model = scannedModel(fiveFiles());
     writeFile(m_library->dataFolder().mid(homePath().size() + 1) + "/adopt_receipts", "x");
     awaitResult(model->adoptSelected());
-    EXPECT_EQ(model->receiptStatus(), "adoption complete: 5/5 adopted");
+    EXPECT_EQ(model->receiptStatus(),
+              "adoption complete: 5/5 adopted; the receipt couldn't be saved in the library folder");
+}
+
+TEST_F(BatchAdoptRunTest, FilesGoneSinceTheScanFailWithTheirReasonAndLeaveNoRow)
+{
+    const QStringList files = fiveFiles();
+    auto model = scannedModel(files);
+    // Everything but the photo and the first recording disappears while the sheet is open.
+    for (const int gone : {1, 3, 4})
+        QFile::remove(files[gone]);
+    awaitResult(model->adoptSelected());
+    for (const BatchItem &item : model->items()) {
+        SCOPED_TRACE(item.filename.toStdString());
+        const bool gone = !QFile::exists(item.url);
+        EXPECT_EQ(item.status, gone ? BatchItem::Status::Failed : BatchItem::Status::Adopted);
+        EXPECT_EQ(item.displayStatus(), gone ? "failed: the file is no longer there" : "adopted");
+        EXPECT_EQ(m_library->originalSources().lookupFilename(item.filename).has_value(), !gone);
+    }
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 2);
+    for (const HistoryEntry &entry : entries)
+        EXPECT_TRUE(entry.filename == "photo.jpg" || entry.filename.startsWith("Screen Recording 2024-01-02"));
+    EXPECT_TRUE(model->receiptStatus().endsWith(" (2/5 adopted); 3 failed: the file is no longer there"))
+        << model->receiptStatus().toStdString();
+}
+
+TEST_F(BatchAdoptRunTest, AnItemWhoseRecordFailsLeavesNoRowAndIsAdoptedOnRetry)
+{
+    const QStringList files = fiveFiles();
+    auto model = scannedModel(files);
+    // A folder where the store's file belongs: rows could still be written, records cannot.
+    QDir().mkpath(OriginalSourceStore::filePath());
+    awaitResult(model->adoptSelected());
+    for (const BatchItem &item : model->items())
+        EXPECT_EQ(item.displayStatus(), "failed: the library folder can't be written to") << item.filename.toStdString();
+    EXPECT_TRUE(HistoryEntries::loadEntries().isEmpty());
+    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/5 adopted); 5 failed: the library folder can't be written to"))
+        << model->receiptStatus().toStdString();
+
+    // Once the library can be written again, a new scan offers every file and completes it.
+    QDir().rmdir(OriginalSourceStore::filePath());
+    auto retry = scannedModel(files);
+    for (const BatchItem &item : retry->items())
+        ASSERT_TRUE(item.canAdopt()) << item.filename.toStdString();
+    awaitResult(retry->adoptSelected());
+    EXPECT_EQ(HistoryEntries::loadEntries().size(), 5);
+    for (const BatchItem &item : retry->items()) {
+        EXPECT_EQ(item.status, BatchItem::Status::Adopted) << item.filename.toStdString();
+        EXPECT_TRUE(m_library->originalSources().lookupFilename(item.filename).has_value()) << item.filename.toStdString();
+    }
 }
 
 TEST_F(BatchAdoptRunTest, UnwritableLogFailsEveryItemAndADeletedPhotoWritesNothing)
@@ -95,7 +150,9 @@ TEST_F(BatchAdoptRunTest, UnwritableLogFailsEveryItemAndADeletedPhotoWritesNothi
     awaitResult(model->adoptSelected());
     for (const BatchItem &item : model->items())
         EXPECT_EQ(item.status, BatchItem::Status::Failed) << item.filename.toStdString();
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/5 adopted)")) << model->receiptStatus().toStdString();
+    EXPECT_TRUE(model->receiptStatus().endsWith(
+        " (0/5 adopted); 5 failed: the file is no longer there; the library folder can't be written to"))
+        << model->receiptStatus().toStdString();
     const QString receipts = m_library->dataFolder() + "/adopt_receipts";
     const QString receipt = receipts + "/" + QDir(receipts).entryList(QDir::Files).value(0);
     EXPECT_TRUE(readFile(receipt).contains("\"photo.jpg\",\"failed\",\"image\",\"image\""));
@@ -143,9 +200,46 @@ TEST_F(BatchAdoptRunTest, AVideoIdTheEngineCannotResolveFails)
     awaitResult(model->adoptSelected());
     BinaryManager::setSystemRoot({});
     EXPECT_EQ(model->items()[0].status, BatchItem::Status::Failed);
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/1 adopted)")) << model->receiptStatus().toStdString();
+    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/1 adopted); 1 failed: the video's details couldn't be fetched or tagged"))
+        << model->receiptStatus().toStdString();
+    EXPECT_EQ(model->items()[0].displayStatus(), "failed: the video's details couldn't be fetched or tagged");
     EXPECT_FALSE(QFile::exists(m_library->logPath()));
     const QString receipts = m_library->dataFolder() + "/adopt_receipts";
     const QString receipt = receipts + "/" + QDir(receipts).entryList(QDir::Files).value(0);
     EXPECT_TRUE(readFile(receipt).contains("\"clip [abcdefghijk].mp4\",\"failed\",\"youtube\",\"youtube\""));
+}
+
+TEST_F(BatchAdoptRunTest, NamesTheLogCannotKeepAreListedAndSaySo)
+{
+    QDir().mkpath(homePath("in"));
+    const QString plain = homePath("in/voice memo.mp3");
+    const QString broken = homePath("in/voice\nnote.mp3");
+    for (const QString &path : {plain, broken})
+        AdoptionFixtures::writeMp3(path, {{"TPE1", "Band"}});
+    // A name whose bytes are not UTF-8, written below Qt's own name conversion.
+    const QByteArray undecodable = QFile::encodeName(homePath("in/")) + QByteArray("take\xff\xfe.mp3");
+    std::FILE *raw = std::fopen(undecodable.constData(), "wb");
+    ASSERT_NE(raw, nullptr);
+    std::fputs("not really a song", raw);
+    std::fclose(raw);
+
+    const QStringList files = MediaFolderScan::scanDirectoryForMedia(homePath("in"));
+    ASSERT_EQ(files.size(), 3) << files.join(" | ").toStdString();
+    auto model = scannedModel(files);
+    for (const BatchItem &item : model->items()) {
+        SCOPED_TRACE(item.filename.toStdString());
+        if (item.url == plain) {
+            EXPECT_TRUE(item.canAdopt());
+            continue;
+        }
+        EXPECT_EQ(item.status, BatchItem::Status::Skipped);
+        EXPECT_FALSE(item.selected);
+        EXPECT_FALSE(item.canAdopt());
+        EXPECT_EQ(item.displayStatus(), "skipped: " + (item.url == broken ? AdoptableFile::unloggableNameReason
+                                                                           : AdoptableFile::undecodableNameReason));
+    }
+    awaitResult(model->adoptSelected());
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().filename, "voice memo.mp3");
 }

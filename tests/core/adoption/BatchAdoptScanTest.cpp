@@ -2,6 +2,7 @@
 #include "base/Endpoints.h"
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
+#include "tools/BinaryManager.h"
 
 #include "AdoptionTestSupport.h"
 #include "LocalHttpServer.h"
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QPointer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using Status = BatchItem::Status;
@@ -267,4 +269,39 @@ TEST_F(BatchAdoptScanTest, NoFilesNoItems)
     const auto model = scanned({});
     EXPECT_EQ(model->rowCount(), 0);
     EXPECT_EQ(requestsTo(QStringLiteral("/oembed")), 0);
+}
+
+TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
+{
+    if (QThread::idealThreadCount() < 2)
+        GTEST_SKIP() << "needs two cores";
+    // A stand-in media processor that waits (at most 3 s) until another run of it has started,
+    // and notes whether it ever saw one: one run after another, none does.
+    const QString runs = homePath(QStringLiteral("runs"));
+    QDir().mkpath(runs);
+    const QString script = writeFile(
+        QStringLiteral("sysroot/usr/bin/ffmpeg"),
+        ("#!/bin/sh\nruns='" + runs + "'\ntouch \"$runs/$$.running\"\ntrap 'rm -f \"$runs/$$.running\"' EXIT\n"
+         "i=0\nwhile [ $(ls \"$runs\" | grep -c running) -lt 2 ] && [ $i -lt 30 ]; do sleep 0.1; i=$((i+1)); done\n"
+         "if [ $i -lt 30 ]; then touch \"$runs/$$.together\"; else touch \"$runs/$$.alone\"; fi\n"
+         "echo comment=crvt-src:https://www.youtube.com/watch?v=aB3dE5fG7hJ\n")
+            .toUtf8());
+    QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+    BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+    const QStringList files{file(QStringLiteral("first.mp4")), file(QStringLiteral("second.mp4"))};
+
+    auto model = std::make_unique<BatchAdoptModel>(files, *m_library);
+    model->setLookupPause(std::chrono::milliseconds(0));
+    QList<std::pair<int, int>> progress;
+    QObject::connect(model.get(), &BatchAdoptModel::embeddedReadProgress,
+                     [&progress](int done, int total) { progress.append({done, total}); });
+    awaitResult(model->start(), 60000);
+    BinaryManager::setSystemRoot({});
+
+    EXPECT_EQ(QDir(runs).entryList({QStringLiteral("*.together")}, QDir::Files).size(), 2);
+    EXPECT_TRUE(QDir(runs).entryList({QStringLiteral("*.alone")}, QDir::Files).isEmpty());
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    for (const BatchItem &item : model->items())
+        EXPECT_EQ(item.embeddedSourceURL, QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"))
+            << item.filename.toStdString();
 }

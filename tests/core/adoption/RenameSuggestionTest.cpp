@@ -1,6 +1,9 @@
 #include "adoption/MetadataFetch.h"
 #include "adoption/RenameSuggestion.h"
 
+#include "media/MetadataTagger.h"
+#include "media/MetadataTaggerDetail.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,7 +137,7 @@ TEST(RenameSuggestionTest, ProposesTheStandardNameOrTheCleanedTitle)
              in.draftTitle = QStringLiteral("../../etc/passwd");
              return in;
          }(),
-         {QStringLiteral(".. .. etc passwd.mp4"), false}},
+         {QStringLiteral("etc passwd.mp4"), false}},
     };
     for (const auto &c : cases) {
         const Proposal got = RenameSuggestion::propose(c.inputs);
@@ -149,15 +152,13 @@ TEST(RenameSuggestionTest, LongTitlesAreCutOnCharacterBoundaries)
     const QString title = QString(139, u'a') + QStringLiteral(" ") + QString(60, u'b');
     EXPECT_EQ(RenameSuggestion::sanitize(title), QString(139, u'a'));
 
-    // 140 three-byte characters are 420 bytes: the name keeps its extension within 255 bytes.
+    // 140 three-byte characters are 420 bytes: the name keeps its extension and leaves room for
+    // the tag's temporary copy beside it, whose name must fit in 255 bytes too.
     Inputs in = named(QStringLiteral("video.mp4"));
     in.draftTitle = QString(140, QChar(0x65E5));
     const Proposal got = RenameSuggestion::propose(in);
-    const QByteArray bytes = got.name.toUtf8();
-    EXPECT_LE(bytes.size(), 255);
-    EXPECT_GT(bytes.size(), 250);
-    EXPECT_TRUE(got.name.endsWith(QStringLiteral(".mp4")));
-    EXPECT_EQ(got.name.chopped(4), QString(got.name.size() - 4, QChar(0x65E5)));
+    EXPECT_EQ(got.name, QString(78, QChar(0x65E5)) + QStringLiteral(".mp4"));
+    EXPECT_LE(MetadataTagger::detail::retagPath(got.name, QStringLiteral("mp4")).toUtf8().size(), 255);
 
     // A letter with its combining accent stays whole at the cut.
     const QString accented = QStringLiteral("e\u0301");
@@ -165,7 +166,7 @@ TEST(RenameSuggestionTest, LongTitlesAreCutOnCharacterBoundaries)
                                                     QStringLiteral("mov"));
     ASSERT_TRUE(cut.has_value());
     EXPECT_TRUE(cut->chopped(4).endsWith(accented));
-    EXPECT_LE(cut->toUtf8().size(), 255);
+    EXPECT_LE(cut->toUtf8().size(), MetadataTagger::maxTaggableNameBytes(QStringLiteral("mov")));
 }
 
 TEST(RenameSuggestionTest, UnsafeProposalsAreNoProposals)
@@ -173,7 +174,29 @@ TEST(RenameSuggestionTest, UnsafeProposalsAreNoProposals)
     for (const QString &name : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("a/b.mp4"),
                                 QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.mp4")})
         EXPECT_FALSE(RenameSuggestion::safeFileName(name, QStringLiteral("mp4")).has_value()) << name.toStdString();
-    EXPECT_EQ(RenameSuggestion::safeFileName(QStringLiteral("..mp4"), QStringLiteral("mp4")), QStringLiteral("..mp4"));
+    // Nothing but dots before the extension: no name is left that is not hidden.
+    for (const QString &name : {QStringLiteral("..mp4"), QStringLiteral(". .mp4"), QStringLiteral("...")})
+        EXPECT_FALSE(RenameSuggestion::safeFileName(name, QStringLiteral("mp4")).has_value()) << name.toStdString();
+}
+
+TEST(RenameSuggestionTest, ARenameNeverHidesTheFile)
+{
+    const struct
+    {
+        const char *title;
+        const char *expected;
+    } cases[] = {
+        {".Hidden World tour", "Hidden World tour [HiddenWrld1].mp4"},
+        {".. dots title \u2026", "dots title \u2026 [HiddenWrld1].mp4"},
+        {" . spaced", "spaced [HiddenWrld1].mp4"},
+        {"inner. dots.", "inner. dots. [HiddenWrld1].mp4"},
+    };
+    for (const auto &c : cases) {
+        Inputs in = named(QStringLiteral("video.mp4"));
+        in.draftTitle = QString::fromUtf8(c.title);
+        in.fetchedVideoId = QStringLiteral("HiddenWrld1");
+        EXPECT_EQ(RenameSuggestion::propose(in).name, QString::fromUtf8(c.expected)) << c.title;
+    }
 }
 
 TEST(RenameSuggestionTest, FetchedRecordsTellAudioByTheFileName)

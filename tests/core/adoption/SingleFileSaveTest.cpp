@@ -1,5 +1,8 @@
 #include "adoption/SingleFileSave.h"
 
+#include "adoption/AdoptableFile.h"
+#include "adoption/KnownFileCheck.h"
+
 #include "AdoptionTestSupport.h"
 #include "LogRows.h"
 #include "TempHome.h"
@@ -254,4 +257,111 @@ TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
     const QByteArray errors = readFile(ErrorLogger::logPath());
     EXPECT_TRUE(errors.contains("couldn't save: the library folder can't be written to.")) << errors.constData();
     EXPECT_TRUE(errors.contains("couldn't write the source tag")) << errors.constData();
+}
+
+TEST_F(SingleFileSaveTest, AFileGoneSinceTheSheetOpenedSavesNothing)
+{
+    const QString real = plainFile("real.mp4");
+    const struct
+    {
+        const char *name;
+        std::function<QString()> arrange; // the path the sheet opened
+    } cases[] = {
+        {"deleted", [&] {
+             const QString path = plainFile("gone.mp4");
+             QFile::remove(path);
+             return path;
+         }},
+        {"a link whose file was deleted", [&] {
+             const QString path = homePath("in/dangling.mp4");
+             QFile::link(homePath("in/elsewhere.mp4"), path);
+             return path;
+         }},
+        {"a folder put in its place", [&] {
+             const QString path = homePath("in/folder.mp4");
+             QDir().mkpath(path);
+             return path;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request = requestFor(c.arrange());
+        request.applyRename = true;
+        request.suggestedRename = QStringLiteral("Harbour.mp4");
+        request.draft.title = QStringLiteral("Harbour");
+        request.sourceURL = QStringLiteral("https://example.org/v/1");
+        const Result result = save(request);
+        EXPECT_EQ(result.fileProblem, AdoptableFile::missingReason);
+        EXPECT_FALSE(result.tagAttempted);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_FALSE(store().lookupFilename(request.filename).has_value());
+        EXPECT_FALSE(store().lookupFilename(QStringLiteral("Harbour.mp4")).has_value());
+        EXPECT_FALSE(QFile::exists(homePath("in/Harbour.mp4")));
+    }
+    EXPECT_EQ(readFile(real), "data");
+}
+
+TEST_F(SingleFileSaveTest, AReadOnlyFileIsSavedButNotRewritten)
+{
+    const QString path = homePath("in/photo.jpg");
+    AdoptionFixtures::writeJpeg(path, "Ann", "Agency", "Harbour");
+    const QByteArray before = readFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Request request = requestFor(path);
+    request.draft.title = QStringLiteral("Harbour");
+    request.sourceURL = QStringLiteral("https://example.org/p/1");
+    const Result result = save(request);
+    EXPECT_TRUE(result.tagAttempted);
+    EXPECT_FALSE(result.tagWritten);
+    EXPECT_EQ(result.tagFailureReason, SingleFileSave::readOnlyReason);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(rows().size(), 1);
+}
+
+TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
+{
+    const QString address = QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ");
+    ASSERT_EQ(CSVLogger::logIn(Library::current().folder(), "@reporter", "City Reporter", "River flood downtown", address,
+                               "20240115", "aB3dE5fG7hJ", "River flood downtown [aB3dE5fG7hJ].mp4", QString(), QString()),
+              CSVLogger::LogOutcome::Appended);
+    // What the tag check found for the copy: the row of the address's id.
+    Request request = requestFor(plainFile("River flood downtown (1).mp4"));
+    request.sourceURL = address;
+    request.fetchedVideoId = QStringLiteral("aB3dE5fG7hJ");
+    request.fetchedTitle = QStringLiteral("River flood downtown");
+    request.fetchedMetadata = KnownFileCheck::rebuiltMetadata(
+        request.fetchedVideoId, {"@reporter", "City Reporter", "River flood downtown", "20240115"}, address,
+        request.filename);
+    save(request);
+
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    ASSERT_EQ(entries.size(), 2);
+    const auto copy = std::find_if(entries.begin(), entries.end(),
+                                   [](const HistoryEntry &e) { return e.filename == "River flood downtown (1).mp4"; });
+    ASSERT_NE(copy, entries.end());
+    EXPECT_EQ(CSVLogger::unguard(copy->username), QStringLiteral("@reporter"));
+    EXPECT_EQ(copy->displayName, QStringLiteral("City Reporter"));
+    EXPECT_EQ(copy->title, QStringLiteral("River flood downtown"));
+    EXPECT_EQ(copy->uploadDate, QStringLiteral("20240115"));
+    EXPECT_EQ(copy->videoId, QStringLiteral("aB3dE5fG7hJ"));
+}
+
+TEST_F(SingleFileSaveTest, ANameTheLogCannotKeepIsSavedOnlyUnderANewName)
+{
+    const QString opening = plainFile("voice\nnote.mp3");
+    Request request = requestFor(opening);
+    request.draft.title = QStringLiteral("Voice note");
+    Result result = save(request);
+    EXPECT_EQ(result.fileProblem, AdoptableFile::unloggableNameReason);
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(store().lookupFilename(request.filename).has_value());
+
+    // The rename the sheet proposes gives it a name the log keeps as it is.
+    request.applyRename = true;
+    request.suggestedRename = QStringLiteral("Voice note.mp3");
+    result = save(request);
+    EXPECT_TRUE(result.fileProblem.isEmpty());
+    ASSERT_EQ(rows().size(), 1);
+    EXPECT_EQ(rows().first().at(7), QStringLiteral("Voice note.mp3"));
+    EXPECT_TRUE(QFile::exists(homePath("in/Voice note.mp3")));
 }

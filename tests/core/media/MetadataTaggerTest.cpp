@@ -128,6 +128,42 @@ TEST_F(MetadataTaggerTest, AFailedOrEmptyWriteLeavesTheFileAndNoCopy)
     }
 }
 
+TEST_F(MetadataTaggerTest, ALinkKeepsBeingALinkAndALockedFileIsLeftAsItIs)
+{
+    plantFFmpeg("eval \"out=\\${$#}\"\necho tagged > \"$out\"\n");
+    const QString address = QStringLiteral("https://a.example/p");
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+        std::function<bool(const QString &)> carriesTag;
+    } kinds[] = {
+        {"clip.mkv", "original", [](const QString &path) { return readFile(path) == "tagged\n"; }},
+        {"photo.jpg", TestImages::jpeg(),
+         [&address](const QString &path) { return ImageMetadata::hasCrvtTag(path) == address; }},
+    };
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const QString name = QString::fromUtf8(kind.name);
+        const QString real = writeFile("real/" + name, kind.contents);
+        const QString link = homePath("lib/" + name);
+        QDir().mkpath(homePath("lib"));
+        ASSERT_TRUE(QFile::link(real, link));
+        EXPECT_TRUE(await(MetadataTagger::tagFile(link, address)));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+        EXPECT_TRUE(kind.carriesTag(real));
+        EXPECT_TRUE(leftovers(homePath("lib")).isEmpty());
+        EXPECT_TRUE(leftovers(homePath("real")).isEmpty());
+
+        const QString locked = writeFile("locked/" + name, kind.contents);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        EXPECT_FALSE(await(MetadataTagger::tagFile(locked, address)));
+        EXPECT_EQ(readFile(locked), kind.contents);
+        EXPECT_FALSE(QFile::permissions(locked).testFlag(QFileDevice::WriteOwner));
+    }
+}
+
 TEST(MetadataTaggerArguments, EveryStreamIsCopiedWithTheComment)
 {
     const QString address = QStringLiteral("https://a.example/w?v=1;x=\"2\" #f");

@@ -345,6 +345,45 @@ TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSh
     }
 }
 
+TEST_F(ExternalFileAdoptionStepsTest, AFileChangedWhileTheSheetIsOpenIsSaidSo)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &path)> whileOpen;
+        const char *confirmation;
+        const char *saveError;
+        int rowsLogged;
+    } cases[] = {
+        {"deleted", [](const QString &path) { QFile::remove(path); }, "", "couldn't save: the file is no longer there.", 0},
+        {"made read-only",
+         [](const QString &path) {
+             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+         },
+         "saved (couldn't write the source tag: the file is read-only)", "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        dismissals = 0;
+        ExternalFileAdoptionModel &sheet = model();
+        sheet.update([](State &s) {
+            s.draft.title = QStringLiteral("Harbour");
+            s.sourceURL = QStringLiteral("https://video.example.org/v/1");
+            s.applySuggestedRename = false;
+        });
+        c.whileOpen(homePath("in/videoplayback.mp4"));
+        save(sheet);
+        EXPECT_EQ(sheet.state().saveError, QString::fromUtf8(c.saveError));
+        if (*c.confirmation)
+            EXPECT_EQ(sheet.tagConfirmationText(), QString::fromUtf8(c.confirmation));
+        EXPECT_EQ(rows().size(), c.rowsLogged);
+        QTest::qWait(150);
+        EXPECT_EQ(dismissals, 0) << "the sheet stays open until the user closes it";
+    }
+}
+
 TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
 {
     plantEngine(kSixLines);
