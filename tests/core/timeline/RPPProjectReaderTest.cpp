@@ -2,6 +2,7 @@
 
 #include "timeline/RPPProjectReader.h"
 #include "timeline/TimelineAnalysis.h"
+#include "timeline/TimelineXmlRead.h"
 
 namespace {
 
@@ -207,6 +208,25 @@ TEST_F(TimelineReadersTest, LongLinesAndTextsArePassedOver)
     ASSERT_TRUE(fromXml.result.has_value());
     ASSERT_EQ(fromXml.result->sources.size(), 1);
     EXPECT_EQ(fromXml.result->sources.first().timelineAppearances, (Usages{{0, 9}}));
+}
+
+// One text too long to hold ends an XML read with its reason; the clips before it still count.
+TEST_F(TimelineReadersTest, AnXmlTextPastTheLimitEndsTheRead)
+{
+    AnalysisContext context;
+    context.readers = TimelineAnalysis::builtInReaders();
+    const QByteArray huge(TimelineXmlRead::maxTokenBytes + 128 * 1024, 'Q');
+    const QString xml = writeFile("huge.xml", "<xmeml><sequence><rate><timebase>25</timebase></rate><media><video><track>"
+                                              "<clipitem><start>0</start><end>9</end>"
+                                              "<file id='f'><name>a [abcdefghijk].mp4</name></file></clipitem>"
+                                              "<clipitem><comments>" + huge + "</comments><start>20</start><end>29</end>"
+                                              "<file id='g'><name>b [bbbbbbbbbbb].mp4</name></file></clipitem>"
+                                              "</track></video></media></sequence></xmeml>");
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(xml, context);
+    EXPECT_EQ(outcome.readError, "huge.xml is too large: one text or tag is longer than 16 MiB (line 1)");
+    ASSERT_TRUE(outcome.result.has_value());
+    ASSERT_EQ(outcome.result->sources.size(), 1);
+    EXPECT_EQ(outcome.result->sources.first().videoId, "abcdefghijk");
 }
 
 } // namespace
