@@ -15,6 +15,7 @@
 // the spread of all runs are printed. The log is the one of BenchLog.h: thousands of distinct
 // creators, labels and dates, so no cache of the reader is flattered by repetition.
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -39,28 +40,6 @@ constexpr int kRows = 100000;
 constexpr int kDefaultRuns = 7;
 constexpr int kWarmPasses = 5;
 constexpr char kChildFlag[] = "--child";
-
-// A figure of /proc/self/status in kilobytes: "VmRSS" (resident now) or "VmHWM" (the peak).
-// getrusage's peak would not do: across fork and exec it keeps the parent's.
-long statusKilobytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The child: loads `passes` times, keeping each result until the next, and prints the number of
 // results, its peak memory (kilobytes), the seconds of the first pass and the median seconds of
