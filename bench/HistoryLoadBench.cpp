@@ -1,9 +1,9 @@
 // Loading a 100,000-row download log into history entries (and readEntries, and the timeline
-// analysis's log index), against Python's csv module reading
-// the same file. Targets: the first load in a fresh process at most a quarter of Python's first
-// read in a fresh process; a later load in the same process at most a quarter of Python's later
-// reads in its same process; the peak memory of the process that loads under 100 MB (Python's
-// peak is printed beside it).
+// analysis's log index), against Python's csv module building the same records from the same
+// file, one dict per row (csv.DictReader). Targets: the first load in a fresh process at most a
+// tenth of Python's first read in a fresh process; a later load in the same process at most a
+// tenth of Python's later reads in its same process; the peak memory of the process that loads
+// under 100 MB (Python's peak is printed beside it).
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
 //   build/bench/HistoryLoadBench [RUNS]
@@ -15,6 +15,7 @@
 // the spread of all runs are printed. The log is the one of BenchLog.h: thousands of distinct
 // creators, labels and dates, so no cache of the reader is flattered by repetition.
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -39,28 +40,6 @@ constexpr int kRows = 100000;
 constexpr int kDefaultRuns = 7;
 constexpr int kWarmPasses = 5;
 constexpr char kChildFlag[] = "--child";
-
-// A figure of /proc/self/status in kilobytes: "VmRSS" (resident now) or "VmHWM" (the peak).
-// getrusage's peak would not do: across fork and exec it keeps the parent's.
-long statusKilobytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The child: loads `passes` times, keeping each result until the next, and prints the number of
 // results, its peak memory (kilobytes), the seconds of the first pass and the median seconds of
@@ -122,21 +101,24 @@ Sample runCorvantis(const QString &which, const QString &home, int passes)
 
 Sample runPython(const QString &path, int passes)
 {
-    // Keeps each pass's rows until the next, as the other side does; reports its peak as the
-    // kernel counts it, like the other side.
+    // Builds the same records as the other side, one dict per row (its header's names as keys),
+    // and holds only the pass's own, as the other side does: the previous pass's rows are let go
+    // and collected before the timing, so the collector does not walk them during it.
     const QString script = QStringLiteral(
-        "import csv,statistics,sys,time\n"
+        "import csv,gc,statistics,sys,time\n"
         "def peak():\n"
         "    for line in open('/proc/self/status'):\n"
         "        if line.startswith('VmHWM:'): return int(line.split()[1])\n"
-        "times=[]; rows=None\n"
+        "times=[]; rows=None; count=0\n"
         "for _ in range(int(sys.argv[2])):\n"
+        "    rows=None; gc.collect()\n"
         "    t=time.perf_counter()\n"
         "    with open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
-        "        rows=list(csv.reader(f))\n"
+        "        rows=list(csv.DictReader(f))\n"
         "    times.append(time.perf_counter()-t)\n"
+        "    count=len(rows)\n"
         "later=statistics.median(times[1:]) if len(times)>1 else 0\n"
-        "print(len(rows)-1, peak(), '%.5f'%times[0], '%.5f'%later)\n");
+        "print(count, peak(), '%.5f'%times[0], '%.5f'%later)\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path, QString::number(passes)});
     python.waitForFinished(300000);
@@ -189,15 +171,15 @@ void compare(const char *which, int runs, const QString &home, const QString &pa
     std::printf("\n%s: %lld results, %d alternating runs of each\n", which, results, runs);
     std::printf(" cold (first load, new process)\n");
     line(which, cold, "s ", 1);
-    line("python csv", coldPython, "s ", 1);
-    std::printf("  ratio of medians %.2f (target <= 0.25)\n", cold.med() / coldPython.med());
+    line("python DictReader", coldPython, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 0.10)\n", cold.med() / coldPython.med());
     std::printf(" warm (later passes, same process, %d each)\n", kWarmPasses);
     line(which, warm, "s ", 1);
-    line("python csv", warmPython, "s ", 1);
-    std::printf("  ratio of medians %.2f (target <= 0.25)\n", warm.med() / warmPython.med());
+    line("python DictReader", warmPython, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 0.10)\n", warm.med() / warmPython.med());
     std::printf(" peak memory of the cold process\n");
     line(which, peak, "MB", 1);
-    line("python csv", peakPython, "MB", 1);
+    line("python DictReader", peakPython, "MB", 1);
     std::printf("  target: < 100 MB\n");
 }
 

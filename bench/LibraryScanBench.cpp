@@ -1,15 +1,16 @@
-// One library scan over a folder of 20,000 media files (empty, with realistic names, half of them
-// with a bracketed video id) and a 100,000-row download log that accounts for all of them, with
-// no media-processor run, timed beside a Python script in the same run that reads the log with its
-// csv module and lists the folder with os.scandir. Target: the scan takes at most half of the
+// One library scan over a folder of 20,000 media files (each a few bytes, with realistic names,
+// half of them with a bracketed video id) and a 100,000-row download log that accounts for all of
+// them, with no media-processor run, beside a Python script that does the same matching: it reads
+// the log with its csv module, lists the folder with os.scandir, and finds each media file's row
+// by its name or by the video id in its brackets. Target: the scan takes at most half of the
 // script's time.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target LibraryScanBench
-//   build/bench/LibraryScanBench
+//   build/bench/LibraryScanBench [RUNS]
 //
-// Both sides are timed as the best of several passes (the script's in fresh processes), so that
-// other work on the machine distorts the ratio less.
-
+// Cold against cold: each side scans once in a new process of its own; the two alternate run by
+// run, which goes first alternating too, and the medians and spreads of all runs are printed.
+#include "BenchFigures.h"
 #include "BenchHome.h"
 
 #include "media/LibraryScan.h"
@@ -26,12 +27,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kFiles = 20000;
 constexpr int kRows = 100000;
-constexpr int kPasses = 7;
+constexpr int kDefaultRuns = 7;
+constexpr char kChildFlag[] = "--child";
 
 QString fileName(int i)
 {
@@ -83,36 +88,88 @@ void makeFolder(const QString &folder)
     QDir().mkpath(folder);
     for (int i = 0; i < kFiles; ++i) {
         QFile file(folder + u'/' + fileName(i));
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly) || file.write("\0\0\0\x18" "ftypmp42", 12) != 12)
             qFatal("cannot create %s", qPrintable(file.fileName()));
     }
 }
 
-double pythonSeconds(const QString &logPath, const QString &folder)
+// What one process of either side prints: its seconds, then the media files nothing accounts for.
+std::pair<double, qint64> figuresOf(QProcess &process, const char *side)
 {
+    process.waitForFinished(300000);
+    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() != 2)
+        qFatal("%s gave no figures", side);
+    return {figures.at(0).toDouble(), figures.at(1).toLongLong()};
+}
+
+std::pair<double, qint64> pythonRun(const QString &logPath, const QString &folder)
+{
+    const QString extensions = QStringList(LibraryScan::mediaExtensions().cbegin(), LibraryScan::mediaExtensions().cend())
+                                   .join(u',');
     const QString script = QStringLiteral(
-        "import csv,os,sys,time\n"
+        "import csv,os,re,sys,time\n"
         "t=time.perf_counter()\n"
+        "names=set(); ids=set()\n"
         "with open(sys.argv[1],newline='',encoding='utf-8') as f:\n"
-        "    rows=list(csv.reader(f))\n"
-        "names=[e.name for e in os.scandir(sys.argv[2]) if e.is_file(follow_symlinks=False)]\n"
-        "print(time.perf_counter()-t, len(rows), len(names))\n");
-    double best = 1e9;
-    for (int i = 0; i < kPasses; ++i) {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, logPath, folder});
-        python.waitForFinished(120000);
-        const QList<QByteArray> figures = python.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() == 3)
-            best = std::min(best, figures.at(0).toDouble());
-    }
-    return best;
+        "    rows=csv.reader(f); next(rows)\n"
+        "    for row in rows:\n"
+        "        if len(row)>7: names.add(row[7].strip())\n"
+        "        if len(row)>6 and row[6].strip(): ids.add(row[6].strip())\n"
+        "media=set('.'+e for e in sys.argv[3].split(','))\n"
+        "bracketed=re.compile(r'\\[([A-Za-z0-9_-]{6,64})\\]')\n"
+        "missing=0\n"
+        "for e in os.scandir(sys.argv[2]):\n"
+        "    if not e.is_file(follow_symlinks=False) or os.path.splitext(e.name)[1].lower() not in media: continue\n"
+        "    if e.name in names: continue\n"
+        "    m=bracketed.search(e.name)\n"
+        "    if m and m.group(1) in ids: continue\n"
+        "    missing+=1\n"
+        "print(time.perf_counter()-t, missing)\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, logPath, folder, extensions});
+    return figuresOf(python, "python");
+}
+
+LibraryScan::Inputs inputsFor(Library &library)
+{
+    LibraryScan::Inputs inputs;
+    inputs.folder = library.folder();
+    inputs.logPath = library.logPath();
+    inputs.store = &library.originalSources();
+    // No media processor: every file is settled by the log.
+    inputs.ffmpegPath.clear();
+    return inputs;
+}
+
+// The child: one scan in this new process.
+int scanInChild()
+{
+    Library library;
+    QElapsedTimer timer;
+    timer.start();
+    const auto outcome = LibraryScan::run(inputsFor(library));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    std::printf("%.5f %lld\n", seconds, outcome ? qint64(outcome->summary.csvMissingFiles) : qint64(-1));
+    return 0;
+}
+
+void line(const char *name, const std::vector<double> &values)
+{
+    std::printf("  %-28s median %7.3f s   spread %.3f-%.3f\n", name, median(values),
+                *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
+        QCoreApplication app(argc, argv);
+        useBenchLibraryIn(QString::fromLocal8Bit(argv[2]));
+        return scanInChild();
+    }
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
@@ -120,34 +177,42 @@ int main(int argc, char **argv)
     writeLog(library.logPath());
     makeFolder(library.folder());
 
-    LibraryScan::Inputs inputs;
-    inputs.folder = library.folder();
-    inputs.logPath = library.logPath();
-    inputs.store = &library.originalSources();
-    // No media processor: every file is settled by the log.
-    inputs.ffmpegPath.clear();
-
-    double best = 1e9;
-    qint64 candidates = -1;
-    for (int i = 0; i < kPasses; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const auto outcome = LibraryScan::run(inputs);
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        candidates = outcome ? outcome->summary.csvMissingFiles : -1;
-    }
     double index = 1e9;
-    for (int i = 0; i < kPasses; ++i) {
+    for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const LoggedIndex read = LoggedIndex::read(inputs.logPath);
+        const LoggedIndex read = LoggedIndex::read(library.logPath());
         index = std::min(index, timer.nsecsElapsed() / 1e9);
     }
-    const double python = pythonSeconds(library.logPath(), library.folder());
-    std::printf("%d files, %d log rows (%.1f MB), %lld files unaccounted for\n", kFiles, kRows,
-                QFileInfo(library.logPath()).size() / 1048576.0, candidates);
-    std::printf("scan, best of %d: %.3f s, of which reading the log into its index %.3f s\n", kPasses, best, index);
-    std::printf("python csv + os.scandir, best of %d processes: %.3f s\n", kPasses, python);
-    std::printf("ratio %.2f (target <= 0.50)\n", best / python);
+    std::vector<double> ours, theirs;
+    qint64 candidates = -1;
+    qint64 pythonMissing = -1;
+    for (int i = 0; i < runs; ++i) {
+        const auto scan = [&] {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), home.path()});
+            const auto [seconds, missing] = figuresOf(child, "the scan");
+            ours.push_back(seconds);
+            candidates = missing;
+        };
+        const auto python = [&] {
+            const auto [seconds, missing] = pythonRun(library.logPath(), library.folder());
+            theirs.push_back(seconds);
+            pythonMissing = missing;
+        };
+        if (i % 2 == 0) {
+            scan();
+            python();
+        } else {
+            python();
+            scan();
+        }
+    }
+    std::printf("%d files, %d log rows (%.1f MB), %lld files unaccounted for (python: %lld); %d alternating runs\n",
+                kFiles, kRows, QFileInfo(library.logPath()).size() / 1048576.0, candidates, pythonMissing, runs);
+    line("scan, new process", ours);
+    line("python, new process", theirs);
+    std::printf("  ratio of medians %.2f (target <= 0.50)\n", median(ours) / median(theirs));
+    std::printf("  reading the log into the scan's index, best in process: %.3f s\n", index);
     return candidates == 0 ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 // Runs one download through the real queue and pipeline and exits when it has ended: 0 when the
-// item completed, 1 otherwise. The pipeline benchmark (pipeline_bench.sh) times it against the
-// same tool commands run bare.
+// item completed, 1 otherwise. On completion its last line of output is the wall-clock time, in
+// milliseconds since the epoch, at which the file was logged; the process itself ends once the
+// work that follows (the fingerprint) is done. The pipeline benchmark (pipeline_bench.sh) times
+// both against the same tool commands run bare.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
 #include "base/AddressAdmission.h"
@@ -8,6 +10,7 @@
 #include "records/Library.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -33,7 +36,10 @@ int main(int argc, char **argv)
             return;
         const QueueItem *done = queue.item(item.id);
         const bool complete = done && done->state.kind() == DownloadState::Kind::Complete;
+        const qint64 logged = QDateTime::currentMSecsSinceEpoch();
         QTextStream(complete ? stdout : stderr) << (done ? done->statusMessage : QString()) << '\n';
+        if (complete)
+            QTextStream(stdout) << logged << '\n';
         app.exit(complete ? 0 : 1);
     });
     queue.enqueue(item);

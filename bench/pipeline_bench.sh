@@ -5,6 +5,10 @@
 # run (at least ten each), so both see the same machine; each run starts from an empty library in
 # a fresh home. The median and the spread (min-max) of each side are reported.
 #
+# Two figures per side, compared like with like: the time to the logged file (the pipeline's
+# completion; the bare side's checksum), and the whole work, which on the pipeline's side goes on
+# after the log with the fingerprint (a probe and five frame reads), run bare by phash_bare.sh.
+#
 # Two set-ups, each measured in full:
 # - system tools: the engine and the media processor of /usr/bin, which the application trusts as
 #   they are;
@@ -55,14 +59,20 @@ fresh_home() {
     fi
 }
 
+# Both sides print "LOGGED_MS TOTAL_MS": the time to the logged file and to the end of the work.
 pipeline() {
     fresh_home
-    HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-        XDG_VIDEOS_DIR="$work/home/Videos" "$driver" "$url" Default >/dev/null
+    local start logged
+    start=$(date +%s%N)
+    logged=$(HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+        XDG_VIDEOS_DIR="$work/home/Videos" "$driver" "$url" Default | tail -n 1)
+    echo "$(( logged - start / 1000000 )) $(( ($(date +%s%N) - start) / 1000000 ))"
 }
 
 bare() {
     fresh_home
+    local start logged
+    start=$(date +%s%N)
     local lib="$work/home/Videos/Corvantis" prints=() ytdlp=$ytdlp
     [ "$setup" = toolfolder ] && ytdlp="$work/home/.local/share/Corvantis/bin/yt-dlp"
     for t in '%(id)s' '%(title)s' '%(uploader_id)s' '%(channel)s' '%(uploader)s' \
@@ -82,37 +92,37 @@ bare() {
         -metadata "description=crvt-src:benchclip" -y "$file.crvt_tmp.mp4"
     mv -f "$file.crvt_tmp.mp4" "$file"
     openssl dgst -sha256 "$file" >/dev/null
+    logged=$(date +%s%N)
+    bash "$(dirname "$0")/phash_bare.sh" "$ffprobe" "$ffmpeg" "$file" >/dev/null
+    echo "$(( (logged - start) / 1000000 )) $(( ($(date +%s%N) - start) / 1000000 ))"
 }
 
-# Wall time of one command in milliseconds.
-timed() {
-    local start
-    start=$(date +%s%N)
-    "$@"
-    echo $(( ($(date +%s%N) - start) / 1000000 ))
-}
 measure() {
-    local pipeline_times=() bare_times=()
-    pipeline && bare # warm the caches and the tools once, untimed
+    local pipeline_times=() bare_times=() figures
+    pipeline >/dev/null && bare >/dev/null # warm the caches and the tools once, untimed
     for i in $(seq "$runs"); do
         # Which side goes first alternates too, so neither always follows the other.
         if (( i % 2 )); then
-            pipeline_times+=("$(timed pipeline)")
-            bare_times+=("$(timed bare)")
+            pipeline_times+=("$(pipeline | tr ' ' ,)")
+            bare_times+=("$(bare | tr ' ' ,)")
         else
-            bare_times+=("$(timed bare)")
-            pipeline_times+=("$(timed pipeline)")
+            bare_times+=("$(bare | tr ' ' ,)")
+            pipeline_times+=("$(pipeline | tr ' ' ,)")
         fi
-        echo "  run $i: pipeline ${pipeline_times[-1]} ms, bare ${bare_times[-1]} ms"
+        echo "  run $i: pipeline ${pipeline_times[-1]} ms, bare ${bare_times[-1]} ms (logged,whole)"
     done
     python3 - "${pipeline_times[*]}" "${bare_times[*]}" <<'PY'
 import statistics, sys
-pipeline = [int(t) / 1000 for t in sys.argv[1].split()]
-bare = [int(t) / 1000 for t in sys.argv[2].split()]
-for name, times in (("pipeline", pipeline), ("bare", bare)):
-    print(f"  {name:9s} median {statistics.median(times):.3f} s  spread {min(times):.3f}-{max(times):.3f} s"
-          f"  (n={len(times)})")
-print(f"  ratio of medians {statistics.median(pipeline) / statistics.median(bare):.3f}  target <= 1.05")
+pipeline = [[int(t) / 1000 for t in run.split(',')] for run in sys.argv[1].split()]
+bare = [[int(t) / 1000 for t in run.split(',')] for run in sys.argv[2].split()]
+for index, what, target in ((0, "to the logged file", "target <= 1.05"), (1, "the whole work", "")):
+    print(f"  {what}")
+    medians = {}
+    for name, runs in (("pipeline", pipeline), ("bare", bare)):
+        times = [run[index] for run in runs]
+        medians[name] = statistics.median(times)
+        print(f"    {name:9s} median {medians[name]:.3f} s  spread {min(times):.3f}-{max(times):.3f} s  (n={len(times)})")
+    print(f"    ratio of medians {medians['pipeline'] / medians['bare']:.3f}  {target}")
 PY
 }
 

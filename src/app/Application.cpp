@@ -1,10 +1,5 @@
 #include "Application.h"
 
-#include <QThreadPool>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
@@ -36,6 +31,7 @@
 #include "stats/StatsWindowController.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "WorkerGrace.h"
 #include "tools/ToolInstallFlow.h"
 #include "tools/ToolLocator.h"
 #include "URLHandOver.h"
@@ -106,14 +102,9 @@ int Application::start()
     // From here a later launch starts a copy of its own rather than handing over to this one.
     delete m_instance;
     m_instance = nullptr;
-    // Destroying the application waits for every worker of the shared pool. One that is still
-    // busy after the grace period (a tool past its time, a read that never ends) must not keep a
-    // process without windows alive: the settings are written by now, so it ends here.
-    if (!QThreadPool::globalInstance()->waitForDone(kWorkerGraceMs)) {
-        logAppEvent(QStringLiteral("app ended with workers still running"));
-        std::fflush(nullptr);
-        std::_Exit(code);
-    }
+    // The settings are written by now, so a worker still busy after the grace period ends here.
+    WorkerGrace::waitOrEnd(code, kWorkerGraceMs,
+                           [] { logAppEvent(QStringLiteral("app ended with workers still running")); });
     return code;
 }
 

@@ -26,7 +26,9 @@ constexpr qsizetype kHashDigits = 16;
 // The save queue: one worker thread, so stores run one after another in the order they came.
 // Never destroyed: a fingerprint still being computed when the application ends may store after
 // every static object is gone. When the application object goes, the queue finishes what it holds
-// and stores after that run on their caller's thread.
+// and stores after that run on their caller's thread. So do stores while no application object
+// exists: a queue first used once the application object's end has begun would never be waited
+// for, and the process would end in the middle of its write, with the write lock held.
 class SaveQueue
 {
 public:
@@ -40,7 +42,7 @@ public:
     {
         {
             QMutexLocker guard(&m_mutex);
-            if (!m_closed) {
+            if (!m_closed && QCoreApplication::instance()) {
                 m_pool.start(std::move(job));
                 return;
             }

@@ -2,6 +2,7 @@
 
 #include "AnalysisResult.h"
 #include "IdentificationServices.h"
+#include "records/HistoryEntry.h"
 
 #include <QList>
 #include <QMap>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct AnalysisContext;
 
@@ -35,6 +37,10 @@ struct AnalysisContext
     QList<QMap<QString, QString>> demoRows;
     // The library's download log.
     QString logPath;
+    // The library's entries, as the history holds them when the run starts (newest first): the
+    // log's rows without reading the log again. Absent while the library has not read its log,
+    // and then the log at logPath is read.
+    std::optional<QList<HistoryEntry>> libraryEntries;
     // Extensions (lower case) of the files that count as audio sources.
     QSet<QString> audioFileExts;
     TimelineReaders readers;

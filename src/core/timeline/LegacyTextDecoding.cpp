@@ -28,7 +28,7 @@ constexpr std::array<char16_t, 128> kMacRomanHigh{
 
 } // namespace
 
-QString fromWindows1252(const QByteArray &bytes)
+QString fromWindows1252(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -38,7 +38,7 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
-QString fromMacRoman(const QByteArray &bytes)
+QString fromMacRoman(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -50,28 +50,112 @@ QString fromMacRoman(const QByteArray &bytes)
 
 QString decodeSessionText(const QByteArray &bytes)
 {
+    EncodingGuess guess;
+    guess.add(bytes);
+    PieceDecoder decoder(guess.encoding());
+    return decoder.decode(bytes) + decoder.finish();
+}
+
+void EncodingGuess::add(QByteArrayView piece)
+{
     // UTF-16, as newer exports may be written: by its byte-order mark, or by an ASCII first
     // character beside a zero byte.
-    std::optional<QStringDecoder::Encoding> utf16;
-    if (bytes.startsWith("\xff\xfe") || (bytes.size() >= 2 && bytes.at(0) > 0 && bytes.at(1) == 0))
-        utf16 = QStringDecoder::Utf16LE;
-    else if (bytes.startsWith("\xfe\xff") || (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) > 0))
-        utf16 = QStringDecoder::Utf16BE;
-    if (utf16) {
-        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(bytes);
+    if (m_start.size() < 2) {
+        m_start += piece.first(std::min<qsizetype>(piece.size(), 2 - m_start.size()));
+        if (m_start.size() == 2) {
+            if (m_start == "\xff\xfe" || (m_start.at(0) > 0 && m_start.at(1) == 0))
+                m_utf16 = Encoding::Utf16LE;
+            else if (m_start == "\xfe\xff" || (m_start.at(0) == 0 && m_start.at(1) > 0))
+                m_utf16 = Encoding::Utf16BE;
+        }
+    }
+    if (settled())
+        return;
+    for (const char c : piece) {
+        const uchar byte = uchar(c);
+        if (byte == '\n' && m_lastWasCR)
+            m_sawCRLF = true;
+        m_lastWasCR = byte == '\r';
+        if (m_invalidUtf8)
+            continue;
+        // UTF-8 as the standard bounds it: no overlong form, no surrogate, nothing past U+10FFFF.
+        if (m_continuations > 0) {
+            if (byte < m_secondLow || byte > m_secondHigh) {
+                m_invalidUtf8 = true;
+                continue;
+            }
+            m_secondLow = 0x80;
+            m_secondHigh = 0xBF;
+            --m_continuations;
+        } else if (byte >= 0x80) {
+            if (byte >= 0xC2 && byte <= 0xDF) {
+                m_continuations = 1;
+            } else if (byte >= 0xE0 && byte <= 0xEF) {
+                m_continuations = 2;
+                m_secondLow = byte == 0xE0 ? 0xA0 : 0x80;
+                m_secondHigh = byte == 0xED ? 0x9F : 0xBF;
+            } else if (byte >= 0xF0 && byte <= 0xF4) {
+                m_continuations = 3;
+                m_secondLow = byte == 0xF0 ? 0x90 : 0x80;
+                m_secondHigh = byte == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                m_invalidUtf8 = true;
+            }
+        }
+    }
+}
+
+bool EncodingGuess::settled() const
+{
+    return m_utf16 || (m_invalidUtf8 && m_sawCRLF);
+}
+
+Encoding EncodingGuess::encoding() const
+{
+    if (m_utf16)
+        return *m_utf16;
+    if (!m_invalidUtf8 && m_continuations == 0)
+        return Encoding::Utf8;
+    return m_sawCRLF ? Encoding::Windows1252 : Encoding::MacRoman;
+}
+
+PieceDecoder::PieceDecoder(Encoding encoding)
+    : m_encoding(encoding)
+    , m_decoder(encoding == Encoding::Utf16LE   ? QStringDecoder::Utf16LE
+                : encoding == Encoding::Utf16BE ? QStringDecoder::Utf16BE
+                                                : QStringDecoder::Utf8)
+{
+}
+
+QString PieceDecoder::decode(QByteArrayView piece)
+{
+    QString text;
+    switch (m_encoding) {
+    case Encoding::Windows1252:
+        return fromWindows1252(piece);
+    case Encoding::MacRoman:
+        return fromMacRoman(piece);
+    case Encoding::Utf8:
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        text = m_decoder.decode(piece);
+        break;
+    }
+    m_bytes += piece.size();
+    m_units += text.size();
+    if (m_atStart && !text.isEmpty()) {
+        m_atStart = false;
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
-        return text;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    return bytes.contains("\r\n") ? fromWindows1252(bytes) : fromMacRoman(bytes);
+    return text;
+}
+
+QString PieceDecoder::finish() const
+{
+    // Only UTF-16 can end unfinished: UTF-8 is chosen only for text that is whole.
+    const bool utf16 = m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE;
+    return utf16 && m_bytes != 2 * m_units ? QString(QChar::ReplacementCharacter) : QString();
 }
 
 } // namespace LegacyTextDecoding

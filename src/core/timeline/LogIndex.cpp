@@ -23,6 +23,28 @@ std::shared_ptr<const LogRow::Columns> columnsOf(const QStringList &names)
     return columns;
 }
 
+// The library's entries (newest first) as rows of the log's ten columns; their texts are shared,
+// not copied.
+LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
+{
+    static const std::shared_ptr<const LogRow::Columns> columns =
+        columnsOf(QString(CSVLogger::header).split(u','));
+    LogIndex index;
+    index.reserve(entries.size());
+    // Oldest first, so that of entries sharing an id the later one is kept.
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        const HistoryEntry &entry = entries.at(i);
+        if (entry.videoId.isEmpty())
+            continue;
+        index.insert(entry.videoId,
+                     LogRow(columns,
+                            {entry.date, entry.username, entry.displayName, entry.title, entry.url, entry.uploadDate,
+                             entry.videoId, entry.filename, entry.projectTag, entry.sha256},
+                            entries.size() - i));
+    }
+    return index;
+}
+
 } // namespace
 
 LogRow::LogRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order)
@@ -67,6 +89,8 @@ LogIndex loadHistory(const AnalysisContext &context)
         }
         return index;
     }
+    if (context.libraryEntries)
+        return indexOfEntries(*context.libraryEntries);
 
     // Rows as every log reader splits them: a doubled quote is one quote, and a row an earlier
     // version split at a comma is put back into its columns.

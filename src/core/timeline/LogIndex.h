@@ -43,8 +43,9 @@ using LogIndex = QHash<QString, LogRow>;
 
 namespace TimelineAnalysis {
 
-// The log index: in demo mode the demo rows, else the rows of the log at context.logPath, each
-// under its non-empty "video_id"; of rows sharing an id the later one. The "filename" column is
+// The log index: in demo mode the demo rows, else the library's entries when the context holds
+// them, else the rows of the log at context.logPath; each under its non-empty "video_id", of rows
+// sharing an id the later one. The "filename" column is
 // read without the log's formula guard. A missing, unreadable or non-UTF-8 log gives an empty
 // index.
 LogIndex loadHistory(const AnalysisContext &context);

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,25 +38,21 @@ std::optional<qint64> wholeNumber(const QString &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-qint64 frameRate(const QList<QStringView> &lines)
+// The rate a "TIMECODE FORMAT:" line names, 24 when it names none that can be used.
+qint64 frameRate(QStringView line)
 {
-    for (const QStringView line : lines) {
-        if (!line.startsWith(QLatin1String("TIMECODE FORMAT:")))
-            continue;
-        QString value = line.toString();
-        value.remove(QStringLiteral("TIMECODE FORMAT:\t"));
-        value = trimmedLine(value);
-        const QString word = value.split(u' ').first();
-        if (const auto rate = wholeNumber(word); rate && *rate > 0)
-            return *rate <= TimelineParseResult::maxFps ? *rate : 24;
-        // The fractional rates count frames at the whole rate above them: 23.976 at 24, 29.97
-        // at 30, 59.94 at 60.
-        bool ok = false;
-        const double fractional = word.toDouble(&ok);
-        if (ok && fractional >= 1 && fractional <= double(TimelineParseResult::maxFps))
-            return qint64(std::ceil(fractional));
-        return 24;
-    }
+    QString value = line.toString();
+    value.remove(QStringLiteral("TIMECODE FORMAT:\t"));
+    value = trimmedLine(value);
+    const QString word = value.split(u' ').first();
+    if (const auto rate = wholeNumber(word); rate && *rate > 0)
+        return *rate <= TimelineParseResult::maxFps ? *rate : 24;
+    // The fractional rates count frames at the whole rate above them: 23.976 at 24, 29.97
+    // at 30, 59.94 at 60.
+    bool ok = false;
+    const double fractional = word.toDouble(&ok);
+    if (ok && fractional >= 1 && fractional <= double(TimelineParseResult::maxFps))
+        return qint64(std::ceil(fractional));
     return 24;
 }
 
@@ -64,99 +62,148 @@ bool isSectionHeading(const QString &trimmed)
         && !trimmed.contains(u'\t') && !trimmed.contains(u'.');
 }
 
-QStringList onlineFiles(const QList<QStringView> &lines)
-{
-    QStringList names;
-    QSet<QString> seen;
-    bool inSection = false;
-    for (const QStringView line : lines) {
-        const QString trimmed = trimmedLine(line);
-        if (!inSection) {
-            inSection = trimmed.contains(QLatin1String("O N L I N E  F I L E S  I N  S E S S I O N"));
-            continue;
-        }
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("Filename")))
-            continue;
-        if (isSectionHeading(trimmed))
-            break;
-        const QList<QStringView> columns = line.split(u'\t');
-        if (columns.size() < 2)
-            continue;
-        const QString name = trimmedLine(columns.first());
-        if (!name.isEmpty() && !seen.contains(name)) {
-            seen.insert(name);
-            names.append(name);
-        }
-    }
-    return names;
-}
-
-QList<PTClip> trackClips(const QList<QStringView> &lines)
-{
-    QList<PTClip> clips;
-    bool inListing = false;
-    bool takingClips = false;
-    for (const QStringView line : lines) {
-        const QString trimmed = trimmedLine(line);
-        if (!inListing) {
-            inListing = trimmed.contains(QLatin1String("T R A C K  L I S T I N G"));
-            continue;
-        }
-        if (trimmed.contains(QLatin1String("M A R K E R S  L I S T I N G")))
-            break;
-        if (trimmed.contains(QLatin1String("P L U G - I N S  L I S T I N G"))) {
-            if (!clips.isEmpty())
-                break;
-            continue;
-        }
-        if (trimmed.startsWith(QLatin1String("TRACK NAME:"))) {
-            takingClips = false;
-            continue;
-        }
-        if (trimmed.startsWith(QLatin1String("CHANNEL")) && trimmed.contains(QLatin1String("CLIP NAME"))) {
-            takingClips = true;
-            continue;
-        }
-        if (!takingClips || trimmed.isEmpty())
-            continue;
-        QStringList columns;
-        for (const QStringView column : line.split(u'\t'))
-            columns.append(trimmedLine(column));
-        if (columns.size() < 6)
-            continue;
-        PTClip clip{columns.at(2), columns.at(3), columns.at(4),
-                    columns.size() >= 8 ? columns.at(7) : QStringLiteral("Unmuted")};
-        if (clip.clipName.isEmpty() || clip.state == u"Muted")
-            continue;
-        clips.append(clip);
-    }
-    return clips;
-}
-
 } // namespace
+
+void Reader::addText(QStringView piece)
+{
+    qsizetype from = 0;
+    if (m_afterCR && !piece.isEmpty()) {
+        m_afterCR = false;
+        if (piece.front() == u'\n')
+            from = 1;
+    }
+    while (from < piece.size()) {
+        qsizetype end = from;
+        while (end < piece.size() && piece.at(end) != u'\n' && piece.at(end) != u'\r')
+            ++end;
+        if (end == piece.size()) {
+            appendPending(piece.sliced(from));
+            return;
+        }
+        if (m_pending.isEmpty() && !m_skipping) {
+            if (end - from <= maxLineLength)
+                addLine(piece.sliced(from, end - from));
+        } else {
+            appendPending(piece.sliced(from, end - from));
+            if (!m_skipping)
+                addLine(m_pending);
+            m_pending.clear();
+            m_skipping = false;
+        }
+        if (piece.at(end) == u'\r') {
+            if (end + 1 == piece.size())
+                m_afterCR = true;
+            else if (piece.at(end + 1) == u'\n')
+                ++end;
+        }
+        from = end + 1;
+    }
+}
+
+void Reader::appendPending(QStringView part)
+{
+    if (m_skipping)
+        return;
+    if (m_pending.size() + part.size() > maxLineLength) {
+        // Passed over without being kept: no export writes a line so long.
+        m_skipping = true;
+        m_pending = QString();
+        return;
+    }
+    m_pending.append(part);
+}
+
+Session Reader::finish()
+{
+    // The text after the last line end is a line too, even when empty.
+    if (!m_skipping)
+        addLine(m_pending);
+    m_pending = QString();
+    m_skipping = false;
+    return std::exchange(m_session, Session{});
+}
+
+void Reader::addLine(QStringView line)
+{
+    // The first timecode format named anywhere gives the rate.
+    if (!m_fpsSeen && line.startsWith(QLatin1String("TIMECODE FORMAT:"))) {
+        m_fpsSeen = true;
+        m_session.fps = frameRate(line);
+    }
+    if (m_online == Section::After && m_listing == Section::After)
+        return;
+    const QString trimmed = trimmedLine(line);
+    takeOnlineFile(line, trimmed);
+    takeTrackLine(line, trimmed);
+}
+
+void Reader::takeOnlineFile(QStringView line, const QString &trimmed)
+{
+    if (m_online == Section::Before) {
+        if (trimmed.contains(QLatin1String("O N L I N E  F I L E S  I N  S E S S I O N")))
+            m_online = Section::Inside;
+        return;
+    }
+    if (m_online == Section::After || trimmed.isEmpty() || trimmed.startsWith(QLatin1String("Filename")))
+        return;
+    if (isSectionHeading(trimmed)) {
+        m_online = Section::After;
+        return;
+    }
+    const QList<QStringView> columns = line.split(u'\t');
+    if (columns.size() < 2)
+        return;
+    const QString name = trimmedLine(columns.first());
+    if (!name.isEmpty() && !m_seenFiles.contains(name)) {
+        m_seenFiles.insert(name);
+        m_session.fileNames.append(name);
+    }
+}
+
+void Reader::takeTrackLine(QStringView line, const QString &trimmed)
+{
+    if (m_listing == Section::Before) {
+        if (trimmed.contains(QLatin1String("T R A C K  L I S T I N G")))
+            m_listing = Section::Inside;
+        return;
+    }
+    if (m_listing == Section::After)
+        return;
+    if (trimmed.contains(QLatin1String("M A R K E R S  L I S T I N G"))) {
+        m_listing = Section::After;
+        return;
+    }
+    if (trimmed.contains(QLatin1String("P L U G - I N S  L I S T I N G"))) {
+        if (!m_session.clips.isEmpty())
+            m_listing = Section::After;
+        return;
+    }
+    if (trimmed.startsWith(QLatin1String("TRACK NAME:"))) {
+        m_takingClips = false;
+        return;
+    }
+    if (trimmed.startsWith(QLatin1String("CHANNEL")) && trimmed.contains(QLatin1String("CLIP NAME"))) {
+        m_takingClips = true;
+        return;
+    }
+    if (!m_takingClips || trimmed.isEmpty())
+        return;
+    QStringList columns;
+    for (const QStringView column : line.split(u'\t'))
+        columns.append(trimmedLine(column));
+    if (columns.size() < 6)
+        return;
+    PTClip clip{columns.at(2), columns.at(3), columns.at(4), columns.size() >= 8 ? columns.at(7) : QStringLiteral("Unmuted")};
+    if (clip.clipName.isEmpty() || clip.state == u"Muted")
+        return;
+    m_session.clips.append(clip);
+}
 
 Session read(const QString &text)
 {
-    // Views into the text, not copies: a session export of any size is held once. A line longer
-    // than maxLineLength (no real export writes one) is passed over.
-    QList<QStringView> lines;
-    const QStringView all(text);
-    qsizetype from = 0;
-    while (from <= all.size()) {
-        qsizetype end = from;
-        while (end < all.size() && all.at(end) != u'\n' && all.at(end) != u'\r')
-            ++end;
-        if (end - from <= maxLineLength)
-            lines.append(all.sliced(from, end - from));
-        if (end < all.size() && all.at(end) == u'\r' && end + 1 < all.size() && all.at(end + 1) == u'\n')
-            ++end;
-        from = end + 1;
-    }
-    Session session;
-    session.fps = frameRate(lines);
-    session.fileNames = onlineFiles(lines);
-    session.clips = trackClips(lines);
-    return session;
+    Reader reader;
+    reader.addText(text);
+    return reader.finish();
 }
 
 qint64 tcToFrames(const QString &tc, qint64 fps)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,34 @@ struct Session
     QList<PTClip> clips;   // file order; muted clips left out
 };
 
-// The text's lines end at a line feed, a CRLF pair or a lone carriage return.
+// Reads an export handed over in pieces of any size, cut anywhere, so that one of any size is
+// never held whole. The text's lines end at a line feed, a CRLF pair or a lone carriage return.
+class Reader
+{
+public:
+    void addText(QStringView piece);
+    Session finish();
+
+private:
+    void appendPending(QStringView part);
+    void addLine(QStringView line);
+    void takeOnlineFile(QStringView line, const QString &trimmed);
+    void takeTrackLine(QStringView line, const QString &trimmed);
+
+    enum class Section { Before, Inside, After };
+
+    QString m_pending; // the line begun in an earlier piece
+    bool m_skipping = false; // the line begun is longer than maxLineLength
+    bool m_afterCR = false;  // the last piece ended with a carriage return
+    bool m_fpsSeen = false;
+    Section m_online = Section::Before;
+    Section m_listing = Section::Before;
+    bool m_takingClips = false;
+    QSet<QString> m_seenFiles;
+    Session m_session;
+};
+
+// The whole text at once.
 Session read(const QString &text);
 
 // "HH:MM:SS:FF" in frames at `fps`, or drop-frame "HH:MM:SS;FF" (also "HH:MM:SS.FF") counted as

@@ -19,20 +19,34 @@ namespace TimelineAnalysis {
 
 namespace {
 
-// The session's text, or nothing when the file cannot be opened or holds binary data (a NUL
-// character never appears in a text export).
-std::optional<QString> sessionText(const QString &path)
+// The session as its export says it, or nothing when the file cannot be opened or holds binary
+// data (a NUL character never appears in a text export). Read twice, a piece at a time, so that
+// an export of any size is never held whole: once to choose its encoding, which can depend on its
+// last byte, then to read it.
+std::optional<ProToolsSessionText::Session> readSession(const QString &path)
 {
+    constexpr qint64 kPieceBytes = 1 << 20;
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    LegacyTextDecoding::EncodingGuess guess;
+    QByteArray piece;
+    while (!guess.settled() && !(piece = file.read(kPieceBytes)).isEmpty())
+        guess.add(piece);
+    if (file.error() != QFileDevice::NoError || !file.seek(0))
+        return std::nullopt;
+    LegacyTextDecoding::PieceDecoder decoder(guess.encoding());
+    ProToolsSessionText::Reader reader;
+    while (!(piece = file.read(kPieceBytes)).isEmpty()) {
+        const QString text = decoder.decode(piece);
+        if (text.contains(QChar(0)))
+            return std::nullopt;
+        reader.addText(text);
+    }
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QString text = LegacyTextDecoding::decodeSessionText(bytes);
-    if (text.contains(QChar(0)))
-        return std::nullopt;
-    return text;
+    reader.addText(decoder.finish());
+    return reader.finish();
 }
 
 // The source of a clip's first appearance: only the library's log and source store are asked.
@@ -67,11 +81,10 @@ AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &
     QElapsedTimer clock;
     clock.start();
     const QString timelineName = PathText::lastComponent(path);
-    const std::optional<QString> text = sessionText(path);
-    if (!text)
+    const std::optional<ProToolsSessionText::Session> read = readSession(path);
+    if (!read)
         return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1").arg(timelineName)};
-
-    const ProToolsSessionText::Session session = ProToolsSessionText::read(*text);
+    const ProToolsSessionText::Session &session = *read;
     const LogIndex log = loadHistory(context);
     const QSet<QString> loggedIds(log.keyBegin(), log.keyEnd());
     QList<MatchedSource> sources; // one per video id, in order of first appearance

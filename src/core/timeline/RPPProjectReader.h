@@ -2,11 +2,15 @@
 
 #include "TimelineParseResult.h"
 
+#include <QByteArrayView>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <optional>
 
 // Reads a REAPER project's text (versions 6 and 7) into its media items: one file per source
 // path (items without one get running keys "rpp_1", "rpp_2", ...), one frame range per item at
@@ -23,13 +27,17 @@ struct Read
     bool incomplete = false;
 };
 
+// The longest line that is read, in bytes; a longer one (only data blocks and notes have them,
+// never a line the reader looks at) is passed over without being kept.
+inline constexpr qsizetype maxLineBytes = 64 * 1024;
+
 // Reads a project a line at a time, so that a file of any size is never held whole: only the
-// files and the items' times are kept. Lines are given without their line feeds; blanks and
-// carriage returns around them do not count.
+// files and the items' times are kept. Lines are given in UTF-8 without their line feeds; blanks
+// and carriage returns around them do not count.
 class Reader
 {
 public:
-    void addLine(QStringView line);
+    void addLine(QByteArrayView line);
     Read finish();
 
 private:
@@ -42,7 +50,7 @@ private:
     };
     struct ItemTime
     {
-        QString key;
+        qsizetype file = 0; // in m_files
         double position = 0;
         double length = 0;
     };
@@ -55,12 +63,16 @@ private:
     qint64 m_withoutFile = 0;
     bool m_openedBlock = false;
     Item m_item;
-    QStringList m_order;
-    QHash<QString, TimelineFile> m_files;
+    QList<TimelineFile> m_files;      // in order of first use
+    QHash<QString, qsizetype> m_fileAt; // key to its place in m_files
     QList<ItemTime> m_times;
 };
 
 // The whole text at once; lines end at line feeds.
 Read read(const QString &text);
+
+// Reads a project from `file` a piece at a time. Nothing when a read fails or a line that is read
+// is not UTF-8.
+std::optional<Read> readFile(QIODevice &file);
 
 } // namespace RPPProjectReader

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 namespace TimelineAnalysis {
 
@@ -104,36 +103,14 @@ AnalysisOutcome analyzeRPP(const QString &path, const AnalysisContext &context)
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return run.fail(QStringLiteral("could not read rpp file"), QStringLiteral("can't open %1").arg(run.filename()));
-    // Read a line at a time: a project of any size is never held whole. A line feed never lies
-    // inside a UTF-8 sequence, so each line is checked on its own; a line longer than
-    // maxRPPLineBytes (no line the reader looks at is) is passed over without being kept.
-    RPPProjectReader::Reader reader;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QByteArray line;
-    bool skipping = false;
-    while (!file.atEnd()) {
-        line = file.readLine(maxRPPLineBytes);
-        if (line.isEmpty() && file.error() != QFileDevice::NoError)
-            break;
-        const bool complete = line.endsWith('\n') || file.atEnd();
-        if (!skipping && complete) {
-            const QString text = decoder.decode(line);
-            if (decoder.hasError())
-                break;
-            reader.addLine(text);
-        }
-        // A long line's remainder comes in the next reads; it is not decoded, so a sequence cut
-        // at the limit is no error.
-        skipping = !complete;
-    }
-    if (decoder.hasError() || file.error() != QFileDevice::NoError) {
+    const std::optional<RPPProjectReader::Read> read = RPPProjectReader::readFile(file);
+    if (!read) {
         return run.fail(QStringLiteral("could not read rpp file"),
                         QStringLiteral("can't read %1: it is not utf-8 text").arg(run.filename()));
     }
-    const RPPProjectReader::Read read = reader.finish();
     const QString readError =
-        read.incomplete ? QStringLiteral("%1 is not a complete reaper project").arg(run.filename()) : QString();
-    return run.identify(read.parsed, PathText::withoutExtension(run.filename()), readError, true, context);
+        read->incomplete ? QStringLiteral("%1 is not a complete reaper project").arg(run.filename()) : QString();
+    return run.identify(read->parsed, PathText::withoutExtension(run.filename()), readError, true, context);
 }
 
 } // namespace TimelineAnalysis

@@ -43,9 +43,6 @@ TimelineReaders builtInReaders();
 AnalysisOutcome analyzeXML(const QString &path, const AnalysisContext &context);
 AnalysisOutcome analyzeFCPXML(const QString &path, const AnalysisContext &context);
 AnalysisOutcome analyzeRPP(const QString &path, const AnalysisContext &context);
-// The longest line of a REAPER project that is read; longer ones (only data blocks are) are
-// passed over.
-inline constexpr qint64 maxRPPLineBytes = 64 * 1024;
 
 // The Pro Tools session text reader: it recognises clips by the video id in the names of their
 // files, asks only the log and the source store, and makes the result itself. A file that cannot

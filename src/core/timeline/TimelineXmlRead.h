@@ -22,20 +22,44 @@ inline QString shownName(const QString &path)
     return name.isEmpty() ? path : name;
 }
 
+// The most bytes that one token (a text, a comment, a tag with its attributes) may span, give or
+// take the 64 KiB piece it began in. The reader holds a token whole before handing it over, so a
+// longer one ends the read rather than being held: no editor writes one, and a file made to hold
+// one would take gigabytes.
+inline constexpr qint64 maxTokenBytes = 16 << 20;
+
 // Hands every token of `path` to `onToken(reader, tokenType)`. Gives why the file could not be
 // read whole: "can't open NAME", "NAME is not well-formed xml (line L, column C)", or "NAME is
-// REASON (line L)" for a handler's refusal, REASON being its error text; what was
-// handed over before the error stands. A template, so that the per-token call is inlined.
+// REASON (line L)" for a handler's refusal or a token past maxTokenBytes, REASON being its error
+// text; what was handed over before the error stands. A template, so that the per-token call is
+// inlined.
 template<typename OnToken>
 std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
 {
+    constexpr qint64 kPieceBytes = 64 * 1024;
     QFile file;
     if (!RegularFile::openForReading(file, path))
         return TimelineReadError{QStringLiteral("can't open %1").arg(shownName(path)), 0, 0};
-    QXmlStreamReader reader(&file);
+    // Fed a piece at a time, so that what the reader holds is known.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    while (!reader.atEnd()) {
+    qint64 sinceToken = 0;
+    while (!reader.atEnd() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (sinceToken > maxTokenBytes) {
+                reader.raiseError(QStringLiteral("too large: one text or tag is longer than %1 MiB")
+                                      .arg(maxTokenBytes >> 20));
+                break;
+            }
+            const QByteArray piece = file.read(kPieceBytes);
+            if (piece.isEmpty())
+                break; // the document breaks off
+            reader.addData(piece);
+            sinceToken += piece.size();
+            continue;
+        }
+        sinceToken = 0;
         onToken(reader, token);
     }
     if (!reader.hasError())

@@ -4,6 +4,7 @@
 #include "ProjectAnalysisText.h"
 #include "base/Defaults.h"
 #include "records/CSVLogger.h"
+#include "records/Library.h"
 #include "report/FCPXMLGenerator.h"
 #include "report/LinkVerifyRun.h"
 #include "report/MakerPage.h"
@@ -106,6 +107,9 @@ AnalysisContext ProjectAnalysisModel::makeContext(std::shared_ptr<std::atomic_bo
     if (demo)
         context.demoRows = DemoProject::historyRows();
     context.logPath = CSVLogger::csvPath();
+    // The history's entries are the log as read already: a large log is not read again per run.
+    if (const Library &library = Library::current(); !demo && library.entriesReady())
+        context.libraryEntries = library.entries();
     context.audioFileExts = audioFileExts();
     context.readers = m_readers;
     context.services = IdentificationServices::live();

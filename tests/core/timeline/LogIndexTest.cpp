@@ -2,6 +2,8 @@
 
 #include "support/DemoProject.h"
 #include "timeline/FileNameText.h"
+#include "records/CSVLogger.h"
+#include "records/HistoryEntries.h"
 #include "timeline/LogIndex.h"
 
 #include <optional>
@@ -22,20 +24,21 @@ protected:
 const QByteArray kHeader =
     "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\r\n";
 
+const QByteArray kRows =
+    "2024-01-01 10:00,chan,\"Chan, Inc\",\"Say \"\"hi\"\"\",\"https://v.example/watch?v=AAAAAAAAAAA\",20240101,"
+    "AAAAAAAAAAA,\"first.mp4\",\"\",sha-a\r\n"
+    "2024-01-02 10:00,chan,\"Chan\",\"Old\",\"https://v.example/1\",20240102,dup,\"old.mp4\",\"\",\r\n"
+    "2024-01-03 10:00,chan,\"Chan\",\"New\",\"https://v.example/2\",20240103,dup,\"new.mp4\",\"cut\",\r\n"
+    "2024-01-04 10:00,chan,\"Chan\",\"No id\",\"https://v.example/3\",20240104,,\"noid.mp4\",\"\",\r\n"
+    "   \r\n"
+    "2024-01-05 10:00,'@h,\"'@H\",\"'=t\",\"https://v.example/4\",20240105,abcdefghijk,"
+    "\"'@h - t [abcdefghijk].mp4\",\"\",\r\n"
+    // An earlier version wrote the label unquoted, and a comma in it split the row.
+    "2024-01-06 10:00,old,\"Old\",\"Legacy\",\"https://v.example/5\",20240106,legacy01,\"legacy.mp4\",my,label,\r\n";
+
 TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
 {
-    const AnalysisContext context = contextFor(
-        kHeader
-        + "2024-01-01 10:00,chan,\"Chan, Inc\",\"Say \"\"hi\"\"\",\"https://v.example/watch?v=AAAAAAAAAAA\",20240101,"
-          "AAAAAAAAAAA,\"first.mp4\",\"\",sha-a\r\n"
-          "2024-01-02 10:00,chan,\"Chan\",\"Old\",\"https://v.example/1\",20240102,dup,\"old.mp4\",\"\",\r\n"
-          "2024-01-03 10:00,chan,\"Chan\",\"New\",\"https://v.example/2\",20240103,dup,\"new.mp4\",\"cut\",\r\n"
-          "2024-01-04 10:00,chan,\"Chan\",\"No id\",\"https://v.example/3\",20240104,,\"noid.mp4\",\"\",\r\n"
-          "   \r\n"
-          "2024-01-05 10:00,'@h,\"'@H\",\"'=t\",\"https://v.example/4\",20240105,abcdefghijk,"
-          "\"'@h - t [abcdefghijk].mp4\",\"\",\r\n"
-          // An earlier version wrote the label unquoted, and a comma in it split the row.
-          "2024-01-06 10:00,old,\"Old\",\"Legacy\",\"https://v.example/5\",20240106,legacy01,\"legacy.mp4\",my,label,\r\n");
+    const AnalysisContext context = contextFor(kHeader + kRows);
     const LogIndex index = TimelineAnalysis::loadHistory(context);
 
     EXPECT_EQ(QSet<QString>(index.keyBegin(), index.keyEnd()),
@@ -58,6 +61,27 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
     const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(index);
     EXPECT_TRUE(byBaseName.contains(QStringLiteral("@h - t [abcdefghijk]")));
     EXPECT_TRUE(byBaseName.contains(QStringLiteral("new")));
+    EXPECT_FALSE(byBaseName.contains(QStringLiteral("old")));
+}
+
+// The history's entries stand for the log: they give the index the log gives, and the log is not
+// read again.
+TEST_F(LogIndexTest, TheLibrarysEntriesGiveTheIndexOfTheLog)
+{
+    AnalysisContext context = contextFor(kHeader + kRows);
+    const LogIndex fromLog = TimelineAnalysis::loadHistory(context);
+    context.libraryEntries = HistoryEntries::loadEntriesFrom(context.logPath);
+    ASSERT_TRUE(QFile::remove(context.logPath));
+    const LogIndex fromEntries = TimelineAnalysis::loadHistory(context);
+    ASSERT_EQ(QSet<QString>(fromEntries.keyBegin(), fromEntries.keyEnd()), QSet<QString>(fromLog.keyBegin(), fromLog.keyEnd()));
+    for (auto row = fromLog.cbegin(); row != fromLog.cend(); ++row) {
+        for (const QString &column : QString(CSVLogger::header).split(u',')) {
+            EXPECT_EQ(fromEntries.value(row.key()).value(column), row->value(column))
+                << row.key().toStdString() << " " << column.toStdString();
+        }
+    }
+    const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(fromEntries);
+    EXPECT_EQ(byBaseName.value(QStringLiteral("new")).value(QStringLiteral("title")), QStringLiteral("New"));
     EXPECT_FALSE(byBaseName.contains(QStringLiteral("old")));
 }
 

@@ -310,4 +310,68 @@ TEST(LegacyTextDecoding, Tables)
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\x8e\n"), QString::fromUtf8("aé\n"));
 }
 
+// An export is read a piece at a time: wherever the pieces are cut (inside a line, between a
+// carriage return and its line feed, inside a character's bytes), it reads as it does whole.
+TEST(ProToolsSessionText, PiecesCutAnywhereReadAsTheWhole)
+{
+    const QString lf = QString::fromUtf8(kSession);
+    const QString crlf = QString(lf).replace("\n", "\r\n");
+    const QString cr = QString(lf).replace("\n", "\r");
+    const QString longLine = QString(ProToolsSessionText::maxLineLength + 1, u'x');
+    const QString withLongLine = QString(lf).replace("TRACK NAME:\tMusic\n", longLine + "\r\nTRACK NAME:\tMusic\n");
+    for (const QString &text : {lf, crlf, cr, withLongLine}) {
+        const ProToolsSessionText::Session whole = ProToolsSessionText::read(text);
+        ASSERT_EQ(whole.clips.size(), 7);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(2), qsizetype(7), qsizetype(4096)}) {
+            ProToolsSessionText::Reader reader;
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                reader.addText(QStringView(text).mid(at, piece));
+            const ProToolsSessionText::Session pieces = reader.finish();
+            EXPECT_EQ(pieces.fps, whole.fps) << piece;
+            EXPECT_EQ(pieces.fileNames, whole.fileNames) << piece;
+            EXPECT_EQ(pieces.clips, whole.clips) << piece;
+        }
+    }
+    // A line too long to read is passed over even when it comes in pieces; what follows reads.
+    ProToolsSessionText::Reader reader;
+    reader.addText(QStringLiteral("TIMECODE FORMAT:\t30 Frame"));
+    reader.addText(longLine);
+    reader.addText(QStringLiteral("\nTIMECODE FORMAT:\t25 Frame\n"));
+    EXPECT_EQ(reader.finish().fps, 25);
+}
+
+// The encoding is chosen over the whole file (its last byte can rule UTF-8 out), a piece at a time.
+TEST(LegacyTextDecoding, EncodingChosenOverPieces)
+{
+    using LegacyTextDecoding::Encoding;
+    const struct
+    {
+        QByteArray bytes;
+        Encoding encoding;
+    } cases[] = {
+        {"plain\n", Encoding::Utf8},
+        {"caf\xc3\xa9 \xe2\x80\x99 \xf0\x9f\x8c\x8a\n", Encoding::Utf8},
+        {"ends cut \xc3", Encoding::MacRoman},
+        {"overlong \xc0\xaf\n", Encoding::MacRoman},
+        {"surrogate \xed\xa0\x80\n", Encoding::MacRoman},
+        {"beyond \xf4\x90\x80\x80\n", Encoding::MacRoman},
+        {"a\xe9\r\n", Encoding::Windows1252},
+        {QByteArray("\xff\xfe" "a\0b", 5), Encoding::Utf16LE},
+        {QByteArray("\0a\0b", 4), Encoding::Utf16BE},
+    };
+    for (const auto &c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(3), c.bytes.size()}) {
+            LegacyTextDecoding::EncodingGuess guess;
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece)
+                guess.add(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)));
+            EXPECT_EQ(guess.encoding(), c.encoding) << c.bytes.toStdString() << " in pieces of " << piece;
+            LegacyTextDecoding::PieceDecoder decoder(guess.encoding());
+            QString text;
+            for (qsizetype at = 0; at < c.bytes.size(); at += piece)
+                text += decoder.decode(QByteArrayView(c.bytes).sliced(at, std::min(piece, c.bytes.size() - at)));
+            EXPECT_EQ(text + decoder.finish(), LegacyTextDecoding::decodeSessionText(c.bytes)) << piece;
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "timeline/RPPProjectReader.h"
 #include "timeline/TimelineAnalysis.h"
+#include "timeline/TimelineXmlRead.h"
 
 namespace {
 
@@ -104,6 +105,43 @@ TEST(RPPProjectReader, StrayClosingLinesKeepLaterItemsClosed)
     EXPECT_TRUE(result.incomplete);
 }
 
+class RPPProjectFileTest : public TempHomeTest
+{
+};
+
+// A project is read from its file a piece at a time: lines cut between two pieces read as the
+// whole text does, and a line longer than the limit is passed over while one at it is read.
+TEST_F(RPPProjectFileTest, AFileReadsInPiecesAsTheWholeText)
+{
+    QString body;
+    for (int i = 0; i < 40000; ++i) {
+        body += item(QStringLiteral("    POSITION %1.25\r\n    LENGTH 2\r\n    NAME \"take %2 \u00fc\"\r\n    <SOURCE VIDEO\r\n"
+                                    "      FILE \"/media/clip %3.mp4\"\r\n    >\r\n")
+                         .arg(i)
+                         .arg(i)
+                         .arg(i % 700));
+    }
+    const QString atLimit = "    NAME \"" + QString(RPPProjectReader::maxLineBytes - 11, u'n') + "\"";
+    const QString overLimit = "    NAME \"" + QString(RPPProjectReader::maxLineBytes - 10, u'o') + "\"";
+    body += item("    POSITION 1\n    LENGTH 1\n" + atLimit + "\n    <SOURCE WAVE\n      FILE \"/a/at.wav\"\n    >\n");
+    body += item("    POSITION 1\n    LENGTH 1\n" + overLimit + "\n    <SOURCE WAVE\n      FILE \"/a/over.wav\"\n    >\n");
+    const QString text = project(body);
+    ASSERT_GT(text.size(), 3 << 20);
+
+    QFile file(writeFile(QStringLiteral("big.rpp"), text.toUtf8()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<RPPProjectReader::Read> fromFile = RPPProjectReader::readFile(file);
+    ASSERT_TRUE(fromFile.has_value());
+    const RPPProjectReader::Read whole = RPPProjectReader::read(text);
+    EXPECT_FALSE(fromFile->incomplete);
+    ASSERT_EQ(fromFile->parsed.files.size(), 702);
+    EXPECT_EQ(fromFile->parsed.clipUsages, whole.parsed.clipUsages);
+    EXPECT_EQ(fromFile->parsed.files.first(), whole.parsed.files.first());
+    EXPECT_EQ(fromFile->parsed.files.at(1).name, QString::fromUtf8("take 1 \u00fc"));
+    EXPECT_EQ(fromFile->parsed.files.at(700).name, QString(RPPProjectReader::maxLineBytes - 11, u'n'));
+    EXPECT_EQ(fromFile->parsed.files.at(701).name, QStringLiteral("over.wav"));
+}
+
 class TimelineReadersTest : public TempHomeTest
 {
 };
@@ -170,6 +208,25 @@ TEST_F(TimelineReadersTest, LongLinesAndTextsArePassedOver)
     ASSERT_TRUE(fromXml.result.has_value());
     ASSERT_EQ(fromXml.result->sources.size(), 1);
     EXPECT_EQ(fromXml.result->sources.first().timelineAppearances, (Usages{{0, 9}}));
+}
+
+// One text too long to hold ends an XML read with its reason; the clips before it still count.
+TEST_F(TimelineReadersTest, AnXmlTextPastTheLimitEndsTheRead)
+{
+    AnalysisContext context;
+    context.readers = TimelineAnalysis::builtInReaders();
+    const QByteArray huge(TimelineXmlRead::maxTokenBytes + 128 * 1024, 'Q');
+    const QString xml = writeFile("huge.xml", "<xmeml><sequence><rate><timebase>25</timebase></rate><media><video><track>"
+                                              "<clipitem><start>0</start><end>9</end>"
+                                              "<file id='f'><name>a [abcdefghijk].mp4</name></file></clipitem>"
+                                              "<clipitem><comments>" + huge + "</comments><start>20</start><end>29</end>"
+                                              "<file id='g'><name>b [bbbbbbbbbbb].mp4</name></file></clipitem>"
+                                              "</track></video></media></sequence></xmeml>");
+    const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(xml, context);
+    EXPECT_EQ(outcome.readError, "huge.xml is too large: one text or tag is longer than 16 MiB (line 1)");
+    ASSERT_TRUE(outcome.result.has_value());
+    ASSERT_EQ(outcome.result->sources.size(), 1);
+    EXPECT_EQ(outcome.result->sources.first().videoId, "abcdefghijk");
 }
 
 } // namespace
