@@ -24,6 +24,8 @@ const QColor Red(0xff, 0x3b, 0x30);
 
 // The most of one part (plain text or a field) that a template row shows.
 constexpr qsizetype partLength = 60;
+// The most parts the rows show: each is a styled label made again on every keystroke.
+constexpr qsizetype shownParts = 40;
 
 QString shortened(const QString &part)
 {
@@ -410,7 +412,11 @@ void AttributionFormatSettings::rebuildTemplateRows()
     clear(m_rows);
     bool cut = false;
     const QString shown = AttributionFormatModel::shownTemplate(m_model->editingFormat(), &cut);
-    const TemplateParts parts = parseParts(shown);
+    TemplateParts parts = parseParts(shown);
+    if (parts.size() > shownParts) {
+        parts.resize(shownParts);
+        cut = true;
+    }
     const bool anyShown = std::any_of(parts.begin(), parts.end(), [](const QString &p) { return !isLineBreakPart(p); });
     m_rowsBox->setVisible(anyShown);
     if (!anyShown)
