@@ -329,6 +329,7 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
         EXPECT_LE(pane->findChildren<QLabel *>().size(), 1000);
         EXPECT_TRUE(shows(pane.get(), "templateCut"));
         EXPECT_LE(pane->minimumSizeHint().width(), width);
+        keepShot(*pane, QStringLiteral("attribution-pasted-%1.png").arg(&c == cases ? QStringLiteral("text") : QStringLiteral("fields")));
 
         QTest::keyClicks(editor, "y");
         settle();
