@@ -1,50 +1,98 @@
 #include "FileManager.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace FileManager {
 
 namespace {
 
+// An opener still running after this long has found a program to show the folder with.
+constexpr int openerVerdictMs = 10000;
+
+// The desktop's folder opener. QDesktopServices::openUrl only starts it and reports success
+// whatever it then says ("no method available"), so it is run here and its exit status read.
+void openWithDesktop(const QString &folder, const std::function<void()> &notShown)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (notShown)
+            notShown();
+        return;
+    }
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({QUrl::fromLocalFile(folder).toString()});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = [notShown, reported = std::make_shared<bool>(false)] {
+        if (!*reported && notShown) {
+            *reported = true;
+            notShown();
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failed();
+            process->deleteLater();
+        }
+    });
+    // The opener may stay in the foreground as long as the program it started: it is left
+    // running, and no longer owned by this process once the verdict time has passed.
+    QTimer::singleShot(openerVerdictMs, process, [process] {
+        if (process->state() != QProcess::NotRunning) {
+            process->disconnect();
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        }
+    });
+    process->start();
+}
+
 void openFolder(const QString &path, const std::function<void()> &notShown)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())) && notShown)
-        notShown();
+    openWithDesktop(QFileInfo(path).absolutePath(), notShown);
 }
 
 void openFolderItself(const QString &folder, const std::function<void()> &notShown)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) && notShown)
-        notShown();
+    openWithDesktop(folder, notShown);
 }
 
-// Asks the file manager over D-Bus to show `path` with `method`; where none answers, or it
-// refuses, `fallback` runs instead.
+// Asks the file manager over D-Bus to show `path` with `method`. The call goes out whether the
+// service runs or is only activatable: most desktops start their file manager on demand. Where
+// the bus has no such service, or it refuses, `fallback` runs instead.
 void askFileManager(const QString &method, const QString &path, std::function<void()> notShown,
                     void (*fallback)(const QString &, const std::function<void()> &))
 {
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           service, method);
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [watcher, path, fallback, notShown = std::move(notShown)] {
-                             if (watcher->isError())
-                                 fallback(path, notShown);
-                             watcher->deleteLater();
-                         });
+    if (!bus.isConnected()) {
+        fallback(path, notShown);
         return;
     }
-    fallback(path, notShown);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, method);
+    call.setAutoStartService(true);
+    call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [watcher, path, fallback, notShown = std::move(notShown)] {
+                         if (watcher->isError())
+                             fallback(path, notShown);
+                         watcher->deleteLater();
+                     });
 }
 
 } // namespace

@@ -131,6 +131,40 @@ TEST_F(MenuCommandsTest, HelpKeysWorkFromAnyWindow)
     EXPECT_TRUE(HelpWindowController::shared().window()->isVisible());
 }
 
+// The desktop's window keys: quit from any window, close the window in front, and Escape closes
+// the settings and help windows as it closes a dialog.
+TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
+{
+    window.show();
+    QSignalSpy quits(&window, &MainWindow::quitRequested);
+    SettingsWindowController::shared().showWindow();
+    QWidget *settings = SettingsWindowController::shared().window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits.count(), 1);
+
+    QTest::keyClick(settings, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(window.isVisible());
+
+    struct Opened {
+        const char *name;
+        std::function<QWidget *()> open;
+    };
+    const Opened windows[] = {
+        {"settings", [] { SettingsWindowController::shared().showWindow(); return SettingsWindowController::shared().window(); }},
+        {"help", [] { HelpWindowController::shared().showWindow(); return HelpWindowController::shared().window(); }},
+    };
+    for (const Opened &opened : windows) {
+        QWidget *shown = opened.open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown)) << opened.name;
+        QTest::keyClick(shown, Qt::Key_Escape);
+        EXPECT_FALSE(shown->isVisible()) << opened.name;
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(quits.count(), 1);
+}
+
 TEST_F(MenuCommandsTest, AboutNamesTheBuild)
 {
     menuItem(window, "About Corvantis")->trigger();

@@ -10,7 +10,9 @@ namespace TestPaths {
 // The checked-in fixtures (tests/fixtures).
 QString fixtures();
 
-// The built program; defined in the application tests only, the ones that start it.
+// The built program, and the file manager that the desktop-service tests' private bus starts;
+// defined in the application tests only, the ones that start them.
 QString program();
+QString fakeFileManager();
 
 } // namespace TestPaths

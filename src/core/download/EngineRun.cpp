@@ -46,7 +46,7 @@ void removePartialFiles(const Request &request)
 
 StepFailure downloadFailure(const QString &failedDownloadError)
 {
-    return {downloadFailedErrorText, downloadFailedText, failedDownloadError};
+    return {downloadFailedErrorText, downloadFailedText, failedDownloadError, failedDownloadError};
 }
 
 Result finish(const ChildExit &exit, const LineBuffer &errors, const Request &request,

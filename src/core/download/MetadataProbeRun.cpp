@@ -1,5 +1,6 @@
 #include "download/ChildExit.h"
 #include "download/MetadataProbe.h"
+#include "tools/LineBuffer.h"
 #include "tools/LineCollector.h"
 
 #include <cmath>
@@ -20,8 +21,8 @@ QString wholeSeconds(double seconds)
     return QString::number(static_cast<qint64>(std::trunc(seconds)));
 }
 
-Result finish(const ChildExit &exit, const QStringList &lines, const QString &url,
-              const QString &listedTitle, const StepContext &context)
+Result finish(const ChildExit &exit, const QStringList &lines, const LineBuffer &errors,
+              const QString &url, const QString &listedTitle, const StepContext &context)
 {
     Result result;
     if (exit.kind == ChildExit::Kind::Abandoned || !context.current()) {
@@ -41,7 +42,8 @@ Result finish(const ChildExit &exit, const QStringList &lines, const QString &ur
     const Output output = parse(lines);
     if (exit.status != 0 || output.status == Output::Status::TooFewLines) {
         context.fail(QStringLiteral("metadata fetch failed"), lineCount);
-        result.fail({connectFailedText, fetchFailedText, fetchFailedText});
+        result.fail({connectFailedText, fetchFailedText, fetchFailedText,
+                     errors.tail(5).join(QLatin1Char('\n'))});
         return result;
     }
     if (output.status == Output::Status::MissingVideoId
@@ -77,12 +79,13 @@ QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QStr
                     const QStringList &engineOptions)
 {
     auto collector = std::make_shared<LineCollector>();
+    auto errors = std::make_shared<LineBuffer>();
     return runChild(
                runner, enginePath, engineOptions + arguments(url),
                [collector](const QString &line) { collector->append(line); },
-               [](const QString &) {})
-        .then([collector, url, listedTitle, context](const ChildExit &exit) {
-            return finish(exit, collector->lines(), url, listedTitle, context);
+               [errors](const QString &line) { errors->append(line); })
+        .then([collector, errors, url, listedTitle, context](const ChildExit &exit) {
+            return finish(exit, collector->lines(), *errors, url, listedTitle, context);
         });
 }
 

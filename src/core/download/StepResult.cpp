@@ -5,7 +5,7 @@
 ItemChange StepFailure::itemChange() const
 {
     ItemChange change;
-    change.state = DownloadState::error(errorText);
+    change.state = DownloadState::error(errorText, cause);
     change.statusMessage = statusText;
     return change;
 }

@@ -14,6 +14,9 @@ struct StepFailure
     // The error of the failed-download record that is due: the address itself failed, so a retry
     // from the history window may help. Empty when the step failed before reaching the address.
     std::optional<QString> failedDownloadError;
+    // The failing tool's own words, which the row's error line is classified by; empty when it
+    // said nothing.
+    QString cause = {};
 
     // The item's move to the error state.
     ItemChange itemChange() const;

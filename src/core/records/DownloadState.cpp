@@ -1,8 +1,9 @@
 #include "DownloadState.h"
 
-DownloadState::DownloadState(Kind kind, const QString &message)
+DownloadState::DownloadState(Kind kind, const QString &message, const QString &cause)
     : m_kind(kind)
     , m_message(kind == Kind::Error ? message : QString())
+    , m_cause(kind == Kind::Error ? cause : QString())
 {
 }
 

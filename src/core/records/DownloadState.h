@@ -3,7 +3,8 @@
 #include <QString>
 
 // Where one queued download stands. Only the error state carries data: the text shown to the
-// user. A default-constructed state is idle.
+// user, and the failing tool's own words where it said any, which tell what went wrong (a 404,
+// a private video) better than the fixed text. A default-constructed state is idle.
 class DownloadState
 {
 public:
@@ -19,7 +20,10 @@ public:
 
     DownloadState() = default;
 
-    static DownloadState error(const QString &message) { return {Kind::Error, message}; }
+    static DownloadState error(const QString &message, const QString &cause = {})
+    {
+        return {Kind::Error, message, cause};
+    }
     static DownloadState idle() { return {Kind::Idle, {}}; }
     static DownloadState fetchingMetadata() { return {Kind::FetchingMetadata, {}}; }
     static DownloadState downloading() { return {Kind::Downloading, {}}; }
@@ -31,13 +35,16 @@ public:
     bool isError() const { return m_kind == Kind::Error; }
     // The user's message of an error state; empty for every other state.
     QString errorMessage() const { return m_message; }
+    // What an error is classified by: the tool's words, else the message.
+    QString errorCause() const { return m_cause.isEmpty() ? m_message : m_cause; }
 
-    // Same case and, for errors, the same message.
+    // Same case and, for errors, the same message; the tool's words only refine the message.
     friend bool operator==(const DownloadState &a, const DownloadState &b);
 
 private:
-    DownloadState(Kind kind, const QString &message);
+    DownloadState(Kind kind, const QString &message, const QString &cause = {});
 
     Kind m_kind = Kind::Idle;
     QString m_message;
+    QString m_cause;
 };

@@ -3,6 +3,7 @@
 #include "base/PlatformDetectorDetail.h"
 
 #include <QLatin1String>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <string>
@@ -102,6 +103,19 @@ Field ifUsable(const Field &field)
     return usable(field) ? field : std::nullopt;
 }
 
+// The engine names the uploader of a generic page by the page's authority. A port there is not
+// part of the name, and once the colon is cleaned away it runs into the host and reads as another
+// address ("203.0.113.10:8777" as "203.0.113.108777").
+Field withoutPort(const Field &field)
+{
+    static const QRegularExpression hostAndPort(
+        QStringLiteral("^((?:[A-Za-z0-9-]+\\.)+[A-Za-z0-9-]+|localhost):[0-9]{1,5}$"));
+    if (!field)
+        return field;
+    const QRegularExpressionMatch match = hostAndPort.match(*field);
+    return match.hasMatch() ? Field(match.captured(1)) : field;
+}
+
 bool keptInHandle(char32_t c, bool social)
 {
     switch (QChar::category(c)) {
@@ -147,9 +161,10 @@ QString cleanedHandle(const QString &handle, bool social)
 } // namespace
 
 CreatorNames extractNames(Platform platform, const QString &url, const Field &uploaderId,
-                          const Field &channel, const Field &uploader, const Field &extractor,
+                          const Field &channel, const Field &pageUploader, const Field &extractor,
                           const QString &videoId, QString &title)
 {
+    const Field uploader = withoutPort(pageUploader);
     const bool social = isSocial(url, extractor);
     QString handle;
     QString displayName;

@@ -1,6 +1,5 @@
 #include "adoption/BatchAdoptView.h"
 
-#include "platform/FileManager.h"
 #include "adoption/AdoptionSheets.h"
 #include "adoption/AnalysisTag.h"
 #include "adoption/BatchAdoptModel.h"
@@ -10,6 +9,7 @@
 #include "adoption/EvidencePopup.h"
 #include "adoption/RenamePreviewSheet.h"
 #include "widgets/MainStyle.h"
+#include "widgets/RevealFile.h"
 #include "widgets/Symbols.h"
 
 #include <QCloseEvent>
@@ -402,7 +402,7 @@ void BatchAdoptView::reveal(int row)
 {
     const QList<BatchItem> &items = m_sheet->items().items();
     if (row >= 0 && row < items.size())
-        FileManager::reveal(items.at(row).url);
+        RevealFile::show(items.at(row).url, this);
 }
 
 void BatchAdoptView::showEvent(QShowEvent *event)

@@ -155,7 +155,17 @@ void HistoryAndReportsModel::next()
     m_timeline = timeline->toLocalFile();
     m_fromDemo = true;
     onKeyChanged(); // demo mode now holds on its own
-    setSelectedTab(HistoryTab::SourceReport);
+    showReportTab();
+}
+
+void HistoryAndReportsModel::showReportTab()
+{
+    // The tour may start while the window shows a report of the user's own: the tab is already
+    // the selected one, and only its timeline changed.
+    if (m_tab == HistoryTab::SourceReport)
+        Q_EMIT timelineChanged();
+    else
+        setSelectedTab(HistoryTab::SourceReport);
 }
 
 void HistoryAndReportsModel::previous()
@@ -172,6 +182,8 @@ void HistoryAndReportsModel::previous()
                 m_timeline = timeline->toLocalFile();
                 m_fromDemo = true;
                 onKeyChanged();
+                showReportTab();
+                return;
             }
         }
         setSelectedTab(HistoryTab::SourceReport);

@@ -83,10 +83,14 @@ Q_SIGNALS:
     void bannerChanged();
     // The demo rows came or went: the history list must be built again.
     void demoRowsChanged();
+    // The report's timeline changed: a report tab on screen must be built again over it.
+    void timelineChanged();
 
 private:
     void onSwitchToHistoryTab();
     void onKeyChanged();
+    // The report tab over a timeline just set, whether or not it is the tab on screen.
+    void showReportTab();
 
     Defaults &m_defaults;
     HistoryTab m_tab;

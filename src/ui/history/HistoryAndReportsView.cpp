@@ -71,6 +71,10 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsModel *model, TabB
         m_tabs->button(int(tab))->setChecked(true);
         rebuildTab();
     });
+    connect(model, &HistoryAndReportsModel::timelineChanged, this, [this] {
+        if (m_model->selectedTab() == HistoryTab::SourceReport)
+            rebuildTab();
+    });
     connect(model, &HistoryAndReportsModel::demoRowsChanged, this, [this] {
         if (m_model->selectedTab() == HistoryTab::History)
             rebuildTab();

@@ -185,6 +185,16 @@ void HistoryProxies::setFileURLs(const QHash<QUuid, QStringList> &files)
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         touched.insert(it.key());
     m_files = files;
+    // A ready line names a file that may have gone since (the settings' "delete all proxies", a
+    // file manager): it goes with it. Only the few just-made proxies are looked at.
+    for (auto it = m_success.begin(); it != m_success.end();) {
+        if (QFileInfo::exists(it.value())) {
+            ++it;
+        } else {
+            touched.insert(it.key());
+            it = m_success.erase(it);
+        }
+    }
     for (const QUuid &id : std::as_const(touched))
         Q_EMIT changed(id);
 }

@@ -227,6 +227,22 @@ void HistoryRowList::leaveEvent(QEvent *event)
     QListView::leaveEvent(event);
 }
 
+// The thumbnail is a tool-tip window of its own: it stays on screen over whatever comes unless it
+// is put away when the window gives up the keyboard (a dialog, another window), hides or scrolls
+// its rows away from under the pointer.
+bool HistoryRowList::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::Hide)
+        leaveFilmIcon();
+    return QListView::event(event);
+}
+
+void HistoryRowList::scrollContentsBy(int dx, int dy)
+{
+    leaveFilmIcon();
+    QListView::scrollContentsBy(dx, dy);
+}
+
 void HistoryRowList::contextMenuEvent(QContextMenuEvent *event)
 {
     // The menus belong to the film icon and to the badges; a right-click elsewhere opens nothing.
@@ -252,6 +268,7 @@ void HistoryRowList::contextMenuEvent(QContextMenuEvent *event)
 
 void HistoryRowList::popupMenu(QMenu *menu, const QPoint &globalPos)
 {
+    leaveFilmIcon();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }
@@ -340,6 +357,7 @@ void HistoryRowList::showThumbnail(const QUuid &id)
         return;
     if (!m_thumbnailPopup) {
         m_thumbnailPopup = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint);
+        m_thumbnailPopup->setObjectName(QStringLiteral("thumbnailPopup"));
         m_thumbnailPopup->setContentsMargins(6, 6, 6, 6);
         m_thumbnailPopup->setFrameShape(QFrame::StyledPanel);
     }

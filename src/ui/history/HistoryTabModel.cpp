@@ -76,6 +76,9 @@ HistoryTabModel::HistoryTabModel(Library &library, LibraryWatcher &watcher, Hist
     // The watcher scans after every change at the folder's top level (a file moved, renamed or
     // deleted): the rows' files are listed again, so that no row offers a file that is gone.
     connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, m_list, &HistoryListModel::refreshFiles);
+    // The proxies folder sits at that top level too: deleted from the settings, its files must
+    // leave the rows' badges and ready lines.
+    connect(&m_watcher, &LibraryWatcher::integritySummaryChanged, this, &HistoryTabModel::refreshProxyFileURLs);
 }
 
 HistoryTabModel::~HistoryTabModel() = default;

@@ -76,8 +76,14 @@ void MainWindow::buildMenus()
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
     file->addSeparator();
-    QAction *quit = file->addAction(QStringLiteral("Quit"));
-    quit->setShortcuts(QKeySequence::Quit);
+    // The window in front, whichever it is: the main window's own menu is the only menu bar. The
+    // keys are named outright, as the platform's standard ones are empty under some themes.
+    QAction *closeWindow = addAppWideAction(file, QStringLiteral("Close Window"), {QKeySequence(QStringLiteral("Ctrl+W"))});
+    connect(closeWindow, &QAction::triggered, this, [] {
+        if (QWidget *front = QApplication::activeWindow())
+            front->close();
+    });
+    QAction *quit = addAppWideAction(file, QStringLiteral("Quit"), {QKeySequence(QStringLiteral("Ctrl+Q"))});
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, this, &MainWindow::quitRequested);
 

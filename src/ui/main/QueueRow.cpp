@@ -189,7 +189,7 @@ void QueueRow::refresh()
     m_status->setVisible(running || group == StateGroup::Waiting);
 
     if (failed) {
-        const DownloadErrorInfo info = classifyDownloadError(m_item.state.errorMessage());
+        const DownloadErrorInfo info = classifyDownloadError(m_item.state.errorCause());
         m_error->setText(info.message);
         m_faqAnchor = info.faqAnchor;
     }

@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 HTMLWebView::HTMLWebView(QWidget *parent)
@@ -47,11 +48,21 @@ void HTMLWebView::showEvent(QShowEvent *event)
                 self->m_open(url);
         };
         rules.onLoadFinished = [self = QPointer<HTMLWebView>(this)](bool ok) {
-            if (self)
-                emit self->pageLoaded(ok);
+            if (!self)
+                return;
+            self->m_stack->setCurrentWidget(self->m_view);
+            emit self->pageLoaded(ok);
         };
         m_view->setPageRules(std::move(rules));
-        layout()->addWidget(m_view);
+        m_starting = MainStyle::label(QStringLiteral("preparing the HTML view…"), 12, MainStyle::Tone::Secondary,
+                                      QFont::Normal, this);
+        m_starting->setObjectName(QStringLiteral("htmlStarting"));
+        m_starting->setAlignment(Qt::AlignCenter);
+        m_stack = new QStackedLayout;
+        m_stack->addWidget(m_starting);
+        m_stack->addWidget(m_view);
+        m_stack->setCurrentWidget(m_starting);
+        static_cast<QVBoxLayout *>(layout())->addLayout(m_stack);
     }
     loadIfChanged();
 }

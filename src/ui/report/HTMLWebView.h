@@ -7,13 +7,16 @@
 #include <functional>
 
 class QLabel;
+class QStackedLayout;
 class WebView;
 
 // The HTML source report as the results view shows it: a web view without a background of its
 // own, whose page may copy to the clipboard and never leaves the report. A clicked web link opens
 // in the user's browser through a hook tests replace; every other navigation is refused. A page
 // is loaded only when its text changed, so an unrelated update keeps the reader's timecode
-// toggle. The web engine is loaded when the view is first shown, not when it is made.
+// toggle. The web engine is loaded when the view is first shown, not when it is made; it takes
+// seconds to start, and its view is black until it has drawn, so a line on the window's own
+// colour stands in until the first page has loaded.
 // GUI thread; owned by the results view's body.
 class HTMLWebView : public QWidget
 {
@@ -45,5 +48,7 @@ private:
     bool m_loaded = false;
     WebView *m_view = nullptr;
     QLabel *m_missing = nullptr;
+    QLabel *m_starting = nullptr;
+    QStackedLayout *m_stack = nullptr;
     OpenURL m_open;
 };

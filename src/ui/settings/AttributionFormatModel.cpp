@@ -97,23 +97,49 @@ QStringList AttributionFormatModel::unusedFields() const
 
 QSet<QString> AttributionFormatModel::unknownTokens() const
 {
+    return unknownTokens(m_editingFormat);
+}
+
+QSet<QString> AttributionFormatModel::unknownTokens(const QString &format)
+{
     QSet<QString> unknown;
-    for (const QString &name : parsedTokenNames(m_editingFormat)) {
+    for (const QString &name : parsedTokenNames(format)) {
         if (!allFields().contains(name))
             unknown.insert(name);
     }
     return unknown;
 }
 
+QString AttributionFormatModel::shownTemplate(const QString &format, bool *cut)
+{
+    const bool longer = format.size() > shownTemplateLength;
+    if (cut)
+        *cut = longer;
+    if (!longer)
+        return format;
+    qsizetype end = shownTemplateLength;
+    if (format.at(end - 1).isHighSurrogate())
+        --end;
+    const QStringView start = QStringView(format).left(end);
+    // A field cut in two would preview as literal text.
+    const qsizetype open = start.lastIndexOf(QLatin1Char('{'));
+    if (open >= 0 && start.indexOf(QLatin1Char('}'), open) < 0)
+        end = open;
+    return format.left(end);
+}
+
 AttributionFormatModel::Preview AttributionFormatModel::previewResult() const
 {
+    bool cut = false;
+    const QString shown = shownTemplate(m_editingFormat, &cut);
+    const auto bounded = [cut](const QString &text) { return cut ? text + cutMark : text; };
     if (previewMode() == mostRecentMode) {
         if (const auto source = mostRecentSource(m_selectedType)) {
             const QString label = source->title.isEmpty() ? QStringLiteral("most recent") : source->title;
-            return {apply(m_editingFormat, tokens(*source)), label};
+            return {bounded(apply(shown, tokens(*source))), label};
         }
     }
-    return {apply(m_editingFormat, sampleTokens(m_selectedType)), QStringLiteral("example")};
+    return {bounded(apply(shown, sampleTokens(m_selectedType))), QStringLiteral("example")};
 }
 
 std::optional<OriginalSource> AttributionFormatModel::mostRecentSource(FormatType type) const

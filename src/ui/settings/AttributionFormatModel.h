@@ -34,6 +34,12 @@ public:
     using FormatType = AttributionFormatter::FormatType;
 
     static constexpr QLatin1String mostRecentMode{"mostRecent"};
+    // How much of the template the preview and the template's rows read. Both are redone on every
+    // keystroke, and a pasted megabyte (or a hundred thousand fields) must not stall the editor;
+    // the editor itself and what is saved keep the template whole.
+    static constexpr qsizetype shownTemplateLength = 1000;
+    // Ends a preview or row list that shows only the start of the template.
+    static constexpr QChar cutMark{0x2026};
     static constexpr QLatin1String exampleMode{"example"};
 
     struct Preview
@@ -67,6 +73,11 @@ public:
     QSet<QString> usedFields() const;
     QStringList unusedFields() const;
     QSet<QString> unknownTokens() const;
+    static QSet<QString> unknownTokens(const QString &format);
+    // The start of the template that the preview and the rows read: at most shownTemplateLength
+    // characters, never ending inside a field or between the halves of a character. `cut` tells
+    // whether anything was left out.
+    static QString shownTemplate(const QString &format, bool *cut = nullptr);
     Preview previewResult() const;
     // The newest record (by added date) of a category that the type credits; nothing for social.
     std::optional<OriginalSource> mostRecentSource(FormatType type) const;

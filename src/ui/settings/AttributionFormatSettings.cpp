@@ -22,6 +22,19 @@ namespace {
 
 const QColor Red(0xff, 0x3b, 0x30);
 
+// The most of one part (plain text or a field) that a template row shows.
+constexpr qsizetype partLength = 60;
+// The most parts the rows show: each is a styled label made again on every keystroke.
+constexpr qsizetype shownParts = 40;
+
+QString shortened(const QString &part)
+{
+    if (part.size() <= partLength)
+        return part;
+    const qsizetype end = part.at(partLength - 1).isHighSurrogate() ? partLength - 1 : partLength;
+    return part.left(end) + AttributionFormatModel::cutMark;
+}
+
 QString rgba(QColor color, double alpha)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -185,6 +198,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *mod
         m_previewText->setWordWrap(true);
         m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_previewText->setTextFormat(Qt::PlainText);
+        // A word longer than the pane is wide must not widen the pane past its window.
+        m_previewText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         previewLayout->addWidget(m_previewText);
         content->addWidget(m_previewBox);
         m_previewSource = MainStyle::label(QString(), 9, Tone::Tertiary, QFont::Normal, box);
@@ -395,13 +410,19 @@ void AttributionFormatSettings::rebuildPresets()
 void AttributionFormatSettings::rebuildTemplateRows()
 {
     clear(m_rows);
-    const TemplateParts parts = parseParts(m_model->editingFormat());
+    bool cut = false;
+    const QString shown = AttributionFormatModel::shownTemplate(m_model->editingFormat(), &cut);
+    TemplateParts parts = parseParts(shown);
+    if (parts.size() > shownParts) {
+        parts.resize(shownParts);
+        cut = true;
+    }
     const bool anyShown = std::any_of(parts.begin(), parts.end(), [](const QString &p) { return !isLineBreakPart(p); });
     m_rowsBox->setVisible(anyShown);
     if (!anyShown)
         return;
     const TemplateRows rows = splitIntoRows(parts);
-    const QSet<QString> unknown = m_model->unknownTokens();
+    const QSet<QString> unknown = AttributionFormatModel::unknownTokens(shown);
     const QColor accent = MainStyle::color(this, Tone::Accent);
     const QColor primary = MainStyle::color(this, Tone::Primary);
     const bool multiRow = rows.size() > 1;
@@ -415,7 +436,8 @@ void AttributionFormatSettings::rebuildTemplateRows()
         items->setContentsMargins(4, 3, 4, 3);
         items->setSpacing(4);
         for (const QString &part : rows[i]) {
-            auto *label = new QLabel(part, line);
+            // A long stretch of text would make the pane wider than its window.
+            auto *label = new QLabel(shortened(part), line);
             label->setTextFormat(Qt::PlainText);
             if (isTokenPart(part)) {
                 const bool isUnknown = unknown.contains(tokenPartName(part));
@@ -430,6 +452,11 @@ void AttributionFormatSettings::rebuildTemplateRows()
                 label->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(primary, 0.6)));
             }
             items->addWidget(label);
+        }
+        if (cut && i + 1 == rows.size()) {
+            auto *more = MainStyle::label(QString(AttributionFormatModel::cutMark), 10, Tone::Secondary, QFont::Normal, line);
+            more->setObjectName(QStringLiteral("templateCut"));
+            items->addWidget(more);
         }
         if (multiRow && i + 1 < rows.size()) {
             auto *mark = MainStyle::label(QStringLiteral("\u21b5"), 9, Tone::Secondary, QFont::Normal, line);

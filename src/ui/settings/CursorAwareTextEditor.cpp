@@ -22,6 +22,8 @@ CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        // Deleting can bring a long text back under the bound.
+        wrapFor(document()->characterCount());
         if (m_pushing)
             return;
         emit textEdited(toPlainText());
@@ -37,11 +39,20 @@ void CursorAwareTextEditor::reportCaret()
         emit cursorMoved(textCursor().selectionStart());
 }
 
+void CursorAwareTextEditor::wrapFor(qsizetype length)
+{
+    const QTextOption::WrapMode mode =
+        length > wordWrapLength ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
+}
+
 void CursorAwareTextEditor::setBoundText(const QString &text)
 {
     if (toPlainText() == text)
         return;
     const int remembered = textCursor().selectionStart();
+    wrapFor(text.size());
     m_pushing = true;
     setPlainText(text);
     QTextCursor caret = textCursor();
@@ -53,8 +64,11 @@ void CursorAwareTextEditor::setBoundText(const QString &text)
 void CursorAwareTextEditor::insertFromMimeData(const QMimeData *source)
 {
     // Formatted text arrives as its plain text.
-    if (source->hasText())
-        insertPlainText(source->text());
-    else if (source->hasHtml())
-        insertPlainText(QTextDocumentFragment::fromHtml(source->html()).toPlainText());
+    const QString text = source->hasText() ? source->text()
+        : source->hasHtml()                ? QTextDocumentFragment::fromHtml(source->html()).toPlainText()
+                                           : QString();
+    if (text.isEmpty())
+        return;
+    wrapFor(document()->characterCount() + text.size());
+    insertPlainText(text);
 }

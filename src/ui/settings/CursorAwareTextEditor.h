@@ -16,6 +16,11 @@ class CursorAwareTextEditor final : public QPlainTextEdit
 public:
     explicit CursorAwareTextEditor(QWidget *parent = nullptr);
 
+    // Beyond this many characters the text wraps anywhere instead of at word boundaries: laying
+    // out a long run without a break point at word boundaries costs time in the square of its
+    // length (a pasted megabyte without a blank froze the window for minutes).
+    static constexpr qsizetype wordWrapLength = 10000;
+
     // Shows `text` when it differs from what is shown, the caret kept where it stood or at the new
     // end when that comes first; an equal text changes nothing, so typing never moves the caret.
     void setBoundText(const QString &text);
@@ -29,6 +34,8 @@ protected:
 
 private:
     void reportCaret();
+    // The wrap mode for a text of `length` characters, set before such a text is laid out.
+    void wrapFor(qsizetype length);
 
     bool m_pushing = false;
 };

@@ -12,7 +12,7 @@ SettingsWindowController &SettingsWindowController::shared()
 
 WindowLook SettingsWindowController::look()
 {
-    return {QStringLiteral("Settings"), QSize(500, 700), QSize(), false, true};
+    return {QStringLiteral("Settings"), QSize(500, 700), QSize(), false, true, true};
 }
 
 void SettingsWindowController::showWindow()

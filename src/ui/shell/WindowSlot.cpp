@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 void frontWindow(QWidget *window)
@@ -63,6 +64,11 @@ void WindowSlot::install(QWidget *window, const WindowLook &look)
     window->setParent(nullptr, flags);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(look.title);
+    if (look.closesOnEscape && !window->findChild<QShortcut *>(QStringLiteral("closeOnEscape"), Qt::FindDirectChildrenOnly)) {
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window, window, &QWidget::close);
+        escape->setObjectName(QStringLiteral("closeOnEscape"));
+        escape->setContext(Qt::WindowShortcut);
+    }
     if (look.resizable) {
         window->resize(look.contentSize);
         if (!look.minimumSize.isEmpty())

@@ -15,6 +15,8 @@ struct WindowLook
     QSize minimumSize; // empty: no minimum beyond the content's own
     bool resizable = true;
     bool minimizable = false;
+    // Escape closes it, as it closes a dialog: for windows that hold nothing to lose.
+    bool closesOnEscape = false;
 };
 
 // The one window of a kind that a window controller owns. A closed window stays here, hidden,

@@ -305,6 +305,8 @@ void OriginalSourceEditor::showTexts()
     show(m_title, draft.title);
     for (const auto &[field, edit] : std::as_const(m_fields))
         show(edit, draft.*field);
+    // A title filled from outside (a sheet's guess, a pick) can be searched for as a typed one.
+    showSearchButton();
 }
 
 void OriginalSourceEditor::showSearchState()

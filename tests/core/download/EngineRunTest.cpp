@@ -1,6 +1,7 @@
 #include "StepFixture.h"
 
 #include "download/EngineRun.h"
+#include "tools/DownloadErrorClassifier.h"
 
 #include <QDir>
 
@@ -146,4 +147,17 @@ TEST_F(EngineRunTest, ACancelledDownloadLeavesNoPartialFiles)
     EXPECT_EQ(QDir(m_library).entryList(QDir::Files), QStringList{base + QStringLiteral(".mp4")});
     EXPECT_TRUE(events().isEmpty());
     EXPECT_EQ(m_changes.size(), 1);
+}
+
+// The row's error line and its "more" link are classified from the item's state: a page the
+// engine found missing must lead to the help entry for unavailable videos, as the history's
+// failed section does, not to the general one that the fixed text gives.
+TEST_F(EngineRunTest, TheFailedItemCarriesTheEnginesWordsForItsErrorLine)
+{
+    const EngineRun::Result result =
+        download("echo 'ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found' >&2\nexit 1\n");
+    ASSERT_EQ(result.end, StepResult::End::Failed);
+    const DownloadState state = *result.failure->itemChange().state;
+    EXPECT_EQ(state.errorMessage(), QStringLiteral("Download failed. Try Update Core (yt-dlp) in help/faq."));
+    EXPECT_EQ(classifyDownloadError(state.errorCause()).faqAnchor, QStringLiteral("error-unavailable"));
 }

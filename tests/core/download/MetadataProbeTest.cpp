@@ -2,6 +2,7 @@
 
 #include "download/MetadataProbe.h"
 #include "records/FailedDownloadStore.h"
+#include "tools/DownloadErrorClassifier.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,17 @@ TEST_F(MetadataProbeRunTest, FailuresGiveTheirTextsAndRecords)
     }
     const auto counted = events();
     EXPECT_EQ(counted[1].persisted.details.value("output_lines"), QStringLiteral("11"));
+}
+
+TEST_F(MetadataProbeRunTest, AFailedProbeKeepsTheEnginesWordsForTheErrorLine)
+{
+    const MetadataProbe::Result result = probe(script(
+        QStringLiteral("yt-dlp"),
+        "echo 'ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found' >&2\nexit 1\n"));
+    ASSERT_EQ(result.end, StepResult::End::Failed);
+    const DownloadState state = *result.failure->itemChange().state;
+    EXPECT_EQ(state.errorMessage(), MetadataProbe::connectFailedText);
+    EXPECT_EQ(classifyDownloadError(state.errorCause()).faqAnchor, QStringLiteral("error-unavailable"));
 }
 
 TEST_F(MetadataProbeRunTest, ACancelledProbeEndsWithoutATrace)

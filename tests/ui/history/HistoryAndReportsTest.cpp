@@ -175,6 +175,22 @@ TEST_F(HistoryAndReportsTest, NextOnPageFiveStartsTheReportTourOrStaysWhenTheDem
     EXPECT_TRUE(view->tourBanner()->prevButton()->isVisible());
 }
 
+// "Take the Tour" while the window shows a report of the user's own: the report tab is already
+// selected, and the last page's "next" must still rebuild it over the demo timeline.
+TEST_F(HistoryAndReportsTest, NextOnPageFiveRebuildsAReportTabAlreadyOnScreen)
+{
+    setTour(1, 5, 4);
+    timelineAnswer = QUrl::fromLocalFile(homePath(QStringLiteral("demo.fcpxml")));
+    HistoryAndReportsView &shell = open(HistoryTab::SourceReport, homePath(QStringLiteral("mine.fcpxml")));
+    ASSERT_EQ(built.size(), 1u);
+    shell.tourBanner()->nextButton()->click();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(built.back().tab, HistoryTab::SourceReport);
+    EXPECT_EQ(built.back().timeline, homePath(QStringLiteral("demo.fcpxml")));
+    EXPECT_TRUE(built.back().fromDemo);
+    EXPECT_TRUE(shell.tabButton(HistoryTab::SourceReport)->isChecked());
+}
+
 TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
 {
     // One real row and one demo row in the library's log.

@@ -24,7 +24,11 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/OriginalSourceEditor.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
 #include <QGuiApplication>
 
 #include <QLabel>
@@ -317,6 +321,25 @@ TEST_F(HistoryRowsTest, DeletingABadgeDeletesEveryProxyOfItsKind)
     EXPECT_FALSE(QFile::exists(files.at(3)));
 }
 
+// The settings' "delete all proxies" removes the proxies folder while the history window is open:
+// a ready line that named one of its files goes with it.
+TEST_F(HistoryRowsTest, ProxiesDeletedElsewhereLeaveTheOpenWindow)
+{
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
+    writeFile(m_library->folder() + QStringLiteral("/alpha.mp4"), "x");
+    HistoryProxies *proxies = tab().proxies();
+    const QString proxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/alpha_proxy_draft.mp4"), "x");
+    proxies->setGeneratorForTesting(
+        [proxy](auto &&...) { return QtFuture::makeReadyFuture(std::optional<QString>(proxy)); });
+    const QUuid id = entryNamed(QStringLiteral("alpha.mp4")).id;
+    proxies->generateProxy(id, m_library->folder() + QStringLiteral("/alpha.mp4"), QStringLiteral("draft"),
+                           Format::VideoLow);
+    waitFor([&] { return proxies->successFile(id).has_value(); });
+
+    ASSERT_TRUE(QDir(m_library->folder() + QStringLiteral("/_proxies")).removeRecursively());
+    waitFor([&] { return !proxies->successFile(id) && proxies->badges(id).isEmpty(); });
+}
+
 TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
 {
     writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
@@ -528,8 +551,10 @@ TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
     // goes when it comes back.
     HistoryProxies *proxies = tab().proxies();
     QTest::mouseMove(rows->viewport(), onAlpha);
-    proxies->setGeneratorForTesting([this](auto &&...) {
-        return QtFuture::makeReadyFuture(std::optional<QString>(homePath(QStringLiteral("Alpha_proxy_draft.mp4"))));
+    // A made proxy is on disk: a ready line whose file is gone goes at the next refresh.
+    const QString made = writeFile(QStringLiteral("Alpha_proxy_draft.mp4"), "x");
+    proxies->setGeneratorForTesting([made](auto &&...) {
+        return QtFuture::makeReadyFuture(std::optional<QString>(made));
     });
     proxies->generateProxy(alpha.id, m_library->folder() + QStringLiteral("/Alpha.mov"), QStringLiteral("draft"),
                            Format::VideoLow);
@@ -570,6 +595,56 @@ TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
     const QImage icon = FilmIconDragView::currentIcon(Qt::black, 2.0);
     EXPECT_FALSE(icon.isNull());
     EXPECT_EQ(icon.text(QStringLiteral("Description")), QStringLiteral("drag file"));
+}
+
+// The thumbnail is a window of its own over the list: it goes whenever something else takes the
+// pointer's place or the keyboard, and never stays over a menu, a dialog or scrolled rows.
+TEST_F(HistoryRowsTest, TheThumbnailGoesWhenAMenuADialogOrScrollingComes)
+{
+    QByteArray log;
+    for (int n = 0; n < 40; ++n) {
+        const QByteArray name = "Clip" + QByteArray::number(n) + ".mov";
+        log += "2024-03-01 09:00,ann,Ann,Clip,https://example.com/" + QByteArray::number(n) + ",20240101,id"
+               + QByteArray::number(n) + "," + name + ",,\n";
+        writeFile(m_library->folder() + QLatin1Char('/') + QString::fromLatin1(name), "x");
+    }
+    writeLog(log);
+    m_library->reloadEntries();
+    waitFor([this] { return m_library->entriesReady(); });
+    waitFor([this] { return list().filesReady() && list().rowCount() == 40 && list().fileFor(list().entryAt(0).id); });
+    HistoryRowList *rows = view().rows();
+    rows->setThumbnailRequestForTesting([](const QString &, const QString &, auto done) {
+        QImage image(16, 9, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        done(image);
+    });
+    const auto popup = [rows] { return rows->findChild<QLabel *>(QStringLiteral("thumbnailPopup")); };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+    } comings[] = {
+        {"the icon's menu", [rows] {
+             const QRect icon = HistoryRowDelegate::iconRect(rows->visualRect(rows->model()->index(0, 0)));
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, icon.center(), rows->viewport()->mapToGlobal(icon.center()));
+             QApplication::sendEvent(rows->viewport(), &menu);
+         }},
+        {"another window in front", [rows] {
+             QEvent away(QEvent::WindowDeactivate);
+             QApplication::sendEvent(rows, &away);
+         }},
+        {"scrolling", [rows] { rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->value() + 40); }},
+    };
+    for (const auto &coming : comings) {
+        rows->verticalScrollBar()->setValue(0);
+        rows->hoverFilmIcon(0);
+        ASSERT_TRUE(popup() && popup()->isVisible()) << coming.name;
+        coming.act();
+        EXPECT_FALSE(popup()->isVisible()) << coming.name;
+        for (QWidget *menu : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMenu *>(menu))
+                menu->close();
+        }
+    }
 }
 
 TEST_F(HistoryRowsTest, RefreshFindsTheProxiesOfALocatedFileAndDropsThoseGone)

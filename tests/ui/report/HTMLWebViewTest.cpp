@@ -8,6 +8,7 @@
 #include "widgets/WebView.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -210,4 +211,21 @@ TEST_F(HTMLWebViewTest, PreviewImagesComeFromTheThumbnailHost)
                                    QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"))};
     show(htmlReport(state, env()));
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")), 20000);
+}
+
+// The engine takes seconds to start, and its view is black until it has drawn: until the first
+// page has loaded a line on the window's colour stands in for it.
+TEST_F(HTMLWebViewTest, ALineStandsInForTheViewUntilItsFirstPageHasLoaded)
+{
+    auto *starting = view.findChild<QLabel *>(QStringLiteral("htmlStarting"));
+    ASSERT_NE(starting, nullptr);
+    if (!view.webView()->isVisible()) {
+        EXPECT_TRUE(starting->isVisible());
+        QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
+        ASSERT_TRUE(loaded.wait(60000));
+    }
+    EXPECT_TRUE(view.webView()->isVisible());
+    EXPECT_FALSE(starting->isVisible());
+    show(QStringLiteral("<p>report</p>"));
+    EXPECT_TRUE(view.webView()->isVisible());
 }

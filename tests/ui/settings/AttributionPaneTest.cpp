@@ -295,3 +295,67 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
     EXPECT_EQ(got, expected);
     EXPECT_EQ(got[1], "film={title} \"{year}\" \\ \n{studio}");
 }
+
+// A pasted template of any size is kept whole, while the preview and the rows, redone on every
+// keystroke, show only its start and say so; nothing widens the pane past its window.
+TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsStart)
+{
+    const QString unbroken = QString(1 << 20, QLatin1Char('x'));
+    QString tokens;
+    while (tokens.size() < (1 << 20))
+        tokens += QStringLiteral("{platform} {handle}\n");
+    const struct {
+        const char *name;
+        QString text;
+    } cases[] = {{"one unbroken megabyte", unbroken}, {"a megabyte of fields", tokens}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pane = makePane();
+        settle();
+        const int width = pane->width();
+        CursorAwareTextEditor *editor = pane->editor();
+        editor->setFocus();
+        editor->selectAll();
+        auto *clip = new QMimeData;
+        clip->setText(c.text);
+        QApplication::clipboard()->setMimeData(clip);
+        editor->paste();
+        settle();
+        EXPECT_EQ(pane->model()->editingFormat(), c.text);
+
+        const QString preview = pane->model()->previewResult().text;
+        EXPECT_LE(preview.size(), 2 * AttributionFormatModel::shownTemplateLength);
+        EXPECT_TRUE(preview.endsWith(AttributionFormatModel::cutMark));
+        EXPECT_LE(pane->findChildren<QLabel *>().size(), 1000);
+        EXPECT_TRUE(shows(pane.get(), "templateCut"));
+        EXPECT_LE(pane->minimumSizeHint().width(), width);
+        keepShot(*pane, QStringLiteral("attribution-pasted-%1.png").arg(&c == cases ? QStringLiteral("text") : QStringLiteral("fields")));
+
+        QTest::keyClicks(editor, "y");
+        settle();
+        EXPECT_EQ(pane->model()->editingFormat(), c.text + QLatin1Char('y'));
+    }
+}
+
+TEST(AttributionTemplateShown, TheShownStartNeverEndsInsideAField)
+{
+    const qsizetype bound = AttributionFormatModel::shownTemplateLength;
+    const QString filler(bound - 3, QLatin1Char('a'));
+    const struct {
+        const char *name;
+        QString format;
+        QString shown;
+        bool cut;
+    } cases[] = {
+        {"short enough", QStringLiteral("{title} by {creator}"), QStringLiteral("{title} by {creator}"), false},
+        {"field across the bound", filler + QStringLiteral("{title}"), filler, true},
+        {"field ending at the bound", filler + QStringLiteral("{a}b"), filler + QStringLiteral("{a}"), true},
+        {"character pair across the bound", QString(bound - 1, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x8E\xAC"),
+         QString(bound - 1, QLatin1Char('a')), true},
+    };
+    for (const auto &c : cases) {
+        bool cut = false;
+        EXPECT_EQ(AttributionFormatModel::shownTemplate(c.format, &cut), c.shown) << c.name;
+        EXPECT_EQ(cut, c.cut) << c.name;
+    }
+}

@@ -593,3 +593,33 @@ TEST_F(EditorLayoutTest, ThePlatformPickerShowsItsNamesUpToItsMostHeight)
         EXPECT_EQ(scroll->widget()->findChildren<QPushButton *>().size(), count);
     }
 }
+
+// A sheet that fills the title (from a file name, a tag, a look-up) enables the search as typing
+// does, and one that empties it disables it again.
+TEST_F(EditorLayoutTest, TheSearchButtonFollowsATitleFilledFromOutside)
+{
+    auto *button = editor->findChild<QPushButton *>(QStringLiteral("titleSearch"));
+    editor->chooseCategory(SourceCategory::FilmTV);
+    settle();
+    ASSERT_FALSE(button->isEnabled());
+    OriginalSourceDraft filled = editor->draft();
+    filled.title = QStringLiteral("Lantern");
+    OriginalSourceDraft emptied = filled;
+    emptied.title.clear();
+    struct Step {
+        const char *name;
+        std::function<void()> act;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"shown afresh with a title", [&] { editor->setDraft(filled); }, true},
+        {"shown afresh without", [&] { editor->setDraft(emptied); }, false},
+        {"updated with a title", [&] { editor->updateDraft(filled); }, true},
+        {"updated without", [&] { editor->updateDraft(emptied); }, false},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        settle();
+        EXPECT_EQ(button->isEnabled(), step.enabled) << step.name;
+    }
+}
