@@ -16,4 +16,16 @@ QString withTilde(const QString &path, const QString &home)
     return QLatin1Char('~') + path.mid(prefix.size());
 }
 
+QString oneLine(const QString &path)
+{
+    QString shown = path;
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20)
+            c = QChar(0x2400 + c.unicode());
+        else if (c.unicode() == 0x7f)
+            c = QChar(0x2421);
+    }
+    return shown;
+}
+
 } // namespace FolderText
