@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTextDocumentFragment>
 
+
 CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -35,6 +36,19 @@ void CursorAwareTextEditor::reportCaret()
 {
     if (!m_pushing)
         emit cursorMoved(textCursor().selectionStart());
+}
+
+void CursorAwareTextEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // Whole lines only: the view shows as many lines as fit, and the rest of its height becomes
+    // margin outside the viewport, so the pane's low box never shows a line cut in half.
+    if (document()->documentMargin() != 0)
+        document()->setDocumentMargin(0);
+    const int line = fontMetrics().lineSpacing();
+    const int room = height() - 2 * frameWidth();
+    const int spare = room > line ? room % line : 0;
+    setViewportMargins(0, spare / 2, 0, spare - spare / 2);
 }
 
 void CursorAwareTextEditor::setBoundText(const QString &text)
