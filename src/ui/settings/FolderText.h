@@ -10,8 +10,8 @@ namespace FolderText {
 QString withTilde(const QString &path, const QString &home);
 
 // `path` on one line: a line break, tab or other control character that a folder's name may hold
-// shows as its visible picture ("␊" for a line break), so a row of the settings never takes two
-// lines and the name still reads as it is.
+// shows as a visible sign ("↵" for a line break, "⇥" for a tab), so a row of the settings never
+// takes two lines and the name still reads as it is.
 QString oneLine(const QString &path);
 
 } // namespace FolderText
