@@ -4,12 +4,18 @@
 #include "CompactReport.h"
 #include "CsvReport.h"
 #include "DetailedReport.h"
+#include "DirectionIsolation.h"
 #include "HtmlReport.h"
 
 namespace SourceReport {
 
-QString reportText(const ReportState &state, const ReportEnv &env)
+QString reportText(const ReportState &given, const ReportEnv &env)
 {
+    // Texts read by people keep each outside text's direction to itself; the CSV report is data
+    // for other programs and keeps its fields as they were logged.
+    ReportState state = given;
+    if (state.format != ReportFormat::Csv)
+        state.result = withIsolatedDirections(std::move(state.result));
     switch (state.format) {
     case ReportFormat::Detailed:
         return detailedReport(state, env);

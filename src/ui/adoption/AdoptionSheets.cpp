@@ -5,6 +5,7 @@
 #include "FilenameHintView.h"
 #include "base/Defaults.h"
 #include "widgets/MainStyle.h"
+#include "widgets/MiddleElidedLabel.h"
 #include "widgets/OriginalSourceEditor.h"
 #include "widgets/OriginalSourceEditorModel.h"
 
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,6 +32,7 @@ using State = ExternalFileAdoptionModel::State;
 namespace {
 
 constexpr int SideMargin = 16;
+constexpr int SheetWidth = 440;
 
 std::optional<QString> &nextConsentAnswer()
 {
@@ -65,7 +68,7 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     m_model->setHooks(ExternalFileAdoptionSteps::hooks());
     setWindowTitle(QStringLiteral("adopt external file"));
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(440);
+    setFixedWidth(SheetWidth);
     setMinimumHeight(480);
     setMaximumHeight(700);
 
@@ -83,15 +86,21 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     body->setSpacing(12);
 
     auto *header = new QVBoxLayout;
+    header->setContentsMargins(SideMargin, 0, SideMargin, 0);
     header->setSpacing(4);
     QLabel *title = MainStyle::label(QStringLiteral("adopt external file"), 14, Tone::Primary, QFont::DemiBold, content);
     title->setAlignment(Qt::AlignCenter);
-    QLabel *name = MainStyle::label(filename, 11, Tone::Secondary, QFont::Normal, content);
+    // Two lines at most, broken inside a name without blanks too, so that no name can widen the
+    // sheet past its header and buttons; the whole name is the tip. The sheet's width is fixed,
+    // and the room left beside a vertical scroll bar does for either case.
+    const QFont nameFont = MainStyle::monoFont(11);
+    const int nameWidth = SheetWidth - 2 * SideMargin - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    QLabel *name = MainStyle::label(MainStyle::wrappedLines(filename, nameFont, nameWidth, 2), 11, Tone::Secondary,
+                                    QFont::Normal, content);
     name->setObjectName(QStringLiteral("filename"));
-    name->setFont(MainStyle::monoFont(11));
+    name->setFont(nameFont);
     name->setAlignment(Qt::AlignCenter);
-    name->setWordWrap(true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2);
+    name->setToolTip(MainStyle::plainToolTip(filename));
     header->addWidget(title);
     header->addWidget(name);
     body->addLayout(header);
@@ -127,7 +136,25 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     // Rows shown or hidden in the editor change the height the sheet would like.
     connect(m_editor->model(), &OriginalSourceEditorModel::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
             Qt::QueuedConnection);
+    // So does every other part that comes or goes (the rename block, the editor's result list, a
+    // message): each asks its layout again, and that request reaches the content.
+    m_content->installEventFilter(this);
     refresh();
+}
+
+bool ExternalFileAdoptionView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest && !m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fitHeight();
+            },
+            Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ExternalFileAdoptionView::fitHeight()
@@ -136,7 +163,9 @@ void ExternalFileAdoptionView::fitHeight()
     // content scrolls.
     // Parts shown or hidden since the last pass count at once; the file name and the messages
     // wrap, so the height is asked for the sheet's own width.
-    m_content->layout()->invalidate();
+    // Activated rather than invalidated: an invalidated layout asks again, and would call this
+    // pass once more.
+    m_content->layout()->activate();
     const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width())
                                                        : m_content->sizeHint().height();
     // Everything but the scrolled content (the divider and the bottom bar) keeps its height.
@@ -185,8 +214,11 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     m_applyRename->setFont(MainStyle::font(10));
     connect(m_applyRename, &QCheckBox::toggled, m_model,
             [this](bool on) { m_model->update([on](State &s) { s.applySuggestedRename = on; }); });
-    m_suggestedRename = MainStyle::label(QString(), 10, Tone::Secondary, QFont::Normal, m_rename);
+    // One line, shortened in the middle so that the new name's extension stays in sight.
+    m_suggestedRename = new MiddleElidedLabel(QString(), m_rename);
+    m_suggestedRename->setObjectName(QStringLiteral("suggestedRename"));
     m_suggestedRename->setFont(MainStyle::monoFont(10));
+    MainStyle::setTone(m_suggestedRename, Tone::Secondary);
     m_renameWarning = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, m_rename);
     rename->addWidget(m_applyRename);
     rename->addWidget(m_suggestedRename);
@@ -300,7 +332,7 @@ void ExternalFileAdoptionView::refresh()
     m_fetchSuccess->setVisible(!s.fetchSuccess.isEmpty());
     m_rename->setVisible(m_model->showsRename());
     m_applyRename->setChecked(s.applySuggestedRename);
-    m_suggestedRename->setText(s.suggestedRename);
+    m_suggestedRename->setFullText(s.suggestedRename);
     m_renameWarning->setText(s.renameWarning);
     m_renameWarning->setVisible(!s.renameWarning.isEmpty());
     m_secondDivider->setVisible(m_model->showsUnidentifiedParts());

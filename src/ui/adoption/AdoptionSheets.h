@@ -8,6 +8,7 @@
 
 class ExternalFileAdoptionModel;
 class FilenameHintView;
+class MiddleElidedLabel;
 class OriginalSourceEditor;
 class QCheckBox;
 class QFrame;
@@ -45,6 +46,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildSourceSection();
@@ -59,6 +61,7 @@ private:
     ExternalFileAdoptionModel *m_model;
     QWidget *m_content = nullptr;
     bool m_appeared = false;
+    bool m_fitQueued = false;
     QLabel *m_sourceLabel = nullptr;
     QLineEdit *m_sourceURL = nullptr;
     QPushButton *m_fetch = nullptr;
@@ -68,7 +71,7 @@ private:
     QLabel *m_fetchSuccess = nullptr;
     QWidget *m_rename = nullptr;
     QCheckBox *m_applyRename = nullptr;
-    QLabel *m_suggestedRename = nullptr;
+    MiddleElidedLabel *m_suggestedRename = nullptr;
     QLabel *m_renameWarning = nullptr;
     QFrame *m_secondDivider = nullptr;
     QLineEdit *m_label = nullptr;

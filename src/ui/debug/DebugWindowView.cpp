@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using MainStyle::Tone;
 
@@ -104,6 +107,14 @@ DebugWindowView::DebugWindowView(DebugPanelModel *model, QWidget *parent)
     }
     stack->addStretch(1);
     setWidget(m_content);
+    // The content does not scroll sideways: it keeps the width its banner previews need where
+    // that is more than its usual least, and the window that width beside the bar.
+    int least = 480;
+    const QMargins padding = m_content->layout()->contentsMargins();
+    for (const QWidget *banner : m_content->findChildren<QWidget *>(QStringLiteral("fakeBanner")))
+        least = std::max(least, banner->minimumSizeHint().width() + padding.left() + padding.right());
+    m_content->setMinimumWidth(least);
+    setMinimumWidth(least + verticalScrollBar()->sizeHint().width());
 
     connect(m_model, &DebugPanelModel::activeChanged, this, &DebugWindowView::refreshRows);
     connect(m_model, &DebugPanelModel::filterActiveChanged, this, &DebugWindowView::refreshFilter);

@@ -43,7 +43,8 @@ QVBoxLayout *column(QWidget *owner, int spacing)
     auto *layout = new QVBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignTop);
+    // Not aligned to the top: an aligned layout stops at its preferred height, which for wrapped
+    // paragraphs is that of a wider page, and cuts their last lines.
     return layout;
 }
 

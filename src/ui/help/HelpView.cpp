@@ -117,7 +117,11 @@ HelpView::HelpView(HelpPageModel *model, QWidget *parent)
     m_privacy = new PrivacySection(m_model, slot(Slot::Privacy));
     slot(Slot::Privacy)->layout()->addWidget(m_privacy);
 
+    // What the window has beyond the page's height stays below it.
+    layout->addStretch(1);
     setWidget(page);
+    // The page does not scroll sideways: the window keeps the width its widest line needs.
+    setMinimumWidth(page->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());
     connect(m_model, &HelpPageModel::scrollRequested, this, &HelpView::scrollToAnchor);
     connect(m_model->tools(), &ToolInstallFlow::isInstallingChanged, this, &HelpView::refreshFooter);
 }

@@ -27,6 +27,7 @@ QVBoxLayout *section(const QString &title, QVBoxLayout *body, QWidget *parent)
 {
     auto *block = new QWidget(parent);
     QVBoxLayout *outer = HelpBlocks::column(block, 10);
+    outer->setAlignment(Qt::AlignTop);
     outer->addWidget(MainStyle::label(title, 12, Tone::Primary, QFont::DemiBold, block));
     auto *entries = new QWidget(block);
     QVBoxLayout *inner = HelpBlocks::column(entries, 6);

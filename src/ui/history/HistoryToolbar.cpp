@@ -33,6 +33,10 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     auto *fieldLayout = new QHBoxLayout(field);
     fieldLayout->setContentsMargins(6, 4, 6, 4);
     fieldLayout->setSpacing(4);
+    auto *magnifier = new QLabel(field);
+    magnifier->setObjectName(QStringLiteral("searchSymbol"));
+    magnifier->setPixmap(Symbols::pixmap(Symbol::MagnifyingGlass, Symbols::tertiary(this), 11, devicePixelRatioF()));
+    fieldLayout->addWidget(magnifier);
     m_search->setFrame(false);
     m_search->setPlaceholderText(QStringLiteral("search downloads"));
     m_search->setFont(MainStyle::font(12));
@@ -96,6 +100,10 @@ HistoryEmptyState::HistoryEmptyState(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     layout->addStretch(1);
+    auto *tray = new QLabel(this);
+    tray->setObjectName(QStringLiteral("emptySymbol"));
+    tray->setPixmap(Symbols::pixmap(Symbol::Tray, Symbols::tertiary(this), 32, devicePixelRatioF()));
+    layout->addWidget(tray, 0, Qt::AlignHCenter);
     layout->addWidget(MainStyle::label(QStringLiteral("no downloads yet"), 14, Tone::Secondary), 0, Qt::AlignHCenter);
     layout->addWidget(MainStyle::label(QStringLiteral("downloads will appear here after your first download."), 11,
                                        Tone::Tertiary),

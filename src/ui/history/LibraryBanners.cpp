@@ -8,6 +8,7 @@
 #include "records/OriginalSourceStore.h"
 #include "records/SourceCategory.h"
 #include "widgets/MainStyle.h"
+#include "widgets/Symbols.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -25,6 +26,15 @@ void tint(QFrame *frame, const QString &name, const QString &rgba)
     frame->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, rgba));
 }
 
+// The banner's leading symbol, in the text colour of its 11-pixel line.
+QLabel *bannerSymbol(Symbol symbol, QWidget *banner)
+{
+    auto *icon = new QLabel(banner);
+    icon->setObjectName(QStringLiteral("bannerSymbol"));
+    icon->setPixmap(Symbols::pixmap(symbol, Symbols::primary(banner), 12, banner->devicePixelRatioF()));
+    return icon;
+}
+
 
 } // namespace
 
@@ -39,6 +49,7 @@ WatcherBanner::WatcherBanner(HistoryTabModel *model, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 7, 12, 7);
     layout->setSpacing(8);
+    layout->addWidget(bannerSymbol(Symbol::TrayAndArrowDown, this));
     layout->addWidget(m_message);
     layout->addStretch(1);
     layout->addWidget(m_adopt);
@@ -68,6 +79,7 @@ IntegrityBanner::IntegrityBanner(HistoryTabModel *model, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     layout->setSpacing(8);
+    layout->addWidget(bannerSymbol(Symbol::ChecklistUnchecked, this));
     layout->addWidget(m_title);
     layout->addStretch(1);
     layout->addWidget(m_missing);
@@ -186,6 +198,9 @@ void OrphanPopover::rebuild()
         rowLayout->addLayout(line);
         rowLayout->addWidget(historyDivider(row));
         m_rows->addWidget(row);
+        // Shown now: in an open popover a layout would show the row only later, and the size
+        // taken below would leave it out and squeeze every row once it appears.
+        row->show();
     }
     adjustSize();
 }

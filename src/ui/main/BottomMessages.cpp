@@ -45,8 +45,11 @@ BottomMessages::BottomMessages(MainWindowModel *model, QWidget *parent)
     bannerColumn->addLayout(buttons);
     column->addWidget(m_banner);
 
+    // Centred as text over the column's whole width: a layout that centres a wrapping label
+    // gives it one line's height, and its second line is cut.
     m_taggingMessage->setWordWrap(true);
-    column->addWidget(m_taggingMessage, 0, Qt::AlignHCenter);
+    m_taggingMessage->setAlignment(Qt::AlignHCenter);
+    column->addWidget(m_taggingMessage);
 
     connect(m_reveal, &QPushButton::clicked, m_model, &MainWindowModel::revealDuplicate);
     connect(m_again, &QPushButton::clicked, m_model, &MainWindowModel::downloadAgain);

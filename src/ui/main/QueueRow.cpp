@@ -4,6 +4,7 @@
 #include "QueueDisplay.h"
 #include "tools/DownloadErrorClassifier.h"
 #include "widgets/BusySpinner.h"
+#include "widgets/MiddleElidedLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ QueueRow::QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *paren
     , m_item(item)
     , m_icon(new QLabel(this))
     , m_spinner(new BusySpinner(14, this))
-    , m_title(new QLabel(this))
+    , m_title(new MiddleElidedLabel(QString(), this))
     , m_badge(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_status(MainStyle::label({}, 9, Tone::Secondary, QFont::Normal, this))
@@ -68,7 +69,8 @@ QueueRow::QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *paren
     text->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    m_title->setTextFormat(Qt::PlainText);
+    // One line: a long title gives way in its middle, whole in its tip.
+    m_title->setObjectName(QStringLiteral("rowTitle"));
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleRow->addWidget(m_title, 1);
@@ -179,7 +181,7 @@ void QueueRow::refresh()
         setCursor(group == StateGroup::Finished ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 
-    m_title->setText(QueueDisplay::rowTitle(m_item));
+    m_title->setFullText(QueueDisplay::rowTitle(m_item));
     m_badge->setText(m_item.tag);
     m_badge->setVisible(!m_item.tag.isEmpty());
 

@@ -11,6 +11,7 @@
 
 class BusySpinner;
 class MainWindowModel;
+class MiddleElidedLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -53,7 +54,7 @@ private:
 
     QLabel *m_icon;
     BusySpinner *m_spinner;
-    QLabel *m_title;
+    MiddleElidedLabel *m_title;
     QLabel *m_badge;
     QProgressBar *m_progress;
     QLabel *m_status;

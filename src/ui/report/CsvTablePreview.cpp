@@ -113,8 +113,9 @@ void CsvTablePreview::csvCell(QPainter &painter, const QRect &cell, const QStrin
     const int height = int(lines.size()) * metrics.lineSpacing();
     int y = cell.top() + std::max(topMargin, (cell.height() - height) / 2);
     for (const QString &line : lines) {
+        // Unclipped: an underscore sits below the font's line at some sizes, in the cell's margin.
         painter.drawText(QRect(cell.left() + sideMargin, y, textWidth, metrics.lineSpacing()),
-                         Qt::AlignLeft | Qt::AlignVCenter, line);
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
         y += metrics.lineSpacing();
     }
     painter.restore();

@@ -10,6 +10,7 @@
 #include "TimelineMapView.h"
 
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStackedLayout>
 
 ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *parent)
@@ -22,7 +23,13 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *p
 {
     model->setParent(this);
     model->setDialogParent(this);
-    m_pages->addWidget(m_dropZone);
+    // In a window shorter than the drop zone's explanations, they scroll rather than squeeze.
+    m_dropPage = new QScrollArea(this);
+    m_dropPage->setObjectName(QStringLiteral("dropZonePage"));
+    m_dropPage->setFrameShape(QFrame::NoFrame);
+    m_dropPage->setWidgetResizable(true);
+    m_dropPage->setWidget(m_dropZone);
+    m_pages->addWidget(m_dropPage);
     m_pages->addWidget(m_results);
     m_results->tourBannerSlot()->addWidget(m_banner);
     connect(model, &ProjectAnalysisModel::resultChanged, this, &ProjectAnalysisView::refresh);
@@ -72,7 +79,7 @@ void ProjectAnalysisView::showEvent(QShowEvent *event)
 
 void ProjectAnalysisView::refresh()
 {
-    m_pages->setCurrentWidget(m_model->hasAnalyzed() ? static_cast<QWidget *>(m_results) : m_dropZone);
+    m_pages->setCurrentWidget(m_model->hasAnalyzed() ? static_cast<QWidget *>(m_results) : m_dropPage);
 }
 
 void ProjectAnalysisView::warn(const QString &title, const QString &text)

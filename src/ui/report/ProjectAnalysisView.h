@@ -9,6 +9,7 @@
 class ProjectAnalysisModel;
 class QStackedLayout;
 class ReportDemoBanner;
+class QScrollArea;
 class ReportDropZone;
 class ReportResultsView;
 
@@ -46,6 +47,7 @@ private:
     ProjectAnalysisModel *m_model;
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
+    QScrollArea *m_dropPage = nullptr;
     ReportResultsView *m_results;
     ReportDemoBanner *m_banner;
     QPointer<LinkVerifySheet> m_linkSheet;

@@ -120,7 +120,7 @@ ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
 void ReportDropZone::refresh()
 {
     const Tone tone = m_model->isDragOver() ? Tone::Accent : Tone::Secondary;
-    m_icon->setPixmap(Symbols::pixmap(Symbol::DocBadgePlus, MainStyle::color(this, tone), 48, devicePixelRatioF()));
+    m_icon->setPixmap(Symbols::pixmap(Symbol::DocBadgeGearshape, MainStyle::color(this, tone), 48, devicePixelRatioF()));
     m_error->setText(m_model->readError());
     m_error->setVisible(!m_model->readError().isEmpty());
     const bool running = m_model->isAnalyzing();

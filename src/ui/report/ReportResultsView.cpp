@@ -2,6 +2,7 @@
 
 #include "ProjectAnalysisModel.h"
 #include "widgets/MainStyle.h"
+#include "widgets/MiddleElidedLabel.h"
 #include "widgets/Symbols.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,8 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using MainStyle::Tone;
 using SourceReport::ReportFormat;
@@ -135,9 +138,12 @@ QWidget *ReportResultsView::makeHeader()
     rows->addLayout(first);
     auto *second = new QHBoxLayout;
     second->addWidget(MainStyle::label(QStringLiteral("timeline:"), 11, Tone::Secondary, QFont::Normal, header));
-    m_timeline = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, header);
-    second->addWidget(m_timeline);
-    second->addStretch();
+    // A long file name gives way to the counts, shortened in the middle, whole in its tip.
+    m_timeline = new MiddleElidedLabel(QString(), header);
+    m_timeline->setObjectName(QStringLiteral("timelineName"));
+    m_timeline->setFont(MainStyle::font(11));
+    MainStyle::setTone(m_timeline, Tone::Secondary);
+    second->addWidget(m_timeline, 1);
     m_counts = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, header);
     m_counts->setObjectName(QStringLiteral("countsLine"));
     second->addWidget(m_counts);
@@ -195,6 +201,9 @@ QWidget *ReportResultsView::makePickers()
             segments->addWidget(segment);
         }
         group->setExclusive(true);
+        // The width the picker may take grows to what its labels need with their padding, where
+        // this desktop's font is wider than the picker's usual width allows.
+        control->setMaximumWidth(std::max(maxWidth, control->minimumSizeHint().width()));
         return control;
     };
 
@@ -247,10 +256,19 @@ QWidget *ReportResultsView::makePickers()
 QWidget *ReportResultsView::makeActions()
 {
     auto *actions = new QWidget(this);
-    auto *row = new QHBoxLayout(actions);
-    row->setContentsMargins(16, 0, 16, 12);
+    auto *rows = new QVBoxLayout(actions);
+    rows->setContentsMargins(16, 0, 16, 12);
+    rows->setSpacing(8);
+    m_anotherRow = new QHBoxLayout;
+    m_anotherRow->setContentsMargins(0, 0, 0, 0);
+    m_anotherRow->addStretch();
+    rows->addLayout(m_anotherRow);
+    auto *row = new QHBoxLayout;
     row->setSpacing(12);
+    rows->addLayout(row);
+    m_actionRow = row;
     auto *another = new QPushButton(QStringLiteral("analyze another project"), actions);
+    m_another = another;
     row->addWidget(another);
     row->addStretch();
     m_copy = new QPushButton(actions);
@@ -275,11 +293,40 @@ QWidget *ReportResultsView::makeActions()
     return actions;
 }
 
+int ReportResultsView::actionRowWidth() const
+{
+    // The width every action needs on one row, whichever row "analyze another project" is on now.
+    int width = 16 + 16;
+    int shown = 0;
+    for (QPushButton *button : {m_another, m_copy, m_verify, m_save, m_export}) {
+        width += button->sizeHint().width();
+        ++shown;
+    }
+    return width + 12 * (shown - 1);
+}
+
+void ReportResultsView::placeActions()
+{
+    // In a narrow window "analyze another project" moves up to a row of its own rather than
+    // squeezing every label in the row until none can be read.
+    const bool oneRow = width() >= actionRowWidth();
+    QHBoxLayout *wanted = oneRow ? m_actionRow : m_anotherRow;
+    if (wanted->indexOf(m_another) >= 0)
+        return;
+    wanted->insertWidget(0, m_another);
+}
+
+void ReportResultsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeActions();
+}
+
 void ReportResultsView::refreshResult()
 {
     if (m_project->text() != m_model->projectName())
         m_project->setText(m_model->projectName());
-    m_timeline->setText(m_model->timelineName());
+    m_timeline->setFullText(m_model->timelineName());
     m_counts->setText(m_model->countsLine());
     m_readError->setText(m_model->readError());
     m_readError->setVisible(!m_model->readError().isEmpty());

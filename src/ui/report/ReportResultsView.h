@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QWidget>
 
+class MiddleElidedLabel;
 class ProjectAnalysisModel;
 class QButtonGroup;
 class QHBoxLayout;
@@ -42,6 +43,9 @@ public:
     QPushButton *showInHistoryButton() const { return m_showInHistory; }
     QWidget *untaggedBand() const { return m_band; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QWidget *makeHeader();
     QWidget *makeBand();
@@ -51,11 +55,13 @@ private:
     void refreshResult();
     void refreshChoices();
     void refreshActions();
+    int actionRowWidth() const;
+    void placeActions();
 
     ProjectAnalysisModel *m_model;
     QHBoxLayout *m_bannerSlot = nullptr;
     QLineEdit *m_project = nullptr;
-    QLabel *m_timeline = nullptr;
+    MiddleElidedLabel *m_timeline = nullptr;
     QLabel *m_counts = nullptr;
     QLabel *m_readError = nullptr;
     QWidget *m_band = nullptr;
@@ -71,6 +77,9 @@ private:
     QStackedWidget *m_body = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QMap<SourceReport::ReportFormat, QWidget *> m_slots;
+    QHBoxLayout *m_anotherRow = nullptr;
+    QHBoxLayout *m_actionRow = nullptr;
+    QPushButton *m_another = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_verify = nullptr;
     QPushButton *m_save = nullptr;

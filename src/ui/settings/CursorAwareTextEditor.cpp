@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QTextDocumentFragment>
 
+
 CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
     : QPlainTextEdit(parent)
 {
@@ -45,6 +46,19 @@ void CursorAwareTextEditor::wrapFor(qsizetype length)
         length > wordWrapLength ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (wordWrapMode() != mode)
         setWordWrapMode(mode);
+}
+
+void CursorAwareTextEditor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    // Whole lines only: the view shows as many lines as fit, and the rest of its height becomes
+    // margin outside the viewport, so the pane's low box never shows a line cut in half.
+    if (document()->documentMargin() != 0)
+        document()->setDocumentMargin(0);
+    const int line = fontMetrics().lineSpacing();
+    const int room = height() - 2 * frameWidth();
+    const int spare = room > line ? room % line : 0;
+    setViewportMargins(0, spare / 2, 0, spare - spare / 2);
 }
 
 void CursorAwareTextEditor::setBoundText(const QString &text)

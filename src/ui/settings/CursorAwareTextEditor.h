@@ -30,6 +30,7 @@ Q_SIGNALS:
     void cursorMoved(int position);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:

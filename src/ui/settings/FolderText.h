@@ -9,4 +9,9 @@ namespace FolderText {
 // path, so /home/edward stays itself for the home folder /home/ed. Elsewhere the path is kept.
 QString withTilde(const QString &path, const QString &home);
 
+// `path` on one line: a line break, tab or other control character that a folder's name may hold
+// shows as a visible sign ("↵" for a line break, "⇥" for a tab), so a row of the settings never
+// takes two lines and the name still reads as it is.
+QString oneLine(const QString &path);
+
 } // namespace FolderText

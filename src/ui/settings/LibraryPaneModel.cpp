@@ -36,7 +36,7 @@ LibraryPaneModel::LibraryPaneModel(LibraryPaneBackend &backend, Defaults &defaul
 
 QString LibraryPaneModel::shownPath(const QString &path)
 {
-    return FolderText::withTilde(path, QDir::homePath());
+    return FolderText::oneLine(FolderText::withTilde(path, QDir::homePath()));
 }
 
 QString LibraryPaneModel::folderText() const

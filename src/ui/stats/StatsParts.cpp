@@ -34,7 +34,9 @@ QWidget *statBox(const QString &label, const QString &value, QWidget *parent)
     caption->setObjectName(QStringLiteral("label"));
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     caption->setWordWrap(true);
-    caption->setMaximumHeight(QFontMetrics(caption->font()).lineSpacing() * 2);
+    // Two lines at most, with the room their descenders take.
+    caption->setMaximumHeight(
+        QFontMetrics(caption->font()).boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("_gjpqy\n_gjpqy")).height());
     column->addWidget(shown);
     column->addWidget(caption);
     return box;
@@ -110,12 +112,12 @@ FadingLabel::FadingLabel(const QString &text, QWidget *parent)
 QSize FadingLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text), metrics.height()};
+    return {metrics.horizontalAdvance(m_text), MainStyle::lineInkHeight(metrics)};
 }
 
 QSize FadingLabel::minimumSizeHint() const
 {
-    return {0, QFontMetrics(font()).height()};
+    return {0, MainStyle::lineInkHeight(QFontMetrics(font()))};
 }
 
 void FadingLabel::paintEvent(QPaintEvent *)
@@ -134,7 +136,8 @@ void FadingLabel::paintEvent(QPaintEvent *)
         fade.setColorAt(1.0, clear);
         painter.setPen(QPen(QBrush(fade), 1));
     }
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
+    // From the top, so that what reaches below the font's height stays inside the widget.
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
 }
 
 } // namespace StatsParts

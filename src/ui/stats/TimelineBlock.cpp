@@ -8,6 +8,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
+#include <QEvent>
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -61,15 +64,27 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     chart->addSeries(series);
     chart->legend()->hide();
 
+    // The bars are placed and named by their periods; the labels the reader sees are drawn by
+    // the marks axis below, which shows every label it has room for whole.
     auto *periods = new QBarCategoryAxis;
     periods->setTitleText(QString());
     periods->append(labels);
     periods->setGridLineVisible(false);
     periods->setLineVisible(false);
-    periods->setLabelsFont(MainStyle::font(9));
-    periods->setLabelsColor(Symbols::secondary(parent));
+    periods->setLabelsVisible(false);
     chart->addAxis(periods, Qt::AlignBottom);
     series->attachAxis(periods);
+    auto *marks = new QCategoryAxis;
+    marks->setObjectName(QStringLiteral("periodMarks"));
+    marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    // The bar axis puts bar n at n, half a bar in from either edge.
+    marks->setRange(-0.5, double(labels.size()) - 0.5);
+    marks->setStartValue(-0.5);
+    marks->setGridLineVisible(false);
+    marks->setLineVisible(false);
+    marks->setLabelsFont(MainStyle::font(9));
+    marks->setLabelsColor(Symbols::secondary(parent));
+    chart->addAxis(marks, Qt::AlignBottom);
     auto *counts = new QValueAxis;
     // Room above the tallest bar for its count.
     counts->setRange(0, double(highest) * 1.25);
@@ -127,6 +142,7 @@ void TimelineBlock::refresh()
     styleToggle();
     // Never the sender of the change, so it can go at once.
     delete m_content;
+    m_markStep = 0;
     const QList<NamedCount> &pairs = m_model->timeline();
     if (pairs.isEmpty()) {
         m_content = MainStyle::label(QStringLiteral("no data yet"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this);
@@ -136,6 +152,46 @@ void TimelineBlock::refresh()
         m_content->setObjectName(QStringLiteral("singlePeriod"));
     } else {
         m_content = barChart(pairs, m_model->timelineUnit(), this);
+        m_content->installEventFilter(this);
     }
     m_column->insertWidget(1, m_content);
+    placeMarks();
+}
+
+bool TimelineBlock::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        placeMarks();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimelineBlock::placeMarks()
+{
+    auto *view = qobject_cast<QChartView *>(m_content);
+    if (!view)
+        return;
+    const auto axes = view->chart()->axes(Qt::Horizontal);
+    QCategoryAxis *marks = nullptr;
+    for (QAbstractAxis *axis : axes) {
+        if (axis->objectName() == QLatin1String("periodMarks"))
+            marks = qobject_cast<QCategoryAxis *>(axis);
+    }
+    const QList<NamedCount> &pairs = m_model->timeline();
+    if (!marks || pairs.isEmpty())
+        return;
+    // Every step-th period is labelled, the step the least that gives each label its whole width
+    // and a gap; with a few periods that is every one.
+    const QFontMetrics metrics(marks->labelsFont());
+    int widest = 0;
+    for (const NamedCount &pair : pairs)
+        widest = std::max(widest, metrics.horizontalAdvance(pair.name));
+    const qreal perBar = std::max<qreal>(1, qreal(view->width()) / qreal(pairs.size()));
+    const int step = std::max(1, int(std::ceil((widest + metrics.averageCharWidth() * 2) / perBar)));
+    if (step == m_markStep && marks->count() > 0)
+        return;
+    m_markStep = step;
+    for (const QString &label : marks->categoriesLabels())
+        marks->remove(label);
+    for (qsizetype n = 0; n < pairs.size(); n += step)
+        marks->append(pairs.at(n).name, double(n));
 }

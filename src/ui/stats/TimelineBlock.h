@@ -20,13 +20,19 @@ public:
     QPushButton *weekButton() const { return m_week; }
     QPushButton *monthButton() const { return m_month; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
+    // Labels as many periods as the chart's width shows whole.
+    void placeMarks();
     void styleToggle();
 
     LibraryStatsModel *m_model;
     QPushButton *m_week;
     QPushButton *m_month;
     QWidget *m_content = nullptr;
+    int m_markStep = 0;
     QVBoxLayout *m_column;
 };

@@ -3,11 +3,15 @@
 #include "Symbols.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace MainStyle {
 
@@ -67,6 +71,33 @@ QLabel *label(const QString &text, int pixelSize, Tone tone, QFont::Weight weigh
     l->setFont(font(pixelSize, weight));
     setTone(l, tone);
     return l;
+}
+
+int lineInkHeight(const QFontMetrics &metrics)
+{
+    const int below = metrics.tightBoundingRect(QStringLiteral("_gjpqy")).bottom() + 1;
+    return std::max(metrics.height(), metrics.ascent() + below);
+}
+
+QString wrappedLines(const QString &text, const QFont &font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList shown;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (shown.size() + 1 == lines) {
+            const QString rest = text.mid(line.textStart());
+            shown << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        shown << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return shown.join(u'\n');
 }
 
 QString plainToolTip(const QString &text)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAbstractButton;
+class QFontMetrics;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -29,6 +30,14 @@ void setTone(QWidget *w, Tone tone);
 // own sets its format and escapes what it shows from outside.
 QLabel *label(const QString &text, int pixelSize, Tone tone = Tone::Primary,
               QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
+// The height one line of text needs in `metrics`' font: at some sizes an underscore or a descender
+// reaches a pixel below the font's height, and a box of that height cuts it off.
+int lineInkHeight(const QFontMetrics &metrics);
+// `text` broken into at most `lines` lines no wider than `width`: between words where it can, inside
+// a word too long for a line (a file name without blanks), and shortened with "…" at the end of the
+// last line when the rest does not fit. The lines are joined with line breaks, for a label that
+// does not wrap by itself.
+QString wrappedLines(const QString &text, const QFont &font, int width, int lines);
 // A tool tip that shows `text` as it stands: Qt reads a tool tip that looks like markup as markup.
 QString plainToolTip(const QString &text);
 // A text button without bezel or background: only its coloured text, a pointing hand over it.

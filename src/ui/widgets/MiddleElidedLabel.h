@@ -11,6 +11,8 @@ public:
     explicit MiddleElidedLabel(const QString &text, QWidget *parent = nullptr);
 
     QString fullText() const { return m_full; }
+    void setFullText(const QString &text);
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <cmath>
@@ -44,6 +45,14 @@ void drawFilledCircle(QPainter &p, const QColor &color)
     p.setPen(Qt::NoPen);
     p.setBrush(color);
     p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+}
+
+// A page with a folded corner, open at its lower right where a badge goes.
+void drawBadgedPage(QPainter &p, const QColor &color)
+{
+    p.setPen(strokePen(color, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({{11, 21.5}, {5, 21.5}, {5, 2.5}, {13.5, 2.5}, {18, 7}, {18, 11}}));
 }
 
 void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
@@ -203,17 +212,7 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
         break;
     }
     case Symbol::DocBadgePlus: {
-        QPainterPath page;
-        page.moveTo(5, 2.5);
-        page.lineTo(13.5, 2.5);
-        page.lineTo(18, 7);
-        page.lineTo(18, 11);
-        page.moveTo(11, 21.5);
-        page.lineTo(5, 21.5);
-        page.lineTo(5, 2.5);
-        p.setPen(strokePen(color, 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(page);
+        drawBadgedPage(p, color);
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(QPointF(17, 17), 5.5, 5.5);
@@ -294,6 +293,43 @@ void drawSymbol(QPainter &p, Symbol symbol, const QColor &color)
         p.drawEllipse(QPointF(10, 10), 6.5, 6.5);
         p.drawLine(QPointF(14.8, 14.8), QPointF(21, 21));
         break;
+    case Symbol::Tray:
+    case Symbol::TrayAndArrowDown: {
+        p.setPen(strokePen(color, 1.7));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(QPolygonF({{2.5, 14}, {2.5, 20.5}, {21.5, 20.5}, {21.5, 14}, {16, 14}, {15, 16.5}, {9, 16.5},
+                                 {8, 14}}));
+        if (symbol == Symbol::Tray) {
+            p.drawPolyline(QPolygonF({{2.5, 14}, {5.5, 5}, {18.5, 5}, {21.5, 14}}));
+        } else {
+            p.drawLine(QPointF(12, 2.5), QPointF(12, 11.5));
+            p.drawPolyline(QPolygonF({{8.5, 8}, {12, 11.5}, {15.5, 8}}));
+        }
+        break;
+    }
+    case Symbol::ChecklistUnchecked:
+        p.setPen(strokePen(color, 1.6));
+        p.setBrush(Qt::NoBrush);
+        for (const qreal y : {5.0, 12.0, 19.0}) {
+            p.drawRoundedRect(QRectF(2.5, y - 2.5, 5, 5), 1.2, 1.2);
+            p.drawLine(QPointF(11, y), QPointF(21.5, y));
+        }
+        break;
+    case Symbol::DocBadgeGearshape: {
+        drawBadgedPage(p, color);
+        // The badge: a small gear at the page's lower right corner.
+        const QPointF centre(17, 17);
+        p.setPen(strokePen(color, 1.9));
+        for (int i = 0; i < 8; ++i) {
+            const qreal angle = i * M_PI / 4;
+            p.drawLine(centre + QPointF(3.6 * std::cos(angle), 3.6 * std::sin(angle)),
+                       centre + QPointF(5.4 * std::cos(angle), 5.4 * std::sin(angle)));
+        }
+        p.setPen(strokePen(color, 1.5));
+        p.drawEllipse(centre, 3.4, 3.4);
+        p.drawEllipse(centre, 1.1, 1.1);
+        break;
+    }
     }
 }
 

@@ -39,6 +39,11 @@ enum class Symbol {
     TextQuote,
     SliderHorizontal3,
     MagnifyingGlass,
+    // The history window's empty state and banners, the source report's drop zone
+    Tray,
+    TrayAndArrowDown,
+    ChecklistUnchecked,
+    DocBadgeGearshape,
 };
 
 namespace Symbols {

@@ -1,4 +1,5 @@
 #include "HistoryTabFixture.h"
+#include "../LayoutFaults.h"
 
 #include "base/AppBus.h"
 #include "history/FailedSection.h"
@@ -299,5 +300,13 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
     // the restart forgets the dismissed names: the stray file is back
     waitFor([&] { return watcherBanner.isVisible(); });
     waitFor([&] { return integrity.title()->text() == QStringLiteral("library integrity: 1 issue"); });
+    // The open popover keeps the room its remaining row needs.
+    QTest::qWait(50);
+    const QStringList cut = layoutFaults(integrity.popover());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
     integrity.popover()->hide();
+    for (QWidget *banner : std::initializer_list<QWidget *>{&watcherBanner, &integrity}) {
+        const auto *symbol = banner->findChild<QLabel *>(QStringLiteral("bannerSymbol"));
+        EXPECT_TRUE(symbol && symbol->isVisible() && !symbol->pixmap().isNull()) << banner->objectName().toStdString();
+    }
 }

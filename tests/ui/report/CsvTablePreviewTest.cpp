@@ -163,6 +163,17 @@ TEST(CsvCellTest, ACellHoldsAtMostTwoLinesAndCutsTheSecond)
     };
     EXPECT_LT(inkRows(long_), CsvTablePreview::rowHeight()) << "nothing drawn past two lines";
     EXPECT_GT(inkRows(long_), inkRows(one)) << "the long title takes its second line";
+
+    // An underscore reaches below the font's line: "interview_raw.mov" must not read "interview raw.mov".
+    QImage spaced(200, 60, QImage::Format_ARGB32);
+    QImage underscored(200, 60, QImage::Format_ARGB32);
+    for (const auto &[image, text] : {std::pair{&spaced, QStringLiteral("interview raw.mov")},
+                                      std::pair{&underscored, QStringLiteral("interview_raw.mov")}}) {
+        image->fill(Qt::white);
+        QPainter painter(image);
+        CsvTablePreview::csvCell(painter, QRect(0, 0, 162, CsvTablePreview::rowHeight()), text, 150, false, Qt::black);
+    }
+    EXPECT_GT(inkRows(underscored), inkRows(spaced)) << "the underscore is drawn whole";
 }
 
 } // namespace

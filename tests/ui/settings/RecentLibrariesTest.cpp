@@ -109,4 +109,12 @@ INSTANTIATE_TEST_SUITE_P(
                       HomeCase{"OutsideHome", "/mnt/nas/home/ed/Clips", "/home/ed", "/mnt/nas/home/ed/Clips"}),
     [](const ::testing::TestParamInfo<HomeCase> &info) { return std::string(info.param.name); });
 
+// A folder's name may hold a line break or a tab: its row stays one line, the name still readable.
+TEST(FolderTextOneLineTest, ControlCharactersShowAsVisibleSigns)
+{
+    EXPECT_EQ(FolderText::oneLine(QStringLiteral("~/Clips\nnight\tcut\r\x1b")),
+              QStringLiteral("~/Clips\u21B5night\u21E5cut\u21B5\u241B"));
+    EXPECT_EQ(FolderText::oneLine(QStringLiteral("~/Vidéos/été_2024")), QStringLiteral("~/Vidéos/été_2024"));
+}
+
 } // namespace
