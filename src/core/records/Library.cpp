@@ -294,16 +294,12 @@ void Library::installEntries(Loaded loaded)
 {
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
-    auto replaced = std::make_shared<Loaded>();
-    replaced->logged = setLoggedFiles(std::move(loaded.logged));
-    replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
-    replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
-    replaced->index = std::exchange(m_index, std::move(loaded.index));
-    QThreadPool::globalInstance()->start([replaced]() mutable {
-        replaced.reset();
-        // What the read itself used (the file, its decoded rows) is free by now too.
-        FreedMemory::release();
-    });
+    Loaded replaced;
+    replaced.logged = setLoggedFiles(std::move(loaded.logged));
+    replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
+    replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
+    replaced.index = std::exchange(m_index, std::move(loaded.index));
+    FreedMemory::dropOnWorker(std::move(replaced));
     markReady();
     Q_EMIT entriesChanged();
 }
