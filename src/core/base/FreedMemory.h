@@ -12,17 +12,21 @@ namespace FreedMemory {
 
 void release();
 
-// Destroys `value` on a worker, then releases what was freed. For what the GUI thread replaces:
-// freeing 100,000 entries or their look-ups takes it longer than a frame. The caller's copy is
-// gone when this returns, so nothing on the caller's thread outlives the hand-over; implicitly
-// shared data still held elsewhere is freed where its last holder lets go.
+enum class Release { Later, Now };
+
+// Destroys `value` on a worker. For what the GUI thread replaces: freeing 100,000 entries or their
+// look-ups takes it longer than a frame. The caller's copy is gone when this returns, so nothing on
+// the caller's thread outlives the hand-over; implicitly shared data still held elsewhere is freed
+// where its last holder lets go. Release::Now also releases what was freed, for the end of large
+// work only: the release holds the allocator's lock, and the GUI thread allocates meanwhile.
 template <typename T>
-void dropOnWorker(T value)
+void dropOnWorker(T value, Release release = Release::Later)
 {
     auto held = std::make_shared<T>(std::move(value));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable {
+    QThreadPool::globalInstance()->start([held = std::move(held), release]() mutable {
         held.reset();
-        release();
+        if (release == Release::Now)
+            FreedMemory::release();
     });
 }
 
