@@ -21,23 +21,7 @@ for program in "$app" "$minimal" "$watch" "$build/bench/HistoryLoadBench"; do
 done
 
 work=$(mktemp -d)
-xvfb=
-cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || { echo "no free X display number" >&2; exit 2; }
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.05; done
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-unset QT_QUICK_BACKEND WAYLAND_DISPLAY
+. "$(dirname "$0")/xvfb.sh" 90
 
 "$build/bench/HistoryLoadBench" --write-log "$work/log.csv"
 

@@ -6,6 +6,7 @@
 #include "records/Library.h"
 #include "records/OriginalSourceStore.h"
 
+#include <QMediaFormat>
 #include <QThreadPool>
 
 namespace LaunchTasks {
@@ -16,6 +17,12 @@ void start(Library &library)
         MetadataTagger::tagIfNeeded();
         PHashManager::migrateIfNeeded();
         PHashManager::indexMissingHashes();
+    });
+    QThreadPool::globalInstance()->start([] {
+        // The media framework's first use loads its back end and scans its plug-ins (seconds on a
+        // first launch): asked here, so that the preview's first player, made on the GUI thread
+        // after a download, finds it ready.
+        (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
     QThreadPool::globalInstance()->start([library = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace HistoryFilter {
@@ -16,6 +17,8 @@ namespace {
 // Joins the fields of one entry; a query can only span two fields when it holds this character.
 constexpr QChar separator(0x1F);
 constexpr int searchedFields = 8;
+// Ends each row's text in the index; like the separator, a query holding it is searched field by field.
+constexpr char rowEnd = 0x1E;
 
 QCollator caseInsensitiveCollator()
 {
@@ -24,8 +27,8 @@ QCollator caseInsensitiveCollator()
     return collator;
 }
 
-constexpr SortColumn textColumns[] = {SortColumn::Username, SortColumn::Title, SortColumn::Platform,
-                                       SortColumn::Label};
+constexpr SortColumn sortColumns[] = {SortColumn::Date, SortColumn::Username, SortColumn::Title,
+                                       SortColumn::Platform, SortColumn::Label};
 
 // Case-folded first: some collation back ends (the C locale's among them) make keys that keep
 // case whatever the collator was told.
@@ -51,26 +54,44 @@ QString sortText(const HistoryEntry &entry, SortColumn column)
     return {};
 }
 
-// The place of each entry's text in `column` among all entries' texts, equal texts sharing one.
-std::vector<int> ranksOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
+// The entries in ascending order of one column, equal texts in the entries' own order, and the
+// place of each entry's text among all entries' texts, equal texts sharing one. `compare` orders
+// two positions like a three-way comparison of their texts.
+template <typename Compare>
+SortOrder sortOrderOf(qsizetype count, const Compare &compare)
 {
+    SortOrder sorted;
+    sorted.rows.resize(size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        sorted.rows[size_t(i)] = i;
+    std::sort(sorted.rows.begin(), sorted.rows.end(), [&compare](qsizetype a, qsizetype b) {
+        const int order = compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    sorted.ranks.resize(size_t(count));
+    int rank = 0;
+    for (size_t i = 0; i < sorted.rows.size(); ++i) {
+        if (i > 0 && compare(sorted.rows[i - 1], sorted.rows[i]) != 0)
+            ++rank;
+        sorted.ranks[size_t(sorted.rows[i])] = rank;
+    }
+    return sorted;
+}
+
+// Dates compare as their texts do; the other columns by collation.
+SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
+{
+    if (column == SortColumn::Date) {
+        return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
+            return QString::compare(entries.at(a).date, entries.at(b).date);
+        });
+    }
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(entries.size()));
     for (const HistoryEntry &entry : entries)
         keys.push_back(keyOf(collator, sortText(entry, column)));
-    std::vector<qsizetype> order(size_t(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        order[size_t(i)] = i;
-    std::sort(order.begin(), order.end(),
-              [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
-    std::vector<int> ranks(size_t(entries.size()));
-    int rank = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
-            ++rank;
-        ranks[size_t(order[i])] = rank;
-    }
-    return ranks;
+    return sortOrderOf(entries.size(),
+                       [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
 }
 
 } // namespace
@@ -169,93 +190,123 @@ QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &
 
 Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
 {
-    m_haystacks.reserve(entries.size());
+    m_rowStarts.reserve(size_t(entries.size()) + 1);
     m_fields.reserve(entries.size() * searchedFields);
     m_platforms.reserve(entries.size());
+    m_text.reserve(entries.size() * 160);
     const QCollator collator = caseInsensitiveCollator();
-    m_sortRanks.reserve(std::size(textColumns));
-    for (const SortColumn column : textColumns)
-        m_sortRanks.push_back(ranksOf(collator, entries, column));
+    m_sortOrders.reserve(std::size(sortColumns));
+    for (const SortColumn column : sortColumns)
+        m_sortOrders.push_back(sortOrderOf(collator, entries, column));
     for (const HistoryEntry &entry : entries) {
         const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
                                                 entry.platform.toLower(), entry.date.toLower(),
                                                 entry.displayName.toLower(), entry.projectTag.toLower(),
                                                 entry.url.toLower(),
                                                 originalSourceSearchText(entry, sources).toLower()};
-        QString haystack;
+        m_rowStarts.push_back(m_text.size());
         for (const QString &field : fields) {
-            haystack += field;
-            haystack += separator;
+            m_text += field.toUtf8();
+            m_text += char(separator.unicode());
             m_fields.append(field);
         }
-        m_haystacks.append(haystack);
+        m_text += rowEnd;
         m_platforms.append(HistoryFilter::displayPlatform(entry));
     }
 }
 
-int Index::sortRank(SortColumn column, qsizetype row) const
+const SortOrder &Index::sortOrder(SortColumn column) const
 {
-    const auto at = std::find(std::begin(textColumns), std::end(textColumns), column);
-    return m_sortRanks.at(size_t(at - std::begin(textColumns))).at(size_t(row));
+    const auto at = std::find(std::begin(sortColumns), std::end(sortColumns), column);
+    return m_sortOrders.at(size_t(at - std::begin(sortColumns)));
 }
 
-bool Index::matches(qsizetype row, const QStringMatcher &lowerQuery) const
+std::vector<bool> Index::matching(const QString &lowerQuery) const
 {
-    if (!lowerQuery.pattern().contains(separator))
-        return lowerQuery.indexIn(m_haystacks.at(row)) >= 0;
-    for (int i = 0; i < searchedFields; ++i) {
-        if (lowerQuery.indexIn(m_fields.at(row * searchedFields + i)) >= 0)
-            return true;
+    std::vector<bool> hits(m_rowStarts.size());
+    if (lowerQuery.contains(separator) || lowerQuery.contains(QChar(rowEnd))) {
+        const QStringMatcher matcher(lowerQuery);
+        for (size_t row = 0; row < hits.size(); ++row) {
+            for (int i = 0; i < searchedFields && !hits[row]; ++i)
+                hits[row] = matcher.indexIn(m_fields.at(qsizetype(row) * searchedFields + i)) >= 0;
+        }
+        return hits;
     }
-    return false;
+    // One search through every row's text at once: in UTF-8 a byte match is a match of whole
+    // characters, and after a hit the search goes on at the next row.
+    const QByteArray needle = lowerQuery.toUtf8();
+    const char *const text = m_text.constData();
+    const size_t size = size_t(m_text.size());
+    size_t from = 0;
+    while (from < size) {
+        const void *found = ::memmem(text + from, size - from, needle.constData(), size_t(needle.size()));
+        if (!found)
+            break;
+        const qsizetype at = static_cast<const char *>(found) - text;
+        const size_t row = size_t(std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), at) - m_rowStarts.begin()) - 1;
+        hits[row] = true;
+        from = row + 1 < m_rowStarts.size() ? size_t(m_rowStarts[row + 1]) : size;
+    }
+    return hits;
 }
 
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
 {
     const QString lowerQuery = query.searchText.toLower();
-    // Prepared once per pass: the substring search then costs no set-up per row.
-    const QStringMatcher matcher(lowerQuery);
-    QList<qsizetype> rows;
-    rows.reserve(entries.size());
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        if (!lowerQuery.isEmpty() && !index.matches(row, matcher))
-            continue;
+    const std::vector<bool> hits = lowerQuery.isEmpty() ? std::vector<bool>() : index.matching(lowerQuery);
+    const auto shown = [&](qsizetype row) {
+        if (!lowerQuery.isEmpty() && !hits[size_t(row)])
+            return false;
         if (!query.platformFilter.isEmpty() && index.displayPlatform(row) != query.platformFilter)
-            continue;
+            return false;
         if (query.sourceFilter) {
             const HistoryEntry &entry = entries.at(row);
             if (!query.sourceFilter->videoIds.contains(entry.videoId)
                 && !query.sourceFilter->filenames.contains(entry.filename))
-                continue;
+                return false;
         }
-        rows.append(row);
-    }
-    const bool ascending = query.ascending;
-    if (query.sortColumn == SortColumn::Date) {
-        // By the dates both ways, not by the log's order: a merged or restored log is not in date
-        // order. Equal dates keep the loader's order.
-        std::stable_sort(rows.begin(), rows.end(), [&entries, ascending](qsizetype a, qsizetype b) {
-            return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
-        });
+        return true;
+    };
+    QList<qsizetype> rows;
+    rows.reserve(entries.size());
+    // Equal texts keep the entries' own order both ways: a merged or restored log is not in date
+    // order, and the log's order is the one left to go by.
+    if (entries.isEmpty())
+        return rows;
+    if (index.size() == entries.size()) {
+        // Sorted once per load: a keystroke or a header click is one pass over the rows.
+        const SortOrder &sorted = index.sortOrder(query.sortColumn);
+        if (query.ascending) {
+            for (const qsizetype row : sorted.rows) {
+                if (shown(row))
+                    rows.append(row);
+            }
+            return rows;
+        }
+        // Descending: the runs of equal texts from the last, each run in its own order.
+        for (size_t end = sorted.rows.size(); end > 0;) {
+            const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+            size_t begin = end - 1;
+            while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+                --begin;
+            for (size_t i = begin; i < end; ++i) {
+                if (shown(sorted.rows[i]))
+                    rows.append(sorted.rows[i]);
+            }
+            end = begin;
+        }
         return rows;
     }
-    // Places collated once per load when the index has them; without it, collated here.
-    std::vector<int> fallbackRanks;
-    if (index.size() != entries.size())
-        fallbackRanks = ranksOf(caseInsensitiveCollator(), entries, query.sortColumn);
-    const SortColumn column = query.sortColumn;
-    const auto rankOf = [&](qsizetype row) {
-        return fallbackRanks.empty() ? index.sortRank(column, row) : fallbackRanks[size_t(row)];
-    };
-    std::vector<std::pair<int, qsizetype>> ranked;
-    ranked.reserve(size_t(rows.size()));
-    for (qsizetype row : rows)
-        ranked.emplace_back(rankOf(row), row);
-    std::stable_sort(ranked.begin(), ranked.end(), [ascending](const auto &a, const auto &b) {
-        return ascending ? a.first < b.first : b.first < a.first;
+    // Without the index (until the first one arrives for these entries): sorted here.
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (shown(row))
+            rows.append(row);
+    }
+    const std::vector<int> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
+    const bool ascending = query.ascending;
+    std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {
+        return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];
     });
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i] = ranked[size_t(i)].second;
     return rows;
 }
 

@@ -61,27 +61,37 @@ QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sour
 // "3 selected"; empty when nothing is checked. Hidden checked entries count.
 QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked);
 
-// The searchable, lower-cased text of each entry and its display platform, worked out once per
-// load of the entries so that each keystroke is one substring scan per entry.
+// The entries' positions in ascending order of one column, equal texts in the entries' own order,
+// and each position's place among the column's texts (equal texts share one).
+struct SortOrder
+{
+    std::vector<qsizetype> rows;
+    std::vector<int> ranks; // by position
+};
+
+// The searchable, lower-cased text of each entry, its display platform and the order of every
+// column, worked out once per load of the entries so that each keystroke and each header click is
+// one pass over the entries.
 class Index
 {
 public:
     Index() = default;
     Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources);
 
-    qsizetype size() const { return m_haystacks.size(); }
-    // Whether the lower-cased query occurs in one of the row's searched fields.
-    bool matches(qsizetype row, const QStringMatcher &lowerQuery) const;
+    qsizetype size() const { return qsizetype(m_rowStarts.size()); }
+    // Whether the lower-cased query occurs in one of each row's searched fields, by row.
+    std::vector<bool> matching(const QString &lowerQuery) const;
     const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
-    // The place of the row's text among all entries' texts in a text column (every column but
-    // the date), in collation order; equal texts share a place.
-    int sortRank(SortColumn column, qsizetype row) const;
+    // The order of a column: the date by its text, the others in collation order.
+    const SortOrder &sortOrder(SortColumn column) const;
 
 private:
-    // Places of the username, title, platform and label columns, in that order: collated once
-    // per load, so that a header click sorts integers instead of collation keys.
-    std::vector<std::vector<int>> m_sortRanks;
-    QStringList m_haystacks;
+    // The date, username, title, platform and label columns, in that order.
+    std::vector<SortOrder> m_sortOrders;
+    // Every row's lower-cased fields in UTF-8, each field ended by a separator and each row by
+    // another, and where each row's text starts.
+    QByteArray m_text;
+    std::vector<qsizetype> m_rowStarts;
     QStringList m_fields; // each field lower-cased, for a query holding the separator
     QStringList m_platforms;
 };

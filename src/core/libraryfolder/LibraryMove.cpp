@@ -1,5 +1,6 @@
 #include "LibraryMove.h"
 
+#include "base/FileBytes.h"
 #include "records/Library.h"
 
 #include <QDir>
@@ -68,46 +69,8 @@ bool copyFile(const QByteArray &source, const QByteArray &target)
         ::close(in);
         return false;
     }
-    bool ok = true;
-    bool inKernel = true;
-    for (;;) {
-        if (inKernel) {
-            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-            if (n > 0)
-                continue;
-            if (n == 0)
-                break;
-            if (errno == EINTR)
-                continue;
-            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-                ok = failedWith(errno);
-                break;
-            }
-            inKernel = false; // this pair of file systems cannot: plain reads and writes instead
-        }
-        static thread_local QByteArray buffer(1 << 20, Qt::Uninitialized);
-        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = failedWith(errno);
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.constData() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = failedWith(w < 0 ? errno : ENOSPC);
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
+    const int error = FileBytes::copyToEnd(in, out);
+    const bool ok = error == 0 || failedWith(error);
     ::close(in);
     const bool closed = ::close(out) == 0 || failedWith(errno);
     return closed && ok;

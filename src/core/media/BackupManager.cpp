@@ -1,6 +1,7 @@
 #include "media/BackupManager.h"
 
 #include "base/AtomicFile.h"
+#include "base/FileBytes.h"
 #include "base/FileLock.h"
 #include "base/Paths.h"
 #include "records/CSVLogger.h"
@@ -54,21 +55,63 @@ constexpr bool isBlank(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The lines that hold more than blanks: a header and its data rows. One pass without a copy of
-// any line: the restore sheet counts every backup whole, and a long log has many rows.
-qsizetype filledLines(QByteArrayView bytes)
+// Counts the lines that hold more than blanks (a header and its data rows) over bytes given in
+// pieces. No line is copied: the restore sheet counts every backup whole, and a long log has many rows.
+class FilledLines
 {
-    qsizetype count = 0;
-    bool filled = false;
-    for (const char c : bytes) {
-        if (c == '\n') {
-            count += filled ? 1 : 0;
-            filled = false;
-        } else if (!filled && !isBlank(c)) {
-            filled = true;
+public:
+    void add(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (c == '\n') {
+                m_count += m_filled ? 1 : 0;
+                m_filled = false;
+            } else if (!m_filled && !isBlank(c)) {
+                m_filled = true;
+            }
         }
     }
-    return count + (filled ? 1 : 0);
+    qsizetype count() const { return m_count + (m_filled ? 1 : 0); }
+
+private:
+    qsizetype m_count = 0;
+    bool m_filled = false;
+};
+
+qsizetype filledLines(QByteArrayView bytes)
+{
+    FilledLines lines;
+    lines.add(bytes);
+    return lines.count();
+}
+
+// Whether the open file holds a header and at least one data row: read only as far as the row.
+bool holdsDataRow(int fd)
+{
+    FilledLines lines;
+    char buffer[64 * 1024];
+    off_t offset = 0;
+    while (lines.count() < 2) {
+        const ssize_t read = ::pread(fd, buffer, sizeof buffer, offset);
+        if (read <= 0)
+            return false;
+        lines.add(QByteArrayView(buffer, read));
+        offset += read;
+    }
+    return true;
+}
+
+// Copies the open file's bytes as they are into a new file at `path`, which must not exist yet.
+// A copy cut short is removed again.
+void copyNew(int from, const QString &path, mode_t mode)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (to < 0)
+        return;
+    const bool copied = FileBytes::copyToEnd(from, to) == 0;
+    if (::close(to) != 0 || !copied)
+        ::unlink(target.constData());
 }
 
 // Writes a backup that must not replace one already there. A copy cut short is removed again.
@@ -97,18 +140,23 @@ bool isDownloadLog(const QByteArray &bytes)
 }
 
 // Copies the log's bytes as they are, under its lock, when it holds at least one data row; a log
-// that is only its header is never backed up. The caller holds the log's lock.
+// that is only its header is never backed up. The caller holds the log's lock. The launch backup
+// runs before the window shows: the log is neither read whole nor decoded for it.
 bool copyLogLocked(const QString &logPath, const QString &target)
 {
     const FileLock fileLock(logPath);
     if (!fileLock.acquired())
         return false;
-    const std::optional<QByteArray> bytes = readBytes(logPath);
-    if (!bytes || filledLines(*bytes) < 2)
+    const int from = ::open(QFile::encodeName(logPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
         return false;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    writeNew(target, *bytes, privateMode);
-    return true;
+    const bool copied = holdsDataRow(from);
+    if (copied) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        copyNew(from, target, S_IRUSR | S_IWUSR);
+    }
+    ::close(from);
+    return copied;
 }
 
 // Keeps the log a restore is about to replace: any log with more than a header, readable as text

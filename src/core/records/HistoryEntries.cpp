@@ -313,6 +313,28 @@ void addLoggedName(QSet<QString> &names, const QString &filename)
         names.insert(QString(filename).remove(QLatin1Char('\'')));
 }
 
+bool keepIds(QList<HistoryEntry> &fresh, const QList<HistoryEntry> &previous)
+{
+    const auto sameLogRow = [](const HistoryEntry &a, const HistoryEntry &b) {
+        return a.date == b.date && a.url == b.url && a.filename == b.filename && a.videoId == b.videoId
+            && a.title == b.title;
+    };
+    const qsizetype added = fresh.size() - previous.size();
+    if (added < 0 || previous.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        // An id is carried only from the same row: one already carried needs no comparing.
+        const HistoryEntry &entry = std::as_const(fresh).at(added + i);
+        if (entry.id != previous.at(i).id && !sameLogRow(entry, previous.at(i)))
+            return false;
+    }
+    for (qsizetype i = 0; i < previous.size(); ++i) {
+        if (std::as_const(fresh).at(added + i).id != previous.at(i).id)
+            fresh[added + i].id = previous.at(i).id;
+    }
+    return true;
+}
+
 QSet<QString> loggedNames(const QList<HistoryEntry> &entries)
 {
     QSet<QString> names;

@@ -26,6 +26,11 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = n
                                     QSet<QString> *labels = nullptr);
 // The entry of one row in the log's columns (at least eight fields), as a load would make it.
 HistoryEntry entryFromRow(QStringList fields);
+// Whether `fresh` is `previous` with rows added at the top only (the same rows in the same order,
+// by date, address, file, video id and title; `previous` not empty). If so, its rows take the ids
+// they had in `previous`, so that checks and selections survive a read: written only where they
+// differ, since a write copies a list that is shared.
+bool keepIds(QList<HistoryEntry> &fresh, const QList<HistoryEntry> &previous);
 // The names the log's rows give their files, as logged and without apostrophes (the form the
 // file lookup also accepts): a file of one of these names belongs to its row, and the lookup
 // never hands it to another row as that row's renamed file.

@@ -259,11 +259,14 @@ void Library::reloadEntries()
     m_loading = true;
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QtConcurrent::run([path] {
+    QtConcurrent::run([path, previous = m_entries] {
         auto loaded = std::make_shared<Loaded>();
         loaded->logged = std::make_shared<LoggedFiles>();
         QSet<QString> labels;
         loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels);
+        // The rows read before keep their ids here: whoever holds the entries would otherwise
+        // copy every one of them on the GUI thread to give them back.
+        HistoryEntries::keepIds(loaded->entries, previous);
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
         loaded->index = indexOf(loaded->entries);
@@ -294,16 +297,13 @@ void Library::installEntries(Loaded loaded)
 {
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
-    auto replaced = std::make_shared<Loaded>();
-    replaced->logged = setLoggedFiles(std::move(loaded.logged));
-    replaced->entries = std::exchange(m_entries, std::move(loaded.entries));
-    replaced->labels = std::exchange(m_labels, std::move(loaded.labels));
-    replaced->index = std::exchange(m_index, std::move(loaded.index));
-    QThreadPool::globalInstance()->start([replaced]() mutable {
-        replaced.reset();
-        // What the read itself used (the file, its decoded rows) is free by now too.
-        FreedMemory::release();
-    });
+    Loaded replaced;
+    replaced.logged = setLoggedFiles(std::move(loaded.logged));
+    replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
+    replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
+    replaced.index = std::exchange(m_index, std::move(loaded.index));
+    // What the read itself used (the file, its decoded rows) is free by now too.
+    FreedMemory::dropOnWorker(std::move(replaced), FreedMemory::Release::Now);
     markReady();
     Q_EMIT entriesChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileManager.h"
 #include "base/ErrorLogger.h"
+#include "base/FreedMemory.h"
 #include "history/HistoryCitation.h"
 #include "history/HistoryFileLookup.h"
 #include "records/CSVLogger.h"
@@ -19,22 +20,14 @@
 
 using HistoryFilter::SortColumn;
 
-namespace {
-
-bool sameLogRow(const HistoryEntry &a, const HistoryEntry &b)
-{
-    return a.date == b.date && a.url == b.url && a.filename == b.filename && a.videoId == b.videoId
-        && a.title == b.title;
-}
-
-} // namespace
-
 struct HistoryListModel::Prepared
 {
     HistoryFilter::Index index;
     QHash<QUuid, QString> files;
     QSet<QString> loggedNames;
     QSet<QString> sharedIds;
+    QStringList labels;
+    QStringList platforms;
 };
 
 HistoryListModel::HistoryListModel(Library &library, std::optional<QList<HistoryEntry>> demoEntries,
@@ -61,29 +54,27 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
 {
     // A log that only grew at the top keeps the ids of the rows it already had.
     const qsizetype added = fresh.size() - m_entries.size();
-    bool grew = added >= 0 && !m_entries.isEmpty();
-    for (qsizetype i = 0; grew && i < m_entries.size(); ++i)
-        grew = sameLogRow(fresh.at(added + i), m_entries.at(i));
+    const bool grew = HistoryEntries::keepIds(fresh, m_entries);
     if (grew) {
-        for (qsizetype i = 0; i < m_entries.size(); ++i) {
-            fresh[added + i].id = m_entries.at(i).id;
-        }
         // The shown rows keep showing the same entries until the view is told of the new ones.
         for (qsizetype &row : m_rows)
             row += added;
-        m_entries = std::move(fresh);
+        FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
     } else {
         // Nothing shown may point into the new list before it has been filtered.
         beginResetModel();
-        m_entries = std::move(fresh);
+        FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
         m_shownIds.clear();
         endResetModel();
     }
     m_sources = m_library.originalSources().cache();
     m_sourceLines.clear();
-    // Positions shifted: until the new index arrives, the stale one must not be read.
-    m_index = HistoryFilter::Index();
+    // Positions shifted: until the new index arrives, the stale one must not be read. The same
+    // rows read again (each time the tab shows, after a label edit) keep their positions: the
+    // index serves until its successor arrives, and the list is not sorted on this thread.
+    if (!grew || added != 0)
+        FreedMemory::dropOnWorker(std::exchange(m_index, HistoryFilter::Index()));
     m_filesReady = false;
     prepare();
     refilter();
@@ -100,6 +91,8 @@ void HistoryListModel::prepare()
         auto prepared = std::make_shared<Prepared>();
         prepared->index = HistoryFilter::Index(entries, sources);
         prepared->loggedNames = HistoryEntries::loggedNames(entries);
+        prepared->labels = HistoryFilter::allLabels(entries);
+        prepared->platforms = HistoryFilter::allPlatforms(entries);
         QHash<QString, QString> nameOfId;
         for (const HistoryEntry &entry : entries) {
             if (entry.videoId.isEmpty())
@@ -129,10 +122,15 @@ void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepare
 {
     if (generation != m_generation)
         return; // a newer load is on its way
-    m_index = std::move(prepared->index);
-    m_files = std::move(prepared->files);
-    m_loggedNames = std::move(prepared->loggedNames);
-    m_sharedIds = std::move(prepared->sharedIds);
+    // What is replaced is as large as the log: it is freed on a worker. Not through `prepared`,
+    // which the finished future shares and lets go of on this thread.
+    const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
+    FreedMemory::dropOnWorker(Prepared{std::exchange(m_index, std::move(prepared->index)),
+                                       std::exchange(m_files, std::move(prepared->files)),
+                                       std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
+                                       std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
+                                       std::exchange(m_labels, std::move(prepared->labels)),
+                                       std::exchange(m_platforms, std::move(prepared->platforms))});
     // A located copy outranks the library listing's miss while its entry lives.
     for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
         if (!m_files.contains(it.key()))
@@ -142,6 +140,8 @@ void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepare
     refilter();
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {FilePathRole, FileMissingRole});
+    if (choicesChanged)
+        Q_EMIT menuChoicesChanged();
     Q_EMIT filesResolved();
 }
 
@@ -326,12 +326,12 @@ QString HistoryListModel::columnTitle(SortColumn column)
 
 QStringList HistoryListModel::allLabels() const
 {
-    return HistoryFilter::allLabels(m_entries);
+    return m_labels;
 }
 
 QStringList HistoryListModel::allPlatforms() const
 {
-    return HistoryFilter::allPlatforms(m_entries);
+    return m_platforms;
 }
 
 void HistoryListModel::setChecked(const QUuid &id, bool on)
@@ -377,6 +377,14 @@ void HistoryListModel::setLabel(const QUuid &id, const QString &label)
         const qsizetype row = m_shownIds.indexOf(id);
         if (row >= 0)
             Q_EMIT dataChanged(index(int(row)), index(int(row)), {LabelRole});
+        // A label no longer used leaves the menu with the next read of the log.
+        if (!label.isEmpty()) {
+            const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
+            if (at == m_labels.end() || *at != label) {
+                m_labels.insert(at, label);
+                Q_EMIT menuChoicesChanged();
+            }
+        }
         return;
     }
 }

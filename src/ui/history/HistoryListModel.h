@@ -71,6 +71,8 @@ public:
     void clickHeader(HistoryFilter::SortColumn column);
     static QString columnTitle(HistoryFilter::SortColumn column);
 
+    // The labels and platforms of the loaded entries, for the toolbar's menus: worked out with
+    // the search index, off this thread; menuChoicesChanged follows when either changes.
     QStringList allLabels() const;
     QStringList allPlatforms() const;
 
@@ -94,6 +96,8 @@ public:
     // --- Files ------------------------------------------------------------------------------
     // The file found for the entry at the last listing of the library folder.
     std::optional<QString> fileFor(const QUuid &id) const;
+    // Every file fileFor() knows, by entry id.
+    const QHash<QUuid, QString> &foundFiles() const { return m_files; }
     // A file found outside the library folder for the entry; kept until the entries are read again.
     void setResolvedFile(const QUuid &id, const QString &path);
     // The file found outside the library folder for the entry, if one was.
@@ -140,6 +144,7 @@ Q_SIGNALS:
     void queryChanged();
     void checksChanged();
     void filesResolved();
+    void menuChoicesChanged();
 
 private:
     struct Prepared;
@@ -163,6 +168,8 @@ private:
     QHash<QUuid, QString> m_resolved;
     QSet<QString> m_loggedNames;
     QSet<QString> m_sharedIds; // video ids that rows with different file names hold
+    QStringList m_labels;
+    QStringList m_platforms;
     bool m_filesReady = false;
     quint64 m_generation = 0;
 };

@@ -327,20 +327,20 @@ std::optional<QString> HistoryTabModel::orphanFile(const QString &key) const
 void HistoryTabModel::refreshProxyFileURLs()
 {
     const QString library = m_library.folder();
-    // Each entry's file as a proxy job finds it (the located or found file first), so that the
-    // proxies of a renamed or located file are found under its own name.
-    QList<std::pair<QUuid, QString>> files;
-    for (const HistoryEntry &entry : m_list->entries())
-        files.append({entry.id, m_list->fileFor(entry.id).value_or(QDir(library).filePath(entry.filename))});
     QPointer<HistoryTabModel> self(this);
     // Scans may overlap and finish in any order: only the latest one's answer is kept.
     const quint64 scan = ++m_proxyScan;
-    QtConcurrent::run([files, library] {
+    // Shared copies: even naming each entry's file takes the GUI thread too long at 100,000 rows.
+    QtConcurrent::run([entries = m_list->entries(), known = m_list->foundFiles(), library] {
         QHash<QUuid, QStringList> found;
-        for (const auto &[id, file] : files) {
+        const QDir folder(library);
+        for (const HistoryEntry &entry : entries) {
+            // The entry's file as a proxy job finds it (the located or found file first), so that
+            // the proxies of a renamed or located file are found under its own name.
+            const QString file = known.value(entry.id, folder.filePath(entry.filename));
             const QStringList proxies = ProxyQueueManager::findExistingProxies(file, library);
             if (!proxies.isEmpty())
-                found.insert(id, proxies);
+                found.insert(entry.id, proxies);
         }
         return found;
     }).then(QCoreApplication::instance(), [self, scan](const QHash<QUuid, QStringList> &found) {

@@ -67,9 +67,8 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
         m_model->checkEntriesWithLabel(m_labels->itemData(index).toString());
         m_labels->setCurrentIndex(0);
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryToolbar::refillMenus);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryToolbar::refillMenus);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &HistoryToolbar::refillMenus);
+    // Only when what they offer changed: a keystroke, a sort or a checked row leaves them alone.
+    connect(m_model, &HistoryListModel::menuChoicesChanged, this, &HistoryToolbar::refillMenus);
     refillMenus();
 }
 

@@ -62,6 +62,9 @@ TEST(HistoryFilterTest, SortsAndSearches)
         {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {"A", "C", "b"}},
         {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {"A", "b", "C"}},
         {"title descending", {{}, {}, {}, SortColumn::Title, false}, {"C", "b", "A"}},
+        {"equal texts keep the loader's order ascending", {{}, {}, {}, SortColumn::Username, true}, {"C", "b", "A"}},
+        {"and descending", {{}, {}, {}, SortColumn::Username, false}, {"C", "b", "A"}},
+        {"platform descending ignores case", {{}, {}, {}, SortColumn::Platform, false}, {"b", "C", "A"}},
         {"search any case in the platform", {"yOuTuBe", {}, {}, SortColumn::Date, false}, {"b"}},
         {"search the stored UTC time", {"09:0", {}, {}, SortColumn::Date, false}, {"A"}},
         {"no match", {"zzz", {}, {}, SortColumn::Date, false}, {}},
@@ -70,8 +73,36 @@ TEST(HistoryFilterTest, SortsAndSearches)
          {{}, {}, SourceFilter{{"C-id"}, {"A.mp4"}}, SortColumn::Date, false},
          {"C", "A"}},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
+        // Until the index of a new load arrives, the list sorts on its own, in the same order.
+        if (c.query.searchText.isEmpty())
+            EXPECT_EQ(titles(entries, filtered(entries, Index(), c.query)), c.expected) << c.name << " (no index)";
+    }
+}
+
+TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
+{
+    const QList<HistoryEntry> entries{entry(QStringLiteral("Zürich harbour")), entry(QStringLiteral("北京 night")),
+                                      entry(QStringLiteral("plain")), entry(QStringLiteral("Zurich"))};
+    struct Case
+    {
+        QString search;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ZÜR"), {"Zürich harbour"}},
+        {QStringLiteral("zur"), {"Zurich"}},
+        {QStringLiteral("北京"), {"北京 night"}},
+        {QStringLiteral("\u00FC"), {"Zürich harbour"}},
+        {QStringLiteral("rich"), {"Zürich harbour", "Zurich"}},
+        // Each row is searched to its end, the last one too.
+        {QStringLiteral("user"), {"Zürich harbour", "北京 night", "plain", "Zurich"}},
+        // Across two fields only when the query holds the separator, which then matches nothing.
+        {QStringLiteral("plain\u001Fyoutube"), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(entries, {c.search, {}, {}, SortColumn::Date, false}), c.expected) << c.search.toStdString();
 }
 
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)

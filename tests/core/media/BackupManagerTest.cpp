@@ -177,6 +177,36 @@ TEST_F(BackupManagerTest, ALogWithoutDataRowsIsNeverBackedUp)
     EXPECT_TRUE(backups().isEmpty());
 }
 
+TEST_F(BackupManagerTest, TheLaunchCopyIsTheLogsBytesWhateverTheirSizeOrForm)
+{
+    QByteArray rows;
+    while (rows.size() < 3 * 1024 * 1024)
+        rows += kRow;
+    struct Case
+    {
+        const char *name;
+        QByteArray log;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"megabytes of rows", QByteArray(kHeader) + rows, true},
+        {"the first row after a long run of blank lines", QByteArray(kHeader) + QByteArray(200 * 1024, '\n') + kRow, true},
+        {"only blank lines after the header", QByteArray(kHeader) + QByteArray(200 * 1024, '\n'), false},
+        {"bytes that are no text, and no final line break",
+         QByteArray(kHeader) + "2024-01-01 10:00,\xff\xfe,N,T\r\n\r\nrest", true},
+    };
+    int second = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLog(c.log);
+        const QDateTime at = kNow.addSecs(++second);
+        BackupManager::backupOnLaunch(*m_library, at);
+        EXPECT_EQ(QFileInfo::exists(backupPath(logBackupName(at))), c.copied);
+        if (c.copied)
+            EXPECT_EQ(readFile(backupPath(logBackupName(at))), c.log);
+    }
+}
+
 TEST_F(BackupManagerTest, ARunCopiesTheLogAndTheStoreUnderOneStampAndPrunes)
 {
     writeLog(QByteArray(kHeader) + kRow);

@@ -225,3 +225,46 @@ TEST(HistoryPlatform, DerivedFromTheAddress)
     for (const auto &[url, platform] : cases)
         EXPECT_EQ(HistoryEntries::derivePlatform(QString::fromUtf8(url)), QString::fromUtf8(platform)) << url;
 }
+
+TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
+{
+    const auto row = [](const char *title) {
+        return HistoryEntries::entryFromRow({QStringLiteral("2024-01-01 10:00"), QStringLiteral("ann"),
+                                             QStringLiteral("Ann"), QString::fromLatin1(title),
+                                             QStringLiteral("https://example.com/") + QString::fromLatin1(title),
+                                             QStringLiteral("20240101"), QString::fromLatin1(title),
+                                             QString::fromLatin1(title) + QStringLiteral(".mp4")});
+    };
+    const QList<HistoryEntry> previous{row("b"), row("a")};
+    struct Case
+    {
+        const char *name;
+        QList<HistoryEntry> fresh;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the same rows", {row("b"), row("a")}, true},
+        {"a row added at the top", {row("c"), row("b"), row("a")}, true},
+        {"a row removed", {row("b")}, false},
+        {"a row changed", {row("c"), row("a")}, false},
+        {"a row added below", {row("b"), row("a"), row("c")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<HistoryEntry> fresh = c.fresh;
+        ASSERT_EQ(HistoryEntries::keepIds(fresh, previous), c.kept);
+        const qsizetype added = fresh.size() - previous.size();
+        for (qsizetype i = 0; c.kept && i < previous.size(); ++i)
+            EXPECT_EQ(fresh.at(added + i).id, previous.at(i).id);
+        if (!c.kept)
+            for (qsizetype i = 0; i < fresh.size(); ++i)
+                EXPECT_EQ(fresh.at(i).id, c.fresh.at(i).id);
+    }
+    QList<HistoryEntry> afterNothing = previous;
+    EXPECT_FALSE(HistoryEntries::keepIds(afterNothing, {}));
+
+    // Ids that already agree are not written: the list stays shared, and nobody copies it.
+    QList<HistoryEntry> shared = previous;
+    EXPECT_TRUE(HistoryEntries::keepIds(shared, previous));
+    EXPECT_EQ(shared.constData(), previous.constData());
+}

@@ -6,6 +6,7 @@
 #include "records/CSVLogger.h"
 #include "records/HistoryEntries.h"
 #include "records/Library.h"
+#include "records/LoggedFiles.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -155,5 +158,25 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     waitReady();
+    EXPECT_EQ(m_library->entries().size(), 1);
+}
+
+TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
+    waitReady();
+    const std::weak_ptr<LoggedFiles> replaced = m_library->loggedFiles();
+    ASSERT_FALSE(replaced.expired());
+    // Every worker is done while the GUI thread is still handing the new read over: what the
+    // old read held must be gone by then, or the GUI thread frees it when the hand-over returns.
+    std::optional<bool> heldAfterWorkers;
+    QObject receiver;
+    QObject::connect(m_library.get(), &Library::entriesChanged, &receiver, [&] {
+        QThreadPool::globalInstance()->waitForDone();
+        heldAfterWorkers = !replaced.expired();
+    });
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldAfterWorkers.has_value(); }, 10000));
+    EXPECT_FALSE(*heldAfterWorkers);
     EXPECT_EQ(m_library->entries().size(), 1);
 }

@@ -310,3 +310,29 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
         EXPECT_TRUE(symbol && symbol->isVisible() && !symbol->pixmap().isNull()) << banner->objectName().toStdString();
     }
 }
+
+TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
+{
+    writeThreeRows();
+    HistoryTabView &v = view();
+    HistoryListModel &list = *v.model();
+    QComboBox *platforms = v.toolbar()->platforms();
+    QComboBox *labels = v.toolbar()->labels();
+    waitFor([&] { return labels->findData(QStringLiteral("Red")) > 1; });
+    EXPECT_GT(platforms->count(), 1);
+    // Each refill empties a menu first: a keystroke, a sort or a check must cause none.
+    QSignalSpy platformsEmptied(platforms->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy labelsEmptied(labels->model(), &QAbstractItemModel::rowsRemoved);
+    v.toolbar()->search()->setText(QStringLiteral("br"));
+    waitFor([&] { return list.rowCount() == 1; });
+    list.clickHeader(HistoryFilter::SortColumn::Title);
+    list.setChecked(list.entryAt(0).id, true);
+    v.toolbar()->search()->clear();
+    waitFor([&] { return list.rowCount() == 3; });
+    EXPECT_EQ(platformsEmptied.count(), 0);
+    EXPECT_EQ(labelsEmptied.count(), 0);
+
+    // A label given to a row is offered at once.
+    list.setLabel(list.entryAt(0).id, QStringLiteral("new label"));
+    EXPECT_GT(labels->findData(QStringLiteral("new label")), 1);
+}

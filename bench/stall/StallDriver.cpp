@@ -1,0 +1,159 @@
+// Build: g++ -std=c++20 -O2 -fPIC -shared -o stalldriver.so StallDriver.cpp $(pkg-config --cflags --libs Qt6Widgets)
+// Use:   STALL_OUT=stalls.txt STALL_LOG=<the library's log> LD_PRELOAD="stallprobe.so stalldriver.so" corvantis
+// Drives the running program as a user would, through its widgets only (no code of its own is
+// linked): opens the history window, types into the search field, sorts by every column, switches
+// tabs, appends a row to the log behind the program's back, and opens the settings. Before each
+// action it appends "mark <monotonic ms> <action>" to $STALL_OUT, so that the probe's gaps that end
+// before the next mark are charged to that action (bench/stall_bench.sh sums them up). Quits when done.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double monoMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void mark(const char *action)
+{
+    const char *path = std::getenv("STALL_OUT");
+    if (!path)
+        return;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    char line[160];
+    std::snprintf(line, sizeof line, "mark %.1f %s\n", monoMs(), action);
+    (void)!write(fd, line, strlen(line));
+    ::close(fd);
+}
+
+template <typename W>
+W *findWidget(const std::function<bool(W *)> &wanted)
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *w = qobject_cast<W *>(widget); w && w->isVisible() && wanted(w))
+            return w;
+    }
+    return nullptr;
+}
+
+QPushButton *button(const QString &text)
+{
+    return findWidget<QPushButton>([&](QPushButton *b) { return b->text() == text; });
+}
+
+void click(const QString &text)
+{
+    if (QPushButton *b = button(text))
+        b->click();
+    else
+        std::fprintf(stderr, "stalldriver: no button %s\n", qPrintable(text));
+}
+
+void key(int code, const QString &text)
+{
+    QLineEdit *field = findWidget<QLineEdit>([](QLineEdit *e) { return e->placeholderText() == QLatin1String("search downloads"); });
+    if (!field) {
+        std::fprintf(stderr, "stalldriver: no search field\n");
+        return;
+    }
+    field->setFocus();
+    QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, text));
+    QApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, text));
+}
+
+struct Step
+{
+    int afterMs;
+    const char *action;
+    std::function<void()> run;
+};
+
+std::vector<Step> g_steps;
+size_t g_next = 0;
+
+void runNext()
+{
+    if (g_next >= g_steps.size()) {
+        mark("end");
+        QApplication::quit();
+        return;
+    }
+    const Step &step = g_steps[g_next++];
+    QTimer::singleShot(step.afterMs, qApp, [&step] {
+        mark(step.action);
+        step.run();
+        runNext();
+    });
+}
+
+void setUp()
+{
+    if (!std::getenv("STALL_OUT"))
+        return;
+    g_steps.push_back({15000, "history-open", [] {
+        if (QWidget *b = findWidget<QWidget>([](QWidget *w) { return w->objectName() == QLatin1String("historyButton"); }))
+            static_cast<QAbstractButton *>(b)->click();
+    }});
+    // 56 keystrokes: words typed and taken back again.
+    const char *words[] = {"harbour", "maker42", "storm", "zurich", "press"};
+    int delay = 10000;
+    for (const char *word : words) {
+        for (const char *c = word; *c; ++c) {
+            const QString text = QString(QLatin1Char(*c));
+            g_steps.push_back({delay, "keystroke", [text] { key(text.at(0).toUpper().unicode(), text); }});
+            delay = 300;
+        }
+        for (const char *c = word; *c; ++c)
+            g_steps.push_back({300, "keystroke", [] { key(Qt::Key_Backspace, QString()); }});
+    }
+    for (const char *column : {"Title", "Username", "Platform", "Label", "Date", "Title", "Username", "Platform",
+                               "Label", "Date"})
+        g_steps.push_back({1500, "sort", [column] { click(QString::fromLatin1(column)); }});
+    for (const char *tab : {"source report", "history", "source report", "history"})
+        g_steps.push_back({2500, "tab-switch", [tab] { click(QString::fromLatin1(tab)); }});
+    g_steps.push_back({3000, "log-change", [] {
+        QFile log(QString::fromLocal8Bit(qgetenv("STALL_LOG")));
+        if (log.open(QIODevice::Append))
+            log.write("2026-05-01 10:00,drivenby,Driven By,A driven row,https://example.org/driven,20260501,driven1,"
+                      "A driven row [driven1].mp4,,\n");
+    }});
+    g_steps.push_back({8000, "settings", [] {
+        for (QAction *action : qApp->findChildren<QAction *>()) {
+            if (action->text() == QLatin1String("Settings...")) {
+                action->trigger();
+                return;
+            }
+        }
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (QAction *action : w->findChildren<QAction *>())
+                if (action->text() == QLatin1String("Settings...")) {
+                    action->trigger();
+                    return;
+                }
+    }});
+    g_steps.push_back({5000, "idle", [] {}});
+    QTimer::singleShot(0, qApp, [] { runNext(); });
+}
+
+__attribute__((constructor)) void early() { qAddPreRoutine(&setUp); }
+
+} // namespace
