@@ -23,7 +23,9 @@ ProxyPaneModel::ProxyPaneModel(Defaults &defaults, std::function<QString()> libr
     : QObject(parent)
     , m_defaults(defaults)
     , m_libraryFolder(std::move(libraryFolder))
-    , m_openFolder([](const QString &folder) { FileManager::showFolder(folder); })
+    , m_openFolder([](const QString &folder, std::function<void()> notShown) {
+        FileManager::showFolder(folder, std::move(notShown));
+    })
 {
     connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::ProxyPreset)
@@ -137,8 +139,13 @@ void ProxyPaneModel::reveal()
         return;
     // A folder that cannot be made is asked for all the same: the file manager says what it finds.
     QDir().mkpath(folder);
-    if (m_openFolder)
-        m_openFolder(folder);
+    if (!m_openFolder)
+        return;
+    QPointer<ProxyPaneModel> self(this);
+    m_openFolder(folder, [self, folder] {
+        if (self)
+            Q_EMIT self->folderNotShown(folder);
+    });
 }
 
 void ProxyPaneModel::deleteAllProxies()

@@ -55,16 +55,20 @@ public:
     // Removes the proxy folder with everything in it; the counts read 0 whatever happened.
     void deleteAllProxies();
 
-    // Test hook: what opens a folder (the file manager by default).
-    void setFolderOpener(std::function<void(const QString &folder)> opener) { m_openFolder = std::move(opener); }
+    // What opens a folder (the file manager by default); it calls `notShown` when nothing could
+    // show it. Tests replace it.
+    using FolderOpener = std::function<void(const QString &folder, std::function<void()> notShown)>;
+    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
 
 Q_SIGNALS:
     void changed();
+    // Nothing could show the proxy folder: the view says so and names it.
+    void folderNotShown(const QString &folder);
 
 private:
     Defaults &m_defaults;
     std::function<QString()> m_libraryFolder;
-    std::function<void(const QString &)> m_openFolder;
+    FolderOpener m_openFolder;
     qint64 m_fileCount = 0;
     qint64 m_diskBytes = 0;
     // Counts walks and removals, so that a walk's answer knows whether it is still news.

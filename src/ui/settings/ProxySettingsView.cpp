@@ -3,6 +3,7 @@
 #include "PaneParts.h"
 #include "ProxyPaneModel.h"
 #include "widgets/MainStyle.h"
+#include "widgets/RevealFile.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -117,6 +118,8 @@ ProxySettingsView::ProxySettingsView(ProxyPaneModel *model, std::function<void()
         column->addLayout(row);
         form->addWidget(box);
         connect(reveal, &QPushButton::clicked, m_model, &ProxyPaneModel::reveal);
+        connect(m_model, &ProxyPaneModel::folderNotShown, this,
+                [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
         connect(m_delete, &QPushButton::clicked, this, &ProxySettingsView::confirmDelete);
     }
     form->addStretch(1);

@@ -7,22 +7,34 @@
 #include <QMessageBox>
 #include <QPointer>
 
+namespace {
+
+void sayNotShown(const QString &what, const QString &path, QWidget *window)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("no file manager"),
+                                QStringLiteral("couldn't find a file manager to show this %1. it's here:\n").arg(what)
+                                    + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                QMessageBox::Ok, window ? window->window() : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+} // namespace
+
 namespace RevealFile {
 
 void show(const QString &path, QWidget *window)
 {
     QPointer<QWidget> owner(window);
-    FileManager::reveal(path, [path, owner] {
-        auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("no file manager"),
-                                    QStringLiteral("couldn't find a file manager to show this file. it's here:\n")
-                                        + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                                    QMessageBox::Ok, owner ? owner->window() : nullptr);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setTextFormat(Qt::PlainText);
-        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        box->setWindowModality(Qt::NonModal);
-        box->show();
-    });
+    FileManager::reveal(path, [path, owner] { sayNotShown(QStringLiteral("file"), path, owner); });
+}
+
+void sayFolderNotShown(const QString &folder, QWidget *window)
+{
+    sayNotShown(QStringLiteral("folder"), folder, window);
 }
 
 } // namespace RevealFile

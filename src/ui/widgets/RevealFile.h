@@ -9,5 +9,7 @@ class QWidget;
 namespace RevealFile {
 
 void show(const QString &path, QWidget *window);
+// The box alone, for a folder that a folder opener could not show.
+void sayFolderNotShown(const QString &folder, QWidget *window);
 
 } // namespace RevealFile

@@ -4,7 +4,9 @@
 
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,7 +42,11 @@ protected:
     {
         pane = std::make_unique<ProxySettingsView>(
             new ProxyPaneModel(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
-        pane->model()->setFolderOpener([this](const QString &folder) { opened.append(folder); });
+        pane->model()->setFolderOpener([this](const QString &folder, std::function<void()> notShown) {
+            opened.append(folder);
+            if (!openerAnswers)
+                notShown();
+        });
         QSignalSpy counted(pane->model(), &ProxyPaneModel::changed);
         pane->show(); // comes into view: counts
         EXPECT_TRUE(!counted.isEmpty() || counted.wait(10000));
@@ -61,6 +67,7 @@ protected:
 
     std::unique_ptr<ProxySettingsView> pane;
     QStringList opened;
+    bool openerAnswers = true;
     int historyOpened = 0;
 };
 
@@ -195,6 +202,23 @@ TEST_F(ProxyPaneTest, RevealMakesTheFolderAndOpensItAndTheLinkOpensTheHistory)
     EXPECT_EQ(opened, QStringList{proxies()});
     QTest::mouseClick(find<QPushButton>(QStringLiteral("openHistory")), Qt::LeftButton);
     EXPECT_EQ(historyOpened, 1);
+}
+
+// When nothing can show the folder, the pane says so and names it, instead of nothing happening.
+TEST_F(ProxyPaneTest, RevealSaysSoWhenNothingCanShowTheFolder)
+{
+    openerAnswers = false;
+    shownPane();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("reveal")), Qt::LeftButton);
+    QMessageBox *box = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible())
+            box = found;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("no file manager"));
+    EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(proxies()))) << box->text().toStdString();
+    delete box;
 }
 
 } // namespace
