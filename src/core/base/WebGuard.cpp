@@ -64,6 +64,13 @@ void watch(QNetworkReply *reply, Limits limits)
         reply->setProperty(atProperty, to);
         Q_EMIT reply->redirectAllowed();
     });
+    // A declared length over the cap stops the answer at its headers: a body that arrives in one
+    // piece would otherwise be whole, and the reply finished without an error, before its first
+    // progress report.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, max = limits.maxBytes] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > max)
+            stop(reply, Stop::TooLarge);
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, max = limits.maxBytes](qint64 received, qint64 total) {
                          if (received > max || total > max)
