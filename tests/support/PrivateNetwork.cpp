@@ -1,5 +1,7 @@
 #include "PrivateNetwork.h"
 
+#include "base/AddressAdmission.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -46,6 +48,9 @@ Entry enter()
     if (environment.value(insideMark) == u"1") {
         const Ran ready = runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), setUp}, environment, 10000);
         EXPECT_TRUE(ready.ok) << ready.output.toStdString();
+        // What these tests show: with the application's refusal of local addresses on, the private
+        // host receives nothing.
+        AddressAdmission::setLocalAddressesAllowed(false);
         return {ready.ok, {}};
     }
 

@@ -36,7 +36,8 @@ struct Entry
     QString skipReason;  // not empty: skip the test
 };
 
-// Inside: sets up the addresses. Outside: re-runs the current test inside and checks it passed.
+// Inside: sets up the addresses and refuses local ones, as the application does. Outside: re-runs
+// the current test inside and checks it passed.
 Entry enter();
 
 } // namespace PrivateNetwork

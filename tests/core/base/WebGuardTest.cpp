@@ -39,6 +39,7 @@ TEST(WebGuardTest, FollowsOnlyRedirectsToPublicWebAddresses)
         {"https://203.0.113.10/a", "ftp://203.0.113.10/b", Stop::RedirectRefused},
         {"https://203.0.113.10/a", "data:text/html,x", Stop::RedirectRefused},
         {"https://203.0.113.10/a", "https://127.0.0.2/", Stop::RedirectRefused},
+        // Decided from the addresses alone: nothing in this table is contacted.
         {"https://203.0.113.10/a", "https://10.0.0.5/clip", Stop::RedirectRefused},
         {"https://203.0.113.10/a", "https://[fd00::1]/", Stop::RedirectRefused},
         {"https://203.0.113.10/a", "https://169.254.169.254/latest", Stop::RedirectRefused},
@@ -105,7 +106,6 @@ TEST(WebGuardTest, StopsAnAnswerThatOutgrowsItsCapOrItsTime)
 TEST(WebGuardTest, NoLookUpFollowsAPublicAnswerIntoTheLocalNetwork)
 {
     CORVANTIS_IN_PRIVATE_NETWORK();
-    AddressAdmission::setLocalAddressesAllowed(false);
     PrivateNetwork::Hosts hosts;
     ASSERT_TRUE(hosts.listening());
     LocalHttpServer &site = hosts.site;

@@ -103,7 +103,6 @@ TEST(EgressProxyTest, RefusesLocalHostsBeforeConnecting)
 TEST(EgressProxyTest, RelaysPublicHostsAndRefusesWhereTheirRedirectsLead)
 {
     CORVANTIS_IN_PRIVATE_NETWORK();
-    AddressAdmission::setLocalAddressesAllowed(false);
     PrivateNetwork::Hosts hosts;
     ASSERT_TRUE(hosts.listening());
     LocalHttpServer &site = hosts.site;
@@ -137,7 +136,6 @@ TEST(EgressProxyTest, RelaysPublicHostsAndRefusesWhereTheirRedirectsLead)
 TEST(EgressProxyTest, PlaylistProbeNeverRunsTheEngineForALocalAddress)
 {
     CORVANTIS_IN_PRIVATE_NETWORK();
-    AddressAdmission::setLocalAddressesAllowed(false);
     LocalHttpServer lan(PrivateNetwork::privateHost());
     lan.setFile(QStringLiteral("/list"), "<html></html>", 200, "text/html");
     // An engine that would list two entries for anything it is asked.

@@ -170,7 +170,6 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
 TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsNoAnswer)
 {
     CORVANTIS_IN_PRIVATE_NETWORK();
-    AddressAdmission::setLocalAddressesAllowed(false);
     PrivateNetwork::Hosts hosts;
     ASSERT_TRUE(hosts.listening());
     LocalHttpServer &site = hosts.site;
