@@ -1,11 +1,13 @@
 # Run after a test program is linked (cmake -P): lists its tests and writes one CTest entry per test
 # suite, named "<label>:<suite>", that runs the suite's tests in one process.
-# Inputs: TEST_EXECUTABLE, CTEST_FILE, LABEL, ENVIRONMENT (NAME=value items separated by commas).
+# Inputs: TEST_EXECUTABLE, CTEST_FILE, LABEL, ENVIRONMENT (NAME=value items separated by commas),
+# PER_TEST (suites, separated by commas, whose tests each keep a process of their own).
 #
 # One process per suite rather than per test: starting a sanitized test program costs about half a
 # CPU-second (mapping and patching it, the leak check at exit), which made the starts alone most of a
 # test run on two cores. Every test still runs, with its fixture's fresh set-up; only the process is
 # shared by the tests of one suite.
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${TEST_EXECUTABLE}")
   message(FATAL_ERROR "no test program at ${TEST_EXECUTABLE}")
 endif()
@@ -29,16 +31,29 @@ foreach(line IN LISTS lines)
       set(count_${suite} 0)
     endif()
   elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
-    if(NOT CMAKE_MATCH_1 MATCHES "^DISABLED_")
+    set(test "${CMAKE_MATCH_1}")
+    if(NOT test MATCHES "^DISABLED_")
       math(EXPR count_${suite} "${count_${suite}} + 1")
+      list(APPEND tests_${suite} "${test}")
     endif()
   endif()
 endforeach()
 
+string(REPLACE "," ";" per_test "${PER_TEST}")
 set(content "# Generated from ${TEST_EXECUTABLE} --gtest_list_tests; do not edit.\n")
 foreach(suite IN LISTS suites)
   set(count ${count_${suite}})
   if(count EQUAL 0)
+    continue()
+  endif()
+  if(suite IN_LIST per_test)
+    foreach(test IN LISTS tests_${suite})
+      set(name "${LABEL}:${suite}.${test}")
+      string(APPEND content
+        "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.${test}]==])\n"
+        "set_tests_properties([==[${name}]==] PROPERTIES LABELS ${LABEL} TIMEOUT 300"
+        " ENVIRONMENT [==[${environment}]==])\n")
+    endforeach()
     continue()
   endif()
   # A suite's time grows with its tests: its limit does too, and CTest starts the largest first so
