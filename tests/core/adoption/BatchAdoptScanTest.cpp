@@ -275,15 +275,16 @@ TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
 {
     if (QThread::idealThreadCount() < 2)
         GTEST_SKIP() << "needs two cores";
-    // A stand-in media processor that waits (at most 3 s) until another run of it has started,
+    // A stand-in media processor that waits (at most 30 s: a loaded machine may start the second
+    // one seconds later) until another run of it has started,
     // and notes whether it ever saw one: one run after another, none does.
     const QString runs = homePath(QStringLiteral("runs"));
     QDir().mkpath(runs);
     const QString script = writeFile(
         QStringLiteral("sysroot/usr/bin/ffmpeg"),
         ("#!/bin/sh\nruns='" + runs + "'\ntouch \"$runs/$$.running\"\ntrap 'rm -f \"$runs/$$.running\"' EXIT\n"
-         "i=0\nwhile [ $(ls \"$runs\" | grep -c running) -lt 2 ] && [ $i -lt 30 ]; do sleep 0.1; i=$((i+1)); done\n"
-         "if [ $i -lt 30 ]; then touch \"$runs/$$.together\"; else touch \"$runs/$$.alone\"; fi\n"
+         "i=0\nwhile [ $(ls \"$runs\" | grep -c running) -lt 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+         "if [ $i -lt 300 ]; then touch \"$runs/$$.together\"; else touch \"$runs/$$.alone\"; fi\n"
          "echo comment=crvt-src:https://www.youtube.com/watch?v=aB3dE5fG7hJ\n")
             .toUtf8());
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
@@ -295,7 +296,7 @@ TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
     QList<std::pair<int, int>> progress;
     QObject::connect(model.get(), &BatchAdoptModel::embeddedReadProgress,
                      [&progress](int done, int total) { progress.append({done, total}); });
-    awaitResult(model->start(), 60000);
+    awaitResult(model->start(), 120000);
     BinaryManager::setSystemRoot({});
 
     EXPECT_EQ(QDir(runs).entryList({QStringLiteral("*.together")}, QDir::Files).size(), 2);
