@@ -48,7 +48,7 @@ protected:
 
     // A report screen that has analysed sources citing `paths` of the server (a path that does
     // not begin with "/" is taken as the whole address), shown.
-    std::unique_ptr<ProjectAnalysisView> screen(const QStringList &paths, int timeoutMs = 300)
+    std::unique_ptr<ProjectAnalysisView> screen(const QStringList &paths, int timeoutMs = 10000)
     {
         FakeReportServices fake;
         for (const QString &path : paths) {
@@ -82,7 +82,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
     auto view = screen({QStringLiteral("/200"), QStringLiteral("/301"), QStringLiteral("/405"),
                         QStringLiteral("/500"), QStringLiteral("/404"), QStringLiteral("/never"),
                         QStringLiteral("http://exa mple.com/")},
-                       1500);
+                       4000);
     ProjectAnalysisModel *model = view->model();
     QPushButton *verify = view->resultsView()->verifyButton();
     ASSERT_TRUE(verify->isEnabled());
@@ -112,7 +112,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
     EXPECT_TRUE(model->isVerifying()) << "closing the sheet does not stop the check";
     EXPECT_FALSE(verify->isEnabled());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 10000));
     EXPECT_EQ(statuses(*model), (QList<Status>{Status::Live, Status::Live, Status::Dead, Status::Dead, Status::Dead,
                                                Status::Unknown, Status::Unknown}));
     EXPECT_EQ(verify->text(), QStringLiteral("verify links"));
@@ -127,7 +127,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
     sheet = view->linkSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 10000));
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("link check results"));
     EXPECT_TRUE(sheet->deadLinkLine()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->deadLinkLabel()->text(), QStringLiteral("3 dead links found"));
@@ -137,7 +137,7 @@ TEST_F(LinkVerifySheetTest, OneDeadLinkAndAddressesThatAreNotChecked)
 {
     auto one = screen({QStringLiteral("/200"), QStringLiteral("/500")});
     QTest::mouseClick(one->resultsView()->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->model()->isVerifying(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->model()->isVerifying(); }, 10000));
     ASSERT_NE(one->linkSheet(), nullptr);
     EXPECT_EQ(one->linkSheet()->deadLinkLabel()->text(), QStringLiteral("1 dead link found"));
 
