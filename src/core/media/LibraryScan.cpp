@@ -7,13 +7,14 @@
 #include "records/OriginalSourceStore.h"
 
 #include <QFile>
-#include <QRegularExpression>
+#include <QHash>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -44,25 +45,134 @@ std::optional<QStringList> regularFileNames(const QString &folder)
     return names;
 }
 
-// Whether some record accounts for the file, cheapest rule first; none when the file is too
-// fresh to judge now.
-std::optional<bool> accountedFor(const QString &folder, const QString &name, const LoggedIndex &index,
-                                 const LibraryScan::Inputs &inputs)
+// The key a name is matched under: its lower case, as UTF-8. The log's names are nearly all
+// ASCII and are lowered in place of being decoded; `buffer` holds a key that differs from them.
+QByteArrayView lowerKey(QByteArrayView utf8, std::string &buffer)
 {
-    if (index.filenames.contains(name.toLower()))
-        return true;
-    const std::optional<QString> id = LibraryScan::videoId(name);
-    if (id && index.holdsVideoId(*id))
-        return true;
-    if (inputs.store && inputs.store->lookup(id, name))
-        return true;
-    const QString path = folder + u'/' + name;
-    if (LibraryScan::shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now))
-        return std::nullopt;
-    const std::optional<QString> embedded = LibraryScan::embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit);
-    const QString url = embedded.value_or(QString()).trimmed();
-    return !url.isEmpty() && index.urls.contains(url);
+    bool ascii = true;
+    bool upper = false;
+    for (const char c : utf8) {
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    if (!ascii) {
+        const QByteArray lowered = QString::fromUtf8(utf8).toLower().toUtf8();
+        buffer.assign(lowered.constData(), size_t(lowered.size()));
+    } else if (upper) {
+        buffer.assign(utf8.data(), size_t(utf8.size()));
+        for (char &c : buffer) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+    } else {
+        return utf8;
+    }
+    return QByteArrayView(buffer.data(), qsizetype(buffer.size()));
 }
+
+// Without a copy; only for looking up.
+QByteArray lookupKey(QByteArrayView bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
+}
+
+// The folder's media files and what the log says of them, found in one pass over the log: which
+// of their names it logs, and which of their video ids (as LoggedIndex::holdsVideoId would
+// answer). Only the folder's names and ids are held, not the log's rows, which outnumber them.
+class FolderLogMatch
+{
+public:
+    struct File
+    {
+        QString name;
+        std::optional<QString> videoId;
+        QByteArray nameKey; // lower case, UTF-8
+        QByteArray idKey;
+    };
+
+    explicit FolderLogMatch(const QStringList &names)
+    {
+        m_files.reserve(names.size());
+        m_names.reserve(names.size());
+        for (const QString &name : names) {
+            File file{name, LibraryScan::videoId(name), name.toLower().toUtf8(), {}};
+            m_names.insert(file.nameKey, false);
+            if (file.videoId) {
+                file.idKey = file.videoId->toUtf8();
+                m_ids.insert(file.idKey, {});
+                m_shortIds = m_shortIds || (file.videoId->size() >= kShortestPrefix && file.videoId->size() <= kLongestPrefix);
+            }
+            m_files.append(std::move(file));
+        }
+    }
+
+    const QList<File> &files() const { return m_files; }
+
+    // Marks what `fields` log; `rows`, when given, receives the row.
+    void add(const LoggedIndex::Fields &fields, QList<LoggedIndex::Row> *rows)
+    {
+        for (const QByteArrayView name : fields.filenames) {
+            const auto it = m_names.find(lookupKey(lowerKey(name, m_buffer)));
+            if (it != m_names.end())
+                *it = true;
+        }
+        for (const QByteArrayView id : fields.videoIds) {
+            if (const auto it = m_ids.find(lookupKey(id)); it != m_ids.end())
+                it->exact = true;
+            if (!m_shortIds)
+                continue;
+            // File names carry shortened forms of long ids: a short id counts when it begins
+            // exactly one logged id.
+            for (qsizetype length = kShortestPrefix; length <= std::min(kLongestPrefix, id.size()); ++length) {
+                const auto it = m_ids.find(lookupKey(id.first(length)));
+                if (it == m_ids.end())
+                    continue;
+                if (it->firstBeginning.isNull())
+                    it->firstBeginning = id.toByteArray();
+                else if (it->firstBeginning != id)
+                    it->several = true;
+            }
+        }
+        if (rows) {
+            LoggedIndex::Row row;
+            if (!fields.filenames.isEmpty())
+                row.filename = QString::fromUtf8(fields.filenames.first());
+            if (!fields.videoIds.isEmpty())
+                row.videoId = QString::fromUtf8(fields.videoIds.first());
+            rows->append(row);
+        }
+    }
+
+    // Whether the log accounts for the file by its name or its video id.
+    bool logged(const File &file) const
+    {
+        if (m_names.value(file.nameKey))
+            return true;
+        if (!file.videoId)
+            return false;
+        const IdState state = m_ids.value(file.idKey);
+        return state.exact
+            || (file.videoId->size() >= kShortestPrefix && file.videoId->size() <= kLongestPrefix
+                && !state.firstBeginning.isNull() && !state.several);
+    }
+
+private:
+    static constexpr qsizetype kShortestPrefix = 8;
+    static constexpr qsizetype kLongestPrefix = 10;
+
+    struct IdState
+    {
+        bool exact = false;
+        QByteArray firstBeginning; // the first logged id it begins
+        bool several = false;      // it begins another one too
+    };
+
+    QList<File> m_files;
+    QHash<QByteArray, bool> m_names; // lower case, UTF-8
+    QHash<QByteArray, IdState> m_ids;
+    bool m_shortIds = false;
+    std::string m_buffer;
+};
 
 qint64 missingLoggedFiles(const QString &folder, const QList<LoggedIndex::Row> &rows)
 {
@@ -94,14 +204,22 @@ const QSet<QString> &mediaExtensions()
 
 std::optional<QString> videoId(const QString &filename)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\[([A-Za-z0-9_\-]{6,64})\])"));
-    // Most names carry no bracket at all; the expression is not worth running for them.
-    if (!filename.contains(u'['))
-        return std::nullopt;
-    const QRegularExpressionMatch match = pattern.match(filename);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
+    // A scan asks this of every file in the folder; a hand-written search spares each name the
+    // expression's matching machinery.
+    const auto isIdChar = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+    };
+    constexpr qsizetype shortest = 6;
+    constexpr qsizetype longest = 64;
+    for (qsizetype open = filename.indexOf(u'['); open >= 0; open = filename.indexOf(u'[', open + 1)) {
+        qsizetype end = open + 1;
+        while (end < filename.size() && isIdChar(filename.at(end)))
+            ++end;
+        const qsizetype length = end - open - 1;
+        if (length >= shortest && length <= longest && end < filename.size() && filename.at(end) == u']')
+            return filename.mid(open + 1, length);
+    }
+    return std::nullopt;
 }
 
 bool shouldDeferFreshCorvantisFile(const QFileInfo &file, const QDateTime &now)
@@ -173,23 +291,66 @@ std::optional<Outcome> run(const Inputs &inputs)
     const std::optional<QStringList> names = regularFileNames(inputs.folder);
     if (!names)
         return std::nullopt;
-    const LoggedIndex index = LoggedIndex::read(inputs.logPath);
+    QStringList media;
+    for (const QString &name : *names) {
+        if (mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
+            media.append(name);
+    }
+    const bool strictLocal = inputs.locationMode == QLatin1String("strictLocal");
+    const QStringList storeKeys = inputs.store ? inputs.store->cache().keys() : QStringList();
+    // Only the missing-file count and the orphans need the log's rows one by one.
+    const bool rowsNeeded = strictLocal || !storeKeys.isEmpty();
 
     Outcome outcome;
-    for (const QString &name : *names) {
-        if (!mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
-            continue;
-        const std::optional<bool> accounted = accountedFor(inputs.folder, name, index, inputs);
-        if (accounted && !*accounted)
-            outcome.candidates.append(inputs.folder + u'/' + name);
-    }
+    QList<LoggedIndex::Row> rows;
+    LoggedIndex::withUtf8(inputs.logPath, [&](QByteArrayView log) {
+        FolderLogMatch match(media);
+        LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) { match.add(fields, rowsNeeded ? &rows : nullptr); });
+
+        // Files that no cheaper rule settles are judged by the address they carry, all of them
+        // against the log in one more pass.
+        enum class Verdict { Accounted, Candidate, Deferred, ByAddress };
+        QList<Verdict> verdicts;
+        QList<QByteArray> addresses;
+        QSet<QByteArray> wantedAddresses;
+        for (const FolderLogMatch::File &file : match.files()) {
+            Verdict verdict = Verdict::Accounted;
+            QByteArray address;
+            if (!match.logged(file) && !(inputs.store && inputs.store->lookup(file.videoId, file.name))) {
+                const QString path = inputs.folder + u'/' + file.name;
+                if (shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now)) {
+                    verdict = Verdict::Deferred;
+                } else {
+                    address = embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit).value_or(QString()).trimmed().toUtf8();
+                    verdict = address.isEmpty() ? Verdict::Candidate : Verdict::ByAddress;
+                    if (!address.isEmpty())
+                        wantedAddresses.insert(address);
+                }
+            }
+            verdicts.append(verdict);
+            addresses.append(address);
+        }
+        QSet<QByteArray> loggedAddresses;
+        if (!wantedAddresses.isEmpty()) {
+            LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) {
+                for (const QByteArrayView url : fields.urls) {
+                    if (wantedAddresses.contains(lookupKey(url)))
+                        loggedAddresses.insert(url.toByteArray());
+                }
+            });
+        }
+        for (qsizetype i = 0; i < verdicts.size(); ++i) {
+            const Verdict verdict = verdicts.at(i);
+            if (verdict == Verdict::Candidate || (verdict == Verdict::ByAddress && !loggedAddresses.contains(addresses.at(i))))
+                outcome.candidates.append(inputs.folder + u'/' + match.files().at(i).name);
+        }
+    });
 
     LibraryIntegritySummary &summary = outcome.summary;
     summary.csvMissingFiles = outcome.candidates.size();
-    if (inputs.locationMode == QLatin1String("strictLocal"))
-        summary.missingLoggedFiles = missingLoggedFiles(inputs.folder, index.rows);
-    const QStringList storeKeys = inputs.store ? inputs.store->cache().keys() : QStringList();
-    summary.orphanedKeys = orphanedKeys(storeKeys, index.rows, inputs.dismissedOrphanKeys);
+    if (strictLocal)
+        summary.missingLoggedFiles = missingLoggedFiles(inputs.folder, rows);
+    summary.orphanedKeys = orphanedKeys(storeKeys, rows, inputs.dismissedOrphanKeys);
     summary.orphanedMetadata = summary.orphanedKeys.size();
     return outcome;
 }

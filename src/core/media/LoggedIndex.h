@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QVarLengthArray>
+
+#include <functional>
 #include <optional>
 
 // What one library scan needs to know of the download log: which file names, video ids and
@@ -18,6 +21,17 @@ struct LoggedIndex
         QString filename; // case kept; empty when the row names none
         QString videoId;  // empty when the row has none
         QString url;      // empty when the row has none
+    };
+
+    // What one non-blank data line offers for the columns a scan looks at: the column's value and,
+    // in a row longer than ten fields, the same column counted from the row's end; each trimmed of
+    // quotes and blanks, as UTF-8, empty ones and repeats left out. File names come without the
+    // log writer's formula guard. The views last as long as the call they are handed to.
+    struct Fields
+    {
+        QVarLengthArray<QByteArrayView, 2> filenames;
+        QVarLengthArray<QByteArrayView, 2> videoIds;
+        QVarLengthArray<QByteArrayView, 2> urls;
     };
 
     QSet<QString> filenames; // lower-cased
@@ -40,6 +54,14 @@ struct LoggedIndex
     // The same from the log's text, or from its bytes (which must be valid UTF-8).
     static LoggedIndex fromText(const QString &logText);
     static LoggedIndex fromUtf8(QByteArrayView log);
+
+    // Hands `use` the log's bytes as UTF-8 as read() reads them (bytes that are not UTF-8 read as
+    // replacement characters), or none when the log cannot be read. The bytes last as long as the
+    // call.
+    static void withUtf8(const QString &logPath, const std::function<void(QByteArrayView)> &use);
+    // Hands `use` the fields of each data line of `log` (valid UTF-8), in log order, the header
+    // left out; what fromUtf8() is built from, for a reader that needs less than the whole index.
+    static void forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use);
 
 private:
     // The ids sorted, made on the first prefix look-up.

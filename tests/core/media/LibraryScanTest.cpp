@@ -118,6 +118,9 @@ TEST_F(LibraryScanTest, EveryFileIsSettledByTheFirstRuleThatApplies)
     };
     const Case cases[] = {
         {"Clip.MP4", 3600, Expect::Accounted, "names compare without case"},
+        {"\xc3\x89T\xc3\x89 Harbour.mp4", 3600, Expect::Accounted, "names compare without case beyond ASCII too"},
+        {"Harbour, at dawn.mp4", 3600, Expect::Accounted, "the log quotes a name with a comma"},
+        {"Say \"hi\".mp4", 3600, Expect::Accounted, "the log doubles a quote in a name"},
         {"=formula.mp4", 3600, Expect::Accounted, "the log's formula guard is not part of the name"},
         {"Title [AbCdEfGhIjK].mp4", 3600, Expect::Accounted, "its id is logged under another name"},
         {"Short [Pre12345].mp4", 3600, Expect::Accounted, "8 characters begin exactly one logged id"},
@@ -139,6 +142,8 @@ TEST_F(LibraryScanTest, EveryFileIsSettledByTheFirstRuleThatApplies)
         {"movie.avi.crdownload", 3600, Expect::Ignored, "not media"},
     };
     writeLog(QByteArray(kHeader) + row("https://a.example/1", "", "clip.mp4")
+             + row("https://a.example/e", "", "\xc3\xa9t\xc3\xa9 harbour.MP4")
+             + row("https://a.example/c", "", "\"Harbour, at dawn.mp4\"") + row("https://a.example/q", "", "\"Say \"\"hi\"\".mp4\"")
              + row("https://a.example/2", "", "'=formula.mp4")
              + row("https://a.example/3", "AbCdEfGhIjK", "Other name.mp4")
              + row("https://a.example/4", "Pre12345LongId", "p.mp4") + row("https://a.example/5", "Dup12345aaaa", "d1.mp4")
@@ -275,7 +280,11 @@ TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
         + "2024-01-01 10:00,h,N,Hello,world,https://a.example/long,20240101,LongId001,long.mp4,label,x\n"
         // The guard's apostrophe goes only before a formula character; an id keeps its apostrophe.
         + "2024-01-01 10:00,h,N,T,https://a.example/g,20240101,'Id,'+plus.mp4,,x\n"
-        + "2024-01-01 10:00,h,N,T,https://a.example/n,20240101,,'normal.mp4,,x\n";
+        + "2024-01-01 10:00,h,N,T,https://a.example/n,20240101,,'normal.mp4,,x\n"
+        // A quote that never closes keeps the rest of the line in one field: a short row.
+        + "2024-01-01 10:00,h,N,\"Open, never closed,https://a.example/o,20240101,OpenId001,open.mp4,,x\n"
+        // A quoted value keeps its commas and its doubled quotes as one.
+        + "2024-01-01 10:00,h,N,\"T, \"\"x\"\"\",https://a.example/c,20240101,\"Id,\"\"2\"\"\",\"a, \"\"b\"\".mp4\",,x\n";
     const LoggedIndex index = LoggedIndex::fromText(QString::fromUtf8(log));
     const QList<std::pair<QString, QString>> rows{
         {QString(), QString()},
@@ -283,6 +292,8 @@ TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
         {QStringLiteral("LongId001"), QStringLiteral("20240101")},
         {QStringLiteral("+plus.mp4"), QStringLiteral("'Id")},
         {QStringLiteral("'normal.mp4"), QString()},
+        {QString(), QString()},
+        {QStringLiteral("a, \"b\".mp4"), QStringLiteral("Id,\"2")},
     };
     ASSERT_EQ(index.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -291,12 +302,12 @@ TEST(LoggedIndexTest, RowsOfEveryShapeGiveTheirCandidates)
     }
     EXPECT_EQ(index.filenames, (QSet<QString>{QStringLiteral("quoted.mp4"), QStringLiteral("longid001"),
                                               QStringLiteral("long.mp4"), QStringLiteral("+plus.mp4"),
-                                              QStringLiteral("'normal.mp4")}));
+                                              QStringLiteral("'normal.mp4"), QStringLiteral("a, \"b\".mp4")}));
     EXPECT_EQ(index.videoIds, (QSet<QString>{QStringLiteral("Quoted001"), QStringLiteral("20240101"),
-                                             QStringLiteral("LongId001"), QStringLiteral("'Id")}));
+                                             QStringLiteral("LongId001"), QStringLiteral("'Id"), QStringLiteral("Id,\"2")}));
     EXPECT_EQ(index.urls, (QSet<QString>{QStringLiteral("https://a.example/q"), QStringLiteral("world"),
                                          QStringLiteral("https://a.example/long"), QStringLiteral("https://a.example/g"),
-                                         QStringLiteral("https://a.example/n")}));
+                                         QStringLiteral("https://a.example/n"), QStringLiteral("https://a.example/c")}));
     EXPECT_TRUE(LoggedIndex::fromText(QString::fromLatin1(kHeader)).rows.isEmpty());
 }
 
