@@ -1,178 +1,51 @@
 #include "media/LibraryScan.h"
 
 #include "media/ImageMetadata.h"
+#include "media/LibraryScanMatch.h"
 #include "media/MediaExtensions.h"
 #include "media/MetadataDump.h"
 #include "media/MetadataTagger.h"
 #include "records/OriginalSourceStore.h"
 
 #include <QFile>
-#include <QHash>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <string>
+#include <utility>
 
 namespace {
 
 const QString filenameKeyPrefix = QStringLiteral("filename::");
 
-// The names of the regular files at the top of `folder`, hidden ones left out, in the order the
-// folder lists them; none when it cannot be listed. The entry types come with the listing, so
-// no file is looked at one by one (links, even to media files, are not regular files).
-std::optional<QStringList> regularFileNames(const QString &folder)
+char16_t unit(QChar c)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return std::nullopt;
-    QStringList names;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status{};
-            regular = ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISREG(status.st_mode);
-        }
-        if (regular)
-            names.append(QFile::decodeName(entry->d_name));
-    }
-    ::closedir(dir);
-    return names;
+    return c.unicode();
 }
 
-// The key a name is matched under: its lower case, as UTF-8. The log's names are nearly all
-// ASCII and are lowered in place of being decoded; `buffer` holds a key that differs from them.
-QByteArrayView lowerKey(QByteArrayView utf8, std::string &buffer)
+char16_t unit(char c)
 {
-    bool ascii = true;
-    bool upper = false;
-    for (const char c : utf8) {
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        upper = upper || (c >= 'A' && c <= 'Z');
-    }
-    if (!ascii) {
-        const QByteArray lowered = QString::fromUtf8(utf8).toLower().toUtf8();
-        buffer.assign(lowered.constData(), size_t(lowered.size()));
-    } else if (upper) {
-        buffer.assign(utf8.data(), size_t(utf8.size()));
-        for (char &c : buffer) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        }
-    } else {
-        return utf8;
-    }
-    return QByteArrayView(buffer.data(), qsizetype(buffer.size()));
+    return static_cast<unsigned char>(c);
 }
 
-// Without a copy; only for looking up.
-QByteArray lookupKey(QByteArrayView bytes)
+// Where the first bracketed id of `name` begins, and its length. A scan asks this of every file
+// in the folder; a hand-written search spares each name an expression's matching machinery.
+template <typename Text>
+std::optional<std::pair<qsizetype, qsizetype>> bracketedId(const Text &name)
 {
-    return QByteArray::fromRawData(bytes.data(), bytes.size());
-}
-
-// The folder's media files and what the log says of them, found in one pass over the log: which
-// of their names it logs, and which of their video ids (as LoggedIndex::holdsVideoId would
-// answer). Only the folder's names and ids are held, not the log's rows, which outnumber them.
-class FolderLogMatch
-{
-public:
-    struct File
-    {
-        QString name;
-        std::optional<QString> videoId;
-        QByteArray nameKey; // lower case, UTF-8
-        QByteArray idKey;
+    const auto isIdChar = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
     };
-
-    explicit FolderLogMatch(const QStringList &names)
-    {
-        m_files.reserve(names.size());
-        m_names.reserve(names.size());
-        for (const QString &name : names) {
-            File file{name, LibraryScan::videoId(name), name.toLower().toUtf8(), {}};
-            m_names.insert(file.nameKey, false);
-            if (file.videoId) {
-                file.idKey = file.videoId->toUtf8();
-                m_ids.insert(file.idKey, {});
-                m_shortIds = m_shortIds || (file.videoId->size() >= kShortestPrefix && file.videoId->size() <= kLongestPrefix);
-            }
-            m_files.append(std::move(file));
-        }
+    constexpr qsizetype shortest = 6;
+    constexpr qsizetype longest = 64;
+    for (qsizetype open = name.indexOf('['); open >= 0; open = name.indexOf('[', open + 1)) {
+        qsizetype end = open + 1;
+        while (end < name.size() && isIdChar(unit(name.at(end))))
+            ++end;
+        const qsizetype length = end - open - 1;
+        if (length >= shortest && length <= longest && end < name.size() && unit(name.at(end)) == u']')
+            return std::pair{open + 1, length};
     }
-
-    const QList<File> &files() const { return m_files; }
-
-    // Marks what `fields` log; `rows`, when given, receives the row.
-    void add(const LoggedIndex::Fields &fields, QList<LoggedIndex::Row> *rows)
-    {
-        for (const QByteArrayView name : fields.filenames) {
-            const auto it = m_names.find(lookupKey(lowerKey(name, m_buffer)));
-            if (it != m_names.end())
-                *it = true;
-        }
-        for (const QByteArrayView id : fields.videoIds) {
-            if (const auto it = m_ids.find(lookupKey(id)); it != m_ids.end())
-                it->exact = true;
-            if (!m_shortIds)
-                continue;
-            // File names carry shortened forms of long ids: a short id counts when it begins
-            // exactly one logged id.
-            for (qsizetype length = kShortestPrefix; length <= std::min(kLongestPrefix, id.size()); ++length) {
-                const auto it = m_ids.find(lookupKey(id.first(length)));
-                if (it == m_ids.end())
-                    continue;
-                if (it->firstBeginning.isNull())
-                    it->firstBeginning = id.toByteArray();
-                else if (it->firstBeginning != id)
-                    it->several = true;
-            }
-        }
-        if (rows) {
-            LoggedIndex::Row row;
-            if (!fields.filenames.isEmpty())
-                row.filename = QString::fromUtf8(fields.filenames.first());
-            if (!fields.videoIds.isEmpty())
-                row.videoId = QString::fromUtf8(fields.videoIds.first());
-            rows->append(row);
-        }
-    }
-
-    // Whether the log accounts for the file by its name or its video id.
-    bool logged(const File &file) const
-    {
-        if (m_names.value(file.nameKey))
-            return true;
-        if (!file.videoId)
-            return false;
-        const IdState state = m_ids.value(file.idKey);
-        return state.exact
-            || (file.videoId->size() >= kShortestPrefix && file.videoId->size() <= kLongestPrefix
-                && !state.firstBeginning.isNull() && !state.several);
-    }
-
-private:
-    static constexpr qsizetype kShortestPrefix = 8;
-    static constexpr qsizetype kLongestPrefix = 10;
-
-    struct IdState
-    {
-        bool exact = false;
-        QByteArray firstBeginning; // the first logged id it begins
-        bool several = false;      // it begins another one too
-    };
-
-    QList<File> m_files;
-    QHash<QByteArray, bool> m_names; // lower case, UTF-8
-    QHash<QByteArray, IdState> m_ids;
-    bool m_shortIds = false;
-    std::string m_buffer;
-};
+    return std::nullopt;
+}
 
 qint64 missingLoggedFiles(const QString &folder, const QList<LoggedIndex::Row> &rows)
 {
@@ -204,22 +77,18 @@ const QSet<QString> &mediaExtensions()
 
 std::optional<QString> videoId(const QString &filename)
 {
-    // A scan asks this of every file in the folder; a hand-written search spares each name the
-    // expression's matching machinery.
-    const auto isIdChar = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
-    };
-    constexpr qsizetype shortest = 6;
-    constexpr qsizetype longest = 64;
-    for (qsizetype open = filename.indexOf(u'['); open >= 0; open = filename.indexOf(u'[', open + 1)) {
-        qsizetype end = open + 1;
-        while (end < filename.size() && isIdChar(filename.at(end)))
-            ++end;
-        const qsizetype length = end - open - 1;
-        if (length >= shortest && length <= longest && end < filename.size() && filename.at(end) == u']')
-            return filename.mid(open + 1, length);
-    }
-    return std::nullopt;
+    const auto id = bracketedId(filename);
+    if (!id)
+        return std::nullopt;
+    return filename.mid(id->first, id->second);
+}
+
+std::optional<QByteArrayView> videoId(QByteArrayView utf8Name)
+{
+    const auto id = bracketedId(utf8Name);
+    if (!id)
+        return std::nullopt;
+    return utf8Name.sliced(id->first, id->second);
 }
 
 bool shouldDeferFreshCorvantisFile(const QFileInfo &file, const QDateTime &now)
@@ -288,14 +157,9 @@ std::optional<Outcome> run(const Inputs &inputs)
 {
     if (inputs.folder.isEmpty())
         return std::nullopt;
-    const std::optional<QStringList> names = regularFileNames(inputs.folder);
-    if (!names)
+    std::optional<LibraryScanMatch> match = LibraryScanMatch::list(inputs.folder);
+    if (!match)
         return std::nullopt;
-    QStringList media;
-    for (const QString &name : *names) {
-        if (mediaExtensions().contains(MediaExtensions::lowerExtension(name)))
-            media.append(name);
-    }
     const bool strictLocal = inputs.locationMode == QLatin1String("strictLocal");
     const QStringList storeKeys = inputs.store ? inputs.store->cache().keys() : QStringList();
     // Only the missing-file count and the orphans need the log's rows one by one.
@@ -304,45 +168,39 @@ std::optional<Outcome> run(const Inputs &inputs)
     Outcome outcome;
     QList<LoggedIndex::Row> rows;
     LoggedIndex::withUtf8(inputs.logPath, [&](QByteArrayView log) {
-        FolderLogMatch match(media);
-        LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) { match.add(fields, rowsNeeded ? &rows : nullptr); });
+        LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) { match->add(fields, rowsNeeded ? &rows : nullptr); });
 
         // Files that no cheaper rule settles are judged by the address they carry, all of them
         // against the log in one more pass.
-        enum class Verdict { Accounted, Candidate, Deferred, ByAddress };
-        QList<Verdict> verdicts;
-        QList<QByteArray> addresses;
+        QList<std::pair<QString, QByteArray>> byAddress; // path, address
         QSet<QByteArray> wantedAddresses;
-        for (const FolderLogMatch::File &file : match.files()) {
-            Verdict verdict = Verdict::Accounted;
-            QByteArray address;
-            if (!match.logged(file) && !(inputs.store && inputs.store->lookup(file.videoId, file.name))) {
-                const QString path = inputs.folder + u'/' + file.name;
-                if (shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now)) {
-                    verdict = Verdict::Deferred;
-                } else {
-                    address = embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit).value_or(QString()).trimmed().toUtf8();
-                    verdict = address.isEmpty() ? Verdict::Candidate : Verdict::ByAddress;
-                    if (!address.isEmpty())
-                        wantedAddresses.insert(address);
-                }
-            }
-            verdicts.append(verdict);
-            addresses.append(address);
+        for (qsizetype file = 0; file < match->size(); ++file) {
+            if (match->logged(file))
+                continue;
+            const QString name = match->name(file);
+            if (inputs.store && inputs.store->lookup(match->videoId(file), name))
+                continue;
+            const QString path = inputs.folder + u'/' + name;
+            if (shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now))
+                continue;
+            const QByteArray address =
+                embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit).value_or(QString()).trimmed().toUtf8();
+            if (!address.isEmpty())
+                wantedAddresses.insert(address);
+            byAddress.append({path, address});
         }
         QSet<QByteArray> loggedAddresses;
         if (!wantedAddresses.isEmpty()) {
             LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) {
                 for (const QByteArrayView url : fields.urls) {
-                    if (wantedAddresses.contains(lookupKey(url)))
+                    if (wantedAddresses.contains(QByteArray::fromRawData(url.data(), url.size())))
                         loggedAddresses.insert(url.toByteArray());
                 }
             });
         }
-        for (qsizetype i = 0; i < verdicts.size(); ++i) {
-            const Verdict verdict = verdicts.at(i);
-            if (verdict == Verdict::Candidate || (verdict == Verdict::ByAddress && !loggedAddresses.contains(addresses.at(i))))
-                outcome.candidates.append(inputs.folder + u'/' + match.files().at(i).name);
+        for (const auto &[path, address] : std::as_const(byAddress)) {
+            if (address.isEmpty() || !loggedAddresses.contains(address))
+                outcome.candidates.append(path);
         }
     });
 

@@ -57,6 +57,8 @@ std::optional<Outcome> run(const Inputs &inputs);
 
 // The first run of 6 to 64 letters, digits, "_" or "-" between square brackets; none without one.
 std::optional<QString> videoId(const QString &filename);
+// The same in a name's UTF-8 bytes.
+std::optional<QByteArrayView> videoId(QByteArrayView utf8Name);
 
 // A file whose name carries a video id and that changed (or, without a modification time, was
 // created) less than `freshness` before `now`, or in the future, is left to a later scan. A file
