@@ -177,12 +177,14 @@ int main(int argc, char **argv)
     writeLog(library.logPath());
     makeFolder(library.folder());
 
-    double index = 1e9;
+    // Beside the cold figures: what is left once the log's pages, the folder's entries and the
+    // allocator are warm, i.e. how much of a cold scan is first touches.
+    double warm = 1e9;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const LoggedIndex read = LoggedIndex::read(library.logPath());
-        index = std::min(index, timer.nsecsElapsed() / 1e9);
+        const auto outcome = LibraryScan::run(inputsFor(library));
+        warm = std::min(warm, timer.nsecsElapsed() / 1e9);
     }
     std::vector<double> ours, theirs;
     qint64 candidates = -1;
@@ -213,6 +215,6 @@ int main(int argc, char **argv)
     line("scan, new process", ours);
     line("python, new process", theirs);
     std::printf("  ratio of medians %.2f (target <= 0.50)\n", median(ours) / median(theirs));
-    std::printf("  reading the log into the scan's index, best in process: %.3f s\n", index);
+    std::printf("  the scan warm in this process, best: %.3f s\n", warm);
     return candidates == 0 ? 0 : 1;
 }
