@@ -120,7 +120,8 @@ void LibraryScanMatch::append(QByteArrayView listed)
         if (!isMediaExtension(listed, m_buffer))
             return;
         file.name = keep(listed);
-        file.key = keep(lowerKey(listed, m_buffer));
+        const QByteArrayView key = lowerKey(listed, m_buffer);
+        file.key = key.data() == listed.data() ? file.name : keep(key);
         if (const std::optional<QByteArrayView> id = LibraryScan::videoId(listed))
             file.id = {file.name.begin + (id->data() - listed.data()), id->size()};
     } else {
