@@ -276,14 +276,15 @@ TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
     if (QThread::idealThreadCount() < 2)
         GTEST_SKIP() << "needs two cores";
     // A stand-in media processor that waits (at most 30 s: a loaded machine may start the second
-    // one seconds later) until another run of it has started,
-    // and notes whether it ever saw one: one run after another, none does.
+    // one seconds later) until another run of it has started, and notes whether it ever saw one:
+    // one run after another, the first never does. A run's mark stays when it ends, so the first
+    // run, seeing the second and leaving at once, cannot leave the second waiting alone.
     const QString runs = homePath(QStringLiteral("runs"));
     QDir().mkpath(runs);
     const QString script = writeFile(
         QStringLiteral("sysroot/usr/bin/ffmpeg"),
-        ("#!/bin/sh\nruns='" + runs + "'\ntouch \"$runs/$$.running\"\ntrap 'rm -f \"$runs/$$.running\"' EXIT\n"
-         "i=0\nwhile [ $(ls \"$runs\" | grep -c running) -lt 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
+        ("#!/bin/sh\nruns='" + runs + "'\ntouch \"$runs/$$.started\"\n"
+         "i=0\nwhile [ $(ls \"$runs\" | grep -c started) -lt 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
          "if [ $i -lt 300 ]; then touch \"$runs/$$.together\"; else touch \"$runs/$$.alone\"; fi\n"
          "echo comment=crvt-src:https://www.youtube.com/watch?v=aB3dE5fG7hJ\n")
             .toUtf8());
