@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -104,17 +105,26 @@ public:
         --m_depth;
         m_busyNs += ns;
         if (m_verbose && ns > 1000000)
-            std::fprintf(stderr, "  busy %7.2f ms: event %d to %s\n", ns / 1e6, type, className);
+            std::fprintf(stderr, "  busy %7.2f ms at +%.0f ms: event %d to %s\n", ns / 1e6,
+                         (m_clock.nsecsElapsed() - m_markNs) / 1e6, type, className);
         return handled;
     }
 
     void ignore(QObject *ticker) { m_ignored = ticker; }
+    // Where the listed events' times count from.
+    void mark() { m_markNs = m_clock.nsecsElapsed(); }
     qint64 busyNs() const { return m_busyNs; }
 
 private:
     int m_depth = 0;
     QObject *m_ignored = nullptr;
     qint64 m_busyNs = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    qint64 m_markNs = 0;
     // BENCH_SPANS=1 lists every event over 1 ms, to find where a press's time goes.
     const bool m_verbose = qEnvironmentVariableIntValue("BENCH_SPANS") != 0;
 };
@@ -154,6 +164,32 @@ private:
     double m_last = 0;
     double m_lastWait = 0;
     double m_worstOwn = 0;
+};
+
+// Whether a widget has been painted since it was first asked about.
+class PaintSeen : public QObject
+{
+public:
+    bool seen(QWidget *widget)
+    {
+        if (!m_watched.contains(widget)) {
+            m_watched.insert(widget);
+            widget->installEventFilter(this);
+        }
+        return m_painted.contains(widget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted.insert(watched);
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+    QSet<QObject *> m_painted;
 };
 
 struct Press
@@ -244,10 +280,13 @@ int main(int argc, char **argv)
     QPushButton *button = content->actionButtons()->downloadButton();
     QTest::qWait(500);
 
-    const auto shownRow = [content](const QString &address) {
+    // Shown means painted: the row's first paint event has been delivered.
+    PaintSeen painted;
+    const auto shownRow = [content, &painted](const QString &address) {
         const QList<QueueRow *> rows = content->queueList()->rows();
-        return std::any_of(rows.begin(), rows.end(),
-                           [&](QueueRow *row) { return row->item().url == address && row->isVisible(); });
+        return std::any_of(rows.begin(), rows.end(), [&](QueueRow *row) {
+            return row->item().url == address && painted.seen(row);
+        });
     };
     GapWatch gaps;
     app.ignore(gaps.ticker());
@@ -264,6 +303,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "press %d\n", i);
         gaps.reset();
         const qint64 busyBefore = app.busyNs();
+        app.mark();
         QElapsedTimer wall;
         wall.start();
         QTest::mouseClick(button, Qt::LeftButton); // delivered through notify(), so timed there
@@ -274,7 +314,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "field %s\n", qPrintable(field->text()));
             qFatal("press %d: the item was never shown", i);
         }
-        // Free again: a turn of the event loop after the row's paint.
+        // Free again: a turn of the event loop after the paint that showed the row.
         bool free = false;
         QTimer::singleShot(0, [&free] { free = true; });
         waitUntil([&free] { return free; }, 60000);
