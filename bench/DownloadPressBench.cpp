@@ -4,6 +4,8 @@
 //
 //   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_BENCH=ON
 //   cmake --build build --target DownloadPressBench && build/bench/DownloadPressBench [PRESSES]
+//   work=$(mktemp -d) bash -c '. bench/xvfb.sh 170; build/bench/DownloadPressBench'   (an X server's
+//   paint and flush costs; without a display the window paints offscreen, which costs less)
 //
 // Everything is the application's own: the window and its model, the real queue and pipeline,
 // the real yt-dlp and ffmpeg, a clip served by Python's http.server on 127.0.0.1. Each press types
