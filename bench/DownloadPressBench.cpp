@@ -1,98 +1,235 @@
-// One press of "download" with a 100,000-row library log: the time the GUI thread spends from the
-// click to the item in the queue. Target: under 16 ms (one frame).
+// One press of "download" in the real main window with a 100,000-row library log: the GUI thread's
+// own time from the click until the item's row is shown in the queue and the event loop is free
+// again. Target: under 16 ms of GUI time per press, and no event-loop gap over 100 ms.
 //
-//   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target DownloadPressBench
-//   build/bench/DownloadPressBench
+//   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANTIS_BENCH=ON
+//   cmake --build build --target DownloadPressBench && build/bench/DownloadPressBench [PRESSES]
+//   work=$(mktemp -d) bash -c '. bench/xvfb.sh 170; build/bench/DownloadPressBench'   (an X server's
+//   paint and flush costs; without a display the window paints offscreen, which costs less)
 //
-// Two figures in one run, for the same address, log and queue:
-// - "reading the log": the press as it was before the library object, which read and folded the
-//   whole log on the GUI thread, searched it for the address, queued the item and read the log's
-//   labels again for the label field;
-// - "library entries": the press as it is, answered from the library's entries (read once, off the
-//   GUI thread, before the first press).
-// Each press is timed from download() until the item is in the queue, event-loop turns included.
+// Everything is the application's own: the window and its model, the real queue and pipeline,
+// the real yt-dlp and ffmpeg, a clip served by Python's http.server on 127.0.0.1. Each press types
+// a new address into the field and clicks the button with QTest; the playlist probe then runs
+// yt-dlp, the item is queued, its row is built and painted and its download starts. The wait for
+// yt-dlp is not GUI time: what is counted is the time the GUI thread spends delivering events,
+// and the worst gap between the ticks of a 5 ms timer, as the stall probe counts "own" gaps. The download is cancelled after each press, so no completion (and no
+// log write) falls into the next. BENCH_SPANS=1 lists the busy stretches of each press.
 
 #include "BenchLog.h"
 
-#include "main/DownloadDecision.h"
+#include "base/AddressAdmission.h"
+#include "base/Defaults.h"
+#include "download/QueueManager.h"
+#include "main/ActionButtons.h"
+#include "main/AddressField.h"
+#include "main/ContentView.h"
+#include "main/MainWindow.h"
 #include "main/MainWindowModel.h"
-#include "main/QueueBackend.h"
-#include "records/HistoryEntries.h"
+#include "main/QueueListView.h"
+#include "main/QueueManagerBackend.h"
+#include "main/QueueRow.h"
 #include "records/Library.h"
 #include "tools/ToolInstallFlow.h"
 #include "tools/ToolLocator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
-#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kPresses = 30;
+constexpr int kTickMs = 5;
+// After the row is shown, the ticks go on this long: late work the press set off (the pipeline's
+// first steps) shows as gaps here.
+constexpr int kTailMs = 400;
 
-// A queue that only keeps its items and says at once that an address is not a playlist.
-class RecordingQueue final : public QueueBackend
+// The GUI thread's time on the CPU and waiting for it, in ms, from /proc/thread-self/schedstat.
+struct Sched
 {
-public:
-    QList<QueueItem> list;
-
-    const QList<QueueItem> &items() const override { return list; }
-    std::optional<QUuid> currentItemId() const override { return std::nullopt; }
-    void enqueue(const QueueItem &item) override { list.append(item); }
-    void remove(const QUuid &) override {}
-    void retry(const QUuid &) override {}
-    void cancelCurrent() override {}
-    void clearFinished() override {}
-    bool isImageURL(const QString &) const override { return false; }
-    void downloadImage(const QString &, const QString &) override {}
-    QFuture<std::optional<QList<PlaylistItem>>> checkPlaylist(const QString &) override
-    {
-        return QtFuture::makeReadyFuture(std::optional<QList<PlaylistItem>>());
-    }
-    void injectDebugError(const QString &, const QString &) override {}
-    void clearDebugError(const QString &) override {}
-    void clearAllDebugItems() override {}
-    std::optional<QString> mostRecentFile() const override { return std::nullopt; }
-    QString mostRecentFilename() const override { return {}; }
-    QString mostRecentVideoId() const override { return {}; }
-    bool integrityFailed() const override { return false; }
-    void setIntegrityFailed(bool) override {}
+    double run = 0;
+    double wait = 0;
 };
 
-struct Figures
+// Read on the GUI thread only, through one descriptor, so that the ticks cost next to nothing.
+Sched schedNow()
 {
-    double median = 0;
-    double worst = 0;
-};
-
-// Times `press` until the queue has grown by one item, kPresses times.
-Figures timePresses(RecordingQueue &queue, const std::function<void(int)> &press)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < kPresses; ++i) {
-        const qsizetype before = queue.list.size();
-        QElapsedTimer timer;
-        timer.start();
-        press(i);
-        while (queue.list.size() == before)
-            QCoreApplication::processEvents();
-        ms.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
+    static const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY);
+    char text[128];
+    const ssize_t n = fd >= 0 ? ::pread(fd, text, sizeof text - 1, 0) : -1;
+    Sched sched;
+    if (n <= 0)
+        return sched;
+    text[n] = 0;
+    unsigned long long run = 0, wait = 0;
+    std::sscanf(text, "%llu %llu", &run, &wait);
+    sched.run = run / 1e6;
+    sched.wait = wait / 1e6;
+    return sched;
 }
 
-QString freshAddress(int i)
+// The application object times every event it delivers on the GUI thread (outermost deliveries
+// only, so that nested ones are not counted twice), leaving out the watch's own ticks: the sum is
+// the GUI thread's busy time, whatever the event dispatcher.
+class TimedApplication : public QApplication
 {
-    return QStringLiteral("https://new.example/clip/%1").arg(i);
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0 || receiver == m_ignored || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        // The receiver may be gone once the event is delivered (a deferred delete).
+        const char *className = m_verbose ? receiver->metaObject()->className() : nullptr;
+        const int type = int(event->type());
+        QElapsedTimer timer;
+        timer.start();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = timer.nsecsElapsed();
+        --m_depth;
+        m_busyNs += ns;
+        if (m_verbose && ns > 1000000)
+            std::fprintf(stderr, "  busy %7.2f ms at +%.0f ms: event %d to %s\n", ns / 1e6,
+                         (m_clock.nsecsElapsed() - m_markNs) / 1e6, type, className);
+        return handled;
+    }
+
+    void ignore(QObject *ticker) { m_ignored = ticker; }
+    // Where the listed events' times count from.
+    void mark() { m_markNs = m_clock.nsecsElapsed(); }
+    qint64 busyNs() const { return m_busyNs; }
+
+private:
+    int m_depth = 0;
+    QObject *m_ignored = nullptr;
+    qint64 m_busyNs = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    qint64 m_markNs = 0;
+    // BENCH_SPANS=1 lists every event over 1 ms, to find where a press's time goes.
+    const bool m_verbose = qEnvironmentVariableIntValue("BENCH_SPANS") != 0;
+};
+
+// Times the gaps between the ticks of a precise 5 ms timer on the GUI thread; a gap's own time is
+// the gap less the thread's wait in the run queue, as the stall probe counts it.
+class GapWatch : public QObject
+{
+public:
+    GapWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kTickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed() / 1e6;
+        m_lastWait = schedNow().wait;
+        m_timer.start();
+    }
+    QObject *ticker() { return &m_timer; }
+    void reset() { m_worstOwn = 0; }
+    double worstOwn() const { return m_worstOwn; }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        const double wait = schedNow().wait;
+        const double own = (now - m_last) - (wait - m_lastWait);
+        m_worstOwn = std::max(m_worstOwn, own);
+        m_last = now;
+        m_lastWait = wait;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_lastWait = 0;
+    double m_worstOwn = 0;
+};
+
+// Whether a widget has been painted since it was first asked about.
+class PaintSeen : public QObject
+{
+public:
+    bool seen(QWidget *widget)
+    {
+        if (!m_watched.contains(widget)) {
+            m_watched.insert(widget);
+            widget->installEventFilter(this);
+        }
+        return m_painted.contains(widget);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted.insert(watched);
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_watched;
+    QSet<QObject *> m_painted;
+};
+
+struct Press
+{
+    double busyMs = 0;    // GUI thread on the CPU, click to free
+    double worstGap = 0;  // worst own gap, click to free
+    double tailGap = 0;   // worst own gap in the tail
+    double wallMs = 0;    // click to free, the playlist probe's wait included
+};
+
+// Sleeps in the event loop (a timer wakes it every few ms) until `done`; processEvents with a time
+// limit would spin and be counted as GUI time.
+void waitUntil(const std::function<bool()> &done, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(kTickMs);
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double worst(const std::vector<double> &values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
 }
 
 } // namespace
@@ -103,59 +240,122 @@ int main(int argc, char **argv)
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/.local/share")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    qputenv("XDG_VIDEOS_DIR", QFile::encodeName(home.path() + QStringLiteral("/Videos")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    const int presses = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
+
+    // A two-second clip served from 127.0.0.1.
+    QTemporaryDir served;
+    QProcess::execute(QStringLiteral("ffmpeg"),
+                      {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30", "-f",
+                       "lavfi", "-i", "sine=frequency=440", "-t", "2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                       "-c:a", "aac", served.filePath(QStringLiteral("clip.mp4"))});
+    const int port = freePort();
+    QProcess server;
+    server.start(QStringLiteral("python3"), {"-m", "http.server", "--bind", "127.0.0.1", "--directory",
+                                             served.path(), QString::number(port)});
+    waitUntil([port] {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        return socket.waitForConnected(100);
+    }, 10000);
+    AddressAdmission::setLocalAddressesAllowed(true);
 
     Library library;
     writeBenchLog(library.logPath(), kRows);
-
-    // Before: the press read the log on the GUI thread, then queued the item.
-    RecordingQueue before;
-    const Figures reading = timePresses(before, [&before](int i) {
-        const QString address = freshAddress(i);
-        const DownloadDecision decision = decideDownload(
-            address, before.items(),
-            [](const QString &url) -> std::optional<HistoryEntry> {
-                for (const HistoryEntry &entry : HistoryEntries::loadEntries()) {
-                    if (entry.url == url)
-                        return entry;
-                }
-                return std::nullopt;
-            },
-            [](const QString &) { return false; });
-        if (decision.kind == DownloadDecision::Kind::ProbePlaylist) {
-            QueueItem item;
-            item.url = address;
-            before.enqueue(item);
-        }
-        // The label field then offered the log's labels, read again.
-        benchmark::DoNotOptimize(CSVLogger::existingTags());
-    });
-
-    // Now: the window's model over the library's entries, read once as at start-up.
-    QElapsedTimer loading;
-    loading.start();
     library.reloadEntries();
     QFuture<void> ready = library.whenEntriesReady();
-    while (!ready.isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const double readMs = loading.nsecsElapsed() / 1e6;
+    waitUntil([&ready] { return ready.isFinished(); }, 120000);
 
+    // A library of this size has long been past the welcome card and the tour.
+    Defaults::shared().setOnboardingStep(3);
+    QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    auto *now = new RecordingQueue;
-    MainWindowModel model(now, &tools, library);
-    const Figures cached = timePresses(*now, [&model](int i) {
-        model.setUrlText(freshAddress(i));
-        model.download();
-    });
+    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), &tools, library));
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qFatal("the main window was not shown");
+    auto *content = qobject_cast<ContentView *>(window.centralWidget());
+    QLineEdit *field = content->addressField()->lineEdit();
+    QPushButton *button = content->actionButtons()->downloadButton();
+    QTest::qWait(500);
 
-    std::printf("%d rows, %.1f MB; %d presses each, a new address every press\n", kRows,
-                QFileInfo(library.logPath()).size() / 1048576.0, kPresses);
-    std::printf("press of download, reading the log on the GUI thread: median %8.3f ms, worst %8.3f ms\n",
-                reading.median, reading.worst);
-    std::printf("press of download, from the library's entries:        median %8.3f ms, worst %8.3f ms\n",
-                cached.median, cached.worst);
-    std::printf("the entries' first read, off the GUI thread (once per start): %.0f ms\n", readMs);
-    std::printf("target: under 16 ms per press: %s\n", cached.worst < 16.0 ? "met" : "NOT met");
+    // Shown means painted: the row's first paint event has been delivered.
+    PaintSeen painted;
+    const auto shownRow = [content, &painted](const QString &address) {
+        const QList<QueueRow *> rows = content->queueList()->rows();
+        return std::any_of(rows.begin(), rows.end(), [&](QueueRow *row) {
+            return row->item().url == address && painted.seen(row);
+        });
+    };
+    GapWatch gaps;
+    app.ignore(gaps.ticker());
+    std::vector<Press> measured;
+    for (int i = 0; i < presses; ++i) {
+        const QString address = QStringLiteral("http://127.0.0.1:%1/clip.mp4?take=%2").arg(port).arg(i);
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, address);
+        QTest::qWait(50);
+
+        const auto shown = [&] { return shownRow(address); };
+        if (qEnvironmentVariableIntValue("BENCH_SPANS"))
+            std::fprintf(stderr, "press %d\n", i);
+        gaps.reset();
+        const qint64 busyBefore = app.busyNs();
+        app.mark();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::mouseClick(button, Qt::LeftButton); // delivered through notify(), so timed there
+        waitUntil(shown, 15000);
+        if (!shown()) {
+            for (const QueueItem &item : queue.items())
+                std::fprintf(stderr, "%s %s\n", qPrintable(item.url), qPrintable(item.statusMessage));
+            std::fprintf(stderr, "field %s\n", qPrintable(field->text()));
+            qFatal("press %d: the item was never shown", i);
+        }
+        // Free again: a turn of the event loop after the paint that showed the row.
+        bool free = false;
+        QTimer::singleShot(0, [&free] { free = true; });
+        waitUntil([&free] { return free; }, 60000);
+        Press press;
+        press.wallMs = wall.nsecsElapsed() / 1e6;
+        press.busyMs = (app.busyNs() - busyBefore) / 1e6;
+        press.worstGap = gaps.worstOwn();
+        gaps.reset();
+        QTest::qWait(kTailMs);
+        press.tailGap = gaps.worstOwn();
+        measured.push_back(press);
+
+        // The download is stopped, so that the next press starts from an idle queue.
+        queue.cancelCurrent();
+        waitUntil([&queue] { return !queue.currentItemId(); }, 60000);
+        queue.clearFinished();
+        QTest::qWait(200);
+    }
+
+    std::vector<double> busy, gap, tail, wallTimes;
+    for (const Press &press : measured) {
+        busy.push_back(press.busyMs);
+        gap.push_back(press.worstGap);
+        tail.push_back(press.tailGap);
+        wallTimes.push_back(press.wallMs);
+    }
+    std::printf("%d rows, %.1f MB log; %d presses in the real window, a new address every press\n", kRows,
+                QFileInfo(library.logPath()).size() / 1048576.0, presses);
+    std::printf("GUI time, click to row shown and loop free: median %7.2f ms, worst %7.2f ms\n", median(busy),
+                worst(busy));
+    std::printf("worst own event-loop gap in that span:      median %7.2f ms, worst %7.2f ms\n", median(gap),
+                worst(gap));
+    std::printf("worst own gap in the %d ms after:          median %7.2f ms, worst %7.2f ms\n", kTailMs, median(tail),
+                worst(tail));
+    std::printf("wall time, click to row shown (yt-dlp's playlist probe included): median %.0f ms\n",
+                median(wallTimes));
+    const bool met = worst(busy) < 16.0 && std::max(worst(gap), worst(tail)) < 100.0;
+    std::printf("target: under 16 ms of GUI time per press, no gap over 100 ms: %s\n", met ? "met" : "NOT met");
+    server.terminate();
+    server.waitForFinished(3000);
     return 0;
 }

@@ -1,8 +1,10 @@
 // Runs one download through the real queue and pipeline and exits when it has ended: 0 when the
-// item completed, 1 otherwise. On completion its last line of output is the wall-clock time, in
-// milliseconds since the epoch, at which the file was logged; the process itself ends once the
-// work that follows (the fingerprint) is done. The pipeline benchmark (pipeline_bench.sh) times
-// both against the same tool commands run bare.
+// item completed, 1 otherwise. On completion its last line of output holds two wall-clock times,
+// in milliseconds since the epoch: when the item was queued and when its file was logged; the
+// process itself ends once the work that follows (the fingerprint) is done. The pipeline
+// benchmark (pipeline_bench.sh) times both against the same tool commands run bare. The time is
+// taken from the queueing, as in the application, which is running when download is pressed: this
+// process's own start (loading Qt, about a tenth of a second) is no part of a download.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
 #include "base/AddressAdmission.h"
@@ -31,6 +33,7 @@ int main(int argc, char **argv)
     item.statusMessage = QStringLiteral("Queued");
 
     QueueManager queue{Library::current()};
+    qint64 queued = 0;
     QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {
         if (queue.currentItemId())
             return;
@@ -39,9 +42,10 @@ int main(int argc, char **argv)
         const qint64 logged = QDateTime::currentMSecsSinceEpoch();
         QTextStream(complete ? stdout : stderr) << (done ? done->statusMessage : QString()) << '\n';
         if (complete)
-            QTextStream(stdout) << logged << '\n';
+            QTextStream(stdout) << queued << ' ' << logged << '\n';
         app.exit(complete ? 0 : 1);
     });
+    queued = QDateTime::currentMSecsSinceEpoch();
     queue.enqueue(item);
     return app.exec();
 }
