@@ -42,6 +42,14 @@ constexpr int kRows = 100000;
 constexpr int kPasses = 5;
 const QString kVideoId = QStringLiteral("benchid0001");
 const QString kOpening = QStringLiteral("videoplayback.mp4");
+// The row the file already has in the log before each pass.
+const LogRow harbourRow{.handle = QStringLiteral("someone"),
+                        .displayName = QStringLiteral("Uploader"),
+                        .title = QStringLiteral("Harbour walk"),
+                        .url = QStringLiteral("https://video.example.org/v/1"),
+                        .uploadDate = QStringLiteral("2024-01-31"),
+                        .videoId = kVideoId,
+                        .filename = kOpening};
 
 bool copyOver(const QString &from, const QString &to)
 {
@@ -149,9 +157,7 @@ int main(int argc, char **argv)
         request.fetchedVideoId = kVideoId;
         request.tagText = QStringLiteral("harbour");
         ours = std::min(ours, bestSecondsOf(1, [&] {
-            CSVLogger::log(QStringLiteral("someone"), QStringLiteral("Uploader"), QStringLiteral("Harbour walk"),
-                           QStringLiteral("https://video.example.org/v/1"), QStringLiteral("2024-01-31"), kVideoId,
-                           kOpening, QString(), QString());
+            CSVLogger::log(harbourRow);
             SingleFileSave::run(request, OriginalSourceStore::shared());
         }));
     }
@@ -159,9 +165,7 @@ int main(int argc, char **argv)
     // Python changes the same row in logs that already hold it.
     if (!reset())
         return 1;
-    CSVLogger::log(QStringLiteral("someone"), QStringLiteral("Uploader"), QStringLiteral("Harbour walk"),
-                   QStringLiteral("https://video.example.org/v/1"), QStringLiteral("2024-01-31"), kVideoId, kOpening,
-                   QString(), QString());
+    CSVLogger::log(harbourRow);
     copyOver(logPath, logTemplate);
     copyOver(masterPath, masterTemplate);
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

@@ -73,8 +73,13 @@ TEST_F(ReconcileE2ETest, ARepairedClipCarriesTheChosenAddress)
 TEST_F(ReconcileE2ETest, ALoneClipTaggedWithTheIssuesAddressIsMovedIn)
 {
     const QString address = QStringLiteral("https://example.com/watch?v=e2eVid0002");
-    CSVLogger::log(QStringLiteral("ann"), QStringLiteral("Ann"), QStringLiteral("t"), address, {},
-                   QStringLiteral("e2eVid0002"), QStringLiteral("old [e2eVid0002].mp4"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("ann"),
+         .displayName = QStringLiteral("Ann"),
+         .title = QStringLiteral("t"),
+         .url = address,
+         .videoId = QStringLiteral("e2eVid0002"),
+         .filename = QStringLiteral("old [e2eVid0002].mp4")});
     const QString outside = clip(homePath(QStringLiteral("Elsewhere/renamed [e2eVid0002].mp4")),
                                  {"-metadata", "comment=crvt-src:" + address});
     m_rig->candidates = {outside};

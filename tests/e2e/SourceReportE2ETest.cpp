@@ -48,13 +48,23 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
     const QString rain = generate(library.folder() + QStringLiteral("/city-rain.mp4"),
                                   lavfi(QStringLiteral("smptebars=size=320x240:rate=25:duration=3"))
                                       + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("harbourcam"), QStringLiteral("Harbour Cam"), QStringLiteral("Harbour at dawn"),
-                             QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa"), QStringLiteral("20240101"),
-                             QStringLiteral("aaaaaaaaaaa"), QStringLiteral("harbour-dawn.mp4"), {}, {}),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("harbourcam"),
+         .displayName = QStringLiteral("Harbour Cam"),
+         .title = QStringLiteral("Harbour at dawn"),
+         .url = QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("aaaaaaaaaaa"),
+         .filename = QStringLiteral("harbour-dawn.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("rainyday"), QStringLiteral("Rainy Day"), QStringLiteral("City in the rain"),
-                             QStringLiteral("https://vimeo.com/12345678"), QStringLiteral("20240202"),
-                             QStringLiteral("12345678"), QStringLiteral("city-rain.mp4"), {}, {}),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("rainyday"),
+         .displayName = QStringLiteral("Rainy Day"),
+         .title = QStringLiteral("City in the rain"),
+         .url = QStringLiteral("https://vimeo.com/12345678"),
+         .uploadDate = QStringLiteral("20240202"),
+         .videoId = QStringLiteral("12345678"),
+         .filename = QStringLiteral("city-rain.mp4")}),
               CSVLogger::LogOutcome::Appended);
 
     const QString harbourURL = QUrl::fromLocalFile(harbour).toString();

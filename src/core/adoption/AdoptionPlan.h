@@ -1,6 +1,7 @@
 #pragma once
 
 #include "adoption/BatchItem.h"
+#include "records/LogRow.h"
 #include "records/OriginalSourceDraft.h"
 
 #include <QString>
@@ -21,22 +22,6 @@ Kind kindOf(const BatchItem &item);
 // The label of the receipt and of a failure: "image", "audio", "screen recording",
 // "stock/wire", "youtube", "no supported source metadata".
 QString kindLabel(Kind kind);
-
-// The ten values handed to the download log, in header order less the date the log stamps.
-struct LogRow
-{
-    QString handle;
-    QString displayName;
-    QString title;
-    QString url;
-    QString uploadDate;
-    QString videoId;
-    QString filename;
-    QString tag;
-    QString sha256;
-
-    friend bool operator==(const LogRow &, const LogRow &) = default;
-};
 
 struct Plan
 {

@@ -21,9 +21,8 @@ bool save(const QString &libraryFolder, OriginalSourceStore &store, const Adopti
         if (!store.appendEvent(plan.sourceKey(), source))
             return false;
     }
-    const AdoptionPlan::LogRow &row = plan.row;
-    return CSVLogger::logIn(libraryFolder, row.handle, row.displayName, row.title, row.url, row.uploadDate,
-                            row.videoId, row.filename, row.tag, row.sha256)
+    const LogRow &row = plan.row;
+    return CSVLogger::logIn(libraryFolder, row)
            != CSVLogger::LogOutcome::Failed;
 }
 

@@ -75,10 +75,9 @@ Result run(const QString &libraryFolder, const QString &address, const QString &
         return {Outcome::NotFetched, {}, CSVLogger::LogOutcome::Failed};
     }
 
-    const AdoptionPlan::LogRow row = AdoptionPlan::engineAnswerRow(filename, address, lines);
+    const LogRow row = AdoptionPlan::engineAnswerRow(filename, address, lines);
     Result result{Outcome::Fetched, metadataFrom(lines, address, filename), CSVLogger::LogOutcome::Failed};
-    result.logged = CSVLogger::logIn(libraryFolder, row.handle, row.displayName, row.title, row.url,
-                                     row.uploadDate, row.videoId, row.filename, row.tag, row.sha256);
+    result.logged = CSVLogger::logIn(libraryFolder, row);
     if (result.logged == CSVLogger::LogOutcome::Failed) {
         // Said so, never shown as "logged": the metadata still serves the rename and the save.
         result.outcome = Outcome::NotLogged;

@@ -137,12 +137,16 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
     // then goes onto that row. Edits match id and name, so another logged copy of the id stays.
     if (renamed)
         CSVLogger::updateFilename(result.videoId, request.filename, result.filename);
-    const CSVLogger::LogOutcome logged = CSVLogger::logIn(
-        Library::current().folder(), handle, firstNonEmpty({draft.agency, known(fetched.channel), handle}),
-        firstNonEmpty({draft.title, request.fetchedTitle, known(fetched.title),
-                       ExternalFileAdoption::withoutExtension(result.filename)}),
-        address, firstNonEmpty({draft.year, known(fetched.uploadDate)}),
-        result.videoId, result.filename, request.tagText, QString());
+    const CSVLogger::LogOutcome logged = CSVLogger::logIn(Library::current().folder(),
+        {.handle = handle,
+         .displayName = firstNonEmpty({draft.agency, known(fetched.channel), handle}),
+         .title = firstNonEmpty({draft.title, request.fetchedTitle, known(fetched.title),
+                                 ExternalFileAdoption::withoutExtension(result.filename)}),
+         .url = address,
+         .uploadDate = firstNonEmpty({draft.year, known(fetched.uploadDate)}),
+         .videoId = result.videoId,
+         .filename = result.filename,
+         .tag = request.tagText});
     if (logged == CSVLogger::LogOutcome::Failed)
         reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));
     else if (logged == CSVLogger::LogOutcome::AlreadyLogged && !request.tagText.isEmpty()

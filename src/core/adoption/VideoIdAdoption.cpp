@@ -44,9 +44,8 @@ bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item, std::
         return false;
     }
 
-    const AdoptionPlan::LogRow row = AdoptionPlan::videoIdRow(item, address, answer.lines);
-    const auto logged = CSVLogger::logIn(libraryFolder, row.handle, row.displayName, row.title, row.url,
-                                         row.uploadDate, row.videoId, row.filename, row.tag, row.sha256);
+    const LogRow row = AdoptionPlan::videoIdRow(item, address, answer.lines);
+    const auto logged = CSVLogger::logIn(libraryFolder, row);
     if (logged == CSVLogger::LogOutcome::Failed) {
         operation->fail(QStringLiteral("batch adopt log write failed"), {{QStringLiteral("file_ext"), fileExt}},
                         {{QStringLiteral("url"), address}, {QStringLiteral("file_path"), item.url}});

@@ -62,9 +62,16 @@ void removeUnlogged(const QString &libraryFolder, const QString &filename)
 
 CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
 {
-    const CSVLogger::LogOutcome outcome = CSVLogger::logIn(
-        file.libraryFolder, logHandle(file.handle, file.isSocial), file.displayName, file.title,
-        file.provenanceAddress, file.uploadDate, file.videoId, file.filename, file.tag, sha256);
+    const CSVLogger::LogOutcome outcome = CSVLogger::logIn(file.libraryFolder,
+        {.handle = logHandle(file.handle, file.isSocial),
+         .displayName = file.displayName,
+         .title = file.title,
+         .url = file.provenanceAddress,
+         .uploadDate = file.uploadDate,
+         .videoId = file.videoId,
+         .filename = file.filename,
+         .tag = file.tag,
+         .sha256 = sha256});
     if (outcome == CSVLogger::LogOutcome::Failed) {
         removeUnlogged(file.libraryFolder, file.filename);
         return outcome;

@@ -167,9 +167,16 @@ ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QSt
     if (!AtomicFile::write(libraryFolder + u'/' + fileName, body, std::nullopt, &error))
         return {false, error};
 
-    if (CSVLogger::logIn(libraryFolder, brand, brand, title, url, QStringLiteral("NA"), videoId,
-                         fileName, tag, FileDigest::sha256Hex(body))
-        == CSVLogger::LogOutcome::Failed) {
+    const LogRow row{.handle = brand,
+                     .displayName = brand,
+                     .title = title,
+                     .url = url,
+                     .uploadDate = QStringLiteral("NA"),
+                     .videoId = videoId,
+                     .filename = fileName,
+                     .tag = tag,
+                     .sha256 = FileDigest::sha256Hex(body)};
+    if (CSVLogger::logIn(libraryFolder, row) == CSVLogger::LogOutcome::Failed) {
         DownloadCompletion::removeUnlogged(libraryFolder, fileName);
         return {false, DownloadCompletion::logFailedText};
     }

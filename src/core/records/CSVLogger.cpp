@@ -233,24 +233,18 @@ QRecursiveMutex &lock()
     return Library::current().logLock();
 }
 
-LogOutcome log(const QString &handle, const QString &displayName, const QString &title,
-               const QString &url, const QString &uploadDate, const QString &videoId,
-               const QString &filename, const QString &tag, const QString &sha256)
+LogOutcome log(const LogRow &row)
 {
-    return logIn(Library::current().folder(), handle, displayName, title, url, uploadDate, videoId,
-                 filename, tag, sha256);
+    return logIn(Library::current().folder(), row);
 }
 
-LogOutcome logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
-                 const QString &title, const QString &url, const QString &uploadDate,
-                 const QString &videoId, const QString &filename, const QString &tag,
-                 const QString &sha256)
+LogOutcome logIn(const QString &libraryFolder, const LogRow &row)
 {
     LogOutcome outcome = LogOutcome::Failed;
     {
         QMutexLocker guard(&lock());
-        outcome = appendRow(libraryFolder, {detail::storedNow(), handle, displayName, title, url,
-                                            uploadDate, videoId, filename, tag, sha256});
+        outcome = appendRow(libraryFolder, {detail::storedNow(), row.handle, row.displayName, row.title, row.url,
+                                            row.uploadDate, row.videoId, row.filename, row.tag, row.sha256});
     }
     detail::noteLogChanged();
     return outcome;

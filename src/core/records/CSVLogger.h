@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/LogRow.h"
+
 #include <QLatin1String>
 #include <QList>
 #include <QRecursiveMutex>
@@ -123,19 +125,14 @@ enum class LogOutcome {
 };
 
 // Appends one row to the library log and the master log, unless the library log already holds a
-// row with the video id `videoId` that also names the file `filename` (an empty id never blocks;
-// a row cut short by a crash never counts). A row already logged that the master log lacks is
-// added to the master log then. Values are passed unencoded. Returns after the row is on disk or
-// was refused; then the library announces that its log changed.
-LogOutcome log(const QString &handle, const QString &displayName, const QString &title,
-               const QString &url, const QString &uploadDate, const QString &videoId,
-               const QString &filename, const QString &tag, const QString &sha256);
+// row with the row's video id that also names its file (an empty id never blocks; a row cut
+// short by a crash never counts). A row already logged that the master log lacks is added to the
+// master log then. Returns after the row is on disk or was refused; then the library announces
+// that its log changed.
+LogOutcome log(const LogRow &row);
 // log() into the library at `libraryFolder`: a download logs into the folder it started in, even
 // when the user switched libraries meanwhile.
-LogOutcome logIn(const QString &libraryFolder, const QString &handle, const QString &displayName,
-                 const QString &title, const QString &url, const QString &uploadDate,
-                 const QString &videoId, const QString &filename, const QString &tag,
-                 const QString &sha256);
+LogOutcome logIn(const QString &libraryFolder, const LogRow &row);
 
 // Adds to the master log every row of the library log that it lacks (same video id and file name,
 // or the same line for a row without an id), in library-log order: a crash between the two appends

@@ -110,8 +110,13 @@ LogStep appendUnlessLogged(Library &library, const Row &row)
         if (loggedFilename(logged) == row.filename)
             return LogStep::AlreadyThere;
     }
-    switch (CSVLogger::logIn(library.folder(), row.handle, row.handle, row.title, row.url, QString(),
-                             row.videoId, row.filename, QString(), QString())) {
+    const LogRow newRow{.handle = row.handle,
+                        .displayName = row.handle,
+                        .title = row.title,
+                        .url = row.url,
+                        .videoId = row.videoId,
+                        .filename = row.filename};
+    switch (CSVLogger::logIn(library.folder(), newRow)) {
     case CSVLogger::LogOutcome::Appended:
         return LogStep::Appended;
     case CSVLogger::LogOutcome::AlreadyLogged:

@@ -92,7 +92,7 @@ private:
                 return;
             }
         }
-        std::optional<LogRow> row;
+        std::optional<LogIndexRow> row;
         if (const auto held = m_byBaseName.constFind(PathText::withoutExtension(name).toLower());
             held != m_byBaseName.cend())
             row = *held;
@@ -114,7 +114,7 @@ private:
         m_found.unidentified.append(name);
     }
 
-    std::optional<LogRow> logRow(const QString &videoId) const
+    std::optional<LogIndexRow> logRow(const QString &videoId) const
     {
         const auto found = m_log.constFind(videoId);
         if (found == m_log.cend())
@@ -221,7 +221,7 @@ std::optional<Identification> identifyFiles(const TimelineParseResult &parsed, c
     return Cascade(parsed, log, byBaseName, timelineFolder, context).run();
 }
 
-std::optional<LogRow> fuzzyRescue(const QString &filename, const LogIndex &byBaseName)
+std::optional<LogIndexRow> fuzzyRescue(const QString &filename, const LogIndex &byBaseName)
 {
     QString base = PathText::withoutExtension(filename).toLower();
     for (;;) {

@@ -38,7 +38,7 @@ std::optional<Identification> identifyFiles(const TimelineParseResult &parsed, c
 // The logged row whose base name is the file's base name once export suffixes ("_proxy",
 // "_1080p", ...) are stripped from its end one at a time, looking up after each strip; nothing
 // when no strip finds one.
-std::optional<LogRow> fuzzyRescue(const QString &filename, const LogIndex &byBaseName);
+std::optional<LogIndexRow> fuzzyRescue(const QString &filename, const LogIndex &byBaseName);
 
 // The creator handle a downloaded file's name begins with ("@handle - ..."), without any "@".
 std::optional<QString> handleOf(const QString &name);

@@ -9,7 +9,7 @@ namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
 
-QString column(const std::optional<LogRow> &row, const char *name, const QString &otherwise = {})
+QString column(const std::optional<LogIndexRow> &row, const char *name, const QString &otherwise = {})
 {
     if (!row)
         return otherwise;
@@ -17,7 +17,7 @@ QString column(const std::optional<LogRow> &row, const char *name, const QString
 }
 
 // Who a logged row credits: its display name, unless the row has none or an empty one.
-QString creditedName(const std::optional<LogRow> &row, const QString &otherwise)
+QString creditedName(const std::optional<LogIndexRow> &row, const QString &otherwise)
 {
     const QString name = column(row, "display_name");
     return name.isEmpty() ? otherwise : name;
@@ -33,14 +33,14 @@ MatchedSource base(const FileOnTimeline &file, IdentificationMethod method)
 }
 
 // What the logged row gives a source: the date and label as logged.
-void takeLogged(MatchedSource &source, const std::optional<LogRow> &row)
+void takeLogged(MatchedSource &source, const std::optional<LogIndexRow> &row)
 {
     source.downloadDate = column(row, "download_date");
     source.label = column(row, "project_tag");
 }
 
 // The logged file name, when it says the timeline's copy was renamed.
-std::optional<QString> loggedNameIfDifferent(const LogRow &row, const QString &name)
+std::optional<QString> loggedNameIfDifferent(const LogIndexRow &row, const QString &name)
 {
     const QString logged = rowColumn(row, QStringLiteral("filename")).value_or(QString());
     if (logged.isEmpty() || logged == name)
@@ -50,7 +50,7 @@ std::optional<QString> loggedNameIfDifferent(const LogRow &row, const QString &n
 
 } // namespace
 
-std::optional<QString> rowColumn(const LogRow &row, const QString &column)
+std::optional<QString> rowColumn(const LogIndexRow &row, const QString &column)
 {
     if (!row.contains(column))
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<QString> rowColumn(const LogRow &row, const QString &column)
     return row.value(column);
 }
 
-QString creditedName(const LogRow &row, const QString &otherwise)
+QString creditedName(const LogIndexRow &row, const QString &otherwise)
 {
     return creditedName(std::optional(row), otherwise);
 }
@@ -68,7 +68,7 @@ QString watchPageURL(const QString &videoId)
     return QStringLiteral("https://www.youtube.com/watch?v=") + videoId;
 }
 
-MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogRow> &row,
+MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogIndexRow> &row,
                              std::optional<OriginalSource> original)
 {
     MatchedSource source = base(file, IdentificationMethod::Filename);
@@ -82,7 +82,7 @@ MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId,
 }
 
 MatchedSource fileTagSource(const FileOnTimeline &file, const QString &videoId, const QString &address,
-                            const std::optional<LogRow> &row, std::optional<OriginalSource> original)
+                            const std::optional<LogIndexRow> &row, std::optional<OriginalSource> original)
 {
     MatchedSource source = base(file, IdentificationMethod::FileTag);
     source.videoId = videoId;
@@ -126,7 +126,7 @@ MatchedSource sidecarSource(const FileOnTimeline &file, const OriginalSource &re
     return source;
 }
 
-MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::optional<OriginalSource> original)
+MatchedSource rescuedSource(const FileOnTimeline &file, const LogIndexRow &row, std::optional<OriginalSource> original)
 {
     MatchedSource source = base(file, IdentificationMethod::Rescued);
     source.videoId = column(row, "video_id");
@@ -139,7 +139,7 @@ MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::
     return source;
 }
 
-MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogRow &row,
+MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogIndexRow &row,
                                 std::optional<OriginalSource> original)
 {
     MatchedSource source = rescuedSource(file, row, std::move(original));

@@ -23,26 +23,26 @@ struct FileOnTimeline
 QString watchPageURL(const QString &videoId);
 
 // A bracketed (or prefix-resolved) id in the name; `row` is the id's log row when it is logged.
-MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogRow> &row,
+MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId, const std::optional<LogIndexRow> &row,
                              std::optional<OriginalSource> original);
 // An address with a video id embedded in the file.
 MatchedSource fileTagSource(const FileOnTimeline &file, const QString &videoId, const QString &address,
-                            const std::optional<LogRow> &row, std::optional<OriginalSource> original);
+                            const std::optional<LogIndexRow> &row, std::optional<OriginalSource> original);
 // A stock library's naming; `credit`: the image's credit line, when it is one with a credit.
 MatchedSource stockSource(const FileOnTimeline &file, const StockInfo &stock, const std::optional<QString> &credit);
 // An original-source record of the file's name.
 MatchedSource sidecarSource(const FileOnTimeline &file, const OriginalSource &record);
 // A logged row found by base name (rescued) or by perceptual hashes (visual match, with the
 // matched id).
-MatchedSource rescuedSource(const FileOnTimeline &file, const LogRow &row, std::optional<OriginalSource> original);
-MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogRow &row,
+MatchedSource rescuedSource(const FileOnTimeline &file, const LogIndexRow &row, std::optional<OriginalSource> original);
+MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogIndexRow &row,
                                 std::optional<OriginalSource> original);
 
 // A log row's column as logged (quote marks at its ends are kept: they are part of the title);
 // nothing when the row lacks the column.
-std::optional<QString> rowColumn(const LogRow &row, const QString &column);
+std::optional<QString> rowColumn(const LogIndexRow &row, const QString &column);
 
 // The row's display name; `otherwise` when it has none or an empty one.
-QString creditedName(const LogRow &row, const QString &otherwise);
+QString creditedName(const LogIndexRow &row, const QString &otherwise);
 
 } // namespace TimelineAnalysis

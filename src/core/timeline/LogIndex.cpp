@@ -14,9 +14,9 @@ const QString kFilename = QStringLiteral("filename");
 const QStringList kGuardedTexts{QStringLiteral("display_name"), QStringLiteral("title"),
                                 QStringLiteral("project_tag")};
 
-std::shared_ptr<const LogRow::Columns> columnsOf(const QStringList &names)
+std::shared_ptr<const LogIndexRow::Columns> columnsOf(const QStringList &names)
 {
-    auto columns = std::make_shared<LogRow::Columns>();
+    auto columns = std::make_shared<LogIndexRow::Columns>();
     columns->reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i)
         columns->insert(names.at(i), i); // a repeated name keeps its later position
@@ -27,7 +27,7 @@ std::shared_ptr<const LogRow::Columns> columnsOf(const QStringList &names)
 // not copied.
 LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
 {
-    static const std::shared_ptr<const LogRow::Columns> columns =
+    static const std::shared_ptr<const LogIndexRow::Columns> columns =
         columnsOf(QString(CSVLogger::header).split(u','));
     LogIndex index;
     index.reserve(entries.size());
@@ -37,7 +37,7 @@ LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
         if (entry.videoId.isEmpty())
             continue;
         index.insert(entry.videoId,
-                     LogRow(columns,
+                     LogIndexRow(columns,
                             {entry.date, entry.username, entry.displayName, entry.title, entry.url, entry.uploadDate,
                              entry.videoId, entry.filename, entry.projectTag, entry.sha256},
                             entries.size() - i));
@@ -47,19 +47,19 @@ LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
 
 } // namespace
 
-LogRow::LogRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order)
+LogIndexRow::LogIndexRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order)
     : m_columns(std::move(columns))
     , m_fields(std::move(fields))
     , m_order(order)
 {
 }
 
-LogRow LogRow::fromTable(const QMap<QString, QString> &table, qsizetype order)
+LogIndexRow LogIndexRow::fromTable(const QMap<QString, QString> &table, qsizetype order)
 {
-    return LogRow(columnsOf(table.keys()), table.values(), order);
+    return LogIndexRow(columnsOf(table.keys()), table.values(), order);
 }
 
-bool LogRow::contains(const QString &column) const
+bool LogIndexRow::contains(const QString &column) const
 {
     if (!m_columns)
         return false;
@@ -67,7 +67,7 @@ bool LogRow::contains(const QString &column) const
     return found != m_columns->cend() && *found < m_fields.size();
 }
 
-QString LogRow::value(const QString &column) const
+QString LogIndexRow::value(const QString &column) const
 {
     if (!m_columns)
         return {};
@@ -85,7 +85,7 @@ LogIndex loadHistory(const AnalysisContext &context)
             const QMap<QString, QString> &table = context.demoRows.at(i);
             const QString id = table.value(kVideoId);
             if (!id.isEmpty())
-                index.insert(id, LogRow::fromTable(table, i));
+                index.insert(id, LogIndexRow::fromTable(table, i));
         }
         return index;
     }
@@ -94,7 +94,7 @@ LogIndex loadHistory(const AnalysisContext &context)
 
     // Rows as every log reader splits them: a doubled quote is one quote, and a row an earlier
     // version split at a comma is put back into its columns.
-    std::shared_ptr<const LogRow::Columns> columns;
+    std::shared_ptr<const LogIndexRow::Columns> columns;
     qsizetype idAt = -1;
     qsizetype filenameAt = -1;
     QList<qsizetype> guardedAt;
@@ -126,7 +126,7 @@ LogIndex loadHistory(const AnalysisContext &context)
                     fields[at] = CSVLogger::unguard(std::move(fields[at]));
             }
             const QString id = fields.at(idAt);
-            index.insert(id, LogRow(columns, std::exchange(fields, QStringList()), lineIndex));
+            index.insert(id, LogIndexRow(columns, std::exchange(fields, QStringList()), lineIndex));
         });
     if (!read)
         return {};
@@ -150,7 +150,7 @@ LogIndex baseNameIndex(const LogIndex &index)
     LogIndex byBaseName;
     byBaseName.reserve(index.size());
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
-        const LogRow &row = it.value();
+        const LogIndexRow &row = it.value();
         if (!row.contains(kFilename))
             continue;
         const QString key = baseNameKey(row.value(kFilename));

@@ -14,17 +14,17 @@
 
 // One log row, a table from the log's column names to the row's fields. A row holds only the
 // columns for which its line had a field.
-class LogRow
+class LogIndexRow
 {
 public:
     // Column name to field position; a name that occurs twice names its later position.
     using Columns = QHash<QString, qsizetype>;
 
-    LogRow() = default;
+    LogIndexRow() = default;
     // `order`: the row's place in the log, so that rows found through a table keep their order.
-    LogRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order);
+    LogIndexRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order);
     // A row made from a table of column names to texts (the demo rows).
-    static LogRow fromTable(const QMap<QString, QString> &table, qsizetype order);
+    static LogIndexRow fromTable(const QMap<QString, QString> &table, qsizetype order);
 
     qsizetype order() const { return m_order; }
 
@@ -39,7 +39,7 @@ private:
 };
 
 // Video id (never empty) to log row.
-using LogIndex = QHash<QString, LogRow>;
+using LogIndex = QHash<QString, LogIndexRow>;
 
 namespace TimelineAnalysis {
 

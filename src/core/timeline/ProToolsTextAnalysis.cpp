@@ -58,7 +58,7 @@ MatchedSource newSource(const QString &videoId, const QString &resolved, const L
     source.filename = resolved;
     source.identifiedBy = IdentificationMethod::Filename;
     const auto held = log.constFind(videoId);
-    const std::optional<LogRow> row = held != log.cend() ? std::optional(*held) : std::nullopt;
+    const std::optional<LogIndexRow> row = held != log.cend() ? std::optional(*held) : std::nullopt;
     const auto column = [&row](const char *name) {
         return row ? rowColumn(*row, QLatin1String(name)) : std::nullopt;
     };

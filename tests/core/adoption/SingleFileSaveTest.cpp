@@ -321,8 +321,14 @@ TEST_F(SingleFileSaveTest, AReadOnlyFileIsSavedButNotRewritten)
 TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
 {
     const QString address = QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ");
-    ASSERT_EQ(CSVLogger::logIn(Library::current().folder(), "@reporter", "City Reporter", "River flood downtown", address,
-                               "20240115", "aB3dE5fG7hJ", "River flood downtown [aB3dE5fG7hJ].mp4", QString(), QString()),
+    ASSERT_EQ(CSVLogger::logIn(Library::current().folder(),
+        {.handle = "@reporter",
+         .displayName = "City Reporter",
+         .title = "River flood downtown",
+         .url = address,
+         .uploadDate = "20240115",
+         .videoId = "aB3dE5fG7hJ",
+         .filename = "River flood downtown [aB3dE5fG7hJ].mp4"}),
               CSVLogger::LogOutcome::Appended);
     // What the tag check found for the copy: the row of the address's id.
     Request request = requestFor(plainFile("River flood downtown (1).mp4"));

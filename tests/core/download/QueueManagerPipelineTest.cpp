@@ -246,8 +246,13 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     Library &library = Library::current();
     const QString old = library.folder();
     writeFile(old + QStringLiteral("/earlier [e1].mp4"), "e");
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), QStringLiteral("T"), QStringLiteral("u"), {},
-                             QStringLiteral("e1"), QStringLiteral("earlier [e1].mp4"), {}, {}),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("h"),
+         .displayName = QStringLiteral("N"),
+         .title = QStringLiteral("T"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("e1"),
+         .filename = QStringLiteral("earlier [e1].mp4")}),
               CSVLogger::LogOutcome::Appended);
     const QByteArray earlierRow = readFile(CSVLogger::csvPath());
 

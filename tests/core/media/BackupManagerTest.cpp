@@ -49,9 +49,14 @@ QThread *startAppending(int rows, std::atomic<bool> &done)
     QThread *appender = QThread::create([rows, &done] {
         const QString title(4000, u't');
         for (int i = 0; i < rows; ++i)
-            CSVLogger::log(QStringLiteral("h"), QStringLiteral("N"), title, QStringLiteral("https://a.example/%1").arg(i),
-                           QStringLiteral("20240101"), QStringLiteral("Row%1").arg(i, 6, 10, QLatin1Char('0')),
-                           QStringLiteral("clip %1.mp4").arg(i), {}, {});
+            CSVLogger::log(
+                {.handle = QStringLiteral("h"),
+                 .displayName = QStringLiteral("N"),
+                 .title = title,
+                 .url = QStringLiteral("https://a.example/%1").arg(i),
+                 .uploadDate = QStringLiteral("20240101"),
+                 .videoId = QStringLiteral("Row%1").arg(i, 6, 10, QLatin1Char('0')),
+                 .filename = QStringLiteral("clip %1.mp4").arg(i)});
         done = true;
     });
     appender->start();

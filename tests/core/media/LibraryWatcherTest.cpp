@@ -143,9 +143,14 @@ TEST_F(LibraryWatcherTest, ARowAppendedThroughTheLibraryGivesAScan)
     QDir().mkpath(m_library->dataFolder());
     m_watcher->start();
     ASSERT_TRUE(waitForUnlogged({QStringLiteral("logged.mp4")}));
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("Title"),
-                             QStringLiteral("https://a.example/1"), QStringLiteral("20240101"), QStringLiteral("Id0000001"),
-                             QStringLiteral("logged.mp4"), {}, {}),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("handle"),
+         .displayName = QStringLiteral("Name"),
+         .title = QStringLiteral("Title"),
+         .url = QStringLiteral("https://a.example/1"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("Id0000001"),
+         .filename = QStringLiteral("logged.mp4")}),
               CSVLogger::LogOutcome::Appended);
     EXPECT_TRUE(waitForUnlogged({}));
     EXPECT_EQ(m_watcher->integritySummary().csvMissingFiles, 0);

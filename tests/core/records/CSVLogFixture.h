@@ -40,9 +40,14 @@ protected:
     // A row logged with the given id and otherwise plain values.
     static CSVLogger::LogOutcome logId(const QString &videoId, const QString &title = QStringLiteral("title"))
     {
-        return CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), title,
-                       QStringLiteral("https://example.com/v/") + videoId, QStringLiteral("20240101"),
-                       videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {});
+        return CSVLogger::log(
+            {.handle = QStringLiteral("handle"),
+             .displayName = QStringLiteral("Name"),
+             .title = title,
+             .url = QStringLiteral("https://example.com/v/") + videoId,
+             .uploadDate = QStringLiteral("20240101"),
+             .videoId = videoId,
+             .filename = QStringLiteral("file [") + videoId + QStringLiteral("].mp4")});
     }
 
     // The row logId() writes (with the checksum `sha`), as withoutDates() shows it.

@@ -28,15 +28,30 @@ class CSVLoggerAppendTest : public CSVLogFixture
 TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
 {
     createAppDataFolder();
-    CSVLogger::log(QStringLiteral("-5"), QStringLiteral("Ann\u0007\tLee"), QStringLiteral("-5 degrees"),
-                   QStringLiteral("https://example.com/a"), QStringLiteral("20240101"), QStringLiteral("id1"),
-                   QString(), QString(), QString());
-    CSVLogger::log(QStringLiteral("@bob"), QStringLiteral("Bob"), QStringLiteral("a\nb \"c\""),
-                   QStringLiteral("https://example.com/b"), QStringLiteral("20240102"), QStringLiteral("id2"),
-                   QStringLiteral("=cmd.mp4"), QStringLiteral("=x"), QStringLiteral("ab12"));
-    CSVLogger::log(QStringLiteral("carl, jr"), QStringLiteral("Carl"), QStringLiteral("t"),
-                   QStringLiteral("https://example.com/c?a=1,2"), QString(), QString(),
-                   QStringLiteral("c.jpg"), QStringLiteral("Smith, John"), QString());
+    CSVLogger::log(
+        {.handle = QStringLiteral("-5"),
+         .displayName = QStringLiteral("Ann\u0007\tLee"),
+         .title = QStringLiteral("-5 degrees"),
+         .url = QStringLiteral("https://example.com/a"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("id1")});
+    CSVLogger::log(
+        {.handle = QStringLiteral("@bob"),
+         .displayName = QStringLiteral("Bob"),
+         .title = QStringLiteral("a\nb \"c\""),
+         .url = QStringLiteral("https://example.com/b"),
+         .uploadDate = QStringLiteral("20240102"),
+         .videoId = QStringLiteral("id2"),
+         .filename = QStringLiteral("=cmd.mp4"),
+         .tag = QStringLiteral("=x"),
+         .sha256 = QStringLiteral("ab12")});
+    CSVLogger::log(
+        {.handle = QStringLiteral("carl, jr"),
+         .displayName = QStringLiteral("Carl"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("https://example.com/c?a=1,2"),
+         .filename = QStringLiteral("c.jpg"),
+         .tag = QStringLiteral("Smith, John")});
 
     const QByteArray expected = QByteArray(kHeader)
         + "DATE,'-5,\"Ann\tLee\",\"'-5 degrees\",\"https://example.com/a\",20240101,id1,\"\",,\n"
@@ -52,16 +67,26 @@ TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
-    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
-                   {}, QStringLiteral("a,b"), QStringLiteral("file [a,b].mp4"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("h"),
+         .displayName = QStringLiteral("n"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("a,b"),
+         .filename = QStringLiteral("file [a,b].mp4")});
     logId(QStringLiteral("q\"d"));
     const QByteArray log = logBytes();
     const QByteArray master = masterBytes();
     const int before = rescansRequested();
 
     logId(QStringLiteral("abc"), QStringLiteral("again"));
-    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("padded"), QStringLiteral("u"),
-                   {}, QStringLiteral("  abc "), QStringLiteral("file [abc].mp4"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("h"),
+         .displayName = QStringLiteral("n"),
+         .title = QStringLiteral("padded"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("  abc "),
+         .filename = QStringLiteral("file [abc].mp4")});
     logId(QStringLiteral("a,b"), QStringLiteral("quoted id"));
     logId(QStringLiteral("q\"d"), QStringLiteral("id with a quote"));
 
@@ -74,8 +99,15 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
 {
     createAppDataFolder();
     // "xyz" between commas in other columns, as the title and in the label.
-    CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral(",xyz,"), QStringLiteral("u"),
-                   QStringLiteral("xyz"), QStringLiteral("other"), QStringLiteral("f"), QStringLiteral("a,xyz,b"), {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("h"),
+         .displayName = QStringLiteral("n"),
+         .title = QStringLiteral(",xyz,"),
+         .url = QStringLiteral("u"),
+         .uploadDate = QStringLiteral("xyz"),
+         .videoId = QStringLiteral("other"),
+         .filename = QStringLiteral("f"),
+         .tag = QStringLiteral("a,xyz,b")});
     logId(QStringLiteral("xyz"));
     // Rows without an id never block, also among rows with empty fields.
     logId(QString(), QStringLiteral("first"));
@@ -262,8 +294,13 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
 {
     createAppDataFolder();
     const auto logFile = [](const QString &videoId, const QString &filename) {
-        return CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"),
-                              QStringLiteral("https://example.com/") + filename, {}, videoId, filename, {}, {});
+        return CSVLogger::log(
+            {.handle = QStringLiteral("h"),
+             .displayName = QStringLiteral("n"),
+             .title = QStringLiteral("t"),
+             .url = QStringLiteral("https://example.com/") + filename,
+             .videoId = videoId,
+             .filename = filename});
     };
     using Outcome = CSVLogger::LogOutcome;
     // Two pages whose media share a base name get the same id from the engine, and two files.
@@ -295,9 +332,15 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         QDir(QFileInfo(masterPath()).absolutePath()).removeRecursively();
         createAppDataFolder();
         const auto logA = [](const char *id, const QString &sha = QString(64, u'c')) {
-            return CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("title"),
-                                  QStringLiteral("https://example.com/v/") + id, QStringLiteral("20240101"),
-                                  id, QStringLiteral("file [") + id + QStringLiteral("].mp4"), {}, sha);
+            return CSVLogger::log(
+                {.handle = QStringLiteral("handle"),
+                 .displayName = QStringLiteral("Name"),
+                 .title = QStringLiteral("title"),
+                 .url = QStringLiteral("https://example.com/v/") + id,
+                 .uploadDate = QStringLiteral("20240101"),
+                 .videoId = id,
+                 .filename = QStringLiteral("file [") + id + QStringLiteral("].mp4"),
+                 .sha256 = sha});
         };
         ASSERT_EQ(logA("A-0"), CSVLogger::LogOutcome::Appended);
         ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
@@ -336,10 +379,13 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(std::max(log.size(), master.size()) + 40), RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto outcome = CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"),
-                                            QStringLiteral("a title far longer than the forty bytes left"),
-                                            QStringLiteral("https://example.com/v/second"), {},
-                                            QStringLiteral("second"), QStringLiteral("second.mp4"), {}, {});
+        const auto outcome = CSVLogger::log(
+            {.handle = QStringLiteral("handle"),
+             .displayName = QStringLiteral("Name"),
+             .title = QStringLiteral("a title far longer than the forty bytes left"),
+             .url = QStringLiteral("https://example.com/v/second"),
+             .videoId = QStringLiteral("second"),
+             .filename = QStringLiteral("second.mp4")});
         OriginalSource source;
         source.keyType = QStringLiteral("video_id");
         source.title = QString(1000, u'x'); // far past the limit, so the line is cut short
@@ -355,8 +401,13 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
     EXPECT_EQ(masterBytes(), master);
     EXPECT_EQ(readFile(OriginalSourceStore::filePath()), QByteArray());
 
-    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("t"),
-                             QStringLiteral("u"), {}, QStringLiteral("second"), QStringLiteral("second.mp4"), {}, {}),
+    EXPECT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("handle"),
+         .displayName = QStringLiteral("Name"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("second"),
+         .filename = QStringLiteral("second.mp4")}),
               CSVLogger::LogOutcome::Appended);
     EXPECT_EQ(CSVLogger::readEntries().size(), 2);
 }
@@ -373,8 +424,13 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
 
     // Logging the id again mends its row.
     writeMaster(masterWithOne);
-    EXPECT_EQ(CSVLogger::log(QStringLiteral("handle"), QStringLiteral("Name"), QStringLiteral("again"),
-                             QStringLiteral("u"), {}, QStringLiteral("two"), QStringLiteral("file [two].mp4"), {}, {}),
+    EXPECT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("handle"),
+         .displayName = QStringLiteral("Name"),
+         .title = QStringLiteral("again"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("two"),
+         .filename = QStringLiteral("file [two].mp4")}),
               CSVLogger::LogOutcome::AlreadyLogged);
     const QList<QByteArray> lines = full.split('\n');
     EXPECT_EQ(masterBytes(), masterWithOne + lines.at(2) + '\n');
@@ -438,8 +494,13 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
         5000));
 
     const auto logFile = [](const QString &videoId, const QString &filename) {
-        return CSVLogger::log(QStringLiteral("h"), QStringLiteral("n"), QStringLiteral("t"), QStringLiteral("u"),
-                              {}, videoId, filename, {}, {});
+        return CSVLogger::log(
+            {.handle = QStringLiteral("h"),
+             .displayName = QStringLiteral("n"),
+             .title = QStringLiteral("t"),
+             .url = QStringLiteral("u"),
+             .videoId = videoId,
+             .filename = filename});
     };
     using Outcome = CSVLogger::LogOutcome;
     const struct {

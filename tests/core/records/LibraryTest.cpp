@@ -34,8 +34,14 @@ void countRead()
 
 void logRow(const QString &url, const QString &videoId, const QString &title)
 {
-    CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), title, url, QStringLiteral("20240101"),
-                   videoId, title + QStringLiteral(" [") + videoId + QStringLiteral("].mp4"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("@someone"),
+         .displayName = QStringLiteral("Someone"),
+         .title = title,
+         .url = url,
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = videoId,
+         .filename = title + QStringLiteral(" [") + videoId + QStringLiteral("].mp4")});
 }
 
 } // namespace

@@ -12,12 +12,12 @@ namespace {
 
 using TimelineAnalysis::deduplicateRanges;
 
-LogRow row(const QMap<QString, QString> &columns, qsizetype order = 0)
+LogIndexRow row(const QMap<QString, QString> &columns, qsizetype order = 0)
 {
-    return LogRow::fromTable(columns, order);
+    return LogIndexRow::fromTable(columns, order);
 }
 
-LogRow loggedRow(const QString &id, const QString &filename, const QString &display, const QString &title)
+LogIndexRow loggedRow(const QString &id, const QString &filename, const QString &display, const QString &title)
 {
     return row({{"video_id", id},
                 {"filename", filename},

@@ -43,7 +43,7 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
 
     EXPECT_EQ(QSet<QString>(index.keyBegin(), index.keyEnd()),
               (QSet<QString>{"AAAAAAAAAAA", "dup", "abcdefghijk", "legacy01"}));
-    const LogRow first = index.value(QStringLiteral("AAAAAAAAAAA"));
+    const LogIndexRow first = index.value(QStringLiteral("AAAAAAAAAAA"));
     EXPECT_EQ(first.value(QStringLiteral("display_name")), QStringLiteral("Chan, Inc"));
     EXPECT_EQ(first.value(QStringLiteral("title")), QStringLiteral("Say \"hi\""));
     EXPECT_EQ(first.value(QStringLiteral("sha256")), QStringLiteral("sha-a")); // no carriage return
@@ -54,7 +54,7 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
     // Names and titles the log guarded read back as they were given.
     EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("display_name")), QStringLiteral("@H"));
     EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("title")), QStringLiteral("=t"));
-    const LogRow legacy = index.value(QStringLiteral("legacy01"));
+    const LogIndexRow legacy = index.value(QStringLiteral("legacy01"));
     EXPECT_EQ(legacy.value(QStringLiteral("project_tag")), QStringLiteral("my,label"));
     EXPECT_EQ(legacy.value(QStringLiteral("filename")), QStringLiteral("legacy.mp4"));
 

@@ -278,8 +278,16 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
         GTEST_SKIP() << "no media processor installed";
     plantEngine(kSixLines);
     // Another copy of the same video, logged earlier under its own name and label.
-    ASSERT_EQ(CSVLogger::log("someone", "The Uploader", "A title", "https://video.example.org/v/1", "2024-03-05",
-                             "abcdefghijk", "other copy.mp4", "old-label", ""),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = "someone",
+         .displayName = "The Uploader",
+         .title = "A title",
+         .url = "https://video.example.org/v/1",
+         .uploadDate = "2024-03-05",
+         .videoId = "abcdefghijk",
+         .filename = "other copy.mp4",
+         .tag = "old-label",
+         .sha256 = ""}),
               CSVLogger::LogOutcome::Appended);
     ExternalFileAdoptionModel &sheet = model();
     fetch(sheet, QStringLiteral("https://video.example.org/v/1"));

@@ -181,9 +181,14 @@ TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
 {
     // The bracketed id makes the name reliable enough for the log to know the file by it.
     const QString name = QStringLiteral("GettyImages-123456789 [harbour01].mp4");
-    CSVLogger::log(QStringLiteral("someone"), QStringLiteral("Someone"), QStringLiteral("Harbour"),
-                   QStringLiteral("https://agency.example/1"), QStringLiteral("20240101"), QStringLiteral("harbour01"),
-                   name, QString(), QString());
+    CSVLogger::log(
+        {.handle = QStringLiteral("someone"),
+         .displayName = QStringLiteral("Someone"),
+         .title = QStringLiteral("Harbour"),
+         .url = QStringLiteral("https://agency.example/1"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("harbour01"),
+         .filename = name});
     m_server.setFile(QStringLiteral("/detail/123456789"), gettyPage, 200, "text/html");
     ExternalFileAdoptionModel &model = sheet(name);
     model.appeared();

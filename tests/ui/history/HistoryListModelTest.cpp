@@ -154,9 +154,14 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("dee"), QStringLiteral("Dee"), QStringLiteral("Delta"),
-                             QStringLiteral("https://example.com/d"), QStringLiteral("20240101"), QStringLiteral("idd"),
-                             QStringLiteral("delta.mp4"), {}, {}),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("dee"),
+         .displayName = QStringLiteral("Dee"),
+         .title = QStringLiteral("Delta"),
+         .url = QStringLiteral("https://example.com/d"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("idd"),
+         .filename = QStringLiteral("delta.mp4")}),
               CSVLogger::LogOutcome::Appended);
     waitFor([&model] { return model.rowCount() == 4; });
     QTest::qWait(50);
@@ -267,9 +272,14 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 {
     writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
-    CSVLogger::log(QStringLiteral("eve"), QStringLiteral("Eve"), QStringLiteral("Echo"),
-                   QStringLiteral("https://example.com/e"), QStringLiteral("20240101"), QStringLiteral("ide"),
-                   QStringLiteral("song.MP3"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("eve"),
+         .displayName = QStringLiteral("Eve"),
+         .title = QStringLiteral("Echo"),
+         .url = QStringLiteral("https://example.com/e"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("ide"),
+         .filename = QStringLiteral("song.MP3")});
     Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
     LibraryWatcher watcher(*m_library);
     HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));

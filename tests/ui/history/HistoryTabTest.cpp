@@ -74,9 +74,14 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
     writeThreeRows();
     HistoryListModel &list = *view().model();
     waitFor([&] { return list.rowCount() == 3; });
-    ASSERT_EQ(CSVLogger::log(QStringLiteral("dee"), QStringLiteral("Dee"), QStringLiteral("Delta"),
-                             QStringLiteral("https://example.com/d"), QStringLiteral("20240101"), QStringLiteral("idd"),
-                             QStringLiteral("delta.mp4"), QString(), QString()),
+    ASSERT_EQ(CSVLogger::log(
+        {.handle = QStringLiteral("dee"),
+         .displayName = QStringLiteral("Dee"),
+         .title = QStringLiteral("Delta"),
+         .url = QStringLiteral("https://example.com/d"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("idd"),
+         .filename = QStringLiteral("delta.mp4")}),
               CSVLogger::LogOutcome::Appended);
     AppBus::shared().postDownloadComplete();
     waitFor([&] { return list.rowCount() == 4; });

@@ -270,10 +270,24 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
 
 TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
 {
-    CSVLogger::log(QStringLiteral("@a"), QStringLiteral("A"), QStringLiteral("t"), QStringLiteral("https://v.example/x"),
-                   QStringLiteral("20240101"), QStringLiteral("x1"), QStringLiteral("x.mp4"), QStringLiteral("news-a"), {});
-    CSVLogger::log(QStringLiteral("@a"), QStringLiteral("A"), QStringLiteral("t"), QStringLiteral("https://v.example/y"),
-                   QStringLiteral("20240101"), QStringLiteral("y1"), QStringLiteral("y.mp4"), QStringLiteral("news-b"), {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("@a"),
+         .displayName = QStringLiteral("A"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("https://v.example/x"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("x1"),
+         .filename = QStringLiteral("x.mp4"),
+         .tag = QStringLiteral("news-a")});
+    CSVLogger::log(
+        {.handle = QStringLiteral("@a"),
+         .displayName = QStringLiteral("A"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("https://v.example/y"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("y1"),
+         .filename = QStringLiteral("y.mp4"),
+         .tag = QStringLiteral("news-b")});
     m_view->show();
     m_view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));

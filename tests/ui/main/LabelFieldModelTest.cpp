@@ -13,9 +13,15 @@ protected:
         int n = 0;
         for (const QString &label : labels) {
             const QString id = QStringLiteral("id%1").arg(++n);
-            CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), QStringLiteral("t"),
-                           QStringLiteral("https://v.example/") + id, QStringLiteral("20240101"), id,
-                           id + QStringLiteral(".mp4"), label, QString());
+            CSVLogger::log(
+                {.handle = QStringLiteral("@someone"),
+                 .displayName = QStringLiteral("Someone"),
+                 .title = QStringLiteral("t"),
+                 .url = QStringLiteral("https://v.example/") + id,
+                 .uploadDate = QStringLiteral("20240101"),
+                 .videoId = id,
+                 .filename = id + QStringLiteral(".mp4"),
+                 .tag = label});
         }
         m_model.reloadTags();
     }

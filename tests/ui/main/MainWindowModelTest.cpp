@@ -31,8 +31,15 @@ protected:
 
     static void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
     {
-        CSVLogger::log(QStringLiteral("@someone"), QStringLiteral("Someone"), QStringLiteral("a title"), url,
-                       QStringLiteral("20240101"), videoId, filename, label, QString());
+        CSVLogger::log(
+            {.handle = QStringLiteral("@someone"),
+             .displayName = QStringLiteral("Someone"),
+             .title = QStringLiteral("a title"),
+             .url = url,
+             .uploadDate = QStringLiteral("20240101"),
+             .videoId = videoId,
+             .filename = filename,
+             .tag = label});
         // The library takes the appended row into its entries on this thread's next turn.
         QCoreApplication::processEvents();
     }

@@ -51,8 +51,13 @@ protected:
 
 TEST_F(ReconcileResultsModelTest, SafeRepairsBackUpFirstAndRemoveOnlyWhatWasRepaired)
 {
-    CSVLogger::log(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("t"), QStringLiteral("u"), {},
-                   QStringLiteral("Id0000001"), QStringLiteral("logged.mp4"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("a"),
+         .displayName = QStringLiteral("a"),
+         .title = QStringLiteral("t"),
+         .url = QStringLiteral("u"),
+         .videoId = QStringLiteral("Id0000001"),
+         .filename = QStringLiteral("logged.mp4")});
     put(m_rig->inLibrary(QStringLiteral("here.mp4")));
     const ReconcileIssue here = issue(QStringLiteral("csv missing"), QStringLiteral("here.mp4"), true);
     const ReconcileIssue gone = issue(QStringLiteral("csv missing"), QStringLiteral("gone.mp4"), true);
@@ -82,8 +87,13 @@ TEST_F(ReconcileResultsModelTest, ALoneTaggedCandidateOutsideIsMovedInAndItsRowR
 {
     const QString url = QStringLiteral("https://example.com/p/1");
     QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-    CSVLogger::log(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("t"), url, {}, QStringLiteral("Id0000001"),
-                   QStringLiteral("old.jpg"), {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("a"),
+         .displayName = QStringLiteral("a"),
+         .title = QStringLiteral("t"),
+         .url = url,
+         .videoId = QStringLiteral("Id0000001"),
+         .filename = QStringLiteral("old.jpg")});
     const QString outside = taggedImage(homePath(QStringLiteral("Elsewhere/new.jpg")), url);
     m_rig->candidates = {outside};
     const ReconcileIssue missing = issue(QStringLiteral("missing file"), QStringLiteral("old.jpg"), false, url,
@@ -137,8 +147,11 @@ TEST_F(ReconcileResultsModelTest, AnUntaggedOrSeveralCandidatesAsk)
 
 TEST_F(ReconcileResultsModelTest, ACandidateInsideTheLibraryIsRenamedNotMoved)
 {
-    CSVLogger::log(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("t"), {}, {}, {}, QStringLiteral("old.mp4"),
-                   {}, {});
+    CSVLogger::log(
+        {.handle = QStringLiteral("a"),
+         .displayName = QStringLiteral("a"),
+         .title = QStringLiteral("t"),
+         .filename = QStringLiteral("old.mp4")});
     const QString inside = put(m_rig->inLibrary(QStringLiteral("renamed.mp4")));
     m_rig->candidates = {inside};
     const ReconcileIssue missing = issue(QStringLiteral("missing file"), QStringLiteral("old.mp4"));

@@ -270,12 +270,22 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
     QSignalSpy hint(tour.get(), &GuidedTour::skipHintVisibleChanged);
     // The tour's demo rows leave the library log with the skip; the user's own rows stay.
     const QString demoId = DemoProject::videoIds().first();
-    CSVLogger::log(QStringLiteral("@demo"), QStringLiteral("Demo"), QStringLiteral("demo clip"),
-                   QStringLiteral("https://v.example/demo"), QStringLiteral("20240101"), demoId,
-                   QStringLiteral("demo.mp4"), QString(), QString());
-    CSVLogger::log(QStringLiteral("@me"), QStringLiteral("Me"), QStringLiteral("my clip"),
-                   QStringLiteral("https://v.example/mine"), QStringLiteral("20240101"), QStringLiteral("mine1"),
-                   QStringLiteral("mine.mp4"), QString(), QString());
+    CSVLogger::log(
+        {.handle = QStringLiteral("@demo"),
+         .displayName = QStringLiteral("Demo"),
+         .title = QStringLiteral("demo clip"),
+         .url = QStringLiteral("https://v.example/demo"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = demoId,
+         .filename = QStringLiteral("demo.mp4")});
+    CSVLogger::log(
+        {.handle = QStringLiteral("@me"),
+         .displayName = QStringLiteral("Me"),
+         .title = QStringLiteral("my clip"),
+         .url = QStringLiteral("https://v.example/mine"),
+         .uploadDate = QStringLiteral("20240101"),
+         .videoId = QStringLiteral("mine1"),
+         .filename = QStringLiteral("mine.mp4")});
     setKeys({1, 1, 0});
     tour->skipTour();
     QFile log(CSVLogger::csvPath());
