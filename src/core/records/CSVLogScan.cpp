@@ -6,14 +6,18 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace CSVLogger::detail {
 
 namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
-constexpr qsizetype kMaxSharedTexts = 4096;
+constexpr qsizetype kMaxSharedTexts = 65536;
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Handles, display names, upload dates and labels repeat across a library; titles, addresses,
@@ -171,16 +175,23 @@ private:
 
 } // namespace
 
-bool forEachLine(const QString &path, BadUtf8 badUtf8,
-                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+namespace {
+
+// The scan of forEachLine and forEachLineIn. `read` fills a buffer from where the last call
+// stopped and returns the bytes it gave, 0 at the end, or less than 0 on an error. With
+// `startsFile` the first byte read is the file's first; else the bytes up to and including the
+// first line feed belong to a line of someone else and are skipped. Lines that start `limit`
+// bytes or more after the first byte read are not handed on (limit < 0: no limit).
+template <typename Read>
+bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8,
+               const std::function<void(QByteArrayView line, qsizetype index)> &take)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
     LineDecoder decoder(badUtf8);
     QByteArray block(kBlockSize, Qt::Uninitialized);
     qsizetype held = 0; // the start of a line whose end is not read yet
-    qsizetype index = 0;
+    qsizetype index = startsFile ? 0 : 1;
+    qint64 blockStart = 0;  // where the block's first byte lies, counted from the first byte read
+    bool skipping = !startsFile;
     const auto handOn = [&](QByteArrayView raw) {
         QByteArrayView line;
         if (!decoder.decode(raw, index, line))
@@ -195,7 +206,7 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         if (held == block.size())
             block.resize(block.size() * 2); // a line longer than the block
         // A read error ends the text where it stopped, as reading the whole file did.
-        const qint64 got = file.read(block.data() + held, block.size() - held);
+        const qint64 got = read(block.data() + held, block.size() - held);
         const bool atEnd = got <= 0;
         const qsizetype filled = held + (atEnd ? 0 : got);
         const char *const data = block.constData();
@@ -203,15 +214,64 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         qsizetype searchFrom = held; // the held bytes hold no line feed
         while (const void *found = std::memchr(data + searchFrom, '\n', size_t(filled - searchFrom))) {
             const qsizetype next = static_cast<const char *>(found) - data + 1;
-            if (!handOn(QByteArrayView(data + from, next - from)))
-                return false;
+            if (skipping) {
+                skipping = false;
+            } else {
+                if (limit >= 0 && blockStart + from >= limit)
+                    return true;
+                if (!handOn(QByteArrayView(data + from, next - from)))
+                    return false;
+            }
             from = searchFrom = next;
         }
-        if (atEnd)
+        if (atEnd) {
+            // A read error ends the text where it stopped, as reading the whole file did; a
+            // part that ends before the file's end cannot know where its text ended.
+            if (got < 0 && limit >= 0)
+                return false;
+            if (skipping || (limit >= 0 && blockStart + from >= limit))
+                return true;
             return handOn(QByteArrayView(data + from, filled - from));
+        }
         held = filled - from;
+        blockStart += from;
         std::memmove(block.data(), data + from, size_t(held));
     }
+}
+
+} // namespace
+
+bool forEachLine(const QString &path, BadUtf8 badUtf8,
+                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const auto read = [&file](char *into, qint64 room) { return std::max<qint64>(file.read(into, room), 0); };
+    return scanLines(read, true, -1, badUtf8, take);
+}
+
+bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8,
+                   const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    const int handle = file.handle();
+    if (handle < 0)
+        return false;
+    // From the byte before the range, so that a line starting at its first byte is seen to start
+    // there.
+    qint64 at = begin > 0 ? begin - 1 : 0;
+    const auto read = [handle, &at](char *into, qint64 room) -> qint64 {
+        for (;;) {
+            const ssize_t got = ::pread(handle, into, size_t(room), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got > 0)
+                at += got;
+            return got;
+        }
+    };
+    const qint64 limit = end < 0 ? -1 : end - (begin > 0 ? begin - 1 : 0);
+    return scanLines(read, begin == 0, limit, badUtf8, take);
 }
 
 qsizetype countLines(const QString &path)

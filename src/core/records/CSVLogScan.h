@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,13 +47,21 @@ enum class BadUtf8 { Refuse, Replace };
 bool forEachLine(const QString &path, BadUtf8 badUtf8,
                  const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
+// forEachLine for the lines of the open `file` that start at a byte in [begin, end) (end < 0: to
+// the end of the file): the ones it would hand on, in order, with index 0 only for the file's first
+// line. Reads at its own positions, so several threads can each read their part of one open file
+// at once. False also on a read error in a part that ends before the file's end.
+bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8,
+                   const std::function<void(QByteArrayView line, qsizetype index)> &take);
+
 // The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
 // 0 when it cannot be opened. A size for reserving room before the file is read.
 qsizetype countLines(const QString &path);
 
 // One text per distinct byte string, so that a value repeated from row to row (a handle, a label)
-// is stored once and shared. Bounded: past a few thousand distinct values new ones are decoded
-// without being remembered, so a column that never repeats costs little.
+// is stored once and shared. Bounded: past tens of thousands of distinct values new ones are
+// decoded without being remembered, so a column that never repeats costs little; below that a
+// large library's thousands of creators, labels and upload days are each held once.
 class SharedTexts
 {
 public:
