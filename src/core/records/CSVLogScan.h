@@ -50,8 +50,9 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
 // forEachLine for the lines of the open `file` that start at a byte in [begin, end) (end < 0: to
 // the end of the file): the ones it would hand on, in order, with index 0 only for the file's first
 // line. Reads at its own positions, so several threads can each read their part of one open file
-// at once. False also on a read error in a part that ends before the file's end.
-bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8,
+// at once. False also on a read error in a part that ends before the file's end. `buffer` holds the
+// bytes read, and is kept for the next call of the same thread.
+bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
                    const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
 // The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
@@ -76,6 +77,13 @@ private:
 class RowReader
 {
 public:
+    // Where the texts of fields that do not repeat are kept. PerRow: one block per row, so a row
+    // kept alone holds only its own text. Slabs: blocks of a few megabytes shared by the rows that
+    // follow each other, for a reader that keeps nearly every row it reads: a fraction of the
+    // allocations, and no allocation overhead per row.
+    enum class TextStorage { PerRow, Slabs };
+    explicit RowReader(TextStorage storage = TextStorage::PerRow) : storage_(storage) {}
+
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
 
@@ -87,6 +95,10 @@ private:
     };
     void split(QByteArrayView line);
 
+    TextStorage storage_;
+    QString slab_; // the block that the texts of the current row go into
+    QChar *slabNext_ = nullptr;
+    QChar *slabEnd_ = nullptr;
     QVarLengthArray<Piece, columnCount + 2> pieces_;
     std::vector<char> scratch_; // the text of fields that hold doubled or inner quotes
     std::array<SharedTexts, columnCount> shared_;

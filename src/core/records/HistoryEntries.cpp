@@ -1,5 +1,6 @@
 #include "HistoryEntries.h"
 
+#include "base/LargePages.h"
 #include "base/PlatformDetector.h"
 #include "base/PlatformDetectorDetail.h"
 #include "CSVLogger.h"
@@ -159,6 +160,7 @@ public:
     explicit FoldedEntries(qsizetype expected)
     {
         entries_.reserve(expected);
+        LargePages::advise(entries_.data(), expected * qsizetype(sizeof(HistoryEntry)));
         dropped_.reserve(size_t(expected));
     }
 
@@ -254,7 +256,10 @@ struct LoadedPart
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels) : wantLogged_(wantLogged), wantLabels_(wantLabels) {}
+    PartReader(bool wantLogged, bool wantLabels)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), reader_(CSVLogger::detail::RowReader::TextStorage::Slabs)
+    {
+    }
 
     // The lines that start in [begin, end) of `file` (end < 0: to its end).
     void read(const QFile &file, qint64 begin, qint64 end, LoadedPart &part)
@@ -264,7 +269,7 @@ public:
             part.entries.reserve(size_t((end - begin) / 192 + 16));
         // A stray invalid byte becomes a replacement character instead of hiding the whole history.
         part.read = CSVLogger::detail::forEachLineIn(
-            file, begin, end, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype) {
+            file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
                 if (line.isEmpty())
                     return;
                 // The header is the file's first line that is not blank; a part after the first
@@ -297,6 +302,7 @@ private:
     PlatformCache platforms_;
     RandomIds ids_;
     QStringList fields_;
+    QByteArray buffer_;
 };
 
 // Folds the parts' results in file order as they come.
@@ -308,12 +314,12 @@ public:
     {
     }
 
-    void add(LoadedPart &&part)
+    // Leaves `part`'s entries empty, their room kept for another part.
+    void add(LoadedPart &part)
     {
         for (HistoryEntry &entry : part.entries)
             entries_.add(std::move(entry));
-        // Let go before the next part, so that the parts never all stand beside the result.
-        std::vector<HistoryEntry>().swap(part.entries);
+        part.entries.clear();
         if (logged_)
             logged_->unite(part.logged);
         if (labels_)
@@ -338,7 +344,7 @@ bool loadWhole(const QFile &file, qsizetype expected, LoggedFiles *logged, QSet<
     if (!part.read)
         return false;
     Assembly assembly(expected, logged, labels);
-    assembly.add(std::move(part));
+    assembly.add(part);
     result = assembly.take();
     return true;
 }
@@ -354,6 +360,9 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
     const qsizetype window = 2 * threads;
     std::vector<LoadedPart> parts(static_cast<size_t>(count));
     std::vector<char> done(size_t(count), 0);
+    // The room of folded parts' entries, for the parts still to read: the readers then write into
+    // memory already in use instead of new memory each time.
+    std::vector<std::vector<HistoryEntry>> spare;
     std::mutex mutex;
     std::condition_variable changed;
     qsizetype next = 0;
@@ -370,6 +379,10 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
                 if (stop || next >= count)
                     return;
                 i = next++;
+                if (!spare.empty()) {
+                    parts[size_t(i)].entries = std::move(spare.back());
+                    spare.pop_back();
+                }
             }
             // The last part runs to the end of the file, rows appended meanwhile included, as a
             // single read would take them.
@@ -400,9 +413,10 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
             whole = false;
             break;
         }
-        assembly.add(std::move(part));
+        assembly.add(part);
         {
             std::lock_guard lock(mutex);
+            spare.push_back(std::move(part.entries));
             folded = i + 1;
         }
         changed.notify_all();

@@ -184,6 +184,7 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         {"an invalid line that is blank but for its invalid byte", header + row("a") + " \xFF \n" + row("b")},
         {"carriage returns and no final line feed", header + row("a").chopped(1) + "\r\n" + row("b").chopped(1)},
         {"a NUL byte", header + nul},
+        {"a row with no text but in columns that repeat", header + row("a") + ",u,U,,,NA,,,,\n" + row("b")},
         {"a header that is not on the first line", "\n" + header + row("a") + header},
         {"rows of earlier versions",
          header + "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc\n"
