@@ -239,6 +239,7 @@ namespace {
 
 // A log this large or larger is read in parts on several threads at once.
 constexpr qint64 kPartBytes = 512 * 1024;
+constexpr int kMaxThreads = 4;
 
 // What one part of the log gives: the entries of its rows in file order, and their keys and
 // labels for the library.
@@ -261,8 +262,10 @@ public:
     {
     }
 
-    // The lines that start in [begin, end) of `file` (end < 0: to its end).
-    void read(const QFile &file, qint64 begin, qint64 end, LoadedPart &part)
+    // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
+    // no line before the part is anything but blank, so its first line that is not may be the
+    // header.
+    void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
     {
         // Room for the rows of a part up front, at a short row's length; growing would move them.
         if (end > begin)
@@ -272,9 +275,8 @@ public:
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
                 if (line.isEmpty())
                     return;
-                // The header is the file's first line that is not blank; a part after the first
-                // is never given one (see loadParts).
-                const bool isHeader = begin == 0 && !part.sawLine && line.startsWith("download_date");
+                // The header is the file's first line that is not blank.
+                const bool isHeader = headerPossible && !part.sawLine && line.startsWith("download_date");
                 part.sawLine = true;
                 if (isHeader)
                     return;
@@ -334,30 +336,36 @@ private:
     QSet<QString> *labels_;
 };
 
-// The whole log as one part on this thread; false when it could not be read.
-bool loadWhole(const QFile &file, qsizetype expected, LoggedFiles *logged, QSet<QString> *labels,
-               QList<HistoryEntry> &result)
+// The log part after part on this thread, each folded before the next is read, so that only one
+// part's entries ever stand beside the result.
+QList<HistoryEntry> loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
+                                QSet<QString> *labels)
 {
     PartReader reader(logged != nullptr, labels != nullptr);
-    LoadedPart part;
-    reader.read(file, 0, -1, part);
-    if (!part.read)
-        return false;
     Assembly assembly(expected, logged, labels);
-    assembly.add(part);
-    result = assembly.take();
-    return true;
+    bool sawLine = false;
+    for (qint64 begin = 0;; begin += kPartBytes) {
+        const bool last = begin + kPartBytes >= size;
+        LoadedPart part;
+        reader.read(file, begin, last ? -1 : begin + kPartBytes, !sawLine, part);
+        sawLine = sawLine || part.sawLine;
+        assembly.add(part);
+        // A read error ends the text where it stopped, as reading the file in one piece did.
+        if (last || !part.read)
+            break;
+    }
+    return assembly.take();
 }
 
 // The log in parts of kPartBytes, read by `threads` threads while this one folds them in order.
 // The readers stay at most a few parts ahead of the fold, so that little more than the result is
 // ever held. Nothing when a part could not be read, or when the first part held no line that is
-// not blank (the header could then lie in any part): the caller then reads the log whole.
+// not blank (the header could then lie in any part): the caller then reads the log in order.
 std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
                                              LoggedFiles *logged, QSet<QString> *labels)
 {
     const qsizetype count = qsizetype((size + kPartBytes - 1) / kPartBytes);
-    const qsizetype window = 2 * threads;
+    const qsizetype window = threads + 1;
     std::vector<LoadedPart> parts(static_cast<size_t>(count));
     std::vector<char> done(size_t(count), 0);
     // The room of folded parts' entries, for the parts still to read: the readers then write into
@@ -388,7 +396,9 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
             // single read would take them.
             const qint64 begin = i * kPartBytes;
             const qint64 end = i + 1 == count ? -1 : begin + kPartBytes;
-            reader.read(file, begin, end, parts[size_t(i)]);
+            // A part after the first is never given the header: the first part must hold a line
+            // that is not blank, or the log is read in order instead.
+            reader.read(file, begin, end, i == 0, parts[size_t(i)]);
             {
                 std::lock_guard lock(mutex);
                 done[size_t(i)] = 1;
@@ -447,7 +457,9 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
     // load never mixes two files' rows.
     const qint64 size = file.size();
     const qsizetype expected = entryBound(CSVLogger::detail::countLines(path), size);
-    const int threads = int(std::min<qint64>(QThread::idealThreadCount(), size / kPartBytes));
+    // Each thread adds its own copies of the repeated texts and its own unfilled slab: past four
+    // the memory grew more than the time shrank.
+    const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<QList<HistoryEntry>> entries;
     if (threads > 1) {
         LoggedFiles partsLogged;
@@ -461,12 +473,8 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
                 labels->unite(partsLabels);
         }
     }
-    if (!entries) {
-        QList<HistoryEntry> whole;
-        if (!loadWhole(file, expected, logged, labels, whole))
-            return {};
-        entries = std::move(whole);
-    }
+    if (!entries)
+        entries = loadInOrder(file, size, expected, logged, labels);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
         logged->stamp = stampBefore;
     return std::move(*entries);
