@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -408,8 +409,15 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
     };
     std::vector<std::thread> workers;
     workers.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t)
-        workers.emplace_back(work);
+    for (int t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // the system has no thread to spare: the ones started read all the parts
+        }
+    }
+    if (workers.empty())
+        return std::nullopt;
 
     Assembly assembly(expected, logged, labels);
     bool whole = true;
