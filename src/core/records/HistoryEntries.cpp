@@ -163,6 +163,7 @@ public:
         entries_.reserve(expected);
         LargePages::advise(entries_.data(), expected * qsizetype(sizeof(HistoryEntry)));
         dropped_.reserve(size_t(expected));
+        holderOf_.reserve(expected);
     }
 
     void add(HistoryEntry &&entry)
