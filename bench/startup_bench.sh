@@ -5,14 +5,16 @@
 # flags). The two alternate run by run on one Xvfb without a window manager; every run of either
 # gets a fresh home (configuration, data, cache and runtime folders), so Corvantis starts as on a
 # first launch and rebuilds whatever caches it keeps there. Corvantis's library holds the
-# 100,000-row log of HistoryLoadBench.
-# Targets: map time at most 2x the minimal program's (stretch 1.5x), memory at most 2x.
+# 100,000-row log of HistoryLoadBench, or nothing with LIBRARY "empty".
+# Targets: map time at most 2x the minimal program's with the log, 1.5x with an empty library;
+# memory at most 2x.
 #
-#   bash bench/startup_bench.sh BUILD_DIR [RUNS]    (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
+#   bash bench/startup_bench.sh BUILD_DIR [RUNS] [log|empty]    (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
 set -euo pipefail
 
 build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-10}
+library=${3:-log}
 app="$build/src/app/corvantis"
 minimal="$build/bench/startup/MinimalWindow"
 watch="$build/bench/startup/MapWatch"
@@ -34,7 +36,7 @@ fresh_home() {
 # Prints "MAP_MS RSS_KIB" for one start of the program in a fresh home.
 start() {
     fresh_home
-    if [ "$1" = "$app" ]; then
+    if [ "$1" = "$app" ] && [ "$library" = log ]; then
         mkdir -p "$work/home/Videos/Corvantis/_library"
         cp "$work/log.csv" "$work/home/Videos/Corvantis/_library/Corvantis_downloads.csv"
     fi
@@ -71,7 +73,7 @@ def line(name, values, unit):
 print("exec to first map")
 print(line("corvantis", app_ms, "ms"))
 print(line("minimal", min_ms, "ms"))
-print(f"ratio of medians {statistics.median(app_ms) / statistics.median(min_ms):.2f}  target <= 2 (stretch 1.5)")
+print(f"ratio of medians {statistics.median(app_ms) / statistics.median(min_ms):.2f}  target <= 2 with the log, <= 1.5 with an empty library")
 print("resident memory 3 s after the map")
 print(line("corvantis", app_mib, "MiB"))
 print(line("minimal", min_mib, "MiB"))

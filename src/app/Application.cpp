@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "AfterFirstPaint.h"
 #include "base/AppBus.h"
 #include "base/Defaults.h"
 #include "base/DiagnosticsManager.h"
@@ -35,6 +36,8 @@
 #include "tools/ToolInstallFlow.h"
 #include "tools/ToolLocator.h"
 #include "URLHandOver.h"
+
+#include <QPointer>
 
 #include <limits>
 
@@ -116,8 +119,6 @@ void Application::startUp()
     m_library = new Library(this);
     LibraryMigrations::runAll();
     BackupManager::backupOnLaunch(*m_library);
-    // The history is read off the GUI thread from now on; a press of download waits for it.
-    m_library->reloadEntries();
     // Rescans on every change of the log from now on; the history window starts the folder watch.
     m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);
     m_queue = new QueueManager(*m_library, this);
@@ -136,7 +137,6 @@ void Application::startUp()
          [] { HistoryWindowController::shared().showWindow(HistoryTab::History); }});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
-    LaunchTasks::start(*m_library);
     countLaunch();
 
     m_toolLocator = std::make_unique<ToolLocator>();
@@ -162,6 +162,14 @@ void Application::startUp()
         new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);
     m_mainWindow->show();
+    AfterFirstPaint::run(*m_mainWindow, [library = QPointer<Library>(m_library)] {
+        if (!library)
+            return;
+        // The history is read off the GUI thread; a press of download waits for it, and whatever
+        // needs the entries sooner starts the read itself.
+        library->whenEntriesReady();
+        LaunchTasks::start(*library);
+    });
 }
 
 void Application::shutDown()

@@ -1,19 +1,29 @@
 #include "CSVLogScan.h"
 
 #include "CSVLogIO.h"
+#include "base/LargePages.h"
 
 #include <QChar>
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace CSVLogger::detail {
 
 namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
-constexpr qsizetype kMaxSharedTexts = 4096;
+constexpr qsizetype kMaxSharedTexts = 65536;
+// Slabs of four megabytes, laid on large pages of two.
+constexpr qsizetype kSlabUnits = 2 * 1024 * 1024;
+constexpr std::uintptr_t kLargePageBytes = 2 * 1024 * 1024;
+constexpr qsizetype kLargePageUnits = qsizetype(kLargePageBytes / sizeof(QChar));
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Handles, display names, upload dates and labels repeat across a library; titles, addresses,
@@ -171,16 +181,24 @@ private:
 
 } // namespace
 
-bool forEachLine(const QString &path, BadUtf8 badUtf8,
-                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+namespace {
+
+// The scan of forEachLine and forEachLineIn. `read` fills a buffer from where the last call
+// stopped and returns the bytes it gave, 0 at the end, or less than 0 on an error. With
+// `startsFile` the first byte read is the file's first; else the bytes up to and including the
+// first line feed belong to a line of someone else and are skipped. Lines that start `limit`
+// bytes or more after the first byte read are not handed on (limit < 0: no limit).
+template <typename Read>
+bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByteArray &block,
+               const std::function<void(QByteArrayView line, qsizetype index)> &take)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
     LineDecoder decoder(badUtf8);
-    QByteArray block(kBlockSize, Qt::Uninitialized);
+    if (block.size() < kBlockSize)
+        block.resize(kBlockSize);
     qsizetype held = 0; // the start of a line whose end is not read yet
-    qsizetype index = 0;
+    qsizetype index = startsFile ? 0 : 1;
+    qint64 blockStart = 0;  // where the block's first byte lies, counted from the first byte read
+    bool skipping = !startsFile;
     const auto handOn = [&](QByteArrayView raw) {
         QByteArrayView line;
         if (!decoder.decode(raw, index, line))
@@ -195,7 +213,7 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         if (held == block.size())
             block.resize(block.size() * 2); // a line longer than the block
         // A read error ends the text where it stopped, as reading the whole file did.
-        const qint64 got = file.read(block.data() + held, block.size() - held);
+        const qint64 got = read(block.data() + held, block.size() - held);
         const bool atEnd = got <= 0;
         const qsizetype filled = held + (atEnd ? 0 : got);
         const char *const data = block.constData();
@@ -203,15 +221,65 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         qsizetype searchFrom = held; // the held bytes hold no line feed
         while (const void *found = std::memchr(data + searchFrom, '\n', size_t(filled - searchFrom))) {
             const qsizetype next = static_cast<const char *>(found) - data + 1;
-            if (!handOn(QByteArrayView(data + from, next - from)))
-                return false;
+            if (skipping) {
+                skipping = false;
+            } else {
+                if (limit >= 0 && blockStart + from >= limit)
+                    return true;
+                if (!handOn(QByteArrayView(data + from, next - from)))
+                    return false;
+            }
             from = searchFrom = next;
         }
-        if (atEnd)
+        if (atEnd) {
+            // A read error ends the text where it stopped, as reading the whole file did; a
+            // part that ends before the file's end cannot know where its text ended.
+            if (got < 0 && limit >= 0)
+                return false;
+            if (skipping || (limit >= 0 && blockStart + from >= limit))
+                return true;
             return handOn(QByteArrayView(data + from, filled - from));
+        }
         held = filled - from;
+        blockStart += from;
         std::memmove(block.data(), data + from, size_t(held));
     }
+}
+
+} // namespace
+
+bool forEachLine(const QString &path, BadUtf8 badUtf8,
+                 const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const auto read = [&file](char *into, qint64 room) { return std::max<qint64>(file.read(into, room), 0); };
+    QByteArray block;
+    return scanLines(read, true, -1, badUtf8, block, take);
+}
+
+bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
+                   const std::function<void(QByteArrayView line, qsizetype index)> &take)
+{
+    const int handle = file.handle();
+    if (handle < 0)
+        return false;
+    // From the byte before the range, so that a line starting at its first byte is seen to start
+    // there.
+    qint64 at = begin > 0 ? begin - 1 : 0;
+    const auto read = [handle, &at](char *into, qint64 room) -> qint64 {
+        for (;;) {
+            const ssize_t got = ::pread(handle, into, size_t(room), off_t(at));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got > 0)
+                at += got;
+            return got;
+        }
+    };
+    const qint64 limit = end < 0 ? -1 : end - (begin > 0 ? begin - 1 : 0);
+    return scanLines(read, begin == 0, limit, badUtf8, buffer, take);
 }
 
 qsizetype countLines(const QString &path)
@@ -334,7 +402,8 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     row.clear();
     row.reserve(pieces_.size());
     // The texts of a row that do not repeat are decoded into one block, and each field is a
-    // string over its part of it: one allocation per row instead of one per field. On a large
+    // string over its part of it: one allocation per row instead of one per field (or, with
+    // slabs, one per several thousand rows). On a large
     // log the allocator was the biggest cost of a load, and each allocation's own overhead a
     // tenth of its memory. Each part is followed by a terminating zero, as any string's is; a
     // field changed later is copied out first, as any shared string is.
@@ -343,11 +412,23 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
         if (!repeatsAcrossRows(column) && !pieces_.at(column).bytes.isEmpty())
             units += pieces_.at(column).bytes.size() + 1; // UTF-16 never needs more units than UTF-8 bytes
     }
-    QString block;
     QChar *next = nullptr;
     if (units > 0) {
-        block = QString(units, Qt::Uninitialized);
-        next = block.data();
+        if (storage_ == TextStorage::PerRow) {
+            slab_ = QString(units, Qt::Uninitialized);
+            slabNext_ = slab_.data();
+            slabEnd_ = slabNext_ + units;
+        } else if (slabEnd_ - slabNext_ < units) {
+            // The slab is used from its first large page to its last whole one: the room before
+            // and after is never touched, so it costs address space only.
+            slab_ = QString(std::max(units, kSlabUnits) + kLargePageUnits, Qt::Uninitialized);
+            const auto first = reinterpret_cast<std::uintptr_t>(slab_.data());
+            const std::uintptr_t aligned = (first + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+            slabNext_ = reinterpret_cast<QChar *>(aligned);
+            slabEnd_ = slab_.data() + slab_.size();
+            LargePages::advise(slabNext_, (slabEnd_ - slabNext_) * qsizetype(sizeof(QChar)));
+        }
+        next = slabNext_;
     }
     // A byte order mark inside a value is kept, as decodeField keeps it.
     QStringDecoder decoder(QStringConverter::Utf8,
@@ -365,10 +446,14 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
         QChar *const start = next;
         next = decoder.appendToBuffer(start, bytes);
         *next++ = QChar(u'\0');
-        QStringPrivate &whole = block.data_ptr();
+        QStringPrivate &whole = slab_.data_ptr();
         whole.d_ptr()->ref();
         row.append(QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), next - 1 - start)));
     }
+    if (units > 0)
+        slabNext_ = next;
+    if (storage_ == TextStorage::PerRow)
+        slab_ = QString();
 }
 
 } // namespace CSVLogger::detail

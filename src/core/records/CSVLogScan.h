@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,13 +47,22 @@ enum class BadUtf8 { Refuse, Replace };
 bool forEachLine(const QString &path, BadUtf8 badUtf8,
                  const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
+// forEachLine for the lines of the open `file` that start at a byte in [begin, end) (end < 0: to
+// the end of the file): the ones it would hand on, in order, with index 0 only for the file's first
+// line. Reads at its own positions, so several threads can each read their part of one open file
+// at once. False also on a read error in a part that ends before the file's end. `buffer` holds the
+// bytes read, and is kept for the next call of the same thread.
+bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
+                   const std::function<void(QByteArrayView line, qsizetype index)> &take);
+
 // The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
 // 0 when it cannot be opened. A size for reserving room before the file is read.
 qsizetype countLines(const QString &path);
 
 // One text per distinct byte string, so that a value repeated from row to row (a handle, a label)
-// is stored once and shared. Bounded: past a few thousand distinct values new ones are decoded
-// without being remembered, so a column that never repeats costs little.
+// is stored once and shared. Bounded: past tens of thousands of distinct values new ones are
+// decoded without being remembered, so a column that never repeats costs little; below that a
+// large library's thousands of creators, labels and upload days are each held once.
 class SharedTexts
 {
 public:
@@ -67,6 +77,13 @@ private:
 class RowReader
 {
 public:
+    // Where the texts of fields that do not repeat are kept. PerRow: one block per row, so a row
+    // kept alone holds only its own text. Slabs: blocks of a few megabytes shared by the rows that
+    // follow each other, for a reader that keeps nearly every row it reads: a fraction of the
+    // allocations, and no allocation overhead per row.
+    enum class TextStorage { PerRow, Slabs };
+    explicit RowReader(TextStorage storage = TextStorage::PerRow) : storage_(storage) {}
+
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
 
@@ -78,6 +95,10 @@ private:
     };
     void split(QByteArrayView line);
 
+    TextStorage storage_;
+    QString slab_; // the block that the texts of the current row go into
+    QChar *slabNext_ = nullptr;
+    QChar *slabEnd_ = nullptr;
     QVarLengthArray<Piece, columnCount + 2> pieces_;
     std::vector<char> scratch_; // the text of fields that hold doubled or inner quotes
     std::array<SharedTexts, columnCount> shared_;

@@ -1,5 +1,6 @@
 #include "HistoryEntries.h"
 
+#include "base/LargePages.h"
 #include "base/PlatformDetector.h"
 #include "base/PlatformDetectorDetail.h"
 #include "CSVLogger.h"
@@ -10,11 +11,17 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace HistoryEntries {
@@ -154,7 +161,9 @@ public:
     explicit FoldedEntries(qsizetype expected)
     {
         entries_.reserve(expected);
+        LargePages::advise(entries_.data(), expected * qsizetype(sizeof(HistoryEntry)));
         dropped_.reserve(size_t(expected));
+        holderOf_.reserve(expected);
     }
 
     void add(HistoryEntry &&entry)
@@ -228,45 +237,256 @@ bool endsWithLineFeed(const QString &path, qint64 size)
 
 } // namespace
 
+namespace {
+
+// A log this large or larger is read in parts on several threads at once.
+constexpr qint64 kPartBytes = 512 * 1024;
+constexpr int kMaxThreads = 4;
+
+// What one part of the log gives: the entries of its rows in file order, and their keys and
+// labels for the library.
+struct LoadedPart
+{
+    std::vector<HistoryEntry> entries;
+    LoggedFiles logged;
+    QSet<QString> labels;
+    bool sawLine = false; // a line that is not blank
+    bool read = false;
+};
+
+// Reads parts of one log into entries, one part after another, on one thread: keeps the row
+// reader's buffers and shared texts, the platforms and the ids from part to part.
+class PartReader
+{
+public:
+    PartReader(bool wantLogged, bool wantLabels)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), reader_(CSVLogger::detail::RowReader::TextStorage::Slabs)
+    {
+    }
+
+    // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
+    // no line before the part is anything but blank, so its first line that is not may be the
+    // header.
+    void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
+    {
+        // Room for the rows of a part up front, at a short row's length; growing would move them.
+        if (end > begin)
+            part.entries.reserve(size_t((end - begin) / 192 + 16));
+        // A stray invalid byte becomes a replacement character instead of hiding the whole history.
+        part.read = CSVLogger::detail::forEachLineIn(
+            file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
+                if (line.isEmpty())
+                    return;
+                // The header is the file's first line that is not blank.
+                const bool isHeader = headerPossible && !part.sawLine && line.startsWith("download_date");
+                part.sawLine = true;
+                if (isHeader)
+                    return;
+                // Rows an earlier version wrote with a comma in an unquoted column are put back
+                // into their ten columns; rows of the quoting writer split as they are.
+                reader_.parse(line, fields_);
+                if (fields_.size() < 8)
+                    return;
+                if (wantLogged_)
+                    part.logged.add(QStringView(fields_.at(6)).trimmed(), QStringView(fields_.at(7)).trimmed());
+                if (wantLabels_ && fields_.size() > 8) {
+                    // Labels repeat, so their texts are shared with the row's: no copy is made.
+                    QString label = fields_.at(8).trimmed();
+                    if (!label.isEmpty())
+                        part.labels.insert(std::move(label));
+                }
+                part.entries.push_back(entryFromFields(fields_, ids_.next(), platforms_));
+            });
+    }
+
+private:
+    bool wantLogged_;
+    bool wantLabels_;
+    CSVLogger::detail::RowReader reader_;
+    PlatformCache platforms_;
+    RandomIds ids_;
+    QStringList fields_;
+    QByteArray buffer_;
+};
+
+// Folds the parts' results in file order as they come.
+class Assembly
+{
+public:
+    Assembly(qsizetype expected, LoggedFiles *logged, QSet<QString> *labels)
+        : entries_(expected), logged_(logged), labels_(labels)
+    {
+    }
+
+    // Leaves `part`'s entries empty, their room kept for another part.
+    void add(LoadedPart &part)
+    {
+        for (HistoryEntry &entry : part.entries)
+            entries_.add(std::move(entry));
+        part.entries.clear();
+        if (logged_)
+            logged_->unite(part.logged);
+        if (labels_)
+            labels_->unite(part.labels);
+    }
+
+    QList<HistoryEntry> take() { return entries_.takeNewestFirst(); }
+
+private:
+    FoldedEntries entries_;
+    LoggedFiles *logged_;
+    QSet<QString> *labels_;
+};
+
+// The log part after part on this thread, each folded before the next is read, so that only one
+// part's entries ever stand beside the result.
+QList<HistoryEntry> loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
+                                QSet<QString> *labels)
+{
+    PartReader reader(logged != nullptr, labels != nullptr);
+    Assembly assembly(expected, logged, labels);
+    bool sawLine = false;
+    for (qint64 begin = 0;; begin += kPartBytes) {
+        const bool last = begin + kPartBytes >= size;
+        LoadedPart part;
+        reader.read(file, begin, last ? -1 : begin + kPartBytes, !sawLine, part);
+        sawLine = sawLine || part.sawLine;
+        assembly.add(part);
+        // A read error ends the text where it stopped, as reading the file in one piece did.
+        if (last || !part.read)
+            break;
+    }
+    return assembly.take();
+}
+
+// The log in parts of kPartBytes, read by `threads` threads while this one folds them in order.
+// The readers stay at most a few parts ahead of the fold, so that little more than the result is
+// ever held. Nothing when a part could not be read, or when the first part held no line that is
+// not blank (the header could then lie in any part): the caller then reads the log in order.
+std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
+                                             LoggedFiles *logged, QSet<QString> *labels)
+{
+    const qsizetype count = qsizetype((size + kPartBytes - 1) / kPartBytes);
+    const qsizetype window = threads + 1;
+    std::vector<LoadedPart> parts(static_cast<size_t>(count));
+    std::vector<char> done(size_t(count), 0);
+    // The room of folded parts' entries, for the parts still to read: the readers then write into
+    // memory already in use instead of new memory each time.
+    std::vector<std::vector<HistoryEntry>> spare;
+    std::mutex mutex;
+    std::condition_variable changed;
+    qsizetype next = 0;
+    qsizetype folded = 0;
+    bool stop = false;
+
+    const auto work = [&] {
+        PartReader reader(logged != nullptr, labels != nullptr);
+        for (;;) {
+            qsizetype i = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= count || next < folded + window; });
+                if (stop || next >= count)
+                    return;
+                i = next++;
+                if (!spare.empty()) {
+                    parts[size_t(i)].entries = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            // The last part runs to the end of the file, rows appended meanwhile included, as a
+            // single read would take them.
+            const qint64 begin = i * kPartBytes;
+            const qint64 end = i + 1 == count ? -1 : begin + kPartBytes;
+            // A part after the first is never given the header: the first part must hold a line
+            // that is not blank, or the log is read in order instead.
+            reader.read(file, begin, end, i == 0, parts[size_t(i)]);
+            {
+                std::lock_guard lock(mutex);
+                done[size_t(i)] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads));
+    for (int t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // the system has no thread to spare: the ones started read all the parts
+        }
+    }
+    if (workers.empty())
+        return std::nullopt;
+
+    Assembly assembly(expected, logged, labels);
+    bool whole = true;
+    for (qsizetype i = 0; i < count; ++i) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return done[size_t(i)] != 0; });
+        }
+        LoadedPart &part = parts[size_t(i)];
+        if (!part.read || (i == 0 && !part.sawLine)) {
+            whole = false;
+            break;
+        }
+        assembly.add(part);
+        {
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(part.entries));
+            folded = i + 1;
+        }
+        changed.notify_all();
+    }
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread &worker : workers)
+        worker.join();
+    if (!whole)
+        return std::nullopt;
+    return assembly.take();
+}
+
+} // namespace
+
 QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels)
 {
     if (const auto observer = g_readObserver.load())
         observer();
     const auto stampBefore = logged ? LoggedFiles::stampOf(path) : std::nullopt;
-    CSVLogger::detail::RowReader reader;
-    PlatformCache platforms;
-    RandomIds ids;
-    FoldedEntries entries(entryBound(CSVLogger::detail::countLines(path), QFileInfo(path).size()));
-    QStringList fields;
-    bool first = true;
-    // A stray invalid byte becomes a replacement character instead of hiding the whole history.
-    const bool read = CSVLogger::detail::forEachLine(
-        path, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype) {
-            if (line.isEmpty())
-                return;
-            const bool isHeader = first && line.startsWith("download_date");
-            first = false;
-            if (isHeader)
-                return;
-            // Rows an earlier version wrote with a comma in an unquoted column are put back into
-            // their ten columns; rows of the quoting writer split as they are.
-            reader.parse(line, fields);
-            if (fields.size() < 8)
-                return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    // Every part reads through this one open file, so a rewrite that replaces the log during the
+    // load never mixes two files' rows.
+    const qint64 size = file.size();
+    const qsizetype expected = entryBound(CSVLogger::detail::countLines(path), size);
+    // Each thread adds its own copies of the repeated texts and its own unfilled slab: past four
+    // the memory grew more than the time shrank.
+    const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
+    std::optional<QList<HistoryEntry>> entries;
+    if (threads > 1) {
+        LoggedFiles partsLogged;
+        QSet<QString> partsLabels;
+        entries = loadParts(file, size, threads, expected, logged ? &partsLogged : nullptr,
+                            labels ? &partsLabels : nullptr);
+        if (entries) {
             if (logged)
-                logged->add(QStringView(fields.at(6)).trimmed(), QStringView(fields.at(7)).trimmed());
-            if (labels && fields.size() > 8) {
-                // Labels repeat, so their texts are shared with the row's: no copy is made.
-                QString label = fields.at(8).trimmed();
-                if (!label.isEmpty())
-                    labels->insert(std::move(label));
-            }
-            entries.add(entryFromFields(fields, ids.next(), platforms));
-        });
-    if (logged && read && stampBefore && stampBefore == LoggedFiles::stampOf(path)
-        && endsWithLineFeed(path, stampBefore->size))
+                logged->unite(partsLogged);
+            if (labels)
+                labels->unite(partsLabels);
+        }
+    }
+    if (!entries)
+        entries = loadInOrder(file, size, expected, logged, labels);
+    if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
         logged->stamp = stampBefore;
-    return read ? entries.takeNewestFirst() : QList<HistoryEntry>();
+    return std::move(*entries);
 }
 
 HistoryEntry entryFromRow(QStringList fields)

@@ -30,6 +30,8 @@ public:
 
     // A row of the log: its trimmed video id and its trimmed file name as stored.
     void add(QStringView videoId, QStringView storedFilename);
+    // Adds the rows of `other` (the rows of another part of the same log).
+    void unite(const LoggedFiles &other) { m_keys.unite(other.m_keys); }
     // Whether a row with this id may name the file stored as `storedName`.
     bool mayHold(QStringView videoId, QStringView storedName) const;
     qsizetype size() const { return m_keys.size(); }

@@ -91,6 +91,18 @@ QByteArray row(const QByteArray &id, const QByteArray &title = "title")
         + "\",20240101," + id + ",\"" + id + ".mp4\",label," + id + "sum\n";
 }
 
+// `log` followed by rows (a title stretched to fit) so that its next line starts at byte `at`.
+QByteArray endLineBefore(QByteArray log, qsizetype at)
+{
+    while (log.size() + 1024 < at)
+        log += row("p" + QByteArray::number(log.size()));
+    const QByteArray id = "f" + QByteArray::number(at);
+    const QByteArray shortest = row(id, "");
+    if (log.size() + shortest.size() > at)
+        qFatal("no room to fill up to byte %lld", qlonglong(at));
+    return log + row(id, QByteArray(at - log.size() - shortest.size(), 't'));
+}
+
 } // namespace
 
 TEST(CSVLogScan, SplitsBytesLikeParseRow)
@@ -172,6 +184,7 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         {"an invalid line that is blank but for its invalid byte", header + row("a") + " \xFF \n" + row("b")},
         {"carriage returns and no final line feed", header + row("a").chopped(1) + "\r\n" + row("b").chopped(1)},
         {"a NUL byte", header + nul},
+        {"a row with no text but in columns that repeat", header + row("a") + ",u,U,,,NA,,,,\n" + row("b")},
         {"a header that is not on the first line", "\n" + header + row("a") + header},
         {"rows of earlier versions",
          header + "2024-01-02 03:04,a,b,\"D\",\"T\",\"u\",20240101,id1,\"f.mp4\",Smith, John,abc\n"
@@ -181,7 +194,30 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         {"rows across read blocks, and a line longer than one",
          header + manyRows + row("long", QByteArray(300 * 1024, 'x')) + row("last").chopped(1)},
     };
-    for (const Case &c : cases) {
+    // A large log is read in parts of 512 KiB on several threads: lines that meet, start at, or
+    // cross where parts meet, and the header after a first part that is blank throughout.
+    // The rows where parts meet are keyed by UUIDs: the history keeps every row of those, so a row
+    // read by both parts would show twice.
+    const qsizetype part = 512 * 1024;
+    const auto uuidRow = [](char digit) { return row("00000000-0000-4000-8000-00000000000" + QByteArray(1, digit)); };
+    const QByteArray invalid = "d,u,U,bad \xFF,https://a.example/x,NA,idx,x.mp4,,\n";
+    const Case parts[] = {
+        {"a large log: a line ends where a part ends",
+         endLineBefore(endLineBefore("\xEF\xBB\xBF" + header, part) + uuidRow('a'), 2 * part) + uuidRow('b')},
+        {"a large log: a line starts one byte into a part",
+         endLineBefore(endLineBefore(header, part + 1) + uuidRow('c'), 2 * part + 1) + uuidRow('d').chopped(1)},
+        {"a large log: a blank line and an invalid one at a part's start",
+         endLineBefore(endLineBefore(header, part) + "\n" + invalid, 2 * part - 1) + "\r\n" + uuidRow('e')
+             + " \xFF \n" + row("e").chopped(1) + "\r"},
+        {"a large log: a line longer than a part",
+         endLineBefore(header + manyRows + row("long", QByteArray(3 * part, 'x')), 5 * part) + row("last").chopped(1)},
+        {"a large log: the header after a blank first part",
+         endLineBefore(QByteArray(part + 7, '\n') + " \n" + header, 3 * part) + header},
+        {"a large log: no header, and a first part of one row", endLineBefore(row("x", QByteArray(part, 'y')), 3 * part)},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(parts), std::end(parts));
+    for (const Case &c : all) {
         writeLog(c.log);
         EXPECT_EQ(CSVLogger::readEntries(), readEntriesOfText(c.log)) << c.what;
 

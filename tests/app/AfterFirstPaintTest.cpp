@@ -1,0 +1,54 @@
+#include "AfterFirstPaint.h"
+
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts its paints, so the test can tell whether the work came after the first one.
+class CountingWidget : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+} // namespace
+
+TEST(AfterFirstPaint, RunsOnceAfterTheWindowsFirstPicture)
+{
+    using namespace std::chrono_literals;
+    CountingWidget window;
+    window.resize(200, 100);
+    window.show();
+    int runs = 0;
+    int paintsBeforeWork = -1;
+    AfterFirstPaint::run(window, [&] {
+        ++runs;
+        paintsBeforeWork = window.paints;
+    }, 300ms);
+    EXPECT_EQ(runs, 0) << "the work waits for the event loop";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    EXPECT_GE(paintsBeforeWork, 1) << "the window was painted before the work ran";
+    // The latest moment passes too: the work still ran only once.
+    QTest::qWait(500);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(AfterFirstPaint, AWindowNeverPaintedStillGetsItsWorkDone)
+{
+    using namespace std::chrono_literals;
+    QWidget window;
+    window.show();
+    window.hide();
+    int runs = 0;
+    AfterFirstPaint::run(window, [&] { ++runs; }, 50ms);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(runs, 1);
+}
