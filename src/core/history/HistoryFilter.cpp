@@ -296,41 +296,44 @@ void filtered(const QList<HistoryEntry> &entries, const Index &index, const Quer
         }
         return true;
     };
-    rows.clear();
-    rows.reserve(entries.size());
+    // Written in place, the room made once: at 100,000 rows appending one by one costs more
+    // than the filtering.
+    rows.resize(entries.size());
+    qsizetype *const out = rows.data();
+    qsizetype count = 0;
+    const auto keep = [&](qsizetype row) {
+        if (shown(row))
+            out[count++] = row;
+    };
     // Equal texts keep the entries' own order both ways: a merged or restored log is not in date
     // order, and the log's order is the one left to go by.
-    if (entries.isEmpty())
-        return;
-    if (index.size() == entries.size()) {
+    if (index.size() == entries.size() && !entries.isEmpty()) {
         // Sorted once per load: a keystroke or a header click is one pass over the rows.
         const SortOrder &sorted = index.sortOrder(query.sortColumn);
         if (query.ascending) {
-            for (const qsizetype row : sorted.rows) {
-                if (shown(row))
-                    rows.append(row);
+            for (const qsizetype row : sorted.rows)
+                keep(row);
+        } else {
+            // Descending: the runs of equal texts from the last, each run in its own order.
+            for (size_t end = sorted.rows.size(); end > 0;) {
+                const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+                size_t begin = end - 1;
+                while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+                    --begin;
+                for (size_t i = begin; i < end; ++i)
+                    keep(sorted.rows[i]);
+                end = begin;
             }
-            return;
         }
-        // Descending: the runs of equal texts from the last, each run in its own order.
-        for (size_t end = sorted.rows.size(); end > 0;) {
-            const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
-            size_t begin = end - 1;
-            while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
-                --begin;
-            for (size_t i = begin; i < end; ++i) {
-                if (shown(sorted.rows[i]))
-                    rows.append(sorted.rows[i]);
-            }
-            end = begin;
-        }
+        rows.resize(count);
         return;
     }
     // Without the index (until the first one arrives for these entries): sorted here.
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        if (shown(row))
-            rows.append(row);
-    }
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        keep(row);
+    rows.resize(count);
+    if (rows.isEmpty())
+        return;
     const std::vector<int> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
     const bool ascending = query.ascending;
     std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {

@@ -70,9 +70,13 @@ HistoryListModel::~HistoryListModel()
 
 void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
 {
-    // A log that only grew at the top keeps the ids of the rows it already had.
+    // A log that only grew at the top keeps the ids of the rows it already had. The library
+    // knows whether its entries only grew since the ones held here: then nothing is compared.
     const qsizetype added = fresh.size() - m_entries.size();
-    const bool grew = HistoryEntries::keepIds(fresh, m_entries);
+    const std::optional<qsizetype> known = m_demo ? std::nullopt : m_library.addedSince(m_entriesVersion);
+    const bool grew = known ? *known == added && !m_entries.isEmpty() : HistoryEntries::keepIds(fresh, m_entries);
+    if (!m_demo)
+        m_entriesVersion = m_library.entriesVersion();
     if (grew) {
         // The shown rows keep showing the same entries until the view is told of the new ones.
         for (qsizetype &row : m_rows)

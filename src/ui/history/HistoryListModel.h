@@ -190,4 +190,5 @@ private:
     QStringList m_platforms;
     bool m_filesReady = false;
     quint64 m_generation = 0;
+    quint64 m_entriesVersion = 0; // the library's version of m_entries
 };
