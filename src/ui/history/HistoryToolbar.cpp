@@ -55,6 +55,12 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     fieldLayout->addWidget(m_clear);
     layout->addWidget(field, 1);
 
+    // Their width is fixed: measuring thousands of labels for a size hint would only hold the
+    // window each time the menus fill.
+    for (QComboBox *menu : {m_platforms, m_labels}) {
+        menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        menu->setMinimumContentsLength(8);
+    }
     m_platforms->setFixedWidth(140);
     m_platforms->setFont(MainStyle::font(11));
     layout->addWidget(m_platforms);
