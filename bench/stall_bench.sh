@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The GUI thread's stalls at 100,000 rows: Corvantis, with HistoryLoadBench's log in its library,
 # driven through one session (bench/stall/StallDriver.cpp: the history window opened, 56 search
-# keystrokes, ten header sorts, four tab switches, a row appended to the log behind its back, the
-# settings opened) while the stall probe times every gap of the GUI thread's event loop
-# (STALL_PROBE: the LD_PRELOAD library built from the shared tools' stallprobe.cpp). "Own" time is
-# a gap less the thread's run-queue wait. Prints, per action, the gaps charged to it.
+# keystrokes, ten header sorts, four tab switches (each building the report tab or the history
+# tab), a row appended to the log behind its back, the settings and then the library statistics
+# opened) while the stall probe times every gap of the GUI thread's event loop (STALL_PROBE: the
+# LD_PRELOAD library built from the shared tools' stallprobe.cpp). "Own" time is a gap less the
+# thread's run-queue wait. Prints, per action, the gaps charged to it, and the most time on the
+# CPU in one of them ("CPU").
 # Targets: every keystroke, sort and tab switch under 16 ms of own time; nothing over 100 ms.
 #
 #   STALL_PROBE=/path/stallprobe.so bash bench/stall_bench.sh BUILD_DIR [RUNS]
@@ -38,6 +40,7 @@ done
 python3 - "$work"/stalls*.txt <<'PY'
 import collections, statistics, sys
 worst = collections.defaultdict(list)   # action -> worst own gap of each occurrence
+worstCpu = collections.defaultdict(float)  # action -> most time on the CPU within one gap
 over16 = collections.Counter()
 count = collections.Counter()
 for path in sys.argv[1:]:
@@ -47,18 +50,22 @@ for path in sys.argv[1:]:
         if f[0] == "mark":
             marks.append((float(f[1]), f[2]))
         elif f[0] not in ("start", "end"):
-            gaps.append((float(f[0]), float(f[1]), float(f[3])))
+            gaps.append((float(f[0]), float(f[1]), float(f[3]), float(f[2])))
     for k, (at, action) in enumerate(marks):
         until = marks[k + 1][0] if k + 1 < len(marks) else float("inf")
-        own = [gap - wait for end, gap, wait in gaps if at < end <= until]
-        w = max(own, default=0.0)
+        mine = [(gap - wait, cpu) for end, gap, wait, cpu in gaps if at < end <= until]
+        w = max((own for own, cpu in mine), default=0.0)
         worst[action].append(w)
+        worstCpu[action] = max([worstCpu[action]] + [cpu for own, cpu in mine])
         count[action] += 1
         over16[action] += w > 16
-    first = [gap - wait for end, gap, wait in gaps if not marks or end <= marks[0][0]]
+    first = [gap - wait for end, gap, wait, cpu in gaps if not marks or end <= marks[0][0]]
     worst["start-up (before the history)"].append(max(first[1:], default=0.0))
     count["start-up (before the history)"] += 1
-print(f"{'action':32s} {'n':>3s} {'median':>8s} {'worst':>8s} {'>16 ms':>7s}   (own ms: gap less run-queue wait)")
+# Own time also holds what the thread slept (a lock, a page read) and, on a shared virtual
+# machine, what the host took: the most time on the CPU in one gap tells the work itself.
+print(f"{'action':32s} {'n':>3s} {'median':>8s} {'worst':>8s} {'CPU':>7s} {'>16 ms':>7s}   (own ms: gap less run-queue wait)")
 for action, values in worst.items():
-    print(f"{action:32s} {count[action]:3d} {statistics.median(values):8.1f} {max(values):8.1f} {over16[action]:7d}")
+    print(f"{action:32s} {count[action]:3d} {statistics.median(values):8.1f} {max(values):8.1f} "
+          f"{worstCpu[action]:7.1f} {over16[action]:7d}")
 PY

@@ -2,7 +2,8 @@
 // Use:   STALL_OUT=stalls.txt STALL_LOG=<the library's log> LD_PRELOAD="stallprobe.so stalldriver.so" corvantis
 // Drives the running program as a user would, through its widgets only (no code of its own is
 // linked): opens the history window, types into the search field, sorts by every column, switches
-// tabs, appends a row to the log behind the program's back, and opens the settings. Before each
+// tabs, appends a row to the log behind the program's back, opens the settings and from them the
+// library statistics. Before each
 // action it appends "mark <monotonic ms> <action>" to $STALL_OUT, so that the probe's gaps that end
 // before the next mark are charged to that action (bench/stall_bench.sh sums them up). Quits when done.
 #include <QAbstractButton>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -45,11 +47,12 @@ void mark(const char *action)
     ::close(fd);
 }
 
+// visibleOnly: a button on a settings pane not in front is still there to be clicked.
 template <typename W>
-W *findWidget(const std::function<bool(W *)> &wanted)
+W *findWidget(const std::function<bool(W *)> &wanted, bool visibleOnly = true)
 {
     for (QWidget *widget : QApplication::allWidgets()) {
-        if (auto *w = qobject_cast<W *>(widget); w && w->isVisible() && wanted(w))
+        if (auto *w = qobject_cast<W *>(widget); w && (w->isVisible() || !visibleOnly) && wanted(w))
             return w;
     }
     return nullptr;
@@ -128,8 +131,11 @@ void setUp()
     for (const char *column : {"Title", "Username", "Platform", "Label", "Date", "Title", "Username", "Platform",
                                "Label", "Date"})
         g_steps.push_back({1500, "sort", [column] { click(QString::fromLatin1(column)); }});
-    for (const char *tab : {"source report", "history", "source report", "history"})
-        g_steps.push_back({2500, "tab-switch", [tab] { click(QString::fromLatin1(tab)); }});
+    // Each tab switch builds the tab it shows: the report tab's and the history's costs apart.
+    for (const char *tab : {"source report", "history", "source report", "history"}) {
+        const char *action = std::strcmp(tab, "history") == 0 ? "tab-switch-history" : "tab-switch-report";
+        g_steps.push_back({2500, action, [tab] { click(QString::fromLatin1(tab)); }});
+    }
     g_steps.push_back({3000, "log-change", [] {
         QFile log(QString::fromLocal8Bit(qgetenv("STALL_LOG")));
         if (log.open(QIODevice::Append))
@@ -150,7 +156,15 @@ void setUp()
                     return;
                 }
     }});
-    g_steps.push_back({5000, "idle", [] {}});
+    // The statistics window, from the settings' library pane, over the whole library.
+    g_steps.push_back({5000, "statistics", [] {
+        if (QWidget *b = findWidget<QWidget>([](QWidget *w) { return w->objectName() == QLatin1String("viewStats"); },
+                                             false))
+            static_cast<QAbstractButton *>(b)->click();
+        else
+            std::fprintf(stderr, "stalldriver: no stats button\n");
+    }});
+    g_steps.push_back({8000, "idle", [] {}});
     QTimer::singleShot(0, qApp, [] { runNext(); });
 }
 

@@ -221,39 +221,68 @@ const SortOrder &Index::sortOrder(SortColumn column) const
     return m_sortOrders.at(size_t(at - std::begin(sortColumns)));
 }
 
-std::vector<bool> Index::matching(const QString &lowerQuery) const
+std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<bool> *within) const
 {
-    std::vector<bool> hits(m_rowStarts.size());
+    const size_t rows = m_rowStarts.size();
+    std::vector<bool> hits(rows);
+    const auto searched = [within](size_t row) { return !within || (*within)[row]; };
     if (lowerQuery.contains(separator) || lowerQuery.contains(QChar(rowEnd))) {
         const QStringMatcher matcher(lowerQuery);
-        for (size_t row = 0; row < hits.size(); ++row) {
-            for (int i = 0; i < searchedFields && !hits[row]; ++i)
+        for (size_t row = 0; row < rows; ++row) {
+            for (int i = 0; i < searchedFields && !hits[row] && searched(row); ++i)
                 hits[row] = matcher.indexIn(m_fields.at(qsizetype(row) * searchedFields + i)) >= 0;
         }
         return hits;
     }
-    // One search through every row's text at once: in UTF-8 a byte match is a match of whole
-    // characters, and after a hit the search goes on at the next row.
+    // In UTF-8 a byte match is a match of whole characters, and without a separator in the query
+    // it lies inside one field.
     const QByteArray needle = lowerQuery.toUtf8();
     const char *const text = m_text.constData();
     const size_t size = size_t(m_text.size());
+    const auto rowEndsAt = [&](size_t row) { return row + 1 < rows ? size_t(m_rowStarts[row + 1]) : size; };
+    if (within) {
+        // A longer query than the last: only the rows that one kept can hold it.
+        for (size_t row = 0; row < rows; ++row) {
+            if ((*within)[row]) {
+                const size_t begin = size_t(m_rowStarts[row]);
+                hits[row] = ::memmem(text + begin, rowEndsAt(row) - begin, needle.constData(), size_t(needle.size()))
+                    != nullptr;
+            }
+        }
+        return hits;
+    }
+    // One search through every row's text at once; after a hit it goes on at the next row, and
+    // the rows are followed forward with it.
     size_t from = 0;
+    size_t row = 0;
     while (from < size) {
         const void *found = ::memmem(text + from, size - from, needle.constData(), size_t(needle.size()));
         if (!found)
             break;
-        const qsizetype at = static_cast<const char *>(found) - text;
-        const size_t row = size_t(std::upper_bound(m_rowStarts.begin(), m_rowStarts.end(), at) - m_rowStarts.begin()) - 1;
+        const size_t at = size_t(static_cast<const char *>(found) - text);
+        while (rowEndsAt(row) <= at)
+            ++row;
         hits[row] = true;
-        from = row + 1 < m_rowStarts.size() ? size_t(m_rowStarts[row + 1]) : size;
+        from = rowEndsAt(row);
     }
     return hits;
 }
 
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
 {
+    QList<qsizetype> rows;
+    filtered(entries, index, query, rows);
+    return rows;
+}
+
+void filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *givenHits)
+{
     const QString lowerQuery = query.searchText.toLower();
-    const std::vector<bool> hits = lowerQuery.isEmpty() ? std::vector<bool>() : index.matching(lowerQuery);
+    std::vector<bool> ownHits;
+    if (!lowerQuery.isEmpty() && !givenHits)
+        ownHits = index.matching(lowerQuery);
+    const std::vector<bool> &hits = givenHits ? *givenHits : ownHits;
     const auto shown = [&](qsizetype row) {
         if (!lowerQuery.isEmpty() && !hits[size_t(row)])
             return false;
@@ -267,47 +296,49 @@ QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index
         }
         return true;
     };
-    QList<qsizetype> rows;
-    rows.reserve(entries.size());
+    // Written in place, the room made once: at 100,000 rows appending one by one costs more
+    // than the filtering.
+    rows.resize(entries.size());
+    qsizetype *const out = rows.data();
+    qsizetype count = 0;
+    const auto keep = [&](qsizetype row) {
+        if (shown(row))
+            out[count++] = row;
+    };
     // Equal texts keep the entries' own order both ways: a merged or restored log is not in date
     // order, and the log's order is the one left to go by.
-    if (entries.isEmpty())
-        return rows;
-    if (index.size() == entries.size()) {
+    if (index.size() == entries.size() && !entries.isEmpty()) {
         // Sorted once per load: a keystroke or a header click is one pass over the rows.
         const SortOrder &sorted = index.sortOrder(query.sortColumn);
         if (query.ascending) {
-            for (const qsizetype row : sorted.rows) {
-                if (shown(row))
-                    rows.append(row);
+            for (const qsizetype row : sorted.rows)
+                keep(row);
+        } else {
+            // Descending: the runs of equal texts from the last, each run in its own order.
+            for (size_t end = sorted.rows.size(); end > 0;) {
+                const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+                size_t begin = end - 1;
+                while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+                    --begin;
+                for (size_t i = begin; i < end; ++i)
+                    keep(sorted.rows[i]);
+                end = begin;
             }
-            return rows;
         }
-        // Descending: the runs of equal texts from the last, each run in its own order.
-        for (size_t end = sorted.rows.size(); end > 0;) {
-            const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
-            size_t begin = end - 1;
-            while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
-                --begin;
-            for (size_t i = begin; i < end; ++i) {
-                if (shown(sorted.rows[i]))
-                    rows.append(sorted.rows[i]);
-            }
-            end = begin;
-        }
-        return rows;
+        rows.resize(count);
+        return;
     }
     // Without the index (until the first one arrives for these entries): sorted here.
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        if (shown(row))
-            rows.append(row);
-    }
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        keep(row);
+    rows.resize(count);
+    if (rows.isEmpty())
+        return;
     const std::vector<int> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
     const bool ascending = query.ascending;
     std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {
         return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];
     });
-    return rows;
 }
 
 } // namespace HistoryFilter

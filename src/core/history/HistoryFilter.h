@@ -79,8 +79,9 @@ public:
     Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources);
 
     qsizetype size() const { return qsizetype(m_rowStarts.size()); }
-    // Whether the lower-cased query occurs in one of each row's searched fields, by row.
-    std::vector<bool> matching(const QString &lowerQuery) const;
+    // Whether the lower-cased query occurs in one of each row's searched fields, by row. `within`:
+    // the answer for a query that this one contains, so that only the rows it kept are searched.
+    std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr) const;
     const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
     // The order of a column: the date by its text, the others in collation order.
     const SortOrder &sortOrder(SortColumn column) const;
@@ -99,5 +100,9 @@ private:
 // Positions in `entries` of what the list shows, in display order. `index` must be built over
 // the same entries.
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query);
+// The same into `rows`, whose room is kept for the next pass; `hits`, when given, is the index's
+// matching() of the query's lower-cased search text.
+void filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *hits = nullptr);
 
 } // namespace HistoryFilter

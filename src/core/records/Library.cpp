@@ -33,6 +33,8 @@ struct Library::Loaded
     QStringList labels;
     Index index;
     std::shared_ptr<LoggedFiles> logged;
+    // The version of the entries the read carried the ids from, when it only added rows to them.
+    std::optional<quint64> grewFrom;
 };
 
 // The promise behind whenEntriesReady(): started at once, finished by the first read.
@@ -157,6 +159,7 @@ void Library::setFolder(const QString &folder)
     originalSources().load();
     setLoggedFiles(nullptr);
     m_entries.clear();
+    noteEntriesReplaced(std::nullopt);
     m_labels.clear();
     m_index = {};
     if (m_entriesReady) {
@@ -189,6 +192,7 @@ void Library::noteRowAppended(const QStringList &fields)
             if (fields.size() < 8)
                 return;
             m_entries.prepend(HistoryEntries::entryFromRow(fields));
+            noteEntriesReplaced(m_entriesVersion);
             // Positions count from the oldest entry, so the others keep theirs.
             const HistoryEntry &entry = m_entries.constFirst();
             const qsizetype position = m_entries.size() - 1;
@@ -259,14 +263,15 @@ void Library::reloadEntries()
     m_loading = true;
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QtConcurrent::run([path, previous = m_entries] {
+    QtConcurrent::run([path, previous = m_entries, previousVersion = m_entriesVersion] {
         auto loaded = std::make_shared<Loaded>();
         loaded->logged = std::make_shared<LoggedFiles>();
         QSet<QString> labels;
         loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels);
         // The rows read before keep their ids here: whoever holds the entries would otherwise
         // copy every one of them on the GUI thread to give them back.
-        HistoryEntries::keepIds(loaded->entries, previous);
+        if (HistoryEntries::keepIds(loaded->entries, previous))
+            loaded->grewFrom = previousVersion;
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
         loaded->index = indexOf(loaded->entries);
@@ -300,6 +305,7 @@ void Library::installEntries(Loaded loaded)
     Loaded replaced;
     replaced.logged = setLoggedFiles(std::move(loaded.logged));
     replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
+    noteEntriesReplaced(loaded.grewFrom);
     replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced.index = std::exchange(m_index, std::move(loaded.index));
     // What the read itself used (the file, its decoded rows) is free by now too.
@@ -326,6 +332,26 @@ Library::Index Library::indexOf(const QList<HistoryEntry> &entries)
     }
     index.fileNames = HistoryEntries::loggedNames(entries);
     return index;
+}
+
+void Library::noteEntriesReplaced(std::optional<quint64> grewFrom)
+{
+    // A read that started before a row was appended grew from a version already gone.
+    if (grewFrom && *grewFrom != m_entriesVersion)
+        grewFrom.reset();
+    m_grewFrom = grewFrom;
+    m_addedSince = grewFrom ? m_entries.size() - m_versionSize : 0;
+    ++m_entriesVersion;
+    m_versionSize = m_entries.size();
+}
+
+std::optional<qsizetype> Library::addedSince(quint64 version) const
+{
+    if (version == m_entriesVersion)
+        return 0;
+    if (m_grewFrom && *m_grewFrom == version)
+        return m_addedSince;
+    return std::nullopt;
 }
 
 void Library::markReady()

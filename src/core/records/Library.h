@@ -120,6 +120,11 @@ public:
     const QStringList &projectLabels() const { return m_labels; }
     // Reads the log again off this thread; entriesChanged follows.
     void reloadEntries();
+    // Counts each change of entries(). A holder of an earlier version learns from addedSince()
+    // whether the entries only grew at the top since it, keeping their ids, and by how many: it
+    // need not compare 100,000 entries on this thread to find out. nullopt: read anew, or unknown.
+    quint64 entriesVersion() const { return m_entriesVersion; }
+    std::optional<qsizetype> addedSince(quint64 version) const;
 
 Q_SIGNALS:
     void folderChanged(const QString &folder);
@@ -142,6 +147,8 @@ private:
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();
+    // After m_entries changed; grewFrom: the version it only grew from, with the ids kept.
+    void noteEntriesReplaced(std::optional<quint64> grewFrom);
 
     QRecursiveMutex m_logLock;
     std::unique_ptr<OriginalSourceStore> m_sources;
@@ -151,6 +158,10 @@ private:
     mutable QMutex m_loggedMutex;
     std::shared_ptr<LoggedFiles> m_logged;
     bool m_entriesReady = false;
+    quint64 m_entriesVersion = 0;
+    qsizetype m_versionSize = 0; // the entries' count at m_entriesVersion
+    std::optional<quint64> m_grewFrom;
+    qsizetype m_addedSince = 0;
     bool m_moving = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

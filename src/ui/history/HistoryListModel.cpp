@@ -18,7 +18,18 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <tuple>
+
 using HistoryFilter::SortColumn;
+
+namespace {
+
+// Up to this many entries the list is sorted on the GUI thread while the first index is on its
+// way (well under a millisecond); a longer one waits for the worker's index, which brings every
+// column's order, instead of holding a frame.
+constexpr qsizetype sortedHereAtMost = 2000;
+
+} // namespace
 
 struct HistoryListModel::Prepared
 {
@@ -48,13 +59,24 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
         m_library.whenEntriesReady();
 }
 
-HistoryListModel::~HistoryListModel() = default;
+HistoryListModel::~HistoryListModel()
+{
+    // A closing window or a tab switch destroys the list: what it holds is as large as the log.
+    FreedMemory::dropOnWorker(Prepared{std::move(m_index), std::move(m_files), std::move(m_loggedNames),
+                                       std::move(m_sharedIds), std::move(m_labels), std::move(m_platforms)});
+    FreedMemory::dropOnWorker(std::make_tuple(std::move(m_entries), std::move(m_rows), std::move(m_spareRows),
+                                              std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources)));
+}
 
 void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
 {
-    // A log that only grew at the top keeps the ids of the rows it already had.
+    // A log that only grew at the top keeps the ids of the rows it already had. The library
+    // knows whether its entries only grew since the ones held here: then nothing is compared.
     const qsizetype added = fresh.size() - m_entries.size();
-    const bool grew = HistoryEntries::keepIds(fresh, m_entries);
+    const std::optional<qsizetype> known = m_demo ? std::nullopt : m_library.addedSince(m_entriesVersion);
+    const bool grew = known ? *known == added && !m_entries.isEmpty() : HistoryEntries::keepIds(fresh, m_entries);
+    if (!m_demo)
+        m_entriesVersion = m_library.entriesVersion();
     if (grew) {
         // The shown rows keep showing the same entries until the view is told of the new ones.
         for (qsizetype &row : m_rows)
@@ -65,7 +87,6 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
         beginResetModel();
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
-        m_shownIds.clear();
         endResetModel();
     }
     m_sources = m_library.originalSources().cache();
@@ -74,7 +95,7 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
     // rows read again (each time the tab shows, after a label edit) keep their positions: the
     // index serves until its successor arrives, and the list is not sorted on this thread.
     if (!grew || added != 0)
-        FreedMemory::dropOnWorker(std::exchange(m_index, HistoryFilter::Index()));
+        setIndex(HistoryFilter::Index());
     m_filesReady = false;
     prepare();
     refilter();
@@ -113,19 +134,26 @@ void HistoryListModel::prepare()
     // Through the application object: the model is looked for only on the GUI thread, where a
     // closing window destroys it, never from the worker.
     future.then(QCoreApplication::instance(), [self, generation](std::shared_ptr<Prepared> prepared) {
-        if (self)
-            self->applyPrepared(generation, std::move(prepared));
+        if (self && generation == self->m_generation)
+            self->applyPrepared(std::move(prepared));
+        else // a newer load is on its way, or the list is gone: as large as the log, freed elsewhere
+            FreedMemory::dropOnWorker(std::move(*prepared));
     });
 }
 
-void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepared> prepared)
+void HistoryListModel::setIndex(HistoryFilter::Index index)
 {
-    if (generation != m_generation)
-        return; // a newer load is on its way
+    FreedMemory::dropOnWorker(std::exchange(m_index, std::move(index)));
+    m_searchHits.clear();
+}
+
+void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
+{
     // What is replaced is as large as the log: it is freed on a worker. Not through `prepared`,
     // which the finished future shares and lets go of on this thread.
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
-    FreedMemory::dropOnWorker(Prepared{std::exchange(m_index, std::move(prepared->index)),
+    setIndex(std::move(prepared->index));
+    FreedMemory::dropOnWorker(Prepared{HistoryFilter::Index(),
                                        std::exchange(m_files, std::move(prepared->files)),
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
                                        std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
@@ -145,39 +173,73 @@ void HistoryListModel::applyPrepared(quint64 generation, std::shared_ptr<Prepare
     Q_EMIT filesResolved();
 }
 
+bool HistoryListModel::arranging() const
+{
+    return m_rows.isEmpty() && !m_entries.isEmpty() && m_index.size() != m_entries.size();
+}
+
 void HistoryListModel::refilter()
 {
-    const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty();
-    if (needsIndex && m_index.size() != m_entries.size())
+    const bool indexed = m_index.size() == m_entries.size();
+    const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty()
+        || m_entries.size() > sortedHereAtMost;
+    if (needsIndex && !indexed)
         return; // the prepared index brings the answer
 
-    const QList<qsizetype> rows = HistoryFilter::filtered(m_entries, m_index, m_query);
-    // m_entries may already be the new list: compare with the ids the view last saw.
-    const QList<QUuid> oldIds = m_shownIds;
-    QList<QUuid> newIds;
-    newIds.reserve(rows.size());
-    for (qsizetype row : rows)
-        newIds.append(m_entries.at(row).id);
-
-    const qsizetype inserted = newIds.size() - oldIds.size();
-    const bool prefixInsert = inserted > 0 && !oldIds.isEmpty()
-        && std::equal(oldIds.begin(), oldIds.end(), newIds.begin() + inserted);
-    if (newIds == oldIds) {
-        m_rows = rows;
+    const QString lowerQuery = m_query.searchText.toLower();
+    QList<qsizetype> &rows = m_spareRows;
+    HistoryFilter::filtered(m_entries, m_index, m_query, rows,
+                            indexed && !lowerQuery.isEmpty() ? &searchHits(lowerQuery) : nullptr);
+    // The shown positions always name the entries the view was told of (they follow a grown log),
+    // so that equal positions are equal rows.
+    const qsizetype inserted = rows.size() - m_rows.size();
+    const bool prefixInsert = inserted > 0 && !m_rows.isEmpty()
+        && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin() + inserted);
+    if (rows == m_rows) {
+        m_rows.swap(rows);
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
     } else if (prefixInsert) {
         beginInsertRows(QModelIndex(), 0, int(inserted) - 1);
-        m_rows = rows;
-        m_shownIds = newIds;
+        m_rows.swap(rows);
         endInsertRows();
     } else {
         beginResetModel();
-        m_rows = rows;
-        m_shownIds = newIds;
+        m_rows.swap(rows);
         endResetModel();
     }
     Q_EMIT checksChanged();
+}
+
+const std::vector<bool> &HistoryListModel::searchHits(const QString &lowerQuery)
+{
+    constexpr size_t kept = 16;
+    const auto same = std::find_if(m_searchHits.begin(), m_searchHits.end(),
+                                   [&lowerQuery](const SearchHits &known) { return known.lowerQuery == lowerQuery; });
+    if (same != m_searchHits.end()) {
+        std::rotate(m_searchHits.begin(), same, same + 1);
+        return m_searchHits.front().hits;
+    }
+    // The longest known query inside this one kept every row that can match it.
+    const SearchHits *within = nullptr;
+    for (const SearchHits &known : m_searchHits) {
+        if (lowerQuery.contains(known.lowerQuery) && (!within || known.lowerQuery.size() > within->lowerQuery.size()))
+            within = &known;
+    }
+    SearchHits fresh{lowerQuery, m_index.matching(lowerQuery, within ? &within->hits : nullptr)};
+    if (m_searchHits.size() == kept)
+        m_searchHits.pop_back();
+    m_searchHits.insert(m_searchHits.begin(), std::move(fresh));
+    return m_searchHits.front().hits;
+}
+
+int HistoryListModel::shownRow(const QUuid &id) const
+{
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (m_entries.at(m_rows.at(row)).id == id)
+            return int(row);
+    }
+    return -1;
 }
 
 const HistoryEntry *HistoryListModel::shown(const QModelIndex &index) const
@@ -342,7 +404,7 @@ void HistoryListModel::setChecked(const QUuid &id, bool on)
         m_checked.insert(id);
     else
         m_checked.remove(id);
-    const qsizetype row = m_shownIds.indexOf(id);
+    const int row = shownRow(id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {Qt::CheckStateRole});
     Q_EMIT checksChanged();
@@ -374,7 +436,7 @@ void HistoryListModel::setLabel(const QUuid &id, const QString &label)
             continue;
         entry.projectTag = label;
         m_sourceLines.remove(id);
-        const qsizetype row = m_shownIds.indexOf(id);
+        const int row = shownRow(id);
         if (row >= 0)
             Q_EMIT dataChanged(index(int(row)), index(int(row)), {LabelRole});
         // A label no longer used leaves the menu with the next read of the log.
@@ -402,10 +464,10 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
 
 bool HistoryListModel::allShownChecked() const
 {
-    if (m_shownIds.isEmpty())
+    if (m_rows.isEmpty())
         return false;
-    for (const QUuid &id : m_shownIds) {
-        if (!m_checked.contains(id))
+    for (const qsizetype row : m_rows) {
+        if (!m_checked.contains(m_entries.at(row).id))
             return false;
     }
     return true;
@@ -413,15 +475,15 @@ bool HistoryListModel::allShownChecked() const
 
 void HistoryListModel::setAllShownChecked(bool on)
 {
-    if (m_shownIds.isEmpty())
+    if (m_rows.isEmpty())
         return;
-    for (const QUuid &id : m_shownIds) {
+    for (const qsizetype row : m_rows) {
         if (on)
-            m_checked.insert(id);
+            m_checked.insert(m_entries.at(row).id);
         else
-            m_checked.remove(id);
+            m_checked.remove(m_entries.at(row).id);
     }
-    Q_EMIT dataChanged(index(0), index(int(m_shownIds.size()) - 1), {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
     Q_EMIT checksChanged();
 }
 
@@ -452,7 +514,7 @@ void HistoryListModel::setResolvedFile(const QUuid &id, const QString &path)
 {
     m_resolved.insert(id, path);
     m_files.insert(id, path);
-    const qsizetype row = m_shownIds.indexOf(id);
+    const int row = shownRow(id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
 }
@@ -473,7 +535,7 @@ std::optional<QString> HistoryListModel::rowFile(const HistoryEntry &entry)
         m_files.insert(entry.id, *file);
     else
         m_files.remove(entry.id);
-    const qsizetype row = m_shownIds.indexOf(entry.id);
+    const int row = shownRow(entry.id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
     return file;

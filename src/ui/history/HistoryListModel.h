@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Library;
 
@@ -107,6 +108,8 @@ public:
     const QSet<QString> &loggedNames() const { return m_loggedNames; }
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
+    // Whether nothing is shown yet because a long list waits for its order from the worker.
+    bool arranging() const;
 
     // The thumbnail cache's key of the entry's picture: its video id (its file name without one),
     // unless loaded rows with other files share that id: then the id and the file name, so that
@@ -150,9 +153,14 @@ private:
     struct Prepared;
     void takeEntries(QList<HistoryEntry> fresh);
     void prepare();
-    void applyPrepared(quint64 generation, std::shared_ptr<Prepared> prepared);
+    void applyPrepared(std::shared_ptr<Prepared> prepared);
     void refilter();
+    // The index's answer for the lower-cased search text, kept with the last few answers.
+    const std::vector<bool> &searchHits(const QString &lowerQuery);
+    void setIndex(HistoryFilter::Index index);
     const HistoryEntry *shown(const QModelIndex &index) const;
+    // The row showing the entry; -1 when none does.
+    int shownRow(const QUuid &id) const;
 
     Library &m_library;
     std::optional<QList<HistoryEntry>> m_demo;
@@ -160,8 +168,18 @@ private:
     HistoryFilter::Index m_index;
     HistoryFilter::SourceSnapshot m_sources;
     HistoryFilter::Query m_query;
-    QList<qsizetype> m_rows; // positions in m_entries, display order
-    QList<QUuid> m_shownIds; // the ids of m_rows, as the view last learnt them
+    // Positions in m_entries, display order. They follow the entries when the log grows, so
+    // they always name what the view was told of.
+    QList<qsizetype> m_rows;
+    QList<qsizetype> m_spareRows; // the next pass's room
+    // The answers of the latest search texts over m_index, newest first: typing on narrows the
+    // last one, taking letters back finds its answer here.
+    struct SearchHits
+    {
+        QString lowerQuery;
+        std::vector<bool> hits;
+    };
+    std::vector<SearchHits> m_searchHits;
     QSet<QUuid> m_checked;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
@@ -172,4 +190,5 @@ private:
     QStringList m_platforms;
     bool m_filesReady = false;
     quint64 m_generation = 0;
+    quint64 m_entriesVersion = 0; // the library's version of m_entries
 };

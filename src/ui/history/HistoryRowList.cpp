@@ -37,6 +37,10 @@ HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
     // Every row has the same height while no row shows a proxy status line, so the view lays out
     // 100,000 rows without asking each one.
     setUniformItemSizes(true);
+    // Laid out in batches over turns of the event loop: a changed list of 100,000 rows is laid
+    // out whole after each search, sort or read, longer than a frame at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(5000);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);

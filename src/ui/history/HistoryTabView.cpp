@@ -152,7 +152,7 @@ void HistoryTabView::refreshListArea()
     // The empty state waits for the first load, so a large library never flashes it.
     if (m_tab->showsEmptyState())
         m_listArea->setCurrentWidget(m_empty);
-    else if (m_model->entries().isEmpty())
+    else if (m_model->entries().isEmpty() || m_model->arranging())
         m_listArea->setCurrentWidget(m_loading);
     else
         m_listArea->setCurrentWidget(m_list);

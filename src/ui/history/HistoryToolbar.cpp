@@ -15,6 +15,14 @@
 
 using MainStyle::Tone;
 
+namespace {
+
+// The first platform after "all platforms", the first label after the prompt and its separator.
+constexpr int platformsFrom = 1;
+constexpr int labelsFrom = 2;
+
+} // namespace
+
 HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -47,6 +55,12 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     fieldLayout->addWidget(m_clear);
     layout->addWidget(field, 1);
 
+    // Their width is fixed: measuring thousands of labels for a size hint would only hold the
+    // window each time the menus fill.
+    for (QComboBox *menu : {m_platforms, m_labels}) {
+        menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        menu->setMinimumContentsLength(8);
+    }
     m_platforms->setFixedWidth(140);
     m_platforms->setFont(MainStyle::font(11));
     layout->addWidget(m_platforms);
@@ -59,12 +73,14 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
         m_model->setSearchText(text);
     });
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    // Each item after the prompts is its own name.
     connect(m_platforms, &QComboBox::activated, this, [this](int index) {
-        m_model->setPlatformFilter(m_platforms->itemData(index).toString());
+        m_model->setPlatformFilter(index < platformsFrom ? QString() : m_platforms->itemText(index));
     });
     // The menu only checks entries and returns to its prompt, so one label can be chosen again.
     connect(m_labels, &QComboBox::activated, this, [this](int index) {
-        m_model->checkEntriesWithLabel(m_labels->itemData(index).toString());
+        if (index >= labelsFrom)
+            m_model->checkEntriesWithLabel(m_labels->itemText(index));
         m_labels->setCurrentIndex(0);
     });
     // Only when what they offer changed: a keystroke, a sort or a checked row leaves them alone.
@@ -76,19 +92,20 @@ void HistoryToolbar::refillMenus()
 {
     const QSignalBlocker platformBlock(m_platforms);
     const QString platform = m_model->platformFilter();
+    // Added in one insert each: thousands of labels added one by one hold the window for frames.
+    const QStringList platforms = m_model->allPlatforms();
     m_platforms->clear();
     m_platforms->addItem(QStringLiteral("all platforms"), QString());
-    for (const QString &name : m_model->allPlatforms())
-        m_platforms->addItem(name, name);
-    m_platforms->setCurrentIndex(qMax(0, m_platforms->findData(platform)));
+    m_platforms->addItems(platforms);
+    const qsizetype chosen = platform.isEmpty() ? -1 : platforms.indexOf(platform);
+    m_platforms->setCurrentIndex(chosen < 0 ? 0 : int(chosen) + platformsFrom);
 
     const QSignalBlocker labelBlock(m_labels);
     const QStringList labels = m_model->allLabels();
     m_labels->clear();
     m_labels->addItem(QStringLiteral("select by label..."), QString());
     m_labels->insertSeparator(1);
-    for (const QString &label : labels)
-        m_labels->addItem(label, label);
+    m_labels->addItems(labels);
     m_labels->setCurrentIndex(0);
     m_labels->setVisible(!labels.isEmpty());
 }

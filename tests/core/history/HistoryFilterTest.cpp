@@ -101,8 +101,17 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
         // Across two fields only when the query holds the separator, which then matches nothing.
         {QStringLiteral("plain\u001Fyoutube"), {}},
     };
-    for (const Case &c : cases)
+    const Index index(entries, {});
+    for (const Case &c : cases) {
         EXPECT_EQ(run(entries, {c.search, {}, {}, SortColumn::Date, false}), c.expected) << c.search.toStdString();
+        // Searched again within the rows a shorter query inside it kept, as typing on does.
+        const QString lower = c.search.toLower();
+        for (const QString &shorter : {lower.left(1), lower.right(1), lower.left(lower.size() - 1)}) {
+            const std::vector<bool> within = index.matching(shorter);
+            EXPECT_EQ(index.matching(lower, &within), index.matching(lower))
+                << c.search.toStdString() << " within " << shorter.toStdString();
+        }
+    }
 }
 
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)

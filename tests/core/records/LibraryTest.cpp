@@ -186,3 +186,34 @@ TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
     EXPECT_FALSE(*heldAfterWorkers);
     EXPECT_EQ(m_library->entries().size(), 1);
 }
+
+TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first"));
+    waitReady();
+    const quint64 first = m_library->entriesVersion();
+    EXPECT_EQ(m_library->addedSince(first), 0);
+
+    // An appended row, then the full read that follows it and finds the same rows.
+    const int readsBefore = g_reads;
+    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
+    QCoreApplication::processEvents();
+    const quint64 appended = m_library->entriesVersion();
+    EXPECT_EQ(m_library->addedSince(first), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore && m_library->entriesVersion() > appended; }, 10000));
+    EXPECT_EQ(m_library->addedSince(appended), 0);
+    EXPECT_EQ(m_library->addedSince(first), std::nullopt); // more than one change ago: unknown
+
+    // A log rewritten with other rows is read anew.
+    const quint64 beforeRewrite = m_library->entriesVersion();
+    writeFile(m_library->logPath(),
+              "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+              "2024-03-01 09:00,ann,Ann,Other,https://v.example/o,20240101,o1,other.mp4,,\n");
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > beforeRewrite; }, 10000));
+    EXPECT_EQ(m_library->addedSince(beforeRewrite), std::nullopt);
+
+    const quint64 beforeSwitch = m_library->entriesVersion();
+    m_library->setFolder(homePath(QStringLiteral("elsewhere")));
+    EXPECT_EQ(m_library->addedSince(beforeSwitch), std::nullopt);
+}

@@ -144,6 +144,47 @@ TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("3 selected"));
 }
 
+TEST_F(HistoryListModelTest, TypingOnAndTakingLettersBackShowsWhatEachTextMatches)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    waitFor([&model] { return model.filesReady(); });
+    // Each text against the rows its neighbours left: a longer one searches within the last
+    // answer, a shorter one is answered again.
+    const std::pair<const char *, QStringList> steps[] = {
+        {"a", {"Charlie", "bravo", "Alpha"}}, {"al", {"Alpha"}},    {"alz", {}},
+        {"al", {"Alpha"}},                    {"a", {"Charlie", "bravo", "Alpha"}},
+        {"ar", {"Charlie"}},                  {"AR", {"Charlie"}}, {"r", {"Charlie", "bravo"}},
+        {"", {"Charlie", "bravo", "Alpha"}},  {"bo", {"bravo"}},   {"b", {"bravo"}},
+    };
+    for (const auto &[text, expected] : steps) {
+        model.setSearchText(QString::fromUtf8(text));
+        EXPECT_EQ(shownTitles(model), expected) << text;
+    }
+}
+
+TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
+{
+    // Sorting this many rows on the GUI thread would hold it: they show when the index arrives.
+    QList<HistoryEntry> entries;
+    for (int n = 0; n < 2500; ++n) {
+        HistoryEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = QStringLiteral("2024-03-01 %1:%2").arg(n % 24, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'));
+        entry.title = QStringLiteral("clip %1").arg(n);
+        entries.append(entry);
+    }
+    HistoryListModel model(*m_library, entries);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.arranging());
+    waitFor([&model] { return model.filesReady(); });
+    EXPECT_FALSE(model.arranging());
+    ASSERT_EQ(model.rowCount(), 2500);
+    for (int row = 1; row < model.rowCount(); ++row)
+        ASSERT_GE(model.entryAt(row - 1).date, model.entryAt(row).date) << row;
+}
+
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);

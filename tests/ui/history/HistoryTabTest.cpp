@@ -226,7 +226,7 @@ TEST_F(HistoryTabTest, ChoosingALabelChecksEveryEntryWithIt)
     waitFor([&] { return list.rowCount() == 1; });
     QComboBox *labels = v.toolbar()->labels();
     ASSERT_TRUE(labels->isVisible());
-    const int red = labels->findData(QStringLiteral("red"));
+    const int red = labels->findText(QStringLiteral("red"));
     ASSERT_GT(red, 1);
     for (int time = 0; time < 2; ++time) {
         labels->setCurrentIndex(red);
@@ -323,7 +323,7 @@ TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
     HistoryListModel &list = *v.model();
     QComboBox *platforms = v.toolbar()->platforms();
     QComboBox *labels = v.toolbar()->labels();
-    waitFor([&] { return labels->findData(QStringLiteral("Red")) > 1; });
+    waitFor([&] { return labels->findText(QStringLiteral("Red")) > 1; });
     EXPECT_GT(platforms->count(), 1);
     // Each refill empties a menu first: a keystroke, a sort or a check must cause none.
     QSignalSpy platformsEmptied(platforms->model(), &QAbstractItemModel::rowsRemoved);
@@ -339,5 +339,5 @@ TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
 
     // A label given to a row is offered at once.
     list.setLabel(list.entryAt(0).id, QStringLiteral("new label"));
-    EXPECT_GT(labels->findData(QStringLiteral("new label")), 1);
+    EXPECT_GT(labels->findText(QStringLiteral("new label")), 1);
 }
