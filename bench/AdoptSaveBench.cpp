@@ -17,14 +17,14 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "adoption/ExternalFileAdoptionSteps.h"
-#include "adoption/SingleFileSave.h"
-#include "base/Defaults.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/BinaryManager.h"
+#include "core/adoption/SingleFileSave.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/BinaryManager.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -124,12 +124,12 @@ int main(int argc, char **argv)
     for (int pass = 0; pass < kPasses; ++pass) {
         if (!reset())
             return 1;
-        using State = ExternalFileAdoptionModel::State;
-        ExternalFileAdoptionModel sheet(kOpening, file, QString(), [] {}, Defaults::shared());
+        using State = ExternalFileAdoptionPresenter::State;
+        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, Defaults::shared());
         sheet.setHooks(ExternalFileAdoptionSteps::hooks());
         sheet.setDelays(10, 10);
         stall = std::min(stall, longestStall([&](QEventLoop &loop) {
-            QObject::connect(&sheet, &ExternalFileAdoptionModel::changed, &loop, [&] {
+            QObject::connect(&sheet, &ExternalFileAdoptionPresenter::changed, &loop, [&] {
                 const State &s = sheet.state();
                 if (!s.fetchSuccess.isEmpty() && !s.isFetching && s.tagText.isEmpty()) {
                     sheet.update([](State &st) { st.tagText = QStringLiteral("harbour"); });

@@ -13,11 +13,11 @@
 
 #include "BenchLog.h"
 
-#include "adoption/BatchAdoptModel.h"
-#include "base/Endpoints.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Endpoints.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "media/BackupManager.h"
+#include "core/media/BackupManager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -7,12 +7,12 @@
 //
 //   cmake --build build --target BatchAdoptSheetBench && build/bench/BatchAdoptSheetBench [PASSES [CHANGES]]
 
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptSheetModel.h"
-#include "adoption/BatchAdoptView.h"
-#include "base/Defaults.h"
-#include "base/Endpoints.h"
-#include "records/Library.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Defaults.h"
+#include "core/base/Endpoints.h"
+#include "core/records/Library.h"
+#include "ui/adoption/BatchAdoptSheetPresenter.h"
+#include "ui/adoption/BatchAdoptView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

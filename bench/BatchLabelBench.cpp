@@ -13,9 +13,9 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "records/CSVLogger.h"
-#include "records/CSVLoggerLabels.h"
-#include "records/Library.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLoggerLabels.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -12,7 +12,7 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "adoption/BatchLogMatch.h"
+#include "core/adoption/BatchLogMatch.h"
 
 #include <QCoreApplication>
 #include <QFile>

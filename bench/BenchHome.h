@@ -5,7 +5,7 @@
 // application object, whose standard places must already lie below it; settings are pointed
 // into it after the application object exists. Lives as long as main(), on the main thread.
 
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>

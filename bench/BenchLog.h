@@ -2,7 +2,7 @@
 
 // The download log the benchmarks read: written once per run into a temporary home.
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

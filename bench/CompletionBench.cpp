@@ -14,9 +14,9 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "download/DownloadCompletion.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
+#include "core/download/DownloadCompletion.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 
 #include "BenchTiming.h"
 
-#include "stats/DiskUsage.h"
+#include "core/stats/DiskUsage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,20 +17,20 @@
 
 #include "BenchLog.h"
 
-#include "base/AddressAdmission.h"
-#include "base/Defaults.h"
-#include "download/QueueManager.h"
-#include "main/ActionButtons.h"
-#include "main/AddressField.h"
-#include "main/ContentView.h"
-#include "main/MainWindow.h"
-#include "main/MainWindowModel.h"
-#include "main/QueueListView.h"
-#include "main/QueueManagerBackend.h"
-#include "main/QueueRow.h"
-#include "records/Library.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/Defaults.h"
+#include "core/download/QueueManager.h"
+#include "core/records/Library.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
+#include "ui/main/ActionButtons.h"
+#include "ui/main/AddressField.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueListView.h"
+#include "ui/main/QueueManagerBackend.h"
+#include "ui/main/QueueRow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     Defaults::shared().setOnboardingStep(3);
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), &tools, library));
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window was not shown");

@@ -7,11 +7,11 @@
 //   cmake --build build-bench --target EmbeddedSourceReadBench
 //   build-bench/bench/EmbeddedSourceReadBench [FILES [PASSES]]
 
-#include "adoption/BatchAdoptModel.h"
-#include "base/Endpoints.h"
-#include "media/MetadataDump.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Endpoints.h"
+#include "core/media/MetadataDump.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include "BenchHome.h"
 

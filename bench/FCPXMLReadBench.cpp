@@ -8,7 +8,7 @@
 // Both figures are the best of several passes: the reader's in this process, xmllint's over
 // fresh processes (its process start, a millisecond or two, is part of its figure).
 
-#include "timeline/FCPXMLTimelineParser.h"
+#include "core/timeline/FCPXMLTimelineParser.h"
 
 #include "TimelineReaderBench.h"
 

@@ -7,7 +7,7 @@
 //
 // CORVANTIS_BENCH_FILE names an existing file to hash in place of the generated one.
 
-#include "tools/FileDigest.h"
+#include "core/tools/FileDigest.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

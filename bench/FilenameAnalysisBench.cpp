@@ -2,7 +2,7 @@
 // beside a Python script that applies the same two patterns and token filter. Batch adoption
 // runs the analysis once per file, so it should take no longer than the plain script.
 
-#include "adoption/FilenameAnalysis.h"
+#include "core/adoption/FilenameAnalysis.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,15 +12,15 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "media/LibraryWatcher.h"
-#include "history/HistoryFilter.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryRowList.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
+#include "core/history/HistoryFilter.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +91,7 @@ int child(int argc, char **argv, const QString &home)
     useBenchLibraryIn(home);
     Library library;
     LibraryWatcher watcher(library);
-    HistoryTabView view(new HistoryTabModel(library, watcher, new HistoryListModel(library)));
+    HistoryTabView view(new HistoryTabPresenter(library, watcher, new HistoryListModel(library)));
     view.resize(900, 700);
     view.show();
     while (view.model()->rowCount() == 0)

@@ -19,9 +19,9 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "timeline/LogIndex.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/timeline/LogIndex.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

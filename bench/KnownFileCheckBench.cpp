@@ -14,9 +14,9 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "adoption/KnownFileCheck.h"
-#include "adoption/LogCheck.h"
-#include "adoption/TagCheck.h"
+#include "core/adoption/KnownFileCheck.h"
+#include "core/adoption/LogCheck.h"
+#include "core/adoption/TagCheck.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -10,9 +10,9 @@
 // flushes the disk (not timed) and times one move each, alternating which goes first; the figures
 // are the best of the rounds. Neither move waits for the data to reach the disk.
 
-#include "base/Defaults.h"
-#include "libraryfolder/LibraryMove.h"
-#include "records/Library.h"
+#include "core/base/Defaults.h"
+#include "core/libraryfolder/LibraryMove.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,9 +13,9 @@
 #include "BenchFigures.h"
 #include "BenchHome.h"
 
-#include "media/LibraryScan.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/media/LibraryScan.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -14,8 +14,8 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -12,7 +12,7 @@
 // the absolute times swing widely between rounds: bare commands 172.2 s, computeHashes 145.4 s,
 // 0.84 of bare (rounds: 502.4 / 277.2, 358.3 / 145.4, 172.2 / 155.1 s).
 
-#include "media/PHashManager.h"
+#include "core/media/PHashManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,8 +12,8 @@
 // 100,001 entries; Python's json.load 1.197 s, loadIndex 0.174 s (0.15 of Python), findMatch over
 // the loaded index 0.259 s (0.22 of Python).
 
-#include "media/PHashIndexFile.h"
-#include "media/PHashManager.h"
+#include "core/media/PHashIndexFile.h"
+#include "core/media/PHashManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

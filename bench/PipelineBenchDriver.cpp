@@ -7,9 +7,9 @@
 // process's own start (loading Qt, about a tenth of a second) is no part of a download.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
-#include "base/AddressAdmission.h"
-#include "download/QueueManager.h"
-#include "records/Library.h"
+#include "core/base/AddressAdmission.h"
+#include "core/download/QueueManager.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

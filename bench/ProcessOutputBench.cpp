@@ -2,8 +2,8 @@
 // and on one long unfinished line (which must stay linear), and a whole run of a child that
 // writes megabytes to both streams.
 
-#include "tools/ProcessLineSplitter.h"
-#include "tools/ProcessRunner.h"
+#include "core/tools/ProcessLineSplitter.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

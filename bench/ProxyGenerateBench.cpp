@@ -4,9 +4,9 @@
 // each timed on its own, so that other work on the machine falls on both. Target: the generator
 // takes at most 1.05 times the bare command's time.
 
-#include "history/ProxyArguments.h"
-#include "history/ProxyQueueManager.h"
-#include "tools/BinaryManager.h"
+#include "core/history/ProxyArguments.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,8 +11,8 @@
 
 #include "BenchTiming.h"
 
-#include "base/Defaults.h"
-#include "settings/ProxyPaneModel.h"
+#include "core/base/Defaults.h"
+#include "ui/settings/ProxyPanePresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,10 +61,10 @@ int main(int argc, char **argv)
     const QString proxies = library + QStringLiteral("/_proxies");
     makeTree(proxies);
 
-    ProxyPaneModel model(Defaults::shared(), [library] { return library; });
+    ProxyPanePresenter model(Defaults::shared(), [library] { return library; });
     const double walk = bestSecondsOf(kPasses, [&] {
         QEventLoop loop;
-        QObject::connect(&model, &ProxyPaneModel::changed, &loop, &QEventLoop::quit);
+        QObject::connect(&model, &ProxyPanePresenter::changed, &loop, &QEventLoop::quit);
         model.refreshProxyStats();
         loop.exec();
     });

@@ -11,7 +11,7 @@
 
 #include "BenchFigures.h"
 
-#include "timeline/RPPProjectReader.h"
+#include "core/timeline/RPPProjectReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 //
 // Both figures are the best of several passes within one process.
 
-#include "report/CsvReport.h"
-#include "report/DetailedReport.h"
-#include "report/HtmlReport.h"
+#include "core/report/CSVReport.h"
+#include "core/report/DetailedReport.h"
+#include "core/report/HTMLReport.h"
 
 #include "BenchTiming.h"
 

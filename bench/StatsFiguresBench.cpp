@@ -14,8 +14,8 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "records/HistoryEntries.h"
-#include "stats/LibraryFigures.h"
+#include "core/records/HistoryEntries.h"
+#include "core/stats/LibraryFigures.h"
 
 #include <QCoreApplication>
 #include <QFile>

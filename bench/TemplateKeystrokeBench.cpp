@@ -7,11 +7,11 @@
 //
 //   cmake --build build --target TemplateKeystrokeBench && build/bench/TemplateKeystrokeBench [KEYSTROKES [CASE]]
 
-#include "base/Defaults.h"
-#include "records/OriginalSourceStore.h"
-#include "settings/AttributionFormatModel.h"
-#include "settings/AttributionFormatSettings.h"
-#include "settings/CursorAwareTextEditor.h"
+#include "core/base/Defaults.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/settings/AttributionFormatPresenter.h"
+#include "ui/settings/AttributionFormatSettings.h"
+#include "ui/settings/CursorAwareTextEditor.h"
 
 #include "BenchHome.h"
 
@@ -49,7 +49,7 @@ double typing(QPlainTextEdit *editor, const QString &pasted, int keystrokes)
 
 double paneMs(OriginalSourceStore &store, const QString &pasted, int keystrokes)
 {
-    AttributionFormatSettings pane(new AttributionFormatModel(Defaults::shared(), store));
+    AttributionFormatSettings pane(new AttributionFormatPresenter(Defaults::shared(), store));
     pane.resize(500, 660);
     pane.show();
     QCoreApplication::processEvents();

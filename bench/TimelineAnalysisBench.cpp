@@ -13,11 +13,11 @@
 #include "BenchHome.h"
 #include "BenchTiming.h"
 
-#include "media/MetadataDump.h"
-#include "records/CSVLogger.h"
-#include "timeline/TimelineAnalysis.h"
-#include "timeline/XMLTimelineParser.h"
-#include "tools/BinaryManager.h"
+#include "core/media/MetadataDump.h"
+#include "core/records/CSVLogger.h"
+#include "core/timeline/TimelineAnalysis.h"
+#include "core/timeline/XMLTimelineParser.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // reader timed in this process beside `xmllint --noout` over fresh processes on the same file,
 // both as the best of several passes, and the figures printed with their ratio.
 
-#include "timeline/TimelineParseResult.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -16,9 +16,9 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
-#include "adoption/UntrackedScan.h"
-#include "media/MediaExtensions.h"
-#include "records/HistoryEntries.h"
+#include "core/adoption/UntrackedScan.h"
+#include "core/media/MediaExtensions.h"
+#include "core/records/HistoryEntries.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // byte-level reader of whole logs, and the encodings every appended or edited row goes through.
 #include "FuzzSupport.h"
 
-#include "records/CSVLogScan.h"
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLogScan.h"
 
 #include <QStringDecoder>
 

@@ -2,9 +2,9 @@
 // listing of a playlist page.
 #include "FuzzSupport.h"
 
-#include "download/PlaylistProbe.h"
-#include "download/ProgressParser.h"
-#include "tools/DownloadErrorClassifier.h"
+#include "core/download/PlaylistProbe.h"
+#include "core/download/ProgressParser.h"
+#include "core/tools/DownloadErrorClassifier.h"
 
 using namespace FuzzSupport;
 

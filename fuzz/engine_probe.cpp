@@ -2,8 +2,8 @@
 // creator's names and title, and the planned file name made from them.
 #include "FuzzSupport.h"
 
-#include "download/DownloadPlan.h"
-#include "download/MetadataProbe.h"
+#include "core/download/DownloadPlan.h"
+#include "core/download/MetadataProbe.h"
 
 #include <QRegularExpression>
 

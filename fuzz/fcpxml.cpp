@@ -1,7 +1,7 @@
 // An FCPXML timeline dropped on the source report, or the Info.fcpxml of a bundle.
 #include "FuzzSupport.h"
 
-#include "timeline/FCPXMLTimelineParser.h"
+#include "core/timeline/FCPXMLTimelineParser.h"
 
 #include <QDir>
 

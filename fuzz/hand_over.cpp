@@ -2,7 +2,7 @@
 // a second copy of the application.
 #include "FuzzSupport.h"
 
-#include "URLHandOver.h"
+#include "app/URLHandOver.h"
 
 using namespace FuzzSupport;
 

@@ -2,8 +2,8 @@
 // hand): every reader of the whole log.
 #include "FuzzSupport.h"
 
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
 
 using namespace FuzzSupport;
 

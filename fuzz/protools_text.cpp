@@ -1,8 +1,8 @@
 // A Pro Tools session exported as text, in whichever encoding its editor wrote.
 #include "FuzzSupport.h"
 
-#include "timeline/LegacyTextDecoding.h"
-#include "timeline/ProToolsSessionText.h"
+#include "core/timeline/LegacyTextDecoding.h"
+#include "core/timeline/ProToolsSessionText.h"
 
 using namespace FuzzSupport;
 

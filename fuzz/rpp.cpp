@@ -1,7 +1,7 @@
 // A REAPER project dropped on the source report.
 #include "FuzzSupport.h"
 
-#include "timeline/RPPProjectReader.h"
+#include "core/timeline/RPPProjectReader.h"
 
 using namespace FuzzSupport;
 

@@ -2,7 +2,7 @@
 // (and the migration of the older whole-file format) on load.
 #include "FuzzSupport.h"
 
-#include "records/OriginalSourceStore.h"
+#include "core/records/OriginalSourceStore.h"
 
 using namespace FuzzSupport;
 

@@ -2,10 +2,10 @@
 // reader's analysis, every report in every citation style, and both overlay timelines.
 #include "FuzzSupport.h"
 
-#include "report/FCPXMLGenerator.h"
-#include "report/PremiereXMLGenerator.h"
-#include "report/ReportText.h"
-#include "timeline/TimelineAnalysis.h"
+#include "core/report/FCPXMLGenerator.h"
+#include "core/report/PremiereXMLGenerator.h"
+#include "core/report/ReportText.h"
+#include "core/timeline/TimelineAnalysis.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // receives every file that no other timeline reader claims.
 #include "FuzzSupport.h"
 
-#include "base/PercentDecoding.h"
-#include "timeline/XMLTimelineParser.h"
+#include "core/base/PercentDecoding.h"
+#include "core/timeline/XMLTimelineParser.h"
 
 #include <QDir>
 

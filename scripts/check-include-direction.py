@@ -2,8 +2,10 @@
 """Fails when a source file includes a header from a folder above its own.
 
 The folders are listed from the bottom layer up; a file may include from its own folder and
-from folders listed before it. A header that is not found in the tree (Qt, the standard library,
-generated moc files) is not checked.
+from folders listed before it. Every project header is named by its path from src/
+("core/history/HistoryFilter.h", "ui/history/HistoryListModel.h"), so that an include says which
+layer it reaches; one named from the including file's folder fails too. A header that is not
+found in the tree (Qt, the standard library, generated moc files) is not checked.
 
     python3 scripts/check-include-direction.py [--root DIR]
 """
@@ -41,7 +43,6 @@ LAYERS = [
     "src/ui/settings",
     "src/ui/stats",
     "src/ui/debug",
-    "src/ui/sources",
     "src/ui/adoption",
     "src/ui/report",
     "src/ui/history",
@@ -50,7 +51,7 @@ LAYERS = [
 ]
 
 # Where the build looks for a quoted include, after the including file's own folder.
-INCLUDE_ROOTS = ["src/core", "src/ui", "src/app", "src"]
+INCLUDE_ROOTS = ["src"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -65,13 +66,14 @@ def layer_of(path):
 
 
 def resolve(root, source, name):
-    candidates = [os.path.join(os.path.dirname(source), name)]
-    candidates += [os.path.join(base, name) for base in INCLUDE_ROOTS]
-    for candidate in candidates:
+    """The header an include reaches, and whether it was named from src/."""
+    candidates = [(os.path.join(os.path.dirname(source), name), False)]
+    candidates += [(os.path.join(base, name), True) for base in INCLUDE_ROOTS]
+    for candidate, from_root in candidates:
         candidate = os.path.normpath(candidate)
         if os.path.isfile(os.path.join(root, candidate)):
-            return candidate
-    return None
+            return candidate, from_root or candidate == os.path.normpath(os.path.join("src", name))
+    return None, False
 
 
 def violations(root):
@@ -90,8 +92,12 @@ def violations(root):
                     match = INCLUDE.match(line)
                     if not match:
                         continue
-                    target = resolve(root, source, match.group(1))
+                    target, from_root = resolve(root, source, match.group(1))
                     if target is None:
+                        continue
+                    if not from_root:
+                        found.append(f"{source}:{number}: names {target} from its own folder; "
+                                     f"write \"{os.path.relpath(target, 'src')}\"")
                         continue
                     theirs = layer_of(target)
                     if theirs is not None and theirs > own:

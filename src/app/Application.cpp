@@ -1,41 +1,41 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "AfterFirstPaint.h"
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "BuildStamp.h"
-#include "DebugKeyFilter.h"
-#include "DownloadActivity.h"
-#include "download/QueueManager.h"
-#include "debug/DebugWindowController.h"
-#include "help/HelpWindowController.h"
-#include "history/HistoryWindowController.h"
-#include "history/ProxyQueueManager.h"
-#include "LaunchTasks.h"
-#include "main/MainWindow.h"
-#include "adoption/BatchAdoptView.h"
-#include "main/MainWindowModel.h"
-#include "main/QueueManagerBackend.h"
-#include "media/BackupManager.h"
-#include "media/LibraryWatcher.h"
-#include "MenuCommands.h"
+#include "app/AfterFirstPaint.h"
+#include "app/BuildStamp.h"
+#include "app/DebugKeyFilter.h"
+#include "app/DownloadActivity.h"
+#include "app/LaunchTasks.h"
+#include "app/MenuCommands.h"
+#include "app/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "app/URLHandOver.h"
+#include "app/WorkerGrace.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/download/QueueManager.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/media/BackupManager.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "core/records/LibraryMigrations.h"
+#include "core/report/MakerPage.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
 #include "platform/PlatformNotices.h"
 #include "platform/PlatformResources.h"
-#include "records/Library.h"
-#include "records/LibraryMigrations.h"
-#include "report/HTMLDemoPictures.h"
-#include "report/MakerPage.h"
-#include "report/ProjectAnalysisModel.h"
-#include "settings/SettingsWindowController.h"
-#include "shell/WindowSlot.h"
-#include "stats/StatsWindowController.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
-#include "WorkerGrace.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
-#include "URLHandOver.h"
+#include "ui/adoption/BatchAdoptView.h"
+#include "ui/debug/DebugWindowController.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueManagerBackend.h"
+#include "ui/report/HTMLDemoPictures.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/WindowSlot.h"
+#include "ui/stats/StatsWindowController.h"
 
 #include <QPointer>
 
@@ -152,14 +152,14 @@ void Application::startUp()
     reportEnv.buildStamp = buildTimestamp();
     reportEnv.makerAddress = SourceReport::makerPage().toString();
     reportEnv.demoPicture = &HTMLDemoPictures::jpeg;
-    ProjectAnalysisModel::setStandardEnvironment(reportEnv);
+    ProjectAnalysisPresenter::setStandardEnvironment(reportEnv);
     DebugWindowController::shared().useServices(
         {[](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); },
          [](const QString &timeline, bool fromDemo) {
              HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
          }});
     m_mainWindow = std::make_unique<MainWindow>(
-        new MainWindowModel(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
+        new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
     MenuCommands::connect(*m_mainWindow);
     m_mainWindow->show();
     AfterFirstPaint::run(*m_mainWindow, [library = QPointer<Library>(m_library)] {

@@ -19,9 +19,10 @@ class ToolLocator;
 // The services are made in start-up order and handed to the window models that use them: the
 // library (its folder, log, source store and entries), the watcher of the library folder, the
 // download queue over the library, the tool locator and the main window's tool install flow. No window makes a service of its own.
-class Application : public QApplication
+class Application final : public QApplication
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Application)
 
 public:
     Application(int &argc, char **argv);

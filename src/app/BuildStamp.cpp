@@ -1,6 +1,6 @@
-#include "BuildStamp.h"
+#include "app/BuildStamp.h"
 
-#include "base/BuildTimestamp.h"
+#include "core/base/BuildTimestamp.h"
 
 #include <QDateTime>
 

@@ -8,9 +8,10 @@ bool isDebugPanelChord(int key, Qt::KeyboardModifiers modifiers);
 
 // Watches every key press of the application; the debug chord opens the panel once control is
 // back in the event loop and never reaches the focused widget.
-class DebugKeyFilter : public QObject
+class DebugKeyFilter final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebugKeyFilter)
 
 public:
     using QObject::QObject;

@@ -1,7 +1,7 @@
-#include "DownloadActivity.h"
+#include "app/DownloadActivity.h"
 
-#include "download/QueueListSource.h"
-#include "download/QueueManager.h"
+#include "core/download/QueueListSource.h"
+#include "core/download/QueueManager.h"
 
 #include <algorithm>
 

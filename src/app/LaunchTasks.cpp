@@ -1,10 +1,10 @@
-#include "LaunchTasks.h"
+#include "app/LaunchTasks.h"
 
-#include "media/MetadataTagger.h"
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QMediaFormat>
 #include <QThreadPool>

@@ -1,13 +1,13 @@
-#include "MenuCommands.h"
+#include "app/MenuCommands.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "BuildStamp.h"
-#include "help/HelpWindowController.h"
-#include "main/MainWindow.h"
-#include "settings/SettingsWindowController.h"
-#include "tools/AppUpdateManager.h"
-#include "widgets/UpdateAlert.h"
+#include "app/BuildStamp.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/tools/AppUpdateManager.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/widgets/UpdateAlert.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
-#include "base/Paths.h"
+#include "core/base/Paths.h"
 
 #include <QElapsedTimer>
 #include <QFile>

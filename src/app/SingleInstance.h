@@ -10,9 +10,10 @@ class QLocalSocket;
 // on a local socket that only its user can reach; a later copy hands its message (the address it
 // was started with, or nothing) to it and quits. A copy that finds the lock held but cannot reach
 // the holder never runs beside it. Claiming happens before any window exists.
-class SingleInstance : public QObject
+class SingleInstance final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
     enum class Claim {

@@ -1,7 +1,7 @@
-#include "URLHandOver.h"
+#include "app/URLHandOver.h"
 
-#include "base/AppBus.h"
-#include "shell/WindowSlot.h"
+#include "core/base/AppBus.h"
+#include "ui/shell/WindowSlot.h"
 
 #include <QRegularExpression>
 #include <QUrl>

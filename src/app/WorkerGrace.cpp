@@ -1,4 +1,4 @@
-#include "WorkerGrace.h"
+#include "app/WorkerGrace.h"
 
 #include <QThreadPool>
 

@@ -1,4 +1,4 @@
-#include "PlatformNotices.h"
+#include "platform/PlatformNotices.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

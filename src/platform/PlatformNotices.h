@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/DesktopNotices.h"
+#include "core/base/DesktopNotices.h"
 
 #include <QHash>
 #include <QObject>
@@ -10,9 +10,10 @@ class QSoundEffect;
 // Desktop notices on Linux: freedesktop notifications over the session bus, bundled WAV sounds
 // played with QSoundEffect, and the GUI application's state. Every call returns at once; where
 // no notification server or audio device answers, nothing happens.
-class PlatformNotices : public QObject, public DesktopNotices
+class PlatformNotices final : public QObject, public DesktopNotices
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlatformNotices)
 
 public:
     explicit PlatformNotices(QObject *parent = nullptr);

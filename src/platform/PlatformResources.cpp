@@ -1,4 +1,4 @@
-#include "PlatformResources.h"
+#include "platform/PlatformResources.h"
 
 #include <QIcon>
 #include <QtCore/qresource.h>

@@ -1,11 +1,11 @@
 // The bookmarklet, clicked in a real web engine on a page served from this machine, hands that
 // page's address to the application whole, however odd the address.
-#include "URLHandOver.h"
+#include "app/URLHandOver.h"
 
+#include "core/support/BookmarkletPage.h"
 #include "LocalHttpServer.h"
-#include "support/BookmarkletPage.h"
 #include "TempHome.h"
-#include "widgets/WebView.h"
+#include "ui/widgets/WebView.h"
 
 #include <QDesktopServices>
 #include <QEventLoop>

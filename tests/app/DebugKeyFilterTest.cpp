@@ -1,6 +1,6 @@
-#include "DebugKeyFilter.h"
+#include "app/DebugKeyFilter.h"
 
-#include "debug/DebugWindowController.h"
+#include "ui/debug/DebugWindowController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 // Whether a download runs, as the move of the library folder asks it: the queue's item from the
 // moment it is picked, an image download beside the queue, and nothing once all have ended.
-#include "DownloadActivity.h"
+#include "app/DownloadActivity.h"
 
-#include "download/QueueListSource.h"
-#include "download/QueueManager.h"
-#include "records/Library.h"
+#include "core/download/QueueListSource.h"
+#include "core/download/QueueManager.h"
+#include "core/records/Library.h"
 
 #include "TempHome.h"
 

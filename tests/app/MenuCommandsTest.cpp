@@ -1,21 +1,21 @@
-#include "MenuCommands.h"
+#include "app/MenuCommands.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/Paths.h"
-#include "BuildStamp.h"
-#include "download/QueueManager.h"
-#include "help/HelpWindowController.h"
-#include "main/MainWindow.h"
-#include "main/MainWindowModel.h"
-#include "main/QueueManagerBackend.h"
-#include "main/rules/UpdateReminder.h"
-#include "records/Library.h"
-#include "settings/SettingsWindowController.h"
+#include "app/BuildStamp.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/download/QueueManager.h"
+#include "core/records/Library.h"
+#include "core/tools/AppUpdateManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
 #include "TempHome.h"
-#include "tools/AppUpdateManager.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueManagerBackend.h"
+#include "ui/main/rules/UpdateReminder.h"
+#include "ui/settings/SettingsWindowController.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -71,7 +71,7 @@ protected:
     Library library;
     QueueManager queue{library};
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
-    MainWindow window{new MainWindowModel(new QueueManagerBackend(&queue), &tools, library)};
+    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library)};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

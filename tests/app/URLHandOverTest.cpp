@@ -1,4 +1,4 @@
-#include "URLHandOver.h"
+#include "app/URLHandOver.h"
 
 #include <gtest/gtest.h>
 

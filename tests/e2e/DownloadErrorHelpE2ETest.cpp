@@ -3,10 +3,10 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
-#include "help/HelpPageModel.h"
-#include "help/HelpTexts.h"
-#include "help/HelpView.h"
-#include "tools/DownloadErrorClassifier.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/help/HelpView.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -55,7 +55,7 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
                    200, "text/html");
     // Any other path answers 404.
 
-    HelpView view(new HelpPageModel);
+    HelpView view(new HelpPagePresenter);
     const struct
     {
         const char *path;

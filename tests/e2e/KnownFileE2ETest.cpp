@@ -4,10 +4,10 @@
 // clip on Original with its date.
 #include "MediaToolTest.h"
 
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "adoption/ExternalFileAdoptionSteps.h"
-#include "base/Defaults.h"
-#include "records/CSVLogger.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 const QString kWatch = QStringLiteral("https://www.youtube.com/watch?v=Ab3dE6gH9jK");
 const QString kReliableName = QStringLiteral("storm [q1w2e3r4].mp4");
@@ -73,18 +73,18 @@ protected:
         return {"-metadata:s:v", "handler_name=GoPro AVC", "-metadata", "creation_time=2024-01-15T10:23:45Z"};
     }
 
-    std::unique_ptr<ExternalFileAdoptionModel> sheet(const QString &filename, ExternalFileAdoptionSteps::Options options = {})
+    std::unique_ptr<ExternalFileAdoptionPresenter> sheet(const QString &filename, ExternalFileAdoptionSteps::Options options = {})
     {
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
-        auto model = std::make_unique<ExternalFileAdoptionModel>(filename, homePath("in/" + filename), QString(),
+        auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath("in/" + filename), QString(),
                                                                  [] {}, Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
     }
 
     // The probe's findings land after both checks have ended.
-    static bool waitForProbe(const ExternalFileAdoptionModel &model)
+    static bool waitForProbe(const ExternalFileAdoptionPresenter &model)
     {
         return QTest::qWaitFor([&] { return !model.state().probedEncoder.isEmpty(); }, 60000);
     }

@@ -3,22 +3,22 @@
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
-#include "base/Paths.h"
-#include "base/AddressAdmission.h"
-#include "download/QueueManager.h"
-#include "main/ActionButtons.h"
-#include "main/AddressField.h"
-#include "main/ContentView.h"
-#include "main/MainWindow.h"
-#include "main/MainWindowModel.h"
-#include "main/QueueListView.h"
-#include "main/QueueManagerBackend.h"
-#include "main/QueueRow.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/Paths.h"
+#include "core/download/QueueManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
+#include "ui/main/ActionButtons.h"
+#include "ui/main/AddressField.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueListView.h"
+#include "ui/main/QueueManagerBackend.h"
+#include "ui/main/QueueRow.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -70,7 +70,7 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
     Library library;
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowModel(new QueueManagerBackend(&queue), &tools, library));
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *content = qobject_cast<ContentView *>(window.centralWidget());

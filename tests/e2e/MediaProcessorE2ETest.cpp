@@ -1,7 +1,7 @@
 // The poster frame and the music-tag writer against the real media processor, on clips that the
 // media processor itself generates.
-#include "media/MusicTagWriter.h"
-#include "media/PosterFrame.h"
+#include "core/media/MusicTagWriter.h"
+#include "core/media/PosterFrame.h"
 
 #include "MediaToolTest.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/BinaryManager.h"
+#include "core/tools/BinaryManager.h"
 
 #include "TempHome.h"
 

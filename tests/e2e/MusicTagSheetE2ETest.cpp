@@ -1,10 +1,10 @@
 // The music tag sheet writing into clips the real media processor made; the tags are read back
 // with the audio-tag library.
-#include "history/MusicTagSheet.h"
+#include "ui/history/MusicTagSheet.h"
 
+#include "core/media/AudioMetadata.h"
+#include "core/tools/ToolLocator.h"
 #include "MediaToolTest.h"
-#include "media/AudioMetadata.h"
-#include "tools/ToolLocator.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +37,7 @@ protected:
 
     bool writeAndWait(MusicTagSheet &sheet)
     {
-        QSignalSpy finished(sheet.model(), &MusicTagSheetModel::writeFinished);
+        QSignalSpy finished(sheet.model(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
         return finished.count() == 1 || finished.wait(30000);
     }

@@ -2,10 +2,10 @@
 // itself generates.
 #include "TempHome.h"
 
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 #include "LocalServerTest.h"
 
-#include "download/PlaylistProbe.h"
+#include "core/download/PlaylistProbe.h"
 
 #include <QFileInfo>
 #include <QProcess>

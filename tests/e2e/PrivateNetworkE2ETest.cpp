@@ -5,12 +5,12 @@
 #include "PrivateNetwork.h"
 #include "TempHome.h"
 
-#include "base/AddressAdmission.h"
-#include "download/PlaylistProbe.h"
-#include "download/QueueManager.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/AddressAdmission.h"
+#include "core/download/PlaylistProbe.h"
+#include "core/download/QueueManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>

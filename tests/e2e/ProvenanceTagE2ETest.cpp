@@ -1,13 +1,13 @@
 // Provenance tags in media and image files, the launch back-fill and the music-tag writer against
 // the real media processor, on clips and pictures that the media processor itself generates.
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "media/ImageMetadata.h"
-#include "media/MetadataTagger.h"
-#include "media/MusicTagWriter.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/MusicTagWriter.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include "MediaToolTest.h"
 

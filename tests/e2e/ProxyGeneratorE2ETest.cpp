@@ -1,12 +1,12 @@
 #include "MediaToolTest.h"
 
-#include "base/DiagnosticsManager.h"
-#include "history/CleanCopy.h"
-#include "history/CleanExport.h"
-#include "history/HistoryProxies.h"
-#include "history/ProxyQueueManager.h"
-#include "tools/ProcessRunner.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/history/CleanCopy.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/tools/ProcessRunner.h"
+#include "ui/history/CleanExport.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QJsonArray>
 

@@ -2,25 +2,25 @@
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/DiagnosticsManager.h"
-#include "base/AddressAdmission.h"
-#include "download/PlaylistProbe.h"
-#include "download/QueueManager.h"
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/FileDigest.h"
-#include "main/QueueDisplay.h"
-#include "history/FilmIconDrag.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryProxies.h"
-#include "history/HistoryTabModel.h"
-#include "history/MusicTagSheet.h"
-#include "history/RedownloadPlan.h"
-#include "media/LibraryWatcher.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/AppBus.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/download/PlaylistProbe.h"
+#include "core/download/QueueManager.h"
+#include "core/history/RedownloadPlan.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/FileDigest.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/MusicTagSheet.h"
+#include "ui/main/QueueDisplay.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -430,7 +430,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 
     library.reloadEntries();
     LibraryWatcher watcher(library);
-    HistoryTabModel tab(library, watcher, new HistoryListModel(library));
+    HistoryTabPresenter tab(library, watcher, new HistoryListModel(library));
     HistoryListModel &list = *tab.list();
     tab.onShown();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, 10000));
@@ -482,7 +482,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
         MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames());
         sheet.titleField()->setText(QStringLiteral("Night song by the sea"));
         Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
-        QSignalSpy finished(sheet.model(), &MusicTagSheetModel::writeFinished);
+        QSignalSpy finished(sheet.model(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(30000));
         return sheet.model()->writeStatus();

@@ -1,9 +1,9 @@
 // Reconcile repairs, locate and restore through the results model, against the real media
 // processor: clips it generates are repaired, moved in and restored, and their provenance tags
 // are read back by ffprobe.
-#include "records/CSVLogger.h"
-#include "records/OriginalSource.h"
-#include "records/OriginalSourceStore.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include "../ui/stats/ReconcileModelRig.h"
 #include "MediaToolTest.h"

@@ -2,16 +2,16 @@
 // describes a clip served on 127.0.0.1, the fetch logs it, and the save renames, labels, tags and
 // fingerprints the file, leaving one row in each log.
 #include "LocalMediaServer.h"
-#include "LogRows.h"
 #include "LocalServerTest.h"
+#include "LogRows.h"
 
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "adoption/ExternalFileAdoptionSteps.h"
-#include "base/Defaults.h"
-#include "media/MetadataTagger.h"
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/base/Defaults.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,8 +35,8 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_TRUE(QFile::copy(server.servedPath("harbour.mp4"), path));
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 
-    using State = ExternalFileAdoptionModel::State;
-    ExternalFileAdoptionModel sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, Defaults::shared());
+    using State = ExternalFileAdoptionPresenter::State;
+    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, Defaults::shared());
     sheet.setHooks(ExternalFileAdoptionSteps::hooks());
     const QString address = server.url("/harbour.mp4");
     sheet.update([&address](State &s) { s.sourceURL = address; });

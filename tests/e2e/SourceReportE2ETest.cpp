@@ -1,13 +1,13 @@
 #include "MediaToolTest.h"
 
-#include "base/Defaults.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportDropZone.h"
-#include "report/ReportResultsView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportDropZone.h"
+#include "ui/report/ReportResultsView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -96,7 +96,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
 
     for (const QString &timeline : {fcpxml, premiere}) {
         SCOPED_TRACE(timeline.toStdString());
-        auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared());
         ProjectAnalysisView view(model);
         view.show();
         QMimeData data;

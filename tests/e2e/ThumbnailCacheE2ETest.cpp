@@ -1,6 +1,6 @@
 #include "MediaToolTest.h"
 
-#include "widgets/ThumbnailCache.h"
+#include "ui/widgets/ThumbnailCache.h"
 
 #include <QImage>
 

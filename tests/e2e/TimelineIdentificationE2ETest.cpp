@@ -1,8 +1,8 @@
 // Clip identification against the real media processor: clips it generates carry provenance
 // tags, are named and placed as timelines name them, and are found by the cascade's rules.
-#include "media/PHashManager.h"
-#include "timeline/IdentificationServices.h"
-#include "timeline/TimelineAnalysis.h"
+#include "core/media/PHashManager.h"
+#include "core/timeline/IdentificationServices.h"
+#include "core/timeline/TimelineAnalysis.h"
 
 #include "MediaToolTest.h"
 

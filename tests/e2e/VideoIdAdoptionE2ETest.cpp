@@ -3,13 +3,13 @@
 #include "LocalMediaServer.h"
 #include "LocalServerTest.h"
 
-#include "adoption/AdoptionPlan.h"
-#include "adoption/VideoIdAdoption.h"
-#include "base/DiagnosticsManager.h"
-#include "base/Endpoints.h"
-#include "media/MetadataTagger.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
+#include "core/adoption/AdoptionPlan.h"
+#include "core/adoption/VideoIdAdoption.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/Endpoints.h"
+#include "core/media/MetadataTagger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

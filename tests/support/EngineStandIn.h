@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/BinaryManager.h"
-#include "tools/ToolLocator.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "TempHome.h"
 
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 // A test whose pages and clips are served from 127.0.0.1, which downloads and the engine's
 // look-ups refuse unless told: the refusal is off for the test and on again after it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QList>

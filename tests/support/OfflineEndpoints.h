@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "PrivateNetwork.h"
 
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <QCoreApplication>
 #include <QProcess>

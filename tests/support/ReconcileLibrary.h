@@ -1,11 +1,11 @@
 #pragma once
 
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "stats/ReconcileCoordinator.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/stats/ReconcileCoordinator.h"
+#include "core/tools/BinaryManager.h"
 
 #include "LogRows.h"
 #include "TempHome.h"

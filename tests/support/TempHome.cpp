@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>

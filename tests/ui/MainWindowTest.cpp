@@ -1,9 +1,9 @@
+#include "core/records/Library.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
 #include "main/FakeQueue.h"
-#include "main/MainWindow.h"
-#include "main/MainWindowModel.h"
-#include "records/Library.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ TEST(MainWindow, IsTitledCorvantis)
 {
     Library library;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowModel(new FakeQueue, &tools, library));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library));
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

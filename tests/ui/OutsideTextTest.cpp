@@ -3,14 +3,14 @@
 #include "report/FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "stats/StatsWindowController.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/stats/StatsWindowController.h"
 
 #include <QLabel>
 #include <QTest>
@@ -129,7 +129,7 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     fake.result.totalFiles = 2;
     // A file name holds no "/", so its markup is left unclosed.
     const QString timeline = QStringLiteral("<img src=x width=300><font size=7 color=red>SPOOF.fcpxml");
-    auto *model = new ProjectAnalysisModel(homePath(timeline), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Defaults::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));

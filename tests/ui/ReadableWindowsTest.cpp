@@ -1,35 +1,35 @@
 // Every window and sheet, at its least and its first size, filled with texts that cut layouts:
 // nothing a reader needs may be clipped, shortened or pushed out of reach.
 #include "LayoutFaults.h"
-#include "TempHome.h"
 #include "main/FakeQueue.h"
 #include "main/NamedItem.h"
 #include "report/FakeReportServices.h"
+#include "TempHome.h"
 
-#include "adoption/AdoptionSheets.h"
-#include "base/Defaults.h"
-#include "debug/DebugWindowController.h"
-#include "help/HelpWindowController.h"
-#include "history/HistoryAndReportsView.h"
-#include "history/HistoryWindowController.h"
-#include "main/ContentView.h"
-#include "main/MainWindowModel.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindowController.h"
-#include "stats/LibraryStatsModel.h"
-#include "stats/LibraryStatsView.h"
-#include "stats/StatsWindowController.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolInstallFlow.h"
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/OriginalSourceEditorModel.h"
-#include "widgets/TitleSearchServices.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/debug/DebugWindowController.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/stats/LibraryStatsPresenter.h"
+#include "ui/stats/LibraryStatsView.h"
+#include "ui/stats/StatsWindowController.h"
+#include "ui/widgets/OriginalSourceEditor.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
+#include "ui/widgets/TitleSearchServices.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -137,7 +137,7 @@ public:
             return nullptr;
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
-        m_mainModel = new MainWindowModel(m_queue, &m_tools, *m_library);
+        m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library);
         auto *view = new ContentView(m_mainModel);
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
@@ -154,7 +154,7 @@ public:
     std::unique_ptr<LibraryWatcher> m_watcher;
     FakeQueue *m_queue = nullptr;
     ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
-    MainWindowModel *m_mainModel = nullptr;
+    MainWindowPresenter *m_mainModel = nullptr;
     std::unique_ptr<QWidget> m_owned;
 };
 
@@ -232,7 +232,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     fake.result.sources = sources;
     fake.result.unidentifiedFiles = {QStringLiteral("interview_raw.mov"), HardTexts::unbroken()};
     fake.result.totalFiles = 5;
-    auto *model = new ProjectAnalysisModel(QStringLiteral("/nowhere/") + HardTexts::descenders() + QStringLiteral(".fcpxml"),
+    auto *model = new ProjectAnalysisPresenter(QStringLiteral("/nowhere/") + HardTexts::descenders() + QStringLiteral(".fcpxml"),
                                            false, Defaults::shared(), fake.services());
     auto *view = new ProjectAnalysisView(model);
     // The history window's least width.
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                        auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {});
                        fixture.own(sheet);
                        // The rename block, the original-source section and its open result list.
-                       sheet->model()->update([](ExternalFileAdoptionModel::State &s) {
+                       sheet->model()->update([](ExternalFileAdoptionPresenter::State &s) {
                            s.suggestedRename = HardTexts::unbroken();
                            s.renameWarning = HardTexts::wide();
                        });

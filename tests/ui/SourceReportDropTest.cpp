@@ -1,19 +1,19 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "history/HistoryAndReportsView.h"
-#include "history/HistoryWindowController.h"
-#include "main/ContentView.h"
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
 #include "main/FakeQueue.h"
-#include "main/MainWindow.h"
-#include "main/MainWindowModel.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportResultsView.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportResultsView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -64,7 +64,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
 
     Library library;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowModel(new FakeQueue, &tools, library));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library));
     window.show();
     auto *content = window.findChild<ContentView *>();
     ASSERT_NE(content, nullptr);
@@ -82,7 +82,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         return screen && screen->isVisible();
     }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
-    const ProjectAnalysisModel *model = screen->model();
+    const ProjectAnalysisPresenter *model = screen->model();
     EXPECT_TRUE(screen->resultsView()->isVisible());
     EXPECT_EQ(model->fps(), 25);
     EXPECT_EQ(model->totalFiles(), 2);

@@ -1,12 +1,12 @@
-#include "base/Defaults.h"
-#include "debug/DebugWindowController.h"
-#include "help/HelpWindowController.h"
-#include "history/HistoryAndReportsView.h"
-#include "history/HistoryWindowController.h"
-#include "report/ProjectAnalysisView.h"
-#include "settings/SettingsWindowController.h"
-#include "stats/StatsWindowController.h"
+#include "core/base/Defaults.h"
 #include "TempHome.h"
+#include "ui/debug/DebugWindowController.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/stats/StatsWindowController.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "adoption/AdoptableFile.h"
+#include "core/adoption/AdoptableFile.h"
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "adoption/AdoptionPlan.h"
+#include "core/adoption/AdoptionPlan.h"
 
-#include "adoption/StockTitleLookup.h"
-#include "base/Endpoints.h"
+#include "core/adoption/StockTitleLookup.h"
+#include "core/base/Endpoints.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "adoption/BatchItem.h"
-#include "records/LogRow.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/adoption/BatchItem.h"
+#include "core/records/LogRow.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "adoption/AdoptionReceipt.h"
+#include "core/adoption/AdoptionReceipt.h"
 
-#include "records/Library.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

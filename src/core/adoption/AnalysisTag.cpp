@@ -1,4 +1,4 @@
-#include "AnalysisTag.h"
+#include "core/adoption/AnalysisTag.h"
 
 namespace BatchRowRules {
 

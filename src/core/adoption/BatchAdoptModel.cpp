@@ -1,6 +1,6 @@
-#include "BatchAdoptModel.h"
+#include "core/adoption/BatchAdoptModel.h"
 
-#include "adoption/ConnectivityProbe.h"
+#include "core/adoption/ConnectivityProbe.h"
 
 #include <QPromise>
 #include <QThread>

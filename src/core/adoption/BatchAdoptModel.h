@@ -1,9 +1,9 @@
 #pragma once
 
-#include "adoption/AdoptionReceipt.h"
-#include "adoption/BatchItem.h"
-#include "adoption/BatchRename.h"
-#include "adoption/VideoIdAdoption.h"
+#include "core/adoption/AdoptionReceipt.h"
+#include "core/adoption/BatchItem.h"
+#include "core/adoption/BatchRename.h"
+#include "core/adoption/VideoIdAdoption.h"
 
 #include <QAbstractListModel>
 #include <QFuture>

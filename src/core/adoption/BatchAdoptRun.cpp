@@ -1,13 +1,13 @@
 // The adoption run and the renaming of BatchAdoptModel.
 
-#include "adoption/AdoptableFile.h"
-#include "adoption/AdoptionPlan.h"
-#include "adoption/AdoptionReceipt.h"
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/FileAdoption.h"
-#include "adoption/StockTitleLookup.h"
-#include "adoption/VideoIdAdoption.h"
-#include "records/Library.h"
+#include "core/adoption/AdoptableFile.h"
+#include "core/adoption/AdoptionPlan.h"
+#include "core/adoption/AdoptionReceipt.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/adoption/FileAdoption.h"
+#include "core/adoption/StockTitleLookup.h"
+#include "core/adoption/VideoIdAdoption.h"
+#include "core/records/Library.h"
 
 #include <QFileInfo>
 #include <QPromise>

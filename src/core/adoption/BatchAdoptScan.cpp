@@ -3,17 +3,17 @@
 // with its metadata reads, the log, the media processor, the network) runs off it, and each step
 // starts only once the one before has finished.
 
-#include "adoption/AdoptableFile.h"
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchClassification.h"
-#include "adoption/BatchLogMatch.h"
-#include "adoption/StockTitleLookup.h"
-#include "adoption/VideoTitleLookup.h"
-#include "media/AudioMetadata.h"
-#include "media/MetadataTagger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "sources/FutureSequence.h"
+#include "core/adoption/AdoptableFile.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/adoption/BatchClassification.h"
+#include "core/adoption/BatchLogMatch.h"
+#include "core/adoption/StockTitleLookup.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/media/AudioMetadata.h"
+#include "core/media/MetadataTagger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/sources/FutureSequence.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

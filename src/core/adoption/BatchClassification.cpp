@@ -1,9 +1,9 @@
-#include "BatchClassification.h"
+#include "core/adoption/BatchClassification.h"
 
-#include "media/FileNameSourceDetectors.h"
-#include "media/ImageMetadata.h"
-#include "media/ImageMetadataReader.h"
-#include "media/MediaExtensions.h"
+#include "core/media/FileNameSourceDetectors.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/ImageMetadataReader.h"
+#include "core/media/MediaExtensions.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/BatchItem.h"
+#include "core/adoption/BatchItem.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "BatchEvidence.h"
+#include "core/adoption/BatchEvidence.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adoption/BatchItem.h"
-#include "adoption/BatchTone.h"
+#include "core/adoption/BatchItem.h"
+#include "core/adoption/BatchTone.h"
 
 #include <QList>
 #include <QString>

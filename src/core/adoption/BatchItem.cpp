@@ -1,4 +1,4 @@
-#include "BatchItem.h"
+#include "core/adoption/BatchItem.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adoption/FilenameAnalysis.h"
-#include "base/TextEnum.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/base/TextEnum.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,6 +1,6 @@
-#include "BatchLogMatch.h"
+#include "core/adoption/BatchLogMatch.h"
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
-#include "adoption/BatchRename.h"
+#include "core/adoption/BatchRename.h"
 
-#include "adoption/RenameSuggestion.h"
+#include "core/adoption/RenameSuggestion.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "BatchSheetSummary.h"
+#include "core/adoption/BatchSheetSummary.h"
 
 namespace BatchSheetRules {
 

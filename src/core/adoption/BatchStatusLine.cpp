@@ -1,4 +1,4 @@
-#include "BatchStatusLine.h"
+#include "core/adoption/BatchStatusLine.h"
 
 namespace BatchRowRules {
 

@@ -1,6 +1,6 @@
-#include "adoption/CameraFootage.h"
+#include "core/adoption/CameraFootage.h"
 
-#include "adoption/FilenameAnalysis.h"
+#include "core/adoption/FilenameAnalysis.h"
 
 #include <QFileInfo>
 #include <QStringList>

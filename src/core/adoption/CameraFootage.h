@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/SourceCategory.h"
+#include "core/records/SourceCategory.h"
 
 #include <QString>
 

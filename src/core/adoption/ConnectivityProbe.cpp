@@ -1,7 +1,7 @@
-#include "ConnectivityProbe.h"
+#include "core/adoption/ConnectivityProbe.h"
 
-#include "adoption/WebAnswer.h"
-#include "base/Endpoints.h"
+#include "core/adoption/WebAnswer.h"
+#include "core/base/Endpoints.h"
 
 namespace ConnectivityProbe {
 

@@ -1,10 +1,10 @@
-#include "adoption/EngineAnswer.h"
+#include "core/adoption/EngineAnswer.h"
 
-#include "base/DiagnosticsScrubber.h"
-#include "download/EgressProxy.h"
-#include "tools/BinaryManager.h"
-#include "tools/LineCollector.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/download/EgressProxy.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/LineCollector.h"
+#include "core/tools/ProcessRunner.h"
 
 namespace EngineAnswer {
 

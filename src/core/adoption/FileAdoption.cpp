@@ -1,9 +1,9 @@
-#include "adoption/FileAdoption.h"
+#include "core/adoption/FileAdoption.h"
 
-#include "media/ImageMetadata.h"
-#include "records/CSVLogger.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/FileDigest.h"
+#include "core/media/ImageMetadata.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/FileDigest.h"
 
 #include <QFileInfo>
 

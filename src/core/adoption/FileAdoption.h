@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adoption/AdoptionPlan.h"
-#include "adoption/BatchItem.h"
+#include "core/adoption/AdoptionPlan.h"
+#include "core/adoption/BatchItem.h"
 
 #include <QString>
 

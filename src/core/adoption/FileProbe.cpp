@@ -1,9 +1,9 @@
-#include "adoption/FileProbe.h"
+#include "core/adoption/FileProbe.h"
 
-#include "adoption/CameraFootage.h"
-#include "tools/BinaryManager.h"
-#include "tools/LineCollector.h"
-#include "tools/ProcessRunner.h"
+#include "core/adoption/CameraFootage.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/LineCollector.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "FilenameAnalysis.h"
+#include "core/adoption/FilenameAnalysis.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,8 +1,8 @@
-#include "adoption/KnownFileCheck.h"
+#include "core/adoption/KnownFileCheck.h"
 
-#include "adoption/FilenameAnalysis.h"
-#include "adoption/MetadataFetch.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/adoption/MetadataFetch.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QStringDecoder>

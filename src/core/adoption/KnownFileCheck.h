@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/CSVLogger.h"
-#include "records/VideoMetadata.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "adoption/LogCheck.h"
+#include "core/adoption/LogCheck.h"
 
-#include "adoption/FilenameAnalysis.h"
-#include "adoption/VideoTitleLookup.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/records/CSVLogger.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/KnownFileCheck.h"
+#include "core/adoption/KnownFileCheck.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "adoption/MetadataFetch.h"
+#include "core/adoption/MetadataFetch.h"
 
-#include "adoption/AdoptionPlan.h"
-#include "adoption/EngineAnswer.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsOperationHandle.h"
-#include "base/DiagnosticsScrubber.h"
-#include "base/ErrorLogger.h"
-#include "download/DownloadAdmission.h"
+#include "core/adoption/AdoptionPlan.h"
+#include "core/adoption/EngineAnswer.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsOperationHandle.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/base/ErrorLogger.h"
+#include "core/download/DownloadAdmission.h"
 
 #include <QFileInfo>
 #include <QSet>

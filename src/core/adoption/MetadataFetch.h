@@ -1,8 +1,8 @@
 #pragma once
 
-#include "download/PlaylistProbe.h"
-#include "records/CSVLogger.h"
-#include "records/VideoMetadata.h"
+#include "core/download/PlaylistProbe.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QLatin1String>
 #include <QString>

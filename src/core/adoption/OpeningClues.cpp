@@ -1,7 +1,7 @@
-#include "OpeningClues.h"
+#include "core/adoption/OpeningClues.h"
 
-#include "adoption/FilenameAnalysis.h"
-#include "base/Endpoints.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/base/Endpoints.h"
 
 #include <QStringList>
 

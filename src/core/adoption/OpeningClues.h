@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/ImageMetadataReader.h"
-#include "records/OriginalSource.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/media/ImageMetadataReader.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "adoption/RenameSuggestion.h"
+#include "core/adoption/RenameSuggestion.h"
 
-#include "adoption/FilenameAnalysis.h"
-#include "base/PlatformDetector.h"
-#include "media/MetadataTagger.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/base/PlatformDetector.h"
+#include "core/media/MetadataTagger.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/VideoMetadata.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/OriginalSourceDraft.h"
-#include "records/VideoMetadata.h"
+#include "core/records/OriginalSourceDraft.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QFuture>
 #include <QLatin1String>

@@ -1,7 +1,7 @@
-#include "StockTitleLookup.h"
+#include "core/adoption/StockTitleLookup.h"
 
-#include "adoption/WebAnswer.h"
-#include "base/Endpoints.h"
+#include "core/adoption/WebAnswer.h"
+#include "core/base/Endpoints.h"
 
 #include <QStringDecoder>
 

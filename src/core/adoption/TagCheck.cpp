@@ -1,7 +1,7 @@
-#include "adoption/TagCheck.h"
+#include "core/adoption/TagCheck.h"
 
-#include "adoption/VideoTitleLookup.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/records/CSVLogger.h"
 
 namespace TagCheck {
 

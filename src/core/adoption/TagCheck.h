@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adoption/KnownFileCheck.h"
-#include "media/MetadataTagger.h"
+#include "core/adoption/KnownFileCheck.h"
+#include "core/media/MetadataTagger.h"
 
 #include <QString>
 

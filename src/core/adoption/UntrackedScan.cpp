@@ -1,6 +1,6 @@
-#include "adoption/UntrackedScan.h"
+#include "core/adoption/UntrackedScan.h"
 
-#include "media/MediaFolderScan.h"
+#include "core/media/MediaFolderScan.h"
 
 #include <QSet>
 

@@ -1,13 +1,13 @@
-#include "adoption/VideoIdAdoption.h"
+#include "core/adoption/VideoIdAdoption.h"
 
-#include "adoption/AdoptionPlan.h"
-#include "adoption/EngineAnswer.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsOperationHandle.h"
-#include "base/DiagnosticsScrubber.h"
-#include "media/MetadataTagger.h"
-#include "media/RewrittenFile.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/AdoptionPlan.h"
+#include "core/adoption/EngineAnswer.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsOperationHandle.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/RewrittenFile.h"
+#include "core/records/CSVLogger.h"
 
 namespace VideoIdAdoption {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "adoption/BatchItem.h"
-#include "download/PlaylistProbe.h"
+#include "core/adoption/BatchItem.h"
+#include "core/download/PlaylistProbe.h"
 
 #include <QString>
 #include <QStringList>

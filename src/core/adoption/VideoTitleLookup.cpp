@@ -1,8 +1,8 @@
-#include "VideoTitleLookup.h"
+#include "core/adoption/VideoTitleLookup.h"
 
-#include "adoption/FilenameAnalysis.h"
-#include "adoption/WebAnswer.h"
-#include "base/Endpoints.h"
+#include "core/adoption/FilenameAnalysis.h"
+#include "core/adoption/WebAnswer.h"
+#include "core/base/Endpoints.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "WebAnswer.h"
+#include "core/adoption/WebAnswer.h"
 
-#include "base/WebGuard.h"
+#include "core/base/WebGuard.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "WebSearch.h"
+#include "core/adoption/WebSearch.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 namespace WebSearch {
 

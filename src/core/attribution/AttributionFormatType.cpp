@@ -1,4 +1,4 @@
-#include "AttributionFormatType.h"
+#include "core/attribution/AttributionFormatType.h"
 
 namespace AttributionFormatter {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AttributionTokens.h"
-#include "base/TextEnum.h"
-#include "records/SourceCategory.h"
+#include "core/attribution/AttributionTokens.h"
+#include "core/base/TextEnum.h"
+#include "core/records/SourceCategory.h"
 
 #include <QString>
 

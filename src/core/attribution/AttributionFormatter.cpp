@@ -1,7 +1,7 @@
-#include "AttributionFormatter.h"
+#include "core/attribution/AttributionFormatter.h"
 
-#include "base/Blanks.h"
-#include "base/Defaults.h"
+#include "core/base/Blanks.h"
+#include "core/base/Defaults.h"
 
 #include <QRegularExpression>
 

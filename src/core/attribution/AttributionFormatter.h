@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AttributionFormatType.h"
-#include "AttributionTokens.h"
-#include "records/OriginalSource.h"
+#include "core/attribution/AttributionFormatType.h"
+#include "core/attribution/AttributionTokens.h"
+#include "core/records/OriginalSource.h"
 
 #include <QList>
 #include <QMap>

@@ -1,8 +1,8 @@
-#include "AttributionScript.h"
+#include "core/attribution/AttributionScript.h"
 
-#include "AttributionFormatter.h"
-#include "base/AtomicFile.h"
-#include "records/OriginalSourceStore.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/AtomicFile.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "AttributionTemplateParts.h"
+#include "core/attribution/AttributionTemplateParts.h"
 
 namespace AttributionFormatter {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttributionFormatType.h"
+#include "core/attribution/AttributionFormatType.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <QHostAddress>
 #include <QLatin1String>

@@ -1,4 +1,4 @@
-#include "AppBus.h"
+#include "core/base/AppBus.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RedownloadBatchInfo.h"
+#include "core/base/RedownloadBatchInfo.h"
 
 #include <QObject>
 #include <QStringList>
@@ -9,9 +9,10 @@
 
 // App-wide notifications between windows and services: one signal per notification. The post
 // functions may be called from any thread; the signal is always emitted on the GUI thread.
-class AppBus : public QObject
+class AppBus final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppBus)
 
 public:
     static AppBus &shared();

@@ -1,4 +1,4 @@
-#include "Blanks.h"
+#include "core/base/Blanks.h"
 
 namespace Blanks {
 

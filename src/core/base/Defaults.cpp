@@ -1,4 +1,4 @@
-#include "Defaults.h"
+#include "core/base/Defaults.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

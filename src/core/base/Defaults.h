@@ -14,9 +14,10 @@
 // name as stored on disk, its type and its fallback, and only Defaults ever spells those names.
 // changed(key, argument) fires after a write or a removal. Safe to call from any thread; listeners
 // connect with a context object and receive on theirs.
-class Defaults : public QObject
+class Defaults final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Defaults)
 
 public:
     // A key family (marked "argument") is stored once per argument: proxyPreset1, attributionFormat.film.

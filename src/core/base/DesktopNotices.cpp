@@ -1,4 +1,4 @@
-#include "DesktopNotices.h"
+#include "core/base/DesktopNotices.h"
 
 namespace {
 std::unique_ptr<DesktopNotices> &slot()

@@ -1,8 +1,8 @@
-#include "DiagnosticsManager.h"
+#include "core/base/DiagnosticsManager.h"
 
-#include "AtomicFile.h"
-#include "DiagnosticsScrubber.h"
-#include "Paths.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/base/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

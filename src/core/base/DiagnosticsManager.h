@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DiagnosticsEvent.h"
-#include "DiagnosticsOperationHandle.h"
-#include "DiagnosticsTypes.h"
+#include "core/base/DiagnosticsEvent.h"
+#include "core/base/DiagnosticsOperationHandle.h"
+#include "core/base/DiagnosticsTypes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "DiagnosticsOperationHandle.h"
+#include "core/base/DiagnosticsOperationHandle.h"
 
-#include "DiagnosticsManager.h"
+#include "core/base/DiagnosticsManager.h"
 
 #include <QUuid>
 

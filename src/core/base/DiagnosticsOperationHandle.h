@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DiagnosticsTypes.h"
+#include "core/base/DiagnosticsTypes.h"
 
 #include <QElapsedTimer>
 #include <QMap>

@@ -1,4 +1,4 @@
-#include "DiagnosticsScrubber.h"
+#include "core/base/DiagnosticsScrubber.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "DiagnosticsTypes.h"
+#include "core/base/DiagnosticsTypes.h"
 
 #include <utility>
 

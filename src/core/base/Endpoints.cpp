@@ -1,4 +1,4 @@
-#include "Endpoints.h"
+#include "core/base/Endpoints.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
-#include "ErrorLogger.h"
+#include "core/base/ErrorLogger.h"
 
-#include "DiagnosticsManager.h"
+#include "core/base/DiagnosticsManager.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FileLock.h"
+#include "core/base/FileLock.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "LargePages.h"
+#include "core/base/LargePages.h"
 
 #include <sys/mman.h>
 

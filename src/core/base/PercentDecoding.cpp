@@ -1,4 +1,4 @@
-#include "PercentDecoding.h"
+#include "core/base/PercentDecoding.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

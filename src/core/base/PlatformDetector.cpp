@@ -1,6 +1,6 @@
-#include "PlatformDetector.h"
+#include "core/base/PlatformDetector.h"
 
-#include "PlatformDetectorDetail.h"
+#include "core/base/PlatformDetectorDetail.h"
 
 #include <QLatin1String>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "PlatformDetector.h"
+#include "core/base/PlatformDetector.h"
 
 #include <QLatin1String>
 

@@ -1,6 +1,6 @@
-#include "WebGuard.h"
+#include "core/base/WebGuard.h"
 
-#include "AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

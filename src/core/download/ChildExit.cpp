@@ -1,4 +1,4 @@
-#include "download/ChildExit.h"
+#include "core/download/ChildExit.h"
 
 #include <utility>
 

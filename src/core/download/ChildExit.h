@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ProcessRunner.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFuture>
 #include <QString>

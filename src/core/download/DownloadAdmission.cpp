@@ -1,8 +1,8 @@
-#include "DownloadAdmission.h"
+#include "core/download/DownloadAdmission.h"
 
-#include "base/DiagnosticsScrubber.h"
-#include "base/AddressAdmission.h"
-#include "tools/BinaryManager.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QUrl>
 

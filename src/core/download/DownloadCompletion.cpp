@@ -1,16 +1,16 @@
-#include "DownloadCompletion.h"
+#include "core/download/DownloadCompletion.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/DesktopNotices.h"
-#include "base/PlatformDetector.h"
-#include "media/LoggedIndex.h"
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/FileDigest.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/DesktopNotices.h"
+#include "core/base/PlatformDetector.h"
+#include "core/media/LoggedIndex.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/FileDigest.h"
 
 #include <QDir>
 #include <QFile>

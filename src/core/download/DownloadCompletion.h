@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/CSVLogger.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "download/DownloadPlan.h"
+#include "core/download/DownloadPlan.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "download/MetadataProbe.h"
-#include "download/StepContext.h"
-#include "download/StepResult.h"
-#include "records/AudioFormat.h"
-#include "records/QualityChoice.h"
+#include "core/download/MetadataProbe.h"
+#include "core/download/StepContext.h"
+#include "core/download/StepResult.h"
+#include "core/records/AudioFormat.h"
+#include "core/records/QualityChoice.h"
 
 #include <QFuture>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "download/DownloadTracker.h"
+#include "core/download/DownloadTracker.h"
 
-#include "download/ProgressParser.h"
+#include "core/download/ProgressParser.h"
 
 #include <QMutexLocker>
 

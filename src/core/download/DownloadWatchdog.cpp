@@ -1,4 +1,4 @@
-#include "DownloadWatchdog.h"
+#include "core/download/DownloadWatchdog.h"
 
 DownloadWatchdog::DownloadWatchdog(std::chrono::milliseconds limit,
                                    std::function<void()> onTimeout, QObject *parent)

@@ -9,9 +9,10 @@
 // The time limit of one download's pipeline. Started as the pipeline's first step and stopped on
 // every way out; when the limit passes first, it calls its action once. It never ends the
 // pipeline itself: the action stops the current child, and the step that ran it goes on.
-class DownloadWatchdog : public QObject
+class DownloadWatchdog final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadWatchdog)
 
 public:
     static constexpr std::chrono::seconds defaultLimit{900};

@@ -1,8 +1,8 @@
-#include "EgressProxy.h"
+#include "core/download/EgressProxy.h"
 
-#include "EgressProxyConnection.h"
+#include "core/download/EgressProxyConnection.h"
 
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <QHostAddress>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
-#include "EgressProxyConnection.h"
+#include "core/download/EgressProxyConnection.h"
 
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,10 +1,10 @@
-#include "download/EngineRun.h"
+#include "core/download/EngineRun.h"
 
-#include "base/DiagnosticsScrubber.h"
-#include "download/ChildExit.h"
-#include "download/DownloadTracker.h"
-#include "download/OutputFileSearch.h"
-#include "tools/LineBuffer.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/download/ChildExit.h"
+#include "core/download/DownloadTracker.h"
+#include "core/download/OutputFileSearch.h"
+#include "core/tools/LineBuffer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "download/DownloadPlan.h"
-#include "download/StepContext.h"
-#include "download/StepResult.h"
-#include "tools/ProcessRunner.h"
+#include "core/download/DownloadPlan.h"
+#include "core/download/StepContext.h"
+#include "core/download/StepResult.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFuture>
 #include <QString>

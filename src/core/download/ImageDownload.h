@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/QueueItem.h"
+#include "core/records/QueueItem.h"
 
 #include <QByteArray>
 #include <QFutureWatcher>
@@ -38,9 +38,10 @@ struct ImageDownloadOutcome
 // It lives on the GUI thread and never waits: the request is asynchronous and the save, checksum
 // and log append run on a worker. It never touches the queue; it reports once through finished(),
 // and then deletes itself.
-class ImageDownload : public QObject
+class ImageDownload final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ImageDownload)
 
 public:
     // The queue item for the address: trimmed, downloading, "Downloading image...". Nothing when

@@ -1,9 +1,9 @@
-#include "ImageURL.h"
+#include "core/download/ImageURL.h"
 
-#include "base/AddressAdmission.h"
-#include "base/PercentDecoding.h"
-#include "base/PlatformDetector.h"
-#include "tools/FileDigest.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/PercentDecoding.h"
+#include "core/base/PlatformDetector.h"
+#include "core/tools/FileDigest.h"
 
 #include <algorithm>
 #include <cctype>

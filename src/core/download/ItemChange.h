@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/DownloadState.h"
-#include "records/QueueItem.h"
+#include "core/records/DownloadState.h"
+#include "core/records/QueueItem.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "download/StepContext.h"
-#include "download/StepResult.h"
-#include "media/H264Check.h"
-#include "records/QualityChoice.h"
-#include "tools/ProcessRunner.h"
+#include "core/download/StepContext.h"
+#include "core/download/StepResult.h"
+#include "core/media/H264Check.h"
+#include "core/records/QualityChoice.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFuture>
 #include <QString>

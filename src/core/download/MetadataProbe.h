@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/PlatformDetector.h"
-#include "download/StepContext.h"
-#include "download/StepResult.h"
-#include "records/VideoMetadata.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/PlatformDetector.h"
+#include "core/download/StepContext.h"
+#include "core/download/StepResult.h"
+#include "core/records/VideoMetadata.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "download/OutputFileSearch.h"
+#include "core/download/OutputFileSearch.h"
 
-#include "download/DownloadPlan.h"
-#include "records/VideoMetadata.h"
+#include "core/download/DownloadPlan.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "PlaylistProbe.h"
+#include "core/download/PlaylistProbe.h"
 
-#include "download/DownloadAdmission.h"
-#include "download/EgressProxy.h"
-#include "tools/LineCollector.h"
-#include "tools/ProcessRunner.h"
+#include "core/download/DownloadAdmission.h"
+#include "core/download/EgressProxy.h"
+#include "core/tools/LineCollector.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <memory>
 

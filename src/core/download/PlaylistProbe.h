@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlaylistItem.h"
+#include "core/download/PlaylistItem.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "download/ProgressParser.h"
+#include "core/download/ProgressParser.h"
 
 #include <QLatin1String>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "QueueListModel.h"
+#include "core/download/QueueListModel.h"
 
-#include "QueueManager.h"
+#include "core/download/QueueManager.h"
 
 QueueListModel::QueueListModel(QueueListSource *queue, QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/QueueListSource.h"
+#include "core/download/QueueListSource.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -11,9 +11,10 @@
 // rows, a progress tick or a state change as dataChanged on that one row, a new running download
 // as dataChanged on the two rows whose IsCurrentRole changed. Lives on the GUI thread; whoever
 // draws the list owns it.
-class QueueListModel : public QAbstractListModel
+class QueueListModel final : public QAbstractListModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueListModel)
 
 public:
     enum Role {

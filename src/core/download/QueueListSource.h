@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/QueueItem.h"
+#include "core/records/QueueItem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,12 +1,12 @@
-#include "QueueManager.h"
+#include "core/download/QueueManager.h"
 
-#include "DownloadWatchdog.h"
-#include "download/ImageDownload.h"
-#include "download/ImageURL.h"
-#include "download/PlaylistProbe.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "core/download/DownloadWatchdog.h"
+#include "core/download/ImageDownload.h"
+#include "core/download/ImageURL.h"
+#include "core/download/PlaylistProbe.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "download/PlaylistItem.h"
-#include "download/QueueListSource.h"
-#include "records/QueueItem.h"
+#include "core/download/PlaylistItem.h"
+#include "core/download/QueueListSource.h"
+#include "core/records/QueueItem.h"
 
 #include <QFuture>
 #include <QList>
@@ -31,9 +31,10 @@ enum class Refusal;
 //
 // Implementation files: QueueManager.cpp (the list and its actions), QueueManagerPipeline.cpp
 // (the pipeline of one download).
-class QueueManager : public QueueListSource
+class QueueManager final : public QueueListSource
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueManager)
 
 public:
     // Applies one change to one item; the pipeline and its steps change items only through it.

@@ -2,24 +2,24 @@
 // pass and completion. Every step that waits ends in a continuation on the GUI thread, which
 // first asks whether its item is still the queue's current download; a cancelled pipeline then
 // ends without touching anything, so at most one pipeline works at any time.
-#include "QueueManager.h"
+#include "core/download/QueueManager.h"
 
-#include "base/AppBus.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "download/DownloadPlan.h"
-#include "download/EngineRun.h"
-#include "download/MediaProcessorPass.h"
-#include "download/MetadataProbe.h"
-#include "download/StepContext.h"
-#include "download/StreamResolver.h"
-#include "DownloadAdmission.h"
-#include "DownloadCompletion.h"
-#include "DownloadWatchdog.h"
-#include "EgressProxy.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/AppBus.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/download/DownloadAdmission.h"
+#include "core/download/DownloadCompletion.h"
+#include "core/download/DownloadPlan.h"
+#include "core/download/DownloadWatchdog.h"
+#include "core/download/EgressProxy.h"
+#include "core/download/EngineRun.h"
+#include "core/download/MediaProcessorPass.h"
+#include "core/download/MetadataProbe.h"
+#include "core/download/StepContext.h"
+#include "core/download/StreamResolver.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFileInfo>
 #include <QPromise>

@@ -1,6 +1,6 @@
-#include "download/StepContext.h"
+#include "core/download/StepContext.h"
 
-#include "base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsManager.h"
 
 void StepContext::change(const ItemChange &change) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/DiagnosticsOperationHandle.h"
-#include "download/ItemChange.h"
+#include "core/base/DiagnosticsOperationHandle.h"
+#include "core/download/ItemChange.h"
 
 #include <QMap>
 #include <QString>

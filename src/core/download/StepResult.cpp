@@ -1,6 +1,6 @@
-#include "download/StepResult.h"
+#include "core/download/StepResult.h"
 
-#include "records/FailedDownloadStore.h"
+#include "core/records/FailedDownloadStore.h"
 
 ItemChange StepFailure::itemChange() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/ItemChange.h"
+#include "core/download/ItemChange.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "StreamResolver.h"
+#include "core/download/StreamResolver.h"
 
-#include "base/AddressAdmission.h"
-#include "base/WebGuard.h"
-#include "base/Endpoints.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/Endpoints.h"
+#include "core/base/WebGuard.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

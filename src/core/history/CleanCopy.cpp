@@ -1,9 +1,9 @@
-#include "CleanCopy.h"
+#include "core/history/CleanCopy.h"
 
-#include "history/ProxyArguments.h"
-#include "tools/BinaryManager.h"
-#include "tools/ProcessLaunchError.h"
-#include "tools/ProcessRunner.h"
+#include "core/history/ProxyArguments.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessLaunchError.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QDir>
 #include <QFile>

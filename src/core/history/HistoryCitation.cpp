@@ -1,9 +1,9 @@
-#include "HistoryCitation.h"
+#include "core/history/HistoryCitation.h"
 
-#include "MonthNames.h"
+#include "core/history/MonthNames.h"
 
-#include "attribution/AttributionFormatter.h"
-#include "base/PlatformDetector.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/PlatformDetector.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "HistoryFileLookup.h"
+#include "core/history/HistoryFileLookup.h"
 
 #include <QDir>
 #include <QDirIterator>

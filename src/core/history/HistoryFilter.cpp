@@ -1,7 +1,7 @@
-#include "HistoryFilter.h"
+#include "core/history/HistoryFilter.h"
 
-#include "attribution/AttributionFormatter.h"
-#include "base/PlatformDetector.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/PlatformDetector.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
-#include "records/OriginalSource.h"
+#include "core/records/HistoryEntry.h"
+#include "core/records/OriginalSource.h"
 
 #include <QCollatorSortKey>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "LibraryBannerText.h"
+#include "core/history/LibraryBannerText.h"
 
-#include "history/HistoryFileLookup.h"
-#include "records/SourceCategory.h"
+#include "core/history/HistoryFileLookup.h"
+#include "core/records/SourceCategory.h"
 
 #include <QDir>
 #include <QFileInfo>

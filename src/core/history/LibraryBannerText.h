@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/LibraryIntegritySummary.h"
+#include "core/media/LibraryIntegritySummary.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "MonthNames.h"
+#include "core/history/MonthNames.h"
 
 namespace MonthNames {
 

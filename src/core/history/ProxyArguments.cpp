@@ -1,4 +1,4 @@
-#include "ProxyArguments.h"
+#include "core/history/ProxyArguments.h"
 
 #include <QDir>
 #include <QFileInfo>

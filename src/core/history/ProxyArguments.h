@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ProxyQueueManager.h"
+#include "core/history/ProxyQueueManager.h"
 
 #include <QSet>
 #include <QString>

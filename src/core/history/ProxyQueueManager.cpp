@@ -1,11 +1,11 @@
-#include "ProxyQueueManager.h"
+#include "core/history/ProxyQueueManager.h"
 
-#include "ProxyArguments.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "tools/BinaryManager.h"
-#include "tools/ProcessLaunchError.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/history/ProxyArguments.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessLaunchError.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "RedownloadPlan.h"
+#include "core/history/RedownloadPlan.h"
 
 namespace RedownloadPlan {
 

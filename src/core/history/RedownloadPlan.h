@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/RedownloadBatchInfo.h"
-#include "records/HistoryEntry.h"
+#include "core/base/RedownloadBatchInfo.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "FolderChoice.h"
+#include "core/libraryfolder/FolderChoice.h"
 
-#include "records/Library.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

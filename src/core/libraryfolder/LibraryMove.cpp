@@ -1,7 +1,7 @@
-#include "LibraryMove.h"
+#include "core/libraryfolder/LibraryMove.h"
 
-#include "base/FileBytes.h"
-#include "records/Library.h"
+#include "core/base/FileBytes.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "media/AudioMetadata.h"
+#include "core/media/AudioMetadata.h"
 
-#include "media/FileNameSourceDetectors.h"
+#include "core/media/FileNameSourceDetectors.h"
 
 #include <QFile>
 #include <QFileInfo>

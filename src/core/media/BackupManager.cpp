@@ -1,11 +1,11 @@
-#include "media/BackupManager.h"
+#include "core/media/BackupManager.h"
 
-#include "base/AtomicFile.h"
-#include "base/FileBytes.h"
-#include "base/FileLock.h"
-#include "base/Paths.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/FileBytes.h"
+#include "core/base/FileLock.h"
+#include "core/base/Paths.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

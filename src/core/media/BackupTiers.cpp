@@ -1,4 +1,4 @@
-#include "media/BackupManager.h"
+#include "core/media/BackupManager.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "media/Exiv2Setup.h"
+#include "core/media/Exiv2Setup.h"
 
 #include <exiv2/exiv2.hpp>
 

@@ -1,4 +1,4 @@
-#include "media/ExivText.h"
+#include "core/media/ExivText.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "media/FileNameParts.h"
+#include "core/media/FileNameParts.h"
 
 #include <QRegularExpression>
 

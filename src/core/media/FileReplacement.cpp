@@ -1,4 +1,4 @@
-#include "FileReplacement.h"
+#include "core/media/FileReplacement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "H264Check.h"
+#include "core/media/H264Check.h"
 
-#include "ProbeStreams.h"
+#include "core/media/ProbeStreams.h"
 
-#include "tools/LineCollector.h"
-#include "tools/ToolLocator.h"
+#include "core/tools/LineCollector.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "media/ImageMetadata.h"
+#include "core/media/ImageMetadata.h"
 
 namespace ImageMetadata {
 

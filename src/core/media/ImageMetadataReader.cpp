@@ -1,9 +1,9 @@
-#include "media/ImageMetadataReader.h"
+#include "core/media/ImageMetadataReader.h"
 
-#include "media/Exiv2Setup.h"
-#include "media/ExivText.h"
-#include "media/FileNameParts.h"
-#include "media/ImageXmpFields.h"
+#include "core/media/Exiv2Setup.h"
+#include "core/media/ExivText.h"
+#include "core/media/FileNameParts.h"
+#include "core/media/ImageXmpFields.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "media/Exiv2Setup.h"
-#include "media/FileReplacement.h"
-#include "media/ImageMetadata.h"
+#include "core/media/Exiv2Setup.h"
+#include "core/media/FileReplacement.h"
+#include "core/media/ImageMetadata.h"
 
 #include <QFile>
 #include <QFileInfo>

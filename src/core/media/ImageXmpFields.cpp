@@ -1,6 +1,6 @@
-#include "media/ImageXmpFields.h"
+#include "core/media/ImageXmpFields.h"
 
-#include "media/ExivText.h"
+#include "core/media/ExivText.h"
 
 #include <QRegularExpression>
 

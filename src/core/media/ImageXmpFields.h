@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/ImageMetadataReader.h"
+#include "core/media/ImageMetadataReader.h"
 
 namespace Exiv2 {
 class XmpData;

@@ -1,11 +1,11 @@
-#include "media/LibraryScan.h"
+#include "core/media/LibraryScan.h"
 
-#include "media/ImageMetadata.h"
-#include "media/LibraryScanMatch.h"
-#include "media/MediaExtensions.h"
-#include "media/MetadataDump.h"
-#include "media/MetadataTagger.h"
-#include "records/OriginalSourceStore.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/LibraryScanMatch.h"
+#include "core/media/MediaExtensions.h"
+#include "core/media/MetadataDump.h"
+#include "core/media/MetadataTagger.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/LibraryIntegritySummary.h"
-#include "media/LoggedIndex.h"
+#include "core/media/LibraryIntegritySummary.h"
+#include "core/media/LoggedIndex.h"
 
 #include <QDateTime>
 #include <QFileInfo>

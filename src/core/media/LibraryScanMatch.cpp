@@ -1,7 +1,7 @@
-#include "media/LibraryScanMatch.h"
+#include "core/media/LibraryScanMatch.h"
 
-#include "media/LibraryScan.h"
-#include "media/MediaExtensions.h"
+#include "core/media/LibraryScan.h"
+#include "core/media/MediaExtensions.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/LoggedIndex.h"
+#include "core/media/LoggedIndex.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,10 +1,10 @@
-#include "media/LibraryWatcher.h"
+#include "core/media/LibraryWatcher.h"
 
-#include "base/Defaults.h"
-#include "media/LibraryScan.h"
-#include "media/MetadataDump.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryScan.h"
+#include "core/media/MetadataDump.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>

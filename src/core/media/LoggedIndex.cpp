@@ -1,6 +1,6 @@
-#include "media/LoggedIndex.h"
+#include "core/media/LoggedIndex.h"
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QHash>

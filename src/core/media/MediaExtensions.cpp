@@ -1,4 +1,4 @@
-#include "MediaExtensions.h"
+#include "core/media/MediaExtensions.h"
 
 namespace MediaExtensions {
 

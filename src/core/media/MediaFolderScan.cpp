@@ -1,6 +1,6 @@
-#include "MediaFolderScan.h"
+#include "core/media/MediaFolderScan.h"
 
-#include "MediaExtensions.h"
+#include "core/media/MediaExtensions.h"
 
 #include <QCollator>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "MediaProcessorRun.h"
+#include "core/media/MediaProcessorRun.h"
 
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessRunner.h"
 
 namespace MediaProcessorRun {
 

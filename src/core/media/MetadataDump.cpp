@@ -1,6 +1,6 @@
-#include "media/MetadataDump.h"
+#include "core/media/MetadataDump.h"
 
-#include "tools/ProcessRunner.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFileInfo>
 

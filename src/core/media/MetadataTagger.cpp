@@ -1,12 +1,12 @@
-#include "media/MetadataTagger.h"
+#include "core/media/MetadataTagger.h"
 
-#include "media/FileReplacement.h"
-#include "media/ImageMetadata.h"
-#include "media/MediaExtensions.h"
-#include "media/MetadataTaggerDetail.h"
-#include "media/ProvenanceAddress.h"
-#include "tools/BinaryManager.h"
-#include "tools/ProcessRunner.h"
+#include "core/media/FileReplacement.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/MediaExtensions.h"
+#include "core/media/MetadataTaggerDetail.h"
+#include "core/media/ProvenanceAddress.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFile>
 #include <QFileInfo>

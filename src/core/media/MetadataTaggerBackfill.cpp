@@ -1,14 +1,14 @@
-#include "media/MetadataTagger.h"
-#include "media/MetadataTaggerDetail.h"
-#include "media/ProvenanceAddress.h"
-#include "media/RewrittenFile.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/MetadataTaggerDetail.h"
+#include "core/media/ProvenanceAddress.h"
+#include "core/media/RewrittenFile.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/FreedMemory.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/FreedMemory.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/MetadataDump.h"
-#include "media/MusicTagWriter.h"
+#include "core/media/MetadataDump.h"
+#include "core/media/MusicTagWriter.h"
 
 #include <QHash>
 #include <QSet>

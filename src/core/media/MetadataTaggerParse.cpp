@@ -1,6 +1,6 @@
-#include "media/MetadataTagger.h"
-#include "media/MetadataTaggerDetail.h"
-#include "media/ProvenanceAddress.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/MetadataTaggerDetail.h"
+#include "core/media/ProvenanceAddress.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "MusicTagWriter.h"
+#include "core/media/MusicTagWriter.h"
 
-#include "FileReplacement.h"
-#include "MediaProcessorRun.h"
-#include "RewrittenFile.h"
+#include "core/media/FileReplacement.h"
+#include "core/media/MediaProcessorRun.h"
+#include "core/media/RewrittenFile.h"
 
 #include <QFile>
 #include <QFileInfo>

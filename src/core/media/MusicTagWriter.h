@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MusicTagInfo.h"
+#include "core/media/MusicTagInfo.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "PHashFrames.h"
+#include "core/media/PHashFrames.h"
 
-#include "MediaExtensions.h"
-#include "ProbeStreams.h"
+#include "core/media/MediaExtensions.h"
+#include "core/media/ProbeStreams.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

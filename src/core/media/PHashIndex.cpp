@@ -1,10 +1,10 @@
 // The index file, its entries and the save queue.
-#include "PHashManager.h"
+#include "core/media/PHashManager.h"
 
-#include "PHashIndexFile.h"
+#include "core/media/PHashIndexFile.h"
 
-#include "base/AtomicFile.h"
-#include "records/Library.h"
+#include "core/base/AtomicFile.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PHashManager.h"
+#include "core/media/PHashManager.h"
 
 #include <QByteArray>
 #include <QMutex>

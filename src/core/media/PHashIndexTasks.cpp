@@ -1,12 +1,12 @@
 // The index's migration, its completion at launch and the merge of cloud-sync conflict copies.
-#include "PHashManager.h"
+#include "core/media/PHashManager.h"
 
-#include "PHashIndexFile.h"
+#include "core/media/PHashIndexFile.h"
 
-#include "media/LoggedIndex.h"
+#include "core/media/LoggedIndex.h"
 
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "PHashManager.h"
+#include "core/media/PHashManager.h"
 
-#include "PHashFrames.h"
+#include "core/media/PHashFrames.h"
 
-#include "tools/BinaryManager.h"
-#include "tools/ChildCapture.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ChildCapture.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

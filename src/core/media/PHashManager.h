@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PerceptualHashData.h"
+#include "core/media/PerceptualHashData.h"
 
 #include <QLatin1String>
 #include <QMap>

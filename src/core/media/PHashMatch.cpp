@@ -1,6 +1,6 @@
-#include "PHashManager.h"
+#include "core/media/PHashManager.h"
 
-#include "PHashFrames.h"
+#include "core/media/PHashFrames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "PosterFrame.h"
+#include "core/media/PosterFrame.h"
 
-#include "MediaProcessorRun.h"
+#include "core/media/MediaProcessorRun.h"
 
 #include <QFile>
 #include <QFileInfo>

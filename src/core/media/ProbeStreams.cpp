@@ -1,4 +1,4 @@
-#include "ProbeStreams.h"
+#include "core/media/ProbeStreams.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "ProvenanceAddress.h"
+#include "core/media/ProvenanceAddress.h"
 
 #include <QChar>
 

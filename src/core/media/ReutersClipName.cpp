@@ -1,6 +1,6 @@
-#include "media/FileNameSourceDetectors.h"
+#include "core/media/FileNameSourceDetectors.h"
 
-#include "media/FileNameParts.h"
+#include "core/media/FileNameParts.h"
 
 #include <QSet>
 #include <QStringList>

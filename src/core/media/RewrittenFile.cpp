@@ -1,8 +1,8 @@
-#include "media/RewrittenFile.h"
+#include "core/media/RewrittenFile.h"
 
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/FileDigest.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/FileDigest.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "SpotlightLocator.h"
+#include "core/media/SpotlightLocator.h"
 
-#include "tools/ChildCapture.h"
+#include "core/tools/ChildCapture.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "media/StockPageLookup.h"
+#include "core/media/StockPageLookup.h"
 
-#include "base/Endpoints.h"
-#include "base/WebGuard.h"
+#include "core/base/Endpoints.h"
+#include "core/base/WebGuard.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/StockPageReaders.h"
+#include "core/media/StockPageReaders.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "media/StockPageReaders.h"
+#include "core/media/StockPageReaders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "AudioFormat.h"
+#include "core/records/AudioFormat.h"
 
 QString toString(AudioFormat format)
 {

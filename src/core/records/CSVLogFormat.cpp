@@ -1,7 +1,7 @@
 // The row format of the download log: column encodings, the line splitter and stored dates.
-#include "CSVLogger.h"
-#include "CSVLogIO.h"
-#include "CSVLogScan.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLogIO.h"
+#include "core/records/CSVLogScan.h"
 
 #include <QDate>
 #include <QDateTime>

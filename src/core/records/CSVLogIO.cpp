@@ -1,8 +1,8 @@
-#include "CSVLogIO.h"
+#include "core/records/CSVLogIO.h"
 
-#include "CSVLogger.h"
-#include "Library.h"
-#include "base/AtomicFile.h"
+#include "core/base/AtomicFile.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QFile>

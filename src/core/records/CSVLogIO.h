@@ -2,8 +2,8 @@
 
 // File work shared by the download log's writers and readers; not for use outside CSVLogger.
 
-#include "base/FileLock.h"
-#include "records/LineAppend.h"
+#include "core/base/FileLock.h"
+#include "core/records/LineAppend.h"
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -1,7 +1,7 @@
-#include "CSVLogScan.h"
+#include "core/records/CSVLogScan.h"
 
-#include "CSVLogIO.h"
-#include "base/LargePages.h"
+#include "core/base/LargePages.h"
+#include "core/records/CSVLogIO.h"
 
 #include <QChar>
 #include <QFile>

@@ -7,7 +7,7 @@
 // line and passing it to parseRow gives: field boundaries are ASCII bytes, which never occur
 // inside a multi-byte sequence, so each field can be decoded on its own, once.
 
-#include "CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

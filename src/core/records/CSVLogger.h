@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/LogRow.h"
+#include "core/records/LogRow.h"
 
 #include <QLatin1String>
 #include <QList>

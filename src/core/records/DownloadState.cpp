@@ -1,4 +1,4 @@
-#include "DownloadState.h"
+#include "core/records/DownloadState.h"
 
 DownloadState::DownloadState(Kind kind, const QString &message, const QString &cause)
     : m_kind(kind)

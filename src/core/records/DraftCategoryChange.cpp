@@ -1,4 +1,4 @@
-#include "DraftCategoryChange.h"
+#include "core/records/DraftCategoryChange.h"
 
 namespace DraftCategoryChange {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OriginalSourceDraft.h"
-#include "SourceCategory.h"
+#include "core/records/OriginalSourceDraft.h"
+#include "core/records/SourceCategory.h"
 
 // What a change of category does to an original-source draft: the texts that the new category
 // has no row for are emptied, so a draft never carries a director into a stock photo. Original

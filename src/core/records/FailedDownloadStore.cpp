@@ -1,10 +1,10 @@
-#include "FailedDownloadStore.h"
+#include "core/records/FailedDownloadStore.h"
 
-#include "base/AtomicFile.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "base/FileLock.h"
-#include "base/Paths.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/base/FileLock.h"
+#include "core/base/Paths.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FailedDownload.h"
+#include "core/records/FailedDownload.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "HistoryEntries.h"
+#include "core/records/HistoryEntries.h"
 
-#include "base/LargePages.h"
-#include "base/PlatformDetector.h"
-#include "base/PlatformDetectorDetail.h"
-#include "CSVLogger.h"
-#include "CSVLogScan.h"
-#include "LoggedFiles.h"
+#include "core/base/LargePages.h"
+#include "core/base/PlatformDetector.h"
+#include "core/base/PlatformDetectorDetail.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLogScan.h"
+#include "core/records/LoggedFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

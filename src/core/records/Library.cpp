@@ -1,11 +1,11 @@
-#include "Library.h"
+#include "core/records/Library.h"
 
-#include "base/Defaults.h"
-#include "base/FreedMemory.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "records/LoggedFiles.h"
-#include "records/OriginalSourceStore.h"
+#include "core/base/Defaults.h"
+#include "core/base/FreedMemory.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/LoggedFiles.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
 #include <QMutex>

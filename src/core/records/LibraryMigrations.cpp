@@ -1,9 +1,9 @@
-#include "LibraryMigrations.h"
+#include "core/records/LibraryMigrations.h"
 
-#include "base/Defaults.h"
-#include "base/Paths.h"
-#include "CSVLogger.h"
-#include "Library.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "LineAppend.h"
+#include "core/records/LineAppend.h"
 
-#include "base/AtomicFile.h"
+#include "core/base/AtomicFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "LoggedFiles.h"
+#include "core/records/LoggedFiles.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "OriginalSource.h"
+#include "core/records/OriginalSource.h"
 
-#include "VideoMetadata.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QJsonValue>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceCategory.h"
+#include "core/records/SourceCategory.h"
 
 #include <QJsonObject>
 #include <QString>

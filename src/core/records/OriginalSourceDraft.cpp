@@ -1,4 +1,4 @@
-#include "OriginalSourceDraft.h"
+#include "core/records/OriginalSourceDraft.h"
 
 namespace {
 

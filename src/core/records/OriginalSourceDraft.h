@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OriginalSource.h"
-#include "SourceCategory.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/SourceCategory.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "OriginalSourceStore.h"
+#include "core/records/OriginalSourceStore.h"
 
-#include "base/AtomicFile.h"
-#include "base/FileLock.h"
-#include "records/Library.h"
-#include "records/LineAppend.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/FileLock.h"
+#include "core/records/Library.h"
+#include "core/records/LineAppend.h"
 
 #include <QDir>
 #include <QFile>

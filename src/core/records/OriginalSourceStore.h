@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OriginalSource.h"
+#include "core/records/OriginalSource.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "QualityChoice.h"
+#include "core/records/QualityChoice.h"
 
 QString toString(QualityChoice choice)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AudioFormat.h"
-#include "DownloadState.h"
-#include "OriginalSourceDraft.h"
-#include "QualityChoice.h"
+#include "core/records/AudioFormat.h"
+#include "core/records/DownloadState.h"
+#include "core/records/OriginalSourceDraft.h"
+#include "core/records/QualityChoice.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "SourceCategory.h"
+#include "core/records/SourceCategory.h"
 
 QString toString(SourceCategory category)
 {

@@ -1,4 +1,4 @@
-#include "VideoMetadata.h"
+#include "core/records/VideoMetadata.h"
 
 #include <QTextBoundaryFinder>
 

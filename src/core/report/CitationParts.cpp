@@ -1,8 +1,8 @@
-#include "CitationParts.h"
+#include "core/report/CitationParts.h"
 
-#include "base/PlatformDetector.h"
-#include "base/PlatformDetectorDetail.h"
-#include "history/MonthNames.h"
+#include "core/base/PlatformDetector.h"
+#include "core/base/PlatformDetectorDetail.h"
+#include "core/history/MonthNames.h"
 
 #include <QFileInfo>
 #include <QStringList>

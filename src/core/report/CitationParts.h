@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ReportChoices.h"
-#include "records/OriginalSource.h"
+#include "core/records/OriginalSource.h"
+#include "core/report/ReportChoices.h"
 
 #include <QSet>
 #include <QString>

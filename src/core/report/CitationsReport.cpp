@@ -1,6 +1,6 @@
-#include "CitationsReport.h"
+#include "core/report/CitationsReport.h"
 
-#include "SourceCitation.h"
+#include "core/report/SourceCitation.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "CompactReport.h"
+#include "core/report/CompactReport.h"
 
-#include "ReportLines.h"
-#include "ReportSources.h"
+#include "core/report/ReportLines.h"
+#include "core/report/ReportSources.h"
 
 #include <QSet>
 #include <QStringList>

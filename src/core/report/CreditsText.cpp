@@ -1,6 +1,6 @@
-#include "CreditsText.h"
+#include "core/report/CreditsText.h"
 
-#include "CitationParts.h"
+#include "core/report/CitationParts.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/TextEnum.h"
-#include "records/HistoryEntry.h"
-#include "records/OriginalSource.h"
+#include "core/base/TextEnum.h"
+#include "core/records/HistoryEntry.h"
+#include "core/records/OriginalSource.h"
 
 #include <QDateTime>
 #include <QList>

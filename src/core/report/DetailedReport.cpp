@@ -1,8 +1,8 @@
-#include "DetailedReport.h"
+#include "core/report/DetailedReport.h"
 
-#include "ReportLines.h"
-#include "ReportSources.h"
-#include "ReportTimecode.h"
+#include "core/report/ReportLines.h"
+#include "core/report/ReportSources.h"
+#include "core/report/ReportTimecode.h"
 
 #include <QStringList>
 

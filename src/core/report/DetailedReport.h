@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportState.h"
+#include "core/report/ReportState.h"
 
 #include <QString>
 

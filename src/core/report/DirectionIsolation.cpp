@@ -1,4 +1,4 @@
-#include "DirectionIsolation.h"
+#include "core/report/DirectionIsolation.h"
 
 #include <algorithm>
 

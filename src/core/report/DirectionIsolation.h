@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timeline/AnalysisResult.h"
+#include "core/timeline/AnalysisResult.h"
 
 #include <QString>
 

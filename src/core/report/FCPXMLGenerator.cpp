@@ -1,7 +1,7 @@
-#include "FCPXMLGenerator.h"
+#include "core/report/FCPXMLGenerator.h"
 
-#include "OverlayTitles.h"
-#include "ReportState.h"
+#include "core/report/OverlayTitles.h"
+#include "core/report/ReportState.h"
 
 #include <QStringList>
 

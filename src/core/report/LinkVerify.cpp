@@ -1,6 +1,6 @@
-#include "LinkVerify.h"
+#include "core/report/LinkVerify.h"
 
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <algorithm>
 

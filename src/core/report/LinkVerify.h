@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinkVerifyResult.h"
-#include "timeline/AnalysisResult.h"
+#include "core/report/LinkVerifyResult.h"
+#include "core/timeline/AnalysisResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "LinkVerifyRun.h"
+#include "core/report/LinkVerifyRun.h"
 
-#include "LinkVerify.h"
+#include "core/report/LinkVerify.h"
 
-#include "base/WebGuard.h"
+#include "core/base/WebGuard.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkVerifyResult.h"
+#include "core/report/LinkVerifyResult.h"
 
 #include <QHash>
 #include <QList>
@@ -19,9 +19,10 @@ class QNetworkReply;
 // Lives on the thread that made it (the GUI thread in the application) and answers there; owned by
 // the report screen's model. Destroying it aborts every request still open and emits nothing more,
 // so a screen that goes away mid-run is never called back.
-class LinkVerifyRun : public QObject
+class LinkVerifyRun final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkVerifyRun)
 
 public:
     static constexpr int standardTimeoutMs = 10000;

@@ -1,6 +1,6 @@
-#include "MakerPage.h"
+#include "core/report/MakerPage.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 namespace SourceReport {
 

@@ -1,6 +1,6 @@
-#include "MatchedSourceCredit.h"
+#include "core/report/MatchedSourceCredit.h"
 
-#include "base/PlatformDetector.h"
+#include "core/base/PlatformDetector.h"
 
 namespace AttributionFormatter {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "attribution/AttributionFormatter.h"
-#include "timeline/MatchedSource.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/timeline/MatchedSource.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "OverlayTitles.h"
+#include "core/report/OverlayTitles.h"
 
-#include "MatchedSourceCredit.h"
+#include "core/report/MatchedSourceCredit.h"
 
 #include <algorithm>
 

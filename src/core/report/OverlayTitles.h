@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timeline/MatchedSource.h"
+#include "core/timeline/MatchedSource.h"
 
 #include <QList>
 #include <QString>

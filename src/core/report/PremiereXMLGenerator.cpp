@@ -1,7 +1,7 @@
-#include "PremiereXMLGenerator.h"
+#include "core/report/PremiereXMLGenerator.h"
 
-#include "OverlayTitles.h"
-#include "ReportState.h"
+#include "core/report/OverlayTitles.h"
+#include "core/report/ReportState.h"
 
 #include <QStringList>
 

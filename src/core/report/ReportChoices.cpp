@@ -1,4 +1,4 @@
-#include "ReportChoices.h"
+#include "core/report/ReportChoices.h"
 
 namespace SourceReport {
 

@@ -1,6 +1,6 @@
-#include "ReportSources.h"
+#include "core/report/ReportSources.h"
 
-#include "ReportTimecode.h"
+#include "core/report/ReportTimecode.h"
 
 namespace SourceReport {
 

@@ -1,6 +1,6 @@
-#include "ReportState.h"
+#include "core/report/ReportState.h"
 
-#include "attribution/AttributionFormatter.h"
+#include "core/attribution/AttributionFormatter.h"
 
 namespace SourceReport {
 

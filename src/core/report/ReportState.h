@@ -1,8 +1,8 @@
 #pragma once
 
-#include "attribution/AttributionFormatType.h"
-#include "ReportChoices.h"
-#include "timeline/AnalysisResult.h"
+#include "core/attribution/AttributionFormatType.h"
+#include "core/report/ReportChoices.h"
+#include "core/timeline/AnalysisResult.h"
 
 #include <QByteArray>
 #include <QDateTime>

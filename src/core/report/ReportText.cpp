@@ -1,11 +1,11 @@
-#include "ReportText.h"
+#include "core/report/ReportText.h"
 
-#include "CitationsReport.h"
-#include "CompactReport.h"
-#include "CsvReport.h"
-#include "DetailedReport.h"
-#include "DirectionIsolation.h"
-#include "HtmlReport.h"
+#include "core/report/CitationsReport.h"
+#include "core/report/CompactReport.h"
+#include "core/report/CSVReport.h"
+#include "core/report/DetailedReport.h"
+#include "core/report/DirectionIsolation.h"
+#include "core/report/HTMLReport.h"
 
 namespace SourceReport {
 

@@ -1,6 +1,6 @@
-#include "ReportTimecode.h"
+#include "core/report/ReportTimecode.h"
 
-#include "ReportState.h"
+#include "core/report/ReportState.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "SourceCitation.h"
+#include "core/report/SourceCitation.h"
 
 namespace SourceReport {
 

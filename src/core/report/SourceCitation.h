@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CitationParts.h"
-#include "ReportChoices.h"
-#include "timeline/MatchedSource.h"
+#include "core/report/CitationParts.h"
+#include "core/report/ReportChoices.h"
+#include "core/timeline/MatchedSource.h"
 
 #include <QString>
 

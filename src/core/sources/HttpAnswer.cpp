@@ -1,6 +1,6 @@
-#include "HttpAnswer.h"
+#include "core/sources/HttpAnswer.h"
 
-#include "base/WebGuard.h"
+#include "core/base/WebGuard.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

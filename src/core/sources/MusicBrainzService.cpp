@@ -1,9 +1,9 @@
-#include "MusicBrainzService.h"
+#include "core/sources/MusicBrainzService.h"
 
-#include "HttpAnswer.h"
-#include "WikidataService.h"
-#include "base/Endpoints.h"
-#include "base/WebGuard.h"
+#include "core/base/Endpoints.h"
+#include "core/base/WebGuard.h"
+#include "core/sources/HttpAnswer.h"
+#include "core/sources/WikidataService.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -43,9 +43,10 @@ private:
 // ends; another instance lives on the thread that made it, which must run an event loop, and is
 // owned by its user. Calls may come from any thread; futures finish on the instance's thread, so
 // callers continue on their own context.
-class MusicBrainzService : public QObject
+class MusicBrainzService final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MusicBrainzService)
 
 public:
     struct TrackResult

@@ -1,9 +1,9 @@
-#include "MusicEntityGate.h"
+#include "core/sources/MusicEntityGate.h"
 
-#include "WikidataClasses.h"
-#include "WikidataEntity.h"
-#include "WikidataProperties.h"
-#include "WikidataWords.h"
+#include "core/sources/WikidataClasses.h"
+#include "core/sources/WikidataEntity.h"
+#include "core/sources/WikidataProperties.h"
+#include "core/sources/WikidataWords.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "MusicRanking.h"
+#include "core/sources/MusicRanking.h"
 
-#include "WikidataWords.h"
+#include "core/sources/WikidataWords.h"
 
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>

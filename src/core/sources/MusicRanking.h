@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WikidataSearchResult.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QList>
 #include <QString>

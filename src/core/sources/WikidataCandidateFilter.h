@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WikidataSearchResult.h"
-#include "records/SourceCategory.h"
+#include "core/records/SourceCategory.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "WikidataClasses.h"
+#include "core/sources/WikidataClasses.h"
 
 namespace {
 

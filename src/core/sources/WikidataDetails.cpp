@@ -1,10 +1,10 @@
-#include "WikidataDetails.h"
+#include "core/sources/WikidataDetails.h"
 
-#include "FutureSequence.h"
-#include "WikidataEntity.h"
-#include "WikidataProperties.h"
-#include "WikidataQuery.h"
-#include "WikidataService.h"
+#include "core/sources/FutureSequence.h"
+#include "core/sources/WikidataEntity.h"
+#include "core/sources/WikidataProperties.h"
+#include "core/sources/WikidataQuery.h"
+#include "core/sources/WikidataService.h"
 
 #include <utility>
 

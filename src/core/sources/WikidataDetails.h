@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/OriginalSourceDraft.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "WikidataEntity.h"
+#include "core/sources/WikidataEntity.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,4 +1,4 @@
-#include "WikidataError.h"
+#include "core/sources/WikidataError.h"
 
 WikidataError::WikidataError(const QString &message) : m_message(message), m_what(message.toUtf8())
 {

@@ -1,6 +1,6 @@
-#include "WikidataQuery.h"
+#include "core/sources/WikidataQuery.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 namespace WikidataQuery {
 

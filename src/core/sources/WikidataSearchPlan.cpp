@@ -1,7 +1,7 @@
-#include "WikidataSearchPlan.h"
+#include "core/sources/WikidataSearchPlan.h"
 
-#include "WikidataEntity.h"
-#include "WikidataWords.h"
+#include "core/sources/WikidataEntity.h"
+#include "core/sources/WikidataWords.h"
 
 #include <QRegularExpression>
 

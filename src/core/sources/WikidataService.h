@@ -1,8 +1,8 @@
 #pragma once
 
-#include "WikidataDetails.h"
-#include "WikidataSearchResult.h"
-#include "records/SourceCategory.h"
+#include "core/records/SourceCategory.h"
+#include "core/sources/WikidataDetails.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QFuture>
 #include <QHash>
@@ -99,7 +99,7 @@ private:
     QFuture<QJsonObject> getJson(const QUrl &url);
     QNetworkAccessManager *manager();
 
-    // The stages of searchFiltered (WikidataFilteredSearch.cpp).
+    // The stages of searchFiltered.
     using Plan = std::shared_ptr<const WikidataSearchPlan>;
     QFuture<CandidateList> fullTextStage(const Plan &plan);
     QFuture<CandidateList> labelStage(const Plan &plan, const CandidateList &candidates);

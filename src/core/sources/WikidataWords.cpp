@@ -1,6 +1,6 @@
-#include "WikidataWords.h"
+#include "core/sources/WikidataWords.h"
 
-#include "base/Blanks.h"
+#include "core/base/Blanks.h"
 
 namespace WikidataWords {
 

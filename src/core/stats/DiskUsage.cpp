@@ -1,4 +1,4 @@
-#include "DiskUsage.h"
+#include "core/stats/DiskUsage.h"
 
 #include <QFile>
 

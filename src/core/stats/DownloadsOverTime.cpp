@@ -1,4 +1,4 @@
-#include "DownloadsOverTime.h"
+#include "core/stats/DownloadsOverTime.h"
 
 #include <QHash>
 #include <QMap>

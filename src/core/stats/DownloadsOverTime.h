@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LibraryFigures.h"
+#include "core/stats/LibraryFigures.h"
 
 #include <QDate>
 #include <QList>

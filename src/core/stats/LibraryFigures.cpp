@@ -1,6 +1,6 @@
-#include "LibraryFigures.h"
+#include "core/stats/LibraryFigures.h"
 
-#include "DownloadsOverTime.h"
+#include "core/stats/DownloadsOverTime.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "NoReplaceMove.h"
+#include "core/stats/NoReplaceMove.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "ReconcileCoordinator.h"
+#include "core/stats/ReconcileCoordinator.h"
 
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "ReconcileFeature.h"
+#include "core/stats/ReconcileFeature.h"
 
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
 
 namespace ReconcileFeature {
 

@@ -1,4 +1,4 @@
-#include "ReconcileGroups.h"
+#include "core/stats/ReconcileGroups.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReconcileIssue.h"
+#include "core/stats/ReconcileIssue.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "ReconcileRepair.h"
+#include "core/stats/ReconcileRepair.h"
 
-#include "media/LibraryScan.h"
-#include "media/MetadataTagger.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSource.h"
-#include "records/OriginalSourceStore.h"
+#include "core/media/LibraryScan.h"
+#include "core/media/MetadataTagger.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "BookmarkletPage.h"
+#include "core/support/BookmarkletPage.h"
 
-#include "base/AtomicFile.h"
-#include "base/Paths.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/Paths.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "BugReport.h"
+#include "core/support/BugReport.h"
 
-#include "base/BuildTimestamp.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/BuildTimestamp.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QStringList>
 #include <QSysInfo>

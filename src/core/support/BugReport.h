@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/DiagnosticsEvent.h"
-#include "records/FailedDownload.h"
+#include "core/base/DiagnosticsEvent.h"
+#include "core/records/FailedDownload.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "DemoProject.h"
+#include "core/support/DemoProject.h"
 
-#include "base/AppBus.h"
-#include "base/AtomicFile.h"
-#include "base/Paths.h"
-#include "base/PlatformDetector.h"
-#include "records/CSVLogger.h"
-#include "records/CSVLogIO.h"
+#include "core/base/AppBus.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/Paths.h"
+#include "core/base/PlatformDetector.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLogIO.h"
 
 #include <QMutexLocker>
 #include <QSet>

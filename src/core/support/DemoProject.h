@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "DropDecision.h"
+#include "core/support/DropDecision.h"
 
-#include "media/MediaExtensions.h"
+#include "core/media/MediaExtensions.h"
 
 #include <QFileInfo>
 #include <QMimeData>

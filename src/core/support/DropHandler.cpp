@@ -1,6 +1,6 @@
-#include "DropHandler.h"
+#include "core/support/DropHandler.h"
 
-#include "media/MediaFolderScan.h"
+#include "core/media/MediaFolderScan.h"
 
 #include <QCoreApplication>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DropDecision.h"
+#include "core/support/DropDecision.h"
 
 #include <QObject>
 
@@ -12,9 +12,10 @@ class QMimeData;
 // A dropped folder is scanned on a pool thread and decided when the scan ends; a scan that ends
 // after a newer drop is dropped, so a slow old folder never replaces what came after it. GUI
 // thread only.
-class DropHandler : public QObject
+class DropHandler final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DropHandler)
 
 public:
     using Predicate = std::function<bool()>;

@@ -1,7 +1,7 @@
-#include "TourFinish.h"
+#include "core/support/TourFinish.h"
 
-#include "DemoProject.h"
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
+#include "core/support/DemoProject.h"
 
 void finishTour(Defaults &defaults)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnalysisResult.h"
-#include "IdentificationServices.h"
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
+#include "core/timeline/AnalysisResult.h"
+#include "core/timeline/IdentificationServices.h"
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MatchedSource.h"
+#include "core/timeline/MatchedSource.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "BracketedId.h"
+#include "core/timeline/BracketedId.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentificationServices.h"
-#include "LogIndex.h"
+#include "core/timeline/IdentificationServices.h"
+#include "core/timeline/LogIndex.h"
 
 #include <QString>
 

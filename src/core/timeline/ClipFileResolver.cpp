@@ -1,6 +1,6 @@
-#include "ClipFileResolver.h"
+#include "core/timeline/ClipFileResolver.h"
 
-#include "PathText.h"
+#include "core/timeline/PathText.h"
 
 #include <QRegularExpression>
 #include <QSet>

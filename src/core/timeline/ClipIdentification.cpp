@@ -1,13 +1,13 @@
-#include "ClipIdentification.h"
+#include "core/timeline/ClipIdentification.h"
 
-#include "BracketedId.h"
-#include "FileNameText.h"
-#include "FrameRanges.h"
-#include "IdentifiedSources.h"
-#include "media/ImageMetadata.h"
-#include "PathText.h"
-#include "StockRules.h"
-#include "TimelinePaths.h"
+#include "core/media/ImageMetadata.h"
+#include "core/timeline/BracketedId.h"
+#include "core/timeline/FileNameText.h"
+#include "core/timeline/FrameRanges.h"
+#include "core/timeline/IdentifiedSources.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/StockRules.h"
+#include "core/timeline/TimelinePaths.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

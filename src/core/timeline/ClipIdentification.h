@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AnalysisContext.h"
-#include "LogIndex.h"
-#include "MatchedSource.h"
-#include "TimelineParseResult.h"
+#include "core/timeline/AnalysisContext.h"
+#include "core/timeline/LogIndex.h"
+#include "core/timeline/MatchedSource.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QList>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "FCPXMLTimelineParser.h"
+#include "core/timeline/FCPXMLTimelineParser.h"
 
-#include "PathText.h"
-#include "TimelineXmlRead.h"
-#include "base/PercentDecoding.h"
+#include "core/base/PercentDecoding.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/TimelineXmlRead.h"
 
 
 #include <algorithm>

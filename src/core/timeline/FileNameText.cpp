@@ -1,4 +1,4 @@
-#include "FileNameText.h"
+#include "core/timeline/FileNameText.h"
 
 #include <QRegularExpression>
 

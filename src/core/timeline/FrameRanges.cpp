@@ -1,4 +1,4 @@
-#include "FrameRanges.h"
+#include "core/timeline/FrameRanges.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MatchedSource.h"
-#include "TimelineParseResult.h"
+#include "core/timeline/MatchedSource.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "IdentificationMethod.h"
+#include "core/timeline/IdentificationMethod.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/TextEnum.h"
+#include "core/base/TextEnum.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "IdentificationServices.h"
+#include "core/timeline/IdentificationServices.h"
 
-#include "media/ImageMetadataReader.h"
-#include "media/LoggedIndex.h"
-#include "media/MetadataDump.h"
-#include "media/MetadataTagger.h"
-#include "records/OriginalSourceStore.h"
-#include "TimelinePaths.h"
-#include "tools/BinaryManager.h"
+#include "core/media/ImageMetadataReader.h"
+#include "core/media/LoggedIndex.h"
+#include "core/media/MetadataDump.h"
+#include "core/media/MetadataTagger.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/timeline/TimelinePaths.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/PerceptualHashData.h"
-#include "media/PHashManager.h"
-#include "records/OriginalSource.h"
+#include "core/media/PerceptualHashData.h"
+#include "core/media/PHashManager.h"
+#include "core/records/OriginalSource.h"
 
 #include <QSet>
 #include <QString>

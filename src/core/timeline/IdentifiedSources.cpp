@@ -1,7 +1,7 @@
-#include "IdentifiedSources.h"
+#include "core/timeline/IdentifiedSources.h"
 
-#include "FileNameText.h"
-#include "ClipIdentification.h"
+#include "core/timeline/ClipIdentification.h"
+#include "core/timeline/FileNameText.h"
 
 namespace TimelineAnalysis {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LogIndex.h"
-#include "MatchedSource.h"
-#include "StockInfo.h"
+#include "core/timeline/LogIndex.h"
+#include "core/timeline/MatchedSource.h"
+#include "core/timeline/StockInfo.h"
 
 #include <QString>
 

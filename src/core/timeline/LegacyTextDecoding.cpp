@@ -1,4 +1,4 @@
-#include "LegacyTextDecoding.h"
+#include "core/timeline/LegacyTextDecoding.h"
 
 #include <QStringDecoder>
 

@@ -1,8 +1,8 @@
-#include "LogIndex.h"
+#include "core/timeline/LogIndex.h"
 
-#include "PathText.h"
-#include "records/CSVLogScan.h"
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/CSVLogScan.h"
+#include "core/timeline/PathText.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalysisContext.h"
+#include "core/timeline/AnalysisContext.h"
 
 #include <QHash>
 #include <QMap>

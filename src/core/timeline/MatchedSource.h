@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IdentificationMethod.h"
-#include "records/OriginalSource.h"
-#include "TimelineParseResult.h"
+#include "core/records/OriginalSource.h"
+#include "core/timeline/IdentificationMethod.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PathText.h"
+#include "core/timeline/PathText.h"
 
 namespace PathText {
 

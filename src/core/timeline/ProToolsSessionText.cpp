@@ -1,8 +1,8 @@
-#include "ProToolsSessionText.h"
+#include "core/timeline/ProToolsSessionText.h"
 
-#include "ClipFileResolver.h"
-#include "PathText.h"
-#include "TimelineParseResult.h"
+#include "core/timeline/ClipFileResolver.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QSet>
 

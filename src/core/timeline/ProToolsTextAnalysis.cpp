@@ -1,16 +1,16 @@
-#include "TimelineAnalysis.h"
+#include "core/timeline/TimelineAnalysis.h"
 
-#include "BracketedId.h"
-#include "ClipFileResolver.h"
-#include "ClipIdentification.h"
-#include "FileNameText.h"
-#include "FrameRanges.h"
-#include "IdentifiedSources.h"
-#include "LegacyTextDecoding.h"
-#include "LogIndex.h"
-#include "PathText.h"
-#include "ProToolsSessionText.h"
-#include "RegularFile.h"
+#include "core/timeline/BracketedId.h"
+#include "core/timeline/ClipFileResolver.h"
+#include "core/timeline/ClipIdentification.h"
+#include "core/timeline/FileNameText.h"
+#include "core/timeline/FrameRanges.h"
+#include "core/timeline/IdentifiedSources.h"
+#include "core/timeline/LegacyTextDecoding.h"
+#include "core/timeline/LogIndex.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/ProToolsSessionText.h"
+#include "core/timeline/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "RPPProjectReader.h"
+#include "core/timeline/RPPProjectReader.h"
 
-#include "PathText.h"
+#include "core/timeline/PathText.h"
 
 #include <QStringList>
 

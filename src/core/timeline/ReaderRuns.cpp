@@ -1,12 +1,12 @@
-#include "TimelineAnalysis.h"
+#include "core/timeline/TimelineAnalysis.h"
 
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "FCPXMLTimelineParser.h"
-#include "PathText.h"
-#include "RPPProjectReader.h"
-#include "RegularFile.h"
-#include "XMLTimelineParser.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/timeline/FCPXMLTimelineParser.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/RegularFile.h"
+#include "core/timeline/RPPProjectReader.h"
+#include "core/timeline/XMLTimelineParser.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "StockRules.h"
+#include "core/timeline/StockRules.h"
 
-#include "PathText.h"
+#include "core/timeline/PathText.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StockInfo.h"
+#include "core/timeline/StockInfo.h"
 
 #include <QString>
 

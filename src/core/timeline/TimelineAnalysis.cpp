@@ -1,12 +1,12 @@
-#include "TimelineAnalysis.h"
+#include "core/timeline/TimelineAnalysis.h"
 
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "ClipIdentification.h"
-#include "LegacyTextDecoding.h"
-#include "LogIndex.h"
-#include "PathText.h"
-#include "RegularFile.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/timeline/ClipIdentification.h"
+#include "core/timeline/LegacyTextDecoding.h"
+#include "core/timeline/LogIndex.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/RegularFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>

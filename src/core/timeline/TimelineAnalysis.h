@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnalysisContext.h"
-#include "AnalysisResult.h"
-#include "TimelineParseResult.h"
+#include "core/timeline/AnalysisContext.h"
+#include "core/timeline/AnalysisResult.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TimelinePaths.h"
+#include "core/timeline/TimelinePaths.h"
 
-#include "base/PercentDecoding.h"
+#include "core/base/PercentDecoding.h"
 
 #include <QDir>
 #include <QFileInfo>

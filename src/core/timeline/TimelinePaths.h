@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimelineParseResult.h"
+#include "core/timeline/TimelineParseResult.h"
 
 #include <QList>
 #include <QString>

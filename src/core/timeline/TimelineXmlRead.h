@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PathText.h"
-#include "RegularFile.h"
-#include "TimelineReadError.h"
+#include "core/timeline/PathText.h"
+#include "core/timeline/RegularFile.h"
+#include "core/timeline/TimelineReadError.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
-#include "XMLTimelineParser.h"
+#include "core/timeline/XMLTimelineParser.h"
 
-#include "TimelineXmlRead.h"
-#include "base/PercentDecoding.h"
+#include "core/base/PercentDecoding.h"
+#include "core/timeline/TimelineXmlRead.h"
 
 #include <algorithm>
 

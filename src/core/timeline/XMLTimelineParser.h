@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TimelineParseResult.h"
-#include "TimelineReadError.h"
+#include "core/timeline/TimelineParseResult.h"
+#include "core/timeline/TimelineReadError.h"
 
 #include <QHash>
 #include <QList>

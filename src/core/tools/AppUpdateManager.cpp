@@ -1,7 +1,7 @@
-#include "AppUpdateManager.h"
+#include "core/tools/AppUpdateManager.h"
 
-#include "base/Endpoints.h"
-#include "UpdaterController.h"
+#include "core/base/Endpoints.h"
+#include "core/tools/UpdaterController.h"
 
 #include <QCoreApplication>
 

@@ -18,9 +18,10 @@ Q_DECLARE_METATYPE(UpdateConfigurationAlert)
 // Owns the application's updater. The controller exists only when the build names an update feed
 // and its signing key; otherwise statusMessage holds the not-configured notice and every check
 // asks the window to show the configuration alert. GUI thread only.
-class AppUpdateManager : public QObject
+class AppUpdateManager final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppUpdateManager)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
 
 public:

@@ -1,6 +1,6 @@
-#include "ChildCapture.h"
+#include "core/tools/ChildCapture.h"
 
-#include "ToolLocator.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QProcess>
 

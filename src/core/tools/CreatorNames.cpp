@@ -1,6 +1,6 @@
-#include "base/PlatformDetector.h"
+#include "core/base/PlatformDetector.h"
 
-#include "base/PlatformDetectorDetail.h"
+#include "core/base/PlatformDetectorDetail.h"
 
 #include <QLatin1String>
 #include <QRegularExpression>

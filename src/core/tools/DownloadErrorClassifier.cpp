@@ -1,4 +1,4 @@
-#include "DownloadErrorClassifier.h"
+#include "core/tools/DownloadErrorClassifier.h"
 
 #include <QLatin1String>
 

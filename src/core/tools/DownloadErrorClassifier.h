@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DownloadErrorInfo.h"
+#include "core/tools/DownloadErrorInfo.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FileDigest.h"
+#include "core/tools/FileDigest.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "tools/LineBuffer.h"
+#include "core/tools/LineBuffer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/LineCollector.h"
+#include "core/tools/LineCollector.h"
 
 // The standard-error lines of a child process, read while the child may still be writing: the
 // whole text for a log, or the last few meaningful lines for an error message.

@@ -1,4 +1,4 @@
-#include "tools/LineCollector.h"
+#include "core/tools/LineCollector.h"
 
 #include <QMutexLocker>
 

@@ -1,4 +1,4 @@
-#include "tools/ProcessLaunchError.h"
+#include "core/tools/ProcessLaunchError.h"
 
 ProcessLaunchError::ProcessLaunchError(const QString &message)
     : m_message(message)

@@ -1,4 +1,4 @@
-#include "tools/ProcessLineSplitter.h"
+#include "core/tools/ProcessLineSplitter.h"
 
 #include <QStringDecoder>
 

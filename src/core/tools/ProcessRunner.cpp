@@ -1,6 +1,6 @@
-#include "tools/ProcessRunner.h"
+#include "core/tools/ProcessRunner.h"
 
-#include "tools/ProcessLineSplitter.h"
+#include "core/tools/ProcessLineSplitter.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ProcessLaunchError.h"
+#include "core/tools/ProcessLaunchError.h"
 
 #include <QFuture>
 #include <QMap>
@@ -27,9 +27,10 @@
 // One runner per child is the intended use; a runner can run again once its run has ended.
 // Destroying a runner whose child still runs asks the child to stop and cancels the future; no
 // callback is called after that.
-class ProcessRunner : public QObject
+class ProcessRunner final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProcessRunner)
 
 public:
     using LineHandler = std::function<void(const QString &line)>;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppError.h"
-#include "VettedDownloadSession.h"
+#include "core/tools/AppError.h"
+#include "core/tools/VettedDownloadSession.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstallPhase.h"
-#include "StepOutcome.h"
+#include "core/tools/InstallPhase.h"
+#include "core/tools/StepOutcome.h"
 
 #include <QFuture>
 #include <QObject>
@@ -19,11 +19,8 @@ class ToolLocator;
 //
 // GUI thread only: its state is read and written there, and the flow hops off it only while it
 // awaits a transfer, a child process or a pause. The application object creates one for the
-// main window (and hands it to the window's model and its setup sheet); another window that runs
+// main window (and hands it to the window's presenter and its setup sheet); another window that runs
 // the flow on its own creates its own. The locator it is given must outlive it.
-//
-// Implementation files: ToolInstallFlow.cpp (state and progress log), ToolInstallFlowInstall.cpp
-// (the flow and the installs), ToolInstallFlowUpdate.cpp (the updates and release checks).
 class ToolInstallFlow final : public QObject
 {
     Q_OBJECT
@@ -78,7 +75,7 @@ private:
     static bool acquireFlowLock();
     static void releaseFlowLock();
 
-    // ToolInstallFlowInstall.cpp
+    // The flow and the installs.
     QFuture<void> runFlow();
     QFuture<bool> engineStage();
     QFuture<void> ffmpegStage();
@@ -86,7 +83,7 @@ private:
     QFuture<StepOutcome> installFFmpeg();
     QFuture<StepOutcome> fetchVerifiedEngine(const QString &destination);
 
-    // ToolInstallFlowUpdate.cpp
+    // The updates and release checks.
     QFuture<StepOutcome> updateYtdlp();
     QFuture<StepOutcome> updateFFmpeg();
     QFuture<QString> checkLatestYtdlpVersion();

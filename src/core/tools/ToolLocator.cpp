@@ -1,11 +1,18 @@
-#include "ToolLocator.h"
+#include "core/tools/ToolLocator.h"
 
-#include "base/Paths.h"
+#include "core/base/AtomicFile.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/tools/ChildCapture.h"
+#include "core/tools/FileDigest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <atomic>
 
@@ -153,4 +160,180 @@ QDateTime ToolLocator::binaryModifiedDate(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.lastModified() : QDateTime();
+}
+
+QSet<QString> ToolLocator::parseVideoEncoders(const QString &encoderList)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    QSet<QString> encoders;
+    for (const QString &raw : encoderList.split(lineBreak)) {
+        // Only blanks and tabs are trimmed; the flag column starts the line.
+        qsizetype from = 0;
+        qsizetype to = raw.size();
+        while (from < to && (raw.at(from) == QLatin1Char(' ') || raw.at(from) == QLatin1Char('\t')))
+            ++from;
+        while (to > from && (raw.at(to - 1) == QLatin1Char(' ') || raw.at(to - 1) == QLatin1Char('\t')))
+            --to;
+        const QString line = raw.mid(from, to - from);
+        if (!line.startsWith(QLatin1Char('V')) && !line.startsWith(QLatin1String(".V")))
+            continue;
+        const QStringList pieces = line.split(whiteSpace, Qt::SkipEmptyParts);
+        if (pieces.size() >= 2)
+            encoders.insert(pieces.at(1));
+    }
+    return encoders;
+}
+
+QSet<QString> ToolLocator::ffmpegAvailableVideoEncoders(const QString &path) const
+{
+    const std::optional<QString> output =
+        captureOutput(ffmpegToRun(path), {QStringLiteral("-hide_banner"), QStringLiteral("-encoders")});
+    return output ? parseVideoEncoders(*output) : QSet<QString>();
+}
+
+namespace {
+
+// The pin's text, or a null string when the pin is missing or is not UTF-8.
+QString readPin(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        return {};
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
+}
+
+} // namespace
+
+QString ToolLocator::pinPath(const QString &tool)
+{
+    return hashDir() + QLatin1Char('/') + tool + QStringLiteral(".sha256");
+}
+
+void ToolLocator::storeHash(const QString &tool, const QString &path)
+{
+    QDir().mkpath(hashDir());
+    const QString digest = FileDigest::sha256Hex(path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path);
+    if (digest.isEmpty())
+        return;
+    AtomicFile::write(pinPath(tool), digest.toUtf8());
+}
+
+bool ToolLocator::verifyIntegrity(const QString &tool) const
+{
+    QString file;
+    if (tool == QLatin1String("ffmpeg")) {
+        file = ffmpegToRun();
+    } else {
+        file = binDir() + QLatin1Char('/') + tool;
+        // Without a managed engine the system's runs; like the system FFmpeg it is the user's
+        // to keep and is never read.
+        if (!isExecutableFile(file) && tool == QLatin1String("yt-dlp"))
+            return isExecutableFile(systemYtdlpPath());
+    }
+    if (!isExecutableFile(file))
+        return false;
+    if (!file.startsWith(binDir() + QLatin1Char('/')))
+        return true;
+
+    const QString pinned = readPin(pinPath(tool));
+    if (pinned.isNull()) {
+        storeHash(tool, file);
+        return true;
+    }
+    const QString digest = FileDigest::sha256Hex(file);
+    return !digest.isEmpty() && digest == pinned.trimmed();
+}
+
+namespace {
+
+// A probe prints a few hundred lines at most; a tool that hangs must not hold its thread forever.
+constexpr std::chrono::milliseconds kProbeTimeout{30000};
+std::atomic<qint64> g_probeTimeoutMs{kProbeTimeout.count()};
+
+QString firstLine(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+// Undecodable output counts as no output at all.
+QString decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+} // namespace
+
+QString ToolLocator::engineVersionParser(const QString &output)
+{
+    return firstLine(output);
+}
+
+QString ToolLocator::ffmpegVersionParser(const QString &output)
+{
+    const QString line = firstLine(output);
+    const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const qsizetype at = pieces.indexOf(QStringLiteral("version"));
+    if (at >= 0 && at + 1 < pieces.size())
+        return pieces.at(at + 1);
+    return line.trimmed();
+}
+
+std::optional<QString> ToolLocator::captureOutput(const QString &path, const QStringList &arguments)
+{
+    const ChildCapture::Capture capture =
+        ChildCapture::run(path, arguments, std::chrono::milliseconds(g_probeTimeoutMs.load()));
+    if (!capture.started)
+        return std::nullopt;
+    // What a stopped tool printed before it hung may be half a line: it counts as nothing.
+    if (capture.timedOut)
+        return QString();
+    return decodeUtf8(capture.output);
+}
+
+void ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds limit)
+{
+    g_probeTimeoutMs.store(limit.count() > 0 ? limit.count() : kProbeTimeout.count());
+}
+
+QString ToolLocator::binaryVersion(const QString &path, const QStringList &arguments,
+                                     const VersionParser &parser)
+{
+    const std::optional<QString> output = captureOutput(path, arguments);
+    return output ? parser(*output).trimmed() : QString();
+}
+
+QString ToolLocator::liveFFmpegVersion(const QString &path) const
+{
+    return binaryVersion(ffmpegToRun(path), {QStringLiteral("-version")}, ffmpegVersionParser);
+}
+
+QString ToolLocator::cachedVersion(const QString &tool)
+{
+    return Defaults::shared().cachedToolVersion(tool);
+}
+
+void ToolLocator::cacheVersion(const QString &version, const QString &tool)
+{
+    Defaults::shared().setCachedToolVersion(tool, version);
+}
+
+QString ToolLocator::cacheAndLogVersion(const QString &tool, const QString &path)
+{
+    const QString target = path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path;
+    const QString version = tool == QLatin1String("ffmpeg")
+        ? binaryVersion(target, {QStringLiteral("-version")}, ffmpegVersionParser)
+        : binaryVersion(target, {QStringLiteral("--ignore-config"), QStringLiteral("--version")}, engineVersionParser);
+    if (!version.isEmpty())
+        cacheVersion(version, tool);
+    return version;
 }

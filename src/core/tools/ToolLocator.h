@@ -25,13 +25,10 @@ enum class FFmpegSourceKind {
 // file system, the settings or a child process at the moment it is asked.
 //
 // One per process: the application object creates it, installs it as the process's locator and
-// hands it to the install flow and the window models; tests create their own with a system root
+// hands it to the install flow and the windows' presenters; tests create their own with a system root
 // of their choosing. Every member may be called from any thread; the probes and the pin check
 // block their caller until the tool has run or the file is hashed, so call those off the GUI
 // thread.
-//
-// Implementation files: ToolLocator.cpp (locations and discovery), ToolLocatorVersions.cpp,
-// ToolLocatorPins.cpp, ToolLocatorEncoders.cpp.
 class ToolLocator final
 {
 public:
@@ -49,7 +46,7 @@ public:
     void setSystemRoot(const QString &root);
     QString systemRoot() const;
 
-    // ---- Locations (ToolLocator.cpp) ----
+    // ---- Locations ----
 
     // The tool folder, ~/.local/share/Corvantis/bin, and the pin folder beside it. Recomputed on
     // every use: they follow the home the process runs with.
@@ -62,7 +59,7 @@ public:
     QString systemYtdlpPath() const;
     QStringList systemFFmpegPaths() const;
 
-    // ---- Discovery (ToolLocator.cpp) ----
+    // ---- Discovery ----
 
     // The media processor to run: the first executable system FFmpeg, else the managed copy;
     // empty when none is executable. Examines the file system on every call.
@@ -83,7 +80,7 @@ public:
     static QDateTime binaryModifiedDate(const QString &path);
     static bool isExecutableFile(const QString &path);
 
-    // ---- Versions (ToolLocatorVersions.cpp) ----
+    // ---- Versions ----
 
     using VersionParser = std::function<QString(const QString &)>;
     // The engine's "--version" output: its first line.
@@ -108,7 +105,7 @@ public:
     // reports; gives that version, empty when the probe learned nothing.
     static QString cacheAndLogVersion(const QString &tool, const QString &path = {});
 
-    // ---- Integrity pins (ToolLocatorPins.cpp) ----
+    // ---- Integrity pins ----
 
     // Whether the tool ("yt-dlp" or "ffmpeg") may run: the managed copy must match its pin (a
     // copy without one is pinned now); a system tool is trusted and never read.
@@ -117,7 +114,7 @@ public:
     // Records the digest of the tool (the given path, else the tool folder's copy) as its pin.
     static void storeHash(const QString &tool, const QString &path = {});
 
-    // ---- Encoder probe (ToolLocatorEncoders.cpp) ----
+    // ---- Encoder probe ----
 
     // The video encoders the media processor offers; empty when nothing can be learned.
     QSet<QString> ffmpegAvailableVideoEncoders(const QString &path = {}) const;

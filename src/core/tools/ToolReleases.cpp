@@ -1,6 +1,6 @@
-#include "ToolReleases.h"
+#include "core/tools/ToolReleases.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

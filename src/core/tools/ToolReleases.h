@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppError.h"
+#include "core/tools/AppError.h"
 
 #include <QByteArray>
 #include <QString>

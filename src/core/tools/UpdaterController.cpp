@@ -1,6 +1,6 @@
-#include "UpdaterController.h"
+#include "core/tools/UpdaterController.h"
 
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
 
 UpdaterController::UpdaterController(const QString &feedUrl, const QString &publicKey, QObject *parent)
     : QObject(parent)

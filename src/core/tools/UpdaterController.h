@@ -5,9 +5,10 @@
 
 // The application's updater, present only when the build carries an update feed and the key that
 // signs it. It never downloads or runs an installer itself: a check is handed to whoever listens.
-class UpdaterController : public QObject
+class UpdaterController final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdaterController)
     Q_PROPERTY(bool automaticallyChecksForUpdates READ automaticallyChecksForUpdates
                    WRITE setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 

@@ -1,6 +1,6 @@
-#include "VettedDownloadSession.h"
+#include "core/tools/VettedDownloadSession.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -49,9 +49,10 @@ bool allows(const QUrl &target, const Allowlist &allowlist);
 
 // The one network session for downloads of the tools and their release metadata. It lives on the
 // GUI thread; get() may be called from any thread and never blocks.
-class VettedDownloadSession : public QObject
+class VettedDownloadSession final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(VettedDownloadSession)
 
 public:
     static VettedDownloadSession &shared();

@@ -1,13 +1,13 @@
-#include "AdoptionSheets.h"
+#include "ui/adoption/AdoptionSheets.h"
 
-#include "ExternalFileAdoptionModel.h"
-#include "ExternalFileAdoptionSteps.h"
-#include "FilenameHintView.h"
-#include "base/Defaults.h"
-#include "widgets/MainStyle.h"
-#include "widgets/MiddleElidedLabel.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/OriginalSourceEditorModel.h"
+#include "core/base/Defaults.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
+#include "ui/adoption/FilenameHintView.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/MiddleElidedLabel.h"
+#include "ui/widgets/OriginalSourceEditor.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,7 +27,7 @@
 #include <algorithm>
 
 using MainStyle::Tone;
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 namespace {
 
@@ -62,7 +62,7 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
                                                    const QString &initialURL, std::function<void()> onDismiss,
                                                    QWidget *parent)
     : QDialog(parent)
-    , m_model(new ExternalFileAdoptionModel(filename, filePath, initialURL, std::move(onDismiss), Defaults::shared(),
+    , m_model(new ExternalFileAdoptionPresenter(filename, filePath, initialURL, std::move(onDismiss), Defaults::shared(),
                                             this))
 {
     m_model->setHooks(ExternalFileAdoptionSteps::hooks());
@@ -119,8 +119,8 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     outer->addWidget(divider(this));
     outer->addWidget(buildBottomBar());
 
-    connect(m_model, &ExternalFileAdoptionModel::changed, this, &ExternalFileAdoptionView::refresh);
-    connect(m_model, &ExternalFileAdoptionModel::dismissed, this, [this] {
+    connect(m_model, &ExternalFileAdoptionPresenter::changed, this, &ExternalFileAdoptionView::refresh);
+    connect(m_model, &ExternalFileAdoptionPresenter::dismissed, this, [this] {
         if (isVisible())
             accept();
     });
@@ -134,7 +134,7 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
         m_model->checkClipboard(data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt);
     });
     // Rows shown or hidden in the editor change the height the sheet would like.
-    connect(m_editor->model(), &OriginalSourceEditorModel::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
+    connect(m_editor->model(), &OriginalSourceEditorPresenter::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
             Qt::QueuedConnection);
     // So does every other part that comes or goes (the rename block, the editor's result list, a
     // message): each asks its layout again, and that request reaches the content.
@@ -188,7 +188,7 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     connect(m_sourceURL, &QLineEdit::textEdited, m_model,
             [this](const QString &text) { m_model->update([&text](State &s) { s.sourceURL = text; }); });
     m_fetch = new QPushButton(QStringLiteral("fetch"), section);
-    connect(m_fetch, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::fetch);
+    connect(m_fetch, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::fetch);
     row->addWidget(m_sourceURL, 1);
     row->addWidget(m_fetch);
     layout->addLayout(row);
@@ -255,7 +255,7 @@ QWidget *ExternalFileAdoptionView::buildOriginalSourceSection()
     QVBoxLayout *layout = column(section, 6);
     m_originalToggle = MainStyle::plainButton(QString(), 11, Tone::Secondary, QFont::Medium, section);
     m_originalToggle->setObjectName(QStringLiteral("originalSourceToggle"));
-    connect(m_originalToggle, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::toggleOriginalSource);
+    connect(m_originalToggle, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::toggleOriginalSource);
     auto *toggleRow = new QHBoxLayout;
     toggleRow->addWidget(m_originalToggle);
     toggleRow->addStretch();
@@ -280,10 +280,10 @@ QWidget *ExternalFileAdoptionView::buildBottomBar()
     m_cancel = new QPushButton(QStringLiteral("cancel"), bar);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::cancel);
+    connect(m_cancel, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::cancel);
     m_save = MainStyle::prominentButton(QStringLiteral("save"), bar);
     m_save->setObjectName(QStringLiteral("save"));
-    connect(m_save, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::save);
+    connect(m_save, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::save);
     m_confirmation = MainStyle::label(QString(), 12, Tone::Green, QFont::Medium, bar);
     m_confirmation->setObjectName(QStringLiteral("confirmation"));
     m_saveError = MainStyle::label(QString(), 11, Tone::Orange, QFont::Normal, bar);
@@ -403,7 +403,7 @@ void ExternalFileAdoptionView::setNextConsentAnswerForTesting(std::optional<QStr
 
 void ExternalFileAdoptionView::askConsent()
 {
-    QPointer<ExternalFileAdoptionModel> model = m_model;
+    QPointer<ExternalFileAdoptionPresenter> model = m_model;
     const auto answer = [model](const QString &text) {
         if (!model)
             return;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-class ExternalFileAdoptionModel;
+class ExternalFileAdoptionPresenter;
 class FilenameHintView;
 class MiddleElidedLabel;
 class OriginalSourceEditor;
@@ -22,16 +22,17 @@ class QWidget;
 // present for one outside media file: its name, the source address with the fetch button, the
 // project label with its suggestions, and the original-source editor over the sheet's draft;
 // "save" runs the save sequence, "cancel" the caller's callback. A window-modal dialog that only
-// shows its ExternalFileAdoptionModel. GUI thread; owned by its caller (deleted on close).
-class ExternalFileAdoptionView : public QDialog
+// shows its ExternalFileAdoptionPresenter. GUI thread; owned by its caller (deleted on close).
+class ExternalFileAdoptionView final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ExternalFileAdoptionView)
 
 public:
     ExternalFileAdoptionView(const QString &filename, const QString &filePath, const QString &initialURL,
                              std::function<void()> onDismiss, QWidget *parent = nullptr);
 
-    ExternalFileAdoptionModel *model() const { return m_model; }
+    ExternalFileAdoptionPresenter *model() const { return m_model; }
     OriginalSourceEditor *editor() const { return m_editor; }
 
     // The look-up consent question is answered with this button text instead of being shown.
@@ -58,7 +59,7 @@ private:
     void refreshSuggestions();
     void askConsent();
 
-    ExternalFileAdoptionModel *m_model;
+    ExternalFileAdoptionPresenter *m_model;
     QWidget *m_content = nullptr;
     bool m_appeared = false;
     bool m_fitQueued = false;

@@ -1,12 +1,12 @@
-#include "adoption/BatchAdoptRowDelegate.h"
+#include "ui/adoption/BatchAdoptRowDelegate.h"
 
-#include "adoption/AnalysisTag.h"
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptSheetModel.h"
-#include "adoption/BatchPalette.h"
-#include "adoption/BatchStatusLine.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/adoption/AnalysisTag.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/adoption/BatchStatusLine.h"
+#include "ui/adoption/BatchAdoptSheetPresenter.h"
+#include "ui/adoption/BatchPalette.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -131,7 +131,7 @@ BatchAdoptRowDelegate::Hits BatchAdoptRowDelegate::hitsIn(const QRect &row, cons
     return hits;
 }
 
-BatchAdoptRowDelegate::BatchAdoptRowDelegate(BatchAdoptSheetModel &sheet, QObject *parent)
+BatchAdoptRowDelegate::BatchAdoptRowDelegate(BatchAdoptSheetPresenter &sheet, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_sheet(sheet)
 {

@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
-class BatchAdoptSheetModel;
+class BatchAdoptSheetPresenter;
 
 // Draws one batch adoption row straight from its item (checkbox when it can be adopted, file
 // name, status line, reveal and info buttons, analysis tag) and turns clicks on it into the
@@ -12,9 +12,10 @@ class BatchAdoptSheetModel;
 // without the list laying itself out again.
 //
 // GUI thread; owned by the sheet's list.
-class BatchAdoptRowDelegate : public QStyledItemDelegate
+class BatchAdoptRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchAdoptRowDelegate)
 
 public:
     static constexpr int rowHeight = 50;
@@ -29,7 +30,7 @@ public:
     };
     static Hits hitsIn(const QRect &row, const QString &tagLabel);
 
-    explicit BatchAdoptRowDelegate(BatchAdoptSheetModel &sheet, QObject *parent = nullptr);
+    explicit BatchAdoptRowDelegate(BatchAdoptSheetPresenter &sheet, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -44,7 +45,7 @@ Q_SIGNALS:
     void infoRequested(int row, const QRect &button);
 
 private:
-    BatchAdoptSheetModel &m_sheet;
+    BatchAdoptSheetPresenter &m_sheet;
     // The row the last press landed on: a release acts only on the row pressed, so the release
     // of a press that closed a popup does nothing.
     QPersistentModelIndex m_pressed;

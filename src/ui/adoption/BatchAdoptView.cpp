@@ -1,16 +1,16 @@
-#include "adoption/BatchAdoptView.h"
+#include "ui/adoption/BatchAdoptView.h"
 
-#include "adoption/AdoptionSheets.h"
-#include "adoption/AnalysisTag.h"
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptRowDelegate.h"
-#include "adoption/BatchAdoptSheetModel.h"
-#include "adoption/BatchPalette.h"
-#include "adoption/EvidencePopup.h"
-#include "adoption/RenamePreviewSheet.h"
-#include "widgets/MainStyle.h"
-#include "widgets/RevealFile.h"
-#include "widgets/Symbols.h"
+#include "core/adoption/AnalysisTag.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/BatchAdoptRowDelegate.h"
+#include "ui/adoption/BatchAdoptSheetPresenter.h"
+#include "ui/adoption/BatchPalette.h"
+#include "ui/adoption/EvidencePopup.h"
+#include "ui/adoption/RenamePreviewSheet.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -68,7 +68,7 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     : QDialog(parent)
     , m_onDismiss(std::move(onDismiss))
     , m_services(services)
-    , m_sheet(new BatchAdoptSheetModel(files, *services.library, this))
+    , m_sheet(new BatchAdoptSheetPresenter(files, *services.library, this))
 {
     setWindowTitle(QStringLiteral("batch adopt"));
     setWindowModality(Qt::WindowModal);
@@ -144,13 +144,13 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     column->addWidget(m_resultLine);
 
     BatchAdoptModel &items = m_sheet->items();
-    connect(m_sheet, &BatchAdoptSheetModel::summaryChanged, this, &BatchAdoptView::refreshSummary);
+    connect(m_sheet, &BatchAdoptSheetPresenter::summaryChanged, this, &BatchAdoptView::refreshSummary);
     connect(&items, &BatchAdoptModel::offlineChanged, this, &BatchAdoptView::refreshOffline);
     connect(&items, &BatchAdoptModel::receiptStatusChanged, this, &BatchAdoptView::refreshResult);
-    connect(m_sheet, &BatchAdoptSheetModel::scanningDotPhaseChanged, m_list->viewport(),
+    connect(m_sheet, &BatchAdoptSheetPresenter::scanningDotPhaseChanged, m_list->viewport(),
             qOverload<>(&QWidget::update));
-    connect(m_sheet, &BatchAdoptSheetModel::evidenceChanged, this, &BatchAdoptView::showEvidence);
-    connect(m_sheet, &BatchAdoptSheetModel::singleAdoptItemChanged, this, &BatchAdoptView::openSingleFile);
+    connect(m_sheet, &BatchAdoptSheetPresenter::evidenceChanged, this, &BatchAdoptView::showEvidence);
+    connect(m_sheet, &BatchAdoptSheetPresenter::singleAdoptItemChanged, this, &BatchAdoptView::openSingleFile);
     connect(m_delegate, &BatchAdoptRowDelegate::infoRequested, m_sheet,
             [this](int row) { m_sheet->toggleEvidence(row); });
     connect(m_delegate, &BatchAdoptRowDelegate::revealRequested, this, &BatchAdoptView::reveal);
@@ -237,7 +237,7 @@ void BatchAdoptView::buildFooter()
             m_onDismiss();
     });
     connect(m_rename, &QPushButton::clicked, this, &BatchAdoptView::openRenamePreview);
-    connect(m_adopt, &QPushButton::clicked, m_sheet, &BatchAdoptSheetModel::adoptSelected);
+    connect(m_adopt, &QPushButton::clicked, m_sheet, &BatchAdoptSheetPresenter::adoptSelected);
 }
 
 void BatchAdoptView::refreshSummary()
@@ -361,14 +361,14 @@ void BatchAdoptView::openSingleFile()
     const QUuid id = item->id;
     const QString filename = item->filename;
     auto ended = std::make_shared<bool>(false);
-    QPointer<BatchAdoptSheetModel> sheet = m_sheet;
+    QPointer<BatchAdoptSheetPresenter> sheet = m_sheet;
     auto onDismiss = [sheet, ended, id, filename] {
         if (*ended || !sheet)
             return;
         *ended = true;
         sheet->singleFileDismissed(id, filename);
     };
-    const QString initialURL = BatchAdoptSheetModel::initialURL(*item);
+    const QString initialURL = BatchAdoptSheetPresenter::initialURL(*item);
     QDialog *view = m_services.singleFileView
                         ? m_services.singleFileView(item->filename, item->url, initialURL, onDismiss, this)
                         : new ExternalFileAdoptionView(item->filename, item->url, initialURL, onDismiss, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/AdoptionServices.h"
+#include "ui/adoption/AdoptionServices.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,7 +10,7 @@
 
 class BatchAdoptModel;
 class BatchAdoptRowDelegate;
-class BatchAdoptSheetModel;
+class BatchAdoptSheetPresenter;
 class EvidencePopup;
 class QHBoxLayout;
 class QLabel;
@@ -28,9 +28,10 @@ class QPushButton;
 // it window-modal and closes it from `onDismiss`: "close", Escape and the window's close button
 // only run that action. Closing stops neither a scan nor a run; the items model finishes its
 // work, rows and receipt included, then deletes itself.
-class BatchAdoptView : public QDialog
+class BatchAdoptView final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchAdoptView)
 
 public:
     BatchAdoptView(const QStringList &files, std::function<void()> onDismiss, const AdoptionServices &services,
@@ -42,7 +43,7 @@ public:
     // For a presenter whose action needs the sheet itself.
     void setOnDismiss(std::function<void()> onDismiss) { m_onDismiss = std::move(onDismiss); }
 
-    BatchAdoptSheetModel &sheet() const { return *m_sheet; }
+    BatchAdoptSheetPresenter &sheet() const { return *m_sheet; }
     BatchAdoptModel &items() const;
     QListView *list() const { return m_list; }
     QLabel *headerCountLabel() const { return m_count; }
@@ -82,7 +83,7 @@ private:
 
     std::function<void()> m_onDismiss;
     AdoptionServices m_services;
-    BatchAdoptSheetModel *m_sheet;
+    BatchAdoptSheetPresenter *m_sheet;
     bool m_dismissed = false;
     QLabel *m_count = nullptr;
     QWidget *m_strip = nullptr;

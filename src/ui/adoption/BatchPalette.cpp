@@ -1,6 +1,6 @@
-#include "adoption/BatchPalette.h"
+#include "ui/adoption/BatchPalette.h"
 
-#include "widgets/Symbols.h"
+#include "ui/widgets/Symbols.h"
 
 namespace BatchPalette {
 

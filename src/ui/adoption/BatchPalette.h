@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/BatchTone.h"
+#include "core/adoption/BatchTone.h"
 
 #include <QColor>
 

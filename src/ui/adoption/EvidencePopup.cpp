@@ -1,7 +1,7 @@
-#include "adoption/EvidencePopup.h"
+#include "ui/adoption/EvidencePopup.h"
 
-#include "adoption/BatchPalette.h"
-#include "widgets/MainStyle.h"
+#include "ui/adoption/BatchPalette.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/BatchEvidence.h"
+#include "core/adoption/BatchEvidence.h"
 
 #include <QFrame>
 #include <QUuid>
@@ -13,9 +13,10 @@ class QPushButton;
 // (close) from one on another row's (move).
 //
 // GUI thread; the batch sheet owns it and rebuilds it for each item shown.
-class EvidencePopup : public QFrame
+class EvidencePopup final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(EvidencePopup)
 
 public:
     EvidencePopup(const BatchItem &item, QWidget *parent = nullptr);

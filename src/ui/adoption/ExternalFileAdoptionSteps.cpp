@@ -1,22 +1,22 @@
-#include "ExternalFileAdoptionSteps.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
-#include "OpeningFills.h"
-#include "adoption/LogCheck.h"
-#include "adoption/MetadataFetch.h"
-#include "adoption/VideoTitleLookup.h"
-#include "adoption/RenameSuggestion.h"
-#include "adoption/SingleFileSave.h"
-#include "adoption/TagCheck.h"
-#include "base/Defaults.h"
-#include "media/AudioMetadata.h"
-#include "media/ImageMetadata.h"
-#include "media/MediaExtensions.h"
-#include "media/MetadataTagger.h"
-#include "media/PHashManager.h"
-#include "media/StockPageLookup.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
+#include "core/adoption/LogCheck.h"
+#include "core/adoption/MetadataFetch.h"
+#include "core/adoption/RenameSuggestion.h"
+#include "core/adoption/SingleFileSave.h"
+#include "core/adoption/TagCheck.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/base/Defaults.h"
+#include "core/media/AudioMetadata.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/MediaExtensions.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/PHashManager.h"
+#include "core/media/StockPageLookup.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/adoption/OpeningFills.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -27,25 +27,25 @@
 
 namespace ExternalFileAdoptionSteps {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 Options defaultOptions()
 {
     return {MetadataFetch::defaultTimeLimit};
 }
 
-ExternalFileAdoptionModel::Hooks hooks(const Options &options)
+ExternalFileAdoptionPresenter::Hooks hooks(const Options &options)
 {
-    ExternalFileAdoptionModel::Hooks hooks;
-    hooks.opening = [options](ExternalFileAdoptionModel &model) { opening(model, options); };
-    hooks.fetchMetadata = [options](ExternalFileAdoptionModel &model) { fetchMetadata(model, options); };
+    ExternalFileAdoptionPresenter::Hooks hooks;
+    hooks.opening = [options](ExternalFileAdoptionPresenter &model) { opening(model, options); };
+    hooks.fetchMetadata = [options](ExternalFileAdoptionPresenter &model) { fetchMetadata(model, options); };
     hooks.refreshRenameSuggestion = &refreshRenameSuggestion;
     hooks.checkYouTubeId = &checkYouTubeId;
     hooks.saveAndTag = &saveAndTag;
     return hooks;
 }
 
-void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options)
+void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options)
 {
     const QString address = model.state().sourceURL.trimmed();
     if (address.isEmpty())
@@ -59,7 +59,7 @@ void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options)
     });
     const QString folder = Library::current().folder();
     const auto limit = options.fetchTimeLimit;
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     QtConcurrent::run([folder, address, filename, operation, limit] {
         return MetadataFetch::run(folder, address, filename, operation, limit);
     }).then(QCoreApplication::instance(), [self](const MetadataFetch::Result &result) {
@@ -95,7 +95,7 @@ namespace {
 // sheet's closing stops what is left of the opening work.
 struct Opening
 {
-    QPointer<ExternalFileAdoptionModel> model;
+    QPointer<ExternalFileAdoptionPresenter> model;
     Options options;
     SourceCategory categoryAtStart = SourceCategory::FilmTV;
     bool checksEnded = false;
@@ -104,19 +104,19 @@ struct Opening
     std::atomic_bool cancelled = false;
 
     // The sheet still wants what the opening finds.
-    ExternalFileAdoptionModel *live() const { return cancelled ? nullptr : model.data(); }
+    ExternalFileAdoptionPresenter *live() const { return cancelled ? nullptr : model.data(); }
 };
 
 using Run = std::shared_ptr<Opening>;
 
-void applyProbeWhenChecked(ExternalFileAdoptionModel &model, const Run &opening)
+void applyProbeWhenChecked(ExternalFileAdoptionPresenter &model, const Run &opening)
 {
     if (opening->checksEnded && opening->probe)
         model.applyProbe(*std::exchange(opening->probe, std::nullopt), opening->categoryAtStart);
 }
 
 // Looks for the file now and, while it is missing, `looksLeft - 1` more times on timers.
-void waitForFile(const QPointer<ExternalFileAdoptionModel> &self, int looksLeft, std::chrono::milliseconds interval,
+void waitForFile(const QPointer<ExternalFileAdoptionPresenter> &self, int looksLeft, std::chrono::milliseconds interval,
                  std::function<void(bool present)> then)
 {
     if (!self)
@@ -148,7 +148,7 @@ bool isProvider(const std::optional<ImageMetadata::StockProviderMatch> &stock, s
 
 // The appearance's look in the source store: by the name's video id, or by a name reliable
 // enough to be this file.
-void prefillStoredSource(ExternalFileAdoptionModel &model)
+void prefillStoredSource(ExternalFileAdoptionPresenter &model)
 {
     const QString filename = model.filename();
     const QString id = ExternalFileAdoption::analyzeFilename(filename).youtubeId();
@@ -163,7 +163,7 @@ void prefillStoredSource(ExternalFileAdoptionModel &model)
 }
 
 // A song opens on Music and takes its own tags where the draft is empty, when they arrive.
-void startAudioFill(ExternalFileAdoptionModel &model)
+void startAudioFill(ExternalFileAdoptionPresenter &model)
 {
     if (!ImageMetadata::audioExtensions().contains(MediaExtensions::lowerExtension(model.filename())))
         return;
@@ -172,7 +172,7 @@ void startAudioFill(ExternalFileAdoptionModel &model)
         if (s.draft.category == SourceCategory::FilmTV)
             s.draft.category = SourceCategory::Music;
     });
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     ImageMetadata::readAudioMetadata(model.filePath())
         .then(QCoreApplication::instance(), [self](const std::optional<ImageMetadata::AudioMetadata> &audio) {
             if (self && audio)
@@ -183,7 +183,7 @@ void startAudioFill(ExternalFileAdoptionModel &model)
 // The name's verdict; a video id leads to the consent question, or with consent to the look-up.
 void analyseName(const Run &run)
 {
-    ExternalFileAdoptionModel *model = run->live();
+    ExternalFileAdoptionPresenter *model = run->live();
     if (!model)
         return;
     const ExternalFileAdoption::FilenameAnalysis verdict = ExternalFileAdoption::analyzeFilename(model->filename());
@@ -200,7 +200,7 @@ void analyseName(const Run &run)
 
 void wireAndName(const Run &run)
 {
-    ExternalFileAdoptionModel *model = run->live();
+    ExternalFileAdoptionPresenter *model = run->live();
     if (!model)
         return;
     if (const auto clip = ImageMetadata::detectReuters(model->filename()))
@@ -218,7 +218,7 @@ void photoSitePage(const Run &run)
     }
     ImageMetadata::fetchUnsplashInfo(run->stock->assetId)
         .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::UnsplashInfo> &page) {
-            ExternalFileAdoptionModel *model = run->live();
+            ExternalFileAdoptionPresenter *model = run->live();
             if (!model)
                 return;
             if (page)
@@ -237,7 +237,7 @@ void agencyPage(const Run &run)
     }
     ImageMetadata::fetchGettyInfo(run->stock->assetId)
         .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::GettyAssetInfo> &page) {
-            ExternalFileAdoptionModel *model = run->live();
+            ExternalFileAdoptionPresenter *model = run->live();
             if (!model)
                 return;
             if (page)
@@ -251,7 +251,7 @@ void agencyPage(const Run &run)
 // and the name's verdict.
 void identifyUnknownFile(const Run &run)
 {
-    ExternalFileAdoptionModel *model = run->live();
+    ExternalFileAdoptionPresenter *model = run->live();
     if (!model || model->state().alreadyTagged)
         return;
     const QString filename = model->filename();
@@ -265,7 +265,7 @@ void identifyUnknownFile(const Run &run)
     }
     QtConcurrent::run([path] { return ImageMetadata::readMetadata(path); })
         .then(QCoreApplication::instance(), [run, filename](const std::optional<ImageMetadata::EXIFData> &image) {
-            ExternalFileAdoptionModel *model = run->live();
+            ExternalFileAdoptionPresenter *model = run->live();
             if (!model)
                 return;
             if (image)
@@ -276,7 +276,7 @@ void identifyUnknownFile(const Run &run)
 
 } // namespace
 
-void opening(ExternalFileAdoptionModel &model, const Options &options)
+void opening(ExternalFileAdoptionPresenter &model, const Options &options)
 {
     // What the sheet shows at once.
     model.update([](State &s) { s.allTags = CSVLogger::existingTags(); });
@@ -290,8 +290,8 @@ void opening(ExternalFileAdoptionModel &model, const Options &options)
     run->options = options;
     run->categoryAtStart = model.state().draft.category;
     // Closing the sheet ends the opening work; what it already filled stays.
-    QObject::connect(&model, &ExternalFileAdoptionModel::dismissed, &model, [run] { run->cancelled = true; });
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    QObject::connect(&model, &ExternalFileAdoptionPresenter::dismissed, &model, [run] { run->cancelled = true; });
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     probeFileMetadata(model, options, [self, run](const FileProbe::Result &probe) {
         run->probe = probe;
         if (self)
@@ -312,11 +312,11 @@ void opening(ExternalFileAdoptionModel &model, const Options &options)
     });
 }
 
-void checkYouTubeId(ExternalFileAdoptionModel &model, const QString &id, std::function<void()> done)
+void checkYouTubeId(ExternalFileAdoptionPresenter &model, const QString &id, std::function<void()> done)
 {
     // One manager per look-up: the answer still arrives after the sheet closed, and changes nothing.
     auto *network = new QNetworkAccessManager;
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     VideoTitleLookup::fetchYouTubeTitle(*network, id)
         .then(QCoreApplication::instance(), [network, self, id, done = std::move(done)](const std::optional<QString> &title) {
             network->deleteLater();
@@ -331,10 +331,10 @@ void checkYouTubeId(ExternalFileAdoptionModel &model, const QString &id, std::fu
         });
 }
 
-void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::function<void()> done)
+void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, std::function<void()> done)
 {
     model.update([](State &s) { s.isCheckingTag = true; });
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const QString logPath = Library::current().logPath();
     OriginalSourceStore *store = &OriginalSourceStore::shared();
     waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
@@ -368,9 +368,9 @@ void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::
     });
 }
 
-void checkCSVLog(ExternalFileAdoptionModel &model, std::function<void()> done)
+void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done)
 {
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const QString logPath = Library::current().logPath();
     const QString filename = model.filename();
     QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
@@ -386,10 +386,10 @@ void checkCSVLog(ExternalFileAdoptionModel &model, std::function<void()> done)
     });
 }
 
-void probeFileMetadata(ExternalFileAdoptionModel &model, const Options &options,
+void probeFileMetadata(ExternalFileAdoptionPresenter &model, const Options &options,
                        std::function<void(const FileProbe::Result &)> found)
 {
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const QString path = model.filePath();
     const auto limit = options.probeTimeLimit;
     QtConcurrent::run([path, limit] { return FileProbe::run(path, limit); })
@@ -399,7 +399,7 @@ void probeFileMetadata(ExternalFileAdoptionModel &model, const Options &options,
         });
 }
 
-void refreshRenameSuggestion(ExternalFileAdoptionModel &model)
+void refreshRenameSuggestion(ExternalFileAdoptionPresenter &model)
 {
     const State &state = model.state();
     const RenameSuggestion::Proposal proposal = RenameSuggestion::propose(
@@ -414,7 +414,7 @@ void refreshRenameSuggestion(ExternalFileAdoptionModel &model)
     });
 }
 
-void saveAndTag(ExternalFileAdoptionModel &model, std::function<void()> done)
+void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done)
 {
     const State &state = model.state();
     const SingleFileSave::Request request{model.filePath(),         model.filename(),      state.applySuggestedRename,
@@ -423,7 +423,7 @@ void saveAndTag(ExternalFileAdoptionModel &model, std::function<void()> done)
                                           state.fetchedMetadata};
     OriginalSourceStore *store = &OriginalSourceStore::shared();
     const QString indexPath = PHashManager::indexPath();
-    const QPointer<ExternalFileAdoptionModel> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const auto taggingStarted = [self] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
             if (self)

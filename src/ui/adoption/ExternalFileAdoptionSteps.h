@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExternalFileAdoptionModel.h"
-#include "adoption/FileProbe.h"
+#include "core/adoption/FileProbe.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
 
 #include <chrono>
 #include <functional>
@@ -27,7 +27,7 @@ struct Options
 Options defaultOptions();
 
 // The opening, the title look-up, the fetch, the rename proposal and the save.
-ExternalFileAdoptionModel::Hooks hooks(const Options &options = defaultOptions());
+ExternalFileAdoptionPresenter::Hooks hooks(const Options &options = defaultOptions());
 
 // What the sheet works out when it opens. At once: the project labels, the rename proposal, an
 // entry the source store keeps for the file, a song's category (its tags follow when read), the
@@ -38,23 +38,23 @@ ExternalFileAdoptionModel::Hooks hooks(const Options &options = defaultOptions()
 // probe's findings are applied once both checks have ended, so that they never give a category
 // to a file the checks recognise. Closing the sheet ends the steps still to come; what they
 // filled stays.
-void opening(ExternalFileAdoptionModel &model, const Options &options);
+void opening(ExternalFileAdoptionPresenter &model, const Options &options);
 // Asks the oEmbed endpoint for the id's title; a title sets the match. Calls `done` whatever the
 // answer, on the GUI thread; an answer after the sheet closed changes nothing.
-void checkYouTubeId(ExternalFileAdoptionModel &model, const QString &id, std::function<void()> done);
+void checkYouTubeId(ExternalFileAdoptionPresenter &model, const QString &id, std::function<void()> done);
 // Waits for the file (three looks, `fileWaitInterval` apart, on timers), reads the source address
 // embedded in it and, off the GUI thread, looks it up in the log and the source store; calls
 // `done` on the GUI thread once the findings are applied, unless the sheet has gone.
-void runTagCheck(ExternalFileAdoptionModel &model, const Options &options, std::function<void()> done);
+void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, std::function<void()> done);
 // Looks the file up in the download log off the GUI thread; calls `done` as runTagCheck does.
-void checkCSVLog(ExternalFileAdoptionModel &model, std::function<void()> done);
+void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done);
 // Runs the media processor on the file off the GUI thread and hands the result to `found` on the
 // GUI thread, unless the sheet has gone or there was nothing to run.
-void probeFileMetadata(ExternalFileAdoptionModel &model, const Options &options,
+void probeFileMetadata(ExternalFileAdoptionPresenter &model, const Options &options,
                        std::function<void(const FileProbe::Result &)> found);
 
-void fetchMetadata(ExternalFileAdoptionModel &model, const Options &options);
-void refreshRenameSuggestion(ExternalFileAdoptionModel &model);
-void saveAndTag(ExternalFileAdoptionModel &model, std::function<void()> done);
+void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options);
+void refreshRenameSuggestion(ExternalFileAdoptionPresenter &model);
+void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done);
 
 } // namespace ExternalFileAdoptionSteps

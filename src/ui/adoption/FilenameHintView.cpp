@@ -1,7 +1,7 @@
-#include "FilenameHintView.h"
+#include "ui/adoption/FilenameHintView.h"
 
-#include "ExternalFileAdoptionModel.h"
-#include "widgets/MainStyle.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@
 
 using MainStyle::Tone;
 using Kind = ExternalFileAdoption::FilenameAnalysis::Kind;
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 namespace {
 
@@ -46,7 +46,7 @@ QPushButton *smallButton(const QString &text, const QString &icon, QWidget *pare
 
 } // namespace
 
-FilenameHintView::FilenameHintView(ExternalFileAdoptionModel *model, QWidget *parent)
+FilenameHintView::FilenameHintView(ExternalFileAdoptionPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_pages(new QVBoxLayout(this))
@@ -88,7 +88,7 @@ QWidget *FilenameHintView::buildSearchLink()
     QPushButton *search = MainStyle::plainButton(QStringLiteral("search Google"), 10, Tone::Secondary, QFont::Normal,
                                                  m_searchLink);
     search->setObjectName(QStringLiteral("searchGoogle"));
-    connect(search, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::searchForFilenameWords);
+    connect(search, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::searchForFilenameWords);
     row->addWidget(search);
     row->addStretch();
     return m_searchLink;
@@ -112,13 +112,13 @@ QWidget *FilenameHintView::buildMatch()
     buttons->setSpacing(8);
     QPushButton *preview = smallButton(QStringLiteral("preview"), QStringLiteral("view-preview"), m_match);
     preview->setObjectName(QStringLiteral("preview"));
-    connect(preview, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::previewMatch);
+    connect(preview, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::previewMatch);
     QPushButton *use = MainStyle::prominentButton(QStringLiteral("use this"), m_match);
     use->setObjectName(QStringLiteral("useThis"));
     use->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
     use->setFont(MainStyle::font(10));
     use->setAutoDefault(false);
-    connect(use, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::useMatch);
+    connect(use, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::useMatch);
     buttons->addWidget(preview);
     buttons->addWidget(use);
     buttons->addStretch();
@@ -140,7 +140,7 @@ QWidget *FilenameHintView::buildSearchable()
     m_search->setObjectName(QStringLiteral("searchQuery"));
     m_search->setFont(MainStyle::font(12));
     MainStyle::setTone(m_search, Tone::Secondary);
-    connect(m_search, &QPushButton::clicked, m_model, &ExternalFileAdoptionModel::searchForQuery);
+    connect(m_search, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::searchForQuery);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ExternalFileAdoptionModel;
+class ExternalFileAdoptionPresenter;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -18,7 +18,7 @@ class FilenameHintView final : public QWidget
     Q_DISABLE_COPY_MOVE(FilenameHintView)
 
 public:
-    explicit FilenameHintView(ExternalFileAdoptionModel *model, QWidget *parent = nullptr);
+    explicit FilenameHintView(ExternalFileAdoptionPresenter *model, QWidget *parent = nullptr);
 
     void refresh();
 
@@ -31,7 +31,7 @@ private:
     // Only `page` of the five shows, so the area is as tall as what it shows.
     void showPage(QWidget *page);
 
-    ExternalFileAdoptionModel *m_model;
+    ExternalFileAdoptionPresenter *m_model;
     QVBoxLayout *m_pages;
     QWidget *m_checking = nullptr;
     QWidget *m_searchLink = nullptr;

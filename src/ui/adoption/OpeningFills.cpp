@@ -1,6 +1,6 @@
-#include "OpeningFills.h"
+#include "ui/adoption/OpeningFills.h"
 
-#include "adoption/OpeningClues.h"
+#include "core/adoption/OpeningClues.h"
 
 namespace OpeningFills {
 

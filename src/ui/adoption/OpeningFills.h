@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ExternalFileAdoptionModel.h"
-#include "media/AudioMetadata.h"
-#include "media/FileNameSourceDetectors.h"
-#include "media/ImageMetadataReader.h"
-#include "media/StockPageReaders.h"
-#include "records/OriginalSource.h"
+#include "core/media/AudioMetadata.h"
+#include "core/media/FileNameSourceDetectors.h"
+#include "core/media/ImageMetadataReader.h"
+#include "core/media/StockPageReaders.h"
+#include "core/records/OriginalSource.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@
 // unconditionally. Any thread, though the sheet applies them on the GUI thread.
 namespace OpeningFills {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 inline constexpr QLatin1String agencyFetched{"fetched from Getty Images"};
 inline constexpr QLatin1String photoSiteFetched{"fetched from Unsplash"};

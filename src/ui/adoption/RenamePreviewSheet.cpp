@@ -1,8 +1,8 @@
-#include "adoption/RenamePreviewSheet.h"
+#include "ui/adoption/RenamePreviewSheet.h"
 
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchRename.h"
-#include "widgets/MainStyle.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/adoption/BatchRename.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -16,9 +16,10 @@ class QVBoxLayout;
 //
 // GUI thread. The batch sheet creates it over the model it owns, for one showing; the model
 // outlives it.
-class RenamePreviewSheet : public QDialog
+class RenamePreviewSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RenamePreviewSheet)
 
 public:
     explicit RenamePreviewSheet(BatchAdoptModel &model, QWidget *parent = nullptr);

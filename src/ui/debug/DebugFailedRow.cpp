@@ -1,8 +1,8 @@
-#include "DebugFailedRow.h"
+#include "ui/debug/DebugFailedRow.h"
 
-#include "tools/DownloadErrorClassifier.h"
-#include "widgets/MainStyle.h"
-#include "widgets/MiddleElidedLabel.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/MiddleElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

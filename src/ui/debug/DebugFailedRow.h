@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/FailedDownload.h"
+#include "core/records/FailedDownload.h"
 
 #include <QWidget>
 
@@ -8,9 +8,10 @@
 // previews: the warning sign, the address shortened in the middle, the user's message, the date
 // with "more", and "retry". Display only: nothing in it can be pressed. GUI thread; owned by the
 // sample row that shows it.
-class DebugFailedRow : public QWidget
+class DebugFailedRow final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebugFailedRow)
 
 public:
     explicit DebugFailedRow(const FailedDownload &failed, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
-#include "DebugWindowController.h"
+#include "ui/debug/DebugWindowController.h"
 
-#include "base/DiagnosticsManager.h"
-#include "DebugWindowView.h"
+#include "core/base/DiagnosticsManager.h"
+#include "ui/debug/DebugWindowView.h"
 
 DebugWindowController &DebugWindowController::shared()
 {
@@ -18,5 +18,5 @@ void DebugWindowController::showWindow()
 {
     DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                      QStringLiteral("debug window requested"));
-    m_slot.frontOrBuild([this] { return new DebugWindowView(new DebugPanelModel(m_services)); }, look());
+    m_slot.frontOrBuild([this] { return new DebugWindowView(new DebugPanelPresenter(m_services)); }, look());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DebugPanelModel.h"
-#include "shell/WindowSlot.h"
+#include "ui/debug/DebugPanelPresenter.h"
+#include "ui/shell/WindowSlot.h"
 
 // Owns the hidden debug panel, opened only by Ctrl+Alt+D: fronts it while it is on screen, else
 // builds a fresh one (a fresh panel remembers nothing an earlier one did).

@@ -1,9 +1,9 @@
-#include "DebugWindowView.h"
+#include "ui/debug/DebugWindowView.h"
 
-#include "DebugFailedRow.h"
-#include "DebugPanelModel.h"
-#include "tools/DownloadErrorClassifier.h"
-#include "widgets/MainStyle.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/debug/DebugFailedRow.h"
+#include "ui/debug/DebugPanelPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +75,7 @@ QHBoxLayout *buttonRow(int spacing)
 
 } // namespace
 
-DebugWindowView::DebugWindowView(DebugPanelModel *model, QWidget *parent)
+DebugWindowView::DebugWindowView(DebugPanelPresenter *model, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
     , m_content(new QWidget)
@@ -116,10 +116,10 @@ DebugWindowView::DebugWindowView(DebugPanelModel *model, QWidget *parent)
     m_content->setMinimumWidth(least);
     setMinimumWidth(least + verticalScrollBar()->sizeHint().width());
 
-    connect(m_model, &DebugPanelModel::activeChanged, this, &DebugWindowView::refreshRows);
-    connect(m_model, &DebugPanelModel::filterActiveChanged, this, &DebugWindowView::refreshFilter);
-    connect(m_model, &DebugPanelModel::tourValuesChanged, this,
-            [this] { m_values->setText(DebugPanelModel::valuesLine()); });
+    connect(m_model, &DebugPanelPresenter::activeChanged, this, &DebugWindowView::refreshRows);
+    connect(m_model, &DebugPanelPresenter::filterActiveChanged, this, &DebugWindowView::refreshFilter);
+    connect(m_model, &DebugPanelPresenter::tourValuesChanged, this,
+            [this] { m_values->setText(DebugPanelPresenter::valuesLine()); });
     refreshRows();
     refreshFilter();
 }
@@ -152,13 +152,13 @@ QWidget *DebugWindowView::errorTriggersSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(heading(QStringLiteral("error message triggers"), 12, section));
-    for (int i = 0; i < DebugPanelModel::samples().size(); ++i)
+    for (int i = 0; i < DebugPanelPresenter::samples().size(); ++i)
         lines->addWidget(debugRow(i));
     auto *row = buttonRow(12);
     QPushButton *all = bordered(QStringLiteral("trigger all"), 11, section);
     QPushButton *clear = bordered(QStringLiteral("clear all"), 11, section);
-    connect(all, &QPushButton::clicked, m_model, &DebugPanelModel::triggerAll);
-    connect(clear, &QPushButton::clicked, m_model, &DebugPanelModel::clearAll);
+    connect(all, &QPushButton::clicked, m_model, &DebugPanelPresenter::triggerAll);
+    connect(clear, &QPushButton::clicked, m_model, &DebugPanelPresenter::clearAll);
     row->addWidget(all);
     row->addWidget(clear);
     row->addStretch(1);
@@ -168,7 +168,7 @@ QWidget *DebugWindowView::errorTriggersSection()
 
 QWidget *DebugWindowView::debugRow(int index)
 {
-    const DebugSample sample = DebugPanelModel::samples().at(index);
+    const DebugSample sample = DebugPanelPresenter::samples().at(index);
     auto *row = new QWidget(m_content);
     m_rows.insert(sample.label, row);
     auto *lines = new QVBoxLayout(row);
@@ -203,7 +203,7 @@ QWidget *DebugWindowView::debugRow(int index)
 
 void DebugWindowView::refreshRows()
 {
-    for (const DebugSample &sample : DebugPanelModel::samples()) {
+    for (const DebugSample &sample : DebugPanelPresenter::samples()) {
         QWidget *row = m_rows.value(sample.label);
         const bool active = m_model->isActive(sample);
         const QColor base = active ? MainStyle::color(this, Tone::Accent) : palette().color(QPalette::WindowText);
@@ -222,7 +222,7 @@ QWidget *DebugWindowView::faqAnchorsSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
     lines->addWidget(heading(QStringLiteral("help/faq anchor links"), 12, section));
-    for (const QString &anchor : DebugPanelModel::anchors()) {
+    for (const QString &anchor : DebugPanelPresenter::anchors()) {
         QPushButton *link = MainStyle::plainButton(anchor, 10, Tone::Accent, QFont::Normal, section);
         link->setFont(MainStyle::monoFont(10));
         link->setObjectName(QStringLiteral("anchorLink"));
@@ -246,7 +246,7 @@ QWidget *DebugWindowView::historyFilterSection()
                              10, section));
     auto *row = buttonRow(12);
     m_filterButton = bordered(QStringLiteral("trigger filter"), 11, section);
-    connect(m_filterButton, &QPushButton::clicked, m_model, &DebugPanelModel::triggerFilter);
+    connect(m_filterButton, &QPushButton::clicked, m_model, &DebugPanelPresenter::triggerFilter);
     row->addWidget(m_filterButton);
     row->addStretch(1);
     lines->addLayout(row);
@@ -271,15 +271,15 @@ QWidget *DebugWindowView::integrityPreviewSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(heading(QStringLiteral("integrity banner preview"), 12, section));
-    for (int i = 0; i < DebugPanelModel::bannerSummaries().size(); ++i)
+    for (int i = 0; i < DebugPanelPresenter::bannerSummaries().size(); ++i)
         lines->addWidget(fakeBanner(i));
     return section;
 }
 
 QWidget *DebugWindowView::fakeBanner(int index)
 {
-    const auto [caption, summary] = DebugPanelModel::bannerSummaries().at(index);
-    const DebugBannerPreview preview = DebugPanelModel::fakeBanner(summary);
+    const auto [caption, summary] = DebugPanelPresenter::bannerSummaries().at(index);
+    const DebugBannerPreview preview = DebugPanelPresenter::fakeBanner(summary);
     auto *box = new QWidget(m_content);
     box->setObjectName(QStringLiteral("fakeBanner"));
     box->setProperty("caption", caption);
@@ -311,7 +311,7 @@ QWidget *DebugWindowView::onboardingSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(heading(QStringLiteral("onboarding"), 13, section));
-    m_values = MainStyle::label(DebugPanelModel::valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
+    m_values = MainStyle::label(DebugPanelPresenter::valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
     lines->addWidget(m_values);
 
     auto addRow = [&](const QString &caption, const QList<QPair<QString, std::function<void()>>> &buttons) {
@@ -325,7 +325,7 @@ QWidget *DebugWindowView::onboardingSection()
         row->addStretch(1);
         lines->addLayout(row);
     };
-    DebugPanelModel *m = m_model;
+    DebugPanelPresenter *m = m_model;
     addRow(QStringLiteral("global step"), {{QStringLiteral("0 (entry card)"), [m] { m->resetTour(); }},
                                            {QStringLiteral("1 (main phase)"), [m] { m->setStep(1); }},
                                            {QStringLiteral("2 (report phase)"), [m] { m->setStep(2); }},
@@ -346,8 +346,8 @@ QWidget *DebugWindowView::onboardingSection()
     // Only asks open history lists to reload: no demo row is ever written to the log.
     QPushButton *reload = bordered(QStringLiteral("reload history"), 11, section);
     QPushButton *remove = bordered(QStringLiteral("remove demo data"), 11, section);
-    connect(reload, &QPushButton::clicked, m_model, &DebugPanelModel::reloadHistory);
-    connect(remove, &QPushButton::clicked, m_model, &DebugPanelModel::removeDemoData);
+    connect(reload, &QPushButton::clicked, m_model, &DebugPanelPresenter::reloadHistory);
+    connect(remove, &QPushButton::clicked, m_model, &DebugPanelPresenter::removeDemoData);
     demo->addWidget(reload);
     demo->addWidget(remove);
     demo->addStretch(1);

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QScrollArea>
 
-class DebugPanelModel;
+class DebugPanelPresenter;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -12,14 +12,15 @@ class QVBoxLayout;
 // history filter, the integrity banner previews and the tour controls, divided, in one column
 // that scrolls vertically and never gets narrower than 480. GUI thread; the panel window owns it,
 // and it owns its model (a rebuilt window starts with a fresh one).
-class DebugWindowView : public QScrollArea
+class DebugWindowView final : public QScrollArea
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DebugWindowView)
 
 public:
-    explicit DebugWindowView(DebugPanelModel *model, QWidget *parent = nullptr);
+    explicit DebugWindowView(DebugPanelPresenter *model, QWidget *parent = nullptr);
 
-    DebugPanelModel *model() const { return m_model; }
+    DebugPanelPresenter *model() const { return m_model; }
     // A button by its text within a sample's row ("trigger", "off"), for tests and the walk.
     QPushButton *sampleButton(const QString &label, const QString &text) const;
     // Any other button by its text (anchor links by their anchor, the empty one included).
@@ -38,7 +39,7 @@ private:
     void refreshRows();
     void refreshFilter();
 
-    DebugPanelModel *m_model;
+    DebugPanelPresenter *m_model;
     QWidget *m_content;
     QHash<QString, QWidget *> m_rows;
     QPushButton *m_filterButton = nullptr;

@@ -1,7 +1,7 @@
-#include "HelpBlocks.h"
+#include "ui/help/HelpBlocks.h"
 
-#include "HelpTexts.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QLabel>
 #include <QScrollArea>

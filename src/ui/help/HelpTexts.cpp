@@ -1,6 +1,6 @@
-#include "HelpTexts.h"
+#include "ui/help/HelpTexts.h"
 
-#include "tools/ToolReleases.h"
+#include "core/tools/ToolReleases.h"
 
 namespace HelpTexts {
 

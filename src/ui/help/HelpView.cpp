@@ -1,14 +1,14 @@
-#include "HelpView.h"
+#include "ui/help/HelpView.h"
 
-#include "HelpBlocks.h"
-#include "HelpPageModel.h"
-#include "HelpTexts.h"
-#include "PrivacySection.h"
-#include "report/MakerPage.h"
-#include "RestoreEntry.h"
-#include "SampleProjectSection.h"
-#include "UpdateCoreSection.h"
-#include "widgets/MainStyle.h"
+#include "core/report/MakerPage.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/help/PrivacySection.h"
+#include "ui/help/RestoreEntry.h"
+#include "ui/help/SampleProjectSection.h"
+#include "ui/help/UpdateCoreSection.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -49,7 +49,7 @@ QWidget *emptySlot(QWidget *parent, const char *name)
 
 } // namespace
 
-HelpView::HelpView(HelpPageModel *model, QWidget *parent)
+HelpView::HelpView(HelpPagePresenter *model, QWidget *parent)
     : QScrollArea(parent)
     , m_model(model)
 {
@@ -122,7 +122,7 @@ HelpView::HelpView(HelpPageModel *model, QWidget *parent)
     setWidget(page);
     // The page does not scroll sideways: the window keeps the width its widest line needs.
     setMinimumWidth(page->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());
-    connect(m_model, &HelpPageModel::scrollRequested, this, &HelpView::scrollToAnchor);
+    connect(m_model, &HelpPagePresenter::scrollRequested, this, &HelpView::scrollToAnchor);
     connect(m_model->tools(), &ToolInstallFlow::isInstallingChanged, this, &HelpView::refreshFooter);
 }
 

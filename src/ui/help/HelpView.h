@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
-class HelpPageModel;
+class HelpPagePresenter;
 class PrivacySection;
 class QLabel;
 class QPushButton;
@@ -26,16 +26,17 @@ class UpdateCoreSection;
 //
 // GUI thread. The help window controller builds one per window and shows it as the window; the
 // view owns its model.
-class HelpView : public QScrollArea
+class HelpView final : public QScrollArea
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HelpView)
 
 public:
     enum class Slot { SampleProject, Restore, Privacy };
 
-    explicit HelpView(HelpPageModel *model, QWidget *parent = nullptr);
+    explicit HelpView(HelpPagePresenter *model, QWidget *parent = nullptr);
 
-    HelpPageModel *model() const { return m_model; }
+    HelpPagePresenter *model() const { return m_model; }
 
     // The widget an anchor names, or null.
     QWidget *anchorWidget(const QString &anchor) const;
@@ -67,7 +68,7 @@ private:
     QWidget *footer(QWidget *page);
     void refreshFooter();
 
-    HelpPageModel *m_model;
+    HelpPagePresenter *m_model;
     QHash<QString, QPointer<QWidget>> m_anchors;
     QMap<Slot, QWidget *> m_slots;
     QList<QPushButton *> m_contentsLinks;

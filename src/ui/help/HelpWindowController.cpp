@@ -1,8 +1,8 @@
-#include "HelpWindowController.h"
+#include "ui/help/HelpWindowController.h"
 
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "HelpView.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "ui/help/HelpView.h"
 
 HelpWindowController &HelpWindowController::shared()
 {
@@ -36,5 +36,5 @@ void HelpWindowController::showWindow(const std::optional<QString> &anchor)
         }
         m_slot.close();
     }
-    m_slot.install(new HelpView(new HelpPageModel(m_services)), look());
+    m_slot.install(new HelpView(new HelpPagePresenter(m_services)), look());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HelpPageModel.h"
-#include "shell/WindowSlot.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/shell/WindowSlot.h"
 
 #include <optional>
 

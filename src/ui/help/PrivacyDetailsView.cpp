@@ -1,8 +1,8 @@
-#include "PrivacyDetailsView.h"
+#include "ui/help/PrivacyDetailsView.h"
 
-#include "HelpBlocks.h"
-#include "PrivacyTexts.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/PrivacyTexts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

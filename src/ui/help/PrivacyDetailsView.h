@@ -11,9 +11,10 @@ class QScrollArea;
 // opening shows the same content.
 //
 // GUI thread. Made by the help page each time "more details" is pressed, deleted when it closes.
-class PrivacyDetailsView : public QDialog
+class PrivacyDetailsView final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrivacyDetailsView)
 
 public:
     // hasAppUpdater: whether the code host's row names the application's update checks.

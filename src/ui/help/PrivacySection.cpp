@@ -1,11 +1,11 @@
-#include "PrivacySection.h"
+#include "ui/help/PrivacySection.h"
 
-#include "HelpBlocks.h"
-#include "HelpPageModel.h"
-#include "HelpTexts.h"
-#include "PrivacyDetailsView.h"
-#include "PrivacyTexts.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/help/PrivacyDetailsView.h"
+#include "ui/help/PrivacyTexts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ QPushButton *link(const QString &text, QWidget *parent)
 
 } // namespace
 
-PrivacySection::PrivacySection(HelpPageModel *model, QWidget *parent)
+PrivacySection::PrivacySection(HelpPagePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -55,7 +55,7 @@ PrivacySection::PrivacySection(HelpPageModel *model, QWidget *parent)
         across->addWidget(m_settingsLink, 0, Qt::AlignBaseline);
         across->addStretch(1);
         rows->addWidget(line);
-        connect(m_settingsLink, &QPushButton::clicked, m_model, &HelpPageModel::openSettings);
+        connect(m_settingsLink, &QPushButton::clicked, m_model, &HelpPagePresenter::openSettings);
     }
     layout->addWidget(list);
 

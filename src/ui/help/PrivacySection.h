@@ -3,19 +3,20 @@
 #include <QPointer>
 #include <QWidget>
 
-class HelpPageModel;
+class HelpPagePresenter;
 class PrivacyDetailsView;
 class QPushButton;
 
 // The help page's "Privacy" block: what the application connects to, "turn off in Settings" after
 // the update-check bullet (only while the application has an updater) and "more details", which
 // opens the privacy details sheet over the help window. GUI thread; a child of the help view.
-class PrivacySection : public QWidget
+class PrivacySection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PrivacySection)
 
 public:
-    explicit PrivacySection(HelpPageModel *model, QWidget *parent = nullptr);
+    explicit PrivacySection(HelpPagePresenter *model, QWidget *parent = nullptr);
 
     // Null without an updater.
     QPushButton *settingsLink() const { return m_settingsLink; }
@@ -26,7 +27,7 @@ public:
 private:
     void openDetails();
 
-    HelpPageModel *m_model;
+    HelpPagePresenter *m_model;
     QPushButton *m_settingsLink = nullptr;
     QPushButton *m_detailsLink;
     QPointer<PrivacyDetailsView> m_sheet;

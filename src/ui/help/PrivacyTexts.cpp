@@ -1,6 +1,6 @@
-#include "PrivacyTexts.h"
+#include "ui/help/PrivacyTexts.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 namespace {
 

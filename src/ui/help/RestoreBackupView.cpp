@@ -1,8 +1,8 @@
-#include "RestoreBackupView.h"
+#include "ui/help/RestoreBackupView.h"
 
-#include "HelpBlocks.h"
-#include "RestoreBackupModel.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/RestoreBackupPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ constexpr int listMaxHeight = 250;
 
 } // namespace
 
-RestoreBackupView::RestoreBackupView(RestoreBackupModel *model, QWidget *parent)
+RestoreBackupView::RestoreBackupView(RestoreBackupPresenter *model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
 {
@@ -42,8 +42,8 @@ RestoreBackupView::RestoreBackupView(RestoreBackupModel *model, QWidget *parent)
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_model, &RestoreBackupModel::restoringChanged, this, &RestoreBackupView::setBusy);
-    connect(m_model, &RestoreBackupModel::closeRequested, this, &QDialog::accept);
+    connect(m_model, &RestoreBackupPresenter::restoringChanged, this, &RestoreBackupView::setBusy);
+    connect(m_model, &RestoreBackupPresenter::closeRequested, this, &QDialog::accept);
 }
 
 QWidget *RestoreBackupView::emptyState()
@@ -100,7 +100,7 @@ QWidget *RestoreBackupView::row(int index, QWidget *parent)
     QVBoxLayout *column = HelpBlocks::column(texts, 2);
     column->addWidget(MainStyle::label(backup.date, 12, Tone::Primary, QFont::Medium, texts));
     column->addWidget(
-        MainStyle::label(RestoreBackupModel::rowsText(backup.rows), 11, Tone::Secondary, QFont::Normal, texts));
+        MainStyle::label(RestoreBackupPresenter::rowsText(backup.rows), 11, Tone::Secondary, QFont::Normal, texts));
     across->addWidget(texts, 1);
 
     auto *restore = new QPushButton(QStringLiteral("restore"), line);

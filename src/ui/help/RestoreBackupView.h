@@ -4,7 +4,7 @@
 #include <QList>
 
 class QPushButton;
-class RestoreBackupModel;
+class RestoreBackupPresenter;
 
 // The backup restore sheet over the help window: "restore from backup", then the backups the
 // sheet was opened with (newest first, each its date, its download count and "restore") or the
@@ -14,14 +14,15 @@ class RestoreBackupModel;
 //
 // GUI thread. Made by the help page each time it is opened, deleted when it closes; owns its
 // model.
-class RestoreBackupView : public QDialog
+class RestoreBackupView final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RestoreBackupView)
 
 public:
-    RestoreBackupView(RestoreBackupModel *model, QWidget *parent = nullptr);
+    RestoreBackupView(RestoreBackupPresenter *model, QWidget *parent = nullptr);
 
-    RestoreBackupModel *model() const { return m_model; }
+    RestoreBackupPresenter *model() const { return m_model; }
     QPushButton *cancelButton() const { return m_cancel; }
     // One per listed backup, in list order.
     QList<QPushButton *> restoreButtons() const { return m_restoreButtons; }
@@ -35,7 +36,7 @@ private:
     QWidget *row(int index, QWidget *parent);
     void setBusy(bool busy);
 
-    RestoreBackupModel *m_model;
+    RestoreBackupPresenter *m_model;
     QPushButton *m_cancel;
     QList<QPushButton *> m_restoreButtons;
 };

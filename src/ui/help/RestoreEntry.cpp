@@ -1,10 +1,10 @@
-#include "RestoreEntry.h"
+#include "ui/help/RestoreEntry.h"
 
-#include "HelpBlocks.h"
-#include "HelpPageModel.h"
-#include "RestoreBackupModel.h"
-#include "RestoreBackupView.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/RestoreBackupPresenter.h"
+#include "ui/help/RestoreBackupView.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +12,7 @@
 
 using MainStyle::Tone;
 
-RestoreEntry::RestoreEntry(HelpPageModel *model, QWidget *parent)
+RestoreEntry::RestoreEntry(HelpPagePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -27,19 +27,19 @@ RestoreEntry::RestoreEntry(HelpPageModel *model, QWidget *parent)
     m_result->hide();
     layout->addWidget(m_result);
 
-    connect(m_button, &QPushButton::clicked, m_model, &HelpPageModel::requestRestore);
-    connect(m_model, &HelpPageModel::restoreSheetRequested, this, &RestoreEntry::openSheet);
-    connect(m_model, &HelpPageModel::restoreResultChanged, this, &RestoreEntry::showResult);
+    connect(m_button, &QPushButton::clicked, m_model, &HelpPagePresenter::requestRestore);
+    connect(m_model, &HelpPagePresenter::restoreSheetRequested, this, &RestoreEntry::openSheet);
+    connect(m_model, &HelpPagePresenter::restoreResultChanged, this, &RestoreEntry::showResult);
 }
 
 void RestoreEntry::openSheet(const QList<BackupManager::Backup> &backups)
 {
     if (m_sheet)
         return;
-    auto *sheetModel = new RestoreBackupModel(backups, m_model->library());
+    auto *sheetModel = new RestoreBackupPresenter(backups, m_model->library());
     m_sheet = new RestoreBackupView(sheetModel, window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheetModel, &RestoreBackupModel::restoreFinished, m_model,
+    connect(sheetModel, &RestoreBackupPresenter::restoreFinished, m_model,
             [model = m_model](bool, const QString &outcome) { model->setRestoreResult(outcome); });
     m_sheet->open();
 }
@@ -52,7 +52,7 @@ void RestoreEntry::showResult()
         return;
     }
     m_result->setText(*text);
-    MainStyle::setTone(m_result, HelpPageModel::isSuccessLine(*text) ? Tone::Green : Tone::Orange);
+    MainStyle::setTone(m_result, HelpPagePresenter::isSuccessLine(*text) ? Tone::Green : Tone::Orange);
     m_result->show();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "media/BackupManager.h"
+#include "core/media/BackupManager.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class HelpPageModel;
+class HelpPagePresenter;
 class QLabel;
 class QPushButton;
 class RestoreBackupView;
@@ -15,12 +15,13 @@ class RestoreBackupView;
 // "restore from backup...", which opens the restore sheet over the help window once the backups
 // are listed, and the outcome line under it (green when the history was restored, orange
 // otherwise), which stays for the page's life. GUI thread; a child of the help view.
-class RestoreEntry : public QWidget
+class RestoreEntry final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RestoreEntry)
 
 public:
-    explicit RestoreEntry(HelpPageModel *model, QWidget *parent = nullptr);
+    explicit RestoreEntry(HelpPagePresenter *model, QWidget *parent = nullptr);
 
     QPushButton *button() const { return m_button; }
     QLabel *resultLine() const { return m_result; }
@@ -31,7 +32,7 @@ private:
     void openSheet(const QList<BackupManager::Backup> &backups);
     void showResult();
 
-    HelpPageModel *m_model;
+    HelpPagePresenter *m_model;
     QPushButton *m_button;
     QLabel *m_result;
     QPointer<RestoreBackupView> m_sheet;

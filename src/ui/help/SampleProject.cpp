@@ -1,7 +1,7 @@
-#include "SampleProject.h"
+#include "ui/help/SampleProject.h"
 
-#include "base/AppBus.h"
-#include "support/DemoProject.h"
+#include "core/base/AppBus.h"
+#include "core/support/DemoProject.h"
 
 namespace SampleProject {
 

@@ -1,14 +1,14 @@
-#include "SampleProjectSection.h"
+#include "ui/help/SampleProjectSection.h"
 
-#include "HelpBlocks.h"
-#include "HelpPageModel.h"
-#include "HelpTexts.h"
-#include "widgets/MainStyle.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SampleProjectSection::SampleProjectSection(HelpPageModel *model, QWidget *parent)
+SampleProjectSection::SampleProjectSection(HelpPagePresenter *model, QWidget *parent)
     : QWidget(parent)
 {
     QVBoxLayout *layout = HelpBlocks::column(this, 8);
@@ -21,5 +21,5 @@ SampleProjectSection::SampleProjectSection(HelpPageModel *model, QWidget *parent
     m_load->setFont(MainStyle::font(12));
     m_load->setAutoDefault(false);
     layout->addWidget(m_load, 0, Qt::AlignLeft);
-    connect(m_load, &QPushButton::clicked, model, &HelpPageModel::loadDemoProject);
+    connect(m_load, &QPushButton::clicked, model, &HelpPagePresenter::loadDemoProject);
 }

@@ -2,17 +2,18 @@
 
 #include <QWidget>
 
-class HelpPageModel;
+class HelpPagePresenter;
 class QPushButton;
 
 // The help page's "Try a Sample Project" block: its heading, what the demo holds, and "load demo
 // project", which runs the page model's sample project. GUI thread; a child of the help view.
-class SampleProjectSection : public QWidget
+class SampleProjectSection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SampleProjectSection)
 
 public:
-    explicit SampleProjectSection(HelpPageModel *model, QWidget *parent = nullptr);
+    explicit SampleProjectSection(HelpPagePresenter *model, QWidget *parent = nullptr);
 
     QPushButton *loadButton() const { return m_load; }
 

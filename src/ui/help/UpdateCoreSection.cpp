@@ -1,11 +1,11 @@
-#include "UpdateCoreSection.h"
+#include "ui/help/UpdateCoreSection.h"
 
-#include "HelpBlocks.h"
-#include "HelpPageModel.h"
-#include "HelpTexts.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/MainStyle.h"
-#include "widgets/UpdateLogSection.h"
+#include "ui/help/HelpBlocks.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/UpdateLogSection.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +27,7 @@ void setTextColor(QWidget *w, const QColor &color)
 
 } // namespace
 
-UpdateCoreSection::UpdateCoreSection(HelpPageModel *model, QWidget *parent)
+UpdateCoreSection::UpdateCoreSection(HelpPagePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_heading(HelpBlocks::heading(HelpTexts::updateCoreHeading, this))
@@ -48,26 +48,26 @@ UpdateCoreSection::UpdateCoreSection(HelpPageModel *model, QWidget *parent)
     m_button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_button, 0, Qt::AlignLeft);
 
-    connect(m_button, &QPushButton::clicked, m_model, &HelpPageModel::pressUpdateCore);
-    connect(m_model, &HelpPageModel::updateCoreChanged, this, &UpdateCoreSection::refresh);
+    connect(m_button, &QPushButton::clicked, m_model, &HelpPagePresenter::pressUpdateCore);
+    connect(m_model, &HelpPagePresenter::updateCoreChanged, this, &UpdateCoreSection::refresh);
     refresh();
 }
 
 void UpdateCoreSection::refresh()
 {
     switch (m_model->updateCoreHeadingTone()) {
-    case HelpPageModel::HeadingTone::Default:
+    case HelpPagePresenter::HeadingTone::Default:
         MainStyle::setTone(m_heading, Tone::Primary);
         break;
-    case HelpPageModel::HeadingTone::Sweep:
+    case HelpPagePresenter::HeadingTone::Sweep:
         setTextColor(m_heading, m_model->updateCoreSweepColor());
         break;
-    case HelpPageModel::HeadingTone::Accent:
+    case HelpPagePresenter::HeadingTone::Accent:
         MainStyle::setTone(m_heading, Tone::Accent);
         break;
     }
 
-    const HelpPageModel::UpdateCoreLook look = m_model->updateCoreLook();
+    const HelpPagePresenter::UpdateCoreLook look = m_model->updateCoreLook();
     m_logBox->setVisible(look.logShown);
     m_log->spinner()->setVisible(look.spinnerShown);
     m_button->setText(look.buttonLabel);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class HelpPageModel;
+class HelpPagePresenter;
 class QLabel;
 class QPushButton;
 class UpdateLogSection;
@@ -11,12 +11,13 @@ class UpdateLogSection;
 // the box with the last lines of the page's own install flow while it runs and for a while after,
 // and the Update Core button. It only shows what the page model publishes. GUI thread; a child of
 // the help view.
-class UpdateCoreSection : public QWidget
+class UpdateCoreSection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateCoreSection)
 
 public:
-    explicit UpdateCoreSection(HelpPageModel *model, QWidget *parent = nullptr);
+    explicit UpdateCoreSection(HelpPagePresenter *model, QWidget *parent = nullptr);
 
     QLabel *heading() const { return m_heading; }
     QPushButton *button() const { return m_button; }
@@ -26,7 +27,7 @@ public:
 private:
     void refresh();
 
-    HelpPageModel *m_model;
+    HelpPagePresenter *m_model;
     QLabel *m_heading;
     QWidget *m_logBox;
     UpdateLogSection *m_log;

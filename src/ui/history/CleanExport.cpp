@@ -1,8 +1,8 @@
-#include "CleanExport.h"
+#include "ui/history/CleanExport.h"
 
-#include "history/CleanCopy.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/RevealFile.h"
+#include "core/history/CleanCopy.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/RevealFile.h"
 
 #include <QDir>
 #include <QFileInfo>

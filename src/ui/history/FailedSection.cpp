@@ -1,9 +1,9 @@
-#include "FailedSection.h"
+#include "ui/history/FailedSection.h"
 
-#include "HistoryDivider.h"
-#include "HistoryTabModel.h"
-#include "tools/DownloadErrorClassifier.h"
-#include "widgets/MainStyle.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/history/HistoryDivider.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ private:
 
 } // namespace
 
-FailedSection::FailedSection(HistoryTabModel *model, QWidget *parent)
+FailedSection::FailedSection(HistoryTabPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_disclosure(MainStyle::plainButton(QString(), 10, Tone::Primary, QFont::Medium))
@@ -66,8 +66,8 @@ FailedSection::FailedSection(HistoryTabModel *model, QWidget *parent)
     layout->addWidget(m_records);
     layout->addWidget(historyDivider(this));
 
-    connect(m_disclosure, &QPushButton::clicked, m_model, &HistoryTabModel::toggleShowFailed);
-    connect(m_model, &HistoryTabModel::failedChanged, this, &FailedSection::rebuild);
+    connect(m_disclosure, &QPushButton::clicked, m_model, &HistoryTabPresenter::toggleShowFailed);
+    connect(m_model, &HistoryTabPresenter::failedChanged, this, &FailedSection::rebuild);
     rebuild();
 }
 
@@ -84,7 +84,7 @@ void FailedSection::rebuild()
 {
     const QList<FailedDownload> &failed = m_model->failedDownloads();
     m_disclosure->setText((m_model->showFailed() ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
-                          + HistoryTabModel::failedTitle(failed.size()));
+                          + HistoryTabPresenter::failedTitle(failed.size()));
     while (QLayoutItem *item = m_recordsLayout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
@@ -142,7 +142,7 @@ void FailedSection::rebuild()
         lineLayout->addStretch(1);
         auto *clearAll = MainStyle::plainButton(QStringLiteral("clear all"), 9, Tone::Secondary);
         clearAll->setProperty("failedURL", QString());
-        connect(clearAll, &QPushButton::clicked, m_model, &HistoryTabModel::clearAllFailed);
+        connect(clearAll, &QPushButton::clicked, m_model, &HistoryTabPresenter::clearAllFailed);
         lineLayout->addWidget(clearAll);
         m_recordsLayout->addWidget(line);
     }

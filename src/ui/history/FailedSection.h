@@ -2,19 +2,20 @@
 
 #include <QWidget>
 
-class HistoryTabModel;
+class HistoryTabPresenter;
 class QPushButton;
 class QVBoxLayout;
 
 // The collapsible list of failed downloads over the history list: what went wrong, in words the
 // user can act on, with "more", "dismiss" and "retry" per record and "clear all". Rebuilt from
 // the tab model whenever its records change (at most 100). GUI thread, owned by the history tab.
-class FailedSection : public QWidget
+class FailedSection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FailedSection)
 
 public:
-    explicit FailedSection(HistoryTabModel *model, QWidget *parent = nullptr);
+    explicit FailedSection(HistoryTabPresenter *model, QWidget *parent = nullptr);
 
     QPushButton *disclosure() const { return m_disclosure; }
     // The button of a record's row ("more", "dismiss", "retry"), or "clear all" for an empty url.
@@ -23,7 +24,7 @@ public:
 private:
     void rebuild();
 
-    HistoryTabModel *m_model;
+    HistoryTabPresenter *m_model;
     QPushButton *m_disclosure;
     QWidget *m_records;
     QVBoxLayout *m_recordsLayout;

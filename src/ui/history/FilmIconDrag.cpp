@@ -1,4 +1,4 @@
-#include "FilmIconDrag.h"
+#include "ui/history/FilmIconDrag.h"
 
 #include <QDrag>
 #include <QFileIconProvider>

@@ -1,18 +1,18 @@
-#include "HistoryAndReportsView.h"
+#include "ui/history/HistoryAndReportsView.h"
 
-#include "HistoryAndReportsModel.h"
-#include "HistoryDivider.h"
-#include "HistoryListModel.h"
-#include "HistoryTabModel.h"
-#include "HistoryTabView.h"
-#include "HistoryWindowController.h"
-#include "base/Defaults.h"
-#include "help/HelpWindowController.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "widgets/TourBannerFrame.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryAndReportsPresenter.h"
+#include "ui/history/HistoryDivider.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -26,7 +26,7 @@ constexpr HistoryTab tabs[] = {HistoryTab::History, HistoryTab::SourceReport};
 
 } // namespace
 
-HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsModel *model, TabBuilder builder, QWidget *parent)
+HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_build(std::move(builder))
@@ -67,26 +67,26 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsModel *model, TabB
     column->addLayout(m_body, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, model, [model](int id) { model->setSelectedTab(HistoryTab(id)); });
-    connect(model, &HistoryAndReportsModel::selectedTabChanged, this, [this](HistoryTab tab) {
+    connect(model, &HistoryAndReportsPresenter::selectedTabChanged, this, [this](HistoryTab tab) {
         m_tabs->button(int(tab))->setChecked(true);
         rebuildTab();
     });
-    connect(model, &HistoryAndReportsModel::timelineChanged, this, [this] {
+    connect(model, &HistoryAndReportsPresenter::timelineChanged, this, [this] {
         if (m_model->selectedTab() == HistoryTab::SourceReport)
             rebuildTab();
     });
-    connect(model, &HistoryAndReportsModel::demoRowsChanged, this, [this] {
+    connect(model, &HistoryAndReportsPresenter::demoRowsChanged, this, [this] {
         if (m_model->selectedTab() == HistoryTab::History)
             rebuildTab();
     });
-    connect(model, &HistoryAndReportsModel::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
+    connect(model, &HistoryAndReportsPresenter::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
 
-    connect(m_tourBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::next);
-    connect(m_tourBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::previous);
-    connect(m_tourBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::skipTour);
-    connect(m_syncBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::next);
-    connect(m_syncBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::previous);
-    connect(m_syncBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsModel::skipTour);
+    connect(m_tourBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::next);
+    connect(m_tourBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::previous);
+    connect(m_tourBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::skipTour);
+    connect(m_syncBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::next);
+    connect(m_syncBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::previous);
+    connect(m_syncBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::skipTour);
 
     refreshBanners();
     rebuildTab();
@@ -115,7 +115,7 @@ void HistoryAndReportsView::refreshBanners()
         frame->setVisible(shown);
         if (!shown)
             continue;
-        const HistoryAndReportsModel::BannerLines text = HistoryAndReportsModel::bannerLines(banner);
+        const HistoryAndReportsPresenter::BannerLines text = HistoryAndReportsPresenter::bannerLines(banner);
         frame->textColumn()->setSpacing(text.spacing);
         for (int n = 0; n < 2; ++n) {
             auto *line = qobject_cast<QLabel *>(frame->textColumn()->itemAt(n)->widget());
@@ -155,17 +155,17 @@ QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timeline
                                          const std::optional<QList<HistoryEntry>> &demoEntries)
 {
     if (tab == HistoryTab::SourceReport) {
-        auto *model = new ProjectAnalysisModel(timelinePath, fromDemo, Defaults::shared());
-        QObject::connect(model, &ProjectAnalysisModel::historyWindowRequested, model, [](bool demo) {
+        auto *model = new ProjectAnalysisPresenter(timelinePath, fromDemo, Defaults::shared());
+        QObject::connect(model, &ProjectAnalysisPresenter::historyWindowRequested, model, [](bool demo) {
             HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), demo);
         });
-        QObject::connect(model, &ProjectAnalysisModel::helpRequested, model,
+        QObject::connect(model, &ProjectAnalysisPresenter::helpRequested, model,
                          [] { HelpWindowController::shared().showWindow(); });
         // Closing only hides the window, so the screen asking for it is still there afterwards.
-        QObject::connect(model, &ProjectAnalysisModel::windowCloseRequested, model,
+        QObject::connect(model, &ProjectAnalysisPresenter::windowCloseRequested, model,
                          [] { HistoryWindowController::shared().closeWindow(); });
         return new ProjectAnalysisView(model);
     }
-    return new HistoryTabView(new HistoryTabModel(Library::current(), LibraryWatcher::shared(),
+    return new HistoryTabView(new HistoryTabPresenter(Library::current(), LibraryWatcher::shared(),
                                                   new HistoryListModel(Library::current(), demoEntries)));
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "HistoryTab.h"
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
+#include "ui/history/HistoryTab.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class HistoryAndReportsModel;
+class HistoryAndReportsPresenter;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -19,9 +19,10 @@ class TourBannerFrame;
 // tab's view. Only the tab on show exists; returning to a tab builds it afresh, from the model's
 // timeline, demo mode and demo rows as they are then. Takes ownership of its model. GUI thread;
 // owned by the window.
-class HistoryAndReportsView : public QWidget
+class HistoryAndReportsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryAndReportsView)
 
 public:
     // Builds a tab's view: the history list (over the demo rows when given) or the source report
@@ -29,14 +30,14 @@ public:
     using TabBuilder = std::function<QWidget *(HistoryTab tab, const QString &timelinePath, bool fromDemo,
                                                const std::optional<QList<HistoryEntry>> &demoEntries)>;
 
-    explicit HistoryAndReportsView(HistoryAndReportsModel *model, TabBuilder builder = buildTab,
+    explicit HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder = buildTab,
                                    QWidget *parent = nullptr);
 
     // The window's real tabs, over the current library.
     static QWidget *buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
                              const std::optional<QList<HistoryEntry>> &demoEntries);
 
-    HistoryAndReportsModel *model() const { return m_model; }
+    HistoryAndReportsPresenter *model() const { return m_model; }
     TourBannerFrame *tourBanner() const { return m_tourBanner; }
     TourBannerFrame *syncBanner() const { return m_syncBanner; }
     QPushButton *tabButton(HistoryTab tab) const;
@@ -50,7 +51,7 @@ private:
     void refreshBanners();
     void rebuildTab();
 
-    HistoryAndReportsModel *m_model;
+    HistoryAndReportsPresenter *m_model;
     TabBuilder m_build;
     TourBannerFrame *m_tourBanner;
     TourBannerFrame *m_syncBanner;

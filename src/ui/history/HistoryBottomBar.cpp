@@ -1,10 +1,10 @@
-#include "HistoryBottomBar.h"
+#include "ui/history/HistoryBottomBar.h"
 
-#include "HistoryListModel.h"
-#include "ProxyMenu.h"
-#include "records/CSVLogger.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MainStyle.h"
+#include "core/records/CSVLogger.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/ProxyMenu.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

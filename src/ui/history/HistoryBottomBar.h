@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ProxyQueueManager.h"
+#include "core/history/ProxyQueueManager.h"
 
 #include <QWidget>
 
@@ -13,9 +13,10 @@ class QToolButton;
 // entries are checked, the actions menu (label, credits, proxies, re-download, export), the
 // selection summary and "clear". It only asks; the tab presents the sheets. The export it runs
 // itself: a save dialog, then a copy of the log. GUI thread, owned by the history tab.
-class HistoryBottomBar : public QWidget
+class HistoryBottomBar final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryBottomBar)
 
 public:
     explicit HistoryBottomBar(HistoryListModel *model, QWidget *parent = nullptr);

@@ -1,6 +1,6 @@
-#include "HistoryDropRules.h"
+#include "ui/history/HistoryDropRules.h"
 
-#include "media/MediaFolderScan.h"
+#include "core/media/MediaFolderScan.h"
 
 #include <QDir>
 #include <QFileInfo>

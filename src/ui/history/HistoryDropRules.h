@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/DropDecision.h"
+#include "core/support/DropDecision.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "HistoryHeader.h"
+#include "ui/history/HistoryHeader.h"
 
-#include "HistoryListModel.h"
-#include "HistoryRowDelegate.h"
-#include "widgets/MainStyle.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryRowDelegate.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>

@@ -10,9 +10,10 @@ class QAbstractScrollArea;
 // The pinned header over the history rows: the select-all checkbox, the five sort buttons with
 // the active column's arrow, and the "right-click / or drag" hint. Shows the model's sort and
 // checks; its clicks go to the model. GUI thread, owned by the history tab.
-class HistoryHeader : public QWidget
+class HistoryHeader final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryHeader)
 
 public:
     explicit HistoryHeader(HistoryListModel *model, QWidget *parent = nullptr);

@@ -1,14 +1,14 @@
-#include "HistoryListModel.h"
+#include "ui/history/HistoryListModel.h"
 
+#include "core/base/ErrorLogger.h"
+#include "core/base/FreedMemory.h"
+#include "core/history/HistoryCitation.h"
+#include "core/history/HistoryFileLookup.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
 #include "platform/FileManager.h"
-#include "base/ErrorLogger.h"
-#include "base/FreedMemory.h"
-#include "history/HistoryCitation.h"
-#include "history/HistoryFileLookup.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryFilter.h"
-#include "records/HistoryEntry.h"
+#include "core/history/HistoryFilter.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -23,9 +23,10 @@ class Library;
 // folder's listing are worked out on a worker after each load; painting never reads the disk.
 // Entry ids stay while their log row does: a grown cache keeps the ids of the rows it held, so
 // checks survive a finished download.
-class HistoryListModel : public QAbstractListModel
+class HistoryListModel final : public QAbstractListModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryListModel)
 
 public:
     enum Role {

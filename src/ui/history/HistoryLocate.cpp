@@ -1,10 +1,10 @@
-#include "HistoryLocate.h"
+#include "ui/history/HistoryLocate.h"
 
-#include "HistoryListModel.h"
-#include "base/ErrorLogger.h"
-#include "records/Library.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/RevealFile.h"
+#include "core/base/ErrorLogger.h"
+#include "core/records/Library.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/RevealFile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/SpotlightLocator.h"
-#include "records/HistoryEntry.h"
+#include "core/media/SpotlightLocator.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,9 +19,10 @@ class Library;
 //
 // GUI thread; owned by the history tab's model. The search runs on a pool thread and reports
 // back through a queued continuation guarded by this object's life.
-class HistoryLocate : public QObject
+class HistoryLocate final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryLocate)
 
 public:
     using Reveal = std::function<void(const QString &path)>;

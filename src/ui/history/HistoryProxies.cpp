@@ -1,10 +1,10 @@
-#include "HistoryProxies.h"
+#include "ui/history/HistoryProxies.h"
 
-#include "HistoryRowRules.h"
-#include "base/DesktopNotices.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/DesktopNotices.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/tools/ProcessRunner.h"
+#include "ui/history/HistoryRowRules.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/ProxyQueueManager.h"
-#include "records/HistoryEntry.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QFuture>
 #include <QHash>
@@ -23,9 +23,10 @@ class ProcessRunner;
 //
 // GUI thread; owned by the history tab's model. Jobs run as child processes that report back on
 // this thread; nothing here waits for them.
-class HistoryProxies : public QObject
+class HistoryProxies final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryProxies)
 
 public:
     // Starts a job and returns at once: a test's stand-in for ProxyQueueManager::generate.

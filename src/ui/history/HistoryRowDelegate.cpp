@@ -1,12 +1,12 @@
-#include "HistoryRowDelegate.h"
+#include "ui/history/HistoryRowDelegate.h"
 
-#include "FilmIconDrag.h"
-#include "HistoryListModel.h"
-#include "HistoryProxies.h"
-#include "HistoryRowEditing.h"
-#include "HistoryRowRules.h"
-#include "ProxyBadgePaint.h"
-#include "widgets/MainStyle.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryRowEditing.h"
+#include "ui/history/HistoryRowRules.h"
+#include "ui/history/ProxyBadgePaint.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

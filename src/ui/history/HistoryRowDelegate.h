@@ -15,9 +15,10 @@ class ProxyRowMotion;
 // username, title, platform and label on the first line, the original-source line under it, the
 // proxy status lines under that, the proxy badges and the film icon at the right edge, and the
 // proxy progress behind it all. Reads and changes nothing; GUI thread, owned by the row list.
-class HistoryRowDelegate : public QStyledItemDelegate
+class HistoryRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryRowDelegate)
 
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

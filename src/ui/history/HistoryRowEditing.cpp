@@ -1,8 +1,8 @@
-#include "HistoryRowEditing.h"
+#include "ui/history/HistoryRowEditing.h"
 
-#include "HistoryListModel.h"
-#include "records/CSVLogger.h"
-#include "records/OriginalSourceStore.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/history/HistoryListModel.h"
 
 #include <QCollator>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "main/rules/SourceDetails.h"
-#include "records/HistoryEntry.h"
-#include "records/OriginalSource.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/records/HistoryEntry.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/OriginalSourceDraft.h"
+#include "ui/main/rules/SourceDetails.h"
 
 #include <QFuture>
 #include <QObject>
@@ -23,9 +23,10 @@ class OriginalSourceStore;
 //
 // GUI thread; owned by the history tab's model. Label writes go to the log off this thread;
 // source saves are one appended line and happen on the call.
-class HistoryRowEditing : public QObject
+class HistoryRowEditing final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryRowEditing)
 
 public:
     static constexpr int savedFlashMs = 2000;

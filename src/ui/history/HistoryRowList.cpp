@@ -1,20 +1,20 @@
-#include "HistoryRowList.h"
+#include "ui/history/HistoryRowList.h"
 
-#include "CleanExport.h"
-#include "FilmIconDrag.h"
-#include "HistoryListModel.h"
-#include "HistoryLocate.h"
-#include "HistoryProxies.h"
-#include "HistoryRowDelegate.h"
-#include "HistoryRowEditing.h"
-#include "HistoryRowRules.h"
-#include "HistoryTabModel.h"
-#include "ProxyBadgePaint.h"
-#include "RowMenuRender.h"
-#include "RowPopovers.h"
-#include "base/Defaults.h"
-#include "widgets/RevealFile.h"
-#include "widgets/ThumbnailCache.h"
+#include "core/base/Defaults.h"
+#include "ui/history/CleanExport.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryLocate.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryRowDelegate.h"
+#include "ui/history/HistoryRowEditing.h"
+#include "ui/history/HistoryRowRules.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/ProxyBadgePaint.h"
+#include "ui/history/RowMenuRender.h"
+#include "ui/history/RowPopovers.h"
+#include "ui/widgets/RevealFile.h"
+#include "ui/widgets/ThumbnailCache.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -22,7 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-HistoryRowList::HistoryRowList(HistoryTabModel *tab, QWidget *parent)
+HistoryRowList::HistoryRowList(HistoryTabPresenter *tab, QWidget *parent)
     : QListView(parent)
     , m_tab(tab)
     , m_model(tab->list())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HistoryRowMenu.h"
-#include "RowPopovers.h"
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/RowPopovers.h"
 
 #include <QHash>
 #include <QImage>
@@ -18,7 +18,7 @@ class HistoryListModel;
 class HistoryProxies;
 class HistoryRowDelegate;
 class HistoryRowEditing;
-class HistoryTabModel;
+class HistoryTabPresenter;
 class ProxyRowMotion;
 class QMenu;
 
@@ -28,12 +28,13 @@ class QMenu;
 // the row's file out, hovering it shows the file's thumbnail, and a right-click on it opens the
 // row's menu; a right-click on a proxy badge opens the badge's menu. GUI thread, owned by the
 // history tab.
-class HistoryRowList : public QListView
+class HistoryRowList final : public QListView
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryRowList)
 
 public:
-    explicit HistoryRowList(HistoryTabModel *tab, QWidget *parent = nullptr);
+    explicit HistoryRowList(HistoryTabPresenter *tab, QWidget *parent = nullptr);
 
     HistoryRowDelegate *delegate() const { return m_delegate; }
     // The film icon's menu of the row as data, from the row's entry, its proxy job and the
@@ -93,7 +94,7 @@ private:
     void showThumbnail(const QUuid &id);
     void revealFile(const QString &path);
 
-    HistoryTabModel *m_tab;
+    HistoryTabPresenter *m_tab;
     HistoryListModel *m_model;
     HistoryProxies *m_proxies;
     HistoryRowEditing *m_editing;

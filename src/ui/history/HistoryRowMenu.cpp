@@ -1,6 +1,6 @@
-#include "HistoryRowMenu.h"
+#include "ui/history/HistoryRowMenu.h"
 
-#include "HistoryRowRules.h"
+#include "ui/history/HistoryRowRules.h"
 
 using ProxyQueueManager::Format;
 

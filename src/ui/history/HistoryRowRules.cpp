@@ -1,4 +1,4 @@
-#include "HistoryRowRules.h"
+#include "ui/history/HistoryRowRules.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "HistorySheets.h"
+#include "ui/history/HistorySheets.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

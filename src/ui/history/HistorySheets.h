@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -16,9 +16,10 @@ class QPushButton;
 // Applies one project label to the checked entries: a field, the labels already used as chips,
 // "clear label", "cancel" (closes, changing nothing) and "apply", which hands the text over
 // exactly as typed, an empty text removing the labels.
-class BatchLabelSheet : public QDialog
+class BatchLabelSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BatchLabelSheet)
 
 public:
     BatchLabelSheet(int count, const QString &labelText, const QStringList &existingLabels,

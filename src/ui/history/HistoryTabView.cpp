@@ -1,26 +1,26 @@
-#include "HistoryTabView.h"
+#include "ui/history/HistoryTabView.h"
 
-#include "FailedSection.h"
-#include "HistoryBottomBar.h"
-#include "HistoryDivider.h"
-#include "HistoryHeader.h"
-#include "HistoryListModel.h"
-#include "HistoryLocate.h"
-#include "HistoryRowList.h"
-#include "HistorySheets.h"
-#include "HistoryTabModel.h"
-#include "HistoryToolbar.h"
-#include "HistoryWindowController.h"
-#include "LibraryBanners.h"
-#include "MusicTagSheet.h"
-#include "adoption/AdoptionSheets.h"
-#include "adoption/BatchAdoptView.h"
-#include "help/HelpWindowController.h"
-#include "history/RedownloadPlan.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "report/AttributionExportView.h"
-#include "widgets/MainStyle.h"
+#include "core/history/RedownloadPlan.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/BatchAdoptView.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/FailedSection.h"
+#include "ui/history/HistoryBottomBar.h"
+#include "ui/history/HistoryDivider.h"
+#include "ui/history/HistoryHeader.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryLocate.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistorySheets.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryToolbar.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/history/LibraryBanners.h"
+#include "ui/history/MusicTagSheet.h"
+#include "ui/report/AttributionExportView.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -36,7 +36,7 @@
 
 using MainStyle::Tone;
 
-HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
+HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_tab(model)
     , m_model(model->list())
@@ -100,23 +100,23 @@ HistoryTabView::HistoryTabView(HistoryTabModel *model, QWidget *parent)
     layout->addWidget(historyDivider(this));
     layout->addWidget(m_bottom);
 
-    connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabModel::clearSourceFilter);
-    connect(m_tab, &HistoryTabModel::sourceFilterChanged, this, &HistoryTabView::refreshFilterBanner);
-    connect(m_tab, &HistoryTabModel::failedChanged, this, &HistoryTabView::refreshListArea);
+    connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
+    connect(m_tab, &HistoryTabPresenter::sourceFilterChanged, this, &HistoryTabView::refreshFilterBanner);
+    connect(m_tab, &HistoryTabPresenter::failedChanged, this, &HistoryTabView::refreshListArea);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryTabView::refreshListArea);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryTabView::refreshListArea);
     connect(m_model, &HistoryListModel::filesResolved, this, &HistoryTabView::refreshListArea);
     connect(&m_tab->library(), &Library::entriesChanged, this, &HistoryTabView::refreshListArea);
-    connect(m_tab, &HistoryTabModel::adoptionChanged, this, &HistoryTabView::refreshAdoption);
-    connect(m_tab, &HistoryTabModel::redownloadConfirmRequested, this, &HistoryTabView::askRedownload);
-    connect(m_tab, &HistoryTabModel::timelineDropped, this, [](const QString &path) {
+    connect(m_tab, &HistoryTabPresenter::adoptionChanged, this, &HistoryTabView::refreshAdoption);
+    connect(m_tab, &HistoryTabPresenter::redownloadConfirmRequested, this, &HistoryTabView::askRedownload);
+    connect(m_tab, &HistoryTabPresenter::timelineDropped, this, [](const QString &path) {
         HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, path, false);
     });
-    connect(m_tab, &HistoryTabModel::helpRequested, this, [](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); });
-    connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabModel::prepareRedownload);
-    connect(m_bottom, &HistoryBottomBar::proxiesRequested, m_tab, &HistoryTabModel::batchGenerateProxy);
+    connect(m_tab, &HistoryTabPresenter::helpRequested, this, [](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); });
+    connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabPresenter::prepareRedownload);
+    connect(m_bottom, &HistoryBottomBar::proxiesRequested, m_tab, &HistoryTabPresenter::batchGenerateProxy);
     connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {
-        AttributionExportModel::Services services;
+        AttributionExportPresenter::Services services;
         services.lookup = [library = &m_tab->library()](const QString &videoId, const QString &filename) {
             return library->originalSources().lookup(videoId, filename);
         };

@@ -8,7 +8,7 @@ class HistoryEmptyState;
 class HistoryHeader;
 class HistoryListModel;
 class HistoryRowList;
-class HistoryTabModel;
+class HistoryTabPresenter;
 class HistoryToolbar;
 class IntegrityBanner;
 class QLabel;
@@ -21,14 +21,15 @@ class WatcherBanner;
 // downloads, the pinned column header and the rows, or the empty state) and the bottom bar, with
 // the sheets and dialogs the tab presents. Shows the tab model it is given and takes ownership of
 // it. GUI thread, owned by the history window.
-class HistoryTabView : public QWidget
+class HistoryTabView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryTabView)
 
 public:
-    explicit HistoryTabView(HistoryTabModel *model, QWidget *parent = nullptr);
+    explicit HistoryTabView(HistoryTabPresenter *model, QWidget *parent = nullptr);
 
-    HistoryTabModel *tabModel() const { return m_tab; }
+    HistoryTabPresenter *tabModel() const { return m_tab; }
     HistoryListModel *model() const { return m_model; }
     HistoryToolbar *toolbar() const { return m_toolbar; }
     HistoryHeader *header() const { return m_header; }
@@ -63,7 +64,7 @@ private:
     void setDropTargeted(bool on);
     void askRedownload();
 
-    HistoryTabModel *m_tab;
+    HistoryTabPresenter *m_tab;
     HistoryListModel *m_model;
     HistoryToolbar *m_toolbar;
     WatcherBanner *m_watcherBanner;

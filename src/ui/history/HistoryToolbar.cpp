@@ -1,9 +1,9 @@
-#include "HistoryToolbar.h"
+#include "ui/history/HistoryToolbar.h"
 
-#include "HistoryListModel.h"
-#include "records/Library.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/records/Library.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

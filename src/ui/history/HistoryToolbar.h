@@ -10,9 +10,10 @@ class QToolButton;
 // The history tab's toolbar: the search field, the platform menu and, while the library has
 // labels, the menu that checks every entry carrying a chosen label. Shows the list model.
 // GUI thread, owned by the history tab.
-class HistoryToolbar : public QWidget
+class HistoryToolbar final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryToolbar)
 
 public:
     explicit HistoryToolbar(HistoryListModel *model, QWidget *parent = nullptr);
@@ -33,9 +34,10 @@ private:
 };
 
 // "no downloads yet": what the tab shows in place of the list while the log has no entries.
-class HistoryEmptyState : public QWidget
+class HistoryEmptyState final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HistoryEmptyState)
 
 public:
     explicit HistoryEmptyState(QWidget *parent = nullptr);

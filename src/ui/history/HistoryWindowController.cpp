@@ -1,9 +1,9 @@
-#include "HistoryWindowController.h"
+#include "ui/history/HistoryWindowController.h"
 
-#include "HistoryAndReportsModel.h"
-#include "HistoryAndReportsView.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "ui/history/HistoryAndReportsPresenter.h"
+#include "ui/history/HistoryAndReportsView.h"
 
 
 namespace {
@@ -45,7 +45,7 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsModel(tab, timelinePath, fromDemo, Defaults::shared())),
+    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo, Defaults::shared())),
                    look());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HistoryTab.h"
-#include "shell/WindowSlot.h"
+#include "ui/history/HistoryTab.h"
+#include "ui/shell/WindowSlot.h"
 
 // Owns the history and reports window. A request without a timeline file fronts the window on
 // screen as it is (its tab and demo mode untouched); a request with a file, or any request while

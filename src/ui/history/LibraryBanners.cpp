@@ -1,14 +1,14 @@
-#include "LibraryBanners.h"
+#include "ui/history/LibraryBanners.h"
 
-#include "HistoryDivider.h"
-#include "HistoryTabModel.h"
-#include "history/LibraryBannerText.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "records/SourceCategory.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/history/LibraryBannerText.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/records/SourceCategory.h"
+#include "ui/history/HistoryDivider.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -38,7 +38,7 @@ QLabel *bannerSymbol(Symbol symbol, QWidget *banner)
 
 } // namespace
 
-WatcherBanner::WatcherBanner(HistoryTabModel *model, QWidget *parent)
+WatcherBanner::WatcherBanner(HistoryTabPresenter *model, QWidget *parent)
     : QFrame(parent)
     , m_model(model)
     , m_message(MainStyle::label(QString(), 11))
@@ -55,8 +55,8 @@ WatcherBanner::WatcherBanner(HistoryTabModel *model, QWidget *parent)
     layout->addWidget(m_adopt);
     layout->addWidget(m_dismiss);
     m_dismiss->setToolTip(QStringLiteral("dismiss"));
-    connect(m_adopt, &QPushButton::clicked, m_model, &HistoryTabModel::adoptUnlogged);
-    connect(m_dismiss, &QPushButton::clicked, m_model, &HistoryTabModel::dismissUnlogged);
+    connect(m_adopt, &QPushButton::clicked, m_model, &HistoryTabPresenter::adoptUnlogged);
+    connect(m_dismiss, &QPushButton::clicked, m_model, &HistoryTabPresenter::dismissUnlogged);
     connect(&m_model->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &WatcherBanner::refresh);
     refresh();
 }
@@ -68,7 +68,7 @@ void WatcherBanner::refresh()
     setVisible(count > 0);
 }
 
-IntegrityBanner::IntegrityBanner(HistoryTabModel *model, QWidget *parent)
+IntegrityBanner::IntegrityBanner(HistoryTabPresenter *model, QWidget *parent)
     : QFrame(parent)
     , m_model(model)
     , m_title(MainStyle::label(QString(), 11))
@@ -118,7 +118,7 @@ void IntegrityBanner::refresh()
     }
 }
 
-OrphanPopover::OrphanPopover(HistoryTabModel *model, QWidget *parent)
+OrphanPopover::OrphanPopover(HistoryTabPresenter *model, QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_model(model)
 {

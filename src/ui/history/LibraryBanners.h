@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QPointer>
 
-class HistoryTabModel;
+class HistoryTabPresenter;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -11,12 +11,13 @@ class QVBoxLayout;
 // The two thin banners over the history list that show what the library watcher found: media
 // files no record accounts for, and missing logged files with orphaned original-source records.
 // Each hides itself while its condition does not hold. GUI thread, owned by the history tab.
-class WatcherBanner : public QFrame
+class WatcherBanner final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WatcherBanner)
 
 public:
-    explicit WatcherBanner(HistoryTabModel *model, QWidget *parent = nullptr);
+    explicit WatcherBanner(HistoryTabPresenter *model, QWidget *parent = nullptr);
 
     QLabel *message() const { return m_message; }
     QPushButton *adoptButton() const { return m_adopt; }
@@ -25,7 +26,7 @@ public:
 private:
     void refresh();
 
-    HistoryTabModel *m_model;
+    HistoryTabPresenter *m_model;
     QLabel *m_message;
     QPushButton *m_adopt;
     QPushButton *m_dismiss;
@@ -34,12 +35,13 @@ private:
 // The orphaned-metadata popover: one row per orphaned key with "clear" and "adopt file" or
 // "locate file". The file each key may point to is looked up when the rows are built (when the
 // popover opens and after each rescan), never while painting.
-class OrphanPopover : public QFrame
+class OrphanPopover final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrphanPopover)
 
 public:
-    explicit OrphanPopover(HistoryTabModel *model, QWidget *parent = nullptr);
+    explicit OrphanPopover(HistoryTabPresenter *model, QWidget *parent = nullptr);
 
     void rebuild();
     // The row buttons of a key, for tests: "clear" and "adopt file" or "locate file".
@@ -48,16 +50,17 @@ public:
 private:
     void locate(const QString &key, const QString &title);
 
-    HistoryTabModel *m_model;
+    HistoryTabPresenter *m_model;
     QVBoxLayout *m_rows;
 };
 
-class IntegrityBanner : public QFrame
+class IntegrityBanner final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IntegrityBanner)
 
 public:
-    explicit IntegrityBanner(HistoryTabModel *model, QWidget *parent = nullptr);
+    explicit IntegrityBanner(HistoryTabPresenter *model, QWidget *parent = nullptr);
 
     QLabel *title() const { return m_title; }
     QLabel *missing() const { return m_missing; }
@@ -68,7 +71,7 @@ public:
 private:
     void refresh();
 
-    HistoryTabModel *m_model;
+    HistoryTabPresenter *m_model;
     QLabel *m_title;
     QLabel *m_missing;
     QPushButton *m_orphans;

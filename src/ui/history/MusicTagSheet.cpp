@@ -1,6 +1,6 @@
-#include "MusicTagSheet.h"
+#include "ui/history/MusicTagSheet.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -25,7 +25,7 @@ QLineEdit *field(const QString &placeholder, QWidget *parent)
 }
 
 // A recording of the list: its title over its artist, album and year, on a faint plate.
-QPushButton *resultButton(const MusicTagSheetModel::TrackResult &track, QWidget *parent)
+QPushButton *resultButton(const MusicTagSheetPresenter::TrackResult &track, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setFlat(true);
@@ -37,7 +37,7 @@ QPushButton *resultButton(const MusicTagSheetModel::TrackResult &track, QWidget 
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(1);
     auto *title = MainStyle::label(track.title, 12, Tone::Primary, QFont::Medium, button);
-    auto *subtitle = MainStyle::label(MusicTagSheetModel::subtitle(track), 10, Tone::Secondary, QFont::Normal, button);
+    auto *subtitle = MainStyle::label(MusicTagSheetPresenter::subtitle(track), 10, Tone::Secondary, QFont::Normal, button);
     for (QLabel *label : {title, subtitle}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(label);
@@ -51,7 +51,7 @@ QPushButton *resultButton(const MusicTagSheetModel::TrackResult &track, QWidget 
 MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
                              const QString &libraryFolder, const QSet<QString> &loggedNames, QWidget *parent)
     : QDialog(parent)
-    , m_model(new MusicTagSheetModel(entry, locatedFile, libraryFolder, loggedNames, this))
+    , m_model(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, this))
     , m_search(field(QStringLiteral("search MusicBrainz..."), this))
     , m_searchButton(new QPushButton(QStringLiteral("search"), this))
     , m_searchMessage(MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this))
@@ -121,15 +121,15 @@ MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QStr
     layout->addLayout(writeRow);
 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_search, &QLineEdit::textEdited, m_model, &MusicTagSheetModel::setSearchText);
-    connect(m_search, &QLineEdit::returnPressed, m_model, &MusicTagSheetModel::runSearch);
-    connect(m_searchButton, &QPushButton::clicked, m_model, &MusicTagSheetModel::runSearch);
-    connect(m_title, &QLineEdit::textEdited, m_model, &MusicTagSheetModel::setTitle);
-    connect(m_artist, &QLineEdit::textEdited, m_model, &MusicTagSheetModel::setArtist);
-    connect(m_album, &QLineEdit::textEdited, m_model, &MusicTagSheetModel::setAlbum);
-    connect(m_year, &QLineEdit::textEdited, m_model, &MusicTagSheetModel::setYear);
-    connect(m_write, &QPushButton::clicked, m_model, &MusicTagSheetModel::writeTags);
-    connect(m_model, &MusicTagSheetModel::changed, this, &MusicTagSheet::refresh);
+    connect(m_search, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setSearchText);
+    connect(m_search, &QLineEdit::returnPressed, m_model, &MusicTagSheetPresenter::runSearch);
+    connect(m_searchButton, &QPushButton::clicked, m_model, &MusicTagSheetPresenter::runSearch);
+    connect(m_title, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setTitle);
+    connect(m_artist, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setArtist);
+    connect(m_album, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setAlbum);
+    connect(m_year, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setYear);
+    connect(m_write, &QPushButton::clicked, m_model, &MusicTagSheetPresenter::writeTags);
+    connect(m_model, &MusicTagSheetPresenter::changed, this, &MusicTagSheet::refresh);
     refresh();
 }
 
@@ -177,7 +177,7 @@ void MusicTagSheet::refresh()
 
 void MusicTagSheet::rebuildResults()
 {
-    const QList<MusicTagSheetModel::TrackResult> listed = m_model->listedTracks();
+    const QList<MusicTagSheetPresenter::TrackResult> listed = m_model->listedTracks();
     const auto sameIds = [&listed, this] {
         if (listed.size() != m_shownResults.size())
             return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MusicTagSheetModel.h"
+#include "ui/history/MusicTagSheetPresenter.h"
 
 #include <QDialog>
 
@@ -14,16 +14,17 @@ class QVBoxLayout;
 // "write tags". It only shows its model; every opening builds a fresh sheet, which fills itself
 // from the entry each time it is shown.
 // GUI thread; owned by the history tab while it is shown.
-class MusicTagSheet : public QDialog
+class MusicTagSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MusicTagSheet)
 
 public:
     MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
                   const QSet<QString> &loggedNames,
                   QWidget *parent = nullptr);
 
-    MusicTagSheetModel *model() const { return m_model; }
+    MusicTagSheetPresenter *model() const { return m_model; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *searchButton() const { return m_searchButton; }
     QLineEdit *titleField() const { return m_title; }
@@ -43,14 +44,14 @@ private:
     void refresh();
     void rebuildResults();
 
-    MusicTagSheetModel *m_model;
+    MusicTagSheetPresenter *m_model;
     QLineEdit *m_search;
     QPushButton *m_searchButton;
     QLabel *m_searchMessage;
     QWidget *m_resultList;
     QVBoxLayout *m_resultLayout;
     QList<QPushButton *> m_resultButtons;
-    QList<MusicTagSheetModel::TrackResult> m_shownResults;
+    QList<MusicTagSheetPresenter::TrackResult> m_shownResults;
     QLineEdit *m_title;
     QLineEdit *m_artist;
     QLineEdit *m_album;

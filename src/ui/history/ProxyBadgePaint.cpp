@@ -1,6 +1,6 @@
-#include "ProxyBadgePaint.h"
+#include "ui/history/ProxyBadgePaint.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QEasingCurve>
 #include <QPainter>

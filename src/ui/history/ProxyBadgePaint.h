@@ -39,9 +39,10 @@ QColor videoColour();
 
 // The clock of the rows' moving parts: the shimmer, the tour badges' pulse and each bar's glide
 // to its next width. It ticks only while something moves and asks the view to repaint.
-class ProxyRowMotion : public QObject
+class ProxyRowMotion final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProxyRowMotion)
 
 public:
     explicit ProxyRowMotion(QObject *parent = nullptr);

@@ -1,8 +1,8 @@
-#include "ProxyMenu.h"
+#include "ui/history/ProxyMenu.h"
 
-#include "HistoryRowMenu.h"
-#include "RowMenuRender.h"
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/RowMenuRender.h"
 
 void ProxyMenu::addFormatItems(QMenu *menu, const Generate &generate)
 {

@@ -1,4 +1,4 @@
-#include "RowMenuRender.h"
+#include "ui/history/RowMenuRender.h"
 
 #include <QIcon>
 #include <QMenu>

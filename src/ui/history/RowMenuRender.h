@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HistoryRowMenu.h"
+#include "ui/history/HistoryRowMenu.h"
 
 #include <functional>
 

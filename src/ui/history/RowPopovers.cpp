@@ -1,8 +1,8 @@
-#include "RowPopovers.h"
+#include "ui/history/RowPopovers.h"
 
-#include "HistoryRowEditing.h"
-#include "widgets/MainStyle.h"
-#include "widgets/OriginalSourceEditor.h"
+#include "ui/history/HistoryRowEditing.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

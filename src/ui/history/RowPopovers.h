@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
 
 #include <QFrame>
 
@@ -15,9 +15,10 @@ class QPushButton;
 // cell: a click outside dismisses it without saving. GUI thread; each deletes itself on close.
 
 // The project label: a field, the library's labels that match what is typed, "clear" and "save".
-class LabelEditPopover : public QFrame
+class LabelEditPopover final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LabelEditPopover)
 
 public:
     LabelEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, const QStringList &allLabels,
@@ -48,9 +49,10 @@ private:
 
 // The original source: the shared editor over the row's working copy and "save", which stays
 // open with the draft and says so when the store cannot write it.
-class SourceEditPopover : public QFrame
+class SourceEditPopover final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceEditPopover)
 
 public:
     SourceEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
-#include "ActionButtons.h"
+#include "ui/main/ActionButtons.h"
 
-#include "MainWindowModel.h"
-#include "widgets/MainStyle.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,7 +9,7 @@
 
 using MainStyle::Tone;
 
-ActionButtons::ActionButtons(MainWindowModel *model, QWidget *parent)
+ActionButtons::ActionButtons(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_history(MainStyle::plainButton(QStringLiteral("history & reports"), 11, Tone::Secondary, QFont::Medium, this))
@@ -36,10 +36,10 @@ ActionButtons::ActionButtons(MainWindowModel *model, QWidget *parent)
         });
     }
 
-    connect(m_history, &QPushButton::clicked, m_model, &MainWindowModel::openHistory);
-    connect(m_download, &QPushButton::clicked, m_model, &MainWindowModel::download);
-    connect(m_model, &MainWindowModel::controlsChanged, this, &ActionButtons::refresh);
-    connect(m_model, &MainWindowModel::playlistChanged, this, &ActionButtons::refresh);
+    connect(m_history, &QPushButton::clicked, m_model, &MainWindowPresenter::openHistory);
+    connect(m_download, &QPushButton::clicked, m_model, &MainWindowPresenter::download);
+    connect(m_model, &MainWindowPresenter::controlsChanged, this, &ActionButtons::refresh);
+    connect(m_model, &MainWindowPresenter::playlistChanged, this, &ActionButtons::refresh);
     refresh();
 }
 

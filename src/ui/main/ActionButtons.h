@@ -2,23 +2,24 @@
 
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QPushButton;
 
 // The row under the queue: "history & reports" and the download button (also Ctrl+Return).
-class ActionButtons : public QWidget
+class ActionButtons final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ActionButtons)
 
 public:
-    ActionButtons(MainWindowModel *model, QWidget *parent = nullptr);
+    ActionButtons(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     QPushButton *downloadButton() const { return m_download; }
 
 private:
     void refresh();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QPushButton *m_history;
     QPushButton *m_download;
 };

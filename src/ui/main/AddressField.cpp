@@ -1,13 +1,13 @@
-#include "AddressField.h"
+#include "ui/main/AddressField.h"
 
-#include "FieldText.h"
-#include "MainWindowModel.h"
-#include "widgets/MainStyle.h"
+#include "ui/main/FieldText.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-AddressField::AddressField(MainWindowModel *model, QWidget *parent)
+AddressField::AddressField(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_edit(new QLineEdit(this))
@@ -37,10 +37,10 @@ AddressField::AddressField(MainWindowModel *model, QWidget *parent)
         if (m_model->canDownload())
             m_model->download();
     });
-    connect(m_model, &MainWindowModel::urlTextChanged, this, &AddressField::showModelText);
-    connect(m_model, &MainWindowModel::controlsChanged, this,
+    connect(m_model, &MainWindowPresenter::urlTextChanged, this, &AddressField::showModelText);
+    connect(m_model, &MainWindowPresenter::controlsChanged, this,
             [this] { m_edit->setEnabled(!m_model->isInstalling()); });
-    connect(m_model, &MainWindowModel::focusAddressFieldRequested, this, [this](bool focused) {
+    connect(m_model, &MainWindowPresenter::focusAddressFieldRequested, this, [this](bool focused) {
         if (focused)
             m_edit->setFocus(Qt::OtherFocusReason);
         else

@@ -2,23 +2,24 @@
 
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QLineEdit;
 
 // The address field: one line bound to the model's address text. Return or Enter in it starts
 // the download, as the download button and Ctrl+Return do.
-class AddressField : public QWidget
+class AddressField final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AddressField)
 
 public:
-    AddressField(MainWindowModel *model, QWidget *parent = nullptr);
+    AddressField(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
 
 private:
     void showModelText();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QLineEdit *m_edit;
 };

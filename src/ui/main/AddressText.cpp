@@ -1,4 +1,4 @@
-#include "AddressText.h"
+#include "ui/main/AddressText.h"
 
 namespace AddressText {
 

@@ -1,7 +1,7 @@
-#include "BottomMessages.h"
+#include "ui/main/BottomMessages.h"
 
-#include "MainWindowModel.h"
-#include "widgets/MainStyle.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 using MainStyle::Tone;
 
-BottomMessages::BottomMessages(MainWindowModel *model, QWidget *parent)
+BottomMessages::BottomMessages(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_duplicateMessage(MainStyle::label({}, 11, Tone::Secondary, QFont::Normal, this))
@@ -51,10 +51,10 @@ BottomMessages::BottomMessages(MainWindowModel *model, QWidget *parent)
     m_taggingMessage->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_taggingMessage);
 
-    connect(m_reveal, &QPushButton::clicked, m_model, &MainWindowModel::revealDuplicate);
-    connect(m_again, &QPushButton::clicked, m_model, &MainWindowModel::downloadAgain);
-    connect(m_cancel, &QPushButton::clicked, m_model, &MainWindowModel::dismissDuplicate);
-    connect(m_model, &MainWindowModel::bottomMessagesChanged, this, &BottomMessages::refresh);
+    connect(m_reveal, &QPushButton::clicked, m_model, &MainWindowPresenter::revealDuplicate);
+    connect(m_again, &QPushButton::clicked, m_model, &MainWindowPresenter::downloadAgain);
+    connect(m_cancel, &QPushButton::clicked, m_model, &MainWindowPresenter::dismissDuplicate);
+    connect(m_model, &MainWindowPresenter::bottomMessagesChanged, this, &BottomMessages::refresh);
     refresh();
 }
 

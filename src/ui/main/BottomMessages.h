@@ -2,24 +2,25 @@
 
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QLabel;
 class QPushButton;
 
 // The lines under the action buttons, each shown only while it has content: the short "already
 // in queue" notice, the duplicate banner of an already logged address, and the one-time tagging
 // message.
-class BottomMessages : public QWidget
+class BottomMessages final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BottomMessages)
 
 public:
-    BottomMessages(MainWindowModel *model, QWidget *parent = nullptr);
+    BottomMessages(MainWindowPresenter *model, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QLabel *m_duplicateMessage;
     QWidget *m_banner;
     QLabel *m_bannerText;

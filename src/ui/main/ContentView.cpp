@@ -1,31 +1,31 @@
-#include "ContentView.h"
+#include "ui/main/ContentView.h"
 
-#include "ActionButtons.h"
-#include "AddressField.h"
-#include "adoption/AdoptionSheets.h"
-#include "adoption/BatchAdoptView.h"
-#include "banners/BannerStack.h"
-#include "BottomMessages.h"
-#include "drops/AdoptDropZone.h"
-#include "help/HelpWindowController.h"
-#include "history/HistoryWindowController.h"
-#include "LabelField.h"
-#include "main/rules/GuidedTour.h"
-#include "MainFooter.h"
-#include "MainWindowModel.h"
-#include "playlist/PlaylistDialog.h"
-#include "playlist/PlaylistDialogModel.h"
-#include "preview/PreviewSection.h"
-#include "QualitySentence.h"
-#include "QueueListView.h"
-#include "SetupSheet.h"
-#include "shell/WindowSlot.h"
-#include "support/DropHandler.h"
-#include "tour/SkipHint.h"
-#include "tour/WelcomeCard.h"
-#include "widgets/MainStyle.h"
-#include "widgets/RevealFile.h"
-#include "widgets/UpdateLogSection.h"
+#include "core/support/DropHandler.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/BatchAdoptView.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/main/ActionButtons.h"
+#include "ui/main/AddressField.h"
+#include "ui/main/banners/BannerStack.h"
+#include "ui/main/BottomMessages.h"
+#include "ui/main/drops/AdoptDropZone.h"
+#include "ui/main/LabelField.h"
+#include "ui/main/MainFooter.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/preview/PreviewSection.h"
+#include "ui/main/QualitySentence.h"
+#include "ui/main/QueueListView.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/main/SetupSheet.h"
+#include "ui/main/tour/SkipHint.h"
+#include "ui/main/tour/WelcomeCard.h"
+#include "ui/playlist/PlaylistDialog.h"
+#include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/shell/WindowSlot.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
+#include "ui/widgets/UpdateLogSection.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -40,7 +40,7 @@
 
 using MainStyle::Tone;
 
-ContentView::ContentView(MainWindowModel *model, QWidget *parent)
+ContentView::ContentView(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_downloadArea(new QWidget(this))
@@ -111,26 +111,26 @@ ContentView::ContentView(MainWindowModel *model, QWidget *parent)
     m_skipHint = new SkipHint(model->tour(), this);
     setAcceptDrops(true);
 
-    connect(m_dropZone, &AdoptDropZone::fileChosen, m_model, &MainWindowModel::adoptPickedFile);
-    connect(m_model, &MainWindowModel::previewChanged, this, &ContentView::refreshPreview);
-    connect(m_model, &MainWindowModel::queueChanged, this, &ContentView::refreshPreview);
-    connect(m_model, &MainWindowModel::playlistChanged, this, &ContentView::presentPlaylist);
-    connect(m_model, &MainWindowModel::reportRequested, this, [](const QString &timeline) {
+    connect(m_dropZone, &AdoptDropZone::fileChosen, m_model, &MainWindowPresenter::adoptPickedFile);
+    connect(m_model, &MainWindowPresenter::previewChanged, this, &ContentView::refreshPreview);
+    connect(m_model, &MainWindowPresenter::queueChanged, this, &ContentView::refreshPreview);
+    connect(m_model, &MainWindowPresenter::playlistChanged, this, &ContentView::presentPlaylist);
+    connect(m_model, &MainWindowPresenter::reportRequested, this, [](const QString &timeline) {
         HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline);
     });
-    connect(m_model, &MainWindowModel::demoHistoryWindowRequested, this,
+    connect(m_model, &MainWindowPresenter::demoHistoryWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true); });
-    connect(m_model, &MainWindowModel::showSetupChanged, this, &ContentView::presentSetup);
-    connect(m_model, &MainWindowModel::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
-    connect(m_model, &MainWindowModel::adoptionChanged, this, &ContentView::presentAdoption);
-    connect(m_model, &MainWindowModel::layoutChanged, this, &ContentView::refreshLayout);
-    connect(m_model, &MainWindowModel::bringForwardRequested, this, &ContentView::bringWindowForward);
-    connect(m_model, &MainWindowModel::revealFileRequested, this,
+    connect(m_model, &MainWindowPresenter::showSetupChanged, this, &ContentView::presentSetup);
+    connect(m_model, &MainWindowPresenter::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
+    connect(m_model, &MainWindowPresenter::adoptionChanged, this, &ContentView::presentAdoption);
+    connect(m_model, &MainWindowPresenter::layoutChanged, this, &ContentView::refreshLayout);
+    connect(m_model, &MainWindowPresenter::bringForwardRequested, this, &ContentView::bringWindowForward);
+    connect(m_model, &MainWindowPresenter::revealFileRequested, this,
             [this](const QString &path) { RevealFile::show(path, this); });
-    connect(m_model, &MainWindowModel::helpWindowRequested, this, [](const QString &anchor) {
+    connect(m_model, &MainWindowPresenter::helpWindowRequested, this, [](const QString &anchor) {
         HelpWindowController::shared().showWindow(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
     });
-    connect(m_model, &MainWindowModel::historyWindowRequested, this,
+    connect(m_model, &MainWindowPresenter::historyWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
     refreshLayout();
     refreshPreview();
@@ -271,9 +271,9 @@ void ContentView::presentPlaylist()
         return;
     auto *answers = new PlaylistDialogModel(m_model->playlistItems(), m_model->playlistSingleURL(),
                                             m_model->label()->text());
-    connect(answers, &PlaylistDialogModel::confirmed, m_model, &MainWindowModel::confirmPlaylist);
-    connect(answers, &PlaylistDialogModel::singleChosen, m_model, &MainWindowModel::playlistSingleOnly);
-    connect(answers, &PlaylistDialogModel::cancelled, m_model, &MainWindowModel::cancelPlaylist);
+    connect(answers, &PlaylistDialogModel::confirmed, m_model, &MainWindowPresenter::confirmPlaylist);
+    connect(answers, &PlaylistDialogModel::singleChosen, m_model, &MainWindowPresenter::playlistSingleOnly);
+    connect(answers, &PlaylistDialogModel::cancelled, m_model, &MainWindowPresenter::cancelPlaylist);
     m_playlist = new PlaylistDialog(answers, this);
     answers->setParent(m_playlist);
     m_playlist->setAttribute(Qt::WA_DeleteOnClose);

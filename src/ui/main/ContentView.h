@@ -9,7 +9,7 @@ class BannerStack;
 class AddressField;
 class BottomMessages;
 class LabelField;
-class MainWindowModel;
+class MainWindowPresenter;
 class PlaylistDialog;
 class PreviewSection;
 class QMessageBox;
@@ -24,17 +24,18 @@ class WelcomeCard;
 // The main window's content: one fixed 480 x 640 column of sections over the window's model,
 // and the sheets and the alert the model asks for. It holds no state of its own beyond the
 // widgets that show the model's.
-class ContentView : public QWidget
+class ContentView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ContentView)
 
 public:
     // Takes ownership of the model.
-    explicit ContentView(MainWindowModel *model, QWidget *parent = nullptr);
+    explicit ContentView(MainWindowPresenter *model, QWidget *parent = nullptr);
     // The application's main window content, over the download queue and the tool install flow.
     ~ContentView() override;
 
-    MainWindowModel *model() const { return m_model; }
+    MainWindowPresenter *model() const { return m_model; }
     AddressField *addressField() const { return m_address; }
     QualitySentence *qualitySentence() const { return m_sentence; }
     LabelField *labelField() const { return m_label; }
@@ -66,7 +67,7 @@ private:
     void bringWindowForward();
     void refreshLayout();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QWidget *m_downloadArea;
     AddressField *m_address;
     QualitySentence *m_sentence;

@@ -1,7 +1,7 @@
-#include "DownloadDecision.h"
+#include "ui/main/DownloadDecision.h"
 
-#include "QueueDisplay.h"
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
+#include "ui/main/QueueDisplay.h"
 
 #include <QUrl>
 #include <QUrlQuery>

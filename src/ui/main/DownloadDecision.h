@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QueueBackend.h"
-#include "records/HistoryEntry.h"
+#include "core/records/HistoryEntry.h"
+#include "ui/main/QueueBackend.h"
 
 #include <QList>
 #include <QString>

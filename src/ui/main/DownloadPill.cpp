@@ -1,7 +1,7 @@
-#include "DownloadPill.h"
+#include "ui/main/DownloadPill.h"
 
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QEvent>
 #include <QMenu>

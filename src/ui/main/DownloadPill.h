@@ -6,9 +6,10 @@
 // A variable word of the quality sentence: accent-coloured monospaced text with a small chevron,
 // no bezel. A click pops up the menu of its alternatives 2 pixels under its left end; choosing
 // one reports the entry's text.
-class DownloadPill : public QPushButton
+class DownloadPill final : public QPushButton
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DownloadPill)
 
 public:
     explicit DownloadPill(QWidget *parent = nullptr);

@@ -1,4 +1,4 @@
-#include "FieldText.h"
+#include "ui/main/FieldText.h"
 
 #include <QLineEdit>
 

@@ -1,12 +1,12 @@
-#include "LabelField.h"
+#include "ui/main/LabelField.h"
 
-#include "FieldText.h"
-#include "LabelFieldModel.h"
-#include "main/rules/GuidedTour.h"
-#include "MainWindowModel.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/main/FieldText.h"
+#include "ui/main/LabelFieldPresenter.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/OriginalSourceEditor.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +29,7 @@ QString rgba(QColor color, qreal alpha)
 
 } // namespace
 
-LabelField::LabelField(MainWindowModel *model, QWidget *parent)
+LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_edit(new QLineEdit(this))
@@ -79,20 +79,20 @@ LabelField::LabelField(MainWindowModel *model, QWidget *parent)
     m_editor->show();
     column->addWidget(m_editorArea);
 
-    LabelFieldModel *label = m_model->label();
+    LabelFieldPresenter *label = m_model->label();
     connect(m_edit, &QLineEdit::textEdited, this, [this, label](const QString &text) {
         label->setText(text);
         showLabel();
     });
-    connect(m_edit, &QLineEdit::returnPressed, label, &LabelFieldModel::accept);
-    connect(label, &LabelFieldModel::changed, this, [this] {
+    connect(m_edit, &QLineEdit::returnPressed, label, &LabelFieldPresenter::accept);
+    connect(label, &LabelFieldPresenter::changed, this, [this] {
         showLabel();
         showSuggestions();
     });
-    connect(m_sourceInfo, &QPushButton::clicked, m_model, &MainWindowModel::toggleOriginalSource);
-    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, &MainWindowModel::setOriginalSourceDraft);
-    connect(m_model, &MainWindowModel::originalSourceChanged, this, &LabelField::showOriginalSource);
-    connect(m_model, &MainWindowModel::controlsChanged, this, &LabelField::showEnabled);
+    connect(m_sourceInfo, &QPushButton::clicked, m_model, &MainWindowPresenter::toggleOriginalSource);
+    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, &MainWindowPresenter::setOriginalSourceDraft);
+    connect(m_model, &MainWindowPresenter::originalSourceChanged, this, &LabelField::showOriginalSource);
+    connect(m_model, &MainWindowPresenter::controlsChanged, this, &LabelField::showEnabled);
 
     // One run is a whole breath, out to 0.85 and back, each way eased in and out over 1 s.
     m_pulse->setStartValue(0.0);

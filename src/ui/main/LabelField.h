@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class OriginalSourceEditor;
 class QLineEdit;
 class QPushButton;
@@ -13,12 +13,13 @@ class QVariantAnimation;
 
 // The project label section: the "label" caption and field, the logged labels offered under it,
 // the "add source info" control and the original-source editor it opens.
-class LabelField : public QWidget
+class LabelField final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LabelField)
 
 public:
-    LabelField(MainWindowModel *model, QWidget *parent = nullptr);
+    LabelField(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
@@ -38,7 +39,7 @@ private:
     void showOriginalSource();
     void showEnabled();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QLineEdit *m_edit;
     QWidget *m_suggestions;
     QVBoxLayout *m_suggestionColumn;

@@ -1,9 +1,9 @@
-#include "MainFooter.h"
+#include "ui/main/MainFooter.h"
 
-#include "MainWindowModel.h"
-#include "report/MakerPage.h"
-#include "widgets/HuePulse.h"
-#include "widgets/MainStyle.h"
+#include "core/report/MakerPage.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/HuePulse.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 using MainStyle::Tone;
 
-MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
+MainFooter::MainFooter(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_help(MainStyle::plainButton(QStringLiteral("help/faq"), 10, Tone::Secondary, QFont::Normal, this))
@@ -31,8 +31,8 @@ MainFooter::MainFooter(MainWindowModel *model, QWidget *parent)
     m_help->setObjectName(QStringLiteral("helpButton"));
     row->addWidget(m_help);
 
-    connect(m_help, &QPushButton::clicked, m_model, &MainWindowModel::openHelp);
-    connect(m_model, &MainWindowModel::queueChanged, this, &MainFooter::refresh);
+    connect(m_help, &QPushButton::clicked, m_model, &MainWindowPresenter::openHelp);
+    connect(m_model, &MainWindowPresenter::queueChanged, this, &MainFooter::refresh);
     connect(m_model->helpPulse(), &HuePulse::changed, this, &MainFooter::refresh);
     refresh();
 }

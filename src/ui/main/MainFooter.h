@@ -2,21 +2,22 @@
 
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QPushButton;
 
 // The window's last line: a link to the maker's page and the "help/faq" button, which turns to
 // the accent colour while the newest download has failed.
-class MainFooter : public QWidget
+class MainFooter final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainFooter)
 
 public:
-    MainFooter(MainWindowModel *model, QWidget *parent = nullptr);
+    MainFooter(MainWindowPresenter *model, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QPushButton *m_help;
 };

@@ -1,9 +1,9 @@
-#include "MainWindow.h"
+#include "ui/main/MainWindow.h"
 
-#include "AddressField.h"
-#include "base/AppBus.h"
-#include "ContentView.h"
-#include "MainWindowModel.h"
+#include "core/base/AppBus.h"
+#include "ui/main/AddressField.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindowPresenter.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -35,7 +35,7 @@ QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequ
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowModel *model, QWidget *parent)
+MainWindow::MainWindow(MainWindowPresenter *model, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Corvantis"));

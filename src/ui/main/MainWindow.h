@@ -2,19 +2,20 @@
 
 #include <QMainWindow>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QLineEdit;
 class ToolInstallFlow;
 
 // The main window: the address field, the quality sentence and the download queue live here.
 // Its menu commands are signals; the application connects them to what they do.
-class MainWindow : public QMainWindow
+class MainWindow final : public QMainWindow
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
     // Shows `model`, which the window takes over; the services behind it are the application's.
-    explicit MainWindow(MainWindowModel *model, QWidget *parent = nullptr);
+    explicit MainWindow(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     QString addressText() const;
 

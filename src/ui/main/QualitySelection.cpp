@@ -1,4 +1,4 @@
-#include "QualitySelection.h"
+#include "ui/main/QualitySelection.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/AudioFormat.h"
-#include "records/QualityChoice.h"
+#include "core/records/AudioFormat.h"
+#include "core/records/QualityChoice.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "QualitySentence.h"
+#include "ui/main/QualitySentence.h"
 
-#include "DownloadPill.h"
-#include "MainWindowModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/main/DownloadPill.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ QFrame *buildPopover(const QualitySelection &quality, QWidget *anchor)
 
 } // namespace
 
-QualitySentence::QualitySentence(MainWindowModel *model, QWidget *parent)
+QualitySentence::QualitySentence(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_forms(new QStackedWidget(this))
@@ -96,13 +96,13 @@ QualitySentence::QualitySentence(MainWindowModel *model, QWidget *parent)
     m_forms->addWidget(m_sentence);
     m_forms->addWidget(m_imageNote);
 
-    connect(m_formatPill, &DownloadPill::entryChosen, m_model, &MainWindowModel::chooseQuality);
-    connect(m_secondPill, &DownloadPill::entryChosen, m_model, &MainWindowModel::chooseQuality);
+    connect(m_formatPill, &DownloadPill::entryChosen, m_model, &MainWindowPresenter::chooseQuality);
+    connect(m_secondPill, &DownloadPill::entryChosen, m_model, &MainWindowPresenter::chooseQuality);
     connect(m_info, &QToolButton::clicked, this, [this] { m_model->setShowDownloadInfo(!m_model->showDownloadInfo()); });
-    connect(m_model, &MainWindowModel::showDownloadInfoChanged, this, &QualitySentence::showInfo);
-    connect(m_model, &MainWindowModel::qualityChanged, this, &QualitySentence::refresh);
-    connect(m_model, &MainWindowModel::urlTextChanged, this, &QualitySentence::refresh);
-    connect(m_model, &MainWindowModel::controlsChanged, this, &QualitySentence::refresh);
+    connect(m_model, &MainWindowPresenter::showDownloadInfoChanged, this, &QualitySentence::showInfo);
+    connect(m_model, &MainWindowPresenter::qualityChanged, this, &QualitySentence::refresh);
+    connect(m_model, &MainWindowPresenter::urlTextChanged, this, &QualitySentence::refresh);
+    connect(m_model, &MainWindowPresenter::controlsChanged, this, &QualitySentence::refresh);
     refresh();
 }
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class DownloadPill;
-class MainWindowModel;
+class MainWindowPresenter;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -11,12 +11,13 @@ class QToolButton;
 // The sentence under the address field that says what a download will produce ("get the video
 // at default quality"), its two pills, the info button and the hint line; for a direct image
 // address, a note that format settings do not apply.
-class QualitySentence : public QWidget
+class QualitySentence final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QualitySentence)
 
 public:
-    QualitySentence(MainWindowModel *model, QWidget *parent = nullptr);
+    QualitySentence(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     DownloadPill *formatPill() const { return m_formatPill; }
     DownloadPill *secondPill() const { return m_secondPill; }
@@ -26,7 +27,7 @@ private:
     void refresh();
     void showInfo(bool shown);
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QStackedWidget *m_forms;
     QWidget *m_sentence;
     QWidget *m_imageNote;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "download/PlaylistItem.h"
-#include "download/QueueListSource.h"
+#include "core/download/PlaylistItem.h"
+#include "core/download/QueueListSource.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "QueueDisplay.h"
+#include "ui/main/QueueDisplay.h"
 
-#include "media/ProvenanceAddress.h"
+#include "core/media/ProvenanceAddress.h"
 
 #include <algorithm>
 

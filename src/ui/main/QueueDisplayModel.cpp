@@ -1,7 +1,7 @@
-#include "QueueDisplayModel.h"
+#include "ui/main/QueueDisplayModel.h"
 
-#include "download/QueueListModel.h"
-#include "QueueDisplay.h"
+#include "core/download/QueueListModel.h"
+#include "ui/main/QueueDisplay.h"
 
 namespace {
 

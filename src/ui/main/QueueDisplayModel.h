@@ -7,9 +7,10 @@
 // progress tick or any change that leaves an item in its group reaches the views as dataChanged
 // on that one row; only an item that changes group moves, as a layout change. Lives on the GUI
 // thread; the main window's model owns it.
-class QueueDisplayModel : public QSortFilterProxyModel
+class QueueDisplayModel final : public QSortFilterProxyModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueDisplayModel)
 
 public:
     explicit QueueDisplayModel(QAbstractItemModel *queue, QObject *parent = nullptr);

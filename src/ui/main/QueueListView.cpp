@@ -1,10 +1,10 @@
-#include "QueueListView.h"
+#include "ui/main/QueueListView.h"
 
-#include "download/QueueListModel.h"
-#include "MainWindowModel.h"
-#include "QueueDisplay.h"
-#include "QueueRow.h"
-#include "widgets/MainStyle.h"
+#include "core/download/QueueListModel.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueDisplay.h"
+#include "ui/main/QueueRow.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -89,7 +89,7 @@ public:
 
 } // namespace
 
-QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
+QueueListView::QueueListView(MainWindowPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_rows(model->queueRows())
@@ -139,7 +139,7 @@ QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
     clear->addWidget(clearButton);
     column->addWidget(m_clearRow);
 
-    connect(clearButton, &QPushButton::clicked, m_model, &MainWindowModel::clearFinished);
+    connect(clearButton, &QPushButton::clicked, m_model, &MainWindowPresenter::clearFinished);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { insertRows(first, last); });
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this,
@@ -149,8 +149,8 @@ QueueListView::QueueListView(MainWindowModel *model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::layoutChanged, this, &QueueListView::reorderRows);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &QueueListView::rebuildRows);
     // The notes and "clear finished" read the list as a whole, but build no row.
-    connect(m_model, &MainWindowModel::queueChanged, this, &QueueListView::refresh);
-    connect(m_model, &MainWindowModel::selectionChanged, this, &QueueListView::updateSelection);
+    connect(m_model, &MainWindowPresenter::queueChanged, this, &QueueListView::refresh);
+    connect(m_model, &MainWindowPresenter::selectionChanged, this, &QueueListView::updateSelection);
     rebuildRows();
 }
 

@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QWidget>
 
-class MainWindowModel;
+class MainWindowPresenter;
 class QAbstractItemModel;
 class QLabel;
 class QModelIndex;
@@ -20,12 +20,13 @@ class QVBoxLayout;
 // its row, a removed one takes its row away, a progress tick or state change updates that one
 // row, and an item that changes group moves its row; no change rebuilds the list. The list takes
 // the height the window's layout gives it, down to one row, and scrolls the rest.
-class QueueListView : public QWidget
+class QueueListView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueListView)
 
 public:
-    QueueListView(MainWindowModel *model, QWidget *parent = nullptr);
+    QueueListView(MainWindowPresenter *model, QWidget *parent = nullptr);
 
     // The rows top to bottom.
     QList<QueueRow *> rows() const;
@@ -45,7 +46,7 @@ private:
     void fitHeight();
     QueueRow *rowAt(int position) const;
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QAbstractItemModel *m_rows;
     QLabel *m_skipNote;
     QScrollArea *m_scroll;

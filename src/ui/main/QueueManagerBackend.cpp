@@ -1,6 +1,6 @@
-#include "QueueManagerBackend.h"
+#include "ui/main/QueueManagerBackend.h"
 
-#include "download/QueueManager.h"
+#include "core/download/QueueManager.h"
 
 QueueManagerBackend::QueueManagerBackend(QueueManager *queue, QObject *parent)
     : QueueBackend(parent)

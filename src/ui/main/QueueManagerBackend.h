@@ -1,13 +1,14 @@
 #pragma once
 
-#include "QueueBackend.h"
+#include "ui/main/QueueBackend.h"
 
 class QueueManager;
 
 // The main window's queue in the application: the download queue itself.
-class QueueManagerBackend : public QueueBackend
+class QueueManagerBackend final : public QueueBackend
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueManagerBackend)
 
 public:
     // Shows the application's queue, which outlives it.

@@ -1,10 +1,10 @@
-#include "QueueRow.h"
+#include "ui/main/QueueRow.h"
 
-#include "MainWindowModel.h"
-#include "QueueDisplay.h"
-#include "tools/DownloadErrorClassifier.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/MiddleElidedLabel.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueDisplay.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/MiddleElidedLabel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-QueueRow::QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *parent)
+QueueRow::QueueRow(MainWindowPresenter *model, const QueueItem &item, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_item(item)

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "QueueDisplay.h"
-#include "records/QueueItem.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/records/QueueItem.h"
+#include "ui/main/QueueDisplay.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QWidget>
 
 #include <optional>
 
 class BusySpinner;
-class MainWindowModel;
+class MainWindowPresenter;
 class MiddleElidedLabel;
 class QLabel;
 class QProgressBar;
@@ -20,12 +20,13 @@ class QToolButton;
 // One row of the queue list: the state icon, the title or address with the label badge, the
 // progress and status line while it runs, the classified error with its help link when it
 // failed, the "HQ" mark, and the controls the item's state allows.
-class QueueRow : public QWidget
+class QueueRow final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueueRow)
 
 public:
-    QueueRow(MainWindowModel *model, const QueueItem &item, QWidget *parent = nullptr);
+    QueueRow(MainWindowPresenter *model, const QueueItem &item, QWidget *parent = nullptr);
 
     QUuid itemId() const { return m_item.id; }
     const QueueItem &item() const { return m_item; }
@@ -46,7 +47,7 @@ private:
     void copyAttribution();
     QToolButton *control(const QString &name, Symbol symbol, MainStyle::Tone tone);
 
-    MainWindowModel *m_model;
+    MainWindowPresenter *m_model;
     QueueItem m_item;
     bool m_selected = false;
     bool m_copiedAttribution = false;

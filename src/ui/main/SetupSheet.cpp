@@ -1,9 +1,9 @@
-#include "SetupSheet.h"
+#include "ui/main/SetupSheet.h"
 
-#include "tools/ToolInstallFlow.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -72,7 +72,7 @@ QWidget *spinnerWithLines(const QList<QWidget *> &lines, QWidget *parent)
 
 SetupSheet::SetupSheet(ToolInstallFlow *tools, QWidget *parent)
     : QDialog(parent)
-    , m_model(new SetupSheetModel(tools->locator(), tools, this))
+    , m_model(new SetupSheetPresenter(tools->locator(), tools, this))
     , m_pages(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("welcome to Corvantis!"));
@@ -94,8 +94,8 @@ SetupSheet::SetupSheet(ToolInstallFlow *tools, QWidget *parent)
         m_pages->addWidget(page);
     }
     showScreen(m_model->screen());
-    connect(m_model, &SetupSheetModel::screenChanged, this, &SetupSheet::showScreen);
-    connect(m_model, &SetupSheetModel::closeRequested, this, &QDialog::accept);
+    connect(m_model, &SetupSheetPresenter::screenChanged, this, &SetupSheet::showScreen);
+    connect(m_model, &SetupSheetPresenter::closeRequested, this, &QDialog::accept);
 }
 
 SetupScreen SetupSheet::shownScreen() const
@@ -107,7 +107,7 @@ void SetupSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The install starts once the sheet is on screen, never inside the show itself.
-    QTimer::singleShot(0, m_model, &SetupSheetModel::start);
+    QTimer::singleShot(0, m_model, &SetupSheetPresenter::start);
 }
 
 void SetupSheet::reject()
@@ -175,7 +175,7 @@ QWidget *SetupSheet::buildPage(SetupScreen screen)
         column->addSpacing(2);
         auto *start = MainStyle::prominentButton(QStringLiteral("get started"), page);
         start->setObjectName(QStringLiteral("getStarted"));
-        connect(start, &QPushButton::clicked, m_model, &SetupSheetModel::getStarted);
+        connect(start, &QPushButton::clicked, m_model, &SetupSheetPresenter::getStarted);
         column->addWidget(start, 0, Qt::AlignHCenter);
         column->addSpacing(28);
         break;
@@ -213,7 +213,7 @@ QWidget *SetupSheet::buildPage(SetupScreen screen)
         buttons->addStretch(1);
         auto *again = MainStyle::prominentButton(QStringLiteral("try again"), page);
         again->setObjectName(QStringLiteral("tryAgain"));
-        connect(again, &QPushButton::clicked, m_model, &SetupSheetModel::tryAgain);
+        connect(again, &QPushButton::clicked, m_model, &SetupSheetPresenter::tryAgain);
         auto *quit = new QPushButton(QStringLiteral("quit"), page);
         quit->setObjectName(QStringLiteral("quit"));
         quit->setAutoDefault(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SetupSheetModel.h"
+#include "ui/main/SetupSheetPresenter.h"
 
 #include <QDialog>
 #include <QHash>
@@ -11,15 +11,16 @@ class QStackedWidget;
 // The first-run setup sheet: a window-modal dialog over the main window with one page per
 // screen of its model. It starts the install when it is shown and closes only through "get
 // started"; "quit" leaves the application.
-class SetupSheet : public QDialog
+class SetupSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SetupSheet)
 
 public:
     // The sheet follows the main window's install flow, which must outlive it.
     SetupSheet(ToolInstallFlow *tools, QWidget *parent = nullptr);
 
-    SetupSheetModel *model() const { return m_model; }
+    SetupSheetPresenter *model() const { return m_model; }
     SetupScreen shownScreen() const;
 
     // Escape and the window's close button do not end the setup.
@@ -35,7 +36,7 @@ private:
     QWidget *buildPage(SetupScreen screen);
     void showScreen(SetupScreen screen);
 
-    SetupSheetModel *m_model;
+    SetupSheetPresenter *m_model;
     QStackedWidget *m_pages;
     QHash<SetupScreen, QWidget *> m_pageOf;
     QLabel *m_failureText = nullptr;

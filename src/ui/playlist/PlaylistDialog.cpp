@@ -1,8 +1,8 @@
-#include "PlaylistDialog.h"
+#include "ui/playlist/PlaylistDialog.h"
 
-#include "PlaylistDialogModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

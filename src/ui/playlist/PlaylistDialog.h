@@ -12,9 +12,10 @@ class QWidget;
 // Shown when the address to download is a playlist: queue only the video of the user's link,
 // pick entries from the list, or cancel, with a project label. A sheet of the main window; it
 // closes only when the window answers, and closing it any other way counts as cancel.
-class PlaylistDialog : public QDialog
+class PlaylistDialog final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaylistDialog)
 
 public:
     explicit PlaylistDialog(PlaylistDialogModel *model, QWidget *parent = nullptr);

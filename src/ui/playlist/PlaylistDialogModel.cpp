@@ -1,6 +1,6 @@
-#include "PlaylistDialogModel.h"
+#include "ui/playlist/PlaylistDialogModel.h"
 
-#include "widgets/ProjectLabel.h"
+#include "ui/widgets/ProjectLabel.h"
 
 PlaylistDialogModel::PlaylistDialogModel(const QList<PlaylistItem> &items, const std::optional<QString> &singleVideoURL,
                                          const QString &initialTag, QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/PlaylistItem.h"
+#include "core/download/PlaylistItem.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -12,9 +12,10 @@
 // typed in the dialog, and the three ways out (the single video of the user's link, the ticked
 // entries, or cancel). It never closes anything itself: whoever shows the dialog closes it when
 // an answer arrives. Rows are the entries in playlist order; the check state is the tick.
-class PlaylistDialogModel : public QAbstractListModel
+class PlaylistDialogModel final : public QAbstractListModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaylistDialogModel)
 
 public:
     // items: every entry arrives ticked. singleVideoURL: the entry the user's link names, if any.

@@ -1,6 +1,6 @@
-#include "AttributionExportView.h"
+#include "ui/report/AttributionExportView.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -41,10 +41,10 @@ QWidget *segments(QButtonGroup *group, const QStringList &labels, int maxWidth, 
 
 } // namespace
 
-AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, AttributionExportModel::Services services,
+AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, AttributionExportPresenter::Services services,
                                              QWidget *parent)
     : QDialog(parent)
-    , m_model(new AttributionExportModel(std::move(entries), std::move(services), this))
+    , m_model(new AttributionExportPresenter(std::move(entries), std::move(services), this))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("export credits"));
@@ -74,9 +74,9 @@ AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, Attrib
     column->addWidget(m_preview, 1);
     column->addWidget(makeActionBar());
 
-    connect(m_model, &AttributionExportModel::choicesChanged, this, &AttributionExportView::refresh);
-    connect(m_model, &AttributionExportModel::copiedChanged, this, &AttributionExportView::refresh);
-    connect(m_model, &AttributionExportModel::warningRaised, this, &AttributionExportView::showWarning);
+    connect(m_model, &AttributionExportPresenter::choicesChanged, this, &AttributionExportView::refresh);
+    connect(m_model, &AttributionExportPresenter::copiedChanged, this, &AttributionExportView::refresh);
+    connect(m_model, &AttributionExportPresenter::warningRaised, this, &AttributionExportView::showWarning);
     // The formal report names the time it was made; the shown text follows the clock, as copy
     // and save do.
     auto *clockTick = new QTimer(this);
@@ -141,8 +141,8 @@ QWidget *AttributionExportView::makeActionBar()
 
     // Cancel closes without copying or saving; saving leaves the sheet open.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, m_model, &AttributionExportModel::saveToFile);
-    connect(m_copy, &QPushButton::clicked, m_model, &AttributionExportModel::copyToClipboard);
+    connect(m_save, &QPushButton::clicked, m_model, &AttributionExportPresenter::saveToFile);
+    connect(m_copy, &QPushButton::clicked, m_model, &AttributionExportPresenter::copyToClipboard);
     return bar;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttributionExportModel.h"
+#include "ui/report/AttributionExportPresenter.h"
 
 #include <QDialog>
 
@@ -11,7 +11,7 @@ class QPushButton;
 
 // The "export credits" sheet of the history list: a window-modal dialog over the list that shows
 // the credits of the ticked rows in the chosen format, with copy, save and cancel. It only shows
-// its model (AttributionExportModel), which it owns; a failed save is shown as a warning over the
+// its model (AttributionExportPresenter), which it owns; a failed save is shown as a warning over the
 // sheet, which stays open. GUI thread; the opener owns the sheet (usually deleted on close).
 class AttributionExportView final : public QDialog
 {
@@ -19,10 +19,10 @@ class AttributionExportView final : public QDialog
     Q_DISABLE_COPY_MOVE(AttributionExportView)
 
 public:
-    AttributionExportView(QList<HistoryEntry> entries, AttributionExportModel::Services services,
+    AttributionExportView(QList<HistoryEntry> entries, AttributionExportPresenter::Services services,
                           QWidget *parent = nullptr);
 
-    AttributionExportModel *model() const { return m_model; }
+    AttributionExportPresenter *model() const { return m_model; }
     QLabel *countLabel() const { return m_count; }
     QButtonGroup *formatPicker() const { return m_formats; }
     QWidget *styleRow() const { return m_styleRow; }
@@ -38,7 +38,7 @@ private:
     void refresh();
     void showWarning(const QString &title, const QString &text);
 
-    AttributionExportModel *m_model;
+    AttributionExportPresenter *m_model;
     QLabel *m_count = nullptr;
     QButtonGroup *m_formats = nullptr;
     QWidget *m_styleRow = nullptr;

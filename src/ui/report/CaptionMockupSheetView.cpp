@@ -1,7 +1,7 @@
-#include "CaptionMockupSheetView.h"
+#include "ui/report/CaptionMockupSheetView.h"
 
 #include "platform/PlatformResources.h"
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>

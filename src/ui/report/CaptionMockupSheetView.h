@@ -12,9 +12,10 @@ class QWidget;
 // with a lower third over it, in two styles shown one after the other. "show me" cross-fades to
 // the second style; "got it →" closes the sheet. It touches no data. A fresh sheet is built each
 // time it opens, so it always starts on the first style. GUI thread; window-modal over its parent.
-class CaptionMockupSheetView : public QDialog
+class CaptionMockupSheetView final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CaptionMockupSheetView)
 
 public:
     // How long the cross-fade between the two captions runs.

@@ -1,4 +1,4 @@
-#include "HTMLDemoPictures.h"
+#include "ui/report/HTMLDemoPictures.h"
 
 #include "platform/PlatformResources.h"
 

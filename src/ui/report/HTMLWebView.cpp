@@ -1,7 +1,7 @@
-#include "HTMLWebView.h"
+#include "ui/report/HTMLWebView.h"
 
-#include "widgets/MainStyle.h"
-#include "widgets/WebView.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/WebView.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -51,7 +51,7 @@ void HTMLWebView::showEvent(QShowEvent *event)
             if (!self)
                 return;
             self->m_stack->setCurrentWidget(self->m_view);
-            emit self->pageLoaded(ok);
+            Q_EMIT self->pageLoaded(ok);
         };
         m_view->setPageRules(std::move(rules));
         m_starting = MainStyle::label(QStringLiteral("preparing the HTML view…"), 12, MainStyle::Tone::Secondary,

@@ -18,9 +18,10 @@ class WebView;
 // seconds to start, and its view is black until it has drawn, so a line on the window's own
 // colour stands in until the first page has loaded.
 // GUI thread; owned by the results view's body.
-class HTMLWebView : public QWidget
+class HTMLWebView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HTMLWebView)
 
 public:
     using OpenURL = std::function<void(const QUrl &)>;
@@ -34,7 +35,7 @@ public:
     // The web view, once the view was shown; null before, or when the engine is missing.
     WebView *webView() const { return m_view; }
 
-signals:
+Q_SIGNALS:
     // A page load ended. A refused navigation also ends one, with ok false: the report stays.
     void pageLoaded(bool ok);
 

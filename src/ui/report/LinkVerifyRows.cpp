@@ -1,17 +1,17 @@
-#include "LinkVerifyRows.h"
+#include "ui/report/LinkVerifyRows.h"
 
-#include "ProjectAnalysisModel.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
 
-LinkVerifyRows::LinkVerifyRows(ProjectAnalysisModel *model, QObject *parent)
+LinkVerifyRows::LinkVerifyRows(ProjectAnalysisPresenter *model, QObject *parent)
     : QAbstractListModel(parent)
     , m_model(model)
 {
     // A new check replaces the whole list; a single answer changes one row.
-    connect(model, &ProjectAnalysisModel::verifyResultsChanged, this, [this] {
+    connect(model, &ProjectAnalysisPresenter::verifyResultsChanged, this, [this] {
         beginResetModel();
         endResetModel();
     });
-    connect(model, &ProjectAnalysisModel::verifyResultChanged, this, [this](int row) {
+    connect(model, &ProjectAnalysisPresenter::verifyResultChanged, this, [this](int row) {
         Q_EMIT dataChanged(index(row), index(row));
     });
 }

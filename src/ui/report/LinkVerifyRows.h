@@ -2,14 +2,15 @@
 
 #include <QAbstractListModel>
 
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 
 // The rows of the link sheet, one per address of the screen model's latest check, each changing
 // in place as its answer arrives. Display: the title; the other roles below. GUI thread; owned by
 // the sheet.
-class LinkVerifyRows : public QAbstractListModel
+class LinkVerifyRows final : public QAbstractListModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkVerifyRows)
 
 public:
     enum Role {
@@ -18,12 +19,12 @@ public:
         StatusTextRole,  // "checking...", "live", "dead", "unknown"
     };
 
-    explicit LinkVerifyRows(ProjectAnalysisModel *model, QObject *parent = nullptr);
+    explicit LinkVerifyRows(ProjectAnalysisPresenter *model, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
 };

@@ -1,10 +1,10 @@
-#include "LinkVerifySheet.h"
+#include "ui/report/LinkVerifySheet.h"
 
-#include "LinkVerifyRows.h"
-#include "ProjectAnalysisModel.h"
-#include "report/LinkVerify.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/report/LinkVerify.h"
+#include "ui/report/LinkVerifyRows.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,7 +100,7 @@ public:
 
 } // namespace
 
-LinkVerifySheet::LinkVerifySheet(ProjectAnalysisModel *model, QWidget *parent)
+LinkVerifySheet::LinkVerifySheet(ProjectAnalysisPresenter *model, QWidget *parent)
     : QDialog(parent)
     , m_model(model)
     , m_rowsModel(new LinkVerifyRows(model, this))
@@ -150,8 +150,8 @@ LinkVerifySheet::LinkVerifySheet(ProjectAnalysisModel *model, QWidget *parent)
     column->addWidget(m_rows, 1);
 
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(model, &ProjectAnalysisModel::verifyingChanged, this, &LinkVerifySheet::refresh);
-    connect(model, &ProjectAnalysisModel::verifyResultsChanged, this, &LinkVerifySheet::refresh);
+    connect(model, &ProjectAnalysisPresenter::verifyingChanged, this, &LinkVerifySheet::refresh);
+    connect(model, &ProjectAnalysisPresenter::verifyResultsChanged, this, &LinkVerifySheet::refresh);
     refresh();
 }
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class LinkVerifyRows;
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 class QLabel;
 class QListView;
 class QPushButton;
@@ -14,12 +14,13 @@ class QPushButton;
 // screen; "done" (or Escape) closes it and leaves the check running in the screen's model.
 //
 // GUI thread; parented to the report screen and deleted when closed.
-class LinkVerifySheet : public QDialog
+class LinkVerifySheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LinkVerifySheet)
 
 public:
-    explicit LinkVerifySheet(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+    explicit LinkVerifySheet(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *deadLinkLabel() const { return m_deadText; }
@@ -31,7 +32,7 @@ public:
 private:
     void refresh();
 
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
     LinkVerifyRows *m_rowsModel;
     QLabel *m_title = nullptr;
     QWidget *m_deadLine = nullptr;

@@ -1,4 +1,4 @@
-#include "ProjectAnalysisText.h"
+#include "ui/report/ProjectAnalysisText.h"
 
 namespace ProjectAnalysisText {
 

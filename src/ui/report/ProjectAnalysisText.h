@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/ReportChoices.h"
-#include "timeline/AnalysisResult.h"
+#include "core/report/ReportChoices.h"
+#include "core/timeline/AnalysisResult.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,19 +1,19 @@
-#include "ProjectAnalysisView.h"
+#include "ui/report/ProjectAnalysisView.h"
 
-#include "CsvTablePreview.h"
-#include "HTMLWebView.h"
-#include "LinkVerifySheet.h"
-#include "ProjectAnalysisModel.h"
-#include "ReportDemoBanner.h"
-#include "ReportDropZone.h"
-#include "ReportResultsView.h"
-#include "TimelineMapView.h"
+#include "ui/report/CSVTablePreview.h"
+#include "ui/report/HTMLWebView.h"
+#include "ui/report/LinkVerifySheet.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ReportDemoBanner.h"
+#include "ui/report/ReportDropZone.h"
+#include "ui/report/ReportResultsView.h"
+#include "ui/report/TimelineMapView.h"
 
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QStackedLayout>
 
-ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *parent)
+ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_pages(new QStackedLayout(this))
@@ -32,18 +32,18 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *p
     m_pages->addWidget(m_dropPage);
     m_pages->addWidget(m_results);
     m_results->tourBannerSlot()->addWidget(m_banner);
-    connect(model, &ProjectAnalysisModel::resultChanged, this, &ProjectAnalysisView::refresh);
-    connect(model, &ProjectAnalysisModel::warningRaised, this, &ProjectAnalysisView::warn);
+    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ProjectAnalysisView::refresh);
+    connect(model, &ProjectAnalysisPresenter::warningRaised, this, &ProjectAnalysisView::warn);
     m_results->setBodySlot(SourceReport::ReportFormat::TimelineMap, new TimelineMapView(model));
-    m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CsvTablePreview(model));
-    connect(model, &ProjectAnalysisModel::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
-    connect(model, &ProjectAnalysisModel::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
+    m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CSVTablePreview(model));
+    connect(model, &ProjectAnalysisPresenter::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
+    connect(model, &ProjectAnalysisPresenter::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
     refresh();
     // The html format's page, shown by a web view in the results' html slot.
     auto *html = new HTMLWebView(this);
     html->setObjectName(QStringLiteral("htmlReportView"));
     m_results->setBodySlot(SourceReport::ReportFormat::Html, html);
-    connect(model, &ProjectAnalysisModel::reportTextChanged, html, [model, html] {
+    connect(model, &ProjectAnalysisPresenter::reportTextChanged, html, [model, html] {
         if (model->format() == SourceReport::ReportFormat::Html)
             html->setHtml(model->reportText());
     });

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CaptionMockupSheetView.h"
-#include "LinkVerifySheet.h"
+#include "ui/report/CaptionMockupSheetView.h"
+#include "ui/report/LinkVerifySheet.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 class QStackedLayout;
 class ReportDemoBanner;
 class QScrollArea;
@@ -18,14 +18,15 @@ class ReportResultsView;
 // dialogs and warnings over its window, shows the model's warnings as window-modal messages and
 // its sheets (link check, caption mock-up) as window-modal dialogs. Takes ownership of the model. GUI thread;
 // owned by the history and reports window.
-class ProjectAnalysisView : public QWidget
+class ProjectAnalysisView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProjectAnalysisView)
 
 public:
-    explicit ProjectAnalysisView(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+    explicit ProjectAnalysisView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
 
-    ProjectAnalysisModel *model() const { return m_model; }
+    ProjectAnalysisPresenter *model() const { return m_model; }
     ReportDropZone *dropZone() const { return m_dropZone; }
     ReportResultsView *resultsView() const { return m_results; }
     // The link check's sheet while it is open.
@@ -44,7 +45,7 @@ private:
     void showLinkSheet(bool shown);
     void showCaptionSheet(bool shown);
 
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
     QScrollArea *m_dropPage = nullptr;

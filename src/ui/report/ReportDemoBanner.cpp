@@ -1,6 +1,6 @@
-#include "ReportDemoBanner.h"
+#include "ui/report/ReportDemoBanner.h"
 
-#include "ProjectAnalysisModel.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +13,7 @@ constexpr int paragraphLines = 3;
 
 } // namespace
 
-ReportDemoBanner::ReportDemoBanner(ProjectAnalysisModel *model, QWidget *parent)
+ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *parent)
     : TourBannerFrame(parent)
     , m_model(model)
     , m_installed(addButton(Place::Column, QStringLiteral("i've installed it!"), 12, QFont::DemiBold, 1.0))
@@ -40,7 +40,7 @@ ReportDemoBanner::ReportDemoBanner(ProjectAnalysisModel *model, QWidget *parent)
     click(m_restart, ReportTourButton::Restart);
     click(m_installed, ReportTourButton::Installed);
     click(m_later, ReportTourButton::Later);
-    connect(model, &ProjectAnalysisModel::tourBannerChanged, this, &ReportDemoBanner::refresh);
+    connect(model, &ProjectAnalysisPresenter::tourBannerChanged, this, &ReportDemoBanner::refresh);
     refresh();
 }
 

@@ -1,22 +1,23 @@
 #pragma once
 
-#include "widgets/TourBannerFrame.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 #include <QList>
 
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 class QLabel;
 
 // The guided tour's banner over the demo report: the text of the current report step, or the
 // preferences variant at the settings window's stop, with the buttons of that step. Everything it
 // shows and does comes from the model; hidden whenever the model has no banner. GUI thread; owned
 // by the results view.
-class ReportDemoBanner : public TourBannerFrame
+class ReportDemoBanner final : public TourBannerFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportDemoBanner)
 
 public:
-    explicit ReportDemoBanner(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+    explicit ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
 
     // The paragraphs on show.
     QStringList paragraphs() const;
@@ -27,7 +28,7 @@ public:
 private:
     void refresh();
 
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
     QList<QLabel *> m_paragraphs;
     QPushButton *m_installed;
     QPushButton *m_later;

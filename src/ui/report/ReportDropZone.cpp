@@ -1,8 +1,8 @@
-#include "ReportDropZone.h"
+#include "ui/report/ReportDropZone.h"
 
-#include "ProjectAnalysisModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,7 +20,7 @@
 
 using MainStyle::Tone;
 
-ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
+ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_icon(new QLabel(this))
@@ -107,13 +107,13 @@ ReportDropZone::ReportDropZone(ProjectAnalysisModel *model, QWidget *parent)
     column->addWidget(m_error);
     column->addStretch();
 
-    connect(choose, &QPushButton::clicked, model, &ProjectAnalysisModel::pickFile);
-    connect(faq, &QPushButton::clicked, model, &ProjectAnalysisModel::showHelp);
-    connect(model, &ProjectAnalysisModel::dragOverChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisModel::resultChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisModel::analyzingChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisModel::progressChanged, this, &ReportDropZone::refresh);
-    connect(m_cancel, &QPushButton::clicked, model, &ProjectAnalysisModel::cancelAnalysis);
+    connect(choose, &QPushButton::clicked, model, &ProjectAnalysisPresenter::pickFile);
+    connect(faq, &QPushButton::clicked, model, &ProjectAnalysisPresenter::showHelp);
+    connect(model, &ProjectAnalysisPresenter::dragOverChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisPresenter::analyzingChanged, this, &ReportDropZone::refresh);
+    connect(model, &ProjectAnalysisPresenter::progressChanged, this, &ReportDropZone::refresh);
+    connect(m_cancel, &QPushButton::clicked, model, &ProjectAnalysisPresenter::cancelAnalysis);
     refresh();
 }
 

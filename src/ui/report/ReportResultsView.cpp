@@ -1,9 +1,9 @@
-#include "ReportResultsView.h"
+#include "ui/report/ReportResultsView.h"
 
-#include "ProjectAnalysisModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/MiddleElidedLabel.h"
-#include "widgets/Symbols.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/MiddleElidedLabel.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -21,7 +21,7 @@
 using MainStyle::Tone;
 using SourceReport::ReportFormat;
 
-ReportResultsView::ReportResultsView(ProjectAnalysisModel *model, QWidget *parent)
+ReportResultsView::ReportResultsView(ProjectAnalysisPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -71,19 +71,19 @@ ReportResultsView::ReportResultsView(ProjectAnalysisModel *model, QWidget *paren
     column->addWidget(m_body, 1);
     column->addWidget(makeActions());
 
-    connect(model, &ProjectAnalysisModel::resultChanged, this, &ReportResultsView::refreshResult);
-    connect(model, &ProjectAnalysisModel::projectNameChanged, this, [this] {
+    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ReportResultsView::refreshResult);
+    connect(model, &ProjectAnalysisPresenter::projectNameChanged, this, [this] {
         if (m_project->text() != m_model->projectName())
             m_project->setText(m_model->projectName());
     });
-    connect(model, &ProjectAnalysisModel::choicesChanged, this, &ReportResultsView::refreshChoices);
-    connect(model, &ProjectAnalysisModel::reportTextChanged, this, [this] {
+    connect(model, &ProjectAnalysisPresenter::choicesChanged, this, &ReportResultsView::refreshChoices);
+    connect(model, &ProjectAnalysisPresenter::reportTextChanged, this, [this] {
         // Keeps the reader's place when a rebuilt report replaces the text.
         const int scrolled = m_text->verticalScrollBar()->value();
         m_text->setPlainText(m_model->reportText());
         m_text->verticalScrollBar()->setValue(scrolled);
     });
-    connect(model, &ProjectAnalysisModel::copiedChanged, this, &ReportResultsView::refreshActions);
+    connect(model, &ProjectAnalysisPresenter::copiedChanged, this, &ReportResultsView::refreshActions);
     refreshResult();
     refreshChoices();
 }
@@ -151,7 +151,7 @@ QWidget *ReportResultsView::makeHeader()
     m_readError = MainStyle::label(QString(), 11, Tone::Orange, QFont::Normal, header);
     m_readError->setWordWrap(true);
     rows->addWidget(m_readError);
-    connect(m_project, &QLineEdit::textEdited, m_model, &ProjectAnalysisModel::setProjectName);
+    connect(m_project, &QLineEdit::textEdited, m_model, &ProjectAnalysisPresenter::setProjectName);
     return header;
 }
 
@@ -176,7 +176,7 @@ QWidget *ReportResultsView::makeBand()
     row->addStretch();
     m_showInHistory = MainStyle::plainButton(QStringLiteral("show in history"), 11, Tone::Accent, QFont::Normal, m_band);
     row->addWidget(m_showInHistory);
-    connect(m_showInHistory, &QPushButton::clicked, m_model, &ProjectAnalysisModel::showInHistory);
+    connect(m_showInHistory, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::showInHistory);
     return m_band;
 }
 
@@ -280,16 +280,16 @@ QWidget *ReportResultsView::makeActions()
     row->addWidget(m_save);
     m_export = new QPushButton(QStringLiteral("export to timeline"), actions);
     m_exportMenu = new QMenu(m_export);
-    m_exportMenu->addAction(QStringLiteral("export for FCP..."), m_model, &ProjectAnalysisModel::exportFCPXML);
-    m_exportMenu->addAction(QStringLiteral("export for Premiere..."), m_model, &ProjectAnalysisModel::exportPremiereXML);
+    m_exportMenu->addAction(QStringLiteral("export for FCP..."), m_model, &ProjectAnalysisPresenter::exportFCPXML);
+    m_exportMenu->addAction(QStringLiteral("export for Premiere..."), m_model, &ProjectAnalysisPresenter::exportPremiereXML);
     m_export->setMenu(m_exportMenu);
     row->addWidget(m_export);
 
-    connect(another, &QPushButton::clicked, m_model, &ProjectAnalysisModel::analyzeAnotherProject);
-    connect(m_copy, &QPushButton::clicked, m_model, &ProjectAnalysisModel::copyToClipboard);
-    connect(m_save, &QPushButton::clicked, m_model, &ProjectAnalysisModel::saveToFile);
-    connect(m_verify, &QPushButton::clicked, m_model, &ProjectAnalysisModel::verifyLinks);
-    connect(m_model, &ProjectAnalysisModel::verifyingChanged, this, &ReportResultsView::refreshActions);
+    connect(another, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::analyzeAnotherProject);
+    connect(m_copy, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::copyToClipboard);
+    connect(m_save, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::saveToFile);
+    connect(m_verify, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::verifyLinks);
+    connect(m_model, &ProjectAnalysisPresenter::verifyingChanged, this, &ReportResultsView::refreshActions);
     return actions;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "report/ReportChoices.h"
+#include "core/report/ReportChoices.h"
 
 #include <QMap>
 #include <QWidget>
 
 class MiddleElidedLabel;
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
@@ -21,12 +21,13 @@ class QStackedWidget;
 // row of actions. Every text and availability comes from the model; the map, the CSV table and
 // the HTML view sit in slots of the body that their own views fill. GUI thread; owned by the
 // report view.
-class ReportResultsView : public QWidget
+class ReportResultsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportResultsView)
 
 public:
-    explicit ReportResultsView(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+    explicit ReportResultsView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
 
     // Puts `view` in the body slot of `format` (the map, csv or html), in place of its stand-in.
     void setBodySlot(SourceReport::ReportFormat format, QWidget *view);
@@ -58,7 +59,7 @@ private:
     int actionRowWidth() const;
     void placeActions();
 
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
     QHBoxLayout *m_bannerSlot = nullptr;
     QLineEdit *m_project = nullptr;
     MiddleElidedLabel *m_timeline = nullptr;

@@ -1,6 +1,6 @@
-#include "TimelineMapLayout.h"
+#include "ui/report/TimelineMapLayout.h"
 
-#include "report/ReportSources.h"
+#include "core/report/ReportSources.h"
 
 #include <algorithm>
 #include <cmath>

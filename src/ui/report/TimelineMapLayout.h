@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportState.h"
+#include "core/report/ReportState.h"
 
 #include <QColor>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "TimelineMapView.h"
+#include "ui/report/TimelineMapView.h"
 
-#include "ProjectAnalysisModel.h"
-#include "base/Defaults.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/base/Defaults.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -43,7 +43,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-TimelineMapView::TimelineMapView(ProjectAnalysisModel *model, QWidget *parent)
+TimelineMapView::TimelineMapView(ProjectAnalysisPresenter *model, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_model(model)
     , m_pulseAnimation(new QSequentialAnimationGroup(this))
@@ -71,8 +71,8 @@ TimelineMapView::TimelineMapView(ProjectAnalysisModel *model, QWidget *parent)
     }
     m_pulseAnimation->setLoopCount(-1);
 
-    connect(model, &ProjectAnalysisModel::resultChanged, this, &TimelineMapView::refresh);
-    connect(model, &ProjectAnalysisModel::choicesChanged, this, &TimelineMapView::refresh);
+    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &TimelineMapView::refresh);
+    connect(model, &ProjectAnalysisPresenter::choicesChanged, this, &TimelineMapView::refresh);
     connect(&model->defaults(), &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingReportStep
             || key == Defaults::Key::AttributionFormat)

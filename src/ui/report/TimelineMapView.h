@@ -1,12 +1,12 @@
 #pragma once
 
-#include "TimelineMapLayout.h"
+#include "ui/report/TimelineMapLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QSet>
 
-class ProjectAnalysisModel;
+class ProjectAnalysisPresenter;
 class QSequentialAnimationGroup;
 
 // The timeline map: a time axis, then one lane per source with a bar wherever its clip is used,
@@ -17,12 +17,13 @@ class QSequentialAnimationGroup;
 //
 // Rebuilt from the model's report state whenever the result, the choices, the tour's steps or
 // the credit templates change. Read-only. GUI thread; owned by the results view's map slot.
-class TimelineMapView : public QAbstractScrollArea
+class TimelineMapView final : public QAbstractScrollArea
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TimelineMapView)
 
 public:
-    explicit TimelineMapView(ProjectAnalysisModel *model, QWidget *parent = nullptr);
+    explicit TimelineMapView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
 
     const TimelineMap::MapContent &content() const { return m_content; }
     // The pulse's phase, 0 (off colour) to 1 (on colour); whether it runs.
@@ -56,7 +57,7 @@ private:
     TimelineMap::LaneColors colors() const;
     qreal barAreaWidth() const;
 
-    ProjectAnalysisModel *m_model;
+    ProjectAnalysisPresenter *m_model;
     TimelineMap::MapContent m_content;
     QList<Item> m_items;
     int m_height = 0;

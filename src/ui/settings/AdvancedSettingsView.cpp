@@ -1,8 +1,8 @@
-#include "AdvancedSettingsView.h"
+#include "ui/settings/AdvancedSettingsView.h"
 
-#include "AdvancedPaneModel.h"
-#include "PaneParts.h"
-#include "widgets/MainStyle.h"
+#include "ui/settings/AdvancedPanePresenter.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -58,7 +58,7 @@ QWidget *AdvancedSettingsView::commandRow(const QString &command, const QString 
     return row;
 }
 
-AdvancedSettingsView::AdvancedSettingsView(AdvancedPaneModel *model, QWidget *parent)
+AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -137,7 +137,7 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPaneModel *model, QWidget *pa
         QPushButton *again = PaneParts::bordered(QStringLiteral("check again"), "checkAgain", box);
         row->addWidget(again);
         column->addLayout(row);
-        connect(again, &QPushButton::clicked, m_model, &AdvancedPaneModel::refreshToolStatus);
+        connect(again, &QPushButton::clicked, m_model, &AdvancedPanePresenter::refreshToolStatus);
     }
     form->addWidget(box);
 
@@ -171,9 +171,9 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPaneModel *model, QWidget *pa
     form->addWidget(privacy);
     form->addStretch(1);
 
-    connect(m_privacyToggle, &QToolButton::toggled, m_model, &AdvancedPaneModel::setPrivacyExpanded);
-    connect(m_cleanExport, &QCheckBox::toggled, m_model, &AdvancedPaneModel::setShowCleanExportInMenu);
-    connect(m_model, &AdvancedPaneModel::changed, this, &AdvancedSettingsView::refresh);
+    connect(m_privacyToggle, &QToolButton::toggled, m_model, &AdvancedPanePresenter::setPrivacyExpanded);
+    connect(m_cleanExport, &QCheckBox::toggled, m_model, &AdvancedPanePresenter::setShowCleanExportInMenu);
+    connect(m_model, &AdvancedPanePresenter::changed, this, &AdvancedSettingsView::refresh);
     refresh();
 }
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class AdvancedPaneModel;
+class AdvancedPanePresenter;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -23,12 +23,13 @@ class StatusLabel;
 class AdvancedSettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdvancedSettingsView)
 
 public:
     // Takes the model over.
-    explicit AdvancedSettingsView(AdvancedPaneModel *model, QWidget *parent = nullptr);
+    explicit AdvancedSettingsView(AdvancedPanePresenter *model, QWidget *parent = nullptr);
 
-    AdvancedPaneModel *model() const { return m_model; }
+    AdvancedPanePresenter *model() const { return m_model; }
 
     // The command in a monospaced font on a faint rounded background, flexible space, and a
     // bordered button titled `copiedLabel` that runs `copyAction`.
@@ -41,7 +42,7 @@ protected:
 private:
     void refresh();
 
-    AdvancedPaneModel *m_model;
+    AdvancedPanePresenter *m_model;
     PaneParts::StatusLabel *m_engineStatus = nullptr;
     QLabel *m_engineLine = nullptr;
     PaneParts::StatusLabel *m_ffmpegStatus = nullptr;

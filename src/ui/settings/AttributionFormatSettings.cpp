@@ -1,10 +1,10 @@
-#include "AttributionFormatSettings.h"
+#include "ui/settings/AttributionFormatSettings.h"
 
-#include "AttributionFormatModel.h"
-#include "CursorAwareTextEditor.h"
-#include "PaneParts.h"
-#include "attribution/AttributionTemplateParts.h"
-#include "widgets/MainStyle.h"
+#include "core/attribution/AttributionTemplateParts.h"
+#include "ui/settings/AttributionFormatPresenter.h"
+#include "ui/settings/CursorAwareTextEditor.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +32,7 @@ QString shortened(const QString &part)
     if (part.size() <= partLength)
         return part;
     const qsizetype end = part.at(partLength - 1).isHighSurrogate() ? partLength - 1 : partLength;
-    return part.left(end) + AttributionFormatModel::cutMark;
+    return part.left(end) + AttributionFormatPresenter::cutMark;
 }
 
 QString rgba(QColor color, double alpha)
@@ -110,7 +110,7 @@ void fitHeight(QScrollArea *area)
 
 } // namespace
 
-AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *model, QWidget *parent)
+AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -165,8 +165,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *mod
         top->addWidget(m_reset);
         top->addWidget(m_saveType);
         form->addLayout(top);
-        connect(m_reset, &QPushButton::clicked, m_model, &AttributionFormatModel::resetCurrentTypeToDefault);
-        connect(m_saveType, &QPushButton::clicked, m_model, &AttributionFormatModel::commitCurrentType);
+        connect(m_reset, &QPushButton::clicked, m_model, &AttributionFormatPresenter::resetCurrentTypeToDefault);
+        connect(m_saveType, &QPushButton::clicked, m_model, &AttributionFormatPresenter::commitCurrentType);
 
         QFrame *box = group(page);
         auto *content = new QVBoxLayout(box);
@@ -237,8 +237,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *mod
         footer->setWordWrap(true);
         form->addWidget(footer);
 
-        connect(m_editor, &CursorAwareTextEditor::textEdited, m_model, &AttributionFormatModel::setEditingFormat);
-        connect(m_editor, &CursorAwareTextEditor::cursorMoved, m_model, &AttributionFormatModel::setCursorPosition);
+        connect(m_editor, &CursorAwareTextEditor::textEdited, m_model, &AttributionFormatPresenter::setEditingFormat);
+        connect(m_editor, &CursorAwareTextEditor::cursorMoved, m_model, &AttributionFormatPresenter::setCursorPosition);
         m_model->setFocusedInsertion([editor = m_editor](const QString &text) {
             if (QApplication::focusWidget() != editor)
                 return false;
@@ -256,8 +256,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *mod
         row->addStretch(1);
         m_previewMode = new QComboBox(box);
         m_previewMode->setObjectName(QStringLiteral("previewMode"));
-        m_previewMode->addItem(QStringLiteral("most recently tagged"), QString(AttributionFormatModel::mostRecentMode));
-        m_previewMode->addItem(QStringLiteral("demonstration data"), QString(AttributionFormatModel::exampleMode));
+        m_previewMode->addItem(QStringLiteral("most recently tagged"), QString(AttributionFormatPresenter::mostRecentMode));
+        m_previewMode->addItem(QStringLiteral("demonstration data"), QString(AttributionFormatPresenter::exampleMode));
         row->addWidget(m_previewMode);
         form->addWidget(box);
         connect(m_previewMode, &QComboBox::activated, this, [this](int index) {
@@ -286,11 +286,11 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatModel *mod
         form->addWidget(box);
         form->addWidget(MainStyle::label(QStringLiteral("both update Brontaq.lua immediately."), 10, Tone::Secondary,
                                          QFont::Normal, page));
-        connect(saveAll, &QPushButton::clicked, m_model, &AttributionFormatModel::commitChanges);
+        connect(saveAll, &QPushButton::clicked, m_model, &AttributionFormatPresenter::commitChanges);
     }
     column->addStretch(1);
 
-    connect(m_model, &AttributionFormatModel::changed, this, &AttributionFormatSettings::refresh);
+    connect(m_model, &AttributionFormatPresenter::changed, this, &AttributionFormatSettings::refresh);
     refresh();
 }
 
@@ -304,7 +304,7 @@ void AttributionFormatSettings::refresh()
 {
     const FormatType type = m_model->selectedType();
     const bool typeDirty = m_model->isTypeDirty(type);
-    const QString lowered = AttributionFormatModel::label(type).toLower();
+    const QString lowered = AttributionFormatPresenter::label(type).toLower();
     m_editor->setBoundText(m_model->editingFormat());
 
     m_reset->setText(QStringLiteral("reset ") + lowered);
@@ -354,7 +354,7 @@ void AttributionFormatSettings::rebuildTypeChips()
         auto *inside = new QHBoxLayout(button);
         inside->setContentsMargins(7, 3, 7, 3);
         inside->setSpacing(3);
-        auto *text = MainStyle::label(AttributionFormatModel::label(type), 10, Tone::Primary,
+        auto *text = MainStyle::label(AttributionFormatPresenter::label(type), 10, Tone::Primary,
                                       selected ? QFont::DemiBold : QFont::Normal, button);
         text->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                 .arg(rgba(selected ? accent : primary, selected ? 1.0 : 0.6)));
@@ -399,7 +399,7 @@ void AttributionFormatSettings::rebuildPresets()
         auto *revert = MainStyle::plainButton(QStringLiteral("revert"), 10, Tone::Secondary);
         revert->setObjectName(QStringLiteral("revert"));
         revert->setFocusPolicy(Qt::NoFocus);
-        connect(revert, &QPushButton::clicked, m_model, &AttributionFormatModel::revertCurrentType);
+        connect(revert, &QPushButton::clicked, m_model, &AttributionFormatPresenter::revertCurrentType);
         m_presets->addWidget(revert);
     }
     m_presets->addStretch(1);
@@ -411,7 +411,7 @@ void AttributionFormatSettings::rebuildTemplateRows()
 {
     clear(m_rows);
     bool cut = false;
-    const QString shown = AttributionFormatModel::shownTemplate(m_model->editingFormat(), &cut);
+    const QString shown = AttributionFormatPresenter::shownTemplate(m_model->editingFormat(), &cut);
     TemplateParts parts = parseParts(shown);
     if (parts.size() > shownParts) {
         parts.resize(shownParts);
@@ -422,7 +422,7 @@ void AttributionFormatSettings::rebuildTemplateRows()
     if (!anyShown)
         return;
     const TemplateRows rows = splitIntoRows(parts);
-    const QSet<QString> unknown = AttributionFormatModel::unknownTokens(shown);
+    const QSet<QString> unknown = AttributionFormatPresenter::unknownTokens(shown);
     const QColor accent = MainStyle::color(this, Tone::Accent);
     const QColor primary = MainStyle::color(this, Tone::Primary);
     const bool multiRow = rows.size() > 1;
@@ -454,7 +454,7 @@ void AttributionFormatSettings::rebuildTemplateRows()
             items->addWidget(label);
         }
         if (cut && i + 1 == rows.size()) {
-            auto *more = MainStyle::label(QString(AttributionFormatModel::cutMark), 10, Tone::Secondary, QFont::Normal, line);
+            auto *more = MainStyle::label(QString(AttributionFormatPresenter::cutMark), 10, Tone::Secondary, QFont::Normal, line);
             more->setObjectName(QStringLiteral("templateCut"));
             items->addWidget(more);
         }
@@ -486,7 +486,7 @@ void AttributionFormatSettings::rebuildFieldChips()
     }
     auto *lineBreak = chip(QStringLiteral("\u21b5 line break"), MainStyle::font(10), style, nullptr);
     lineBreak->setObjectName(QStringLiteral("lineBreak"));
-    connect(lineBreak, &QPushButton::clicked, m_model, &AttributionFormatModel::insertLineBreak);
+    connect(lineBreak, &QPushButton::clicked, m_model, &AttributionFormatPresenter::insertLineBreak);
     m_fieldChips->addWidget(lineBreak);
     m_fieldChips->addStretch(1);
     showAll(m_fieldChips);

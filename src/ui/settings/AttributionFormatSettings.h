@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class AttributionFormatModel;
+class AttributionFormatPresenter;
 class CursorAwareTextEditor;
 class QComboBox;
 class QFrame;
@@ -21,11 +21,12 @@ class QVBoxLayout;
 class AttributionFormatSettings final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AttributionFormatSettings)
 
 public:
-    explicit AttributionFormatSettings(AttributionFormatModel *model, QWidget *parent = nullptr);
+    explicit AttributionFormatSettings(AttributionFormatPresenter *model, QWidget *parent = nullptr);
 
-    AttributionFormatModel *model() const { return m_model; }
+    AttributionFormatPresenter *model() const { return m_model; }
     CursorAwareTextEditor *editor() const { return m_editor; }
 
 protected:
@@ -38,7 +39,7 @@ private:
     void rebuildTemplateRows();
     void rebuildFieldChips();
 
-    AttributionFormatModel *m_model;
+    AttributionFormatPresenter *m_model;
     QScrollArea *m_typeRow = nullptr;
     QHBoxLayout *m_typeChips = nullptr;
     QPushButton *m_reset = nullptr;

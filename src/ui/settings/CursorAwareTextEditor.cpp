@@ -1,4 +1,4 @@
-#include "CursorAwareTextEditor.h"
+#include "ui/settings/CursorAwareTextEditor.h"
 
 #include <QFontDatabase>
 #include <QMimeData>
@@ -27,7 +27,7 @@ CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
         wrapFor(document()->characterCount());
         if (m_pushing)
             return;
-        emit textEdited(toPlainText());
+        Q_EMIT textEdited(toPlainText());
         reportCaret();
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &CursorAwareTextEditor::reportCaret);
@@ -37,7 +37,7 @@ CursorAwareTextEditor::CursorAwareTextEditor(QWidget *parent)
 void CursorAwareTextEditor::reportCaret()
 {
     if (!m_pushing)
-        emit cursorMoved(textCursor().selectionStart());
+        Q_EMIT cursorMoved(textCursor().selectionStart());
 }
 
 void CursorAwareTextEditor::wrapFor(qsizetype length)

@@ -12,6 +12,7 @@
 class CursorAwareTextEditor final : public QPlainTextEdit
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CursorAwareTextEditor)
 
 public:
     explicit CursorAwareTextEditor(QWidget *parent = nullptr);

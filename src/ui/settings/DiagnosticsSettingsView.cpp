@@ -1,9 +1,9 @@
-#include "DiagnosticsSettingsView.h"
+#include "ui/settings/DiagnosticsSettingsView.h"
 
-#include "DiagnosticsPaneModel.h"
-#include "PaneParts.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MainStyle.h"
+#include "ui/settings/DiagnosticsPanePresenter.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -15,7 +15,7 @@
 
 using MainStyle::Tone;
 
-DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPaneModel *model, QWidget *parent)
+DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -65,9 +65,9 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPaneModel *model, QW
         column->addWidget(m_status);
         form->addWidget(box);
 
-        connect(copy, &QPushButton::clicked, m_model, &DiagnosticsPaneModel::copyReport);
+        connect(copy, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::copyReport);
         connect(save, &QPushButton::clicked, this, &DiagnosticsSettingsView::saveBugReport);
-        connect(m_extra, &QCheckBox::toggled, m_model, &DiagnosticsPaneModel::setIncludeExtraDetails);
+        connect(m_extra, &QCheckBox::toggled, m_model, &DiagnosticsPanePresenter::setIncludeExtraDetails);
     }
 
     // Section 2: the logs.
@@ -80,7 +80,7 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPaneModel *model, QW
                                                               "error log file."),
                                                clear, box));
         form->addWidget(box);
-        connect(clear, &QPushButton::clicked, m_model, &DiagnosticsPaneModel::clearLogs);
+        connect(clear, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::clearLogs);
     }
 
     // Section 3: debug.
@@ -95,18 +95,18 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPaneModel *model, QW
                            "YouTube file is adopted"),
             reset, box));
         form->addWidget(box);
-        connect(reset, &QPushButton::clicked, m_model, &DiagnosticsPaneModel::resetLookupConsent);
+        connect(reset, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::resetLookupConsent);
     }
     form->addStretch(1);
 
-    connect(m_model, &DiagnosticsPaneModel::changed, this, &DiagnosticsSettingsView::refresh);
+    connect(m_model, &DiagnosticsPanePresenter::changed, this, &DiagnosticsSettingsView::refresh);
     refresh();
 }
 
 void DiagnosticsSettingsView::saveBugReport()
 {
     FileDialogs::SaveRequest request;
-    request.proposedName = QString::fromLatin1(DiagnosticsPaneModel::proposedFileName);
+    request.proposedName = QString::fromLatin1(DiagnosticsPanePresenter::proposedFileName);
     request.title = QStringLiteral("save a diagnostics report you can attach to an email or message");
     FileDialogs::chooseSaveFile(this, request, [self = QPointer<DiagnosticsSettingsView>(this)](const QString &path) {
         if (self)

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class DiagnosticsPaneModel;
+class DiagnosticsPanePresenter;
 class QCheckBox;
 class QLabel;
 
@@ -13,12 +13,13 @@ class QLabel;
 class DiagnosticsSettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DiagnosticsSettingsView)
 
 public:
     // Takes the model over.
-    explicit DiagnosticsSettingsView(DiagnosticsPaneModel *model, QWidget *parent = nullptr);
+    explicit DiagnosticsSettingsView(DiagnosticsPanePresenter *model, QWidget *parent = nullptr);
 
-    DiagnosticsPaneModel *model() const { return m_model; }
+    DiagnosticsPanePresenter *model() const { return m_model; }
 
     // Asks where to save the report, then saves it there; a cancelled dialog does nothing.
     void saveBugReport();
@@ -26,7 +27,7 @@ public:
 private:
     void refresh();
 
-    DiagnosticsPaneModel *m_model;
+    DiagnosticsPanePresenter *m_model;
     QCheckBox *m_extra = nullptr;
     QLabel *m_status = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "FolderText.h"
+#include "ui/settings/FolderText.h"
 
 namespace FolderText {
 

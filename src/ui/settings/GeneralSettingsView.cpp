@@ -1,10 +1,10 @@
-#include "GeneralSettingsView.h"
+#include "ui/settings/GeneralSettingsView.h"
 
-#include "GeneralPaneModel.h"
-#include "PaneParts.h"
-#include "PulsingButton.h"
-#include "widgets/MainStyle.h"
-#include "widgets/TourBannerFrame.h"
+#include "ui/settings/GeneralPanePresenter.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/settings/PulsingButton.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -66,7 +66,7 @@ QLabel *secondaryLine(const QString &text, QWidget *parent)
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(GeneralPaneModel *model, QWidget *parent)
+GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -107,8 +107,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralPaneModel *model, QWidget *paren
         buttons->addStretch(1);
         row->addLayout(buttons);
         stack->addWidget(m_card);
-        connect(installed, &QPushButton::clicked, m_model, &GeneralPaneModel::finishTour);
-        connect(later, &QPushButton::clicked, m_model, &GeneralPaneModel::finishTour);
+        connect(installed, &QPushButton::clicked, m_model, &GeneralPanePresenter::finishTour);
+        connect(later, &QPushButton::clicked, m_model, &GeneralPanePresenter::finishTour);
     }
 
     // The banner that ends the tour, with its divider.
@@ -148,7 +148,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralPaneModel *model, QWidget *paren
         column->addWidget(
             secondaryLine(QStringLiteral("opens a setup page in your browser. drag the button to your bookmarks bar."), box));
         form->addWidget(box);
-        connect(m_install, &QPushButton::clicked, m_model, &GeneralPaneModel::installBookmarklet);
+        connect(m_install, &QPushButton::clicked, m_model, &GeneralPanePresenter::installBookmarklet);
         connect(m_install, &PulsingButton::emphasisChanged, this, &GeneralSettingsView::paintTryItNow);
     }
 
@@ -168,8 +168,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralPaneModel *model, QWidget *paren
         m_updateStatus->setObjectName(QStringLiteral("updateStatus"));
         column->addWidget(m_updateStatus);
         form->addWidget(box);
-        connect(check, &QPushButton::clicked, m_model, &GeneralPaneModel::checkForUpdates);
-        connect(m_autoCheck, &QCheckBox::clicked, m_model, &GeneralPaneModel::setAutomaticallyChecksForUpdates);
+        connect(check, &QPushButton::clicked, m_model, &GeneralPanePresenter::checkForUpdates);
+        connect(m_autoCheck, &QCheckBox::clicked, m_model, &GeneralPanePresenter::setAutomaticallyChecksForUpdates);
     }
 
     // Section 3: notifications.
@@ -189,11 +189,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralPaneModel *model, QWidget *paren
         explanation->setContentsMargins(22, 0, 0, 0);
         column->addWidget(explanation);
         form->addWidget(box);
-        connect(m_showTitle, &QCheckBox::clicked, m_model, &GeneralPaneModel::setNotificationShowTitle);
+        connect(m_showTitle, &QCheckBox::clicked, m_model, &GeneralPanePresenter::setNotificationShowTitle);
     }
     form->addStretch(1);
 
-    connect(m_model, &GeneralPaneModel::changed, this, &GeneralSettingsView::refresh);
+    connect(m_model, &GeneralPanePresenter::changed, this, &GeneralSettingsView::refresh);
     refresh();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class GeneralPaneModel;
+class GeneralPanePresenter;
 class PulsingButton;
 class QCheckBox;
 class QLabel;
@@ -15,12 +15,13 @@ class QPushButton;
 class GeneralSettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GeneralSettingsView)
 
 public:
     // Takes the model over.
-    explicit GeneralSettingsView(GeneralPaneModel *model, QWidget *parent = nullptr);
+    explicit GeneralSettingsView(GeneralPanePresenter *model, QWidget *parent = nullptr);
 
-    GeneralPaneModel *model() const { return m_model; }
+    GeneralPanePresenter *model() const { return m_model; }
 
     QWidget *tourCard() const { return m_card; }
     QWidget *completionBanner() const { return m_banner; }
@@ -32,7 +33,7 @@ private:
     void paintTryItNow(qreal emphasis);
     void showBanner(bool on);
 
-    GeneralPaneModel *m_model;
+    GeneralPanePresenter *m_model;
     QWidget *m_card = nullptr;
     QLabel *m_tryItNow = nullptr;
     QWidget *m_banner = nullptr;

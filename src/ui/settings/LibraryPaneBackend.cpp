@@ -1,7 +1,7 @@
-#include "LibraryPaneBackend.h"
+#include "ui/settings/LibraryPaneBackend.h"
 
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
 
 LibraryServicesBackend::LibraryServicesBackend(Library &library, LibraryWatcher &watcher, QObject *parent)
     : LibraryPaneBackend(parent)

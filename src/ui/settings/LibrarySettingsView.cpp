@@ -1,11 +1,11 @@
-#include "LibrarySettingsView.h"
+#include "ui/settings/LibrarySettingsView.h"
 
-#include "LibraryPaneModel.h"
-#include "PaneParts.h"
-#include "UntrackedClipsSheet.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MainStyle.h"
+#include "ui/settings/LibraryPanePresenter.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/settings/UntrackedClipsSheet.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -42,7 +42,7 @@ std::optional<QString> &nextQuestionAnswer()
 
 } // namespace
 
-LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<void()> showStats,
+LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::function<void()> showStats,
                                          std::function<void(const QStringList &, QWidget *)> adoptFiles,
                                          QWidget *parent)
     : QWidget(parent)
@@ -133,8 +133,8 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
         m_mode = new QButtonGroup(this);
         m_mode->setExclusive(true);
         const std::pair<QString, QLatin1String> segments[] = {
-            {QStringLiteral("allow external files"), LibraryPaneModel::externalFriendly},
-            {QStringLiteral("home library only"), LibraryPaneModel::strictLocal},
+            {QStringLiteral("allow external files"), LibraryPanePresenter::externalFriendly},
+            {QStringLiteral("home library only"), LibraryPanePresenter::strictLocal},
         };
         auto *segmented = new QHBoxLayout;
         segmented->setSpacing(0);
@@ -181,8 +181,8 @@ LibrarySettingsView::LibrarySettingsView(LibraryPaneModel *model, std::function<
     }
     form->addStretch(1);
 
-    connect(m_model, &LibraryPaneModel::changed, this, &LibrarySettingsView::refresh);
-    connect(m_model, &LibraryPaneModel::adoptRequested, this, [this](const QStringList &files) {
+    connect(m_model, &LibraryPanePresenter::changed, this, &LibrarySettingsView::refresh);
+    connect(m_model, &LibraryPanePresenter::adoptRequested, this, [this](const QStringList &files) {
         if (m_adoptFiles)
             m_adoptFiles(files, window());
     });
@@ -196,7 +196,7 @@ UntrackedClipsSheet *LibrarySettingsView::untrackedSheet() const
 
 void LibrarySettingsView::pickFolder()
 {
-    QPointer<LibraryPaneModel> model = m_model;
+    QPointer<LibraryPanePresenter> model = m_model;
     FileDialogs::chooseFolder(window(), QStringLiteral("choose download folder for Corvantis"), QStringLiteral("choose"),
                               [model](const QString &path) {
                                   if (model)
@@ -206,7 +206,7 @@ void LibrarySettingsView::pickFolder()
 
 void LibrarySettingsView::scanForUntracked()
 {
-    QPointer<LibraryPaneModel> model = m_model;
+    QPointer<LibraryPanePresenter> model = m_model;
     FileDialogs::chooseFolder(window(), QStringLiteral("choose a folder to scan for media files"), QString(),
                               [model](const QString &path) {
                                   if (model)
@@ -228,8 +228,8 @@ void LibrarySettingsView::refresh()
     MainStyle::setTone(m_rebuildTitle, m_model->rebuildFlashed() ? Tone::Accent : Tone::Primary);
     m_rebuildExplanation->setText(m_model->rebuildExplanation());
 
-    const QString mode = m_model->isStrictLocal() ? QString(LibraryPaneModel::strictLocal)
-                                                  : QString(LibraryPaneModel::externalFriendly);
+    const QString mode = m_model->isStrictLocal() ? QString(LibraryPanePresenter::strictLocal)
+                                                  : QString(LibraryPanePresenter::externalFriendly);
     for (QAbstractButton *button : m_mode->buttons())
         button->setChecked(button->objectName() == mode);
     m_modeExplanation->setText(m_model->locationModeExplanation());
@@ -261,9 +261,9 @@ void LibrarySettingsView::refreshQuestion()
     if (m_question || (!move && !join && !rebuild))
         return;
     auto *box = new QMessageBox(QMessageBox::Question,
-                                move   ? QString(LibraryPaneModel::moveTitle)
-                                : join ? QString(LibraryPaneModel::joinTitle)
-                                       : QString(LibraryPaneModel::rebuildTitle),
+                                move   ? QString(LibraryPanePresenter::moveTitle)
+                                : join ? QString(LibraryPanePresenter::joinTitle)
+                                       : QString(LibraryPanePresenter::rebuildTitle),
                                 move   ? m_model->moveMessage()
                                 : join ? m_model->joinMessage()
                                        : m_model->rebuildMessage(),
@@ -272,7 +272,7 @@ void LibrarySettingsView::refreshQuestion()
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPointer<LibraryPaneModel> model = m_model;
+    QPointer<LibraryPanePresenter> model = m_model;
     // Each button answers the model; a window closed any other way cancels.
     const auto answer = [model, move, join, rebuildText = m_model->rebuildButtonText()](const QString &text) {
         if (!model)
@@ -280,7 +280,7 @@ void LibrarySettingsView::refreshQuestion()
         if (!move && !join) {
             model->answerRebuild(text == rebuildText);
         } else if (move) {
-            using Answer = LibraryPaneModel::MoveAnswer;
+            using Answer = LibraryPanePresenter::MoveAnswer;
             model->answerMove(text == model->moveButtonText()                 ? Answer::Move
                               : text == QLatin1String("just change folder") ? Answer::JustChangeFolder
                                                                              : Answer::Cancel);
@@ -326,7 +326,7 @@ void LibrarySettingsView::refreshRecent()
         delete item;
     }
     for (const QString &folder : recent) {
-        const QString shown = LibraryPaneModel::shownPath(folder);
+        const QString shown = LibraryPanePresenter::shownPath(folder);
         QPushButton *button = MainStyle::plainButton(QString(), 11, Tone::Secondary, QFont::Normal,
                                                      m_recentList->parentWidget());
         button->setFont(MainStyle::monoFont(11));
@@ -342,7 +342,7 @@ void LibrarySettingsView::refreshSheet()
 {
     const auto &results = m_model->untrackedResults();
     if (results && !m_sheet) {
-        QPointer<LibraryPaneModel> model = m_model;
+        QPointer<LibraryPanePresenter> model = m_model;
         m_sheet = new UntrackedClipsSheet(
             *results,
             [model](const QStringList &files) {

@@ -7,7 +7,7 @@
 #include <optional>
 
 class BusySpinner;
-class LibraryPaneModel;
+class LibraryPanePresenter;
 class QButtonGroup;
 class QLabel;
 class QPushButton;
@@ -21,13 +21,14 @@ class UntrackedClipsSheet;
 class LibrarySettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibrarySettingsView)
 
 public:
     // Takes the model over. showStats and adoptFiles may be empty (then their buttons do nothing).
-    LibrarySettingsView(LibraryPaneModel *model, std::function<void()> showStats,
+    LibrarySettingsView(LibraryPanePresenter *model, std::function<void()> showStats,
                         std::function<void(const QStringList &, QWidget *)> adoptFiles, QWidget *parent = nullptr);
 
-    LibraryPaneModel *model() const { return m_model; }
+    LibraryPanePresenter *model() const { return m_model; }
     // The next join or move question is answered at once with the button of this text, without
     // showing it.
     static void setNextQuestionAnswerForTesting(std::optional<QString> buttonText);
@@ -45,7 +46,7 @@ private:
     void refreshSheet();
     void refreshQuestion();
 
-    LibraryPaneModel *m_model;
+    LibraryPanePresenter *m_model;
     std::function<void()> m_showStats;
     std::function<void(const QStringList &, QWidget *)> m_adoptFiles;
 

@@ -1,6 +1,6 @@
-#include "PaneParts.h"
+#include "ui/settings/PaneParts.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

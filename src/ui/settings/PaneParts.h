@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Symbols.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QString>
 #include <QWidget>

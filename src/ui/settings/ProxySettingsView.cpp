@@ -1,9 +1,9 @@
-#include "ProxySettingsView.h"
+#include "ui/settings/ProxySettingsView.h"
 
-#include "PaneParts.h"
-#include "ProxyPaneModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/RevealFile.h"
+#include "ui/settings/PaneParts.h"
+#include "ui/settings/ProxyPanePresenter.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -17,7 +17,7 @@
 using MainStyle::Tone;
 using ProxyQueueManager::Format;
 
-ProxySettingsView::ProxySettingsView(ProxyPaneModel *model, std::function<void()> showHistory, QWidget *parent)
+ProxySettingsView::ProxySettingsView(ProxyPanePresenter *model, std::function<void()> showHistory, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_showHistory(std::move(showHistory))
@@ -61,14 +61,14 @@ ProxySettingsView::ProxySettingsView(ProxyPaneModel *model, std::function<void()
         reset->setObjectName(QStringLiteral("resetPresets"));
         header->addWidget(reset);
         form->addLayout(header);
-        connect(reset, &QPushButton::clicked, m_model, &ProxyPaneModel::resetPresets);
+        connect(reset, &QPushButton::clicked, m_model, &ProxyPanePresenter::resetPresets);
 
         QFrame *box = PaneParts::group(this);
         auto *column = new QVBoxLayout(box);
-        for (int index = 0; index < ProxyPaneModel::presetCount; ++index) {
+        for (int index = 0; index < ProxyPanePresenter::presetCount; ++index) {
             auto *row = new QHBoxLayout;
             row->setSpacing(8);
-            QLabel *name = MainStyle::label(ProxyPaneModel::presetName(index), 13, Tone::Primary, QFont::Normal, box);
+            QLabel *name = MainStyle::label(ProxyPanePresenter::presetName(index), 13, Tone::Primary, QFont::Normal, box);
             name->setFixedWidth(64);
             row->addWidget(name);
             auto *picker = new QComboBox(box);
@@ -117,14 +117,14 @@ ProxySettingsView::ProxySettingsView(ProxyPaneModel *model, std::function<void()
         row->addWidget(m_delete);
         column->addLayout(row);
         form->addWidget(box);
-        connect(reveal, &QPushButton::clicked, m_model, &ProxyPaneModel::reveal);
-        connect(m_model, &ProxyPaneModel::folderNotShown, this,
+        connect(reveal, &QPushButton::clicked, m_model, &ProxyPanePresenter::reveal);
+        connect(m_model, &ProxyPanePresenter::folderNotShown, this,
                 [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
         connect(m_delete, &QPushButton::clicked, this, &ProxySettingsView::confirmDelete);
     }
     form->addStretch(1);
 
-    connect(m_model, &ProxyPaneModel::changed, this, &ProxySettingsView::refresh);
+    connect(m_model, &ProxyPanePresenter::changed, this, &ProxySettingsView::refresh);
     refresh();
 }
 
@@ -136,7 +136,7 @@ void ProxySettingsView::showEvent(QShowEvent *event)
 
 void ProxySettingsView::refresh()
 {
-    for (int index = 0; index < ProxyPaneModel::presetCount; ++index) {
+    for (int index = 0; index < ProxyPanePresenter::presetCount; ++index) {
         const QSignalBlocker quiet(m_pickers[index]);
         // A key that names no format leaves its picker without a selection.
         m_pickers[index]->setCurrentIndex(m_pickers[index]->findData(m_model->preset(index)));

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class ProxyPaneModel;
+class ProxyPanePresenter;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -21,13 +21,14 @@ class QPushButton;
 class ProxySettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ProxySettingsView)
 
 public:
     // Takes the model over. showHistory opens the history & reports window on its history tab
     // (empty: the link does nothing).
-    ProxySettingsView(ProxyPaneModel *model, std::function<void()> showHistory, QWidget *parent = nullptr);
+    ProxySettingsView(ProxyPanePresenter *model, std::function<void()> showHistory, QWidget *parent = nullptr);
 
-    ProxyPaneModel *model() const { return m_model; }
+    ProxyPanePresenter *model() const { return m_model; }
     // The delete confirmation while it is shown.
     QMessageBox *deleteConfirmation() const { return m_confirm; }
 
@@ -38,7 +39,7 @@ private:
     void refresh();
     void confirmDelete();
 
-    ProxyPaneModel *m_model;
+    ProxyPanePresenter *m_model;
     std::function<void()> m_showHistory;
     std::array<QComboBox *, 3> m_pickers{};
     std::array<QLabel *, 3> m_lines{};

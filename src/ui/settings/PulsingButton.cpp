@@ -1,6 +1,6 @@
-#include "PulsingButton.h"
+#include "ui/settings/PulsingButton.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QEasingCurve>
 #include <QGraphicsDropShadowEffect>

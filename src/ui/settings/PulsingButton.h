@@ -15,6 +15,7 @@ class QVariantAnimation;
 class PulsingButton final : public QPushButton
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PulsingButton)
 
 public:
     static constexpr int halfPeriodMs = 700;

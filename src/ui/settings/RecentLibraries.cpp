@@ -1,4 +1,4 @@
-#include "RecentLibraries.h"
+#include "ui/settings/RecentLibraries.h"
 
 #include <QDir>
 

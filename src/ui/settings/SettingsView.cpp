@@ -1,25 +1,25 @@
-#include "SettingsView.h"
+#include "ui/settings/SettingsView.h"
 
-#include "AdvancedPaneModel.h"
-#include "AdvancedSettingsView.h"
-#include "AttributionFormatModel.h"
-#include "AttributionFormatSettings.h"
-#include "DiagnosticsPaneModel.h"
-#include "DiagnosticsSettingsView.h"
-#include "GeneralPaneModel.h"
-#include "GeneralSettingsView.h"
-#include "LibraryPaneBackend.h"
-#include "LibraryPaneModel.h"
-#include "LibrarySettingsView.h"
-#include "ProxyPaneModel.h"
-#include "ProxySettingsView.h"
-#include "SettingsServices.h"
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
-#include "tools/AppUpdateManager.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "core/tools/AppUpdateManager.h"
+#include "ui/settings/AdvancedPanePresenter.h"
+#include "ui/settings/AdvancedSettingsView.h"
+#include "ui/settings/AttributionFormatPresenter.h"
+#include "ui/settings/AttributionFormatSettings.h"
+#include "ui/settings/DiagnosticsPanePresenter.h"
+#include "ui/settings/DiagnosticsSettingsView.h"
+#include "ui/settings/GeneralPanePresenter.h"
+#include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/LibraryPaneBackend.h"
+#include "ui/settings/LibraryPanePresenter.h"
+#include "ui/settings/LibrarySettingsView.h"
+#include "ui/settings/ProxyPanePresenter.h"
+#include "ui/settings/ProxySettingsView.h"
+#include "ui/settings/SettingsServices.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -104,19 +104,19 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
         if (tag == LibraryTab) {
             auto *backend = new LibraryServicesBackend(library, watcher, this);
             backend->setDownloadRunning(services.downloadRunning);
-            pane = new LibrarySettingsView(new LibraryPaneModel(*backend, defaults), services.showStats,
+            pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults), services.showStats,
                                            services.adoptFiles, m_tabs);
         } else if (tag == Attribution) {
-            pane = new AttributionFormatSettings(new AttributionFormatModel(defaults, library.originalSources()), m_tabs);
+            pane = new AttributionFormatSettings(new AttributionFormatPresenter(defaults, library.originalSources()), m_tabs);
         } else if (tag == Proxies) {
-            pane = new ProxySettingsView(new ProxyPaneModel(defaults, [&library] { return library.folder(); }),
+            pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [&library] { return library.folder(); }),
                                          services.showHistory, m_tabs);
         } else if (tag == Diagnostics) {
-            pane = new DiagnosticsSettingsView(new DiagnosticsPaneModel(defaults), m_tabs);
+            pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(defaults), m_tabs);
         } else if (tag == Advanced) {
-            pane = new AdvancedSettingsView(new AdvancedPaneModel(defaults), m_tabs);
+            pane = new AdvancedSettingsView(new AdvancedPanePresenter(defaults), m_tabs);
         } else {
-            pane = new GeneralSettingsView(new GeneralPaneModel(defaults, AppUpdateManager::shared()), m_tabs);
+            pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, AppUpdateManager::shared()), m_tabs);
         }
         m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));

@@ -14,6 +14,7 @@ struct SettingsServices;
 class SettingsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SettingsView)
 
 public:
     enum Tab { General = 0, LibraryTab, Proxies, Diagnostics, Attribution, Advanced, TabCount };

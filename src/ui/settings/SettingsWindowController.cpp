@@ -1,8 +1,8 @@
-#include "SettingsWindowController.h"
+#include "ui/settings/SettingsWindowController.h"
 
-#include "SettingsView.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "ui/settings/SettingsView.h"
 
 SettingsWindowController &SettingsWindowController::shared()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SettingsServices.h"
-#include "shell/WindowSlot.h"
+#include "ui/settings/SettingsServices.h"
+#include "ui/shell/WindowSlot.h"
 
 // Owns the settings window: fronts it while it is on screen, else builds a fresh one over the
 // services the application handed it (where none were handed, as in tests, the current library

@@ -1,7 +1,7 @@
-#include "ToolStatus.h"
+#include "ui/settings/ToolStatus.h"
 
-#include "history/ProxyArguments.h"
-#include "tools/BinaryManager.h"
+#include "core/history/ProxyArguments.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QLocale>
 

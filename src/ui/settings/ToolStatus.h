@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolLocator.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "UntrackedClipsDelegate.h"
+#include "ui/settings/UntrackedClipsDelegate.h"
 
-#include "UntrackedClipsModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/settings/UntrackedClipsModel.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "UntrackedClipsModel.h"
+#include "ui/settings/UntrackedClipsModel.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/UntrackedScan.h"
+#include "core/adoption/UntrackedScan.h"
 
 #include <QAbstractListModel>
 #include <QSet>

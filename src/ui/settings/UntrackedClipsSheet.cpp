@@ -1,9 +1,9 @@
-#include "UntrackedClipsSheet.h"
+#include "ui/settings/UntrackedClipsSheet.h"
 
-#include "UntrackedClipsDelegate.h"
-#include "UntrackedClipsModel.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/settings/UntrackedClipsDelegate.h"
+#include "ui/settings/UntrackedClipsModel.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adoption/UntrackedScan.h"
+#include "core/adoption/UntrackedScan.h"
 
 #include <QDialog>
 
@@ -20,6 +20,7 @@ class UntrackedClipsModel;
 class UntrackedClipsSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UntrackedClipsSheet)
 
 public:
     UntrackedClipsSheet(const UntrackedScanResults &results, std::function<void(const QStringList &)> onAdopt,

@@ -1,4 +1,4 @@
-#include "PlaceholderWindow.h"
+#include "ui/shell/PlaceholderWindow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

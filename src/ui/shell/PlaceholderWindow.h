@@ -5,9 +5,10 @@
 class QLabel;
 
 // Stands in for a window whose contents are not built yet: the right title and size, and a note.
-class PlaceholderWindow : public QWidget
+class PlaceholderWindow final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaceholderWindow)
 
 public:
     explicit PlaceholderWindow(const QString &note = QString(), QWidget *parent = nullptr);

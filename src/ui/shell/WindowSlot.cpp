@@ -1,4 +1,4 @@
-#include "WindowSlot.h"
+#include "ui/shell/WindowSlot.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -1,12 +1,12 @@
-#include "LibraryStatsView.h"
+#include "ui/stats/LibraryStatsView.h"
 
-#include "LibraryStatsModel.h"
-#include "PlatformRing.h"
-#include "ReconcileSheet.h"
-#include "StatsParts.h"
-#include "TimelineBlock.h"
-#include "stats/ReconcileCoordinator.h"
-#include "widgets/MainStyle.h"
+#include "core/stats/ReconcileCoordinator.h"
+#include "ui/stats/LibraryStatsPresenter.h"
+#include "ui/stats/PlatformRing.h"
+#include "ui/stats/ReconcileSheet.h"
+#include "ui/stats/StatsParts.h"
+#include "ui/stats/TimelineBlock.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QChartView>
 #include <QFrame>
@@ -51,7 +51,7 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 
 } // namespace
 
-LibraryStatsView::LibraryStatsView(LibraryStatsModel *model, QWidget *parent)
+LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -110,12 +110,12 @@ LibraryStatsView::LibraryStatsView(LibraryStatsModel *model, QWidget *parent)
     scroll->setWidget(content);
 
     connect(open, &QPushButton::clicked, m_model, [this] { m_model->openLibraryFolder(); });
-    connect(m_model, &LibraryStatsModel::figuresChanged, this, [this] {
+    connect(m_model, &LibraryStatsPresenter::figuresChanged, this, [this] {
         fillSummary();
         fillFigures();
     });
-    connect(m_model, &LibraryStatsModel::diskUsageChanged, this, &LibraryStatsView::fillSummary);
-    connect(m_model, &LibraryStatsModel::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
+    connect(m_model, &LibraryStatsPresenter::diskUsageChanged, this, &LibraryStatsView::fillSummary);
+    connect(m_model, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
     connect(&m_model->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
     fillSummary();
     fillFigures();

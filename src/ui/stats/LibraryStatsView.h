@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ReconcileSheet.h"
+#include "ui/stats/ReconcileSheet.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class LibraryStatsModel;
+class LibraryStatsPresenter;
 class QLabel;
 class QVBoxLayout;
 class TimelineBlock;
@@ -20,11 +20,12 @@ class TimelineBlock;
 class LibraryStatsView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LibraryStatsView)
 
 public:
-    explicit LibraryStatsView(LibraryStatsModel *model, QWidget *parent = nullptr);
+    explicit LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent = nullptr);
 
-    LibraryStatsModel *model() const { return m_model; }
+    LibraryStatsPresenter *model() const { return m_model; }
     TimelineBlock *timelineBlock() const { return m_timeline; }
     ReconcileSheet *reconcileSheet() const { return m_sheet; }
 
@@ -38,7 +39,7 @@ private:
     void fillFooter();
     void showSheet(bool show);
 
-    LibraryStatsModel *m_model;
+    LibraryStatsPresenter *m_model;
     QWidget *m_summary;
     QVBoxLayout *m_platforms = nullptr;
     QVBoxLayout *m_sources = nullptr;

@@ -1,7 +1,7 @@
-#include "PlatformRing.h"
+#include "ui/stats/PlatformRing.h"
 
-#include "StatsParts.h"
-#include "widgets/MainStyle.h"
+#include "ui/stats/StatsParts.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QChart>
 #include <QFontMetrics>

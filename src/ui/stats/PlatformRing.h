@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/LibraryFigures.h"
+#include "core/stats/LibraryFigures.h"
 
 #include <QList>
 

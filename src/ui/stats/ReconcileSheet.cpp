@@ -1,12 +1,12 @@
-#include "ReconcileSheet.h"
+#include "ui/stats/ReconcileSheet.h"
 
-#include "ReconcileResultsModel.h"
-#include "stats/ReconcileCoordinator.h"
-#include "stats/ReconcileFeature.h"
-#include "stats/ReconcileGroups.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/stats/ReconcileCoordinator.h"
+#include "core/stats/ReconcileFeature.h"
+#include "core/stats/ReconcileGroups.h"
+#include "ui/stats/ReconcileResultsPresenter.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,13 +57,13 @@ void retire(QWidget *widget)
 ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &library, QWidget *parent)
     : QDialog(parent)
     , m_coordinator(coordinator)
-    , m_model(new ReconcileResultsModel(coordinator, library, coordinator.watcher(), this))
+    , m_model(new ReconcileResultsPresenter(coordinator, library, coordinator.watcher(), this))
 {
     setWindowTitle(title());
     setWindowModality(Qt::WindowModal);
     setFixedSize(560, 460);
     // The panel's message has no place of its own in the file dialog; it follows the title.
-    m_model->setChooser([this](const ReconcileResultsModel::Panel &panel, std::function<void(const QString &)> onChosen) {
+    m_model->setChooser([this](const ReconcileResultsPresenter::Panel &panel, std::function<void(const QString &)> onChosen) {
         FileDialogs::chooseFileIn(this, panel.title + QStringLiteral(" — ") + panel.message, panel.directory,
                                   std::move(onChosen));
     });
@@ -131,11 +131,11 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     column->addWidget(m_list, 1);
     column->addStretch(0);
 
-    connect(m_repairAll, &QPushButton::clicked, m_model, &ReconcileResultsModel::repairSafeIssues);
+    connect(m_repairAll, &QPushButton::clicked, m_model, &ReconcileResultsPresenter::repairSafeIssues);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::finished, &m_coordinator, [this] { m_coordinator.setShowSheet(false); });
     connect(&m_coordinator, &ReconcileCoordinator::issuesChanged, this, &ReconcileSheet::refresh);
-    connect(m_model, &ReconcileResultsModel::changed, this, &ReconcileSheet::refresh);
+    connect(m_model, &ReconcileResultsPresenter::changed, this, &ReconcileSheet::refresh);
     refresh();
 }
 
@@ -218,17 +218,17 @@ void ReconcileSheet::refresh()
                 line->addWidget(button, 0, Qt::AlignTop);
             };
             if (issue.canAutoRepair)
-                add(QStringLiteral("repair"), [](ReconcileResultsModel &m, const ReconcileIssue &i) { m.repairRow(i); });
+                add(QStringLiteral("repair"), [](ReconcileResultsPresenter &m, const ReconcileIssue &i) { m.repairRow(i); });
             if (issue.category == ReconcileCategory::orphanedMetadata()) {
                 if (!issue.filename.isEmpty())
                     add(QStringLiteral("locate + repair"),
-                        [](ReconcileResultsModel &m, const ReconcileIssue &i) { m.locateOrphanedFile(i); });
-                add(QStringLiteral("dismiss"), [](ReconcileResultsModel &m, const ReconcileIssue &i) {
+                        [](ReconcileResultsPresenter &m, const ReconcileIssue &i) { m.locateOrphanedFile(i); });
+                add(QStringLiteral("dismiss"), [](ReconcileResultsPresenter &m, const ReconcileIssue &i) {
                     m.coordinator().dismissOrphan(i.title);
                 });
             }
             if (issue.category == ReconcileCategory::missingFile() && !issue.filename.isEmpty())
-                add(QStringLiteral("locate"), [](ReconcileResultsModel &m, const ReconcileIssue &i) { m.locateMissingFile(i); });
+                add(QStringLiteral("locate"), [](ReconcileResultsPresenter &m, const ReconcileIssue &i) { m.locateMissingFile(i); });
             rows->addWidget(row);
         }
         sections->addWidget(section);

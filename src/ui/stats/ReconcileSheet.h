@@ -8,22 +8,23 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class ReconcileCoordinator;
-class ReconcileResultsModel;
+class ReconcileResultsPresenter;
 
 // The "library reconcile" results sheet over the statistics window, shown while the coordinator's
 // showSheet is true: the issues grouped by category with their repair, locate and dismiss
 // actions, one button that repairs every safe issue, and the status line. Its state lives in a
-// ReconcileResultsModel made afresh for each presentation. Closing it, by "done" or the window's
+// ReconcileResultsPresenter made afresh for each presentation. Closing it, by "done" or the window's
 // close box, sets showSheet false. GUI thread; owned by the statistics view.
 class ReconcileSheet final : public QDialog
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReconcileSheet)
 
 public:
     ReconcileSheet(ReconcileCoordinator &coordinator, Library &library, QWidget *parent);
 
     static QString title();
-    ReconcileResultsModel &model() const { return *m_model; }
+    ReconcileResultsPresenter &model() const { return *m_model; }
 
 private:
     void refresh();
@@ -31,7 +32,7 @@ private:
     void scrollTo(int y);
 
     ReconcileCoordinator &m_coordinator;
-    ReconcileResultsModel *m_model = nullptr;
+    ReconcileResultsPresenter *m_model = nullptr;
     QPushButton *m_repairAll = nullptr;
     QLabel *m_status = nullptr;
     QWidget *m_empty = nullptr;

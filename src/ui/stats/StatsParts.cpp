@@ -1,6 +1,6 @@
-#include "StatsParts.h"
+#include "ui/stats/StatsParts.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QChart>
 #include <QChartView>

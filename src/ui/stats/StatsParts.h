@@ -33,6 +33,7 @@ QChartView *chartView(QChart *chart, const QString &name, int height, QWidget *p
 class FadingLabel final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FadingLabel)
 
 public:
     explicit FadingLabel(const QString &text, QWidget *parent = nullptr);

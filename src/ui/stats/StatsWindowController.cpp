@@ -1,11 +1,11 @@
-#include "StatsWindowController.h"
+#include "ui/stats/StatsWindowController.h"
 
-#include "LibraryStatsModel.h"
-#include "LibraryStatsView.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "ui/stats/LibraryStatsPresenter.h"
+#include "ui/stats/LibraryStatsView.h"
 
 StatsWindowController &StatsWindowController::shared()
 {
@@ -25,7 +25,7 @@ void StatsWindowController::showWindow()
     m_slot.frontOrBuild(
         [] {
             return new LibraryStatsView(
-                new LibraryStatsModel(Library::current(), LibraryWatcher::shared(), Defaults::shared()));
+                new LibraryStatsPresenter(Library::current(), LibraryWatcher::shared(), Defaults::shared()));
         },
         look());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/WindowSlot.h"
+#include "ui/shell/WindowSlot.h"
 
 // Owns the library statistics window: fronts it while it is on screen, else builds a fresh one.
 class StatsWindowController

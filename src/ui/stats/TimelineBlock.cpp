@@ -1,9 +1,9 @@
-#include "TimelineBlock.h"
+#include "ui/stats/TimelineBlock.h"
 
-#include "LibraryStatsModel.h"
-#include "StatsParts.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/stats/LibraryStatsPresenter.h"
+#include "ui/stats/StatsParts.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -97,7 +97,7 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
 
 } // namespace
 
-TimelineBlock::TimelineBlock(LibraryStatsModel *model, QWidget *parent)
+TimelineBlock::TimelineBlock(LibraryStatsPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -118,8 +118,8 @@ TimelineBlock::TimelineBlock(LibraryStatsModel *model, QWidget *parent)
 
     connect(m_week, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(true); });
     connect(m_month, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(false); });
-    connect(m_model, &LibraryStatsModel::showWeeklyChanged, this, &TimelineBlock::refresh);
-    connect(m_model, &LibraryStatsModel::figuresChanged, this, &TimelineBlock::refresh);
+    connect(m_model, &LibraryStatsPresenter::showWeeklyChanged, this, &TimelineBlock::refresh);
+    connect(m_model, &LibraryStatsPresenter::figuresChanged, this, &TimelineBlock::refresh);
     refresh();
 }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class LibraryStatsModel;
+class LibraryStatsPresenter;
 class QPushButton;
 class QVBoxLayout;
 
@@ -13,9 +13,10 @@ class QVBoxLayout;
 class TimelineBlock final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TimelineBlock)
 
 public:
-    explicit TimelineBlock(LibraryStatsModel *model, QWidget *parent = nullptr);
+    explicit TimelineBlock(LibraryStatsPresenter *model, QWidget *parent = nullptr);
 
     QPushButton *weekButton() const { return m_week; }
     QPushButton *monthButton() const { return m_month; }
@@ -29,7 +30,7 @@ private:
     void placeMarks();
     void styleToggle();
 
-    LibraryStatsModel *m_model;
+    LibraryStatsPresenter *m_model;
     QPushButton *m_week;
     QPushButton *m_month;
     QWidget *m_content = nullptr;

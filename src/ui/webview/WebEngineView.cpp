@@ -2,7 +2,7 @@
 // time a window shows a web view (widgets/WebView.h), so a start that shows none never pays for
 // the engine.
 
-#include "widgets/WebView.h"
+#include "ui/widgets/WebView.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "BusySpinner.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QPainter>
 #include <QTimerEvent>

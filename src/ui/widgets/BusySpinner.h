@@ -4,9 +4,10 @@
 #include <QWidget>
 
 // An indeterminate progress spinner: a ring of fading spokes that turns while it is visible.
-class BusySpinner : public QWidget
+class BusySpinner final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BusySpinner)
 
 public:
     explicit BusySpinner(int diameter, QWidget *parent = nullptr);

@@ -1,4 +1,4 @@
-#include "HuePulse.h"
+#include "ui/widgets/HuePulse.h"
 
 #include <cmath>
 

@@ -9,9 +9,10 @@
 // The footer's "help/faq" after a failed download and the preview's "show in folder" after a new
 // file go twice round the wheel (60 ticks, 3 s); the help page's Update Core heading once (30
 // ticks, 1.5 s). Starting it again while it runs starts it over, on the same timer. GUI thread only.
-class HuePulse : public QObject
+class HuePulse final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(HuePulse)
 
 public:
     static constexpr int tickMs = 50;

@@ -1,6 +1,6 @@
-#include "MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
-#include "Symbols.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

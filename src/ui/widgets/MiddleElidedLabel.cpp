@@ -1,6 +1,6 @@
-#include "MiddleElidedLabel.h"
+#include "ui/widgets/MiddleElidedLabel.h"
 
-#include "MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 MiddleElidedLabel::MiddleElidedLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)

@@ -1,11 +1,11 @@
-#include "OriginalSourceEditor.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
-#include "BusySpinner.h"
-#include "OriginalSourceEditorModel.h"
-#include "SearchResultPanel.h"
-#include "Symbols.h"
-#include "base/Defaults.h"
-#include "widgets/MainStyle.h"
+#include "core/base/Defaults.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
+#include "ui/widgets/SearchResultPanel.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -20,7 +20,7 @@
 #include <algorithm>
 
 using MainStyle::Tone;
-using Row = OriginalSourceEditorModel::Row;
+using Row = OriginalSourceEditorPresenter::Row;
 
 namespace {
 
@@ -51,7 +51,7 @@ QHBoxLayout *rowLayout(QWidget *parent = nullptr)
 
 OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     : QWidget(parent)
-    , m_model(new OriginalSourceEditorModel(Defaults::shared(), this))
+    , m_model(new OriginalSourceEditorPresenter(Defaults::shared(), this))
     , m_title(new QLineEdit(this))
     , m_search(new QPushButton(this))
     , m_spinner(new BusySpinner(16, m_search))
@@ -108,10 +108,10 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     connect(m_title, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model->setText(&OriginalSourceDraft::title, text); });
     connect(m_title, &QLineEdit::returnPressed, this, [this] {
-        if (OriginalSourceEditorModel::supportsSearch(m_model->draft().category))
+        if (OriginalSourceEditorPresenter::supportsSearch(m_model->draft().category))
             m_model->performSearch();
     });
-    connect(m_search, &QPushButton::clicked, m_model, &OriginalSourceEditorModel::performSearch);
+    connect(m_search, &QPushButton::clicked, m_model, &OriginalSourceEditorPresenter::performSearch);
 
     // The platform picker: a caption over a short scrolling list of plain buttons.
     auto *picker = new QVBoxLayout(m_platformPicker);
@@ -136,7 +136,7 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
     m_column->addWidget(m_musicTip);
 
     m_results->hide();
-    connect(m_results, &SearchResultPanel::picked, m_model, &OriginalSourceEditorModel::selectResult);
+    connect(m_results, &SearchResultPanel::picked, m_model, &OriginalSourceEditorPresenter::selectResult);
 
     // The tour's pulse fades the button's border and glow in and out for as long as it is on.
     m_pulse->setDuration(1400);
@@ -149,7 +149,7 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
         m_pulseLevel = value.toDouble();
         showSearchButton();
     });
-    connect(m_model, &OriginalSourceEditorModel::pulseChanged, this, [this] {
+    connect(m_model, &OriginalSourceEditorPresenter::pulseChanged, this, [this] {
         if (m_model->filmSearchPulseOn()) {
             m_pulse->start();
         } else {
@@ -158,14 +158,14 @@ OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
         }
         showSearchButton();
     });
-    connect(m_model, &OriginalSourceEditorModel::musicTagsReady, this, &OriginalSourceEditor::musicTagsReady);
+    connect(m_model, &OriginalSourceEditorPresenter::musicTagsReady, this, &OriginalSourceEditor::musicTagsReady);
     // The button's state follows the title as it is typed.
-    connect(m_model, &OriginalSourceEditorModel::draftEdited, this, &OriginalSourceEditor::showSearchButton);
+    connect(m_model, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::showSearchButton);
 
-    connect(m_model, &OriginalSourceEditorModel::draftEdited, this, &OriginalSourceEditor::draftEdited);
-    connect(m_model, &OriginalSourceEditorModel::layoutChanged, this, &OriginalSourceEditor::rebuildRows);
-    connect(m_model, &OriginalSourceEditorModel::textsChanged, this, &OriginalSourceEditor::showTexts);
-    connect(m_model, &OriginalSourceEditorModel::searchStateChanged, this, &OriginalSourceEditor::showSearchState);
+    connect(m_model, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::draftEdited);
+    connect(m_model, &OriginalSourceEditorPresenter::layoutChanged, this, &OriginalSourceEditor::rebuildRows);
+    connect(m_model, &OriginalSourceEditorPresenter::textsChanged, this, &OriginalSourceEditor::showTexts);
+    connect(m_model, &OriginalSourceEditorPresenter::searchStateChanged, this, &OriginalSourceEditor::showSearchState);
     rebuildRows();
 }
 
@@ -222,7 +222,7 @@ void OriginalSourceEditor::rebuildRows()
     const SourceCategory category = m_model->draft().category;
     const bool showMore = m_model->showMoreOriginalFields();
     QList<QLabel *> labels{m_titleLabel};
-    for (const Row &row : OriginalSourceEditorModel::rows(category)) {
+    for (const Row &row : OriginalSourceEditorPresenter::rows(category)) {
         if (row.kind == Row::Kind::Extra && !showMore)
             continue;
         auto *line = rowLayout();
@@ -248,7 +248,7 @@ void OriginalSourceEditor::rebuildRows()
                                                          : QStringLiteral("\u25B8 more fields"),
                                                 10, Tone::Tertiary, QFont::Normal, m_rows);
             more->setObjectName(QStringLiteral("moreFields"));
-            connect(more, &QPushButton::clicked, m_model, &OriginalSourceEditorModel::toggleMoreFields);
+            connect(more, &QPushButton::clicked, m_model, &OriginalSourceEditorPresenter::toggleMoreFields);
             auto *moreRow = rowLayout();
             moreRow->addSpacing(RowIndent);
             moreRow->addWidget(more);
@@ -290,8 +290,8 @@ void OriginalSourceEditor::showCategory()
                                 .arg(rgba(selected ? accent : primary, selected ? 0.12 : 0.06),
                                      (selected ? accent : secondary).name()));
     }
-    m_title->setPlaceholderText(OriginalSourceEditorModel::titlePlaceholder(category));
-    m_title->setMaximumWidth(OriginalSourceEditorModel::titleWidth(category));
+    m_title->setPlaceholderText(OriginalSourceEditorPresenter::titlePlaceholder(category));
+    m_title->setMaximumWidth(OriginalSourceEditorPresenter::titleWidth(category));
 }
 
 void OriginalSourceEditor::showTexts()
@@ -335,13 +335,13 @@ void OriginalSourceEditor::showSearchState()
 void OriginalSourceEditor::showSearchButton()
 {
     const SourceCategory category = m_model->draft().category;
-    const bool searches = OriginalSourceEditorModel::supportsSearch(category);
+    const bool searches = OriginalSourceEditorPresenter::supportsSearch(category);
     m_search->setVisible(searches);
     if (!searches)
         return;
     const bool searching = m_model->isSearching();
     m_search->setEnabled(m_model->canSearch());
-    m_search->setToolTip(OriginalSourceEditorModel::searchTooltip(category));
+    m_search->setToolTip(OriginalSourceEditorPresenter::searchTooltip(category));
     m_spinner->setVisible(searching);
     const bool target = m_model->searchButtonIsTourTarget();
     const QColor accent = MainStyle::color(this, Tone::Accent);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/MusicTagInfo.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/media/MusicTagInfo.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QList>
 #include <QWidget>
@@ -9,7 +9,7 @@
 #include <utility>
 
 class BusySpinner;
-class OriginalSourceEditorModel;
+class OriginalSourceEditorPresenter;
 class QHBoxLayout;
 class QScrollArea;
 class QVariantAnimation;
@@ -24,11 +24,12 @@ class QVBoxLayout;
 // draftEdited. Hosts: the main window's source section and source-details popover, the history
 // row's source popover and the single-file adoption sheet. setDraft shows a draft afresh and
 // empties nothing; updateDraft and chooseCategory are changes made while it is shown, and a new
-// category empties what it drops, whether a chip or the host picks it. The state lives in OriginalSourceEditorModel; this widget only shows
+// category empties what it drops, whether a chip or the host picks it. The state lives in OriginalSourceEditorPresenter; this widget only shows
 // it. GUI thread; owned by its host's layout.
-class OriginalSourceEditor : public QWidget
+class OriginalSourceEditor final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OriginalSourceEditor)
 
 public:
     explicit OriginalSourceEditor(QWidget *parent = nullptr);
@@ -40,7 +41,7 @@ public:
     void updateDraft(const OriginalSourceDraft &draft);
     void chooseCategory(SourceCategory category);
 
-    OriginalSourceEditorModel *model() const { return m_model; }
+    OriginalSourceEditorPresenter *model() const { return m_model; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -67,7 +68,7 @@ private:
     void fitLabelColumn(const QList<QLabel *> &labels);
     QSize withRoomForResults(QSize size) const;
 
-    OriginalSourceEditorModel *m_model;
+    OriginalSourceEditorPresenter *m_model;
     QList<QPushButton *> m_chips;
     QLabel *m_titleLabel = nullptr;
     QLineEdit *m_title;

@@ -1,4 +1,4 @@
-#include "ProjectLabel.h"
+#include "ui/widgets/ProjectLabel.h"
 
 namespace ProjectLabel {
 

@@ -1,4 +1,4 @@
-#include "RevealFile.h"
+#include "ui/widgets/RevealFile.h"
 
 #include "platform/FileManager.h"
 

@@ -1,4 +1,4 @@
-#include "SearchResultListModel.h"
+#include "ui/widgets/SearchResultListModel.h"
 
 void SearchResultListModel::setEntries(const QList<WikidataSearchResult> &entries, const QHash<QString, int> &scores)
 {

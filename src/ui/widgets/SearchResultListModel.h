@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/WikidataSearchResult.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -12,6 +12,7 @@
 class SearchResultListModel final : public QAbstractListModel
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchResultListModel)
 
 public:
     enum Role { DescriptionRole = Qt::UserRole + 1, ScoreRole, IdRole };

@@ -1,8 +1,8 @@
-#include "SearchResultPanel.h"
+#include "ui/widgets/SearchResultPanel.h"
 
-#include "MainStyle.h"
-#include "OriginalSourceEditorModel.h"
-#include "SearchResultListModel.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
+#include "ui/widgets/SearchResultListModel.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QListView>
@@ -45,7 +45,7 @@ public:
         int textRight = content.right();
         const QVariant score = index.data(SearchResultListModel::ScoreRole);
         if (score.isValid()) {
-            const auto [tone, opacity] = OriginalSourceEditorModel::scoreDot(score.toInt());
+            const auto [tone, opacity] = OriginalSourceEditorPresenter::scoreDot(score.toInt());
             const QRectF dot(content.right() - 7, content.center().y() - 3.5, 7, 7);
             painter->setPen(Qt::NoPen);
             painter->setBrush(faded(MainStyle::color(view, tone), opacity));
@@ -123,5 +123,5 @@ SearchResultPanel::SearchResultPanel(QWidget *parent)
 void SearchResultPanel::setEntries(const QList<WikidataSearchResult> &entries, const QHash<QString, int> &scores)
 {
     m_model->setEntries(entries, scores);
-    setFixedHeight(OriginalSourceEditorModel::resultPanelHeight(int(entries.size())));
+    setFixedHeight(OriginalSourceEditorPresenter::resultPanelHeight(int(entries.size())));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/WikidataSearchResult.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QFrame>
 #include <QHash>
@@ -16,6 +16,7 @@ class SearchResultListModel;
 class SearchResultPanel final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SearchResultPanel)
 
 public:
     explicit SearchResultPanel(QWidget *parent);

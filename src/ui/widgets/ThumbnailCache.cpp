@@ -1,8 +1,8 @@
-#include "ThumbnailCache.h"
+#include "ui/widgets/ThumbnailCache.h"
 
-#include "media/ImageMetadata.h"
-#include "media/PosterFrame.h"
-#include "records/CSVLogger.h"
+#include "core/media/ImageMetadata.h"
+#include "core/media/PosterFrame.h"
+#include "core/records/CSVLogger.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
-#include "TitleSearchServices.h"
+#include "ui/widgets/TitleSearchServices.h"
 
-#include "sources/WikidataService.h"
+#include "core/sources/WikidataService.h"
 
 TitleSearchServices TitleSearchServices::shared()
 {

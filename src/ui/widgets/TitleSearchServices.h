@@ -1,9 +1,9 @@
 #pragma once
 
-#include "records/SourceCategory.h"
-#include "sources/MusicBrainzService.h"
-#include "sources/WikidataDetails.h"
-#include "sources/WikidataSearchResult.h"
+#include "core/records/SourceCategory.h"
+#include "core/sources/MusicBrainzService.h"
+#include "core/sources/WikidataDetails.h"
+#include "core/sources/WikidataSearchResult.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "TourBannerFrame.h"
+#include "ui/widgets/TourBannerFrame.h"
 
-#include "MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

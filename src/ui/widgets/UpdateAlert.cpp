@@ -1,6 +1,6 @@
-#include "UpdateAlert.h"
+#include "ui/widgets/UpdateAlert.h"
 
-#include "tools/AppUpdateManager.h"
+#include "core/tools/AppUpdateManager.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "UpdateLogSection.h"
+#include "ui/widgets/UpdateLogSection.h"
 
-#include "tools/ToolInstallFlow.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/MainStyle.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -10,9 +10,10 @@ class ToolInstallFlow;
 // The tool install flow's progress lines while the download engine and the media processor are
 // installed or updated, and for a while after: the last four lines, the newest one in the
 // primary colour, with a small spinner while the work runs.
-class UpdateLogSection : public QWidget
+class UpdateLogSection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateLogSection)
 
 public:
     static constexpr int shownLines = 4;

@@ -1,4 +1,4 @@
-#include "WebView.h"
+#include "ui/widgets/WebView.h"
 
 #include <QCoreApplication>
 #include <QDir>

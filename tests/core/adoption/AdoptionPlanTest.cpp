@@ -1,6 +1,6 @@
-#include "adoption/AdoptionPlan.h"
+#include "core/adoption/AdoptionPlan.h"
 
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "adoption/AdoptionReceipt.h"
+#include "core/adoption/AdoptionReceipt.h"
 
 #include "TempHome.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/Exiv2Setup.h"
+#include "core/media/Exiv2Setup.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,8 +1,8 @@
-#include "adoption/BatchAdoptModel.h"
-#include "base/Endpoints.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/BinaryManager.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Endpoints.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/BinaryManager.h"
 
 #include "AdoptionTestSupport.h"
 #include "LocalHttpServer.h"

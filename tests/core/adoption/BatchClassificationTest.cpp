@@ -1,4 +1,4 @@
-#include "adoption/BatchClassification.h"
+#include "core/adoption/BatchClassification.h"
 
 #include "AdoptionTestSupport.h"
 #include "TempHome.h"

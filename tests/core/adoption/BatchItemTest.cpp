@@ -1,4 +1,4 @@
-#include "adoption/BatchItem.h"
+#include "core/adoption/BatchItem.h"
 
 #include "BatchItemBuilder.h"
 

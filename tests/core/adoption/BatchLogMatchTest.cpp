@@ -1,4 +1,4 @@
-#include "adoption/BatchLogMatch.h"
+#include "core/adoption/BatchLogMatch.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "adoption/BatchRename.h"
+#include "core/adoption/BatchRename.h"
 
 #include "TempHome.h"
 

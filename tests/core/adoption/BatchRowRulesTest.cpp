@@ -1,6 +1,6 @@
-#include "adoption/AnalysisTag.h"
-#include "adoption/BatchEvidence.h"
-#include "adoption/BatchStatusLine.h"
+#include "core/adoption/AnalysisTag.h"
+#include "core/adoption/BatchEvidence.h"
+#include "core/adoption/BatchStatusLine.h"
 
 #include "BatchItemBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "adoption/BatchSheetSummary.h"
+#include "core/adoption/BatchSheetSummary.h"
 
 #include "BatchItemBuilder.h"
 

@@ -1,5 +1,5 @@
-#include "adoption/CameraFootage.h"
-#include "adoption/FileProbe.h"
+#include "core/adoption/CameraFootage.h"
+#include "core/adoption/FileProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "adoption/ConnectivityProbe.h"
-#include "base/Endpoints.h"
+#include "core/adoption/ConnectivityProbe.h"
+#include "core/base/Endpoints.h"
 
 #include "AdoptionTestSupport.h"
 #include "LocalHttpServer.h"

@@ -1,11 +1,11 @@
-#include "adoption/FileAdoption.h"
+#include "core/adoption/FileAdoption.h"
 
 #include "AdoptionTestSupport.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/FileDigest.h"
 #include "TempHome.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/FileDigest.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
+#include "core/adoption/FileProbe.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolLocator.h"
 #include "TempHome.h"
-#include "adoption/FileProbe.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "adoption/FilenameAnalysis.h"
+#include "core/adoption/FilenameAnalysis.h"
 
 #include <gtest/gtest.h>
 

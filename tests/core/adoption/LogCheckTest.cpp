@@ -1,5 +1,5 @@
-#include "adoption/LogCheck.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/LogCheck.h"
+#include "core/records/CSVLogger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "adoption/OpeningClues.h"
-#include "adoption/VideoTitleLookup.h"
-#include "adoption/WebSearch.h"
-#include "base/Endpoints.h"
+#include "core/adoption/OpeningClues.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/adoption/WebSearch.h"
+#include "core/base/Endpoints.h"
 
 #include <gtest/gtest.h>
 

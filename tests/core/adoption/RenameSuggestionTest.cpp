@@ -1,8 +1,8 @@
-#include "adoption/MetadataFetch.h"
-#include "adoption/RenameSuggestion.h"
+#include "core/adoption/MetadataFetch.h"
+#include "core/adoption/RenameSuggestion.h"
 
-#include "media/MetadataTagger.h"
-#include "media/MetadataTaggerDetail.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/MetadataTaggerDetail.h"
 
 #include <gtest/gtest.h>
 

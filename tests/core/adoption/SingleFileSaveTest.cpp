@@ -1,19 +1,19 @@
-#include "adoption/SingleFileSave.h"
+#include "core/adoption/SingleFileSave.h"
 
-#include "adoption/AdoptableFile.h"
-#include "adoption/KnownFileCheck.h"
+#include "core/adoption/AdoptableFile.h"
+#include "core/adoption/KnownFileCheck.h"
 
 #include "AdoptionTestSupport.h"
+#include "core/base/ErrorLogger.h"
+#include "core/media/MetadataTagger.h"
+#include "core/media/PHashManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/BinaryManager.h"
 #include "LogRows.h"
 #include "TempHome.h"
-#include "base/ErrorLogger.h"
-#include "media/MetadataTagger.h"
-#include "media/PHashManager.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/BinaryManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "adoption/StockTitleLookup.h"
-#include "base/Endpoints.h"
+#include "core/adoption/StockTitleLookup.h"
+#include "core/base/Endpoints.h"
 
 #include "AdoptionTestSupport.h"
 #include "LocalHttpServer.h"

@@ -1,5 +1,5 @@
-#include "adoption/TagCheck.h"
-#include "records/CSVLogger.h"
+#include "core/adoption/TagCheck.h"
+#include "core/records/CSVLogger.h"
 
 #include <gtest/gtest.h>
 

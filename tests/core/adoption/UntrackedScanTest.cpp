@@ -1,5 +1,5 @@
-#include "adoption/UntrackedScan.h"
-#include "records/HistoryEntries.h"
+#include "core/adoption/UntrackedScan.h"
+#include "core/records/HistoryEntries.h"
 
 #include "TempHome.h"
 

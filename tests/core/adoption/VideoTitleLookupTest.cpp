@@ -1,5 +1,5 @@
-#include "adoption/VideoTitleLookup.h"
-#include "base/Endpoints.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/base/Endpoints.h"
 
 #include "AdoptionTestSupport.h"
 #include "LocalHttpServer.h"

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "attribution/AttributionFormatter.h"
-#include "base/Defaults.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/Defaults.h"
 
 using namespace AttributionFormatter;
 

@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "attribution/AttributionFormatter.h"
-#include "attribution/AttributionScript.h"
-#include "base/Defaults.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/attribution/AttributionScript.h"
+#include "core/base/Defaults.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "base/AddressAdmission.h"
+#include "core/base/AddressAdmission.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/Endpoints.h"
+#include "core/base/AppBus.h"
+#include "core/base/Endpoints.h"
 
 #include <QSignalSpy>
 #include <QThread>

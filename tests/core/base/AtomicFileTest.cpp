@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "base/AtomicFile.h"
+#include "core/base/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>

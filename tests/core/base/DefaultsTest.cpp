@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "base/Paths.h"
-#include "records/Library.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QMetaEnum>

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "base/DiagnosticsScrubber.h"
+#include "core/base/DiagnosticsScrubber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
-#include "base/ErrorLogger.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/ErrorLogger.h"
 
 #include <QFile>
 #include <QRegularExpression>

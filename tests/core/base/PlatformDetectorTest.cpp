@@ -1,4 +1,4 @@
-#include "base/PlatformDetector.h"
+#include "core/base/PlatformDetector.h"
 
 #include <gtest/gtest.h>
 

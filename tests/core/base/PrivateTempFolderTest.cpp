@@ -3,7 +3,7 @@
 #include "NoPrivateFolder.h"
 #include "TempHome.h"
 
-#include "base/Paths.h"
+#include "core/base/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
-#include "adoption/VideoTitleLookup.h"
-#include "base/AddressAdmission.h"
-#include "base/Endpoints.h"
-#include "base/WebGuard.h"
-#include "media/StockPageLookup.h"
-#include "sources/MusicBrainzService.h"
-#include "sources/WikidataService.h"
+#include "core/adoption/VideoTitleLookup.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/Endpoints.h"
+#include "core/base/WebGuard.h"
+#include "core/media/StockPageLookup.h"
+#include "core/sources/MusicBrainzService.h"
+#include "core/sources/WikidataService.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #include "StepFixture.h"
 
-#include "download/ChildExit.h"
+#include "core/download/ChildExit.h"
 
 #include <gtest/gtest.h>
 

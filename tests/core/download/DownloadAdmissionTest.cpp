@@ -1,5 +1,5 @@
-#include "base/AddressAdmission.h"
-#include "download/DownloadAdmission.h"
+#include "core/base/AddressAdmission.h"
+#include "core/download/DownloadAdmission.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "StepFixture.h"
 
-#include "download/DownloadPlan.h"
-#include "download/OutputFileSearch.h"
+#include "core/download/DownloadPlan.h"
+#include "core/download/OutputFileSearch.h"
 
 #include <QPromise>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
-#include "base/AddressAdmission.h"
-#include "download/EgressProxy.h"
-#include "download/PlaylistProbe.h"
+#include "core/base/AddressAdmission.h"
+#include "core/download/EgressProxy.h"
+#include "core/download/PlaylistProbe.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,7 +1,7 @@
 #include "StepFixture.h"
 
-#include "download/EngineRun.h"
-#include "tools/DownloadErrorClassifier.h"
+#include "core/download/EngineRun.h"
+#include "core/tools/DownloadErrorClassifier.h"
 
 #include <QDir>
 

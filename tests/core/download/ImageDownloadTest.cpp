@@ -1,16 +1,16 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/DesktopNotices.h"
-#include "base/AddressAdmission.h"
-#include "download/ImageDownload.h"
-#include "download/ImageURL.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/DesktopNotices.h"
+#include "core/download/ImageDownload.h"
+#include "core/download/ImageURL.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>

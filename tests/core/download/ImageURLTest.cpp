@@ -1,4 +1,4 @@
-#include "download/ImageURL.h"
+#include "core/download/ImageURL.h"
 
 #include <QDir>
 #include <QFileInfo>

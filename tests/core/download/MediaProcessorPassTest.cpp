@@ -1,7 +1,7 @@
 #include "StepFixture.h"
 
-#include "download/MediaProcessorPass.h"
-#include "media/FileReplacement.h"
+#include "core/download/MediaProcessorPass.h"
+#include "core/media/FileReplacement.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "StepFixture.h"
 
-#include "download/MetadataProbe.h"
-#include "records/FailedDownloadStore.h"
-#include "tools/DownloadErrorClassifier.h"
+#include "core/download/MetadataProbe.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/tools/DownloadErrorClassifier.h"
 
 #include <gtest/gtest.h>
 

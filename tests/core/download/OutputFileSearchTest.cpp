@@ -1,7 +1,7 @@
 #include "QStringPrinter.h"
 #include "TempHome.h"
 
-#include "download/OutputFileSearch.h"
+#include "core/download/OutputFileSearch.h"
 
 #include <QDateTime>
 #include <QDir>

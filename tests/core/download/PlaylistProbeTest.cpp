@@ -1,7 +1,7 @@
 #include "EngineStandIn.h"
 #include "TempHome.h"
 
-#include "download/PlaylistProbe.h"
+#include "core/download/PlaylistProbe.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "download/DownloadTracker.h"
-#include "download/ProgressParser.h"
+#include "core/download/DownloadTracker.h"
+#include "core/download/ProgressParser.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "download/QueueListModel.h"
-#include "download/QueueManager.h"
-#include "records/Library.h"
+#include "core/download/QueueListModel.h"
+#include "core/download/QueueManager.h"
+#include "core/records/Library.h"
 
 #include <QAbstractItemModelTester>
 #include <QHash>

@@ -3,10 +3,10 @@
 #include "QStringPrinter.h"
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
-#include "download/ItemChange.h"
-#include "download/StepContext.h"
-#include "records/QueueItem.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/download/ItemChange.h"
+#include "core/download/StepContext.h"
+#include "core/records/QueueItem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "LocalHttpServer.h"
 
-#include "base/AddressAdmission.h"
-#include "base/Endpoints.h"
-#include "download/StreamResolver.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/Endpoints.h"
+#include "core/download/StreamResolver.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

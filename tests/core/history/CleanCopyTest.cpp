@@ -1,4 +1,4 @@
-#include "history/CleanCopy.h"
+#include "core/history/CleanCopy.h"
 
 #include <gtest/gtest.h>
 

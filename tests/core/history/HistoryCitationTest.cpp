@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "attribution/AttributionFormatter.h"
-#include "history/HistoryCitation.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/history/HistoryCitation.h"
 
 #include <gtest/gtest.h>
 

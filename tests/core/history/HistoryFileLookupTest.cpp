@@ -1,5 +1,5 @@
-#include "history/HistoryFileLookup.h"
-#include "records/HistoryEntries.h"
+#include "core/history/HistoryFileLookup.h"
+#include "core/records/HistoryEntries.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "history/HistoryFilter.h"
-#include "history/ProxyQueueManager.h"
+#include "core/history/HistoryFilter.h"
+#include "core/history/ProxyQueueManager.h"
 
 #include <gtest/gtest.h>
 

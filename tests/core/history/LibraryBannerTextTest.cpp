@@ -1,4 +1,4 @@
-#include "history/LibraryBannerText.h"
+#include "core/history/LibraryBannerText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "history/ProxyArguments.h"
-#include "history/ProxyQueueManager.h"
+#include "core/history/ProxyArguments.h"
+#include "core/history/ProxyQueueManager.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "history/RedownloadPlan.h"
+#include "core/history/RedownloadPlan.h"
 
 #include <gtest/gtest.h>
 

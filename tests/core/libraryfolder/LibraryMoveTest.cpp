@@ -3,9 +3,9 @@
 #include "PrivateMounts.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "libraryfolder/LibraryMove.h"
-#include "records/Library.h"
+#include "core/base/Defaults.h"
+#include "core/libraryfolder/LibraryMove.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "media/AudioMetadata.h"
+#include "core/media/AudioMetadata.h"
 
 #include "TempHome.h"
 

@@ -1,8 +1,8 @@
 #include "../download/QStringPrinter.h"
-#include "base/Paths.h"
-#include "media/BackupManager.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/base/Paths.h"
+#include "core/media/BackupManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include "TempHome.h"
 

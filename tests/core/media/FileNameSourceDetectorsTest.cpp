@@ -1,4 +1,4 @@
-#include "media/FileNameSourceDetectors.h"
+#include "core/media/FileNameSourceDetectors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "../download/StepFixture.h"
 
-#include "download/MediaProcessorPass.h"
-#include "media/H264Check.h"
-#include "tools/ToolLocator.h"
+#include "core/download/MediaProcessorPass.h"
+#include "core/media/H264Check.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>

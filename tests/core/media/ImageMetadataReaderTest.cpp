@@ -1,5 +1,5 @@
-#include "media/Exiv2Setup.h"
-#include "media/ImageMetadataReader.h"
+#include "core/media/Exiv2Setup.h"
+#include "core/media/ImageMetadataReader.h"
 
 #include "TempHome.h"
 

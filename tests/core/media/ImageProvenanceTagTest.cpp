@@ -1,6 +1,6 @@
 #include "../download/QStringPrinter.h"
-#include "media/Exiv2Setup.h"
-#include "media/ImageMetadata.h"
+#include "core/media/Exiv2Setup.h"
+#include "core/media/ImageMetadata.h"
 
 #include "TempHome.h"
 #include "TestImages.h"

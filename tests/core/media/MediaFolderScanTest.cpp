@@ -1,5 +1,5 @@
-#include "media/MediaExtensions.h"
-#include "media/MediaFolderScan.h"
+#include "core/media/MediaExtensions.h"
+#include "core/media/MediaFolderScan.h"
 
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
 #include "../download/QStringPrinter.h"
-#include "media/MetadataTagger.h"
+#include "core/media/MetadataTagger.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "../download/QStringPrinter.h"
-#include "media/MusicTagWriter.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/FileDigest.h"
+#include "core/media/MusicTagWriter.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/FileDigest.h"
 
 #include "TempHome.h"
 

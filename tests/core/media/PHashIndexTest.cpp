@@ -2,8 +2,8 @@
 // cloud-sync conflict copies.
 #include "TempHome.h"
 
-#include "media/PHashManager.h"
-#include "records/Library.h"
+#include "core/media/PHashManager.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 #include <QFileInfo>

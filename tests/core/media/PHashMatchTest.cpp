@@ -1,7 +1,7 @@
 // The pure pieces of a fingerprint: the frame hash, the sample moments, ffprobe's answer, and the
 // matching rules.
-#include "media/PHashFrames.h"
-#include "media/PHashManager.h"
+#include "core/media/PHashFrames.h"
+#include "core/media/PHashManager.h"
 
 #include <gtest/gtest.h>
 

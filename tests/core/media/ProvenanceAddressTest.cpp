@@ -1,5 +1,5 @@
 #include "../download/QStringPrinter.h"
-#include "media/ProvenanceAddress.h"
+#include "core/media/ProvenanceAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "media/SpotlightLocator.h"
+#include "core/media/SpotlightLocator.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

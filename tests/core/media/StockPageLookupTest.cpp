@@ -1,7 +1,7 @@
 #include "LocalHttpServer.h"
 
-#include "base/Endpoints.h"
-#include "media/StockPageLookup.h"
+#include "core/base/Endpoints.h"
+#include "core/media/StockPageLookup.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

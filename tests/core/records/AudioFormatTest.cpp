@@ -1,4 +1,4 @@
-#include "records/AudioFormat.h"
+#include "core/records/AudioFormat.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "TempHome.h"
 
-#include "records/CSVLogger.h"
-#include "records/Library.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // text-based reading they replaced: decode the file, split it into lines, trim, parseRow.
 #include "CSVLogFixture.h"
 
-#include "records/CSVLogScan.h"
-#include "records/HistoryEntries.h"
+#include "core/records/CSVLogScan.h"
+#include "core/records/HistoryEntries.h"
 
 #include <QSet>
 #include <QStringDecoder>

@@ -1,10 +1,10 @@
 #include "CSVLogFixture.h"
 
-#include "records/Library.h"
-#include "records/LoggedFiles.h"
-#include "records/OriginalSourceStore.h"
-#include "records/CSVLogIO.h"
-#include "base/ErrorLogger.h"
+#include "core/base/ErrorLogger.h"
+#include "core/records/CSVLogIO.h"
+#include "core/records/Library.h"
+#include "core/records/LoggedFiles.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "CSVLogFixture.h"
 
-#include "records/CSVLoggerLabels.h"
+#include "core/records/CSVLoggerLabels.h"
 
 #include <QDir>
 #include <QThread>

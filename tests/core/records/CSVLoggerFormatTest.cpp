@@ -1,4 +1,4 @@
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

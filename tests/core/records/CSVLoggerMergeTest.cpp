@@ -1,7 +1,7 @@
 #include "CSVLogFixture.h"
 
-#include "base/Paths.h"
-#include "records/Library.h"
+#include "core/base/Paths.h"
+#include "core/records/Library.h"
 
 #include <QDir>
 

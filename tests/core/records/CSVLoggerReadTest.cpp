@@ -1,7 +1,7 @@
 #include "CSVLogFixture.h"
 
-#include "media/BackupManager.h"
-#include "media/LoggedIndex.h"
+#include "core/media/BackupManager.h"
+#include "core/media/LoggedIndex.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "records/DownloadState.h"
+#include "core/records/DownloadState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "core/records/DraftCategoryChange.h"
 #include "DraftTexts.h"
-#include "records/DraftCategoryChange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/OriginalSourceDraft.h"
+#include "core/records/OriginalSourceDraft.h"
 
 // Every text field of a draft, as a pointer and its name in the stored record; the record and
 // category tests walk it so that no field is forgotten.

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
-#include "records/FailedDownloadStore.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/FailedDownloadStore.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
 
-#include "base/Paths.h"
+#include "core/base/Paths.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "records/LibraryMigrations.h"
+#include "core/records/LibraryMigrations.h"
 
-#include "base/Defaults.h"
+#include "core/base/Defaults.h"
 #include "TempHome.h"
 
 #include <QDir>

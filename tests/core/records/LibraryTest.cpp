@@ -2,12 +2,12 @@
 // current after appends, and a folder switch that takes the source store and entries along.
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "records/LoggedFiles.h"
-#include "records/OriginalSourceStore.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/records/LoggedFiles.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
+#include "core/records/OriginalSourceDraft.h"
 #include "DraftTexts.h"
-#include "records/OriginalSourceDraft.h"
 
 #include <QJsonObject>
 #include <QTimeZone>

@@ -1,9 +1,9 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "base/Paths.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QDir>
 #include <QFile>

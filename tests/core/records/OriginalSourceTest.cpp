@@ -1,4 +1,4 @@
-#include "records/OriginalSource.h"
+#include "core/records/OriginalSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "records/QualityChoice.h"
+#include "core/records/QualityChoice.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

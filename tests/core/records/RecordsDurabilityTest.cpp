@@ -4,8 +4,8 @@
 #include "CSVLogFixture.h"
 #include "PrivateMounts.h"
 
-#include "records/FailedDownloadStore.h"
-#include "records/OriginalSourceStore.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QDataStream>
 #include <QFile>

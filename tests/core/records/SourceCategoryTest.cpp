@@ -1,4 +1,4 @@
-#include "records/SourceCategory.h"
+#include "core/records/SourceCategory.h"
 
 #include <gtest/gtest.h>
 

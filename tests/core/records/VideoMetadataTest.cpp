@@ -1,4 +1,4 @@
-#include "records/VideoMetadata.h"
+#include "core/records/VideoMetadata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/SourceCitation.h"
+#include "core/report/SourceCitation.h"
 
 #include <gtest/gtest.h>
 

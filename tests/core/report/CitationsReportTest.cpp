@@ -1,6 +1,6 @@
-#include "report/CitationsReport.h"
-#include "report/ReportText.h"
-#include "report/SourceCitation.h"
+#include "core/report/CitationsReport.h"
+#include "core/report/ReportText.h"
+#include "core/report/SourceCitation.h"
 
 #include <gtest/gtest.h>
 

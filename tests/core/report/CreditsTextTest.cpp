@@ -1,10 +1,10 @@
 #include "TempHome.h"
 
-#include "records/HistoryEntries.h"
-#include "records/OriginalSourceStore.h"
-#include "report/CitationsReport.h"
-#include "report/CreditsText.h"
-#include "report/SourceCitation.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/report/CitationsReport.h"
+#include "core/report/CreditsText.h"
+#include "core/report/SourceCitation.h"
 
 #include <QTimeZone>
 

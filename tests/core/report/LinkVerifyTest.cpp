@@ -1,9 +1,9 @@
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
-#include "base/AddressAdmission.h"
-#include "report/LinkVerify.h"
-#include "report/LinkVerifyRun.h"
+#include "core/base/AddressAdmission.h"
+#include "core/report/LinkVerify.h"
+#include "core/report/LinkVerifyRun.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "report/MatchedSourceCredit.h"
+#include "core/report/MatchedSourceCredit.h"
 
 using namespace AttributionFormatter;
 

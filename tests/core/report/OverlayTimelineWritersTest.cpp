@@ -1,8 +1,8 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
-#include "report/FCPXMLGenerator.h"
-#include "report/PremiereXMLGenerator.h"
+#include "core/report/FCPXMLGenerator.h"
+#include "core/report/PremiereXMLGenerator.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "report/ReportSources.h"
+#include "core/report/ReportSources.h"
 
 #include <gtest/gtest.h>
 

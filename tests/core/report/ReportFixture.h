@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportState.h"
+#include "core/report/ReportState.h"
 
 // One analysed timeline that touches every branch of the text reports: placeholder names, sources
 // with and without an original-source record, the rescued and visual notes, an empty address,

@@ -1,9 +1,9 @@
 #include "ReportFixture.h"
 
-#include "report/CompactReport.h"
-#include "report/CsvReport.h"
-#include "report/DetailedReport.h"
-#include "report/ReportText.h"
+#include "core/report/CompactReport.h"
+#include "core/report/CSVReport.h"
+#include "core/report/DetailedReport.h"
+#include "core/report/ReportText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report/ReportTimecode.h"
+#include "core/report/ReportTimecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ReportFixture.h"
 #include "TestPaths.h"
 
-#include "report/CompactReport.h"
-#include "report/DetailedReport.h"
+#include "core/report/CompactReport.h"
+#include "core/report/DetailedReport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sources/MusicBrainzService.h"
+#include "core/sources/MusicBrainzService.h"
 
 #include <QTimeZone>
 
@@ -20,8 +20,8 @@ TEST(MusicBrainzServiceTest, PacerQueuesEachSlotBehindTheOneBefore)
 
 // --- The recording search ----------------------------------------------------------------------
 
+#include "core/base/Endpoints.h"
 #include "LocalHttpServer.h"
-#include "base/Endpoints.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "../download/QStringPrinter.h"
 
-#include "sources/MusicEntityGate.h"
-#include "sources/MusicRanking.h"
+#include "core/sources/MusicEntityGate.h"
+#include "core/sources/MusicRanking.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

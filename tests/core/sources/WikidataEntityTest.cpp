@@ -1,8 +1,8 @@
 #include "../download/QStringPrinter.h"
 #include "TestPaths.h"
 
-#include "sources/Chunked.h"
-#include "sources/WikidataEntity.h"
+#include "core/sources/Chunked.h"
+#include "core/sources/WikidataEntity.h"
 
 #include <QFile>
 #include <QJsonDocument>

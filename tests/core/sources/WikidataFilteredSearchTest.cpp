@@ -1,7 +1,7 @@
 #include "WikidataTestServer.h"
 
-#include "base/ErrorLogger.h"
-#include "sources/WikidataSearchPlan.h"
+#include "core/base/ErrorLogger.h"
+#include "core/sources/WikidataSearchPlan.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
-#include "base/Endpoints.h"
-#include "sources/WikidataError.h"
-#include "sources/WikidataService.h"
+#include "core/base/Endpoints.h"
+#include "core/sources/WikidataError.h"
+#include "core/sources/WikidataService.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,4 +1,4 @@
-#include "stats/DiskUsage.h"
+#include "core/stats/DiskUsage.h"
 
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
+#include "core/stats/DownloadsOverTime.h"
 #include "StatsTestEntries.h"
-#include "stats/DownloadsOverTime.h"
 
 #include <QByteArray>
 #include <QtGlobal>

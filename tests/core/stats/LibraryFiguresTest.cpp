@@ -1,5 +1,5 @@
+#include "core/stats/LibraryFigures.h"
 #include "StatsTestEntries.h"
-#include "stats/LibraryFigures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "../download/QStringPrinter.h"
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "stats/ReconcileCoordinator.h"
-#include "stats/ReconcileFeature.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/stats/ReconcileCoordinator.h"
+#include "core/stats/ReconcileFeature.h"
+#include "core/tools/BinaryManager.h"
 
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
 #include "../download/QStringPrinter.h"
-#include "stats/ReconcileGroups.h"
+#include "core/stats/ReconcileGroups.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/HistoryEntry.h"
-#include "stats/LibraryFigures.h"
+#include "core/records/HistoryEntry.h"
+#include "core/stats/LibraryFigures.h"
 
 #include <QString>
 

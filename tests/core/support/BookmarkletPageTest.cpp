@@ -1,8 +1,8 @@
 // The bookmarklet installer page, byte for byte, and where it is written.
-#include "support/BookmarkletPage.h"
+#include "core/support/BookmarkletPage.h"
 #include "TestPaths.h"
 
-#include "base/Paths.h"
+#include "core/base/Paths.h"
 #include "NoPrivateFolder.h"
 #include "TempHome.h"
 

@@ -1,12 +1,12 @@
-#include "support/BugReport.h"
+#include "core/support/BugReport.h"
 
-#include "base/BuildTimestamp.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
+#include "core/base/BuildTimestamp.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/tools/BinaryManager.h"
 #include "TempHome.h"
-#include "tools/BinaryManager.h"
 
 #include <QSysInfo>
 

@@ -1,9 +1,9 @@
-#include "records/Library.h"
-#include "support/DemoProject.h"
+#include "core/records/Library.h"
+#include "core/support/DemoProject.h"
 
-#include "base/AppBus.h"
-#include "base/Paths.h"
-#include "records/CSVLogger.h"
+#include "core/base/AppBus.h"
+#include "core/base/Paths.h"
+#include "core/records/CSVLogger.h"
 #include "NoPrivateFolder.h"
 #include "TempHome.h"
 

@@ -1,5 +1,5 @@
-#include "support/DropDecision.h"
-#include "support/DropHandler.h"
+#include "core/support/DropDecision.h"
+#include "core/support/DropHandler.h"
 
 #include "TempHome.h"
 

@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "timeline/ClipIdentification.h"
-#include "timeline/FrameRanges.h"
-#include "timeline/TimelinePaths.h"
+#include "core/timeline/ClipIdentification.h"
+#include "core/timeline/FrameRanges.h"
+#include "core/timeline/TimelinePaths.h"
 
 #include <QDir>
 

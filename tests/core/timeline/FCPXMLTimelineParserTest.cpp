@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "support/DemoProject.h"
-#include "timeline/FCPXMLTimelineParser.h"
-#include "timeline/TimelineAnalysis.h"
+#include "core/support/DemoProject.h"
+#include "core/timeline/FCPXMLTimelineParser.h"
+#include "core/timeline/TimelineAnalysis.h"
 
 #include <QUrl>
 

@@ -1,10 +1,10 @@
 #include "TempHome.h"
 
-#include "support/DemoProject.h"
-#include "timeline/FileNameText.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "timeline/LogIndex.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/support/DemoProject.h"
+#include "core/timeline/FileNameText.h"
+#include "core/timeline/LogIndex.h"
 
 #include <optional>
 

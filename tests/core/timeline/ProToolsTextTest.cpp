@@ -1,9 +1,9 @@
 #include "TempHome.h"
 
-#include "timeline/IdentificationServices.h"
-#include "timeline/LegacyTextDecoding.h"
-#include "timeline/ProToolsSessionText.h"
-#include "timeline/TimelineAnalysis.h"
+#include "core/timeline/IdentificationServices.h"
+#include "core/timeline/LegacyTextDecoding.h"
+#include "core/timeline/ProToolsSessionText.h"
+#include "core/timeline/TimelineAnalysis.h"
 
 namespace {
 

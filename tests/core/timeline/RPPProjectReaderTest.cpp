@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "timeline/RPPProjectReader.h"
-#include "timeline/TimelineAnalysis.h"
-#include "timeline/TimelineXmlRead.h"
+#include "core/timeline/RPPProjectReader.h"
+#include "core/timeline/TimelineAnalysis.h"
+#include "core/timeline/TimelineXmlRead.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "timeline/StockRules.h"
+#include "core/timeline/StockRules.h"
 
 #include <gtest/gtest.h>
 

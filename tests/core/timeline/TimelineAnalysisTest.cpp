@@ -1,11 +1,11 @@
-#include "TestPaths.h"
 #include "TempHome.h"
+#include "TestPaths.h"
 #include "Xmeml.h"
 
-#include "base/DiagnosticsManager.h"
-#include "timeline/IdentificationMethod.h"
-#include "timeline/IdentificationServices.h"
-#include "timeline/TimelineAnalysis.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/timeline/IdentificationMethod.h"
+#include "core/timeline/IdentificationServices.h"
+#include "core/timeline/TimelineAnalysis.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 #include "Xmeml.h"
 
-#include "timeline/XMLTimelineParser.h"
+#include "core/timeline/XMLTimelineParser.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "tools/AppUpdateManager.h"
+#include "core/tools/AppUpdateManager.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

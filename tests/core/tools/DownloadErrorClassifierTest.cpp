@@ -1,4 +1,4 @@
-#include "tools/DownloadErrorClassifier.h"
+#include "core/tools/DownloadErrorClassifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "tools/ToolLocator.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QFile>
 

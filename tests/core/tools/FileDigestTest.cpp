@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "tools/FileDigest.h"
+#include "core/tools/FileDigest.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "tools/LineCollector.h"
-#include "tools/ProcessRunner.h"
+#include "core/tools/LineCollector.h"
+#include "core/tools/ProcessRunner.h"
 
 #include <QFile>
 #include <QFuture>

@@ -1,5 +1,5 @@
-#include "base/Endpoints.h"
-#include "tools/VettedDownloadSession.h"
+#include "core/base/Endpoints.h"
+#include "core/tools/VettedDownloadSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolLocator.h"
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QDir>
 #include <QFile>

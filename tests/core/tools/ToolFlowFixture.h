@@ -3,13 +3,13 @@
 #include "LocalHttpsServer.h"
 #include "TempHome.h"
 
-#include "base/Endpoints.h"
-#include "base/Paths.h"
-#include "records/Library.h"
-#include "tools/FileDigest.h"
-#include "tools/ToolInstallFlow.h"
-#include "tools/ToolLocator.h"
-#include "tools/VettedDownloadSession.h"
+#include "core/base/Endpoints.h"
+#include "core/base/Paths.h"
+#include "core/records/Library.h"
+#include "core/tools/FileDigest.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "core/tools/ToolLocator.h"
+#include "core/tools/VettedDownloadSession.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ToolFlowFixture.h"
 
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "tools/FileDigest.h"
-#include "tools/ToolLocator.h"
+#include "core/tools/FileDigest.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QFile>
 

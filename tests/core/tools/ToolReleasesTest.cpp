@@ -1,4 +1,4 @@
-#include "tools/ToolReleases.h"
+#include "core/tools/ToolReleases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "tools/ToolLocator.h"
+#include "core/base/Defaults.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QFile>
 #include <QRegularExpression>

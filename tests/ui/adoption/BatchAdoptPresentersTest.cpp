@@ -1,18 +1,18 @@
 #include "../main/FakeQueue.h"
 #include "TempHome.h"
 
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptSheetModel.h"
-#include "adoption/BatchAdoptView.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "main/ContentView.h"
-#include "main/MainWindowModel.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolInstallFlow.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/adoption/BatchAdoptSheetPresenter.h"
+#include "ui/adoption/BatchAdoptView.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/MainWindowPresenter.h"
 
 #include "OfflineEndpoints.h"
 
@@ -67,7 +67,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
     ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
-    auto *model = new MainWindowModel(new FakeQueue, &tools, *m_library);
+    auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library);
     {
         ContentView view(model);
         view.show();
@@ -89,7 +89,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
 TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
     view.show();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QFileInfo(m_files.first()).absolutePath())});

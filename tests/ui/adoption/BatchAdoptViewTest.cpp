@@ -1,11 +1,11 @@
-#include "adoption/BatchAdoptView.h"
+#include "ui/adoption/BatchAdoptView.h"
 
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptSheetModel.h"
-#include "adoption/EvidencePopup.h"
-#include "base/Endpoints.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Endpoints.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "ui/adoption/BatchAdoptSheetPresenter.h"
+#include "ui/adoption/EvidencePopup.h"
 
 #include "LocalHttpServer.h"
 #include "OfflineEndpoints.h"
@@ -285,7 +285,7 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
     ASSERT_EQ(sheet->items().items().at(clip).youtubeId, kClipId);
     ASSERT_FALSE(sheet->items().items().at(clip).alreadyLogged);
 
-    QSignalSpy settled(&sheet->sheet(), &BatchAdoptSheetModel::handOffSettled);
+    QSignalSpy settled(&sheet->sheet(), &BatchAdoptSheetPresenter::handOffSettled);
     clickAt(sheet, rowMiddle(sheet, clip));
     // The hand-off may settle while the click's events are still being handled.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 20000));

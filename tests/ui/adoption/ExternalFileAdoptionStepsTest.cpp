@@ -1,14 +1,14 @@
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/ErrorLogger.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
 #include "EngineStandIn.h"
 #include "LogRows.h"
 #include "TempHome.h"
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "adoption/ExternalFileAdoptionSteps.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "base/ErrorLogger.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 const QByteArray kSixLines = "printf 'abcdefghijk\\nA title\\nsomeone\\nThe Channel\\nThe Uploader\\n2024-03-05\\n'\n";
 
@@ -61,25 +61,25 @@ public:
         return QString::fromUtf8(readFile(homePath("engine-args"))).split('\n', Qt::SkipEmptyParts);
     }
 
-    ExternalFileAdoptionModel &model(const QString &filename = QStringLiteral("videoplayback.mp4"))
+    ExternalFileAdoptionPresenter &model(const QString &filename = QStringLiteral("videoplayback.mp4"))
     {
         const QString path = homePath("in/" + filename);
         if (!QFile::exists(path))
             writeFile("in/" + filename, "file");
-        auto model = std::make_unique<ExternalFileAdoptionModel>(filename, path, QString(), [this] { ++dismissals; },
+        auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, QString(), [this] { ++dismissals; },
                                                                  Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
         model->setDelays(30, 30);
         m_models.push_back(std::move(model));
         return *m_models.back();
     }
-    static void fetch(ExternalFileAdoptionModel &model, const QString &address)
+    static void fetch(ExternalFileAdoptionPresenter &model, const QString &address)
     {
         model.update([&address](State &s) { s.sourceURL = address; });
         model.fetch();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().isFetching; }, 20000));
     }
-    static void save(ExternalFileAdoptionModel &model)
+    static void save(ExternalFileAdoptionPresenter &model)
     {
         model.save();
         EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, 20000));
@@ -96,7 +96,7 @@ public:
         return {};
     }
 
-    std::vector<std::unique_ptr<ExternalFileAdoptionModel>> m_models;
+    std::vector<std::unique_ptr<ExternalFileAdoptionPresenter>> m_models;
     int dismissals = 0;
 };
 
@@ -105,7 +105,7 @@ public:
 TEST_F(ExternalFileAdoptionStepsTest, FetchLogsTheRowAtOnceAndKeepsTheMetadata)
 {
     plantEngine(kSixLines + "echo 'a warning' >&2\n");
-    ExternalFileAdoptionModel &sheet = model();
+    ExternalFileAdoptionPresenter &sheet = model();
     fetch(sheet, QStringLiteral("  -https://video.example.org/v/1  "));
 
     // The address is trimmed and always follows "--", also when it starts with "-".
@@ -144,7 +144,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLogsTheRowAtOnceAndKeepsTheMetadata)
     EXPECT_TRUE(event.persisted.details.contains("duration_ms"));
 
     // A second fetch of the logged id, for the same file, writes no second row and succeeds.
-    ExternalFileAdoptionModel &again = model();
+    ExternalFileAdoptionPresenter &again = model();
     fetch(again, QStringLiteral("https://video.example.org/v/1"));
     EXPECT_EQ(again.state().fetchSuccess, QStringLiteral("metadata fetched and logged for A title"));
     EXPECT_EQ(rows().size(), 1);
@@ -182,7 +182,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailedFetchesLogNothingAndChangeNothingTyp
         TearDown();
         SetUp();
         c.arrange(*this);
-        ExternalFileAdoptionModel &sheet = model();
+        ExternalFileAdoptionPresenter &sheet = model();
         // An earlier fetch's result, a typed label and a draft: a failure leaves them all.
         VideoMetadata earlier;
         earlier.title = QStringLiteral("Earlier");
@@ -233,7 +233,7 @@ TEST_F(ExternalFileAdoptionStepsTest, EngineLinesAreTrimmedAndNamesFallBack)
         TearDown();
         SetUp();
         plantEngine(c.lines);
-        ExternalFileAdoptionModel &sheet = model();
+        ExternalFileAdoptionPresenter &sheet = model();
         fetch(sheet, QStringLiteral("https://video.example.org/v/1"));
         const QList<QStringList> logged = rows();
         ASSERT_EQ(logged.size(), 1);
@@ -249,7 +249,7 @@ TEST_F(ExternalFileAdoptionStepsTest, EngineLinesAreTrimmedAndNamesFallBack)
 TEST_F(ExternalFileAdoptionStepsTest, AFetchEndingAfterTheSheetClosedStillLogs)
 {
     plantEngine("sleep 1\n" + kSixLines);
-    ExternalFileAdoptionModel &sheet = model();
+    ExternalFileAdoptionPresenter &sheet = model();
     sheet.update([](State &s) { s.sourceURL = QStringLiteral("https://video.example.org/v/1"); });
     sheet.fetch();
     m_models.clear();
@@ -260,7 +260,7 @@ TEST_F(ExternalFileAdoptionStepsTest, AFetchEndingAfterTheSheetClosedStillLogs)
 TEST_F(ExternalFileAdoptionStepsTest, UntickingSurvivesOnlyForNamesWithoutAGenericPrefix)
 {
     for (const auto &[name, ticksAgain] : {std::pair{"video.mp4", true}, std::pair{"harbour walk.mp4", false}}) {
-        ExternalFileAdoptionModel &sheet = model(QString::fromUtf8(name));
+        ExternalFileAdoptionPresenter &sheet = model(QString::fromUtf8(name));
         sheet.update([](State &s) { s.draft.title = QStringLiteral("First"); });
         sheet.update([](State &s) { s.applySuggestedRename = false; });
         sheet.update([](State &s) { s.draft.title = QStringLiteral("Second"); });
@@ -289,7 +289,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
          .tag = "old-label",
          .sha256 = ""}),
               CSVLogger::LogOutcome::Appended);
-    ExternalFileAdoptionModel &sheet = model();
+    ExternalFileAdoptionPresenter &sheet = model();
     fetch(sheet, QStringLiteral("https://video.example.org/v/1"));
     ASSERT_EQ(rows().size(), 2);
     sheet.update([](State &s) { s.tagText = QStringLiteral("harbour"); });
@@ -334,7 +334,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSh
         SetUp();
         dismissals = 0;
         c.arrange(*this);
-        ExternalFileAdoptionModel &sheet = model();
+        ExternalFileAdoptionPresenter &sheet = model();
         sheet.update([](State &s) {
             s.draft.title = QStringLiteral("Harbour");
             s.sourceURL = QStringLiteral("https://video.example.org/v/1");
@@ -375,7 +375,7 @@ TEST_F(ExternalFileAdoptionStepsTest, AFileChangedWhileTheSheetIsOpenIsSaidSo)
         TearDown();
         SetUp();
         dismissals = 0;
-        ExternalFileAdoptionModel &sheet = model();
+        ExternalFileAdoptionPresenter &sheet = model();
         sheet.update([](State &s) {
             s.draft.title = QStringLiteral("Harbour");
             s.sourceURL = QStringLiteral("https://video.example.org/v/1");
@@ -397,10 +397,10 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     plantEngine(kSixLines);
     auto *sheet = new QObject;
     const QString path = writeFile("in/videoplayback.mp4", "file");
-    auto *adoption = new ExternalFileAdoptionModel(QStringLiteral("videoplayback.mp4"), path, QString(),
+    auto *adoption = new ExternalFileAdoptionPresenter(QStringLiteral("videoplayback.mp4"), path, QString(),
                                                    [this] { ++dismissals; }, Defaults::shared(), sheet);
     adoption->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
-    QPointer<ExternalFileAdoptionModel> alive(adoption);
+    QPointer<ExternalFileAdoptionPresenter> alive(adoption);
     adoption->update([](State &s) {
         s.draft.title = QStringLiteral("Harbour");
         s.applySuggestedRename = true;

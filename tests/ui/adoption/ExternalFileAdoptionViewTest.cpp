@@ -1,10 +1,10 @@
+#include "core/base/Defaults.h"
 #include "LocalHttpServer.h"
 #include "OfflineEndpoints.h"
 #include "TempHome.h"
-#include "adoption/AdoptionSheets.h"
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "base/Defaults.h"
-#include "widgets/OriginalSourceEditor.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -20,7 +20,7 @@
 
 namespace {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 
 // Keeps the search page from reaching a real browser.
 class IgnoredPages : public QObject
@@ -129,8 +129,8 @@ TEST_F(ExternalFileAdoptionViewTest, SheetShowsTheFileAndSavesOnceWhenSomethingI
     keepScreenshot(view.get(), "adoption-sheet-original-more");
 
     int saves = 0;
-    ExternalFileAdoptionModel::Hooks hooks;
-    hooks.saveAndTag = [&saves](ExternalFileAdoptionModel &, std::function<void()> done) {
+    ExternalFileAdoptionPresenter::Hooks hooks;
+    hooks.saveAndTag = [&saves](ExternalFileAdoptionPresenter &, std::function<void()> done) {
         ++saves;
         QTimer::singleShot(20, done);
     };

@@ -1,15 +1,15 @@
 // What the single-file adoption sheet works out when it opens, through its real opening steps:
 // the stored source, photo and song metadata, stock names and pages, the name's verdict with the
 // look-up consent and the title look-up, and the hint area's pages, against a server on 127.0.0.1.
+#include "core/base/Defaults.h"
+#include "core/base/Endpoints.h"
+#include "core/media/Exiv2Setup.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/OriginalSourceStore.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "adoption/ExternalFileAdoptionSteps.h"
-#include "base/Defaults.h"
-#include "base/Endpoints.h"
-#include "media/Exiv2Setup.h"
-#include "records/CSVLogger.h"
-#include "records/OriginalSourceStore.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/adoption/ExternalFileAdoptionSteps.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 using Kind = ExternalFileAdoption::FilenameAnalysis::Kind;
 
 const QByteArray gettyPage = "<script data-component='AssetDetail'>"
@@ -79,23 +79,23 @@ protected:
     QString inPath(const QString &filename) const { return homePath(QStringLiteral("in/") + filename); }
 
     // The sheet's model over the file, with the real opening steps; the fetch only counted.
-    ExternalFileAdoptionModel &sheet(const QString &filename, const QString &initialURL = {})
+    ExternalFileAdoptionPresenter &sheet(const QString &filename, const QString &initialURL = {})
     {
         const QString path = inPath(filename);
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "not media");
-        auto model = std::make_unique<ExternalFileAdoptionModel>(filename, path, initialURL, [] {},
+        auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, initialURL, [] {},
                                                                  Defaults::shared());
         ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
         options.fileWaitInterval = 10ms;
-        ExternalFileAdoptionModel::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);
-        hooks.fetchMetadata = [this](ExternalFileAdoptionModel &) { ++fetches; };
+        ExternalFileAdoptionPresenter::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);
+        hooks.fetchMetadata = [this](ExternalFileAdoptionPresenter &) { ++fetches; };
         model->setHooks(hooks);
         m_models.push_back(std::move(model));
         return *m_models.back();
     }
     // Opens the sheet and waits until the opening has given the name its verdict.
-    static bool openAndAnalyse(ExternalFileAdoptionModel &model)
+    static bool openAndAnalyse(ExternalFileAdoptionPresenter &model)
     {
         model.appeared();
         return QTest::qWaitFor([&] { return model.state().filenameAnalysis.kind != Kind::Unknown; }, 20000);
@@ -146,7 +146,7 @@ protected:
     }
 
     LocalHttpServer m_server;
-    std::vector<std::unique_ptr<ExternalFileAdoptionModel>> m_models;
+    std::vector<std::unique_ptr<ExternalFileAdoptionPresenter>> m_models;
     int fetches = 0;
 };
 
@@ -162,7 +162,7 @@ TEST_F(OpeningAnalysisTest, AStoredSourceFillsTheSheetAndEndsTheOpening)
     Defaults::shared().setAutoYouTubeLookupAsked(true);
     Defaults::shared().setAutoYouTubeLookupEnabled(true);
 
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("storm scene [aB3dE5fG7hJ].mp4"),
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("storm scene [aB3dE5fG7hJ].mp4"),
                                              QStringLiteral("https://start.example/1"));
     model.appeared();
     // At once, before any check has run: the stored address replaces the starting one.
@@ -190,7 +190,7 @@ TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
          .videoId = QStringLiteral("harbour01"),
          .filename = name});
     m_server.setFile(QStringLiteral("/detail/123456789"), gettyPage, 200, "text/html");
-    ExternalFileAdoptionModel &model = sheet(name);
+    ExternalFileAdoptionPresenter &model = sheet(name);
     model.appeared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().alreadyTagged; }, 20000));
     QTest::qWait(300);
@@ -203,7 +203,7 @@ TEST_F(OpeningAnalysisTest, TheAgencyPageFollowsTheRealPhotoFill)
 {
     writePhoto(QStringLiteral("GettyImages-123456789.jpg"), "From the image");
     m_server.setFile(QStringLiteral("/detail/123456789"), gettyPage, 200, "text/html");
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("GettyImages-123456789.jpg"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("GettyImages-123456789.jpg"));
     ASSERT_TRUE(openAndAnalyse(model));
     const State &s = model.state();
     EXPECT_EQ(s.draft.category, SourceCategory::Stock);
@@ -225,7 +225,7 @@ TEST_F(OpeningAnalysisTest, TheAgencyPageFollowsTheRealPhotoFill)
 TEST_F(OpeningAnalysisTest, AProbeEndingAfterThePhotoFillKeepsItsCameraAndDate)
 {
     writePhoto(QStringLiteral("IMG_0043.jpg"), "");
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("IMG_0043.jpg"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("IMG_0043.jpg"));
     ASSERT_TRUE(openAndAnalyse(model));
     ASSERT_EQ(model.state().probedCamera, QStringLiteral("Canon EOS R5"));
     model.applyProbe(FileProbe::Result{}, model.state().draft.category);
@@ -243,7 +243,7 @@ TEST_F(OpeningAnalysisTest, AProbeEndingAfterThePhotoFillKeepsItsCameraAndDate)
 TEST_F(OpeningAnalysisTest, TheRealPhotoOfNoAgencyIsTheUsersOwn)
 {
     writePhoto(QStringLiteral("IMG_0042.jpg"), "");
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("IMG_0042.jpg"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("IMG_0042.jpg"));
     ASSERT_TRUE(openAndAnalyse(model));
     const State &s = model.state();
     EXPECT_EQ(s.draft.category, SourceCategory::Stock);
@@ -268,7 +268,7 @@ TEST_F(OpeningAnalysisTest, TheRealSongOpensOnMusicWithItsTags)
                   "-metadata", "artist=The Tides", "-metadata", "date=2019", "-id3v2_version", "3", "-y", path});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
 
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("harbour theme.mp3"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("harbour theme.mp3"));
     model.appeared();
     // The section opens on Music at once; the tags follow when read.
     EXPECT_EQ(model.state().draft.category, SourceCategory::Music);
@@ -281,7 +281,7 @@ TEST_F(OpeningAnalysisTest, TheRealSongOpensOnMusicWithItsTags)
 
 TEST_F(OpeningAnalysisTest, ASheetClosedWhileThePageIsAwaitedGetsNoFillAfterwards)
 {
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("GettyImages-123456789.mp4"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("GettyImages-123456789.mp4"));
     bool answered = false;
     // The sheet closes while the request is out; the page then answers in full.
     m_server.setHandler(QStringLiteral("/detail/123456789"), [&](const LocalHttpServer::Request &) {
@@ -301,7 +301,7 @@ TEST_F(OpeningAnalysisTest, ASheetClosedWhileThePageIsAwaitedGetsNoFillAfterward
 
 TEST_F(OpeningAnalysisTest, AnAssetIdStaysOneEscapedSegmentOfTheAddress)
 {
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("a?b#c-unsplash.mp4"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("a?b#c-unsplash.mp4"));
     ASSERT_TRUE(openAndAnalyse(model));
     EXPECT_EQ(model.state().draft.provider, QStringLiteral("Unsplash"));
     EXPECT_EQ(model.state().draft.assetId, QStringLiteral("a?b#c"));
@@ -330,7 +330,7 @@ TEST_F(OpeningAnalysisTest, TheTitleLookUpTakesOnlyAJsonObjectWithATextTitle)
     };
     for (const auto &c : cases) {
         answerOEmbed(c.status, c.body);
-        ExternalFileAdoptionModel &model = sheet(QStringLiteral("clip [aB3dE5fG7hJ].mp4"));
+        ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("clip [aB3dE5fG7hJ].mp4"));
         model.lookUpTitle(QStringLiteral("aB3dE5fG7hJ"));
         EXPECT_TRUE(model.state().isCheckingYouTube) << c.name;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isCheckingYouTube; }, 20000)) << c.name;
@@ -361,7 +361,7 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         Defaults::shared().setAutoYouTubeLookupAsked(c.answered.has_value());
         Defaults::shared().setAutoYouTubeLookupEnabled(c.answered.value_or(true));
         const int before = oEmbedRequests();
-        ExternalFileAdoptionModel &model = sheet(name);
+        ExternalFileAdoptionPresenter &model = sheet(name);
         ASSERT_TRUE(openAndAnalyse(model)) << c.name;
         EXPECT_EQ(model.state().filenameAnalysis.youtubeId(), QStringLiteral("aB3dE5fG7hJ")) << c.name;
         EXPECT_EQ(model.state().showYouTubeLookupConsent, c.asks) << c.name;
@@ -378,13 +378,13 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
     for (const bool always : {true, false}) {
         Defaults::shared().setAutoYouTubeLookupAsked(false);
         Defaults::shared().setAutoYouTubeLookupEnabled(true);
-        ExternalFileAdoptionModel &first = sheet(name);
+        ExternalFileAdoptionPresenter &first = sheet(name);
         ASSERT_TRUE(openAndAnalyse(first));
         ASSERT_TRUE(first.state().showYouTubeLookupConsent);
         const int before = oEmbedRequests();
         first.answerConsent(always);
         EXPECT_EQ(first.state().isCheckingYouTube, always);
-        ExternalFileAdoptionModel &next = sheet(name);
+        ExternalFileAdoptionPresenter &next = sheet(name);
         ASSERT_TRUE(openAndAnalyse(next));
         EXPECT_FALSE(next.state().showYouTubeLookupConsent);
         EXPECT_EQ(next.state().isCheckingYouTube || !next.state().youtubeMatchTitle.isEmpty(), always);
@@ -397,7 +397,7 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
 TEST_F(OpeningAnalysisTest, TheHintButtonsOpenPagesAndTakeTheMatch)
 {
     OpenedPages opened;
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("john smith interview.mp4"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("john smith interview.mp4"));
     // Words that a plain query encoding would let out of the one value.
     model.update([](State &s) {
         s.filenameAnalysis = ExternalFileAdoption::FilenameAnalysis::searchable(QStringLiteral("rock&roll a+b x=y"));
@@ -433,7 +433,7 @@ TEST_F(OpeningAnalysisTest, TheHintButtonsOpenPagesAndTakeTheMatch)
 
 TEST_F(OpeningAnalysisTest, TheSearchHintComesHalfASecondAfterOpening)
 {
-    ExternalFileAdoptionModel &model = sheet(QStringLiteral("john smith interview.mp4"));
+    ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("john smith interview.mp4"));
     model.appeared();
     EXPECT_FALSE(model.state().showSearchHint);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().showSearchHint; }, 2000));

@@ -1,11 +1,11 @@
-#include "adoption/OpeningFills.h"
-#include "base/Endpoints.h"
+#include "core/base/Endpoints.h"
+#include "ui/adoption/OpeningFills.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using State = ExternalFileAdoptionModel::State;
+using State = ExternalFileAdoptionPresenter::State;
 using ImageMetadata::EXIFData;
 
 class OpeningFillsTest : public ::testing::Test

@@ -1,8 +1,8 @@
-#include "adoption/RenamePreviewSheet.h"
+#include "ui/adoption/RenamePreviewSheet.h"
 
-#include "adoption/BatchAdoptModel.h"
-#include "base/Endpoints.h"
-#include "records/Library.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Endpoints.h"
+#include "core/records/Library.h"
 
 #include "OfflineEndpoints.h"
 #include "TempHome.h"

@@ -1,10 +1,10 @@
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "debug/DebugFailedRow.h"
-#include "debug/DebugPanelModel.h"
-#include "debug/DebugWindowController.h"
-#include "debug/DebugWindowView.h"
-#include "records/FailedDownloadStore.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/records/FailedDownloadStore.h"
+#include "ui/debug/DebugFailedRow.h"
+#include "ui/debug/DebugPanelPresenter.h"
+#include "ui/debug/DebugWindowController.h"
+#include "ui/debug/DebugWindowView.h"
 
 #include "TempHome.h"
 
@@ -41,7 +41,7 @@ protected:
     {
         DebugPanelServices services;
         services.showHelp = [this](const QString &anchor) { helpCalls.append(anchor); };
-        return std::make_unique<DebugWindowView>(new DebugPanelModel(services));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(services));
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(DebugPanelTest, AClosedPanelComesBackFreshWhileAVisibleOneIsOnlyFronted)
     EXPECT_TRUE(second->model()->activeURLs().isEmpty());
     EXPECT_FALSE(second->model()->filterActive());
     EXPECT_TRUE(second->filterNote()->isHidden());
-    for (const DebugSample &sample : DebugPanelModel::samples())
+    for (const DebugSample &sample : DebugPanelPresenter::samples())
         EXPECT_FALSE(second->sampleButton(sample.label, QStringLiteral("off"))->isEnabled()) << sample.label.toStdString();
     controller.window()->close();
 }
@@ -81,7 +81,7 @@ TEST_F(DebugPanelTest, TriggerAllPutsTheNineSamplesFirstAndClearAllTakesThemOutE
 
     view->button(QStringLiteral("trigger all"))->click();
     QStringList expected;
-    for (const DebugSample &sample : DebugPanelModel::samples())
+    for (const DebugSample &sample : DebugPanelPresenter::samples())
         expected.prepend(sample.url);
     expected.append(QStringLiteral("https://example.org/older"));
     EXPECT_EQ(urls(FailedDownloadStore::load()), expected);
@@ -89,8 +89,8 @@ TEST_F(DebugPanelTest, TriggerAllPutsTheNineSamplesFirstAndClearAllTakesThemOutE
     EXPECT_EQ(FailedDownloadStore::load().at(8).error, QStringLiteral("ERROR: HTTP Error 403: Forbidden"));
     ASSERT_EQ(injected.size(), 9);
     for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(injected.at(i).at(0).toString(), DebugPanelModel::samples().at(i).label);
-        EXPECT_EQ(injected.at(i).at(1).toString(), DebugPanelModel::samples().at(i).raw);
+        EXPECT_EQ(injected.at(i).at(0).toString(), DebugPanelPresenter::samples().at(i).label);
+        EXPECT_EQ(injected.at(i).at(1).toString(), DebugPanelPresenter::samples().at(i).raw);
     }
     EXPECT_EQ(view->model()->activeURLs().size(), 9);
 
@@ -100,7 +100,7 @@ TEST_F(DebugPanelTest, TriggerAllPutsTheNineSamplesFirstAndClearAllTakesThemOutE
     EXPECT_EQ(urls(FailedDownloadStore::load()), QStringList{QStringLiteral("https://example.org/older")});
     ASSERT_EQ(cleared.size(), 9);
     for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(cleared.at(i).at(0).toString(), DebugPanelModel::samples().at(i).label);
+        EXPECT_EQ(cleared.at(i).at(0).toString(), DebugPanelPresenter::samples().at(i).label);
 }
 
 TEST_F(DebugPanelTest, TriggerTwiceKeepsOneRecordAndOffWorksOnlyOnAnActiveRow)
@@ -170,7 +170,7 @@ TEST_F(DebugPanelTest, TheAnchorListHoldsEachSampleAnchorOnceInOrderAndOpensHelp
                                   QStringLiteral("error-rate-limited"),
                                   QStringLiteral("error-timeout"),
                                   QStringLiteral("error-unavailable")};
-    EXPECT_EQ(DebugPanelModel::anchors(), expected);
+    EXPECT_EQ(DebugPanelPresenter::anchors(), expected);
     auto view = makeView();
     for (const QString &anchor : expected) {
         QPushButton *link = view->button(anchor);
@@ -203,13 +203,13 @@ TEST_F(DebugPanelTest, TheIntegrityPreviewsCountOnlyMissingFilesAndOrphansAsIssu
         {"all three", "checklist.unchecked", "library integrity: 4 issues",
          {"2 not logged", "1 missing file", "3 orphaned metadata", "adopt"}, false},
     };
-    const auto summaries = DebugPanelModel::bannerSummaries();
+    const auto summaries = DebugPanelPresenter::bannerSummaries();
     ASSERT_EQ(summaries.size(), cases.size());
     for (int i = 0; i < cases.size(); ++i) {
         const Case &c = cases.at(i);
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(summaries.at(i).first, QString::fromUtf8(c.caption));
-        const DebugBannerPreview preview = DebugPanelModel::fakeBanner(summaries.at(i).second);
+        const DebugBannerPreview preview = DebugPanelPresenter::fakeBanner(summaries.at(i).second);
         EXPECT_EQ(preview.symbol, QString::fromUtf8(c.symbol));
         EXPECT_EQ(preview.title, QString::fromUtf8(c.title));
         EXPECT_EQ(preview.furtherTexts, c.further);

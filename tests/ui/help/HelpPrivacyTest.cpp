@@ -1,14 +1,15 @@
 #include "../../core/download/QStringPrinter.h"
-#include "base/Defaults.h"
-#include "base/Endpoints.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/PrivacyDetailsView.h"
-#include "help/PrivacySection.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindowController.h"
+#include "core/base/Defaults.h"
+#include "core/base/Endpoints.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/PrivacyDetailsView.h"
+#include "ui/help/PrivacySection.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindowController.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,13 +26,6 @@ QStringList labelTexts(const QWidget *widget)
     for (const QLabel *label : widget->findChildren<QLabel *>())
         texts.append(label->text());
     return texts;
-}
-
-bool waitFor(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
 }
 
 const QString updateBullet = QStringLiteral("\u2022 checking for updates to itself --");
@@ -53,7 +47,7 @@ protected:
         HelpPageServices services;
         services.hasAppUpdater = [hasAppUpdater] { return hasAppUpdater; };
         services.showSettings = [] { SettingsWindowController::shared().showWindow(); };
-        m_view = std::make_unique<HelpView>(new HelpPageModel(services));
+        m_view = std::make_unique<HelpView>(new HelpPagePresenter(services));
         m_view->resize(440, 560);
         m_view->show();
         return *m_view;

@@ -1,15 +1,16 @@
 #include "../../core/download/QStringPrinter.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/RestoreBackupModel.h"
-#include "help/RestoreBackupView.h"
-#include "help/RestoreEntry.h"
-#include "history/HistoryListModel.h"
-#include "media/BackupManager.h"
-#include "records/Library.h"
-#include "widgets/MainStyle.h"
+#include "core/media/BackupManager.h"
+#include "core/records/Library.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/RestoreBackupPresenter.h"
+#include "ui/help/RestoreBackupView.h"
+#include "ui/help/RestoreEntry.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/widgets/MainStyle.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QLabel>
@@ -41,13 +42,6 @@ QString dateText(const QDateTime &time)
     return QLocale().toString(time, QStringLiteral("MMM d, yyyy 'at' h:mm AP"));
 }
 
-bool waitFor(const std::function<bool()> &done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 QStringList labelTexts(const QWidget *widget)
 {
     QStringList texts;
@@ -67,7 +61,7 @@ protected:
         m_library = std::make_unique<Library>();
         HelpPageServices services;
         services.library = m_library.get();
-        auto *model = new HelpPageModel(services);
+        auto *model = new HelpPagePresenter(services);
         model->setScrollDelay(0);
         m_view = std::make_unique<HelpView>(model);
         m_view->resize(440, 560);

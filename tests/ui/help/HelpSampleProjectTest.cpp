@@ -1,9 +1,9 @@
 #include "../../core/download/QStringPrinter.h"
-#include "base/AppBus.h"
-#include "base/Paths.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/SampleProjectSection.h"
+#include "core/base/AppBus.h"
+#include "core/base/Paths.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/SampleProjectSection.h"
 
 #include "TempHome.h"
 
@@ -27,7 +27,7 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
         calls.append(QStringLiteral("open %1 demo=%2").arg(timeline, fromDemo ? u"true" : u"false"));
     };
-    HelpView view(new HelpPageModel(services));
+    HelpView view(new HelpPagePresenter(services));
     QPushButton *load = view.sampleProject()->loadButton();
     ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
     const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");

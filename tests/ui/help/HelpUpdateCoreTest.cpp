@@ -1,10 +1,10 @@
 #include "../../core/tools/ToolFlowFixture.h"
 
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/UpdateCoreSection.h"
-#include "widgets/BusySpinner.h"
-#include "widgets/UpdateLogSection.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/UpdateCoreSection.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/UpdateLogSection.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,7 +29,7 @@ class HelpUpdateCoreTest : public ToolFlowTest
 protected:
     std::unique_ptr<HelpView> page()
     {
-        auto *model = new HelpPageModel({&m_locator, m_libraryFolder, QStringLiteral("unknown")});
+        auto *model = new HelpPagePresenter({&m_locator, m_libraryFolder, QStringLiteral("unknown")});
         model->tools()->setResultDuration(600);
         auto view = std::make_unique<HelpView>(model);
         view->resize(440, 560);

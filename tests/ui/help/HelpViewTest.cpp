@@ -1,10 +1,10 @@
-#include "base/Defaults.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpTexts.h"
-#include "help/HelpView.h"
-#include "help/HelpWindowController.h"
-#include "help/UpdateCoreSection.h"
-#include "tools/DownloadErrorClassifier.h"
+#include "core/base/Defaults.h"
+#include "core/tools/DownloadErrorClassifier.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpTexts.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/help/UpdateCoreSection.h"
 
 #include "TempHome.h"
 
@@ -23,7 +23,7 @@ namespace {
 // The page at the help window's size, laid out and on screen.
 std::unique_ptr<HelpView> shownPage(int scrollDelayMs = 0)
 {
-    auto *model = new HelpPageModel;
+    auto *model = new HelpPagePresenter;
     model->setScrollDelay(scrollDelayMs);
     auto view = std::make_unique<HelpView>(model);
     view->resize(440, 560);
@@ -196,7 +196,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     ASSERT_TRUE(page);
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpScrollAnchor));
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpOpenedFromError));
-    EXPECT_EQ(page->model()->updateCoreHeadingTone(), HelpPageModel::HeadingTone::Sweep);
+    EXPECT_EQ(page->model()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
     const QString updateCore = QStringLiteral("Update Core (yt-dlp)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(updateCore));
@@ -213,7 +213,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     help.showWindow(QStringLiteral("error-rate-limited"));
     HelpView *rebuilt = openHelpPage();
     ASSERT_NE(rebuilt, page);
-    EXPECT_EQ(rebuilt->model()->updateCoreHeadingTone(), HelpPageModel::HeadingTone::Default);
+    EXPECT_EQ(rebuilt->model()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Default);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt->verticalScrollBar()->value() > 0; }, 3000));
     EXPECT_EQ(rebuilt->verticalScrollBar()->value(), rebuilt->anchorOffset(QStringLiteral("error-rate-limited")));
 

@@ -1,13 +1,13 @@
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "history/HistoryAndReportsModel.h"
-#include "history/HistoryAndReportsView.h"
-#include "records/CSVLogger.h"
-#include "support/DemoProject.h"
-#include "widgets/TourBannerFrame.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/CSVLogger.h"
+#include "core/support/DemoProject.h"
+#include "ui/history/HistoryAndReportsPresenter.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +50,7 @@ protected:
     // A shell whose tabs are plain labels; every build is recorded.
     HistoryAndReportsView &open(HistoryTab tab, const QString &timeline = QString(), bool fromDemo = false)
     {
-        auto *model = new HistoryAndReportsModel(tab, timeline, fromDemo, Defaults::shared());
+        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, Defaults::shared());
         model->setTimelineWriterForTesting([this] { return timelineAnswer; });
         model->setCloseWindowForTesting([this] { ++closes; });
         view = std::make_unique<HistoryAndReportsView>(
@@ -66,7 +66,7 @@ protected:
         return *view;
     }
 
-    HistoryAndReportsModel &model() { return *view->model(); }
+    HistoryAndReportsPresenter &model() { return *view->model(); }
 
     static QStringList lines(TourBannerFrame *banner)
     {

@@ -2,7 +2,7 @@
 
 #include "HistoryTabFixture.h"
 
-#include "records/CSVLogger.h"
+#include "core/records/CSVLogger.h"
 
 #include <QFile>
 #include <QHash>

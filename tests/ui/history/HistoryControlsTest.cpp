@@ -1,18 +1,19 @@
 #include "HistoryBothLogsFixture.h"
+#include "WaitFor.h"
 
-#include "base/Defaults.h"
-#include "history/FailedSection.h"
-#include "history/HistoryBottomBar.h"
-#include "history/HistoryHeader.h"
-#include "history/HistoryRowEditing.h"
-#include "history/HistoryRowList.h"
-#include "history/HistorySheets.h"
-#include "history/HistoryToolbar.h"
-#include "history/RowPopovers.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/OriginalSourceStore.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/history/FailedSection.h"
+#include "ui/history/HistoryBottomBar.h"
+#include "ui/history/HistoryHeader.h"
+#include "ui/history/HistoryRowEditing.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistorySheets.h"
+#include "ui/history/HistoryToolbar.h"
+#include "ui/history/RowPopovers.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -87,7 +88,7 @@ TEST_F(HistoryControlsTest, TheBarCountsExportsAndTurnsIntoTheActionsMenu)
     // A checked row hidden by the search still counts.
     list().setChecked(list().entries().first().id, true);
     view().toolbar()->search()->setText(QStringLiteral("nothing like it"));
-    waitFor([&] { return list().rowCount() == 0; });
+    ASSERT_TRUE(waitFor([&] { return list().rowCount() == 0; }));
     EXPECT_TRUE(bar.actions()->isVisible());
     EXPECT_FALSE(bar.exportButton()->isVisible());
     EXPECT_FALSE(bar.count()->isVisible());
@@ -143,7 +144,7 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("label 3 selected clips"));
     EXPECT_TRUE(sheet->field()->text().isEmpty());
     sheet->field()->setText(QStringLiteral("gone"));
-    QSignalSpy written(&tab(), &HistoryTabModel::labelsWritten);
+    QSignalSpy written(&tab(), &HistoryTabPresenter::labelsWritten);
     sheet->cancelButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view().findChild<BatchLabelSheet *>());
@@ -157,7 +158,7 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     ASSERT_TRUE(sheet);
     sheet->field()->setText(QStringLiteral(" My Project "));
     sheet->applyButton()->click();
-    waitFor([&] { return written.count() == 1; });
+    ASSERT_TRUE(waitFor([&] { return written.count() == 1; }));
     const QHash<QString, QString> expected{{QStringLiteral("alpha.mp4"), QStringLiteral(" My Project ")},
                                            {QStringLiteral("bravo.mp4"), QStringLiteral(" My Project ")},
                                            {QStringLiteral("'@cy clip.mp4"), QStringLiteral(" My Project ")}};
@@ -170,7 +171,7 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     sheet = openBatchSheet();
     ASSERT_TRUE(sheet);
     sheet->applyButton()->click();
-    waitFor([&] { return written.count() == 2; });
+    ASSERT_TRUE(waitFor([&] { return written.count() == 2; }));
     for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()}) {
         for (const QString &label : labelsIn(path))
             EXPECT_TRUE(label.isEmpty()) << path.toStdString();
@@ -247,7 +248,7 @@ TEST_F(HistoryControlsTest, SelectAllOverNothingShownStaysOffAndChecksNothing)
     writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
     HistoryHeader &header = *view().header();
     view().toolbar()->search()->setText(QStringLiteral("nothing like it"));
-    waitFor([&] { return list().rowCount() == 0; });
+    ASSERT_TRUE(waitFor([&] { return list().rowCount() == 0; }));
     EXPECT_FALSE(header.selectAll()->isChecked());
     header.selectAll()->click();
     EXPECT_FALSE(header.selectAll()->isChecked());
@@ -259,7 +260,7 @@ TEST_F(HistoryControlsTest, ClearAllEmptiesTheSectionWhenTheFileIsAlreadyGone)
     writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
     FailedDownloadStore::log(QStringLiteral("https://example.com/x"), QStringLiteral("HTTP Error 403: Forbidden"));
     FailedSection &section = *view().failedSection();
-    waitFor([&] { return section.isVisible(); });
+    ASSERT_TRUE(waitFor([&] { return section.isVisible(); }));
     ASSERT_TRUE(QFile::remove(FailedDownloadStore::filePath()));
     tab().clearAllFailed();
     EXPECT_TRUE(tab().failedDownloads().isEmpty());

@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "history/HistoryDropRules.h"
+#include "ui/history/HistoryDropRules.h"
 
 #include <QDir>
 

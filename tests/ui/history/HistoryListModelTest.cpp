@@ -1,20 +1,21 @@
 #include "TempHome.h"
+#include "WaitFor.h"
 
-#include "base/Defaults.h"
-#include "history/FilmIconDrag.h"
-#include "history/HistoryHeader.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryRowDelegate.h"
-#include "history/HistoryRowList.h"
-#include "history/HistoryRowRules.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "history/HistoryProxies.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSource.h"
-#include "tools/ProcessRunner.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSource.h"
+#include "core/tools/ProcessRunner.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryHeader.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryRowDelegate.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistoryRowRules.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -48,7 +49,7 @@ protected:
                   "2024-03-03 09:00,cy,Cy,Charlie,https://example.com/c,20240101,idc,charlie.mp4,,\n");
         writeFile(m_library->folder() + QStringLiteral("/bravo.mp4"), "x");
         m_library->reloadEntries();
-        waitFor([this] { return m_library->entriesReady(); });
+        ASSERT_TRUE(waitFor([this] { return m_library->entriesReady(); }));
     }
 
     void TearDown() override
@@ -57,12 +58,6 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static void waitFor(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 500 && !done(); ++i)
-            QTest::qWait(10);
-        ASSERT_TRUE(done());
-    }
 
     static QStringList shownTitles(const HistoryListModel &model)
     {
@@ -82,7 +77,7 @@ TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_TRUE(model.index(1).data(HistoryListModel::FilePathRole).toString().endsWith("bravo.mp4"));
     EXPECT_TRUE(model.index(0).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(),
@@ -115,7 +110,7 @@ TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
 {
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     const QUuid alpha = model.index(2).data(HistoryListModel::EntryIdRole).toUuid();
     model.setChecked(alpha, true);
 
@@ -148,7 +143,7 @@ TEST_F(HistoryListModelTest, TypingOnAndTakingLettersBackShowsWhatEachTextMatche
 {
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     // Each text against the rows its neighbours left: a longer one searches within the last
     // answer, a shorter one is answered again.
     const std::pair<const char *, QStringList> steps[] = {
@@ -178,7 +173,7 @@ TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.arranging());
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_FALSE(model.arranging());
     ASSERT_EQ(model.rowCount(), 2500);
     for (int row = 1; row < model.rowCount(); ++row)
@@ -189,7 +184,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     const QUuid bravo = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
     model.setChecked(bravo, true);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
@@ -204,7 +199,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
          .videoId = QStringLiteral("idd"),
          .filename = QStringLiteral("delta.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    waitFor([&model] { return model.rowCount() == 4; });
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
     QTest::qWait(50);
     EXPECT_EQ(reset.count(), 0);
     ASSERT_GE(inserted.count(), 1);
@@ -218,7 +213,7 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 {
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     model.setSearchText(QStringLiteral("a"));
     ASSERT_EQ(model.rowCount(), 3);
 
@@ -227,10 +222,10 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
               "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
               "2024-04-01 09:00,zed,Zed,Zulu,https://example.com/z,20240101,idz,zulu.mp4,,\n");
     m_library->reloadEntries();
-    waitFor([&model] { return model.entries().size() == 1; });
+    ASSERT_TRUE(waitFor([&model] { return model.entries().size() == 1; }));
     for (int row = 0; row < model.rowCount(); ++row)
         EXPECT_EQ(model.index(row).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Zulu"));
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_EQ(shownTitles(model), QStringList{"Zulu"}); // its address holds an "a"
     model.setSearchText(QStringLiteral("alpha"));
     EXPECT_EQ(shownTitles(model), QStringList{});
@@ -239,11 +234,11 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 TEST_F(HistoryListModelTest, HeaderAndDrag)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_EQ(view.rows()->model()->rowCount(), 3);
 
     QAbstractButton *date = view.header()->sortButton(0);
@@ -323,11 +318,11 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
          .filename = QStringLiteral("song.MP3")});
     Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();
-    waitFor([&model] { return model.rowCount() == 4 && model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4 && model.filesReady(); }));
     HistoryRowList *rows = view.rows();
 
     std::unique_ptr<QMenu> song(rows->buildMenu(0, nullptr));
@@ -358,7 +353,7 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
     EXPECT_FALSE(view.tabModel()->proxies()->hasProcess(charlie));
     // The waits above may have let the library read its log again after the row was written;
     // the files are then looked for anew, and nothing below turns the event loop.
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
 
     // Copy File Path: the found file; nothing for a row without one.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -416,7 +411,7 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     writeFile(folder + QStringLiteral("/Cornerstone drums.mp3"), "drums");
     m_library->reloadEntries();
     HistoryListModel model(*m_library);
-    waitFor([&model] { return model.filesReady() && model.entries().constFirst().videoId == QLatin1String("tone"); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady() && model.entries().constFirst().videoId == QLatin1String("tone"); }));
     // Newest first: the song, the harbour, the bars.
     const HistoryEntry song = model.entryAt(0);
     const HistoryEntry harbour = model.entryAt(1);
@@ -436,7 +431,7 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     // The harbour's file, renamed by the user, still carries its id: that one is its file.
     writeFile(folder + QStringLiteral("/Harbour - clip - graded.mp4"), "harbour");
     model.refreshFiles();
-    waitFor([&model, &harbour] { return model.fileFor(harbour.id).has_value(); });
+    ASSERT_TRUE(waitFor([&model, &harbour] { return model.fileFor(harbour.id).has_value(); }));
     EXPECT_EQ(model.rowFile(harbour), folder + QStringLiteral("/Harbour - clip - graded.mp4"));
     EXPECT_EQ(model.rowFile(bars), folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"));
 }
@@ -444,10 +439,10 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
 TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabModel tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryTabPresenter tab(*m_library, watcher, new HistoryListModel(*m_library));
     HistoryListModel &model = *tab.list();
     tab.onShown();
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     const HistoryEntry bravo = model.entryAt(1);
     const QString file = m_library->folder() + QStringLiteral("/bravo.mp4");
     ASSERT_EQ(model.rowFile(bravo), file);
@@ -462,7 +457,7 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 
     // Back under a name holding its id: the watcher's scan lists the folder again for the rows.
     ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("elsewhere.mp4")), m_library->folder() + QStringLiteral("/b [idb].mp4")));
-    waitFor([&model, &bravo] { return model.filesReady() && model.fileFor(bravo.id).has_value(); });
+    ASSERT_TRUE(waitFor([&model, &bravo] { return model.filesReady() && model.fileFor(bravo.id).has_value(); }));
     EXPECT_FALSE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(model.rowFile(bravo), m_library->folder() + QStringLiteral("/b [idb].mp4"));
 }
@@ -470,17 +465,17 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabModel tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryTabPresenter tab(*m_library, watcher, new HistoryListModel(*m_library));
     HistoryListModel &model = *tab.list();
     tab.onShown();
-    waitFor([&model] { return model.filesReady(); });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
 
     // A row another machine appended reaches the list without any write of this application.
     QFile log(m_library->logPath());
     ASSERT_TRUE(log.open(QIODevice::Append));
     log.write("2024-03-04 09:00,dee,Dee,Delta,https://example.com/d,20240101,idd,delta.mp4,,\n");
     log.close();
-    waitFor([&model] { return model.rowCount() == 4; });
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
     EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
 
     // A source saved while the list is open is found by the search at once.
@@ -489,7 +484,7 @@ TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
     source.title = QStringLiteral("Lighthouse reel");
     model.setOriginalSource(QStringLiteral("ida"), source);
     model.setSearchText(QStringLiteral("lighthouse"));
-    waitFor([&model] { return model.rowCount() == 1; });
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 1; }));
     EXPECT_EQ(shownTitles(model), QStringList{"Alpha"});
     EXPECT_EQ(model.index(0).data(HistoryListModel::SourceLineRole).toString(), QStringLiteral("Lighthouse reel"));
 }
@@ -502,11 +497,11 @@ TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
     writeFile(m_library->logPath(), rows);
     m_library->reloadEntries();
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabModel(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
     view.resize(900, 400);
     view.show();
     HistoryListModel &model = *view.model();
-    waitFor([&model] { return model.filesReady() && model.rowCount() == 60; });
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady() && model.rowCount() == 60; }));
     QTest::qWait(20);
     ASSERT_TRUE(view.rows()->verticalScrollBar()->isVisible());
     const QModelIndex first = model.index(0);

@@ -1,16 +1,17 @@
 #include "HistoryTabFixture.h"
+#include "WaitFor.h"
 
-#include "base/Defaults.h"
-#include "base/DesktopNotices.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryProxies.h"
-#include "history/HistoryRowDelegate.h"
-#include "history/HistoryRowList.h"
-#include "history/HistoryTabModel.h"
-#include "history/ProxyBadgePaint.h"
-#include "history/ProxyQueueManager.h"
-#include "tools/ProcessRunner.h"
-#include "history/FilmIconDrag.h"
+#include "core/base/Defaults.h"
+#include "core/base/DesktopNotices.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/tools/ProcessRunner.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryRowDelegate.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/ProxyBadgePaint.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -98,9 +99,9 @@ protected:
         proxies->setGeneratorForTesting(fake.generator());
         proxies->setFailedDelaysForTesting(200, 100);
         // The tab's scan on loading replaces the lists when it lands: let a scan settle first.
-        QSignalSpy scanned(&tab(), &HistoryTabModel::proxyFilesChanged);
+        QSignalSpy scanned(&tab(), &HistoryTabPresenter::proxyFilesChanged);
         tab().refreshProxyFileURLs();
-        waitFor([&scanned] { return scanned.count() > 0; });
+        ASSERT_TRUE(waitFor([&scanned] { return scanned.count() > 0; }));
     }
 
     HistoryProxies &proxies() { return *tab().proxies(); }
@@ -138,11 +139,11 @@ TEST_F(HistoryProxyBatchTest, ABatchStartsOneJobPerFileAndMarksTheEntryWithout)
     EXPECT_EQ(sounds, QStringList{QStringLiteral("Basso")});
     EXPECT_TRUE(proxies().progress(entryNamed(QStringLiteral("alpha.mp4")).id));
     EXPECT_EQ(list().checkedIDs().size(), 3); // the ticks stay
-    waitFor([&] { return !proxies().failed(beta.id); });
+    ASSERT_TRUE(waitFor([&] { return !proxies().failed(beta.id); }));
 
     for (std::size_t n = 0; n < fake.jobs.size(); ++n)
         fake.finish(n, std::nullopt);
-    waitFor([&] { return sounds.size() == 3; });
+    ASSERT_TRUE(waitFor([&] { return sounds.size() == 3; }));
 }
 
 TEST_F(HistoryProxyBatchTest, ABatchSkipsAnEntryWhoseJobRuns)
@@ -162,7 +163,7 @@ TEST_F(HistoryProxyBatchTest, ABatchSkipsAnEntryWhoseJobRuns)
     // Once alpha's job has ended, the next batch includes it again.
     const QString made = writeFile(m_library->folder() + QStringLiteral("/_proxies/alpha_proxy_draft.mp4"), "v");
     fake.finish(0, made);
-    waitFor([&] { return !proxies().progress(alpha.id); });
+    ASSERT_TRUE(waitFor([&] { return !proxies().progress(alpha.id); }));
     tab().batchGenerateProxy(QStringLiteral("high"), Format::AudioHigh);
     ASSERT_EQ(fake.jobs.size(), 3u);
     EXPECT_EQ(QFileInfo(fake.jobs.at(2).source).fileName(), QStringLiteral("alpha.mp4"));
@@ -177,7 +178,7 @@ TEST_F(HistoryProxyBatchTest, ASuccessIsListedOnceAndACancelShowsAndSoundsNothin
         // The same tier and format again overwrites the file: the list does not grow.
         proxies().generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
         fake.finish(n, made);
-        waitFor([&] { return !proxies().progress(alpha.id); });
+        ASSERT_TRUE(waitFor([&] { return !proxies().progress(alpha.id); }));
         EXPECT_EQ(proxies().fileURLs(alpha.id), QStringList{made});
         EXPECT_EQ(proxies().successFile(alpha.id), made);
     }
@@ -200,7 +201,7 @@ TEST_F(HistoryProxyBatchTest, ASuccessIsListedOnceAndACancelShowsAndSoundsNothin
     gone->generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
     gone.reset();
     fake.finish(3, made);
-    waitFor([&] { return sounds == QStringList{QStringLiteral("Glass")}; });
+    ASSERT_TRUE(waitFor([&] { return sounds == QStringList{QStringLiteral("Glass")}; }));
 }
 
 // --- Badges ----------------------------------------------------------------------------------------
@@ -231,7 +232,7 @@ TEST_F(HistoryProxyBatchTest, TheProgressBarShowsFromJustAboveOnePerCent)
     const double gliding = motion.shownProgress(id, 0.8);
     EXPECT_GE(gliding, 0.3);
     EXPECT_LT(gliding, 0.8);
-    waitFor([&] { return motion.shownProgress(id, 0.8) == 0.8; });
+    ASSERT_TRUE(waitFor([&] { return motion.shownProgress(id, 0.8) == 0.8; }));
 }
 
 TEST_F(HistoryProxyBatchTest, BadgeMenuFollowsTheSettingAndTheDragCarriesTheProxy)
@@ -241,7 +242,7 @@ TEST_F(HistoryProxyBatchTest, BadgeMenuFollowsTheSettingAndTheDragCarriesTheProx
     const QString video = writeFile(m_library->folder() + QStringLiteral("/_proxies/alpha_proxy_draft.mp4"), "v");
     const QString audio = writeFile(m_library->folder() + QStringLiteral("/_proxies/alpha_proxy_high.flac"), "a");
     tab().refreshProxyFileURLs();
-    waitFor([&] { return proxies().badges(alpha.id).size() == 2; });
+    ASSERT_TRUE(waitFor([&] { return proxies().badges(alpha.id).size() == 2; }));
     HistoryRowList *rows = view().rows();
     int row = 0;
     while (list().entryAt(row).id != alpha.id)

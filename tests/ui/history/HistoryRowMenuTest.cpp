@@ -1,5 +1,5 @@
-#include "history/HistoryRowMenu.h"
-#include "history/HistoryRowRules.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/HistoryRowRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,28 +1,29 @@
 #include "HistoryBothLogsFixture.h"
+#include "WaitFor.h"
 
-#include "base/Defaults.h"
-#include "history/FilmIconDrag.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryLocate.h"
-#include "history/HistoryProxies.h"
-#include "history/HistoryRowDelegate.h"
-#include "history/HistoryRowEditing.h"
-#include "history/HistoryRowList.h"
-#include "history/HistoryRowMenu.h"
-#include "history/HistoryRowRules.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "history/ProxyQueueManager.h"
-#include "history/RowPopovers.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "tools/ProcessRunner.h"
-#include "attribution/AttributionFormatter.h"
-#include "base/ErrorLogger.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/OriginalSourceEditor.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/Defaults.h"
+#include "core/base/ErrorLogger.h"
+#include "core/history/ProxyQueueManager.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "core/tools/ProcessRunner.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryLocate.h"
+#include "ui/history/HistoryProxies.h"
+#include "ui/history/HistoryRowDelegate.h"
+#include "ui/history/HistoryRowEditing.h"
+#include "ui/history/HistoryRowList.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/HistoryRowRules.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
+#include "ui/history/RowPopovers.h"
+#include "ui/widgets/FileDialogs.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,8 +55,8 @@ protected:
         writeLog(rows);
         writeFile(m_library->folder() + QStringLiteral("/Alpha.mov"), "x");
         m_library->reloadEntries();
-        waitFor([this] { return m_library->entriesReady(); });
-        waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); });
+        ASSERT_TRUE(waitFor([this] { return m_library->entriesReady(); }));
+        ASSERT_TRUE(waitFor([this] { return list().filesReady() && list().fileFor(entryNamed(QStringLiteral("Alpha.mov")).id); }));
     }
 
     // The number of lines in the error log, once every queued append has run.
@@ -123,14 +124,14 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
     editing->openLabel(formula);
     editing->setLabelEditText(QStringLiteral("News\n"));
     QFuture<bool> written = editing->saveLabel(formula);
-    waitFor([&written] { return written.isFinished(); });
+    ASSERT_TRUE(waitFor([&written] { return written.isFinished(); }));
     EXPECT_TRUE(written.result());
     for (const QString &log : {m_library->logPath(), CSVLogger::masterLogPath()}) {
-        waitFor([&log] { return labelsIn(log).value(QStringLiteral("alpha.mp4")) == QLatin1String("climate desk"); });
+        ASSERT_TRUE(waitFor([&log] { return labelsIn(log).value(QStringLiteral("alpha.mp4")) == QLatin1String("climate desk"); }));
         EXPECT_EQ(labelsIn(log).value(QStringLiteral("'=SUM(1).mp4")), QStringLiteral("news")) << log.toStdString();
     }
     // The list follows the log it reads again after the write (and on being shown).
-    waitFor([this] { return entryNamed(QStringLiteral("alpha.mp4")).projectTag == QLatin1String("climate desk"); });
+    ASSERT_TRUE(waitFor([this] { return entryNamed(QStringLiteral("alpha.mp4")).projectTag == QLatin1String("climate desk"); }));
 
     // Dismissing after typing saves nothing.
     rows->openLabelPopover(rowOf(QStringLiteral("alpha.mp4")));
@@ -157,19 +158,19 @@ TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
     editing->setLabelEditText(QStringLiteral("new"));
     QFuture<bool> written = editing->saveLabel(alpha);
     EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
-    waitFor([&written] { return written.isFinished(); });
+    ASSERT_TRUE(waitFor([&written] { return written.isFinished(); }));
     EXPECT_FALSE(written.result());
-    waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old"); });
+    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old"); }));
     EXPECT_EQ(errorLogLines(), linesBefore + 1);
 
     // The batch sheet's labels.
     for (const HistoryEntry &entry : list().entries())
         list().setChecked(entry.id, true);
-    QSignalSpy done(&tab(), &HistoryTabModel::labelsWritten);
+    QSignalSpy done(&tab(), &HistoryTabPresenter::labelsWritten);
     tab().applyBatchLabel(QStringLiteral("blue"));
     EXPECT_EQ(labelOf("beta.mp4"), QStringLiteral("blue"));
-    waitFor([&done] { return done.count() == 1; });
-    waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old") && labelOf("beta.mp4").isEmpty(); });
+    ASSERT_TRUE(waitFor([&done] { return done.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old") && labelOf("beta.mp4").isEmpty(); }));
     EXPECT_EQ(errorLogLines(), linesBefore + 2);
     EXPECT_EQ(readFile(m_library->logPath()), stored);
 }
@@ -231,7 +232,7 @@ TEST_F(HistoryRowsTest, EditingAStoredMusicSourceKeepsItsAlbumAndFlashesTheLine)
     EXPECT_FALSE(editing->editingEntryId());
     EXPECT_EQ(m_library->originalSources().lookup(QStringLiteral("ida"), std::nullopt)->album, stored.album);
     EXPECT_EQ(editing->recentlySavedId(), song.id);
-    waitFor([editing] { return !editing->recentlySavedId(); });
+    ASSERT_TRUE(waitFor([editing] { return !editing->recentlySavedId(); }));
 
     // "+ add original source" starts an empty film/TV copy, whatever was open before.
     rows->openSourcePopover(rowOf(QStringLiteral("other.mp4")));
@@ -305,7 +306,7 @@ TEST_F(HistoryRowsTest, DeletingABadgeDeletesEveryProxyOfItsKind)
         return QtFuture::makeReadyFuture(std::optional<QString>(files.first()));
     });
     proxies.generateProxy(id, QStringLiteral("/lib/a.mp4"), QStringLiteral("draft"), Format::VideoLow);
-    waitFor([&proxies, &id] { return proxies.successFile(id).has_value(); });
+    ASSERT_TRUE(waitFor([&proxies, &id] { return proxies.successFile(id).has_value(); }));
     EXPECT_EQ(proxies.proxyList(id).first(), files.first());
     EXPECT_EQ(proxies.badges(id), (QStringList{files.at(0), files.at(3)}));
 
@@ -334,10 +335,10 @@ TEST_F(HistoryRowsTest, ProxiesDeletedElsewhereLeaveTheOpenWindow)
     const QUuid id = entryNamed(QStringLiteral("alpha.mp4")).id;
     proxies->generateProxy(id, m_library->folder() + QStringLiteral("/alpha.mp4"), QStringLiteral("draft"),
                            Format::VideoLow);
-    waitFor([&] { return proxies->successFile(id).has_value(); });
+    ASSERT_TRUE(waitFor([&] { return proxies->successFile(id).has_value(); }));
 
     ASSERT_TRUE(QDir(m_library->folder() + QStringLiteral("/_proxies")).removeRecursively());
-    waitFor([&] { return !proxies->successFile(id) && proxies->badges(id).isEmpty(); });
+    ASSERT_TRUE(waitFor([&] { return !proxies->successFile(id) && proxies->badges(id).isEmpty(); }));
 }
 
 TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
@@ -361,9 +362,9 @@ TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
     HistoryRowList *rows = view().rows();
     const int baseHeight = rows->visualRect(list().index(0)).height();
     proxies->generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
-    waitFor([&] { return proxies->progress(alpha.id) == 0.427; });
+    ASSERT_TRUE(waitFor([&] { return proxies->progress(alpha.id) == 0.427; }));
     ASSERT_TRUE(proxies->hasProcess(alpha.id));
-    waitFor([&] { return rows->visualRect(list().index(0)).height() > baseHeight; }); // the running line
+    ASSERT_TRUE(waitFor([&] { return rows->visualRect(list().index(0)).height() > baseHeight; })); // the running line
 
     // The row's "cancel": the line goes at once, the child is stopped, and its end shows nothing.
     const QModelIndex index = list().index(0);
@@ -380,12 +381,12 @@ TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
     // Without a source file the failed line shows, and goes after its timer.
     proxies->generateProxy(alpha.id, std::nullopt, QStringLiteral("draft"), Format::VideoLow);
     EXPECT_TRUE(proxies->failed(alpha.id));
-    waitFor([&] { return !proxies->failed(alpha.id); });
+    ASSERT_TRUE(waitFor([&] { return !proxies->failed(alpha.id); }));
     // A job that ends without a file fails too.
     proxies->setGeneratorForTesting([](auto &&...) { return QtFuture::makeReadyFuture(std::optional<QString>()); });
     proxies->generateProxy(alpha.id, QStringLiteral("/x.mp4"), QStringLiteral("draft"), Format::VideoLow);
-    waitFor([&] { return proxies->failed(alpha.id); });
-    waitFor([&] { return !proxies->failed(alpha.id); });
+    ASSERT_TRUE(waitFor([&] { return proxies->failed(alpha.id); }));
+    ASSERT_TRUE(waitFor([&] { return !proxies->failed(alpha.id); }));
 }
 
 TEST_F(HistoryRowsTest, QuittingTerminatesEveryRegisteredJob)
@@ -394,7 +395,7 @@ TEST_F(HistoryRowsTest, QuittingTerminatesEveryRegisteredJob)
     QFuture<int> ended = runner.run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, {}, {});
     ProxyQueueManager::registerJob(&runner);
     ProxyQueueManager::terminateAll();
-    waitFor([&ended] { return ended.isFinished(); });
+    ASSERT_TRUE(waitFor([&ended] { return ended.isFinished(); }));
     EXPECT_EQ(ended.result(), 15);
     ProxyQueueManager::unregisterJob(&runner);
 }
@@ -419,7 +420,7 @@ TEST_F(HistoryRowsTest, LocatingKeepsAndRevealsOneHitAndReportsNone)
 
     // "Show in Folder" on a row without a file searches; one hit becomes the row's file.
     choose(entry, QStringLiteral("Show in Folder"));
-    waitFor([&finished] { return finished.count() == 1; });
+    ASSERT_TRUE(waitFor([&finished] { return finished.count() == 1; }));
     EXPECT_EQ(revealed, QStringList{moved});
     EXPECT_EQ(list().fileFor(entry.id), moved);
     EXPECT_FALSE(list().index(0).data(HistoryListModel::FileMissingRole).toBool());
@@ -433,7 +434,7 @@ TEST_F(HistoryRowsTest, LocatingKeepsAndRevealsOneHitAndReportsNone)
     const int linesBefore = errorLogLines();
     for (int attempt = 1; attempt <= 2; ++attempt) {
         locate->locateOnThisMac(entry);
-        waitFor([&finished, attempt] { return finished.count() == 1 + attempt; });
+        ASSERT_TRUE(waitFor([&finished, attempt] { return finished.count() == 1 + attempt; }));
         EXPECT_EQ(notFound.count(), attempt);
         EXPECT_EQ(errorLogLines(), linesBefore + attempt);
     }
@@ -466,7 +467,7 @@ TEST_F(HistoryRowsTest, SeveralCopiesOpenThePickerInTheFirstCopysFolder)
 
     FileDialogs::setNextAnswerForTesting(picked);
     locate->locateOnThisMac(entry);
-    waitFor([&finished] { return finished.count() == 1; });
+    ASSERT_TRUE(waitFor([&finished] { return finished.count() == 1; }));
     ASSERT_EQ(picker.count(), 1);
     EXPECT_EQ(picker.at(0).at(0).toString(),
               QStringLiteral("Corvantis found 2 files named \"Holiday_Beach_2019.mov\". Choose the one you want to use."));
@@ -478,7 +479,7 @@ TEST_F(HistoryRowsTest, SeveralCopiesOpenThePickerInTheFirstCopysFolder)
     // A cancelled picker changes nothing.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     locate->locateOnThisMac(entry);
-    waitFor([&finished] { return finished.count() == 2; });
+    ASSERT_TRUE(waitFor([&finished] { return finished.count() == 2; }));
     EXPECT_EQ(list().fileFor(entry.id), picked);
     EXPECT_EQ(revealed.size(), 1);
 }
@@ -558,7 +559,7 @@ TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
     });
     proxies->generateProxy(alpha.id, m_library->folder() + QStringLiteral("/Alpha.mov"), QStringLiteral("draft"),
                            Format::VideoLow);
-    waitFor([&] { return proxies->successFile(alpha.id).has_value(); });
+    ASSERT_TRUE(waitFor([&] { return proxies->successFile(alpha.id).has_value(); }));
     QTest::qWait(50); // the ready line's row grows on the next layout
     const auto titleOf = [&](int row) {
         return rows->visualRect(list().index(row)).topLeft() + QPoint(HistoryRowDelegate::checkWidth + 260, 6);
@@ -610,8 +611,8 @@ TEST_F(HistoryRowsTest, TheThumbnailGoesWhenAMenuADialogOrScrollingComes)
     }
     writeLog(log);
     m_library->reloadEntries();
-    waitFor([this] { return m_library->entriesReady(); });
-    waitFor([this] { return list().filesReady() && list().rowCount() == 40 && list().fileFor(list().entryAt(0).id); });
+    ASSERT_TRUE(waitFor([this] { return m_library->entriesReady(); }));
+    ASSERT_TRUE(waitFor([this] { return list().filesReady() && list().rowCount() == 40 && list().fileFor(list().entryAt(0).id); }));
     HistoryRowList *rows = view().rows();
     rows->setThumbnailRequestForTesting([](const QString &, const QString &, auto done) {
         QImage image(16, 9, QImage::Format_RGB32);
@@ -657,17 +658,17 @@ TEST_F(HistoryRowsTest, RefreshFindsTheProxiesOfALocatedFileAndDropsThoseGone)
     list().setResolvedFile(alpha.id, homePath(QStringLiteral("media/Alpha renamed.mov")));
     const QString alphaProxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/Alpha renamed_proxy_draft.mp4"), "v");
     const QString betaProxy = writeFile(m_library->folder() + QStringLiteral("/_proxies/Beta_proxy_high.mp3"), "a");
-    QSignalSpy refreshed(&tab(), &HistoryTabModel::proxyFilesChanged);
+    QSignalSpy refreshed(&tab(), &HistoryTabPresenter::proxyFilesChanged);
 
     // The tab's own scan on loading may still be on its way; only the latest scan's answer counts.
     tab().refreshProxyFileURLs();
-    waitFor([&] { return tab().proxies()->fileURLs(alpha.id) == QStringList{alphaProxy}; });
+    ASSERT_TRUE(waitFor([&] { return tab().proxies()->fileURLs(alpha.id) == QStringList{alphaProxy}; }));
     EXPECT_EQ(tab().proxies()->fileURLs(beta.id), QStringList{betaProxy});
 
     QFile::remove(betaProxy);
     const int before = refreshed.count();
     tab().refreshProxyFileURLs();
-    waitFor([&] { return refreshed.count() > before; });
+    ASSERT_TRUE(waitFor([&] { return refreshed.count() > before; }));
     EXPECT_EQ(tab().proxies()->fileURLs(alpha.id), QStringList{alphaProxy});
     EXPECT_TRUE(tab().proxies()->fileURLs(beta.id).isEmpty());
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
-#include "history/HistoryListModel.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "media/LibraryWatcher.h"
-#include "records/Library.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
 
 #include <QDir>
 #include <QTest>
@@ -40,34 +41,28 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static void waitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        for (int i = 0; i < ms / 10 && !done(); ++i)
-            QTest::qWait(10);
-        ASSERT_TRUE(done());
-    }
 
     // The library's log holds `rows` under its header, and the library has read it.
     void writeLog(const QByteArray &rows)
     {
         writeFile(m_library->logPath(), header + rows);
         m_library->reloadEntries();
-        waitFor([this] { return m_library->entriesReady(); });
+        ASSERT_TRUE(waitFor([this] { return m_library->entriesReady(); }));
     }
 
     HistoryTabView &view()
     {
         if (!m_view) {
             m_view = std::make_unique<HistoryTabView>(
-                new HistoryTabModel(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+                new HistoryTabPresenter(*m_library, *m_watcher, new HistoryListModel(*m_library)));
             m_view->resize(900, 500);
             m_view->show();
-            waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); });
+            EXPECT_TRUE(waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); }));
         }
         return *m_view;
     }
 
-    HistoryTabModel &tab() { return *view().tabModel(); }
+    HistoryTabPresenter &tab() { return *view().tabModel(); }
     HistoryListModel &list() { return *view().model(); }
 
     HistoryEntry entryNamed(const QString &filename)

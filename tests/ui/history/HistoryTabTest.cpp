@@ -1,19 +1,20 @@
-#include "HistoryTabFixture.h"
 #include "../LayoutFaults.h"
+#include "HistoryTabFixture.h"
+#include "WaitFor.h"
 
-#include "base/AppBus.h"
-#include "history/FailedSection.h"
-#include "history/FilmIconDrag.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "history/HistoryToolbar.h"
-#include "history/LibraryBanners.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
+#include "core/base/AppBus.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/history/FailedSection.h"
+#include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
+#include "ui/history/HistoryToolbar.h"
+#include "ui/history/LibraryBanners.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,7 +74,7 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
 {
     writeThreeRows();
     HistoryListModel &list = *view().model();
-    waitFor([&] { return list.rowCount() == 3; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
     ASSERT_EQ(CSVLogger::log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
@@ -84,7 +85,7 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
          .filename = QStringLiteral("delta.mp4")}),
               CSVLogger::LogOutcome::Appended);
     AppBus::shared().postDownloadComplete();
-    waitFor([&] { return list.rowCount() == 4; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 4; }));
     EXPECT_EQ(titles(list).first(), QStringLiteral("Delta"));
 }
 
@@ -94,11 +95,11 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     HistoryTabView &v = view();
     HistoryListModel &list = *v.model();
     v.toolbar()->search()->setText(QStringLiteral("a"));
-    waitFor([&] { return list.rowCount() == 3; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
     EXPECT_FALSE(v.sourceFilterBanner()->isVisible());
 
     AppBus::shared().postFilterHistoryToSources({QStringLiteral("ida"), QStringLiteral("nope")}, {});
-    waitFor([&] { return v.sourceFilterBanner()->isVisible(); });
+    ASSERT_TRUE(waitFor([&] { return v.sourceFilterBanner()->isVisible(); }));
     EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 1 sources from report"));
     EXPECT_EQ(titles(list), QStringList{QStringLiteral("Alpha")});
 
@@ -109,7 +110,7 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
 
     // no user info: the banner with 0 and no rows
     AppBus::shared().postFilterHistoryToSources({}, {});
-    waitFor([&] { return v.sourceFilterBanner()->isVisible(); });
+    ASSERT_TRUE(waitFor([&] { return v.sourceFilterBanner()->isVisible(); }));
     EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 0 sources from report"));
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_NE(v.currentListArea(), static_cast<QWidget *>(v.emptyState()));
@@ -120,7 +121,7 @@ TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
     writeLog("");
     writeFailed(2);
     HistoryTabView &v = view();
-    waitFor([&] { return v.currentListArea() == static_cast<QWidget *>(v.emptyState()); });
+    ASSERT_TRUE(waitFor([&] { return v.currentListArea() == static_cast<QWidget *>(v.emptyState()); }));
     EXPECT_EQ(tab().failedDownloads().size(), 2);
     EXPECT_FALSE(v.failedSection()->isVisibleTo(&v));
     EXPECT_TRUE(v.toolbar()->isVisible());
@@ -139,11 +140,11 @@ TEST_F(HistoryTabTest, DropsWhileTheFileIconIsDraggedAreRefused)
     QTest::qWait(50);
     EXPECT_FALSE(tab().externalFileItem());
 
-    QSignalSpy adoption(&tab(), &HistoryTabModel::adoptionChanged);
+    QSignalSpy adoption(&tab(), &HistoryTabPresenter::adoptionChanged);
     // The sheet the view would open is not wanted here.
-    QObject::disconnect(&tab(), &HistoryTabModel::adoptionChanged, &view(), nullptr);
+    QObject::disconnect(&tab(), &HistoryTabPresenter::adoptionChanged, &view(), nullptr);
     EXPECT_TRUE(tab().handleDrop(data));
-    waitFor([&] { return tab().externalFileItem().has_value(); });
+    ASSERT_TRUE(waitFor([&] { return tab().externalFileItem().has_value(); }));
     EXPECT_EQ(tab().externalFileItem()->path, outside);
 }
 
@@ -153,7 +154,7 @@ TEST_F(HistoryTabTest, ReDownloadPostsOneBatch)
     writeFile(QStringLiteral("Videos/Corvantis/bravo.mp4"), "x");
     m_library->reloadEntries();
     HistoryListModel &list = *view().model();
-    waitFor([&] { return list.filesReady() && list.fileFor(list.entries().at(1).id).has_value(); });
+    ASSERT_TRUE(waitFor([&] { return list.filesReady() && list.fileFor(list.entries().at(1).id).has_value(); }));
     for (const HistoryEntry &entry : list.entries()) {
         if (entry.title != QLatin1String("bravo"))
             list.setChecked(entry.id, true);
@@ -173,11 +174,11 @@ TEST_F(HistoryTabTest, AFolderChangeRestartsTheWatcher)
 {
     writeThreeRows();
     view();
-    waitFor([&] { return m_watcher->isWatching(); });
+    ASSERT_TRUE(waitFor([&] { return m_watcher->isWatching(); }));
     const QString next = homePath(QStringLiteral("other library"));
     QDir().mkpath(next);
     m_library->setFolder(next);
-    waitFor([&] { return QDir(m_watcher->watchedDir()) == QDir(next); });
+    ASSERT_TRUE(waitFor([&] { return QDir(m_watcher->watchedDir()) == QDir(next); }));
 }
 
 TEST_F(HistoryTabTest, FailedSection)
@@ -186,7 +187,7 @@ TEST_F(HistoryTabTest, FailedSection)
     writeFailed(1);
     HistoryTabView &v = view();
     FailedSection &section = *v.failedSection();
-    waitFor([&] { return section.isVisible(); });
+    ASSERT_TRUE(waitFor([&] { return section.isVisible(); }));
     EXPECT_TRUE(section.disclosure()->text().endsWith(QStringLiteral("failed (1)")));
     section.disclosure()->click();
     EXPECT_TRUE(section.button(QStringLiteral("https://example.com/x"), QStringLiteral("retry")));
@@ -199,8 +200,8 @@ TEST_F(HistoryTabTest, FailedSection)
     // a network error has no help entry: its date stands alone
     EXPECT_FALSE(section.button(QStringLiteral("https://example.com/y"), QStringLiteral("more")));
 
-    QObject::disconnect(&tab(), &HistoryTabModel::helpRequested, &v, nullptr);
-    QSignalSpy help(&tab(), &HistoryTabModel::helpRequested);
+    QObject::disconnect(&tab(), &HistoryTabPresenter::helpRequested, &v, nullptr);
+    QSignalSpy help(&tab(), &HistoryTabPresenter::helpRequested);
     section.button(QStringLiteral("https://example.com/x"), QStringLiteral("more"))->click();
     ASSERT_EQ(help.count(), 1);
     EXPECT_EQ(help.first().first().toString(), QStringLiteral("error-network-blocked"));
@@ -223,7 +224,7 @@ TEST_F(HistoryTabTest, ChoosingALabelChecksEveryEntryWithIt)
     HistoryTabView &v = view();
     HistoryListModel &list = *v.model();
     v.toolbar()->search()->setText(QStringLiteral("Alpha"));
-    waitFor([&] { return list.rowCount() == 1; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 1; }));
     QComboBox *labels = v.toolbar()->labels();
     ASSERT_TRUE(labels->isVisible());
     const int red = labels->findText(QStringLiteral("red"));
@@ -256,8 +257,8 @@ TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
             QThread::msleep(5);
     });
     holder->start();
-    waitFor([&] { return holding.load(); });
-    QSignalSpy written(&tab(), &HistoryTabModel::labelsWritten);
+    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
+    QSignalSpy written(&tab(), &HistoryTabPresenter::labelsWritten);
     tab().applyBatchLabel(QStringLiteral("blue"));
     for (int row = 0; row < list.rowCount(); ++row)
         EXPECT_EQ(list.index(row).data(HistoryListModel::LabelRole).toString(), QStringLiteral("blue"));
@@ -265,7 +266,7 @@ TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
     release = true;
     holder->wait();
     delete holder;
-    waitFor([&] { return written.count() == 1; });
+    ASSERT_TRUE(waitFor([&] { return written.count() == 1; }));
     for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()}) {
         const QByteArray log = readFile(path);
         EXPECT_EQ(log.count("blue"), 3) << log.toStdString();
@@ -287,7 +288,7 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
     HistoryTabView &v = view();
     WatcherBanner &watcherBanner = *v.watcherBanner();
     IntegrityBanner &integrity = *v.integrityBanner();
-    waitFor([&] { return watcherBanner.isVisible() && integrity.isVisible(); });
+    ASSERT_TRUE(waitFor([&] { return watcherBanner.isVisible() && integrity.isVisible(); }));
     EXPECT_EQ(watcherBanner.message()->text(), QStringLiteral("1 new file in your library folder not yet logged"));
     EXPECT_EQ(integrity.title()->text(), QStringLiteral("library integrity: 2 issues"));
     EXPECT_EQ(integrity.orphansButton()->text(), QStringLiteral("2 orphaned metadata"));
@@ -303,8 +304,8 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
     clear->click();
     EXPECT_FALSE(m_library->originalSources().cache().contains(QStringLiteral("gone1")));
     // the restart forgets the dismissed names: the stray file is back
-    waitFor([&] { return watcherBanner.isVisible(); });
-    waitFor([&] { return integrity.title()->text() == QStringLiteral("library integrity: 1 issue"); });
+    ASSERT_TRUE(waitFor([&] { return watcherBanner.isVisible(); }));
+    ASSERT_TRUE(waitFor([&] { return integrity.title()->text() == QStringLiteral("library integrity: 1 issue"); }));
     // The open popover keeps the room its remaining row needs.
     QTest::qWait(50);
     const QStringList cut = layoutFaults(integrity.popover());
@@ -323,17 +324,17 @@ TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
     HistoryListModel &list = *v.model();
     QComboBox *platforms = v.toolbar()->platforms();
     QComboBox *labels = v.toolbar()->labels();
-    waitFor([&] { return labels->findText(QStringLiteral("Red")) > 1; });
+    ASSERT_TRUE(waitFor([&] { return labels->findText(QStringLiteral("Red")) > 1; }));
     EXPECT_GT(platforms->count(), 1);
     // Each refill empties a menu first: a keystroke, a sort or a check must cause none.
     QSignalSpy platformsEmptied(platforms->model(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy labelsEmptied(labels->model(), &QAbstractItemModel::rowsRemoved);
     v.toolbar()->search()->setText(QStringLiteral("br"));
-    waitFor([&] { return list.rowCount() == 1; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 1; }));
     list.clickHeader(HistoryFilter::SortColumn::Title);
     list.setChecked(list.entryAt(0).id, true);
     v.toolbar()->search()->clear();
-    waitFor([&] { return list.rowCount() == 3; });
+    ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
     EXPECT_EQ(platformsEmptied.count(), 0);
     EXPECT_EQ(labelsEmptied.count(), 0);
 

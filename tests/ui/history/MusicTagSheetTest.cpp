@@ -1,9 +1,9 @@
 // The music tag sheet's search against a music database on 127.0.0.1, and its fields.
 #include "TempHome.h"
 
+#include "core/base/Endpoints.h"
 #include "LocalHttpServer.h"
-#include "base/Endpoints.h"
-#include "history/MusicTagSheet.h"
+#include "ui/history/MusicTagSheet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +60,7 @@ protected:
 
     void searchAndWait()
     {
-        QSignalSpy finished(m_sheet->model(), &MusicTagSheetModel::searchFinished);
+        QSignalSpy finished(m_sheet->model(), &MusicTagSheetPresenter::searchFinished);
         m_sheet->searchButton()->click();
         ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
     }
@@ -74,7 +74,7 @@ protected:
 
 TEST_F(MusicTagSheetTest, OpensFilledFromTheEntryAndListsSixOfTwelve)
 {
-    MusicTagSheetModel *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->model();
     EXPECT_EQ(m_sheet->titleField()->text(), QStringLiteral("Night Drive"));
     EXPECT_EQ(m_sheet->artistField()->text(), QStringLiteral("Synth Club"));
     EXPECT_TRUE(m_sheet->albumField()->text().isEmpty());
@@ -90,7 +90,7 @@ TEST_F(MusicTagSheetTest, OpensFilledFromTheEntryAndListsSixOfTwelve)
     EXPECT_EQ(model->results().size(), 12);
     ASSERT_EQ(m_sheet->resultButtons().size(), 6);
     EXPECT_EQ(model->listedTracks().constLast().id, QStringLiteral("r6"));
-    EXPECT_EQ(MusicTagSheetModel::subtitle(model->listedTracks().at(0)),
+    EXPECT_EQ(MusicTagSheetPresenter::subtitle(model->listedTracks().at(0)),
               QStringLiteral("Artist 1 \u00B7 Album 1 \u00B7 2001"));
     EXPECT_TRUE(model->searchError().isEmpty());
 
@@ -108,7 +108,7 @@ TEST_F(MusicTagSheetTest, OpensFilledFromTheEntryAndListsSixOfTwelve)
 
 TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
 {
-    MusicTagSheetModel *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->model();
     m_answer = LocalHttpServer::Response{200, "{\"recordings\":[]}"};
     searchAndWait();
     EXPECT_EQ(model->searchError(), QStringLiteral("no results"));
@@ -137,7 +137,7 @@ TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
 
 TEST_F(MusicTagSheetTest, WriteNeedsOneFieldAndTheRowsOwnFile)
 {
-    MusicTagSheetModel *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->model();
     for (QLineEdit *field : {m_sheet->titleField(), m_sheet->artistField()}) {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);

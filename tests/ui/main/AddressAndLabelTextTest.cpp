@@ -1,5 +1,5 @@
-#include "main/AddressText.h"
-#include "widgets/ProjectLabel.h"
+#include "ui/main/AddressText.h"
+#include "ui/widgets/ProjectLabel.h"
 
 
 #include <gtest/gtest.h>

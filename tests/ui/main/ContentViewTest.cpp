@@ -2,37 +2,37 @@
 #include "NamedItem.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "base/Paths.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/HelpWindowController.h"
-#include "main/ActionButtons.h"
-#include "main/AddressField.h"
-#include "main/ContentView.h"
-#include "main/DownloadPill.h"
-#include "main/drops/AdoptDropZone.h"
-#include "main/LabelField.h"
-#include "main/MainFooter.h"
-#include "main/MainWindowModel.h"
-#include "main/rules/GuidedTour.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "adoption/AdoptionSheets.h"
-#include "adoption/ExternalFileAdoptionModel.h"
-#include "main/preview/FileNameLine.h"
-#include "main/preview/PlayerView.h"
-#include "main/preview/PreviewModel.h"
-#include "main/preview/PreviewSection.h"
-#include "main/QualitySentence.h"
-#include "main/QueueListView.h"
-#include "main/QueueRow.h"
-#include "main/SetupSheet.h"
-#include "playlist/PlaylistDialog.h"
-#include "playlist/PlaylistDialogModel.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolInstallFlow.h"
+#include "core/base/Defaults.h"
+#include "core/base/Paths.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/adoption/AdoptionSheets.h"
+#include "ui/adoption/ExternalFileAdoptionPresenter.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/main/ActionButtons.h"
+#include "ui/main/AddressField.h"
+#include "ui/main/ContentView.h"
+#include "ui/main/DownloadPill.h"
+#include "ui/main/drops/AdoptDropZone.h"
+#include "ui/main/LabelField.h"
+#include "ui/main/MainFooter.h"
+#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/preview/FileNameLine.h"
+#include "ui/main/preview/PlayerView.h"
+#include "ui/main/preview/PreviewPresenter.h"
+#include "ui/main/preview/PreviewSection.h"
+#include "ui/main/QualitySentence.h"
+#include "ui/main/QueueListView.h"
+#include "ui/main/QueueRow.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/main/SetupSheet.h"
+#include "ui/playlist/PlaylistDialog.h"
+#include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,7 +62,7 @@ protected:
         m_library = std::make_unique<Library>();
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = new MainWindowModel(m_queue, &m_tools, *m_library);
+        m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library);
         m_view = std::make_unique<ContentView>(m_model);
     }
 
@@ -100,7 +100,7 @@ protected:
     ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<Library> m_library;
-    MainWindowModel *m_model = nullptr;
+    MainWindowPresenter *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;
 };
 

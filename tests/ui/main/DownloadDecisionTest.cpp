@@ -1,4 +1,4 @@
-#include "main/DownloadDecision.h"
+#include "ui/main/DownloadDecision.h"
 
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/QueueBackend.h"
+#include "ui/main/QueueBackend.h"
 
 #include <QPromise>
 #include <QStringList>

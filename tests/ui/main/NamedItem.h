@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/QueueItem.h"
+#include "core/records/QueueItem.h"
 
 // A queue item for the list tests: its title is the name, its address ends in it, and a
 // finished one has its file.

@@ -1,16 +1,16 @@
-#include "base/Defaults.h"
-#include "help/HelpPageModel.h"
-#include "help/HelpView.h"
-#include "help/HelpWindowController.h"
-#include "main/preview/FailurePanel.h"
-#include "main/preview/FileNameLine.h"
-#include "main/preview/PlayerView.h"
-#include "main/preview/PreviewModel.h"
-#include "main/preview/PreviewSection.h"
-#include "main/preview/SourceDetailsPopover.h"
-#include "main/rules/SourceDetails.h"
-#include "records/OriginalSourceStore.h"
-#include "widgets/HuePulse.h"
+#include "core/base/Defaults.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/help/HelpPagePresenter.h"
+#include "ui/help/HelpView.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/main/preview/FailurePanel.h"
+#include "ui/main/preview/FileNameLine.h"
+#include "ui/main/preview/PlayerView.h"
+#include "ui/main/preview/PreviewPresenter.h"
+#include "ui/main/preview/PreviewSection.h"
+#include "ui/main/preview/SourceDetailsPopover.h"
+#include "ui/main/rules/SourceDetails.h"
+#include "ui/widgets/HuePulse.h"
 
 #include "TempHome.h"
 
@@ -39,7 +39,7 @@ struct InstantLoads
     QImage poster;
     bool playable = true;
 
-    PreviewModel::Loaders loaders()
+    PreviewPresenter::Loaders loaders()
     {
         return {[this](const QString &) { return QtFuture::makeReadyFuture(still); },
                 [this](const QString &) { return QtFuture::makeReadyFuture(poster); },
@@ -67,7 +67,7 @@ protected:
     void settle() { QCoreApplication::processEvents(); }
 
     InstantLoads loads;
-    PreviewModel model;
+    PreviewPresenter model;
     SourceDetails details;
     HuePulse helpPulse;
     std::unique_ptr<PreviewSection> section;

@@ -1,4 +1,4 @@
-#include "main/QualitySelection.h"
+#include "ui/main/QualitySelection.h"
 
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "NamedItem.h"
 
-#include "main/QueueDisplay.h"
+#include "ui/main/QueueDisplay.h"
 
 
 #include <gtest/gtest.h>

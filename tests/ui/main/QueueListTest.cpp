@@ -1,9 +1,9 @@
 #include "NamedItem.h"
 #include "WindowModelTest.h"
 
-#include "download/QueueListModel.h"
-#include "main/QueueListView.h"
-#include "main/QueueRow.h"
+#include "core/download/QueueListModel.h"
+#include "ui/main/QueueListView.h"
+#include "ui/main/QueueRow.h"
 
 #include <QAbstractItemModelTester>
 #include <QProgressBar>

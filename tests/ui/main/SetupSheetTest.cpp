@@ -1,7 +1,7 @@
 #include "../../core/tools/ToolFlowFixture.h"
 
-#include "main/SetupSheet.h"
-#include "main/SetupSheetModel.h"
+#include "ui/main/SetupSheet.h"
+#include "ui/main/SetupSheetPresenter.h"
 
 
 #include <QPushButton>
@@ -51,10 +51,10 @@ class SetupSheetFlowTest : public ToolFlowTest
 {
 protected:
     // Every screen the model passes through until the flow it started has ended.
-    QList<SetupScreen> runUntilSettled(SetupSheetModel &model, const std::function<void()> &act)
+    QList<SetupScreen> runUntilSettled(SetupSheetPresenter &model, const std::function<void()> &act)
     {
         QList<SetupScreen> seen;
-        QObject::connect(&model, &SetupSheetModel::screenChanged, &model,
+        QObject::connect(&model, &SetupSheetPresenter::screenChanged, &model,
                          [&seen](SetupScreen s) { seen.append(s); });
         act();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !m_tools.isInstalling(); }, 30000));
@@ -69,7 +69,7 @@ TEST_F(SetupSheetFlowTest, ToolsAlreadyInPlaceFinishAtOnceAndTheTaskActsOnce)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
     installManaged(QStringLiteral("ffmpeg"), ffmpegScript(QStringLiteral("7.0")), QStringLiteral("7.0"));
-    SetupSheetModel model(m_locator, &m_tools);
+    SetupSheetPresenter model(m_locator, &m_tools);
     QSignalSpy installing(&m_tools, &ToolInstallFlow::isInstallingChanged);
 
     model.start();
@@ -78,7 +78,7 @@ TEST_F(SetupSheetFlowTest, ToolsAlreadyInPlaceFinishAtOnceAndTheTaskActsOnce)
     EXPECT_EQ(model.screen(), SetupScreen::Done);
     EXPECT_EQ(m_tools.installPhase(), InstallPhase::Done);
     EXPECT_EQ(installing.count(), 0);
-    QSignalSpy close(&model, &SetupSheetModel::closeRequested);
+    QSignalSpy close(&model, &SetupSheetPresenter::closeRequested);
     model.getStarted();
     EXPECT_EQ(close.count(), 1);
     EXPECT_EQ(m_tools.installPhase(), InstallPhase::Done);
@@ -88,7 +88,7 @@ TEST_F(SetupSheetFlowTest, FirstRunInstallsBothToolsScreenByScreen)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    SetupSheetModel model(m_locator, &m_tools);
+    SetupSheetPresenter model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
@@ -98,7 +98,7 @@ TEST_F(SetupSheetFlowTest, FirstRunInstallsBothToolsScreenByScreen)
 TEST_F(SetupSheetFlowTest, OfflineEngineDownloadOffersOnlyQuit)
 {
     pointEndpointsAt(kRefusingAddress);
-    SetupSheetModel model(m_locator, &m_tools);
+    SetupSheetPresenter model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
@@ -111,13 +111,13 @@ TEST_F(SetupSheetFlowTest, OfflineEngineDownloadOffersOnlyQuit)
 TEST_F(SetupSheetFlowTest, EngineFailureShowsItsMessageAndTryAgainCanFinish)
 {
     // Nothing published: the checksum list is missing, which is no network failure.
-    SetupSheetModel model(m_locator, &m_tools);
+    SetupSheetPresenter model(m_locator, &m_tools);
 
     QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 
     EXPECT_EQ(seen, (QList<SetupScreen>{SetupScreen::Ytdlp, SetupScreen::Failed}));
     EXPECT_EQ(model.failureMessage(), QStringLiteral("Couldn't install yt-dlp: Could not read yt-dlp checksum"));
-    QSignalSpy close(&model, &SetupSheetModel::closeRequested);
+    QSignalSpy close(&model, &SetupSheetPresenter::closeRequested);
     model.getStarted();
     EXPECT_EQ(close.count(), 0);
 
@@ -131,7 +131,7 @@ TEST_F(SetupSheetFlowTest, MediaProcessorFailureIsNotReportedAsSuccess)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.05.01")), QStringLiteral("2024.05.01"));
     publishEngine(QStringLiteral("2024.05.01"));
-    SetupSheetModel model(m_locator, &m_tools);
+    SetupSheetPresenter model(m_locator, &m_tools);
 
     const QList<SetupScreen> seen = runUntilSettled(model, [&] { model.start(); });
 

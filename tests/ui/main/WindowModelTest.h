@@ -3,10 +3,10 @@
 #include "FakeQueue.h"
 #include "TempHome.h"
 
-#include "main/MainWindowModel.h"
-#include "records/Library.h"
-#include "tools/BinaryManager.h"
-#include "tools/ToolInstallFlow.h"
+#include "core/records/Library.h"
+#include "core/tools/BinaryManager.h"
+#include "core/tools/ToolInstallFlow.h"
+#include "ui/main/MainWindowPresenter.h"
 
 #include <QTest>
 
@@ -26,7 +26,7 @@ protected:
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = std::make_unique<MainWindowModel>(m_queue, &m_tools, *m_library);
+        m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library);
     }
 
     void TearDown() override
@@ -40,5 +40,5 @@ protected:
     ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<Library> m_library;
-    std::unique_ptr<MainWindowModel> m_model;
+    std::unique_ptr<MainWindowPresenter> m_model;
 };

@@ -1,5 +1,5 @@
-#include "playlist/PlaylistDialog.h"
-#include "playlist/PlaylistDialogModel.h"
+#include "ui/playlist/PlaylistDialog.h"
+#include "ui/playlist/PlaylistDialogModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

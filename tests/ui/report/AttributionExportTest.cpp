@@ -1,8 +1,8 @@
 #include "TempHome.h"
 
-#include "base/DiagnosticsManager.h"
-#include "report/AttributionExportView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/DiagnosticsManager.h"
+#include "ui/report/AttributionExportView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -40,9 +40,9 @@ HistoryEntry entry(const QString &title, const QString &videoId)
 
 const QDateTime fixedNow(QDate(2026, 12, 13), QTime(21, 7), QTimeZone::systemTimeZone());
 
-AttributionExportModel::Services services(int copiedMs = 2000)
+AttributionExportPresenter::Services services(int copiedMs = 2000)
 {
-    AttributionExportModel::Services s;
+    AttributionExportPresenter::Services s;
     s.clock = [] { return fixedNow; };
     s.copiedMs = copiedMs;
     return s;
@@ -86,7 +86,7 @@ TEST_F(AttributionExportTest, FormatsAndTheStyleRowKeepingItsStyle)
                                       entry(QStringLiteral("Dusk"), QStringLiteral("2"))};
     AttributionExportView sheet(entries, services());
     sheet.show();
-    AttributionExportModel &model = *sheet.model();
+    AttributionExportPresenter &model = *sheet.model();
     const auto shown = [&] { return sheet.previewText()->toPlainText(); };
 
     // A new sheet starts with the source list, MLA kept in reserve.
@@ -138,7 +138,7 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
     sheet.show();
     sheet.model()->setFormat(CreditFormat::Formal);
     const QString target = homePath(QStringLiteral("credits.txt"));
-    QSignalSpy saved(sheet.model(), &AttributionExportModel::saved);
+    QSignalSpy saved(sheet.model(), &AttributionExportPresenter::saved);
     FileDialogs::setNextAnswerForTesting(target);
     sheet.saveButton()->click();
 
@@ -157,8 +157,8 @@ TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
     // Tests run as root, so an unwritable folder is no test: a regular file stands where the
     // folder should be.
     const QString notAFolder = writeFile(QStringLiteral("not-a-folder"), "x");
-    QSignalSpy warnings(sheet.model(), &AttributionExportModel::warningRaised);
-    QSignalSpy saved(sheet.model(), &AttributionExportModel::saved);
+    QSignalSpy warnings(sheet.model(), &AttributionExportPresenter::warningRaised);
+    QSignalSpy saved(sheet.model(), &AttributionExportPresenter::saved);
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/credits.txt"));
     sheet.saveButton()->click();
 

@@ -1,10 +1,10 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "report/CaptionMockupSheetView.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
+#include "core/base/Defaults.h"
+#include "ui/report/CaptionMockupSheetView.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -51,7 +51,7 @@ TEST_F(CaptionMockupSheetTest, TheBundledStillIsALandscapePicture)
 TEST_F(CaptionMockupSheetTest, TheScreenOpensAFreshSheetEachTimeOnTheFirstCaption)
 {
     FakeReportServices fake;
-    auto *model = new ProjectAnalysisModel(QString(), true, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), true, Defaults::shared(), fake.services());
     ProjectAnalysisView screen(model);
     screen.show();
     model->setShowCaptionMockup(true);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/ProjectAnalysisModel.h"
-#include "report/ReportText.h"
+#include "core/report/ReportText.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,9 +29,9 @@ struct FakeReportServices
     AnalysisResult result;
     QDateTime now = QDateTime(QDate(2024, 3, 8), QTime(14, 22));
 
-    ProjectAnalysisModel::Services services() const
+    ProjectAnalysisPresenter::Services services() const
     {
-        ProjectAnalysisModel::Services s;
+        ProjectAnalysisPresenter::Services s;
         s.analyzeFile = [log = log, result = result](const QString &path, const AnalysisContext &) {
             {
                 QMutexLocker lock(&log->mutex);

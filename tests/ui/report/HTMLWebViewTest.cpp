@@ -1,11 +1,11 @@
 // The HTML report in a real web view: the page's own scripts, what data from outside can and
 // cannot do inside it, pages larger than the engine's inline limit, links and preview images.
 
+#include "core/base/Endpoints.h"
+#include "core/report/HTMLReport.h"
 #include "LocalHttpServer.h"
-#include "base/Endpoints.h"
-#include "report/HTMLWebView.h"
-#include "report/HtmlReport.h"
-#include "widgets/WebView.h"
+#include "ui/report/HTMLWebView.h"
+#include "ui/widgets/WebView.h"
 
 #include <QClipboard>
 #include <QLabel>

@@ -2,13 +2,13 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
-#include "base/AddressAdmission.h"
-#include "base/Defaults.h"
-#include "report/LinkVerifyRows.h"
-#include "report/LinkVerifySheet.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportResultsView.h"
+#include "core/base/AddressAdmission.h"
+#include "core/base/Defaults.h"
+#include "ui/report/LinkVerifyRows.h"
+#include "ui/report/LinkVerifySheet.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportResultsView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +57,10 @@ protected:
                                                      + QStringLiteral(".mp4"),
                                                  {}, url);
         }
-        ProjectAnalysisModel::Services services = fake.services();
+        ProjectAnalysisPresenter::Services services = fake.services();
         services.linkTimeoutMs = timeoutMs;
         auto view = std::make_unique<ProjectAnalysisView>(
-            new ProjectAnalysisModel(QString(), false, Defaults::shared(), services));
+            new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), services));
         view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));
         view->resize(900, 600);
@@ -68,7 +68,7 @@ protected:
         return view;
     }
 
-    static QList<Status> statuses(const ProjectAnalysisModel &model)
+    static QList<Status> statuses(const ProjectAnalysisPresenter &model)
     {
         QList<Status> made;
         for (const SourceReport::LinkVerifyResult &row : model.verifyResults())
@@ -83,7 +83,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
                         QStringLiteral("/500"), QStringLiteral("/404"), QStringLiteral("/never"),
                         QStringLiteral("http://exa mple.com/")},
                        4000);
-    ProjectAnalysisModel *model = view->model();
+    ProjectAnalysisPresenter *model = view->model();
     QPushButton *verify = view->resultsView()->verifyButton();
     ASSERT_TRUE(verify->isEnabled());
     QTest::mouseClick(verify, Qt::LeftButton);

@@ -1,12 +1,12 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportDropZone.h"
-#include "report/ReportResultsView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportDropZone.h"
+#include "ui/report/ReportResultsView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -65,7 +65,7 @@ TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTim
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
         ProjectAnalysisView view(model);
         view.show();
         fake.log->analysed.clear();
@@ -111,7 +111,7 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
         Defaults::shared().setOnboardingStep(c.step);
         Defaults::shared().setOnboardingReportStep(c.reportStep);
         fake.log->analysed.clear();
-        auto *model = new ProjectAnalysisModel(timeline, c.fromDemo, Defaults::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(timeline, c.fromDemo, Defaults::shared(), fake.services());
         ProjectAnalysisView view(model);
         EXPECT_TRUE(analysed().isEmpty());
         view.show();
@@ -131,7 +131,7 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
 
 TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
 {
-    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
     auto release = std::make_shared<QSemaphore>();
     auto analyse = fake.services().analyzeFile;
     model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
@@ -141,7 +141,7 @@ TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
     });
     ProjectAnalysisView view(model);
     view.show();
-    QSignalSpy results(model, &ProjectAnalysisModel::resultChanged);
+    QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     for (const char *name : {"slow.xml", "quick.xml"}) {
         std::unique_ptr<QMimeData> data(urlDrop({QUrl::fromLocalFile(homePath(QString::fromLatin1(name)))}));
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -169,7 +169,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     fake.result.disconnectedVolumes = {QStringLiteral("Media")};
     fake.result.fps = 0; // frames longer than a second
     fake.result.parseTimeMs = 42;
-    ProjectAnalysisModel model(QString(), false, Defaults::shared(), fake.services());
+    ProjectAnalysisPresenter model(QString(), false, Defaults::shared(), fake.services());
     model.setFormat(SourceReport::ReportFormat::Citations);
     model.setCitationStyle(SourceReport::CitationStyle::Apa);
     model.setConfidenceFilter(SourceReport::ConfidenceFilter::Exact);
@@ -177,7 +177,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
     EXPECT_EQ(model.fps(), 24);
 
-    QSignalSpy changed(&model, &ProjectAnalysisModel::resultChanged);
+    QSignalSpy changed(&model, &ProjectAnalysisPresenter::resultChanged);
     model.analyzeAnotherProject();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(model.hasAnalyzed());
@@ -198,7 +198,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
 
 TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChangesNothing)
 {
-    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     auto *choose = view.dropZone()->findChild<QPushButton *>(QStringLiteral("chooseFile"));
@@ -220,9 +220,9 @@ TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChanges
 
 TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
 {
-    auto *model = new ProjectAnalysisModel(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
     ProjectAnalysisView view(model);
-    QSignalSpy help(model, &ProjectAnalysisModel::helpRequested);
+    QSignalSpy help(model, &ProjectAnalysisPresenter::helpRequested);
     auto *link = view.dropZone()->findChild<QPushButton *>(QStringLiteral("helpLink"));
     ASSERT_NE(link, nullptr);
     link->click();

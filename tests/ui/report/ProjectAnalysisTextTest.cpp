@@ -1,6 +1,6 @@
 #include "FakeReportServices.h"
 
-#include "report/ProjectAnalysisText.h"
+#include "ui/report/ProjectAnalysisText.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,11 +1,11 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportResultsView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportResultsView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -40,14 +40,14 @@ protected:
     }
 
     // A model over the fake result, analysed and with its first report text built.
-    std::unique_ptr<ProjectAnalysisModel> analysed(ProjectAnalysisModel::Services services)
+    std::unique_ptr<ProjectAnalysisPresenter> analysed(ProjectAnalysisPresenter::Services services)
     {
-        auto model = std::make_unique<ProjectAnalysisModel>(QString(), false, Defaults::shared(), std::move(services));
+        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, Defaults::shared(), std::move(services));
         model->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, 5000));
         return model;
     }
-    std::unique_ptr<ProjectAnalysisModel> analysed() { return analysed(fake.services()); }
+    std::unique_ptr<ProjectAnalysisPresenter> analysed() { return analysed(fake.services()); }
 
     int buildsOnGuiThread() const
     {
@@ -71,7 +71,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
         {ReportFormat::Citations, true, true}, {ReportFormat::TimelineMap, false, false},
     };
     auto *view = new ProjectAnalysisView(model.release());
-    ProjectAnalysisModel *shown = view->model();
+    ProjectAnalysisPresenter *shown = view->model();
     std::unique_ptr<ProjectAnalysisView> owner(view);
     for (const FormatCase &c : formats) {
         SCOPED_TRACE(SourceReport::toString(c.format).toStdString());
@@ -111,7 +111,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
             one.result.audioSources = {source};
         if (c.stock)
             one.result.stockSources = {source};
-        ProjectAnalysisModel model(QString(), false, Defaults::shared(), one.services());
+        ProjectAnalysisPresenter model(QString(), false, Defaults::shared(), one.services());
         model.analyzeFile(homePath(QStringLiteral("cut.xml")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
         EXPECT_EQ(model.canVerifyLinks(), c.verify);
@@ -124,7 +124,7 @@ TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
     auto *view = new ProjectAnalysisView(analysed().release());
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->show();
-    ProjectAnalysisModel *model = view->model();
+    ProjectAnalysisPresenter *model = view->model();
     EXPECT_EQ(model->countsLine(), QStringLiteral("2 sources found out of 4 files, 1 audio, 1 stock"));
     // The untagged: the main source without an address and the audio source.
     EXPECT_EQ(model->untaggedSources().size(), 2);
@@ -138,7 +138,7 @@ TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
 
 TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
 {
-    ProjectAnalysisModel::Services services = fake.services();
+    ProjectAnalysisPresenter::Services services = fake.services();
     services.copiedMs = 800;
     auto model = analysed(std::move(services));
     QElapsedTimer clock;
@@ -159,7 +159,7 @@ TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
 TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
 {
     auto model = analysed();
-    QSignalSpy name(model.get(), &ProjectAnalysisModel::reportTextChanged);
+    QSignalSpy name(model.get(), &ProjectAnalysisPresenter::reportTextChanged);
     model->setProjectName(QStringLiteral("Zürich cut"));
     ASSERT_TRUE(name.wait(5000));
     EXPECT_TRUE(model->reportText().contains(QStringLiteral("Zürich cut")));
@@ -202,7 +202,7 @@ TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
     auto model = analysed();
     Defaults::shared().setLastReportSaveDir(homePath());
     const QString notAFolder = writeFile(QStringLiteral("plain-file"), "x");
-    QSignalSpy warnings(model.get(), &ProjectAnalysisModel::warningRaised);
+    QSignalSpy warnings(model.get(), &ProjectAnalysisPresenter::warningRaised);
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/report.txt"));
     model->saveToFile();
     EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
@@ -262,7 +262,7 @@ TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
 {
     FakeReportServices audioOnly;
     audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
-    auto *view = new ProjectAnalysisView(new ProjectAnalysisModel(QString(), false, Defaults::shared(), audioOnly.services()));
+    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));

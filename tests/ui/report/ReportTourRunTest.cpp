@@ -1,20 +1,20 @@
 #include "LogRows.h"
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "history/HistoryAndReportsModel.h"
-#include "history/HistoryAndReportsView.h"
-#include "history/HistoryWindowController.h"
-#include "records/CSVLogger.h"
-#include "report/CaptionMockupSheetView.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportDemoBanner.h"
-#include "report/ReportResultsView.h"
-#include "report/TimelineMapView.h"
-#include "support/DemoProject.h"
-#include "widgets/TourBannerFrame.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/support/DemoProject.h"
+#include "ui/history/HistoryAndReportsPresenter.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/report/CaptionMockupSheetView.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportDemoBanner.h"
+#include "ui/report/ReportResultsView.h"
+#include "ui/report/TimelineMapView.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -84,7 +84,7 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
 
     QPointer<ProjectAnalysisView> screen = analysedScreen();
     ASSERT_FALSE(screen.isNull());
-    ProjectAnalysisModel *model = screen->model();
+    ProjectAnalysisPresenter *model = screen->model();
     ReportDemoBanner *banner = screen->tourBanner();
     EXPECT_EQ(model->format(), ReportFormat::TimelineMap);
     EXPECT_TRUE(banner->isVisible());

@@ -1,11 +1,11 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportDemoBanner.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportDemoBanner.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,7 +22,7 @@ using Button = ReportTourButton;
 class ReportTourTest : public TempHomeTest
 {
 protected:
-    ProjectAnalysisModel *makeModel(bool fromDemo, qint64 step, qint64 reportStep)
+    ProjectAnalysisPresenter *makeModel(bool fromDemo, qint64 step, qint64 reportStep)
     {
         Defaults &defaults = Defaults::shared();
         defaults.setOnboardingStep(step);
@@ -30,10 +30,10 @@ protected:
         defaults.setOnboardingReportStep(reportStep);
         defaults.setOnboardingBookmarkletFlash(true);
         defaults.setTourSkipHintVisible(false);
-        model = std::make_unique<ProjectAnalysisModel>(QString(), fromDemo, defaults, fake.services());
+        model = std::make_unique<ProjectAnalysisPresenter>(QString(), fromDemo, defaults, fake.services());
         model->setTourServicesForTesting({[this](Defaults &) { calls << QStringLiteral("finish"); },
                                           [this] { calls << QStringLiteral("remove"); }});
-        QObject::connect(model.get(), &ProjectAnalysisModel::windowCloseRequested, model.get(),
+        QObject::connect(model.get(), &ProjectAnalysisPresenter::windowCloseRequested, model.get(),
                          [this] { calls << QStringLiteral("close"); });
         QObject::connect(&AppBus::shared(), &AppBus::switchToHistoryTab, model.get(), [this] {
             // The step is stored before the history tab takes over.
@@ -45,7 +45,7 @@ protected:
     }
 
     FakeReportServices fake;
-    std::unique_ptr<ProjectAnalysisModel> model;
+    std::unique_ptr<ProjectAnalysisPresenter> model;
     QStringList calls;
 };
 
@@ -105,7 +105,7 @@ TEST_F(ReportTourTest, EachButtonAtEachStepMovesTheReportTheSheetAndTheKeys)
     };
     for (const Row &row : rows) {
         calls.clear();
-        ProjectAnalysisModel *m = makeModel(true, 2, row.reportStep);
+        ProjectAnalysisPresenter *m = makeModel(true, 2, row.reportStep);
         m->tourButtonClicked(row.button);
         const QString where = QStringLiteral("step %1, button %2").arg(row.reportStep).arg(int(row.button));
         EXPECT_EQ(m->format(), row.format) << where.toStdString();
@@ -123,7 +123,7 @@ TEST_F(ReportTourTest, NoBannerAndNoMoveOffTheDemoOrOffTheReportStop)
     const std::pair<bool, qint64> cases[] = {{false, 2}, {true, 0}, {true, 1}, {true, 3}};
     for (const auto &[fromDemo, step] : cases) {
         calls.clear();
-        ProjectAnalysisModel *m = makeModel(fromDemo, step, 3);
+        ProjectAnalysisPresenter *m = makeModel(fromDemo, step, 3);
         ProjectAnalysisView screen(model.release());
         EXPECT_FALSE(m->tourBanner().shown);
         EXPECT_TRUE(screen.tourBanner()->isHidden());
@@ -137,10 +137,10 @@ TEST_F(ReportTourTest, NoBannerAndNoMoveOffTheDemoOrOffTheReportStop)
 
 TEST_F(ReportTourTest, TheBannerFollowsTheKeysWhoeverMovesThem)
 {
-    ProjectAnalysisModel *m = makeModel(true, 2, 0);
+    ProjectAnalysisPresenter *m = makeModel(true, 2, 0);
     ProjectAnalysisView screen(model.release());
     ReportDemoBanner *banner = screen.tourBanner();
-    QSignalSpy changed(m, &ProjectAnalysisModel::tourBannerChanged);
+    QSignalSpy changed(m, &ProjectAnalysisPresenter::tourBannerChanged);
     EXPECT_FALSE(banner->isHidden());
     EXPECT_TRUE(banner->prevButton()->isHidden());
     ASSERT_EQ(banner->paragraphs().size(), 2);

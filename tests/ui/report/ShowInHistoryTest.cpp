@@ -1,16 +1,16 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "history/HistoryAndReportsModel.h"
-#include "history/HistoryAndReportsView.h"
-#include "history/HistoryTabModel.h"
-#include "history/HistoryTabView.h"
-#include "history/HistoryWindowController.h"
-#include "records/Library.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/ProjectAnalysisView.h"
-#include "report/ReportResultsView.h"
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "ui/history/HistoryAndReportsPresenter.h"
+#include "ui/history/HistoryAndReportsView.h"
+#include "ui/history/HistoryTabPresenter.h"
+#include "ui/history/HistoryTabView.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportResultsView.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -2,10 +2,10 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "base/Defaults.h"
-#include "report/ProjectAnalysisModel.h"
-#include "report/TimelineMapLayout.h"
-#include "report/TimelineMapView.h"
+#include "core/base/Defaults.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/TimelineMapLayout.h"
+#include "ui/report/TimelineMapView.h"
 
 #include <QImage>
 #include <QTest>
@@ -193,12 +193,12 @@ class TimelineMapViewTest : public TempHomeTest
 protected:
     // A screen model that has analysed `result`: the demo's as the screen opened for it, else as
     // a timeline the user chose.
-    std::unique_ptr<ProjectAnalysisModel> analysed(const AnalysisResult &result, bool fromDemo = false)
+    std::unique_ptr<ProjectAnalysisPresenter> analysed(const AnalysisResult &result, bool fromDemo = false)
     {
         FakeReportServices fake;
         fake.result = result;
         const QString timeline = homePath(QStringLiteral("cut.xml"));
-        auto model = std::make_unique<ProjectAnalysisModel>(fromDemo ? timeline : QString(), fromDemo,
+        auto model = std::make_unique<ProjectAnalysisPresenter>(fromDemo ? timeline : QString(), fromDemo,
                                                             Defaults::shared(), fake.services());
         if (fromDemo)
             model->appeared();
@@ -220,7 +220,7 @@ protected:
 TEST_F(TimelineMapViewTest, AnEmptyMapShowsTheAxisAloneAndTheFixtureDrawsItsBars)
 {
     {
-        ProjectAnalysisModel empty(QString(), false, Defaults::shared(), FakeReportServices().services());
+        ProjectAnalysisPresenter empty(QString(), false, Defaults::shared(), FakeReportServices().services());
         TimelineMapView map(&empty);
         const QImage image = render(map);
         EXPECT_FALSE(image.isNull());

@@ -1,7 +1,7 @@
-#include "base/Defaults.h"
-#include "settings/AdvancedPaneModel.h"
-#include "settings/AdvancedSettingsView.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/tools/BinaryManager.h"
+#include "ui/settings/AdvancedPanePresenter.h"
+#include "ui/settings/AdvancedSettingsView.h"
 
 #include "TempHome.h"
 
@@ -66,14 +66,14 @@ protected:
     }
     QString systemPath(const char *relative) const { return root + QLatin1String(relative); }
 
-    AdvancedPaneModel &shownPane()
+    AdvancedPanePresenter &shownPane()
     {
-        pane = std::make_unique<AdvancedSettingsView>(new AdvancedPaneModel(Defaults::shared()));
+        pane = std::make_unique<AdvancedSettingsView>(new AdvancedPanePresenter(Defaults::shared()));
         pane->show(); // comes into view: refreshes
         return *pane->model();
     }
     // Waits until the probes have answered.
-    static void settle(AdvancedPaneModel &model)
+    static void settle(AdvancedPanePresenter &model)
     {
         EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.isProbing(); }, 20000));
     }
@@ -125,7 +125,7 @@ TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAnd
         if (c.systemCopy)
             expectedPath = fakeFFmpeg(systemPath(c.systemCopy), c.encoders);
 
-        AdvancedPaneModel &model = shownPane();
+        AdvancedPanePresenter &model = shownPane();
         settle(model);
         EXPECT_EQ(model.ffmpegResolvedPath(), expectedPath);
         EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
@@ -143,7 +143,7 @@ TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAnd
 
 TEST_F(AdvancedPaneTest, NoFFmpegReadsNotFoundOffersTheInstallCommandAndStartsNoProcess)
 {
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     EXPECT_FALSE(model.isProbing());
     EXPECT_TRUE(model.ffmpegResolvedPath().isEmpty());
     EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("not found"));
@@ -162,7 +162,7 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     writeFile(BinaryManager::managedYtdlpPath(), "#!/bin/sh\n");
     QFile::setPermissions(BinaryManager::managedYtdlpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     BinaryManager::cacheVersion(QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     EXPECT_FALSE(model.ytdlpInstalled());
     EXPECT_EQ(statusText("engineStatus"), QStringLiteral("not installed"));
     // The cached version still names the release it came from.
@@ -186,7 +186,7 @@ TEST_F(AdvancedPaneTest, AnFFmpegThatNeverEndsLeavesTheGuiFreeAndAdvertisesNothi
     executable(systemPath("/usr/bin/ffmpeg"), "#!/bin/sh\nprintf 'ffmpeg version 9'\nexec sleep 60\n");
     QElapsedTimer clock;
     clock.start();
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_TRUE(model.isProbing());
     EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
@@ -204,7 +204,7 @@ TEST_F(AdvancedPaneTest, AnOvertakenProbeIsDropped)
 {
     // A slow copy first; then one in a place the locator prefers.
     executable(systemPath("/usr/local/bin/ffmpeg"), "#!/bin/sh\nsleep 1\necho 'ffmpeg version old'\n");
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")}, QStringLiteral("new"));
     model.refreshToolStatus();
     settle(model);
@@ -219,7 +219,7 @@ TEST_F(AdvancedPaneTest, TheRealFFmpegReportsItsVersionAndLibx264)
     if (!QFileInfo(QStringLiteral("/usr/bin/ffmpeg")).isExecutable())
         GTEST_SKIP() << "no system FFmpeg";
     BinaryManager::setSystemRoot(QString());
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     settle(model);
     EXPECT_EQ(model.ffmpegResolvedPath(), QStringLiteral("/usr/bin/ffmpeg"));
     EXPECT_EQ(label("sourceLine")->text(), kSystemLine);
@@ -230,7 +230,7 @@ TEST_F(AdvancedPaneTest, TheRealFFmpegReportsItsVersionAndLibx264)
 TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClicksPeriod)
 {
     fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")});
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     settle(model);
     model.setCopiedDuration(std::chrono::milliseconds(1000));
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
@@ -253,7 +253,7 @@ TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClic
 
 TEST_F(AdvancedPaneTest, CheckAgainTurnsBothCopiedButtonsBack)
 {
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     model.copyCommand(QString::fromLatin1(ToolStatus::installCommand), true);
     model.copyCommand(QString::fromLatin1(ToolStatus::updateCommand), false);
     EXPECT_EQ(copyButton("installRow")->text(), QStringLiteral("copied!"));
@@ -267,7 +267,7 @@ TEST_F(AdvancedPaneTest, CheckAgainTurnsBothCopiedButtonsBack)
 
 TEST_F(AdvancedPaneTest, TheCleanExportSwitchSitsInTheClosedPrivacyGroupAndIsKept)
 {
-    AdvancedPaneModel &model = shownPane();
+    AdvancedPanePresenter &model = shownPane();
     QWidget *body = pane->findChild<QWidget *>(QStringLiteral("privacyBody"));
     EXPECT_TRUE(body->isHidden());
     QTest::mouseClick(pane->findChild<QWidget *>(QStringLiteral("privacyToggle")), Qt::LeftButton);

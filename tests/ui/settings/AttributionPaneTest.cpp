@@ -1,9 +1,9 @@
-#include "attribution/AttributionFormatter.h"
-#include "base/Defaults.h"
-#include "records/OriginalSourceStore.h"
-#include "settings/AttributionFormatModel.h"
-#include "settings/AttributionFormatSettings.h"
-#include "settings/CursorAwareTextEditor.h"
+#include "core/attribution/AttributionFormatter.h"
+#include "core/base/Defaults.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/settings/AttributionFormatPresenter.h"
+#include "ui/settings/AttributionFormatSettings.h"
+#include "ui/settings/CursorAwareTextEditor.h"
 
 #include "TempHome.h"
 
@@ -41,7 +41,7 @@ protected:
 
     std::unique_ptr<AttributionFormatSettings> makePane()
     {
-        auto pane = std::make_unique<AttributionFormatSettings>(new AttributionFormatModel(Defaults::shared(), *store));
+        auto pane = std::make_unique<AttributionFormatSettings>(new AttributionFormatPresenter(Defaults::shared(), *store));
         pane->resize(500, 660);
         pane->show();
         return pane;
@@ -167,7 +167,7 @@ TEST_F(AttributionPaneTest, ThePreviewPickerIsKeptAcrossPanes)
         auto *picker = pane->findChild<QComboBox *>("previewMode");
         EXPECT_EQ(picker->currentData().toString(), "mostRecent");
         picker->setCurrentIndex(1);
-        emit picker->activated(1);
+        Q_EMIT picker->activated(1);
         EXPECT_EQ(Defaults::shared().attributionPreviewMode(), "example");
     }
     auto pane = makePane();
@@ -324,8 +324,8 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
         EXPECT_EQ(pane->model()->editingFormat(), c.text);
 
         const QString preview = pane->model()->previewResult().text;
-        EXPECT_LE(preview.size(), 2 * AttributionFormatModel::shownTemplateLength);
-        EXPECT_TRUE(preview.endsWith(AttributionFormatModel::cutMark));
+        EXPECT_LE(preview.size(), 2 * AttributionFormatPresenter::shownTemplateLength);
+        EXPECT_TRUE(preview.endsWith(AttributionFormatPresenter::cutMark));
         EXPECT_LE(pane->findChildren<QLabel *>().size(), 1000);
         EXPECT_TRUE(shows(pane.get(), "templateCut"));
         EXPECT_LE(pane->minimumSizeHint().width(), width);
@@ -339,7 +339,7 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
 
 TEST(AttributionTemplateShown, TheShownStartNeverEndsInsideAField)
 {
-    const qsizetype bound = AttributionFormatModel::shownTemplateLength;
+    const qsizetype bound = AttributionFormatPresenter::shownTemplateLength;
     const QString filler(bound - 3, QLatin1Char('a'));
     const struct {
         const char *name;
@@ -355,7 +355,7 @@ TEST(AttributionTemplateShown, TheShownStartNeverEndsInsideAField)
     };
     for (const auto &c : cases) {
         bool cut = false;
-        EXPECT_EQ(AttributionFormatModel::shownTemplate(c.format, &cut), c.shown) << c.name;
+        EXPECT_EQ(AttributionFormatPresenter::shownTemplate(c.format, &cut), c.shown) << c.name;
         EXPECT_EQ(cut, c.cut) << c.name;
     }
 }

@@ -1,11 +1,11 @@
-#include "base/Defaults.h"
-#include "base/DiagnosticsManager.h"
-#include "base/DiagnosticsScrubber.h"
-#include "base/ErrorLogger.h"
-#include "records/FailedDownloadStore.h"
-#include "settings/DiagnosticsPaneModel.h"
-#include "settings/DiagnosticsSettingsView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/DiagnosticsScrubber.h"
+#include "core/base/ErrorLogger.h"
+#include "core/records/FailedDownloadStore.h"
+#include "ui/settings/DiagnosticsPanePresenter.h"
+#include "ui/settings/DiagnosticsSettingsView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include "TempHome.h"
 
@@ -39,7 +39,7 @@ protected:
                                          {{"file", DiagnosticsScrubber::fileSummary(homeFile)},
                                           {"url", DiagnosticsScrubber::urlSummary(kEventURL)}},
                                          {{"file", homeFile}, {"url", kEventURL}});
-        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPaneModel(Defaults::shared()));
+        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(Defaults::shared()));
         pane->show();
     }
     void TearDown() override
@@ -49,7 +49,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    DiagnosticsPaneModel &model() const { return *pane->model(); }
+    DiagnosticsPanePresenter &model() const { return *pane->model(); }
     void click(const char *name) const
     {
         QTest::mouseClick(pane->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
@@ -57,7 +57,7 @@ protected:
     // Clicks and waits until the report is on the clipboard or in its file.
     void clickAndWait(const char *name) const
     {
-        QSignalSpy handled(&model(), &DiagnosticsPaneModel::reportHandled);
+        QSignalSpy handled(&model(), &DiagnosticsPanePresenter::reportHandled);
         click(name);
         // The click may already have let the report arrive.
         ASSERT_TRUE(!handled.isEmpty() || handled.wait(10000));

@@ -1,17 +1,17 @@
 // The General tab: the tour's last card and its end, the bookmarklet installer, the update
 // controls and the notification switch.
-#include "settings/GeneralPaneModel.h"
-#include "settings/GeneralSettingsView.h"
-#include "settings/PulsingButton.h"
+#include "ui/settings/GeneralPanePresenter.h"
+#include "ui/settings/GeneralSettingsView.h"
+#include "ui/settings/PulsingButton.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/support/BookmarkletPage.h"
+#include "core/tools/AppUpdateManager.h"
 #include "NoPrivateFolder.h"
 #include "OpenedURLs.h"
-#include "records/CSVLogger.h"
-#include "support/BookmarkletPage.h"
 #include "TempHome.h"
-#include "tools/AppUpdateManager.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,7 +42,7 @@ protected:
 
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
-        auto *model = new GeneralPaneModel(Defaults::shared(), AppUpdateManager::shared());
+        auto *model = new GeneralPanePresenter(Defaults::shared(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
         m_view = std::make_unique<GeneralSettingsView>(model);
         m_view->resize(500, 700);
@@ -222,7 +222,7 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
 
     {
         OpenedURLs opened;
-        GeneralPaneModel::openBookmarkletInstaller();
+        GeneralPanePresenter::openBookmarkletInstaller();
         ASSERT_EQ(opened.urls.size(), 1);
         const QString page = opened.urls.first().toLocalFile();
         EXPECT_FALSE(page.startsWith(planted + QLatin1Char('/'))) << page.toStdString();
@@ -236,7 +236,7 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
     const NoPrivateFolder none(homePath(QStringLiteral("elsewhere")));
     ASSERT_TRUE(none.ready());
     OpenedURLs opened;
-    GeneralPaneModel::openBookmarkletInstaller();
+    GeneralPanePresenter::openBookmarkletInstaller();
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_EQ(QDir(none.runtimeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Corvantis")});
@@ -247,7 +247,7 @@ TEST_F(GeneralPaneTest, APageThatCannotBeWrittenIsOpenedAllTheSame)
     const QString path = BookmarkletPage::pagePath();
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
     OpenedURLs opened;
-    GeneralPaneModel::openBookmarkletInstaller();
+    GeneralPanePresenter::openBookmarkletInstaller();
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_TRUE(QFileInfo(path).isDir());
 }

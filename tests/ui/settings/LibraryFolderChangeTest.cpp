@@ -1,15 +1,15 @@
 // Changing the library folder from the Library pane: the join, move or switch decision with its
 // two questions, the switch's merge message, the move's outcome and the rebuild's highlight.
-#include "base/Defaults.h"
-#include "libraryfolder/FolderChoice.h"
-#include "records/CSVLogger.h"
-#include "records/Library.h"
-#include "records/OriginalSourceStore.h"
-#include "settings/LibraryPaneModel.h"
-#include "settings/LibrarySettingsView.h"
-#include "settings/SettingsServices.h"
-#include "settings/SettingsView.h"
-#include "widgets/FileDialogs.h"
+#include "core/base/Defaults.h"
+#include "core/libraryfolder/FolderChoice.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/settings/LibraryPanePresenter.h"
+#include "ui/settings/LibrarySettingsView.h"
+#include "ui/settings/SettingsServices.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include "LibraryPaneSpy.h"
 #include "TempHome.h"
@@ -45,7 +45,7 @@ protected:
         library->setFolder(current);
         backend = std::make_unique<LibraryPaneSpy>(*library);
         backend->foldersWritten.clear();
-        pane = std::make_unique<LibrarySettingsView>(new LibraryPaneModel(*backend, Defaults::shared()), [] {},
+        pane = std::make_unique<LibrarySettingsView>(new LibraryPanePresenter(*backend, Defaults::shared()), [] {},
                                                      [](const QStringList &, QWidget *) {});
         pane->show();
     }
@@ -59,7 +59,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    LibraryPaneModel *model() const { return pane->model(); }
+    LibraryPanePresenter *model() const { return pane->model(); }
 
     // "change", the folder dialog answered with `folder`, the question (if any) with `answer`.
     void change(const QString &folder, std::optional<QString> answer = std::nullopt)
@@ -148,7 +148,7 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
               QStringLiteral("your current download folder has 3 files. move them to the new location?"));
     EXPECT_EQ(model()->moveButtonText(), QStringLiteral("move 3 files"));
     QSignalSpy moving(library.get(), &Library::movingChanged);
-    model()->answerMove(LibraryPaneModel::MoveAnswer::Move);
+    model()->answerMove(LibraryPanePresenter::MoveAnswer::Move);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && moving.count() == 2; }));
     // No download starts from the press until the new folder is in force.
     EXPECT_TRUE(moving.at(0).at(0).toBool());
@@ -166,7 +166,7 @@ TEST_F(LibraryFolderChangeTest, AFolderThatCannotBeWrittenIsNotTakenAndTheStatus
 {
     fillCurrent();
     change(QStringLiteral("/proc/corvantis-library"));
-    EXPECT_EQ(statusLine(), LibraryPaneModel::unwritableText);
+    EXPECT_EQ(statusLine(), LibraryPanePresenter::unwritableText);
     EXPECT_FALSE(model()->showMoveConfirm());
     EXPECT_EQ(library->folder(), current);
     EXPECT_TRUE(backend->foldersWritten.isEmpty());

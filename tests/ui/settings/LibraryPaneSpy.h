@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/Library.h"
-#include "settings/LibraryPaneBackend.h"
+#include "core/records/Library.h"
+#include "ui/settings/LibraryPaneBackend.h"
 
 #include <QStringList>
 

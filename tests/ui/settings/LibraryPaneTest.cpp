@@ -1,13 +1,13 @@
-#include "adoption/AdoptionServices.h"
-#include "adoption/BatchAdoptModel.h"
-#include "adoption/BatchAdoptView.h"
-#include "base/Defaults.h"
-#include "records/Library.h"
-#include "settings/LibraryPaneModel.h"
-#include "settings/LibrarySettingsView.h"
-#include "settings/UntrackedClipsModel.h"
-#include "settings/UntrackedClipsSheet.h"
-#include "widgets/FileDialogs.h"
+#include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "ui/adoption/AdoptionServices.h"
+#include "ui/adoption/BatchAdoptView.h"
+#include "ui/settings/LibraryPanePresenter.h"
+#include "ui/settings/LibrarySettingsView.h"
+#include "ui/settings/UntrackedClipsModel.h"
+#include "ui/settings/UntrackedClipsSheet.h"
+#include "ui/widgets/FileDialogs.h"
 
 #include "LibraryPaneSpy.h"
 #include "TempHome.h"
@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<LibrarySettingsView> makePane(std::function<void(const QStringList &, QWidget *)> adoptFiles = {})
     {
         auto pane = std::make_unique<LibrarySettingsView>(
-            new LibraryPaneModel(*backend, Defaults::shared()), [] {},
+            new LibraryPanePresenter(*backend, Defaults::shared()), [] {},
             [this, adoptFiles](const QStringList &files, QWidget *over) {
                 adopted.append(files);
                 if (adoptFiles)
@@ -87,7 +87,7 @@ TEST_F(LibraryPaneTest, ResetWritesTheDefaultOnceThroughTheLibraryAndKeepsTheRec
     library->setFolder(homePath(QStringLiteral("Clips")));
     Defaults::shared().setRecentLibraryFolders(QStringLiteral("/mnt/old"));
     auto pane = makePane();
-    LibraryPaneModel &model = *pane->model();
+    LibraryPanePresenter &model = *pane->model();
     EXPECT_EQ(model.folderText(), QStringLiteral("~/Clips"));
     QWidget *reset = find(pane.get(), QStringLiteral("reset"));
     ASSERT_TRUE(reset->isVisible());

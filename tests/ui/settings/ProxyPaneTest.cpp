@@ -1,6 +1,6 @@
-#include "base/Defaults.h"
-#include "settings/ProxyPaneModel.h"
-#include "settings/ProxySettingsView.h"
+#include "core/base/Defaults.h"
+#include "ui/settings/ProxyPanePresenter.h"
+#include "ui/settings/ProxySettingsView.h"
 
 #include "TempHome.h"
 
@@ -38,16 +38,16 @@ protected:
         ASSERT_TRUE(file.resize(size));
     }
 
-    ProxyPaneModel &shownPane()
+    ProxyPanePresenter &shownPane()
     {
         pane = std::make_unique<ProxySettingsView>(
-            new ProxyPaneModel(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
+            new ProxyPanePresenter(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
         pane->model()->setFolderOpener([this](const QString &folder, std::function<void()> notShown) {
             opened.append(folder);
             if (!openerAnswers)
                 notShown();
         });
-        QSignalSpy counted(pane->model(), &ProxyPaneModel::changed);
+        QSignalSpy counted(pane->model(), &ProxyPanePresenter::changed);
         pane->show(); // comes into view: counts
         EXPECT_TRUE(!counted.isEmpty() || counted.wait(10000));
         return *pane->model();
@@ -55,7 +55,7 @@ protected:
     // Counts again and waits until the walk has answered.
     void recount()
     {
-        QSignalSpy counted(pane->model(), &ProxyPaneModel::changed);
+        QSignalSpy counted(pane->model(), &ProxyPanePresenter::changed);
         pane->model()->refreshProxyStats();
         ASSERT_TRUE(!counted.isEmpty() || counted.wait(10000));
     }
@@ -83,7 +83,7 @@ TEST_F(ProxyPaneTest, SizeStringsInBinaryMegabytesAndGigabytes)
         {1073741824LL * 5 / 2, "2.5 GB"},
     };
     for (const auto &[bytes, text] : cases)
-        EXPECT_EQ(ProxyPaneModel::sizeString(bytes), QLatin1String(text)) << bytes;
+        EXPECT_EQ(ProxyPanePresenter::sizeString(bytes), QLatin1String(text)) << bytes;
 }
 
 TEST_F(ProxyPaneTest, TheWalkCountsRegularVisibleFilesAtAnyDepthAndFollowsNoLink)
@@ -96,7 +96,7 @@ TEST_F(ProxyPaneTest, TheWalkCountsRegularVisibleFilesAtAnyDepthAndFollowsNoLink
     ASSERT_TRUE(QFile::link(proxies(), proxies() + QStringLiteral("/day 1/loop")));
     ASSERT_TRUE(QFile::link(proxies() + QStringLiteral("/clip_proxy_draft.mp4"), proxies() + QStringLiteral("/alias.mp4")));
 
-    ProxyPaneModel &model = shownPane();
+    ProxyPanePresenter &model = shownPane();
     EXPECT_EQ(model.proxyFileCount(), 2);
     EXPECT_EQ(model.proxyDiskBytes(), 1024);
     EXPECT_EQ(find<QLabel>(QStringLiteral("proxyCount"))->text(), QStringLiteral("2 files — < 1 MB"));
@@ -113,14 +113,14 @@ TEST_F(ProxyPaneTest, TheWalkCountsRegularVisibleFilesAtAnyDepthAndFollowsNoLink
 TEST_F(ProxyPaneTest, CountLineAndConfirmationForOneAndForThreeFiles)
 {
     proxyFile(QStringLiteral("a_proxy_draft.mp4"), 1000);
-    ProxyPaneModel &one = shownPane();
+    ProxyPanePresenter &one = shownPane();
     EXPECT_EQ(one.countLine(), QStringLiteral("1 file — < 1 MB"));
     EXPECT_EQ(one.deleteTitle(), QStringLiteral("delete all 1 proxy file?"));
 
     proxyFile(QStringLiteral("a_proxy_draft.mp4"), 1048576LL * 20);
     proxyFile(QStringLiteral("b_proxy_standard.mp4"), 1048576LL * 12);
     proxyFile(QStringLiteral("c_proxy_high.mp4"), 1048576LL * 10);
-    ProxyPaneModel &three = shownPane();
+    ProxyPanePresenter &three = shownPane();
     EXPECT_EQ(three.countLine(), QStringLiteral("3 files — 42 MB"));
     EXPECT_EQ(three.deleteTitle(), QStringLiteral("delete all 3 proxy files?"));
     EXPECT_EQ(three.deleteMessage(),
@@ -143,7 +143,7 @@ TEST_F(ProxyPaneTest, ATextThatIsNoFormatShowsNoChoiceAndTheLineOfItsTiersOwnDef
 
 TEST_F(ProxyPaneTest, PickingStoresTheFormatAndResetRestoresTheThreeDefaults)
 {
-    ProxyPaneModel &model = shownPane();
+    ProxyPanePresenter &model = shownPane();
     for (int n = 1; n <= 3; ++n) {
         auto *picker = find<QComboBox>(QStringLiteral("preset%1").arg(n));
         EXPECT_EQ(picker->currentText(), Defaults::proxyPresetDefault(n));
@@ -165,7 +165,7 @@ TEST_F(ProxyPaneTest, DeleteAllAsksFirstThenEmptiesTheFolder)
 {
     proxyFile(QStringLiteral("a_proxy_draft.mp4"), 100);
     proxyFile(QStringLiteral("deep/b_proxy_high.mp4"), 100);
-    ProxyPaneModel &model = shownPane();
+    ProxyPanePresenter &model = shownPane();
     auto *deleteAll = find<QPushButton>(QStringLiteral("deleteAll"));
 
     // Cancelled: nothing goes.

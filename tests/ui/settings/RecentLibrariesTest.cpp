@@ -1,7 +1,7 @@
-#include "base/Defaults.h"
-#include "records/Library.h"
-#include "settings/FolderText.h"
-#include "settings/LibraryPaneModel.h"
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "ui/settings/FolderText.h"
+#include "ui/settings/LibraryPanePresenter.h"
 
 #include "LibraryPaneSpy.h"
 #include "TempHome.h"
@@ -44,7 +44,7 @@ TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
     const RecentCase &c = GetParam();
     Library library;
     LibraryPaneSpy backend(library);
-    LibraryPaneModel model(backend, Defaults::shared());
+    LibraryPanePresenter model(backend, Defaults::shared());
     Defaults::shared().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));
     if (!c.switches.isEmpty())
         library.setFolder(folderOf(c.switches.first()));

@@ -1,7 +1,7 @@
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindowController.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindowController.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "settings/UntrackedClipsModel.h"
+#include "ui/settings/UntrackedClipsModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,15 +1,15 @@
-#include "base/Defaults.h"
-#include "media/LibraryWatcher.h"
-#include "records/CSVLogger.h"
-#include "records/HistoryEntries.h"
-#include "records/Library.h"
-#include "stats/LibraryStatsModel.h"
-#include "stats/LibraryStatsView.h"
-#include "stats/ReconcileSheet.h"
-#include "stats/StatsWindowController.h"
-#include "stats/TimelineBlock.h"
-#include "stats/ReconcileCoordinator.h"
-#include "tools/BinaryManager.h"
+#include "core/base/Defaults.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
+#include "core/stats/ReconcileCoordinator.h"
+#include "core/tools/BinaryManager.h"
+#include "ui/stats/LibraryStatsPresenter.h"
+#include "ui/stats/LibraryStatsView.h"
+#include "ui/stats/ReconcileSheet.h"
+#include "ui/stats/StatsWindowController.h"
+#include "ui/stats/TimelineBlock.h"
 
 #include "TempHome.h"
 
@@ -111,7 +111,7 @@ protected:
     {
         return QTest::qWaitFor(
             [view] {
-                return view->model()->isLoaded() && view->model()->diskUsage() != LibraryStatsModel::calculatingText();
+                return view->model()->isLoaded() && view->model()->diskUsage() != LibraryStatsPresenter::calculatingText();
             },
             kWaitMs);
     }
@@ -294,8 +294,8 @@ TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
 TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
 {
     startLibrary();
-    auto *model = new LibraryStatsModel(*m_library, *m_watcher, Defaults::shared());
-    QPointer<LibraryStatsModel> watched(model);
+    auto *model = new LibraryStatsPresenter(*m_library, *m_watcher, Defaults::shared());
+    QPointer<LibraryStatsPresenter> watched(model);
     model->load();
     delete model;
     // Both hand-overs arrive now and find no model.

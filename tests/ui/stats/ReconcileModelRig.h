@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stats/ReconcileResultsModel.h"
+#include "ui/stats/ReconcileResultsPresenter.h"
 
 #include "ReconcileLibrary.h"
 
@@ -14,15 +14,15 @@
 // records each panel it is asked for and answers `answer` (none cancels).
 struct ReconcileModelRig : ReconcileLibrary
 {
-    ReconcileResultsModel model{coordinator, library, watcher};
+    ReconcileResultsPresenter model{coordinator, library, watcher};
     QStringList candidates;
     std::optional<QString> answer;
-    QList<ReconcileResultsModel::Panel> panels;
+    QList<ReconcileResultsPresenter::Panel> panels;
 
     ReconcileModelRig()
     {
         model.setLocator([this](const QString &, const QString &) { return candidates; });
-        model.setChooser([this](const ReconcileResultsModel::Panel &panel, std::function<void(const QString &)> onChosen) {
+        model.setChooser([this](const ReconcileResultsPresenter::Panel &panel, std::function<void(const QString &)> onChosen) {
             panels.append(panel);
             if (answer)
                 onChosen(*answer);

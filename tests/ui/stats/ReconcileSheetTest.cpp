@@ -1,5 +1,5 @@
-#include "base/Defaults.h"
-#include "stats/ReconcileSheet.h"
+#include "core/base/Defaults.h"
+#include "ui/stats/ReconcileSheet.h"
 
 #include "ReconcileLibrary.h"
 #include "TempHome.h"

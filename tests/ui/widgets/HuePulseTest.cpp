@@ -1,4 +1,4 @@
-#include "widgets/HuePulse.h"
+#include "ui/widgets/HuePulse.h"
 
 #include <QSignalSpy>
 #include <QTest>

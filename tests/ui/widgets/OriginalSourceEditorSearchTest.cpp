@@ -1,13 +1,13 @@
+#include "core/base/Defaults.h"
+#include "core/base/Endpoints.h"
+#include "core/sources/WikidataError.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
-#include "base/Defaults.h"
-#include "base/Endpoints.h"
-#include "main/preview/SourceDetailsPopover.h"
-#include "sources/WikidataError.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/OriginalSourceEditorModel.h"
-#include "widgets/SearchResultListModel.h"
-#include "widgets/SearchResultPanel.h"
+#include "ui/main/preview/SourceDetailsPopover.h"
+#include "ui/widgets/OriginalSourceEditor.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
+#include "ui/widgets/SearchResultListModel.h"
+#include "ui/widgets/SearchResultPanel.h"
 
 #include <QAbstractItemModelTester>
 #include <QListView>
@@ -28,7 +28,7 @@
 namespace {
 
 using D = OriginalSourceDraft;
-using Model = OriginalSourceEditorModel;
+using Model = OriginalSourceEditorPresenter;
 using Track = MusicBrainzService::TrackResult;
 using Result = WikidataSearchResult;
 

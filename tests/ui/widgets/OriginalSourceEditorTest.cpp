@@ -1,7 +1,7 @@
+#include "core/base/Defaults.h"
 #include "TempHome.h"
-#include "base/Defaults.h"
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/OriginalSourceEditorModel.h"
+#include "ui/widgets/OriginalSourceEditor.h"
+#include "ui/widgets/OriginalSourceEditorPresenter.h"
 
 #include <QLabel>
 #include <QLineEdit>

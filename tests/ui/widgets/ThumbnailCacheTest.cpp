@@ -1,6 +1,6 @@
 #include "TempHome.h"
 
-#include "widgets/ThumbnailCache.h"
+#include "ui/widgets/ThumbnailCache.h"
 
 #include <QImage>
 #include <QTest>

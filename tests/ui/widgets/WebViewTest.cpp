@@ -1,6 +1,6 @@
 // The web view comes from a module loaded the first time a window asks for one, and shows a page.
 
-#include "widgets/WebView.h"
+#include "ui/widgets/WebView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "BannerStack.h"
+#include "ui/main/banners/BannerStack.h"
 
-#include "main/rules/UpdateReminder.h"
-#include "main/tour/TourBanner.h"
-#include "UpdateReminderBanner.h"
+#include "ui/main/banners/UpdateReminderBanner.h"
+#include "ui/main/rules/UpdateReminder.h"
+#include "ui/main/tour/TourBanner.h"
 
 #include <QVBoxLayout>
 

@@ -9,9 +9,10 @@ class UpdateReminderBanner;
 
 // The rows across the top of the main window: the update reminder, then the guided tour's row
 // for the stop it is at in this window. Either, both or none show.
-class BannerStack : public QWidget
+class BannerStack final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(BannerStack)
 
 public:
     BannerStack(UpdateReminder *reminder, GuidedTour *tour, QWidget *parent = nullptr);

@@ -1,8 +1,8 @@
-#include "UpdateReminderBanner.h"
+#include "ui/main/banners/UpdateReminderBanner.h"
 
-#include "main/rules/UpdateReminder.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/main/rules/UpdateReminder.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

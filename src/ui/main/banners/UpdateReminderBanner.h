@@ -7,9 +7,10 @@ class UpdateReminder;
 
 // The yellow row at the top of the main window saying that automatic updates are off, with
 // "check now", "turn on" and "dismiss".
-class UpdateReminderBanner : public QWidget
+class UpdateReminderBanner final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateReminderBanner)
 
 public:
     explicit UpdateReminderBanner(UpdateReminder *reminder, QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
-#include "AdoptDropZone.h"
+#include "ui/main/drops/AdoptDropZone.h"
 
-#include "AdoptFilePicker.h"
-#include "main/rules/GuidedTour.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/main/drops/AdoptFilePicker.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -8,9 +8,10 @@ class QVariantAnimation;
 // The invitation to adopt outside files, shown while the queue is empty and nothing is
 // previewed: a dashed box that a click opens the file picker on. It lights up while a drag
 // hovers over the window, and breathes on the first page of the guided tour's adoption stop.
-class AdoptDropZone : public QWidget
+class AdoptDropZone final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AdoptDropZone)
 
 public:
     explicit AdoptDropZone(GuidedTour *tour, QWidget *parent = nullptr);

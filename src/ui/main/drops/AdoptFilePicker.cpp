@@ -1,7 +1,7 @@
-#include "AdoptFilePicker.h"
+#include "ui/main/drops/AdoptFilePicker.h"
 
-#include "support/DropDecision.h"
-#include "widgets/FileDialogs.h"
+#include "core/support/DropDecision.h"
+#include "ui/widgets/FileDialogs.h"
 
 namespace AdoptFilePicker {
 

@@ -1,10 +1,10 @@
-#include "FailurePanel.h"
+#include "ui/main/preview/FailurePanel.h"
 
-#include "base/Defaults.h"
-#include "help/HelpWindowController.h"
-#include "widgets/HuePulse.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "core/base/Defaults.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/widgets/HuePulse.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,9 +7,10 @@ class QPushButton;
 
 // Shown in the preview's media slot for a file the player cannot play: a crossed-out play symbol
 // and a line pointing at the help window.
-class FailurePanel : public QWidget
+class FailurePanel final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FailurePanel)
 
 public:
     // The "help/faq" button pulses with the footer's button while the newest download failed.

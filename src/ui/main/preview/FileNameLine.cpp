@@ -1,6 +1,6 @@
-#include "FileNameLine.h"
+#include "ui/main/preview/FileNameLine.h"
 
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>

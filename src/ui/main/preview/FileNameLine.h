@@ -2,13 +2,14 @@
 
 #include <QWidget>
 
-#include "main/rules/PreviewTarget.h"
+#include "ui/main/rules/PreviewTarget.h"
 
 // The previewed file's name in small monospaced type: the base, then the extension. A base cut to
 // its first characters fades out towards its end, so the eye reads it as longer than shown.
-class FileNameLine : public QWidget
+class FileNameLine final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FileNameLine)
 
 public:
     // The width the cut base is laid out in.

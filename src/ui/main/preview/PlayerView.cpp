@@ -1,9 +1,9 @@
-#include "PlayerView.h"
+#include "ui/main/preview/PlayerView.h"
 
-#include "PreviewModel.h"
-#include "RoundedImage.h"
-#include "widgets/MainStyle.h"
-#include "widgets/Symbols.h"
+#include "ui/main/preview/PreviewPresenter.h"
+#include "ui/main/preview/RoundedImage.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +30,7 @@ QString clock(qint64 ms)
 class PosterView : public QWidget
 {
 public:
-    explicit PosterView(PreviewModel *model, QWidget *parent)
+    explicit PosterView(PreviewPresenter *model, QWidget *parent)
         : QWidget(parent)
         , m_model(model)
     {
@@ -63,12 +63,12 @@ protected:
     }
 
 private:
-    PreviewModel *m_model;
+    PreviewPresenter *m_model;
 };
 
 } // namespace
 
-PlayerView::PlayerView(PreviewModel *model, QWidget *parent)
+PlayerView::PlayerView(PreviewPresenter *model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_pages(new QStackedLayout(this))
@@ -115,8 +115,8 @@ PlayerView::PlayerView(PreviewModel *model, QWidget *parent)
         if (m_attached)
             m_attached->setPosition(ms);
     });
-    connect(model, &PreviewModel::playerChanged, this, &PlayerView::attach);
-    connect(model, &PreviewModel::changed, this, &PlayerView::refresh);
+    connect(model, &PreviewPresenter::playerChanged, this, &PlayerView::attach);
+    connect(model, &PreviewPresenter::changed, this, &PlayerView::refresh);
     attach(model->player());
     refresh();
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class PreviewModel;
+class PreviewPresenter;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
@@ -13,14 +13,15 @@ class QVideoWidget;
 // The preview's player: the video with a small control bar under it (play and pause, position,
 // time), or, until it is clicked, the poster frame with a play symbol over it. The poster takes
 // the video's place rather than lying over it, since the video may draw in a window of its own.
-class PlayerView : public QWidget
+class PlayerView final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlayerView)
 
 public:
     static constexpr int viewHeight = 140;
 
-    explicit PlayerView(PreviewModel *model, QWidget *parent = nullptr);
+    explicit PlayerView(PreviewPresenter *model, QWidget *parent = nullptr);
 
     QWidget *posterView() const { return m_poster; }
     QVideoWidget *videoWidget() const { return m_video; }
@@ -31,7 +32,7 @@ private:
     void refresh();
     void refreshControls();
 
-    PreviewModel *m_model;
+    PreviewPresenter *m_model;
     QStackedLayout *m_pages;
     QWidget *m_poster;
     QWidget *m_playerPage;

@@ -1,15 +1,15 @@
-#include "PreviewSection.h"
+#include "ui/main/preview/PreviewSection.h"
 
-#include "FailurePanel.h"
-#include "FileNameLine.h"
-#include "main/rules/SourceDetails.h"
-#include "PlayerView.h"
-#include "PreviewModel.h"
-#include "RoundedImage.h"
-#include "SourceDetailsPopover.h"
-#include "widgets/MainStyle.h"
-#include "widgets/RevealFile.h"
-#include "widgets/Symbols.h"
+#include "ui/main/preview/FailurePanel.h"
+#include "ui/main/preview/FileNameLine.h"
+#include "ui/main/preview/PlayerView.h"
+#include "ui/main/preview/PreviewPresenter.h"
+#include "ui/main/preview/RoundedImage.h"
+#include "ui/main/preview/SourceDetailsPopover.h"
+#include "ui/main/rules/SourceDetails.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
+#include "ui/widgets/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +50,7 @@ private:
 class StillView : public QWidget
 {
 public:
-    StillView(PreviewModel *model, QWidget *parent)
+    StillView(PreviewPresenter *model, QWidget *parent)
         : QWidget(parent)
         , m_model(model)
     {
@@ -75,7 +75,7 @@ protected:
     }
 
 private:
-    PreviewModel *m_model;
+    PreviewPresenter *m_model;
 };
 
 QPushButton *actionButton(const QString &text)
@@ -96,7 +96,7 @@ void colorButton(QPushButton *button, const QColor &color, Symbol symbol)
 
 } // namespace
 
-PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent)
+PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_details(details)
@@ -155,7 +155,7 @@ PreviewSection::PreviewSection(PreviewModel *model, SourceDetails *details, HueP
             RevealFile::show(m_path, this);
     });
     connect(m_source, &QPushButton::clicked, this, &PreviewSection::openPopover);
-    connect(model, &PreviewModel::changed, this, &PreviewSection::refreshSlot);
+    connect(model, &PreviewPresenter::changed, this, &PreviewSection::refreshSlot);
     connect(model->finderPulse(), &HuePulse::changed, this, &PreviewSection::refreshReveal);
     connect(details, &SourceDetails::changed, this, &PreviewSection::refreshSource);
     refreshSlot();

@@ -8,7 +8,7 @@ class FailurePanel;
 class FileNameLine;
 class HuePulse;
 class PlayerView;
-class PreviewModel;
+class PreviewPresenter;
 class QPushButton;
 class QStackedWidget;
 class QVariantAnimation;
@@ -18,13 +18,14 @@ class SourceDetailsPopover;
 // The preview under the queue: "done! saved as...", the file's name, the media slot (the still
 // image, the player, or the panel saying the file will not play here) and the actions: reveal
 // the file, and add source details.
-class PreviewSection : public QWidget
+class PreviewSection final : public QWidget
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PreviewSection)
 
 public:
     // helpPulse: the footer's "help/faq" pulse, which the failure panel's button follows.
-    PreviewSection(PreviewModel *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent = nullptr);
+    PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent = nullptr);
 
     // The previewed file as the main window derives it: its path, its name as the queue
     // recorded it and its video id (empty for none).
@@ -50,7 +51,7 @@ private:
     void refreshSource();
     void openPopover();
 
-    PreviewModel *m_model;
+    PreviewPresenter *m_model;
     SourceDetails *m_details;
     QString m_path;
     QString m_filename;

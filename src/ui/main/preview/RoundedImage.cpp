@@ -1,4 +1,4 @@
-#include "RoundedImage.h"
+#include "ui/main/preview/RoundedImage.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "SourceDetailsPopover.h"
+#include "ui/main/preview/SourceDetailsPopover.h"
 
-#include "widgets/OriginalSourceEditor.h"
-#include "widgets/MainStyle.h"
+#include "ui/widgets/MainStyle.h"
+#include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

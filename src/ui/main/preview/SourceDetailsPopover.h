@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/rules/SourceDetails.h"
+#include "ui/main/rules/SourceDetails.h"
 
 #include <QFrame>
 
@@ -12,9 +12,10 @@ class QPushButton;
 
 // The popover under "add source details": the original-source editor over a fresh draft and
 // "save". A click outside closes it without storing anything.
-class SourceDetailsPopover : public QFrame
+class SourceDetailsPopover final : public QFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceDetailsPopover)
 
 public:
     using TargetReader = std::function<SourceDetails::Target()>;

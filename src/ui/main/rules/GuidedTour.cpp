@@ -1,9 +1,9 @@
-#include "GuidedTour.h"
+#include "ui/main/rules/GuidedTour.h"
 
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "support/DemoProject.h"
-#include "support/TourFinish.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/support/DemoProject.h"
+#include "core/support/TourFinish.h"
 
 namespace {
 

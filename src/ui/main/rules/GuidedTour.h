@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/Defaults.h"
-#include "records/OriginalSourceDraft.h"
-#include "TourState.h"
+#include "core/base/Defaults.h"
+#include "core/records/OriginalSourceDraft.h"
+#include "ui/main/rules/TourState.h"
 
 #include <QObject>
 #include <QTimer>
@@ -27,9 +27,10 @@ public:
 // the hint shown after a skip. Its state is the tour's shared keys, so a step
 // taken in another window shows here at once; only the adoption page is this window's own.
 // GUI thread only.
-class GuidedTour : public QObject
+class GuidedTour final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GuidedTour)
 
 public:
     // How long the skip hint stays; tests shorten it.

@@ -1,7 +1,7 @@
-#include "PreviewTarget.h"
+#include "ui/main/rules/PreviewTarget.h"
 
-#include "download/ImageURL.h"
-#include "media/MediaExtensions.h"
+#include "core/download/ImageURL.h"
+#include "core/media/MediaExtensions.h"
 
 #include <QSet>
 #include <QTextBoundaryFinder>

@@ -1,4 +1,4 @@
-#include "ReportTour.h"
+#include "ui/main/rules/ReportTour.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportChoices.h"
+#include "core/report/ReportChoices.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "SourceDetails.h"
+#include "ui/main/rules/SourceDetails.h"
 
-#include "media/MusicTagWriter.h"
-#include "PreviewTarget.h"
-#include "records/OriginalSourceStore.h"
+#include "core/media/MusicTagWriter.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/main/rules/PreviewTarget.h"
 
 SourceDetails::Key SourceDetails::keyFor(const Target &target)
 {

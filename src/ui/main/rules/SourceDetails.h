@@ -1,7 +1,7 @@
 #pragma once
 
-#include "media/MusicTagInfo.h"
-#include "records/OriginalSourceDraft.h"
+#include "core/media/MusicTagInfo.h"
+#include "core/records/OriginalSourceDraft.h"
 
 #include <QFuture>
 #include <QObject>
@@ -13,9 +13,10 @@
 // The "add source details" control under the preview and its popover: right after a download the
 // user records where the clip originally comes from, and optionally the music tags of a track
 // picked in the editor. GUI thread only.
-class SourceDetails : public QObject
+class SourceDetails final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SourceDetails)
 
 public:
     // The clip the popover saves for: the preview's video id, file name and file.

@@ -1,4 +1,4 @@
-#include "TourState.h"
+#include "ui/main/rules/TourState.h"
 
 TourPosition tourPosition(qint64 step, qint64 mainStep, qint64 reportStep, int adoptPage)
 {

@@ -1,8 +1,8 @@
-#include "UpdateReminder.h"
+#include "ui/main/rules/UpdateReminder.h"
 
-#include "base/Defaults.h"
-#include "tools/AppUpdateManager.h"
-#include "tools/UpdaterController.h"
+#include "core/base/Defaults.h"
+#include "core/tools/AppUpdateManager.h"
+#include "core/tools/UpdaterController.h"
 
 bool UpdateReminder::shouldShow(qint64 launchCount, bool dismissedThisLaunch, std::optional<bool> autoChecks)
 {

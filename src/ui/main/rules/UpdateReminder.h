@@ -11,9 +11,10 @@ class UpdaterController;
 // launch unless the updater checks by itself or the reminder was dismissed during this launch.
 // Decided once, when the window's state is made; turning automatic checks on elsewhere does not
 // hide a reminder already shown. GUI thread only.
-class UpdateReminder : public QObject
+class UpdateReminder final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdateReminder)
 
 public:
     // The reminder's rule. `autoChecks` is none without an updater controller (the test is then

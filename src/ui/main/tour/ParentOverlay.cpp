@@ -1,4 +1,4 @@
-#include "ParentOverlay.h"
+#include "ui/main/tour/ParentOverlay.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
-#include "SkipHint.h"
+#include "ui/main/tour/SkipHint.h"
 
-#include "main/rules/GuidedTour.h"
-#include "widgets/MainStyle.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

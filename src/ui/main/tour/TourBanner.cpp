@@ -1,6 +1,6 @@
-#include "TourBanner.h"
+#include "ui/main/tour/TourBanner.h"
 
-#include "main/rules/GuidedTour.h"
+#include "ui/main/rules/GuidedTour.h"
 
 #include <QLabel>
 #include <QPushButton>

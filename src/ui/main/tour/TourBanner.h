@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/TourBannerFrame.h"
+#include "ui/widgets/TourBannerFrame.h"
 
 class GuidedTour;
 class QLabel;
@@ -8,9 +8,10 @@ class QLabel;
 // The guided tour's row in the main window's banner stack: the text of the current stop on the
 // accent colour, with "next →", "← prev" and "skip tour". Hidden before the tour starts and
 // after it ends.
-class TourBanner : public TourBannerFrame
+class TourBanner final : public TourBannerFrame
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TourBanner)
 
 public:
     explicit TourBanner(GuidedTour *tour, QWidget *parent = nullptr);

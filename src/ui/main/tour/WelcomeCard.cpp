@@ -1,7 +1,7 @@
-#include "WelcomeCard.h"
+#include "ui/main/tour/WelcomeCard.h"
 
-#include "main/rules/GuidedTour.h"
-#include "widgets/MainStyle.h"
+#include "ui/main/rules/GuidedTour.h"
+#include "ui/widgets/MainStyle.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "ParentOverlay.h"
+#include "ui/main/tour/ParentOverlay.h"
 
 class GuidedTour;
 class QPushButton;
 
 // The guided tour's first stop: the main window dimmed, and a card that says what the
 // application does, with "take the tour →" and "skip".
-class WelcomeCard : public ParentOverlay
+class WelcomeCard final : public ParentOverlay
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WelcomeCard)
 
 public:
     WelcomeCard(GuidedTour *tour, QWidget *parent);

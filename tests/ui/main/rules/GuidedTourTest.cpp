@@ -1,8 +1,8 @@
-#include "base/AppBus.h"
-#include "base/Defaults.h"
-#include "main/rules/GuidedTour.h"
-#include "records/CSVLogger.h"
-#include "support/DemoProject.h"
+#include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
+#include "core/records/CSVLogger.h"
+#include "core/support/DemoProject.h"
+#include "ui/main/rules/GuidedTour.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "main/rules/PreviewTarget.h"
+#include "ui/main/rules/PreviewTarget.h"
 
 #include <gtest/gtest.h>
 

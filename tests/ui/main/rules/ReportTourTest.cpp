@@ -1,4 +1,4 @@
-#include "main/rules/ReportTour.h"
+#include "ui/main/rules/ReportTour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "base/Defaults.h"
-#include "main/rules/SourceDetails.h"
-#include "records/OriginalSourceStore.h"
+#include "core/base/Defaults.h"
+#include "core/records/OriginalSourceStore.h"
+#include "ui/main/rules/SourceDetails.h"
 
 #include "TempHome.h"
 

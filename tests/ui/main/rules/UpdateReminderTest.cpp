@@ -1,6 +1,6 @@
-#include "base/Defaults.h"
-#include "main/rules/UpdateReminder.h"
-#include "tools/UpdaterController.h"
+#include "core/base/Defaults.h"
+#include "core/tools/UpdaterController.h"
+#include "ui/main/rules/UpdateReminder.h"
 
 #include "TempHome.h"
 

@@ -1,0 +1,210 @@
+#include "ui/main/preview/PreviewPresenter.h"
+
+#include "core/media/PosterFrame.h"
+#include "ui/main/rules/PreviewTarget.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+// Big stills are read at a size that still looks sharp in the 140-point slot on a dense screen.
+constexpr int maxStillSide = 1600;
+
+QImage readStill(const QString &path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxStillSide || size.height() > maxStillSide))
+        reader.setScaledSize(size.scaled(maxStillSide, maxStillSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+// How long a player may take to say whether its source loads.
+constexpr int playableLimitMs = 15000;
+
+// Resolves once the player knows whether its source loads; an error counts as not playable.
+QFuture<bool> awaitPlayable(QMediaPlayer *player)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto settle = [promise](bool playable) {
+        if (promise->future().isFinished())
+            return;
+        promise->addResult(playable);
+        promise->finish();
+    };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [settle](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            settle(true);
+        else if (status == QMediaPlayer::InvalidMedia)
+            settle(false);
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [settle] { settle(false); });
+    // Without a working media backend the player never reports a status; the panel saying the
+    // file will not play here is better than an empty slot for ever.
+    if (!player->isAvailable())
+        settle(false);
+    QTimer::singleShot(playableLimitMs, player, [settle] { settle(false); });
+    return promise->future();
+}
+
+} // namespace
+
+PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
+{
+    return {
+        [](const QString &path) { return QtConcurrent::run(readStill, path); },
+        [](const QString &path) {
+            return PosterFrame::grab(path).then(QtFuture::Launch::Async, [](const QByteArray &png) {
+                return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
+            });
+        },
+        awaitPlayable,
+    };
+}
+
+PreviewPresenter::PreviewPresenter(QObject *parent)
+    : QObject(parent)
+    , m_loaders(defaultLoaders())
+{
+    connect(&m_finderPulse, &HuePulse::changed, this, &PreviewPresenter::changed);
+}
+
+PreviewPresenter::~PreviewPresenter() = default;
+
+PreviewSlot PreviewPresenter::slot() const
+{
+    if (!m_previewImage.isNull())
+        return PreviewSlot::Image;
+    if (m_playerFailed)
+        return PreviewSlot::Failed;
+    if (m_player)
+        return PreviewSlot::Player;
+    return PreviewSlot::Nothing;
+}
+
+void PreviewPresenter::showNewFile(const std::optional<QString> &path)
+{
+    reset();
+    if (!path) {
+        setPlayer(nullptr);
+        Q_EMIT changed();
+        return;
+    }
+    load(*path, Form::NewFile);
+    m_finderPulse.start();
+}
+
+void PreviewPresenter::showPickedFile(const QString &path)
+{
+    reset();
+    setPlayer(nullptr);
+    load(path, Form::Pick);
+}
+
+void PreviewPresenter::clickPoster()
+{
+    if (!m_player)
+        return;
+    m_showingPoster = false;
+    m_player->setPosition(0);
+    m_player->play();
+    Q_EMIT changed();
+}
+
+void PreviewPresenter::reset()
+{
+    ++m_generation;
+    // A load that is overtaken is never decided: its player goes now, and its answer with it.
+    if (m_loading && m_loading != m_player)
+        m_loading->deleteLater();
+    m_loading = nullptr;
+    m_playerFailed = false;
+    m_posterImage = QImage();
+    m_previewImage = QImage();
+    m_showingPoster = true;
+}
+
+void PreviewPresenter::load(const QString &path, Form form)
+{
+    if (PreviewTarget::isImageFile(path)) {
+        if (form == Form::NewFile)
+            setPlayer(nullptr);
+        loadStill(path);
+    } else {
+        loadPlayer(path, form);
+    }
+    Q_EMIT changed();
+}
+
+void PreviewPresenter::loadStill(const QString &path)
+{
+    const quint64 generation = m_generation;
+    m_loaders.still(path).then(qApp, [this, self = QPointer<PreviewPresenter>(this), generation](const QImage &image) {
+        if (!self || generation != m_generation || image.isNull())
+            return;
+        m_previewImage = image;
+        Q_EMIT changed();
+    });
+}
+
+void PreviewPresenter::loadPlayer(const QString &path, Form form)
+{
+    const quint64 generation = m_generation;
+    QPointer<QMediaPlayer> candidate = makePlayer(path);
+    m_loading = candidate;
+    m_loaders.playable(candidate).then(qApp, [this, self = QPointer<PreviewPresenter>(this), generation, candidate, path, form](bool playable) {
+        if (!self || generation != m_generation)
+            return;
+        m_loading = nullptr;
+        if (!candidate || !playable) {
+            if (candidate)
+                candidate->deleteLater();
+            m_playerFailed = true;
+            if (form == Form::NewFile)
+                setPlayer(nullptr);
+            Q_EMIT changed();
+            return;
+        }
+        setPlayer(candidate);
+        Q_EMIT changed();
+        m_loaders.poster(path).then(qApp, [this, self, generation](const QImage &poster) {
+            if (!self || generation != m_generation || poster.isNull())
+                return;
+            m_posterImage = poster;
+            Q_EMIT changed();
+        });
+    });
+}
+
+QMediaPlayer *PreviewPresenter::makePlayer(const QString &path)
+{
+    auto *player = new QMediaPlayer(this);
+    player->setAudioOutput(new QAudioOutput(player));
+    player->setSource(QUrl::fromLocalFile(path));
+    return player;
+}
+
+void PreviewPresenter::setPlayer(QMediaPlayer *player)
+{
+    if (m_player == player)
+        return;
+    QMediaPlayer *old = m_player;
+    m_player = player;
+    Q_EMIT playerChanged(player);
+    if (old) {
+        old->stop();
+        old->deleteLater();
+    }
+}

@@ -1,0 +1,88 @@
+#include "ui/settings/AdvancedPanePresenter.h"
+
+#include "core/base/Defaults.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+
+AdvancedPanePresenter::AdvancedPanePresenter(Defaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
+        if (key == Defaults::Key::ShowCleanExportInMenu)
+            Q_EMIT changed();
+    });
+}
+
+void AdvancedPanePresenter::refreshToolStatus()
+{
+    const quint64 generation = ++m_generation;
+    m_files = ToolStatus::examineFiles();
+    m_installCopied = false;
+    m_updateCopied = false;
+    m_probe = {};
+    m_proxySummary.clear();
+    m_probing = !m_files.ffmpegPath.isEmpty();
+    Q_EMIT changed();
+    if (!m_probing)
+        return;
+    // Both probes wait for the media processor's output to end: never on the GUI thread.
+    QtConcurrent::run([path = m_files.ffmpegPath] { return ToolStatus::probe(path); })
+        .then(QCoreApplication::instance(), [self = QPointer<AdvancedPanePresenter>(this), generation](ToolStatus::Probe probe) {
+            if (self)
+                self->applyProbe(generation, probe);
+        });
+}
+
+void AdvancedPanePresenter::applyProbe(quint64 generation, const ToolStatus::Probe &probe)
+{
+    if (generation != m_generation)
+        return;
+    m_probe = probe;
+    m_proxySummary = ToolStatus::proxyLine(probe.encoders);
+    m_probing = false;
+    Q_EMIT changed();
+}
+
+void AdvancedPanePresenter::copyCommand(const QString &command, bool install)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(command);
+    }
+    (install ? m_installCopied : m_updateCopied) = true;
+    Q_EMIT changed();
+    // Never cancelled: a second click within the period does not lengthen the first one's.
+    QTimer::singleShot(m_copiedDuration, this, [this, install] {
+        bool &copied = install ? m_installCopied : m_updateCopied;
+        if (!copied)
+            return;
+        copied = false;
+        Q_EMIT changed();
+    });
+}
+
+bool AdvancedPanePresenter::showCleanExportInMenu() const
+{
+    return m_defaults.showCleanExportInMenu();
+}
+
+void AdvancedPanePresenter::setShowCleanExportInMenu(bool on)
+{
+    if (on != m_defaults.showCleanExportInMenu())
+        m_defaults.setShowCleanExportInMenu(on);
+}
+
+void AdvancedPanePresenter::setPrivacyExpanded(bool on)
+{
+    if (on == m_privacyExpanded)
+        return;
+    m_privacyExpanded = on;
+    Q_EMIT changed();
+}

@@ -1,0 +1,99 @@
+#include "ui/settings/DiagnosticsPanePresenter.h"
+
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/ErrorLogger.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFuture>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent>
+
+namespace {
+
+bool writeReport(const QString &path, const QString &report)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = report.toUtf8();
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+DiagnosticsPanePresenter::DiagnosticsPanePresenter(Defaults &defaults, QObject *parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+{
+    connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
+        if (key == Defaults::Key::DiagnosticsIncludeExtraDetails)
+            Q_EMIT changed();
+    });
+}
+
+bool DiagnosticsPanePresenter::includeExtraDetails() const
+{
+    return m_defaults.diagnosticsIncludeExtraDetails();
+}
+
+void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
+{
+    if (on != includeExtraDetails())
+        m_defaults.setDiagnosticsIncludeExtraDetails(on);
+}
+
+void DiagnosticsPanePresenter::copyReport()
+{
+    QtConcurrent::run([extra = includeExtraDetails()] { return DiagnosticsManager::shared().buildBugReport(extra); })
+        .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
+            if (!self)
+                return;
+            if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+                clipboard->clear();
+                clipboard->setText(report);
+            }
+            self->setCopyStatus(QStringLiteral("bug report copied"));
+            Q_EMIT self->reportHandled();
+        });
+}
+
+void DiagnosticsPanePresenter::saveBugReport(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    // The flag is read once the file is chosen, as the user sees it then.
+    QtConcurrent::run([extra = includeExtraDetails(), path] {
+        return writeReport(path, DiagnosticsManager::shared().buildBugReport(extra));
+    }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
+        if (!self)
+            return;
+        if (written)
+            self->setCopyStatus(QStringLiteral("bug report saved"));
+        Q_EMIT self->reportHandled();
+    });
+}
+
+void DiagnosticsPanePresenter::clearLogs()
+{
+    // Both run, whatever the first one gives.
+    const bool diagnosticsGone = DiagnosticsManager::shared().clear();
+    const bool errorsGone = ErrorLogger::clear();
+    if (diagnosticsGone && errorsGone)
+        setCopyStatus(QStringLiteral("diagnostics cleared"));
+}
+
+void DiagnosticsPanePresenter::resetLookupConsent()
+{
+    m_defaults.remove(Defaults::Key::AutoYouTubeLookupEnabled);
+    m_defaults.remove(Defaults::Key::AutoYouTubeLookupAsked);
+}
+
+void DiagnosticsPanePresenter::setCopyStatus(const QString &status)
+{
+    m_copyStatus = status;
+    Q_EMIT changed();
+}

@@ -1,0 +1,187 @@
+#include "TempHome.h"
+
+#include "core/base/Defaults.h"
+#include "core/support/DemoProject.h"
+#include "core/timeline/TimelineAnalysis.h"
+#include "FakeReportServices.h"
+#include "ui/report/ProjectAnalysisPresenter.h"
+#include "ui/report/ProjectAnalysisView.h"
+#include "ui/report/ReportResultsView.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+class ProjectAnalysisPresenterTest : public TempHomeTest
+{
+protected:
+    QString timeline(const QString &name, const QString &fileName)
+    {
+        return writeFile(name, QStringLiteral("<xmeml><sequence><rate><timebase>30</timebase></rate>"
+                                              "<clipitem><start>0</start><end>9</end><file id=\"f\"><name>%1</name>"
+                                              "</file></clipitem></sequence></xmeml>")
+                                   .arg(fileName)
+                                   .toUtf8());
+    }
+};
+
+TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
+{
+    ProjectAnalysisPresenter model(QString(), true, Defaults::shared());
+    EXPECT_TRUE(model.fromDemo());
+    EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
+    EXPECT_EQ(model.totalFiles(), 0);
+    EXPECT_TRUE(model.sources().isEmpty() && model.audioSources().isEmpty() && model.stockSources().isEmpty());
+    EXPECT_TRUE(model.unidentifiedFiles().isEmpty() && model.disconnectedVolumes().isEmpty());
+    EXPECT_EQ(model.fps(), 24);
+    EXPECT_EQ(model.parseTimeMs(), 0);
+    EXPECT_FALSE(model.hasAnalyzed());
+    EXPECT_TRUE(model.readError().isEmpty());
+    EXPECT_EQ(model.format(), SourceReport::ReportFormat::Detailed);
+    EXPECT_EQ(model.citationStyle(), SourceReport::CitationStyle::Mla);
+    EXPECT_EQ(model.confidenceFilter(), SourceReport::ConfidenceFilter::All);
+    EXPECT_EQ(ProjectAnalysisPresenter::audioFileExts(),
+              (QSet<QString>{"mp3", "wav", "aac", "flac", "ogg", "m4a", "aiff", "aif", "wma", "opus"}));
+}
+
+TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
+{
+    Defaults &defaults = Defaults::shared();
+    ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
+    ProjectAnalysisPresenter model(QString(), false, defaults);
+    QList<bool> onGuiThread;
+    QObject::connect(&model, &ProjectAnalysisPresenter::resultChanged, &model,
+                     [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
+    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    EXPECT_TRUE(model.isAnalyzing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !onGuiThread.isEmpty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(onGuiThread, QList<bool>{true});
+    EXPECT_FALSE(model.isAnalyzing());
+    EXPECT_TRUE(model.hasAnalyzed());
+    EXPECT_TRUE(model.unidentifiedFiles().isEmpty());
+    EXPECT_EQ(model.readError(), QStringLiteral("notes.txt is not well-formed xml (line 1, column 1)"));
+    EXPECT_EQ(defaults.reportsAnalyzed(), 1);
+}
+
+TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
+{
+    ProjectAnalysisPresenter model(QString(), false, Defaults::shared());
+    QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
+    const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
+    const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
+    model.analyzeFile(first);
+    model.analyzeFile(second);
+    ASSERT_TRUE(results.wait(5000));
+    QTest::qWait(200);
+    EXPECT_EQ(results.count(), 1);
+    EXPECT_EQ(model.timelineName(), QStringLiteral("second.xml"));
+    EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("second.mov")});
+    EXPECT_EQ(model.fps(), 30);
+    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+}
+
+TEST_F(ProjectAnalysisPresenterTest, AModelGoneBeforeItsResultTakesNothing)
+{
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared());
+    model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
+    delete model;
+    QTest::qWait(200);
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::ReportsAnalyzed));
+}
+
+TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder)
+{
+    const auto demo = DemoProject::writeFCPXML();
+    ASSERT_TRUE(demo.has_value());
+    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, Defaults::shared());
+    ProjectAnalysisView screen(model);
+    QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
+    screen.show();
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_TRUE(model->readError().isEmpty());
+    EXPECT_EQ(model->timelineName(), QStringLiteral("Demo Timeline (Corvantis_demo_timeline.fcpxml)"));
+    EXPECT_EQ(model->fps(), 25);
+    EXPECT_EQ(model->totalFiles(), 8);
+    QStringList ids;
+    for (const MatchedSource &source : model->sources())
+        ids << source.videoId;
+    EXPECT_EQ(ids, (QStringList{"Rt3uV8sK2pL", "Zq3vX9aK5m1", "mN7pQ3rT9xL", "k8YpL2wR4jE", "pR4sK8wL2nV"}));
+    ASSERT_EQ(model->stockSources().size(), 1);
+    EXPECT_EQ(model->stockSources().first().displayName, QStringLiteral("Getty Images"));
+    EXPECT_EQ(model->unidentifiedFiles(), QStringList{QStringLiteral("interview_broll_raw.mp4")});
+    EXPECT_TRUE(model->disconnectedVolumes().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.resultsView()->bodyText().isEmpty(); }, 5000));
+    EXPECT_TRUE(screen.resultsView()->bodyText().contains(QStringLiteral("interview_broll_raw.mp4")));
+}
+
+// After the demo, "analyze another project" and a chosen timeline (here the demo's own file) are
+// checked against the real library, which holds none of the demo's rows.
+TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibrary)
+{
+    const auto demo = DemoProject::writeFCPXML();
+    ASSERT_TRUE(demo.has_value());
+    ProjectAnalysisPresenter model(demo->toLocalFile(), true, Defaults::shared());
+    auto demoRuns = std::make_shared<QList<bool>>();
+    model.setAnalyzerForTesting([demoRuns](const QString &path, const AnalysisContext &context) {
+        demoRuns->append(context.fromDemo || !context.demoRows.isEmpty()); // before the run hands over
+        return TimelineAnalysis::analyzeFile(path, context);
+    });
+    QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
+    model.appeared();
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_TRUE(model.reportState().fromDemo);
+    ASSERT_FALSE(model.sources().isEmpty());
+    EXPECT_EQ(model.sources().first().label, QStringLiteral("demo"));
+
+    model.analyzeAnotherProject();
+    model.analyzeFile(demo->toLocalFile());
+    ASSERT_TRUE(results.wait(10000));
+    EXPECT_EQ(*demoRuns, (QList<bool>{true, false}));
+    EXPECT_FALSE(model.reportState().fromDemo);
+    for (const MatchedSource &source : model.sources())
+        EXPECT_TRUE(source.label.isEmpty()) << source.filename.toStdString();
+}
+
+// A run shows that it runs: the last error goes at once, the steps of identification arrive, and
+// a cancelled run leaves the screen as it was.
+TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
+{
+    ProjectAnalysisPresenter model(QString(), false, Defaults::shared());
+    QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
+    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    ASSERT_TRUE(results.wait(5000));
+    ASSERT_FALSE(model.readError().isEmpty());
+
+    auto release = std::make_shared<std::atomic_bool>(false);
+    model.setAnalyzerForTesting([release](const QString &path, const AnalysisContext &context) {
+        context.reportProgress(0, 3);
+        context.reportProgress(1, 3);
+        while (!release->load() && !context.stopped())
+            QThread::msleep(5);
+        return TimelineAnalysis::analyzeFile(path, context);
+    });
+    QSignalSpy steps(&model, &ProjectAnalysisPresenter::progressChanged);
+    model.analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
+    EXPECT_TRUE(model.isAnalyzing());
+    EXPECT_TRUE(model.readError().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.progressDone() == 1; }, 5000));
+    EXPECT_EQ(model.progressTotal(), 3);
+
+    model.cancelAnalysis();
+    EXPECT_FALSE(model.isAnalyzing());
+    EXPECT_EQ(model.progressTotal(), 0);
+    release->store(true);
+    QTest::qWait(300);
+    EXPECT_EQ(results.count(), 1); // the cancelled run hands nothing over
+    EXPECT_FALSE(model.isAnalyzing());
+}
+
+} // namespace
