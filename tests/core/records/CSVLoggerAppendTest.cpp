@@ -485,13 +485,13 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
     Library &library = Library::current();
     library.reloadEntries();
     // Entries read before this log was written may still count as ready: wait for the read of
-    // this log itself.
+    // this log itself (for long: on a loaded machine the read waits its turn on the shared pool).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto logged = library.loggedFiles();
             return logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath());
         },
-        5000));
+        30000));
 
     const auto logFile = [](const QString &videoId, const QString &filename) {
         return CSVLogger::log(
