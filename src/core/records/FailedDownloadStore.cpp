@@ -110,9 +110,18 @@ bool remove(const QString &url)
     const FileLock fileLock = lockFile();
     if (!fileLock.acquired())
         return false;
-    QList<FailedDownload> records = load();
+    QFile file(filePath());
+    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QList<FailedDownload> records = decode(before).value_or(QList<FailedDownload>());
     removeAddress(records, url);
-    return save(records);
+    const QByteArray after = encode(records);
+    // Every completed download asks: a rewrite with its sync would cost the caller (the GUI
+    // thread) a disk flush each time for a list that did not change. A missing or undecodable
+    // file still becomes the empty list.
+    if (after == before)
+        return true;
+    return AtomicFile::write(filePath(), after);
 }
 
 void clearAll()

@@ -16,7 +16,8 @@ constexpr int maxRecords = 100;
 
 // Puts a record of the address at the front, replacing any older record of the same address.
 bool log(const QString &url, const QString &error);
-// Removes every record of the address (exact, case-sensitive match); always rewrites the file.
+// Removes every record of the address (exact, case-sensitive match). The file is rewritten unless
+// that would leave its bytes as they are: a missing or undecodable file becomes the empty list.
 bool remove(const QString &url);
 // Deletes the file.
 void clearAll();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,13 @@ QStringList urlsOf(const QList<FailedDownload> &records)
     for (const FailedDownload &record : records)
         urls.append(record.url);
     return urls;
+}
+
+// A rewrite puts a new file in the name's place, so the number changes with every write.
+ino_t inodeOf(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -76,13 +84,24 @@ TEST_F(FailedDownloadStoreTest, FileIsCompactJsonWithEscapedSlashes)
     EXPECT_EQ(FailedDownloadStore::fileURL(), QUrl::fromLocalFile(FailedDownloadStore::filePath()));
 }
 
-TEST_F(FailedDownloadStoreTest, RemoveDropsOneAddressAndAlwaysWrites)
+TEST_F(FailedDownloadStoreTest, RemoveDropsOneAddressAndWritesOnlyWhatChanges)
 {
+    FailedDownloadStore::remove(QStringLiteral("https://nowhere.example/"));
+    EXPECT_EQ(readFile(FailedDownloadStore::filePath()), "[]");
+    writeFile(FailedDownloadStore::filePath(), "not json");
     FailedDownloadStore::remove(QStringLiteral("https://nowhere.example/"));
     EXPECT_EQ(readFile(FailedDownloadStore::filePath()), "[]");
 
     for (const char *url : {"https://a.example/", "https://b.example/", "https://c.example/"})
         FailedDownloadStore::log(QString::fromLatin1(url), QStringLiteral("e"));
+    // An address the list does not hold leaves the very file in place: no rewrite, no sync.
+    const QByteArray before = readFile(FailedDownloadStore::filePath());
+    const ino_t inode = inodeOf(FailedDownloadStore::filePath());
+    ASSERT_NE(inode, ino_t(0));
+    EXPECT_TRUE(FailedDownloadStore::remove(QStringLiteral("https://nowhere.example/")));
+    EXPECT_EQ(inodeOf(FailedDownloadStore::filePath()), inode);
+    EXPECT_EQ(readFile(FailedDownloadStore::filePath()), before);
+
     FailedDownloadStore::remove(QStringLiteral("https://b.example/"));
     EXPECT_EQ(urlsOf(FailedDownloadStore::load()),
               QStringList({"https://c.example/", "https://a.example/"}));
