@@ -91,6 +91,7 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
     }
     m_sources = m_library.originalSources().cache();
     m_sourceLines.clear();
+    m_edited.clear();
     // Positions shifted: until the new index arrives, the stale one must not be read. The same
     // rows read again (each time the tab shows, after a label edit) keep their positions: the
     // index serves until its successor arrives, and the list is not sorted on this thread.
@@ -104,11 +105,17 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
 void HistoryListModel::prepare()
 {
     const quint64 generation = ++m_generation;
-    const QList<HistoryEntry> entries = m_entries;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
     QPointer<HistoryListModel> self(this);
-    auto future = QtConcurrent::run([entries, sources, folder] {
+    auto future = QtConcurrent::run([entries = m_entries, edited = m_edited, sources, folder]() mutable {
+        // Labels set here count in the search and the menus: the copy this takes is made here.
+        if (!edited.isEmpty()) {
+            for (HistoryEntry &entry : entries) {
+                if (const auto it = edited.constFind(entry.id); it != edited.constEnd())
+                    entry = *it;
+            }
+        }
         auto prepared = std::make_shared<Prepared>();
         prepared->index = HistoryFilter::Index(entries, sources);
         prepared->loggedNames = HistoryEntries::loggedNames(entries);
@@ -246,12 +253,20 @@ const HistoryEntry *HistoryListModel::shown(const QModelIndex &index) const
 {
     if (!index.isValid() || index.parent().isValid() || index.row() >= m_rows.size())
         return nullptr;
-    return &m_entries.at(m_rows.at(index.row()));
+    return &current(m_entries.at(m_rows.at(index.row())));
+}
+
+const HistoryEntry &HistoryListModel::current(const HistoryEntry &entry) const
+{
+    if (m_edited.isEmpty())
+        return entry;
+    const auto edited = m_edited.constFind(entry.id);
+    return edited == m_edited.constEnd() ? entry : *edited;
 }
 
 const HistoryEntry &HistoryListModel::entryAt(int row) const
 {
-    return m_entries.at(m_rows.at(row));
+    return current(m_entries.at(m_rows.at(row)));
 }
 
 int HistoryListModel::rowCount(const QModelIndex &parent) const
@@ -415,7 +430,7 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
     if (label.isEmpty())
         return;
     for (const HistoryEntry &entry : std::as_const(m_entries)) {
-        if (entry.projectTag == label)
+        if (current(entry).projectTag == label)
             setChecked(entry.id, true);
     }
 }
@@ -431,10 +446,12 @@ void HistoryListModel::labelsNotStored(qsizetype count)
 
 void HistoryListModel::setLabel(const QUuid &id, const QString &label)
 {
-    for (HistoryEntry &entry : m_entries) {
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
         if (entry.id != id)
             continue;
-        entry.projectTag = label;
+        HistoryEntry edited = current(entry);
+        edited.projectTag = label;
+        m_edited.insert(id, std::move(edited));
         m_sourceLines.remove(id);
         const int row = shownRow(id);
         if (row >= 0)
@@ -492,7 +509,7 @@ QList<HistoryEntry> HistoryListModel::checkedEntries() const
     QList<HistoryEntry> checked;
     for (const HistoryEntry &entry : m_entries) {
         if (m_checked.contains(entry.id))
-            checked.append(entry);
+            checked.append(current(entry));
     }
     return checked;
 }

@@ -53,6 +53,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QHash<int, QByteArray> roleNames() const override;
 
+    // As read from the log: a label set here shows through entryAt(), the roles and
+    // checkedEntries() until the log is read again.
     const QList<HistoryEntry> &entries() const { return m_entries; }
     const HistoryEntry &entryAt(int row) const;
     // `count` labels the list shows were not written to the log: the list reads the log again,
@@ -160,6 +162,8 @@ private:
     const std::vector<bool> &searchHits(const QString &lowerQuery);
     void setIndex(HistoryFilter::Index index);
     const HistoryEntry *shown(const QModelIndex &index) const;
+    // The entry as this list shows it: with the label set here, when one was.
+    const HistoryEntry &current(const HistoryEntry &entry) const;
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
 
@@ -181,6 +185,10 @@ private:
         std::vector<bool> hits;
     };
     std::vector<SearchHits> m_searchHits;
+    // Entries whose label was set here since the entries were taken, shown in their place until
+    // the log is read again: writing into m_entries would copy the whole list it shares with the
+    // library, on this thread.
+    QHash<QUuid, HistoryEntry> m_edited;
     QSet<QUuid> m_checked;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;

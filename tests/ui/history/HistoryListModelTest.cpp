@@ -209,6 +209,38 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     EXPECT_EQ(model.index(2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingTheSharedLog)
+{
+    HistoryListModel model(*m_library);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    const QUuid bravo = model.entryAt(1).id;
+    // Writing the label into the list it shares with the library would copy every entry.
+    const HistoryEntry *shared = model.entries().constData();
+    ASSERT_EQ(shared, m_library->entries().constData());
+
+    model.setLabel(bravo, QStringLiteral("reel"));
+    EXPECT_EQ(model.entries().constData(), shared);
+    EXPECT_EQ(model.index(1).data(HistoryListModel::LabelRole).toString(), QStringLiteral("reel"));
+    EXPECT_EQ(model.entryAt(1).projectTag, QStringLiteral("reel"));
+    EXPECT_TRUE(model.allLabels().contains(QStringLiteral("reel")));
+    model.checkEntriesWithLabel(QStringLiteral("reel"));
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{bravo});
+    ASSERT_EQ(model.checkedEntries().size(), 1);
+    EXPECT_EQ(model.checkedEntries().first().projectTag, QStringLiteral("reel"));
+    // A second edit of the same row replaces the first; the others keep theirs.
+    model.setLabel(bravo, QStringLiteral("final"));
+    EXPECT_EQ(model.entryAt(1).projectTag, QStringLiteral("final"));
+    EXPECT_TRUE(model.entryAt(0).projectTag.isEmpty());
+
+    // The search index made after the edit finds the row by its new label.
+    QSignalSpy indexed(&model, &HistoryListModel::filesResolved);
+    model.refreshFiles();
+    ASSERT_TRUE(waitFor([&indexed] { return indexed.count() == 1; }));
+    model.setSearchText(QStringLiteral("final"));
+    EXPECT_EQ(shownTitles(model), QStringList{"bravo"});
+}
+
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 {
     HistoryListModel model(*m_library);

@@ -65,8 +65,13 @@ protected:
     HistoryTabPresenter &tab() { return *view().tabModel(); }
     HistoryListModel &list() { return *view().model(); }
 
+    // As its row shows it (a label set in the window shows before the log is read again).
     HistoryEntry entryNamed(const QString &filename)
     {
+        for (int row = 0; row < list().rowCount(); ++row) {
+            if (list().entryAt(row).filename == filename)
+                return list().entryAt(row);
+        }
         for (const HistoryEntry &entry : list().entries()) {
             if (entry.filename == filename)
                 return entry;
