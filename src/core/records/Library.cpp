@@ -159,6 +159,7 @@ void Library::setFolder(const QString &folder)
     originalSources().load();
     setLoggedFiles(nullptr);
     m_entries.clear();
+    m_appending.clear();
     noteEntriesReplaced(std::nullopt);
     m_labels.clear();
     m_index = {};
@@ -191,14 +192,7 @@ void Library::noteRowAppended(const QStringList &fields)
         [this, fields] {
             if (fields.size() < 8)
                 return;
-            m_entries.prepend(HistoryEntries::entryFromRow(fields));
-            noteEntriesReplaced(m_entriesVersion);
-            // Positions count from the oldest entry, so the others keep theirs.
-            const HistoryEntry &entry = m_entries.constFirst();
-            const qsizetype position = m_entries.size() - 1;
-            m_index.byURL.insert(entry.url, position);
-            if (!entry.videoId.isEmpty())
-                m_index.byVideoId.insert(entry.videoId, position);
+            HistoryEntry entry = HistoryEntries::entryFromRow(fields);
             HistoryEntries::addLoggedName(m_index.fileNames, entry.filename);
             const QString label = fields.value(8).trimmed();
             if (!label.isEmpty()) {
@@ -206,9 +200,79 @@ void Library::noteRowAppended(const QStringList &fields)
                 if (at == m_labels.end() || *at != label)
                     m_labels.insert(at, label);
             }
+            if (!m_appending.isEmpty() || (!m_entries.isEmpty() && !m_entries.isDetached())) {
+                m_appending.append(std::move(entry));
+                if (!m_growing)
+                    growOnWorker();
+                return;
+            }
+            // Held here only, with room in front: the others stay where they are.
+            m_entries.prepend(std::move(entry));
+            noteEntriesReplaced(m_entriesVersion);
+            indexAppended(m_entries.constFirst(), m_entries.size() - 1);
             Q_EMIT entriesChanged();
         },
         Qt::QueuedConnection);
+}
+
+void Library::indexAppended(const HistoryEntry &entry, qsizetype position)
+{
+    // Positions count from the oldest entry, so the others keep theirs.
+    m_index.byURL.insert(entry.url, position);
+    if (!entry.videoId.isEmpty())
+        m_index.byVideoId.insert(entry.videoId, position);
+}
+
+void Library::growOnWorker()
+{
+    m_growing = true;
+    const quint64 base = m_entriesVersion;
+    const qsizetype taken = m_appending.size();
+    QtConcurrent::run([entries = m_entries, rows = m_appending]() mutable {
+        auto grown = std::make_shared<QList<HistoryEntry>>();
+        grown->reserve(entries.size() + rows.size());
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+            grown->append(*row);
+        grown->append(entries);
+        // Room in front, as after a read; and the snapshot is let go of here, not on the GUI thread.
+        grown->prepend(HistoryEntry{});
+        grown->removeFirst();
+        entries = {};
+        return grown;
+    }).then([self = QPointer<Library>(this), base, taken](std::shared_ptr<QList<HistoryEntry>> grown) {
+        // Handed over as a read is: on a later turn of the GUI thread, through the application object.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, base, taken, grown = std::move(grown)] {
+                if (self)
+                    self->installGrown(base, taken, std::exchange(*grown, {}));
+                else
+                    FreedMemory::dropOnWorker(std::exchange(*grown, {}));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Library::installGrown(quint64 base, qsizetype taken, QList<HistoryEntry> grown)
+{
+    m_growing = false;
+    if (base != m_entriesVersion) {
+        // A read or another folder replaced the entries meanwhile, and with them the rows taken:
+        // rows appended since then go in front of the new entries.
+        FreedMemory::dropOnWorker(std::move(grown));
+        if (!m_appending.isEmpty())
+            growOnWorker();
+        return;
+    }
+    const qsizetype baseSize = m_entries.size();
+    FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(grown)));
+    noteEntriesReplaced(base);
+    for (qsizetype row = 0; row < taken; ++row)
+        indexAppended(m_appending.at(row), baseSize + row);
+    m_appending.remove(0, taken);
+    if (!m_appending.isEmpty())
+        growOnWorker();
+    Q_EMIT entriesChanged();
 }
 
 OriginalSourceStore &Library::originalSources()
@@ -242,6 +306,10 @@ std::shared_ptr<LoggedFiles> Library::setLoggedFiles(std::shared_ptr<LoggedFiles
 
 std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
 {
+    for (auto row = m_appending.crbegin(); row != m_appending.crend(); ++row) {
+        if (row->url == url)
+            return *row;
+    }
     const auto found = m_index.byURL.constFind(url);
     if (found == m_index.byURL.cend())
         return std::nullopt;
@@ -250,8 +318,15 @@ std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
 
 std::optional<HistoryEntry> Library::entryForVideoId(const QString &videoId) const
 {
-    const auto found = m_index.byVideoId.constFind(videoId.trimmed());
-    if (videoId.trimmed().isEmpty() || found == m_index.byVideoId.cend())
+    const QString id = videoId.trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    for (auto row = m_appending.crbegin(); row != m_appending.crend(); ++row) {
+        if (row->videoId == id)
+            return *row;
+    }
+    const auto found = m_index.byVideoId.constFind(id);
+    if (found == m_index.byVideoId.cend())
         return std::nullopt;
     return m_entries.at(m_entries.size() - 1 - *found);
 }
@@ -305,6 +380,8 @@ void Library::installEntries(Loaded loaded)
     Loaded replaced;
     replaced.logged = setLoggedFiles(std::move(loaded.logged));
     replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
+    // The read replaces the appended rows, as it replaces those already put in front.
+    m_appending.clear();
     noteEntriesReplaced(loaded.grewFrom);
     replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced.index = std::exchange(m_index, std::move(loaded.index));

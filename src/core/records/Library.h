@@ -143,6 +143,11 @@ private:
         QSet<QString> fileNames;
     };
     static Index indexOf(const QList<HistoryEntry> &entries);
+    // An appended row that reached m_entries at `position` (counted from the oldest entry).
+    void indexAppended(const HistoryEntry &entry, qsizetype position);
+    // Puts the rows in m_appending in front of a copy of the entries, made on a worker.
+    void growOnWorker();
+    void installGrown(quint64 base, qsizetype taken, QList<HistoryEntry> grown);
     void installEntries(Loaded loaded);
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
@@ -162,6 +167,11 @@ private:
     qsizetype m_versionSize = 0; // the entries' count at m_entriesVersion
     std::optional<quint64> m_grewFrom;
     qsizetype m_addedSince = 0;
+    // Appended rows, oldest first, on their way into m_entries while the entries are shared (the
+    // history list holds them): prepending here would copy all of them on this thread. The
+    // look-ups answer from them meanwhile.
+    QList<HistoryEntry> m_appending;
+    bool m_growing = false;
     bool m_moving = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

@@ -167,6 +167,70 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
     EXPECT_EQ(m_library->entries().size(), 1);
 }
 
+TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
+    waitReady();
+    // Held as the history list holds them: the rows go in front of a copy made off this thread.
+    const QList<HistoryEntry> held = m_library->entries();
+    const quint64 before = m_library->entriesVersion();
+    const QStringList titles{QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")};
+    for (const QString &title : titles) {
+        m_library->noteRowAppended({QStringLiteral("2024-03-01 09:00"), QStringLiteral("@u"), QStringLiteral("U"), title,
+                                    QStringLiteral("https://v.example/") + title, QStringLiteral("20240101"),
+                                    title + QStringLiteral("1"), title + QStringLiteral(".mp4"),
+                                    QStringLiteral("Label ") + title, QString()});
+    }
+    // The look-ups answer as soon as the rows are handed over, before they reach the entries.
+    QCoreApplication::processEvents();
+    for (const QString &title : titles) {
+        ASSERT_TRUE(m_library->entryForURL(QStringLiteral("https://v.example/") + title)) << title.toStdString();
+        EXPECT_EQ(m_library->entryForVideoId(title + QStringLiteral("1"))->title, title);
+    }
+    EXPECT_TRUE(m_library->loggedFileNames().contains(QStringLiteral("e.mp4")));
+    EXPECT_EQ(m_library->projectLabels(), (QStringList{"Label d", "Label e", "Label f"}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entries().size() == 4; }, 10000));
+    QStringList order;
+    for (const HistoryEntry &entry : m_library->entries())
+        order.append(entry.title);
+    EXPECT_EQ(order, (QStringList{"f", "e", "d", "oldest"}));
+    EXPECT_EQ(m_library->entries().constLast().id, held.constFirst().id);
+    EXPECT_EQ(held.size(), 1);
+    // Every step only grew at the top, so a holder of any earlier version is told by how much.
+    EXPECT_TRUE(m_library->addedSince(m_library->entriesVersion() - 1).has_value());
+    EXPECT_GT(m_library->entriesVersion(), before);
+    for (const QString &title : titles)
+        EXPECT_EQ(m_library->entryForURL(QStringLiteral("https://v.example/") + title)->title, title);
+    EXPECT_EQ(m_library->entryForURL(QStringLiteral("https://v.example/a"))->title, QStringLiteral("oldest"));
+}
+
+TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce)
+{
+    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
+    waitReady();
+    const QList<HistoryEntry> held = m_library->entries();
+    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
+    m_library->reloadEntries();
+    logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("third"));
+    // Settled: the read that follows the last write has landed and nothing changes after it.
+    quint64 seen = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (m_library->entries().size() != 3 || m_library->entriesVersion() != seen) {
+                seen = m_library->entriesVersion();
+                return false;
+            }
+            QTest::qWait(300);
+            return m_library->entriesVersion() == seen;
+        },
+        10000));
+    QStringList order;
+    for (const HistoryEntry &entry : m_library->entries())
+        order.append(entry.title);
+    EXPECT_EQ(order, (QStringList{"third", "second", "oldest"}));
+}
+
 TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
 {
     logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));

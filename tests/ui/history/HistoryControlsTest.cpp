@@ -164,8 +164,9 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
                                            {QStringLiteral("'@cy clip.mp4"), QStringLiteral(" My Project ")}};
     for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()})
         EXPECT_EQ(labelsIn(path), expected) << path.toStdString();
-    for (const HistoryEntry &entry : list().entries())
-        EXPECT_EQ(entry.projectTag, QStringLiteral(" My Project "));
+    ASSERT_EQ(list().rowCount(), list().entries().size());
+    for (int row = 0; row < list().rowCount(); ++row)
+        EXPECT_EQ(list().entryAt(row).projectTag, QStringLiteral(" My Project "));
 
     // An empty apply removes every checked label.
     sheet = openBatchSheet();
