@@ -39,6 +39,12 @@ LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
 LibraryWatcher::~LibraryWatcher()
 {
     m_closing = true;
+    if (m_watchHost) {
+        // The watch ends on its own thread, where its notifier was made.
+        QMetaObject::invokeMethod(m_watchHost, [host = m_watchHost] { delete host; }, Qt::BlockingQueuedConnection);
+        m_watchThread.quit();
+        m_watchThread.wait();
+    }
     m_worker.clear();
     m_worker.waitForDone();
     QMutexLocker guard(&g_sharedMutex);
@@ -69,8 +75,8 @@ QString LibraryWatcher::watchedDir() const
 
 bool LibraryWatcher::isWatching() const
 {
-    const QString folder = watchedDir();
-    return m_watch && !folder.isEmpty() && m_watch->directories().contains(folder);
+    QMutexLocker guard(&m_mutex);
+    return !m_watchedDir.isEmpty() && m_watching == m_watchedDir;
 }
 
 void LibraryWatcher::start()
@@ -78,8 +84,8 @@ void LibraryWatcher::start()
     const QString folder = m_library.folder();
     if (watchedDir() == folder) {
         // Recorded only: the folder could not be watched last time; it may exist now.
-        if (!isWatching() && watch(folder))
-            scan();
+        if (!isWatching())
+            onWatchThread([this, folder] { watch(folder); });
         return;
     }
     stop();
@@ -87,28 +93,60 @@ void LibraryWatcher::start()
         QMutexLocker guard(&m_mutex);
         m_watchedDir = folder;
     }
-    if (watch(folder))
-        scan();
+    onWatchThread([this, folder] { watch(folder); });
+}
+
+void LibraryWatcher::onWatchThread(std::function<void()> work)
+{
+    if (!m_watchHost) {
+        m_watchHost = new QObject;
+        m_watchHost->moveToThread(&m_watchThread);
+        m_watchThread.setObjectName(QStringLiteral("library watch"));
+        m_watchThread.start(QThread::LowPriority);
+    }
+    QMetaObject::invokeMethod(m_watchHost, std::move(work), Qt::QueuedConnection);
 }
 
 bool LibraryWatcher::watch(const QString &folder)
 {
+    {
+        QMutexLocker guard(&m_mutex);
+        // Stopped, or moved on to another folder, since this was asked for: the stop that did it
+        // comes after this on the watch thread, but nothing is set that it would have to undo.
+        // Already watched: a second start changes nothing.
+        if (m_watchedDir != folder || m_watching == folder)
+            return false;
+    }
     if (!QFileInfo(folder).isDir())
         return false;
     if (!m_watch) {
-        // Made on first use, on the GUI thread, where its events are delivered.
-        m_watch = new QFileSystemWatcher(this);
+        m_watch = new QFileSystemWatcher(m_watchHost);
         connect(m_watch, &QFileSystemWatcher::directoryChanged, this, &LibraryWatcher::requestMergedScan);
     }
-    return m_watch->addPath(folder);
+    if (!m_watch->addPath(folder))
+        return false;
+    {
+        QMutexLocker guard(&m_mutex);
+        m_watching = folder;
+    }
+    scan();
+    return true;
 }
 
 void LibraryWatcher::stop()
 {
-    if (m_watch && !m_watch->directories().isEmpty())
-        m_watch->removePaths(m_watch->directories());
-    QMutexLocker guard(&m_mutex);
-    m_watchedDir.clear();
+    {
+        QMutexLocker guard(&m_mutex);
+        m_watchedDir.clear();
+    }
+    if (!m_watchHost)
+        return;
+    onWatchThread([this] {
+        if (m_watch && !m_watch->directories().isEmpty())
+            m_watch->removePaths(m_watch->directories());
+        QMutexLocker guard(&m_mutex);
+        m_watching.clear();
+    });
 }
 
 void LibraryWatcher::restart()

@@ -7,10 +7,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 class Library;
 class QFileSystemWatcher;
@@ -48,11 +50,14 @@ public:
 
     static LibraryWatcher &shared();
 
-    // Watches the current library folder and scans it. Nothing happens when that folder is
-    // already watched. A folder that cannot be watched (it does not exist yet) stays recorded,
-    // so scans asked for still list it, and is tried again at the next start().
+    // Watches the current library folder and scans it. The folder is recorded at once; the watch
+    // is set, and the scan asked for, on the watcher's own thread a moment later (isWatching()
+    // turns true then). Nothing happens when that folder is already watched. A folder that
+    // cannot be watched (it does not exist yet) stays recorded, so scans asked for still list
+    // it, and is tried again at the next start().
     void start();
-    // Ends the watch and forgets the folder. The published results keep what they last held.
+    // Ends the watch and forgets the folder, also a watch still being set: none is left behind.
+    // The published results keep what they last held.
     void stop();
     // Forgets the dismissed names, then stop() and start(): a fresh watch and a fresh scan.
     void restart();
@@ -78,18 +83,27 @@ Q_SIGNALS:
     void integritySummaryChanged();
 
 private:
+    // On the watch thread: sets the watch on the folder when it is still the recorded one and
+    // scans it; false when it could not be watched.
     bool watch(const QString &folder);
+    // Runs `work` on the watch thread, in the order asked for.
+    void onWatchThread(std::function<void()> work);
     void requestMergedScan();
     void enqueue(bool merged);
     void runScan();
     void publish(const QString &folder, const LibraryScan::Outcome &outcome);
 
     Library &m_library;
-    QFileSystemWatcher *m_watch = nullptr;
+    // Setting a watch takes the GUI thread milliseconds on a large folder: the watch lives on a
+    // thread of its own, whose loop delivers its events.
+    QThread m_watchThread;
+    QObject *m_watchHost = nullptr;
+    QFileSystemWatcher *m_watch = nullptr; // on the watch thread
     QThreadPool m_worker;
 
     mutable QMutex m_mutex;
     QString m_watchedDir;           // guarded by m_mutex
+    QString m_watching;             // the folder the watch is set on; guarded by m_mutex
     QSet<QString> m_dismissedNames; // guarded by m_mutex
 
     std::atomic<bool> m_mergedScanWaiting{false};

@@ -175,6 +175,26 @@ TEST_F(LibraryWatcherTest, NothingIsPublishedBeforeTheFirstStartOrAfterStop)
     EXPECT_EQ(m_watcher->integritySummary(), published);
 }
 
+TEST_F(LibraryWatcherTest, AStopRightAfterStartLeavesNoWatchBehind)
+{
+    // The watch is set on the watcher's own thread: a stop that comes first must still end it.
+    const QString first = folder();
+    QDir().mkpath(first);
+    m_watcher->start();
+    m_watcher->stop();
+    const QString other = homePath(QStringLiteral("other library"));
+    QDir().mkpath(other);
+    m_library->setFolder(other);
+    EXPECT_TRUE(staysQuiet());
+    EXPECT_FALSE(m_watcher->isWatching());
+    m_watcher->start();
+    ASSERT_TRUE(waitForPublishes(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
+    // An event of the first folder would give a scan of the one watched now.
+    QFile(first + QStringLiteral("/late.mp4")).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(staysQuiet());
+}
+
 TEST_F(LibraryWatcherTest, DismissedNamesStayCountedAndRestartForgetsThem)
 {
     put(QStringLiteral("a.mp4"));
@@ -209,7 +229,7 @@ TEST_F(LibraryWatcherTest, ALibraryFolderMadeAfterStartIsWatchedAfterTheNextStar
 
     put(QStringLiteral("first.mp4"));
     m_watcher->start();
-    EXPECT_TRUE(m_watcher->isWatching());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_watcher->isWatching(); }, kWaitMs));
     ASSERT_TRUE(waitForUnlogged({QStringLiteral("first.mp4")}));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("first.mp4"))));
     EXPECT_TRUE(waitForUnlogged({}));
