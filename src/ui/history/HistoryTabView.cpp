@@ -69,6 +69,10 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
 
     m_listArea = new QStackedWidget(this);
     m_loading = new QWidget(m_listArea);
+    // A long log is read and put in order on workers: a fraction of a second with no rows.
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(MainStyle::label(QStringLiteral("loading history..."), 12, Tone::Secondary, QFont::Normal, m_loading),
+                             0, Qt::AlignCenter);
     m_empty = new HistoryEmptyState(m_listArea);
     m_list = new QWidget(m_listArea);
     m_failed = new FailedSection(m_tab, m_list);

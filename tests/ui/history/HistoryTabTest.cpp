@@ -116,6 +116,25 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     EXPECT_NE(v.currentListArea(), static_cast<QWidget *>(v.emptyState()));
 }
 
+TEST_F(HistoryTabTest, ALongLogShowsThatItIsLoadingUntilItsRowsAreInOrder)
+{
+    QByteArray rows;
+    for (int n = 0; n < 2500; ++n)
+        rows += QStringLiteral("2024-03-01 09:00,u%1,U,clip %1,https://example.com/%1,20240101,id%1,clip%1.mp4,,\n").arg(n).toUtf8();
+    writeFile(m_library->logPath(), header + rows);
+    HistoryTabView v(new HistoryTabPresenter(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+    v.resize(900, 500);
+    v.show();
+    const auto loadingText = [&v] {
+        const auto *text = v.currentListArea()->findChild<QLabel *>();
+        return text && text->isVisible() ? text->text() : QString();
+    };
+    EXPECT_EQ(loadingText(), QStringLiteral("loading history..."));
+    const QWidget *loading = v.currentListArea();
+    ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 2500; }));
+    EXPECT_NE(v.currentListArea(), loading);
+}
+
 TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
 {
     writeLog("");
