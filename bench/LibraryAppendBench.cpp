@@ -1,0 +1,96 @@
+// A finished download and a label edit while the history list holds a 100,000-row log (the log
+// of BenchLog.h). The list shares the library's entries; neither change may copy them on the GUI
+// thread. Prints the longest turn of the GUI thread's event loop from the change until the list
+// shows it, over several changes (median and worst). Target: under 16 ms each.
+//
+//   cmake --build build --target LibraryAppendBench && build/bench/LibraryAppendBench [CHANGES]
+
+#include "BenchHome.h"
+#include "BenchLog.h"
+
+#include "core/records/Library.h"
+#include "ui/history/HistoryListModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs the event loop one turn at a time until `done`; the longest turn in ms.
+double longestTurnUntil(const std::function<bool()> &done)
+{
+    double longest = 0;
+    while (!done()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        QThread::usleep(200);
+    }
+    return longest;
+}
+
+QStringList row(int n)
+{
+    const QString id = QStringLiteral("append%1").arg(n);
+    return {QStringLiteral("2026-05-01 10:00"), QStringLiteral("@bench"), QStringLiteral("Bench"),
+            QStringLiteral("Appended %1").arg(n), QStringLiteral("https://example.org/") + id,
+            QStringLiteral("20260501"), id, QStringLiteral("Appended [") + id + QStringLiteral("].mp4"),
+            QString(), QString()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchHome home;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    home.useLibrary();
+    const int changes = argc >= 2 ? std::max(1, atoi(argv[1])) : 15;
+    Library library;
+    writeBenchLog(library.logPath(), kRows);
+    HistoryListModel list(library);
+    library.whenEntriesReady();
+    longestTurnUntil([&] { return list.filesReady(); });
+
+    std::vector<double> appended;
+    for (int n = 0; n < changes; ++n) {
+        const qsizetype before = list.entries().size();
+        library.noteRowAppended(row(n));
+        appended.push_back(longestTurnUntil([&] { return list.entries().size() == before + 1; }));
+        // The list works out its order again after each change: the next one comes after that.
+        longestTurnUntil([&] { return list.rowCount() == list.entries().size(); });
+    }
+
+    std::vector<double> labelled;
+    for (int n = 0; n < changes; ++n) {
+        QElapsedTimer timer;
+        timer.start();
+        list.setLabel(list.entryAt(n * 7).id, QStringLiteral("label %1").arg(n));
+        QCoreApplication::processEvents();
+        labelled.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+
+    std::printf("history list over %d rows, %d changes each: the GUI thread's longest turn\n", kRows, changes);
+    std::printf("  row appended   median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(appended),
+                *std::max_element(appended.begin(), appended.end()));
+    std::printf("  label set      median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(labelled),
+                *std::max_element(labelled.begin(), labelled.end()));
+    return 0;
+}
