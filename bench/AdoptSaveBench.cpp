@@ -157,15 +157,15 @@ int main(int argc, char **argv)
         request.fetchedVideoId = kVideoId;
         request.tagText = QStringLiteral("harbour");
         ours = std::min(ours, bestSecondsOf(1, [&] {
-            CSVLogger::log(harbourRow);
-            SingleFileSave::run(request, OriginalSourceStore::shared());
+            Library::current().log().log(harbourRow);
+            SingleFileSave::run(request, Library::current().log(), OriginalSourceStore::shared());
         }));
     }
 
     // Python changes the same row in logs that already hold it.
     if (!reset())
         return 1;
-    CSVLogger::log(harbourRow);
+    Library::current().log().log(harbourRow);
     copyOver(logPath, logTemplate);
     copyOver(masterPath, masterTemplate);
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

@@ -14,7 +14,6 @@
 #include "BenchTiming.h"
 
 #include "core/records/CSVLogger.h"
-#include "core/records/CSVLoggerLabels.h"
 #include "core/records/Library.h"
 
 #include <QCoreApplication>
@@ -55,13 +54,13 @@ int main(int argc, char **argv)
 
     // The checked entries, spread through the log as ticks in a long list would be; an entry
     // without a video id is found by its file name.
-    const QList<QStringList> entries = CSVLogger::readEntries();
-    QList<CSVLogger::LabelChange> changes;
+    const QList<QStringList> entries = Library::current().log().readEntries();
+    QList<DownloadLog::LabelChange> changes;
     QByteArray changesCsv;
     const qsizetype step = std::max<qsizetype>(1, entries.size() / kChecked);
     for (qsizetype i = 0; i < entries.size() && changes.size() < kChecked; i += step) {
         const QStringList &row = entries.at(i);
-        CSVLogger::LabelChange change{row.at(6).trimmed(), row.value(7).trimmed(),
+        DownloadLog::LabelChange change{row.at(6).trimmed(), row.value(7).trimmed(),
                                       QStringLiteral("Batch Label %1").arg(changes.size() % 7)};
         changes.append(change);
         changesCsv += CSVLogger::csvQuote(change.videoId).toUtf8() + ',' + CSVLogger::csvQuote(change.filename).toUtf8()
@@ -76,7 +75,7 @@ int main(int argc, char **argv)
     for (int pass = 0; pass < kPasses; ++pass) {
         if (!benchWriteAll(logPath, logBytes) || !benchWriteAll(masterPath, logBytes))
             return 1;
-        best = std::min(best, bestSecondsOf(1, [&] { found = CSVLogger::updateLabels(changes); }));
+        best = std::min(best, bestSecondsOf(1, [&] { found = Library::current().log().updateLabels(changes); }));
     }
     const QByteArray ours = benchReadAll(logPath);
     const QByteArray oursMaster = benchReadAll(masterPath);

@@ -107,7 +107,9 @@ Figures complete(TimingApplication &app, Library &library, const QString &videoI
     app.longestMs = app.longestCpuMs = app.totalMs = 0;
     app.timing = true;
     wall.start();
-    QtConcurrent::run([file] { return DownloadCompletion::record(file, DownloadCompletion::settleAndChecksum(file)); })
+    QtConcurrent::run([log = &library.log(), file] {
+        return DownloadCompletion::record(*log, file, DownloadCompletion::settleAndChecksum(file));
+    })
         .then(&app, [&](CSVLogger::LogOutcome) { answered = true; });
     // A new row is in the entries at once, then the re-read replaces them; an already logged one
     // only gets the re-read.

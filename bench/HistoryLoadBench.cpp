@@ -20,6 +20,7 @@
 #include "BenchLog.h"
 
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/HistoryEntries.h"
 #include "core/timeline/LogIndex.h"
 
@@ -52,17 +53,17 @@ int measureInChild(const QString &which, int passes)
         QElapsedTimer timer;
         timer.start();
         if (which == QLatin1String("loadEntries")) {
-            const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+            const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("logIndex")) {
             AnalysisContext analysis;
-            analysis.logPath = CSVLogger::csvPath();
+            analysis.logPath = Library::current().log().csvPath();
             const auto index = TimelineAnalysis::loadHistory(analysis);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = index.size();
         } else {
-            const QList<QStringList> rows = CSVLogger::readEntries();
+            const QList<QStringList> rows = Library::current().log().readEntries();
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = rows.size();
         }
@@ -201,7 +202,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    const QString path = CSVLogger::csvPath();
+    const QString path = Library::current().log().csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);
     compare("loadEntries", runs, home.path(), path);

@@ -8,6 +8,7 @@
 //   cmake --build build --target TemplateKeystrokeBench && build/bench/TemplateKeystrokeBench [KEYSTROKES [CASE]]
 
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/settings/AttributionFormatPresenter.h"
 #include "ui/settings/AttributionFormatSettings.h"
@@ -79,7 +80,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int keystrokes = argc >= 2 ? std::max(1, atoi(argv[1])) : 50;
     useBenchLibraryIn(home.path());
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
 
     QString fields;
     while (fields.size() < (1 << 20))

@@ -15,6 +15,7 @@
 
 #include "core/media/MetadataDump.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/timeline/TimelineAnalysis.h"
 #include "core/timeline/XMLTimelineParser.h"
 #include "core/tools/BinaryManager.h"
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
                      .arg(n * 50 + 50)
                      .arg(name, QString(path).replace(u' ', QStringLiteral("%20")));
     }
-    QFile logFile(CSVLogger::csvPath());
+    QFile logFile(Library::current().log().csvPath());
     QDir().mkpath(QFileInfo(logFile).absolutePath());
     if (!logFile.open(QIODevice::WriteOnly) || logFile.write(log) != log.size())
         return 1;
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
             MetadataDump::run(ffmpeg, file);
     });
     AnalysisContext context;
-    context.logPath = CSVLogger::csvPath();
+    context.logPath = Library::current().log().csvPath();
     context.readers = TimelineAnalysis::builtInReaders();
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
     context.services = IdentificationServices::live();

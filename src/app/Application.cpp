@@ -117,7 +117,7 @@ void Application::startUp()
     installEventFilter(new DebugKeyFilter(this));
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
-    LibraryMigrations::runAll();
+    LibraryMigrations::runAll(*m_library);
     BackupManager::backupOnLaunch(*m_library);
     // Rescans on every change of the log from now on; the history window starts the folder watch.
     m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);

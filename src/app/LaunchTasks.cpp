@@ -13,10 +13,10 @@ namespace LaunchTasks {
 
 void start(Library &library)
 {
-    QThreadPool::globalInstance()->start([] {
-        MetadataTagger::tagIfNeeded();
-        PHashManager::migrateIfNeeded();
-        PHashManager::indexMissingHashes();
+    QThreadPool::globalInstance()->start([&library] {
+        MetadataTagger::tagIfNeeded(library);
+        PHashManager::migrateIfNeeded(library);
+        PHashManager::indexMissingHashes(library);
     });
     QThreadPool::globalInstance()->start([] {
         // The media framework's first use loads its back end and scans its plug-ins (seconds on a
@@ -24,14 +24,14 @@ void start(Library &library)
         // after a download, finds it ready.
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
-    QThreadPool::globalInstance()->start([library = library.chosenFolder()] {
+    QThreadPool::globalInstance()->start([log = &library.log(), library = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.
-        CSVLogger::mendMasterLog();
+        log->mendMasterLog();
         // The default library is never merged at launch.
         if (library.isEmpty())
             return;
-        CSVLogger::mergeConflictCopies(library);
+        log->mergeConflictCopies(library);
         OriginalSourceStore::shared().mergeConflictCopies(library);
         PHashManager::mergeConflictCopies(library);
     });

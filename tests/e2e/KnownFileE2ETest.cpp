@@ -6,6 +6,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
 #include "ui/adoption/ExternalFileAdoptionSteps.h"
 
@@ -54,7 +55,7 @@ protected:
 
     void writeLog(const QStringList &rows) const
     {
-        const QString path = CSVLogger::csvPath();
+        const QString path = Library::current().log().csvPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

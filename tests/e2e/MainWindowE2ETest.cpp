@@ -54,7 +54,7 @@ protected:
 
     static QStringList logRows()
     {
-        QFile file(CSVLogger::csvPath());
+        QFile file(Library::current().log().csvPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -169,13 +169,13 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/known [known].mp4")));
     const QByteArray indexed = R"({"_v":"2","known":"2000|00000000000000ff000000000000ff00"})";
     writeFile(PHashManager::indexPath(), indexed);
-    writeFile(CSVLogger::csvPath(),
+    writeFile(Library::current().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",, new ,\" new [new].mp4 \",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,known,\"known [known].mp4\",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,gone,\"gone [gone].mp4\",,\n");
 
-    QtConcurrent::run([] { PHashManager::indexMissingHashes(); }).waitForFinished();
+    QtConcurrent::run([library = &Library::current()] { PHashManager::indexMissingHashes(*library); }).waitForFinished();
     PHashManager::waitForSaves();
 
     const PHashManager::Index index = PHashManager::loadIndex();
@@ -194,13 +194,13 @@ TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
     QDir().mkpath(Library::current().dataFolder());
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/Harbour [clip].mp4")));
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/Bars [clip].mp4")));
-    writeFile(CSVLogger::csvPath(),
+    writeFile(Library::current().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,n,t,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
                   + "2024-01-02 00:00,h,n,t,http://127.0.0.1/bars.html,,clip,Bars [clip].mp4,,\n");
     writeFile(PHashManager::indexPath(), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
     PHashManager::removeHash(QStringLiteral("clip"), PHashManager::indexPath());
-    QtConcurrent::run([] { PHashManager::indexMissingHashes(); }).waitForFinished();
+    QtConcurrent::run([library = &Library::current()] { PHashManager::indexMissingHashes(*library); }).waitForFinished();
     PHashManager::waitForSaves();
     EXPECT_EQ(PHashManager::loadIndex().keys(), QStringList({"_v"}));
 }

@@ -51,7 +51,7 @@ protected:
 
     static bool logged()
     {
-        QFile log(CSVLogger::csvPath());
+        QFile log(Library::current().log().csvPath());
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("clip");
     }
 

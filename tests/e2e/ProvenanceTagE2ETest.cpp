@@ -70,7 +70,7 @@ protected:
     static std::optional<int> backFill()
     {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result] { result = MetadataTagger::tagIfNeeded(); });
+        QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
         worker->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 120000));
         delete worker;
@@ -215,7 +215,7 @@ TEST_F(ProvenanceTagE2ETest, MusicTagsReachMp3AndM4aWithEveryStream)
     };
     for (const QString &file : files) {
         const qsizetype streams = streamCount(file);
-        EXPECT_TRUE(await(writeID3Tags(tags, file))) << file.toStdString();
+        EXPECT_TRUE(await(writeID3Tags(Library::current().log(), tags, file))) << file.toStdString();
         const QJsonObject written = formatTags(file);
         EXPECT_EQ(written[QStringLiteral("title")].toString(), tags.title) << file.toStdString();
         EXPECT_EQ(written[QStringLiteral("artist")].toString(), tags.artist) << file.toStdString();

@@ -153,7 +153,7 @@ protected:
         EXPECT_EQ(m_queue.mostRecentVideoId(), videoId);
 
         const QString digest = FileDigest::sha256Hex(path);
-        for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+        for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
             const QStringList rows = dataRows(log);
             ASSERT_EQ(rows.size(), 1) << log.toStdString();
             const QStringList fields = CSVLogger::parseRow(rows.first());
@@ -250,7 +250,7 @@ TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
     ASSERT_NE(first.filename, second.filename);
     EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", first.filename, second.filename}));
 
-    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QStringList rows = dataRows(log);
         ASSERT_EQ(rows.size(), 2) << log.toStdString();
         const QStringList a = CSVLogger::parseRow(rows.at(0));
@@ -278,7 +278,7 @@ TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
 
     const QueueItem &item = waitFinished(enqueue("crafted.html", QualityChoice::Highest));
     ASSERT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
-    const QStringList rows = dataRows(CSVLogger::csvPath());
+    const QStringList rows = dataRows(Library::current().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
     const QStringList row = CSVLogger::parseRow(rows.first());
     ASSERT_EQ(row.size(), CSVLogger::columnCount);
@@ -303,7 +303,7 @@ TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().url, g_server->url("missing.mp4"));
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
-    EXPECT_TRUE(dataRows(CSVLogger::csvPath()).isEmpty());
+    EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
     EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
     QTest::qWait(100);
     EXPECT_EQ(m_completions->count(), 0);
@@ -331,7 +331,7 @@ TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayF
         << libraryEntries().values().join(", ").toStdString();
     EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
-    EXPECT_EQ(dataRows(CSVLogger::csvPath()).size(), 1);
+    EXPECT_EQ(dataRows(Library::current().log().csvPath()).size(), 1);
 }
 
 TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
@@ -390,7 +390,7 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     const QueueItem &item = waitFinished(queued.id);
     expectLoggedAndTagged(item, "clip.mp4", "red-clip");
 
-    const QStringList fields = CSVLogger::parseRow(dataRows(CSVLogger::csvPath()).first());
+    const QStringList fields = CSVLogger::parseRow(dataRows(Library::current().log().csvPath()).first());
     EXPECT_EQ(fields.value(int(CSVLogger::Column::Title)), title);
     EXPECT_EQ(item.title, title.left(40));
     EXPECT_EQ(item.fullTitle, title);

@@ -2,6 +2,7 @@
 // processor: clips it generates are repaired, moved in and restored, and their provenance tags
 // are read back by ffprobe.
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSource.h"
 #include "core/records/OriginalSourceStore.h"
 
@@ -73,7 +74,7 @@ TEST_F(ReconcileE2ETest, ARepairedClipCarriesTheChosenAddress)
 TEST_F(ReconcileE2ETest, ALoneClipTaggedWithTheIssuesAddressIsMovedIn)
 {
     const QString address = QStringLiteral("https://example.com/watch?v=e2eVid0002");
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("ann"),
          .displayName = QStringLiteral("Ann"),
          .title = QStringLiteral("t"),

@@ -45,7 +45,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_EQ(sheet.state().fetchError, QString());
     EXPECT_EQ(sheet.state().fetchedVideoId, QStringLiteral("harbour"));
     EXPECT_EQ(sheet.state().fetchSuccess, QStringLiteral("metadata fetched and logged for harbour"));
-    ASSERT_EQ(logRowsOnDisk(CSVLogger::csvPath()).size(), 1);
+    ASSERT_EQ(logRowsOnDisk(Library::current().log().csvPath()).size(), 1);
 
     sheet.update([](State &s) { s.tagText = QStringLiteral("harbour-story"); });
     ASSERT_TRUE(sheet.state().applySuggestedRename);
@@ -58,7 +58,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
 
     const QString moved = homePath("in/" + renamed);
     EXPECT_TRUE(QFile::exists(moved));
-    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> rows = logRowsOnDisk(log);
         ASSERT_EQ(rows.size(), 1) << log.toStdString();
         EXPECT_EQ(rows.first().at(4), address);

@@ -48,7 +48,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
     const QString rain = generate(library.folder() + QStringLiteral("/city-rain.mp4"),
                                   lavfi(QStringLiteral("smptebars=size=320x240:rate=25:duration=3"))
                                       + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("harbourcam"),
          .displayName = QStringLiteral("Harbour Cam"),
          .title = QStringLiteral("Harbour at dawn"),
@@ -57,7 +57,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
          .videoId = QStringLiteral("aaaaaaaaaaa"),
          .filename = QStringLiteral("harbour-dawn.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("rainyday"),
          .displayName = QStringLiteral("Rainy Day"),
          .title = QStringLiteral("City in the rain"),

@@ -47,12 +47,12 @@ TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
 
     const QString folder = Library::current().folder();
     // On a worker thread, as the batch run calls it; the server answers meanwhile.
-    QFuture<bool> adopted = QtConcurrent::run([&] { return VideoIdAdoption::adoptYouTubeFile(folder, item); });
+    QFuture<bool> adopted = QtConcurrent::run([&, log = &Library::current().log()] { return VideoIdAdoption::adoptYouTubeFile(*log, folder, item); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return adopted.isFinished(); }, 180000));
     ASSERT_TRUE(adopted.result());
 
     const QString watch = AdoptionPlan::watchPageAddress("abcdefghijk");
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, item.filename);
     EXPECT_EQ(entries.first().url, watch);

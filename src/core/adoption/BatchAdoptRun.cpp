@@ -105,27 +105,28 @@ QFuture<void> BatchAdoptModel::adoptNext(std::shared_ptr<AdoptionRun> run)
 QFuture<bool> BatchAdoptModel::adoptOne(const QString &libraryFolder, const BatchItem &item)
 {
     OriginalSourceStore *store = &m_library.originalSources();
+    DownloadLog *log = &m_library.log();
     switch (AdoptionPlan::kindOf(item)) {
     case Kind::Image:
-        return QtConcurrent::run([=] { return FileAdoption::adoptPhotoFile(libraryFolder, *store, item); });
+        return QtConcurrent::run([=] { return FileAdoption::adoptPhotoFile(*log, libraryFolder, *store, item); });
     case Kind::Audio:
-        return QtConcurrent::run([=] { return FileAdoption::adoptAudioFile(libraryFolder, *store, item); });
+        return QtConcurrent::run([=] { return FileAdoption::adoptAudioFile(*log, libraryFolder, *store, item); });
     case Kind::ScreenRecording:
-        return QtConcurrent::run([=] { return FileAdoption::adoptScreenRecording(libraryFolder, *store, item); });
+        return QtConcurrent::run([=] { return FileAdoption::adoptScreenRecording(*log, libraryFolder, *store, item); });
     case Kind::StockWire: {
         if (!AdoptionPlan::isDetailCase(item) || !item.fetchedTitle.isEmpty())
-            return QtConcurrent::run([=] { return FileAdoption::adoptStockFile(libraryFolder, *store, item); });
+            return QtConcurrent::run([=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item); });
         // At most one look-up of the agency page per item; a failed one leaves the base title.
         return StockTitleLookup::fetchGettyTitle(m_network, item.stockAssetId)
             .then(this, [=](const std::optional<QString> &title) {
                 return QtConcurrent::run(
-                    [=] { return FileAdoption::adoptStockFile(libraryFolder, *store, item, title); });
+                    [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item, title); });
             })
             .unwrap();
     }
     case Kind::YouTube: {
         const auto limit = m_engineTimeLimit;
-        return QtConcurrent::run([=] { return VideoIdAdoption::adoptYouTubeFile(libraryFolder, item, limit); });
+        return QtConcurrent::run([=] { return VideoIdAdoption::adoptYouTubeFile(*log, libraryFolder, item, limit); });
     }
     case Kind::Unsupported:
         break;

@@ -1,7 +1,7 @@
 #include "core/adoption/FileAdoption.h"
 
 #include "core/media/ImageMetadata.h"
-#include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/tools/FileDigest.h"
 
@@ -9,7 +9,7 @@
 
 namespace FileAdoption {
 
-bool save(const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan)
+bool save(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan)
 {
     // The event goes first: a logged row is what makes a later scan call the file adopted, so a
     // row without its event could never be retried and the event's texts would be lost. An event
@@ -22,11 +22,10 @@ bool save(const QString &libraryFolder, OriginalSourceStore &store, const Adopti
             return false;
     }
     const LogRow &row = plan.row;
-    return CSVLogger::logIn(libraryFolder, row)
-           != CSVLogger::LogOutcome::Failed;
+    return log.logIn(libraryFolder, row) != CSVLogger::LogOutcome::Failed;
 }
 
-bool adoptPhotoFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)
+bool adoptPhotoFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)
 {
     // The tag rewrites the file, so it goes first: the checksum (and the id made of it) then
     // describe the file as it stays. Without the file's bytes there is no id to key the row by:
@@ -37,24 +36,24 @@ bool adoptPhotoFile(const QString &libraryFolder, OriginalSourceStore &store, co
     const QString digest = FileDigest::sha256Hex(item.url);
     if (digest.isEmpty())
         return false;
-    return save(libraryFolder, store, AdoptionPlan::photo(item, digest));
+    return save(log, libraryFolder, store, AdoptionPlan::photo(item, digest));
 }
 
-bool adoptAudioFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)
+bool adoptAudioFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item)
 {
-    return save(libraryFolder, store, AdoptionPlan::audio(item));
+    return save(log, libraryFolder, store, AdoptionPlan::audio(item));
 }
 
-bool adoptScreenRecording(const QString &libraryFolder, OriginalSourceStore &store,
+bool adoptScreenRecording(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store,
                           const BatchItem &item)
 {
-    return save(libraryFolder, store, AdoptionPlan::screenRecording(item));
+    return save(log, libraryFolder, store, AdoptionPlan::screenRecording(item));
 }
 
-bool adoptStockFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item,
+bool adoptStockFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item,
                     const std::optional<QString> &lookedUpTitle)
 {
-    return save(libraryFolder, store, AdoptionPlan::stock(item, lookedUpTitle));
+    return save(log, libraryFolder, store, AdoptionPlan::stock(item, lookedUpTitle));
 }
 
 } // namespace FileAdoption

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class DownloadLog;
 class OriginalSourceStore;
 
 // Adopting one batch item of a kind that needs no look-up on the way: its download-log row in the
@@ -21,16 +22,17 @@ namespace FileAdoption {
 // The EXIF comment value a batch-adopted photo carries in place of a source address.
 inline constexpr QLatin1String adoptedTagValue{"crvt-adopted"};
 
-// Writes, when due, the plan's event and then its row; a failed event writes no row.
-bool save(const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan);
+// Writes, when due, the plan's event and then its row, into `libraryFolder` under `log`'s lock; a
+// failed event writes no row.
+bool save(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const AdoptionPlan::Plan &plan);
 
 // A photo that cannot be read writes nothing and fails; the tag's result is not looked at.
-bool adoptPhotoFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item);
-bool adoptAudioFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item);
-bool adoptScreenRecording(const QString &libraryFolder, OriginalSourceStore &store,
+bool adoptPhotoFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item);
+bool adoptAudioFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item);
+bool adoptScreenRecording(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store,
                           const BatchItem &item);
 // `lookedUpTitle` is the agency page's title, looked up by the caller in the detail case.
-bool adoptStockFile(const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item,
+bool adoptStockFile(DownloadLog &log, const QString &libraryFolder, OriginalSourceStore &store, const BatchItem &item,
                     const std::optional<QString> &lookedUpTitle = std::nullopt);
 
 } // namespace FileAdoption

@@ -7,6 +7,7 @@
 #include "core/base/DiagnosticsScrubber.h"
 #include "core/base/ErrorLogger.h"
 #include "core/download/DownloadAdmission.h"
+#include "core/records/DownloadLog.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -48,7 +49,7 @@ std::shared_ptr<DiagnosticsOperationHandle> begin(const QString &address, const 
         {{QStringLiteral("url"), address}, {QStringLiteral("filename"), filename}});
 }
 
-Result run(const QString &libraryFolder, const QString &address, const QString &filename,
+Result run(DownloadLog &log, const QString &libraryFolder, const QString &address, const QString &filename,
            const std::shared_ptr<DiagnosticsOperationHandle> &operation, std::chrono::milliseconds timeLimit)
 {
     // An address typed into the sheet passes the download's own admission first.
@@ -77,7 +78,7 @@ Result run(const QString &libraryFolder, const QString &address, const QString &
 
     const LogRow row = AdoptionPlan::engineAnswerRow(filename, address, lines);
     Result result{Outcome::Fetched, metadataFrom(lines, address, filename), CSVLogger::LogOutcome::Failed};
-    result.logged = CSVLogger::logIn(libraryFolder, row);
+    result.logged = log.logIn(libraryFolder, row);
     if (result.logged == CSVLogger::LogOutcome::Failed) {
         // Said so, never shown as "logged": the metadata still serves the rename and the save.
         result.outcome = Outcome::NotLogged;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DiagnosticsOperationHandle;
+class DownloadLog;
 
 // The single-file adoption sheet's metadata fetch: the download engine prints six fields of the
 // page the user pasted, without downloading anything, and the adopted file gets its download-log
@@ -58,9 +59,9 @@ VideoMetadata metadataFrom(const QStringList &engineLines, const QString &addres
 std::shared_ptr<DiagnosticsOperationHandle> begin(const QString &address, const QString &filename);
 
 // Runs the engine the downloads run (after its pin check) with the 17 metadata arguments, the
-// address after "--", and logs the row into the library at `libraryFolder` on success. Ends
-// `operation`.
-Result run(const QString &libraryFolder, const QString &address, const QString &filename,
+// address after "--", and logs the row through `log` into the library at `libraryFolder` on
+// success. Ends `operation`.
+Result run(DownloadLog &log, const QString &libraryFolder, const QString &address, const QString &filename,
            const std::shared_ptr<DiagnosticsOperationHandle> &operation,
            std::chrono::milliseconds timeLimit = defaultTimeLimit);
 

@@ -10,7 +10,7 @@
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
-#include "core/records/Library.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/OriginalSourceStore.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ QString handleInFilename(const QString &filename)
     return first.startsWith(u'@') || first.startsWith(u'_') ? first : QString();
 }
 
-Result run(const Request &request, OriginalSourceStore &store, const std::function<void()> &taggingStarted)
+Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store, const std::function<void()> &taggingStarted)
 {
     Result result;
     result.filePath = request.filePath;
@@ -136,8 +136,8 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
     // takes the new name first, so the append finds this file logged and adds nothing; the label
     // then goes onto that row. Edits match id and name, so another logged copy of the id stays.
     if (renamed)
-        CSVLogger::updateFilename(result.videoId, request.filename, result.filename);
-    const CSVLogger::LogOutcome logged = CSVLogger::logIn(Library::current().folder(),
+        log.updateFilename(result.videoId, request.filename, result.filename);
+    const CSVLogger::LogOutcome logged = log.log(
         {.handle = handle,
          .displayName = firstNonEmpty({draft.agency, known(fetched.channel), handle}),
          .title = firstNonEmpty({draft.title, request.fetchedTitle, known(fetched.title),
@@ -150,7 +150,7 @@ Result run(const Request &request, OriginalSourceStore &store, const std::functi
     if (logged == CSVLogger::LogOutcome::Failed)
         reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));
     else if (logged == CSVLogger::LogOutcome::AlreadyLogged && !request.tagText.isEmpty()
-             && !CSVLogger::updateLabel(result.videoId, result.filename, request.tagText))
+             && !log.updateLabel(result.videoId, result.filename, request.tagText))
         reportLibraryFailure(result, QStringLiteral("the project label of an adopted file"));
 
     if (!address.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class DownloadLog;
 class OriginalSourceStore;
 
 // The last step of adopting one outside file from the single-file adoption sheet: the standard
@@ -64,9 +65,10 @@ struct Result
 // trimmed) when it starts with "@" or "_"; else empty.
 QString handleInFilename(const QString &filename);
 
-// Runs the steps in order, once the file is found still there and readable. `store` is the library's original-source store; `taggingStarted` is
-// called (on this thread) just before the provenance tag is written.
-Result run(const Request &request, OriginalSourceStore &store, const std::function<void()> &taggingStarted = {});
+// Runs the steps in order, once the file is found still there and readable. `log` and `store` are
+// the library's download log and original-source store; `taggingStarted` is called (on this
+// thread) just before the provenance tag is written.
+Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store, const std::function<void()> &taggingStarted = {});
 
 // Fingerprints the file on the shared pool and stores the hashes under `videoId` in the index at
 // `indexPath`; nothing for audio, short or unreadable files. The future ends once the store was

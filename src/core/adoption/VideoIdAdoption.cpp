@@ -8,6 +8,7 @@
 #include "core/media/MetadataTagger.h"
 #include "core/media/RewrittenFile.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 
 namespace VideoIdAdoption {
 
@@ -16,7 +17,7 @@ QStringList engineArguments(const QString &watchAddress)
     return EngineAnswer::engineArguments(watchAddress);
 }
 
-bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item, std::chrono::milliseconds timeLimit)
+bool adoptYouTubeFile(DownloadLog &log, const QString &libraryFolder, const BatchItem &item, std::chrono::milliseconds timeLimit)
 {
     const QString address = AdoptionPlan::watchPageAddress(item.youtubeId);
     const QString fileExt = DiagnosticsScrubber::fileType(item.filename);
@@ -45,7 +46,7 @@ bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item, std::
     }
 
     const LogRow row = AdoptionPlan::videoIdRow(item, address, answer.lines);
-    const auto logged = CSVLogger::logIn(libraryFolder, row);
+    const auto logged = log.logIn(libraryFolder, row);
     if (logged == CSVLogger::LogOutcome::Failed) {
         operation->fail(QStringLiteral("batch adopt log write failed"), {{QStringLiteral("file_ext"), fileExt}},
                         {{QStringLiteral("url"), address}, {QStringLiteral("file_path"), item.url}});
@@ -60,7 +61,7 @@ bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item, std::
     }
     // The tag rewrote the file: the row names it as it now is.
     if (!row.sha256.isEmpty())
-        RewrittenFile::recordChecksum(item.url, row.videoId);
+        RewrittenFile::recordChecksum(log, item.url, row.videoId);
     operation->succeed(QStringLiteral("batch adopt complete"),
                        {{QStringLiteral("file_ext"), fileExt}, {QStringLiteral("stderr_tail"), stderrTail}},
                        {{QStringLiteral("stderr"), stderrText}, {QStringLiteral("url"), address},

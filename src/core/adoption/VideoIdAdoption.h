@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+class DownloadLog;
+
 // Adopting one batch item known only by its video id: the download engine prints the video's
 // metadata without downloading anything, the row is logged from that answer, and the file gets
 // the watch page as its provenance tag. Records one "batch adopt youtube file" operation in the
@@ -29,7 +31,7 @@ QStringList engineArguments(const QString &watchAddress);
 // check; none usable, a launch failure, a non-zero exit, a run stopped at `timeLimit` and fewer
 // than six printed lines all fail with nothing logged. A tag that cannot be written fails with
 // the row kept.
-bool adoptYouTubeFile(const QString &libraryFolder, const BatchItem &item,
+bool adoptYouTubeFile(DownloadLog &log, const QString &libraryFolder, const BatchItem &item,
                       std::chrono::milliseconds timeLimit = defaultTimeLimit);
 
 } // namespace VideoIdAdoption

@@ -41,7 +41,7 @@ QString luaConfigBlock()
 {
     QStringList lines;
     lines << QString::fromLatin1(BeginMarker)
-          << QStringLiteral("SIDECAR_PATH = ") + luaQuoted(OriginalSourceStore::filePath())
+          << QStringLiteral("SIDECAR_PATH = ") + luaQuoted(OriginalSourceStore::shared().filePath())
           << QStringLiteral("local FORMAT = {");
     for (FormatType type : allFormatTypes) {
         const QString key = toString(type).leftJustified(8, QLatin1Char(' '));

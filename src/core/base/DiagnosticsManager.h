@@ -21,6 +21,8 @@
 //
 // All work runs on one worker thread of its own, in the order of submission; log() and the
 // operation calls only copy their arguments and never wait.
+class Library;
+
 class DiagnosticsManager
 {
 public:
@@ -50,8 +52,9 @@ public:
     QString sessionID() const { return m_sessionID; }
     QList<DiagnosticsEventMemory> recentEvents();
 
-    // The plain-text bug report (BugReport.h), holding every event submitted before the call.
-    QString buildBugReport(bool includeExtraDetails);
+    // The plain-text bug report (BugReport.h) of `library`, holding every event submitted before
+    // the call.
+    QString buildBugReport(Library &library, bool includeExtraDetails);
 
     // The scrubbed details with every non-empty extra value written over them.
     static QMap<QString, QString> mergedDetails(const QMap<QString, QString> &scrubbed,

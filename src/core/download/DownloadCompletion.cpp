@@ -7,6 +7,7 @@
 #include "core/media/LoggedIndex.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -56,13 +57,13 @@ QString settleAndChecksum(const FinishedFile &file)
 
 void removeUnlogged(const QString &libraryFolder, const QString &filename)
 {
-    if (!CSVLogger::logNamesFile(libraryFolder, filename))
+    if (!DownloadLog::logNamesFile(libraryFolder, filename))
         QFile::remove(libraryFolder + u'/' + filename);
 }
 
-CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256)
+CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const QString &sha256)
 {
-    const CSVLogger::LogOutcome outcome = CSVLogger::logIn(file.libraryFolder,
+    const CSVLogger::LogOutcome outcome = log.logIn(file.libraryFolder,
         {.handle = logHandle(file.handle, file.isSocial),
          .displayName = file.displayName,
          .title = file.title,

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class DownloadLog;
+
 // The last stage of a download: what a finished file leaves behind. The file is checksummed, gets
 // its row in the download log, its perceptual hashes and its original-source record, and the
 // user hears and sees that it arrived. The queue item and the diagnostics are the queue's part.
@@ -48,11 +50,11 @@ inline const QString logFailedStatus = QStringLiteral("not logged");
 // the library; a file that a row of the log names (another download's) is left alone.
 void removeUnlogged(const QString &libraryFolder, const QString &filename);
 
-// Appends the log row (nothing when the log already records this file under its video id), starts
+// Appends the log row through `log` into the file's library folder (nothing when the log already records this file under its video id), starts
 // the perceptual hashes in the background when there is a video id, and stores the
 // original-source event of a populated draft. Returns what became of the row; a Failed row means
 // the download must not be shown as complete, and its file is removed.
-CSVLogger::LogOutcome record(const FinishedFile &file, const QString &sha256);
+CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const QString &sha256);
 
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
 // active application, the desktop notice "Download complete".

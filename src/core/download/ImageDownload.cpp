@@ -10,6 +10,7 @@
 #include "core/download/DownloadCompletion.h"
 #include "core/download/ImageURL.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/FileDigest.h"
@@ -66,11 +67,12 @@ std::optional<QueueItem> ImageDownload::makeItem(const QString &url, const QStri
     return item;
 }
 
-ImageDownload::ImageDownload(const QueueItem &item, const QString &libraryFolder, QObject *parent)
+ImageDownload::ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, QObject *parent)
     : QObject(parent)
     , m_itemId(item.id)
     , m_url(item.url)
     , m_tag(item.tag)
+    , m_log(log)
     , m_libraryFolder(libraryFolder)
 {
     connect(&m_save, &QFutureWatcher<Saved>::finished, this,
@@ -154,11 +156,11 @@ void ImageDownload::onReplyFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError)
         return fail(reply->errorString());
 
-    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, reply->readAll(), m_libraryFolder,
+    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, &m_log, reply->readAll(), m_libraryFolder,
                                        m_fileName, m_url, m_tag, m_brand, m_title, m_videoId));
 }
 
-ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QString &libraryFolder,
+ImageDownload::Saved ImageDownload::saveAndLog(DownloadLog *log, const QByteArray &body, const QString &libraryFolder,
                                                const QString &fileName, const QString &url,
                                                const QString &tag, const QString &brand,
                                                const QString &title, const QString &videoId)
@@ -176,7 +178,7 @@ ImageDownload::Saved ImageDownload::saveAndLog(const QByteArray &body, const QSt
                      .filename = fileName,
                      .tag = tag,
                      .sha256 = FileDigest::sha256Hex(body)};
-    if (CSVLogger::logIn(libraryFolder, row) == CSVLogger::LogOutcome::Failed) {
+    if (log->logIn(libraryFolder, row) == CSVLogger::LogOutcome::Failed) {
         DownloadCompletion::removeUnlogged(libraryFolder, fileName);
         return {false, DownloadCompletion::logFailedText};
     }

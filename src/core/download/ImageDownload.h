@@ -13,6 +13,7 @@
 #include <optional>
 
 class DiagnosticsOperationHandle;
+class DownloadLog;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -48,9 +49,9 @@ public:
     // the trimmed address is empty or does not parse: then nothing is started at all.
     static std::optional<QueueItem> makeItem(const QString &url, const QString &tag);
 
-    // Takes the item that makeItem() made and the library folder it goes into; start() begins
-    // the work.
-    ImageDownload(const QueueItem &item, const QString &libraryFolder, QObject *parent = nullptr);
+    // Takes the item that makeItem() made and the library folder it goes into, whose row `log`
+    // (which outlives the download) appends; start() begins the work.
+    ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, QObject *parent = nullptr);
     ~ImageDownload() override;
 
     QUuid itemId() const { return m_itemId; }
@@ -82,7 +83,7 @@ private:
                 const QMap<QString, QString> &scrubbed = {});
     void report(const ImageDownloadOutcome &outcome);
 
-    static Saved saveAndLog(const QByteArray &body, const QString &libraryFolder,
+    static Saved saveAndLog(DownloadLog *log, const QByteArray &body, const QString &libraryFolder,
                             const QString &fileName, const QString &url, const QString &tag,
                             const QString &brand, const QString &title, const QString &videoId);
 
@@ -93,6 +94,7 @@ private:
     QString m_title;
     QString m_brand;
     QString m_videoId;
+    DownloadLog &m_log;
     QString m_libraryFolder; // the library when the download started
     QString m_destination;
     QString m_redirectRefusal;

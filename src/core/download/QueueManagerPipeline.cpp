@@ -307,7 +307,9 @@ void QueueManager::complete(const std::shared_ptr<PipelineRun> &run)
     // The file is finished and tagged by then; a cancel in the meantime leaves the row
     // "Cancelled", but the file is still logged: an unlogged file would be a stranger in the
     // library.
-    QtConcurrent::run([file] { return DownloadCompletion::record(file, DownloadCompletion::settleAndChecksum(file)); })
+    QtConcurrent::run([log = &m_library.log(), file] {
+        return DownloadCompletion::record(*log, file, DownloadCompletion::settleAndChecksum(file));
+    })
         .then(this, [this, run, file](CSVLogger::LogOutcome logged) {
             if (logged == CSVLogger::LogOutcome::Failed && isCurrentPipeline(run->id, run->serial)) {
                 // A file without its row would be a stranger in the library: the step fails,

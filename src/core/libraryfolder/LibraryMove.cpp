@@ -250,7 +250,7 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
     QString old;
     QStringList copiedOriginals;
     {
-        QMutexLocker guard(&library.logLock());
+        QMutexLocker guard(&library.log().lock());
         if (downloadRunning && downloadRunning()) {
             result.outcome = Outcome::DownloadRunning;
             return result;

@@ -222,7 +222,7 @@ void backupOnLaunch(Library &library, const QDateTime &now)
         return;
     const QString folder = backupDir();
     {
-        QMutexLocker guard(&library.logLock());
+        QMutexLocker guard(&library.log().lock());
         if (!copyLogLocked(logPath, folder + u'/' + backupName(logBackupPrefix, now, logBackupSuffix)))
             return;
     }
@@ -275,7 +275,7 @@ bool restore(Library &library, const QString &filename, const QDateTime &now)
 
     const QString logPath = library.logPath();
     {
-        QMutexLocker guard(&library.logLock());
+        QMutexLocker guard(&library.log().lock());
         // The folder first, so that the other copies of the program see the lock even when no
         // log exists yet.
         QDir().mkpath(library.dataFolder());

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Library;
 class QThreadPool;
 
 // The provenance tag inside media files: "crvt-src:" followed by the address of the page the file
@@ -52,11 +53,11 @@ QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &p
 // one of the fallback keys, with fromTag false. Pure; any thread.
 std::optional<EmbeddedSourceURL> parseEmbeddedSourceURL(const QString &ffmetadata);
 
-// The once-per-installation back-fill at launch: library files whose bracketed 11-character video
+// The once-per-installation back-fill at launch: files of `library`'s folder whose bracketed 11-character video
 // id is logged, and which carry no tag, get the logged address. Does nothing until a media
 // processor is installed; otherwise marks metadataTaggingComplete once the log is read, and posts
 // AppBus::metadataTaggingComplete(count) when it tagged a file. Blocks the calling thread, which
 // must not be the GUI thread. The number of files tagged; nothing when it did not run.
-std::optional<int> tagIfNeeded();
+std::optional<int> tagIfNeeded(Library &library);
 
 } // namespace MetadataTagger

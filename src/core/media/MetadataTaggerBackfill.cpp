@@ -70,7 +70,7 @@ QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> 
 
 } // namespace detail
 
-std::optional<int> tagIfNeeded()
+std::optional<int> tagIfNeeded(Library &library)
 {
     Defaults &defaults = Defaults::shared();
     if (defaults.metadataTaggingComplete())
@@ -90,7 +90,7 @@ std::optional<int> tagIfNeeded()
     };
     QList<Candidate> candidates;
     QSet<QString> ids;
-    const QDir dir(Library::current().folder());
+    const QDir dir(library.folder());
     const QStringList names = dir.exists() ? dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort) : QStringList();
     for (const QString &name : names) {
         const QString ext = QFileInfo(name).suffix().toLower();
@@ -107,7 +107,7 @@ std::optional<int> tagIfNeeded()
     defaults.setMetadataTaggingComplete(true);
     if (candidates.isEmpty())
         return 0;
-    const auto history = detail::loadHistory(CSVLogger::csvPath(), &ids);
+    const auto history = detail::loadHistory(library.logPath(), &ids);
     FreedMemory::release();
 
     int count = 0;
@@ -119,7 +119,7 @@ std::optional<int> tagIfNeeded()
         if (detail::hasCrvtTag(path, ffmpeg))
             continue;
         if (detail::writeTag(path, url, candidate.ext, ffmpeg)) {
-            RewrittenFile::recordChecksum(path, candidate.id);
+            RewrittenFile::recordChecksum(library.log(), path, candidate.id);
             ++count;
         }
     }

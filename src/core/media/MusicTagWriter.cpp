@@ -39,7 +39,7 @@ QString temporaryPathFor(const QString &path)
 
 } // namespace MusicTagWriter
 
-QFuture<bool> writeID3Tags(const MusicTagInfo &tags, const QString &path)
+QFuture<bool> writeID3Tags(DownloadLog &log, const MusicTagInfo &tags, const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -54,9 +54,9 @@ QFuture<bool> writeID3Tags(const MusicTagInfo &tags, const QString &path)
             QFile::remove(temporary);
             return false;
         })
-        .then(QtFuture::Launch::Async, [original](bool replaced) {
+        .then(QtFuture::Launch::Async, [log = &log, original](bool replaced) {
             if (replaced)
-                RewrittenFile::recordChecksum(original);
+                RewrittenFile::recordChecksum(*log, original);
             return replaced;
         });
 }

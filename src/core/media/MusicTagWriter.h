@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+class DownloadLog;
+
 // Writes music tags into an audio file with the media processor: its streams are copied unchanged
 // into a hidden temporary file beside the original with the tags set, and on success that file
 // replaces the original in one rename, so the original is never half-written. Failures leave the
@@ -31,4 +33,5 @@ QString temporaryPathFor(const QString &path);
 // the file, so a caller can tell the user when it did not; false, with the file as it was, for a
 // missing file, without a media processor, or when the run or the rename fails. Call it on a
 // thread with an event loop; the media processor runs as a child process, never on that thread.
-QFuture<bool> writeID3Tags(const MusicTagInfo &tags, const QString &path);
+// A logged file that was rewritten gets its new checksum in `log`, which outlives the write.
+QFuture<bool> writeID3Tags(DownloadLog &log, const MusicTagInfo &tags, const QString &path);

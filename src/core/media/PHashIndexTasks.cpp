@@ -42,9 +42,9 @@ QString trimmedFileName(const QString &field)
 
 } // namespace
 
-void migrateIfNeeded()
+void migrateIfNeeded(const Library &library)
 {
-    const QString path = indexPath();
+    const QString path = indexPathIn(library.folder());
     QMutexLocker guard(&detail::writeLock());
     const Index index = loadIndex(path);
     if (index.isEmpty() || index.value(versionKey) == currentVersion)
@@ -54,14 +54,14 @@ void migrateIfNeeded()
     detail::writeIndexFile(path, Index{{versionKey, currentVersion}});
 }
 
-void indexMissingHashes()
+void indexMissingHashes(Library &library)
 {
-    const QString path = indexPath();
-    const QString libraryFolder = Library::current().folder();
+    const QString libraryFolder = library.folder();
+    const QString path = indexPathIn(libraryFolder);
     const Index index = loadIndex(path);
     // An id that rows of other pages and files share names no one file.
-    QSet<QString> handed = LoggedIndex::read(Library::current().logPath()).sharedVideoIds();
-    for (const QStringList &row : CSVLogger::readEntries()) {
+    QSet<QString> handed = LoggedIndex::read(library.logPath()).sharedVideoIds();
+    for (const QStringList &row : library.log().readEntries()) {
         if (row.size() <= kFilenameField)
             continue;
         const QString videoId = row.at(kVideoIdField).trimmed();

@@ -28,6 +28,8 @@
 // PHashIndex.cpp (the index file, its entries and the save queue), PHashIndexTasks.cpp (the
 // migration, the launch indexing and the conflict merge). PHashFrames.h holds the pure pieces of
 // a fingerprint.
+class Library;
+
 namespace PHashManager {
 
 using PHashData = PerceptualHashData;
@@ -110,12 +112,13 @@ PHashData parseEntry(QStringView entry);
 
 // ---- Launch and library tasks (PHashIndexTasks.cpp) -------------------------------------------
 
-// Replaces a non-empty index of an older entry format with one that holds only the version.
-void migrateIfNeeded();
-// Fingerprints every logged file of the current library that exists and whose video id the index
+// Replaces a non-empty index of `library` of an older entry format with one that holds only the
+// version.
+void migrateIfNeeded(const Library &library);
+// Fingerprints every logged file of `library` that exists and whose video id the index
 // lacks, one after another, and stores each. Blocks its caller for as long as that takes; never
 // call it on the GUI thread.
-void indexMissingHashes();
+void indexMissingHashes(Library &library);
 // Folds cloud-sync conflict copies of the index (phash_index*.json) in `libraryFolder`/_library
 // into the index, the index's own entries and then earlier copies winning, and moves every copy,
 // also one that does not read, into _library/_conflicts. File errors are ignored.

@@ -1,7 +1,6 @@
 #include "core/media/RewrittenFile.h"
 
-#include "core/records/CSVLogger.h"
-#include "core/records/Library.h"
+#include "core/records/DownloadLog.h"
 #include "core/tools/FileDigest.h"
 
 #include <QDir>
@@ -9,17 +8,17 @@
 
 namespace RewrittenFile {
 
-bool recordChecksum(const QString &path, const QString &videoId)
+bool recordChecksum(DownloadLog &log, const QString &path, const QString &videoId)
 {
     const QFileInfo info(path);
     // By name alone only a file of the library folder: a file elsewhere may share a logged name.
     if (videoId.isEmpty()
-        && QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(Library::current().folder()).absoluteFilePath()))
+        && QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QFileInfo(log.folder()).absoluteFilePath()))
         return false;
     const QString sha256 = FileDigest::sha256Hex(info.absoluteFilePath());
     if (sha256.isEmpty())
         return false;
-    return CSVLogger::updateChecksum(videoId, info.fileName(), sha256);
+    return log.updateChecksum(videoId, info.fileName(), sha256);
 }
 
 } // namespace RewrittenFile

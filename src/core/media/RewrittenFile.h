@@ -8,12 +8,14 @@
 // system's own rewrite for tampering.
 //
 // Blocking (it reads the whole file): call it off the GUI thread.
+class DownloadLog;
+
 namespace RewrittenFile {
 
-// Records the SHA-256 of the file at `path` on the row of the current library's log that names it
-// under `videoId`; without an id, on the first row that names it, and only for a file of the
-// library folder. Nothing for a file no row names, or one that cannot be read. True when a row
+// Records the SHA-256 of the file at `path` on the row of `log` that names it under `videoId`;
+// without an id, on the first row that names it, and only for a file of the log's library
+// folder. Nothing for a file no row names, or one that cannot be read. True when a row
 // took the new checksum.
-bool recordChecksum(const QString &path, const QString &videoId = {});
+bool recordChecksum(DownloadLog &log, const QString &path, const QString &videoId = {});
 
 } // namespace RewrittenFile

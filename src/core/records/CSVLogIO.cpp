@@ -2,7 +2,6 @@
 
 #include "core/base/AtomicFile.h"
 #include "core/records/CSVLogger.h"
-#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -142,11 +141,6 @@ AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevic
     if (!setAsideTornRow(path, createMode))
         return AppendOutcome::Failed;
     return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
-}
-
-void noteLogChanged()
-{
-    Library::current().noteLogChanged();
 }
 
 QString rowVideoId(const QStringList &fields)

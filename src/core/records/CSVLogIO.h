@@ -1,6 +1,7 @@
 #pragma once
 
-// File work shared by the download log's writers and readers; not for use outside CSVLogger.
+// File work shared by the download log's writers and readers; not for use outside DownloadLog and
+// CSVLogger.
 
 #include "core/base/FileLock.h"
 #include "core/records/LineAppend.h"
@@ -56,9 +57,6 @@ using LogFileLock = FileLock;
 // the video id `key`, both as a reader sees them; none when there is no such row or `key` is
 // empty. A last line without its line feed was cut short and never counts.
 std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QString &key, const QString &filename);
-
-// Tells the current library that its log changed on disk (logChanged follows on its thread).
-void noteLogChanged();
 
 // The video id key of a parsed row: its trimmed video_id field; empty for none.
 QString rowVideoId(const QStringList &fields);

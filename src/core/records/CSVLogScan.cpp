@@ -2,6 +2,7 @@
 
 #include "core/base/LargePages.h"
 #include "core/records/CSVLogIO.h"
+#include "core/records/LogFieldSplitter.h"
 
 #include <QChar>
 #include <QFile>
@@ -91,57 +92,6 @@ bool isValidUtf8(QByteArrayView text)
         p += length;
     }
     return true;
-}
-
-bool isAsciiSpace(uchar c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The code point that starts at `p` in valid UTF-8, and its length in bytes.
-std::pair<char32_t, qsizetype> codePointAt(const uchar *p)
-{
-    if (p[0] < 0xE0)
-        return {char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F), 2};
-    if (p[0] < 0xF0)
-        return {char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F), 3};
-    return {char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
-                | (p[3] & 0x3F),
-            4};
-}
-
-// QString::trimmed on valid UTF-8: white space as QChar::isSpace knows it, non-ASCII included.
-QByteArrayView trimmedUtf8(QByteArrayView text)
-{
-    const auto *begin = reinterpret_cast<const uchar *>(text.data());
-    const auto *end = begin + text.size();
-    while (begin < end) {
-        if (*begin < 0x80) {
-            if (!isAsciiSpace(*begin))
-                break;
-            ++begin;
-            continue;
-        }
-        const auto [c, length] = codePointAt(begin);
-        if (!QChar::isSpace(c))
-            break;
-        begin += length;
-    }
-    while (end > begin) {
-        if (end[-1] < 0x80) {
-            if (!isAsciiSpace(end[-1]))
-                break;
-            --end;
-            continue;
-        }
-        const uchar *lead = end - 1;
-        while ((*lead & 0xC0) == 0x80)
-            --lead;
-        if (!QChar::isSpace(codePointAt(lead).first))
-            break;
-        end = lead;
-    }
-    return {reinterpret_cast<const char *>(begin), end - begin};
 }
 
 // Turns the raw bytes of one line (its line feed included when it has one) into the trimmed text
@@ -326,81 +276,19 @@ QString SharedTexts::text(QByteArrayView bytes)
     return text;
 }
 
-// The byte form of the line splitter in CSVLogFormat.cpp: a doubled quote inside quotes is one
-// quote, other quotes toggle the quoted state and are dropped, a comma outside quotes ends a
-// field. Most fields are one run of bytes and are not copied.
-void RowReader::split(QByteArrayView line)
-{
-    pieces_.clear();
-    scratch_.clear();
-    // Never reallocated while the line is split: the pieces that point into it stay valid.
-    scratch_.reserve(size_t(line.size()));
-    const char *const p = line.data();
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    for (;;) {
-        Piece piece;
-        piece.quoted = i < n && p[i] == '"';
-        bool inQuotes = false;
-        bool copied = false;
-        qsizetype runStart = i;
-        const auto addRun = [&](qsizetype to) {
-            if (to == runStart)
-                return;
-            if (!copied && piece.bytes.isEmpty()) {
-                piece.bytes = QByteArrayView(p + runStart, to - runStart);
-                return;
-            }
-            if (!copied) {
-                const size_t at = scratch_.size();
-                scratch_.insert(scratch_.end(), piece.bytes.begin(), piece.bytes.end());
-                piece.bytes = QByteArrayView(scratch_.data() + at, piece.bytes.size());
-                copied = true;
-            }
-            scratch_.insert(scratch_.end(), p + runStart, p + to);
-            piece.bytes = QByteArrayView(piece.bytes.data(), piece.bytes.size() + (to - runStart));
-        };
-        while (i < n) {
-            if (inQuotes) {
-                const void *quote = std::memchr(p + i, '"', size_t(n - i));
-                i = quote ? static_cast<const char *>(quote) - p : n;
-            } else {
-                while (i < n && p[i] != ',' && p[i] != '"')
-                    ++i;
-            }
-            if (i == n || p[i] == ',')
-                break;
-            if (inQuotes && i + 1 < n && p[i + 1] == '"') {
-                addRun(i + 1); // keeps one of the two quotes
-                i += 2;
-            } else {
-                addRun(i);
-                inQuotes = !inQuotes;
-                ++i;
-            }
-            runStart = i;
-        }
-        addRun(i);
-        pieces_.append(piece);
-        if (i == n)
-            return;
-        ++i; // the comma
-    }
-}
-
 void RowReader::parse(QByteArrayView line, QStringList &row)
 {
-    split(line);
-    if (pieces_.size() > columnCount) {
+    const LogFieldSplitter::Fields &pieces = splitter_.split(line);
+    if (pieces.size() > columnCount) {
         QList<Field> fields;
-        fields.reserve(pieces_.size());
-        for (const Piece &piece : pieces_)
+        fields.reserve(pieces.size());
+        for (const LogFieldSplitter::Field &piece : pieces)
             fields.append({decodeField(piece.bytes), piece.quoted});
         row = rowFromFields(std::move(fields));
         return;
     }
     row.clear();
-    row.reserve(pieces_.size());
+    row.reserve(pieces.size());
     // The texts of a row that do not repeat are decoded into one block, and each field is a
     // string over its part of it: one allocation per row instead of one per field (or, with
     // slabs, one per several thousand rows). On a large
@@ -408,9 +296,9 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     // tenth of its memory. Each part is followed by a terminating zero, as any string's is; a
     // field changed later is copied out first, as any shared string is.
     qsizetype units = 0;
-    for (qsizetype column = 0; column < pieces_.size(); ++column) {
-        if (!repeatsAcrossRows(column) && !pieces_.at(column).bytes.isEmpty())
-            units += pieces_.at(column).bytes.size() + 1; // UTF-16 never needs more units than UTF-8 bytes
+    for (qsizetype column = 0; column < pieces.size(); ++column) {
+        if (!repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
+            units += pieces.at(column).bytes.size() + 1; // UTF-16 never needs more units than UTF-8 bytes
     }
     QChar *next = nullptr;
     if (units > 0) {
@@ -433,8 +321,8 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     // A byte order mark inside a value is kept, as decodeField keeps it.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    for (qsizetype column = 0; column < pieces_.size(); ++column) {
-        const QByteArrayView bytes = pieces_.at(column).bytes;
+    for (qsizetype column = 0; column < pieces.size(); ++column) {
+        const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column)) {
             row.append(shared_[size_t(column)].text(bytes));
             continue;

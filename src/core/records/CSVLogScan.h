@@ -8,6 +8,7 @@
 // inside a multi-byte sequence, so each field can be decoded on its own, once.
 
 #include "core/records/CSVLogger.h"
+#include "core/records/LogFieldSplitter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -16,11 +17,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVarLengthArray>
 
 #include <array>
 #include <functional>
-#include <vector>
 
 namespace CSVLogger::detail {
 
@@ -88,19 +87,11 @@ public:
     void parse(QByteArrayView line, QStringList &row);
 
 private:
-    struct Piece
-    {
-        QByteArrayView bytes; // into the line, or into scratch_
-        bool quoted = false;
-    };
-    void split(QByteArrayView line);
-
     TextStorage storage_;
     QString slab_; // the block that the texts of the current row go into
     QChar *slabNext_ = nullptr;
     QChar *slabEnd_ = nullptr;
-    QVarLengthArray<Piece, columnCount + 2> pieces_;
-    std::vector<char> scratch_; // the text of fields that hold doubled or inner quotes
+    LogFieldSplitter splitter_;
     std::array<SharedTexts, columnCount> shared_;
 };
 

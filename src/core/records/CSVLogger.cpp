@@ -1,33 +1,23 @@
+// The row format of the download log: column encodings, the line splitter and stored dates.
 #include "core/records/CSVLogger.h"
 
-#include "core/base/ErrorLogger.h"
 #include "core/base/Paths.h"
-#include "core/records/CSVLoggerLabels.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/CSVLogScan.h"
-#include "core/records/Library.h"
-#include "core/records/LoggedFiles.h"
 
-#include <QDir>
-#include <QFile>
+#include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutexLocker>
-#include <QSet>
-
-#include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <utility>
-
-// The download log's locations, its lock and the append of one row.
+#include <QTime>
+#include <QTimeZone>
 
 namespace CSVLogger {
 
+using detail::Field;
+
 namespace {
 
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 const QString kSupportAddress = QStringLiteral("https://corvantis.app/support");
 
 QString readmeText()
@@ -47,227 +37,121 @@ QString readmeText()
         + QStringLiteral("Support: ") + kSupportAddress;
 }
 
-bool masterFolderExists()
+bool needsQuoting(const QString &value)
 {
-    return QFileInfo(QFileInfo(masterLogPath()).absolutePath()).isDir();
-}
-
-// Set when an append to the master log failed: the next append mends the master log from the
-// whole library log instead of adding only its own row.
-std::atomic<bool> masterBehind{false};
-std::atomic<bool> masterFailureReported{false};
-
-void noteMasterFailure()
-{
-    masterBehind = true;
-    if (!masterFailureReported.exchange(true))
-        ErrorLogger::log(QStringLiteral("the master log could not be written; the library log keeps every row, "
-                                         "and the master log gets the rows it lacks once it can be written"),
-                         masterLogPath());
-}
-
-// What identifies a row between the two logs: its video id and file name (without the formula
-// guard, which a row edit drops), or the whole line for a row without an id.
-QString rowKey(QByteArrayView line)
-{
-    const QString text = QString::fromUtf8(line).trimmed();
-    const QStringList fields = parseRow(text);
-    const QString id = detail::rowVideoId(fields);
-    if (id.isEmpty())
-        return u'\n' + text;
-    return id + u'\n' + unguardFilename(fields.value(columnIndex(Column::Filename)).trimmed());
-}
-
-// The whole lines of `bytes` after its header (a last line without its line feed is not whole).
-QList<QByteArray> dataLines(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast(); // empty after the final line feed, or a row cut short
-    if (!lines.isEmpty())
-        lines.removeFirst();
-    lines.removeIf([](const QByteArray &line) { return line.trimmed().isEmpty(); });
-    return lines;
-}
-
-// Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
-// same video id naming the same file, or, for a row without an id, the same line. One search,
-// for a single row: most of the log is passed over by a substring test.
-bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
-{
-    const QStringList fields = parseRow(QString::fromUtf8(line).trimmed());
-    const QString key = detail::rowVideoId(fields);
-    if (key.isEmpty())
-        return masterBytes.startsWith(line + '\n') || masterBytes.contains('\n' + line + '\n');
-    // The name as stored: findLoggedRow also matches it unguarded, which is how both logs hold it.
-    const QString filename = fields.value(columnIndex(Column::Filename)).trimmed();
-    return detail::findLoggedRow(masterBytes, key, filename).has_value();
-}
-
-// Appends to the master log those of `lines` (library-log rows without line feeds, as they stand)
-// that it lacks. The caller holds lock(); returns how many were added, or -1 when the master log
-// lacked rows and could not be written.
-int mendMaster(const QList<QByteArray> &lines)
-{
-    if (lines.isEmpty() || !masterFolderExists())
-        return 0;
-    const QString master = masterLogPath();
-    const detail::LogFileLock fileLock(master);
-    if (!fileLock.acquired())
-        return -1;
-    const QByteArray masterBytes = detail::readBytes(master).value_or(QByteArray());
-    QSet<QString> held;
-    if (lines.size() > 1) {
-        for (const QByteArray &line : dataLines(masterBytes))
-            held.insert(rowKey(line));
+    for (const QChar c : value) {
+        if (c == u',' || c == u'"' || c == u'\n' || c == u'\r')
+            return true;
     }
-    QByteArray missing;
-    int count = 0;
-    for (const QByteArray &line : lines) {
-        if (lines.size() == 1 ? masterHolds(masterBytes, line) : held.contains(rowKey(line)))
+    return false;
+}
+
+// CR LF, then a lone CR, then a lone LF, each become one space: a row never spans two lines.
+QString flattenLineBreaks(QString value)
+{
+    value.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+QString wrapInQuotes(QString value)
+{
+    value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + value + u'"';
+}
+
+QList<Field> splitFields(const QString &line)
+{
+    QList<Field> fields;
+    Field current;
+    bool inQuotes = false;
+    bool atFieldStart = true;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line.at(i);
+        if (c == u'"') {
+            if (inQuotes && i + 1 < n && line.at(i + 1) == u'"') {
+                current.text += u'"';
+                ++i;
+            } else {
+                if (atFieldStart)
+                    current.quoted = true;
+                inQuotes = !inQuotes;
+            }
+        } else if (c == u',' && !inQuotes) {
+            fields.append(std::move(current));
+            current = Field();
+            atFieldStart = true;
             continue;
-        held.insert(rowKey(line));
-        missing += line + '\n';
-        ++count;
+        } else {
+            current.text += c;
+        }
+        atFieldStart = false;
     }
-    if (count == 0)
-        return 0;
-    return detail::appendRows(master, missing, detail::masterLogMode) == detail::AppendOutcome::Written ? count : -1;
+    fields.append(std::move(current));
+    return fields;
 }
 
-// mendMaster with every row of the library log at `logPath`. The caller holds lock() and the
-// library log's file lock.
-int mendMasterFrom(const QString &logPath)
+QString joinTexts(const QList<Field> &fields, qsizetype from, qsizetype to)
 {
-    const auto bytes = detail::readBytes(logPath);
-    if (!bytes)
-        return 0;
-    const int added = mendMaster(dataLines(*bytes));
-    if (added < 0)
-        noteMasterFailure();
-    else
-        masterBehind = false;
-    return std::max(added, 0);
+    QStringList parts;
+    for (qsizetype i = from; i < to; ++i)
+        parts.append(fields.at(i).text);
+    return parts.join(u',');
 }
 
-// Whether the library log may already record the file `filename` under `key`: answered from the
-// library's record of logged files while that describes the log as it is now, else by searching
-// the log. The caller holds lock() and the log's file lock.
-std::optional<QByteArray> loggedRow(const QString &logPath, const std::shared_ptr<LoggedFiles> &logged,
-                                    const QString &key, const QString &filename)
+// Earlier versions wrote the handle, upload date, video id and label unquoted, so a comma in one
+// of them split it. Display name, title and url (three quoted fields in a row) and the file name
+// (the next quoted field) were always quoted, and the checksum never holds a comma: the overflow
+// is put back into the handle, the video id (an upload date holds no comma) and the label.
+std::optional<QStringList> repairLegacyRow(const QList<Field> &f)
 {
-    if (key.isEmpty())
+    const qsizetype n = f.size();
+    qsizetype display = -1;
+    for (qsizetype i = 2; i + 2 < n; ++i) {
+        if (f.at(i).quoted && f.at(i + 1).quoted && f.at(i + 2).quoted) {
+            display = i;
+            break;
+        }
+    }
+    if (display < 0)
         return std::nullopt;
-    if (logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath)) {
-        // As appended (with the formula guard), or as a row edit wrote it (without).
-        const QString guardedName = parseCSVLine(encodeGuardedQuoted(filename)).value(0).trimmed();
-        const QString plainName = parseCSVLine(csvQuote(filename)).value(0).trimmed();
-        if (!logged->mayHold(key, guardedName) && !logged->mayHold(key, plainName))
-            return std::nullopt;
+    qsizetype filename = -1;
+    for (qsizetype i = display + 5; i < n; ++i) {
+        if (f.at(i).quoted) {
+            filename = i;
+            break;
+        }
     }
-    // Perhaps logged (or nothing to go by): the log itself decides.
-    if (const auto bytes = detail::readBytes(logPath))
-        return detail::findLoggedRow(*bytes, key, filename);
-    return std::nullopt;
+    if (filename < 0 || filename + 2 >= n)
+        return std::nullopt;
+    return QStringList{f.at(0).text,
+                       joinTexts(f, 1, display),
+                       f.at(display).text,
+                       f.at(display + 1).text,
+                       f.at(display + 2).text,
+                       f.at(display + 3).text,
+                       joinTexts(f, display + 4, filename),
+                       f.at(filename).text,
+                       joinTexts(f, filename + 1, n - 1),
+                       f.at(n - 1).text};
 }
 
-LogOutcome appendRow(const QString &libraryFolder, const QStringList &values)
+QStringList texts(QList<Field> &&fields)
 {
-    const QString logPath = Library::logPathIn(libraryFolder);
-    const QString folder = QFileInfo(logPath).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(folder);
-        ensureReadme(folder);
-    }
-
-    // Held over the duplicate check and both appends, so another copy's write cannot slip in
-    // between them.
-    const detail::LogFileLock fileLock(logPath);
-    if (!fileLock.acquired())
-        return LogOutcome::Failed;
-
-    // A row logged into a library that is no longer the current one is not part of what it keeps.
-    Library &library = Library::current();
-    const bool current = library.folder() == libraryFolder;
-    const std::shared_ptr<LoggedFiles> logged = current ? library.loggedFiles() : nullptr;
-    const bool loggedWasCurrent = logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath);
-
-    // The id as a reader will see it once it is stored.
-    const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
-    if (const auto row = loggedRow(logPath, logged, key, values.at(columnIndex(Column::Filename)))) {
-        if (masterBehind)
-            mendMasterFrom(logPath);
-        else if (mendMaster({*row}) < 0)
-            noteMasterFailure();
-        return LogOutcome::AlreadyLogged;
-    }
-
-    const QString formatted = formatRow(values);
-    const QByteArray line = (formatted + u'\n').toUtf8();
-    if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
-        return LogOutcome::Failed;
-    const QStringList stored = parseRow(formatted);
-    // Still under the file lock: the log is now what it was plus this row, and nothing else.
-    if (loggedWasCurrent) {
-        logged->add(detail::rowVideoId(stored), stored.value(columnIndex(Column::Filename)).trimmed());
-        logged->stamp = LoggedFiles::stampOf(logPath);
-    }
-    // The library log is the record; a master log that missed rows gets them all now, and one
-    // that cannot take this row gets it with the next append that can (or at the next start).
-    if (masterBehind) {
-        mendMasterFrom(logPath);
-    } else if (masterFolderExists()) {
-        const detail::LogFileLock masterLock(masterLogPath());
-        if (!masterLock.acquired() || detail::appendRows(masterLogPath(), line, detail::masterLogMode) != detail::AppendOutcome::Written)
-            noteMasterFailure();
-    }
-    // The history shows the row as a reader will see it.
-    if (current)
-        library.noteRowAppended(stored);
-    return LogOutcome::Appended;
+    QStringList out;
+    out.reserve(fields.size());
+    for (Field &f : fields)
+        out.append(std::move(f.text));
+    return out;
 }
 
 } // namespace
 
-QString csvPath()
-{
-    return Library::current().logPath();
-}
-
 QString masterLogPath()
 {
     return Paths::appDataFolder() + u'/' + masterLogFileName;
-}
-
-QRecursiveMutex &lock()
-{
-    return Library::current().logLock();
-}
-
-LogOutcome log(const LogRow &row)
-{
-    return logIn(Library::current().folder(), row);
-}
-
-LogOutcome logIn(const QString &libraryFolder, const LogRow &row)
-{
-    LogOutcome outcome = LogOutcome::Failed;
-    {
-        QMutexLocker guard(&lock());
-        outcome = appendRow(libraryFolder, {detail::storedNow(), row.handle, row.displayName, row.title, row.url,
-                                            row.uploadDate, row.videoId, row.filename, row.tag, row.sha256});
-    }
-    detail::noteLogChanged();
-    return outcome;
-}
-
-int mendMasterLog()
-{
-    QMutexLocker guard(&lock());
-    const QString logPath = csvPath();
-    const detail::LogFileLock fileLock(logPath);
-    if (!fileLock.acquired())
-        return 0;
-    return mendMasterFrom(logPath);
 }
 
 void ensureReadme(const QString &folder)
@@ -278,409 +162,123 @@ void ensureReadme(const QString &folder)
     detail::writeAtomically(path, readmeText().toUtf8());
 }
 
-} // namespace CSVLogger
-
-// Row edits of the download log: one field of one row, rewritten atomically in both logs.
-
-namespace CSVLogger {
-
-namespace {
-
-struct RowEdit
+QString formulaGuard(const QString &value)
 {
-    QString videoId;  // matches the trimmed video id when non-empty
-    QString filename; // matches the trimmed file name, also beside an id
-    Column column;
-    QString value;
-};
-
-// The history shows file names without the formula guard, so a name is matched with or
-// without it.
-bool sameFilename(const QString &stored, const QString &wanted)
-{
-    return stored == wanted || stored == formulaGuard(wanted);
+    if (value.isEmpty())
+        return value;
+    const QChar first = value.front();
+    if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+        return u'\'' + value;
+    return value;
 }
 
-bool matches(const QStringList &fields, const RowEdit &edit)
+QString unguard(QString stored)
 {
-    // Copies of one video may be logged under several names: with both given, only the row of
-    // this id that names this file is the one meant.
-    if (!edit.videoId.isEmpty() && detail::rowVideoId(fields) != edit.videoId)
-        return false;
-    if (!edit.videoId.isEmpty() && edit.filename.isEmpty())
-        return true;
-    return sameFilename(fields.at(columnIndex(Column::Filename)).trimmed(), edit.filename);
+    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
+        && QStringLiteral("=+-@").contains(stored.at(1)))
+        return stored.mid(1);
+    return stored;
 }
 
-// Changes the first matching data row of `text` (line 0 is the header); none when no row with
-// enough fields matches. Every other line stays byte for byte.
-std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
+QString unguardFilename(QString stored)
 {
-    QStringList lines = text.split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
+    return unguard(std::move(stored));
+}
+
+QString csvQuote(const QString &value)
+{
+    const QString flat = flattenLineBreaks(value);
+    QString kept;
+    kept.reserve(flat.size());
+    for (const QChar c : flat) {
+        if (c.unicode() < 0x20 && c != u'\t')
             continue;
-        QStringList fields = parseRow(line);
-        if (fields.size() <= columnIndex(edit.column) || !matches(fields, edit))
-            continue;
-        fields[columnIndex(edit.column)] = edit.value;
-        lines[i] = formatEditedRow(fields);
-        return lines.join(u'\n');
+        kept += c;
     }
-    return std::nullopt;
+    return wrapInQuotes(kept);
 }
 
-// Rewrites the file at `path` with what `change` makes of its text, unless that is none; true when
-// it was rewritten. Takes the file's lock between processes; the caller holds lock().
-bool rewriteFile(const QString &path, const std::function<std::optional<QString>(const QString &)> &change,
-                 std::optional<QFileDevice::Permissions> permissions)
+QString encodeRaw(const QString &value)
 {
-    const detail::LogFileLock fileLock(path);
-    if (!fileLock.acquired())
-        return false;
-    const auto text = detail::readUtf8(path);
-    if (!text)
-        return false;
-    const auto changed = change(*text);
-    return changed && detail::writeAtomically(path, changed->toUtf8(), permissions);
+    // Control characters other than line breaks stay: the value reads back as it was given.
+    return needsQuoting(value) ? wrapInQuotes(flattenLineBreaks(value)) : value;
 }
 
-// Rewrites the file at `path` when one of its rows matches; true when it was rewritten.
-bool editFile(const QString &path, const RowEdit &edit,
-              std::optional<QFileDevice::Permissions> permissions)
+QString encodeGuarded(const QString &value)
 {
-    return rewriteFile(path, [&edit](const QString &text) { return applyEdit(text, edit); }, permissions);
+    return encodeRaw(formulaGuard(value));
 }
 
-// Sets the labels of `changes` in `text` in one pass; none when no change found its row. A change
-// finds the row applyEdit would find, and a later change of the same row wins, so the text ends
-// as one applyEdit per change, in order, would leave it. `found`, when given, says for each
-// change whether its row was there.
-std::optional<QString> applyLabels(const QString &text, const QList<LabelChange> &changes, QList<bool> *found)
+QString encodeGuardedQuoted(const QString &value)
 {
-    QStringList lines = text.split(u'\n');
-    QHash<QString, qsizetype> byId;
-    QHash<QString, qsizetype> byName;
-    QHash<std::pair<QString, QString>, qsizetype> byIdAndName;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        const QStringList fields = parseRow(line);
-        if (fields.size() <= columnIndex(Column::ProjectTag))
-            continue;
-        // The first row of each key is the one an edit finds.
-        const QString id = detail::rowVideoId(fields);
-        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
-        if (!byId.contains(id))
-            byId.insert(id, i);
-        if (!byName.contains(name))
-            byName.insert(name, i);
-        if (!byIdAndName.contains({id, name}))
-            byIdAndName.insert({id, name}, i);
-    }
-    // The first row of a name, as shown or as the log guards it.
-    const auto firstOf = [](qsizetype plain, qsizetype guarded) {
-        return plain < 0 ? guarded : guarded < 0 ? plain : qMin(plain, guarded);
-    };
-    QHash<qsizetype, QString> labels;
-    if (found)
-        found->fill(false, changes.size());
-    for (qsizetype n = 0; n < changes.size(); ++n) {
-        const LabelChange &change = changes.at(n);
-        const QString guardedName = formulaGuard(change.filename);
-        qsizetype row = -1;
-        if (change.videoId.isEmpty())
-            row = firstOf(byName.value(change.filename, -1), byName.value(guardedName, -1));
-        else if (change.filename.isEmpty())
-            row = byId.value(change.videoId, -1);
-        else
-            row = firstOf(byIdAndName.value({change.videoId, change.filename}, -1),
-                          byIdAndName.value({change.videoId, guardedName}, -1));
-        if (row < 0)
-            continue;
-        labels.insert(row, change.label);
-        if (found)
-            (*found)[n] = true;
-    }
-    if (labels.isEmpty())
-        return std::nullopt;
-    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-        QStringList fields = parseRow(lines.at(it.key()).trimmed());
-        fields[columnIndex(Column::ProjectTag)] = it.value();
-        lines[it.key()] = formatEditedRow(fields);
-    }
-    return lines.join(u'\n');
+    return csvQuote(formulaGuard(value));
 }
 
-// Changes one field of one row in the library log and then, when that worked, in the master log.
-bool editBothLogs(const RowEdit &edit)
+QString formatRow(const QStringList &values)
 {
-    bool changed = false;
-    {
-        QMutexLocker guard(&lock());
-        // The library log's lock stays held over the master log's edit, as in an append.
-        const detail::LogFileLock fileLock(csvPath());
-        changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
-        if (changed)
-            editFile(masterLogPath(), edit, std::nullopt);
-    }
-    if (changed)
-        detail::noteLogChanged();
-    return changed;
-}
-
-} // namespace
-
-bool updateChecksum(const QString &videoId, const QString &filename, const QString &sha256)
-{
-    return editBothLogs({videoId, filename, Column::Sha256, sha256});
-}
-
-bool updateLabel(const QString &videoId, const QString &filename, const QString &newLabel)
-{
-    return editBothLogs({videoId, filename, Column::ProjectTag, newLabel});
-}
-
-bool updateFilename(const QString &videoId, const QString &oldFilename, const QString &newFilename)
-{
-    const RowEdit edit{videoId, oldFilename, Column::Filename, newFilename};
-    bool changed = false;
-    {
-        QMutexLocker guard(&lock());
-        const detail::LogFileLock fileLock(csvPath());
-        changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
-        editFile(masterLogPath(), edit, std::nullopt);
-    }
-    detail::noteLogChanged();
-    return changed;
-}
-
-int updateLabels(const QList<LabelChange> &changes)
-{
-    if (changes.isEmpty())
-        return 0;
-    QList<bool> found;
-    bool changed = false;
-    {
-        QMutexLocker guard(&lock());
-        const detail::LogFileLock fileLock(csvPath());
-        changed = fileLock.acquired()
-            && rewriteFile(csvPath(), [&](const QString &text) { return applyLabels(text, changes, &found); },
-                           detail::libraryLogMode);
-        if (changed) {
-            // The master log takes only the changes whose row the library log held.
-            QList<LabelChange> held;
-            for (qsizetype n = 0; n < changes.size(); ++n) {
-                if (found.at(n))
-                    held.append(changes.at(n));
-            }
-            rewriteFile(masterLogPath(), [&held](const QString &text) { return applyLabels(text, held, nullptr); },
-                        std::nullopt);
+    Q_ASSERT(values.size() == columnCount);
+    QStringList out;
+    out.reserve(columnCount);
+    for (int i = 0; i < columnCount; ++i) {
+        const QString &v = values.value(i);
+        switch (static_cast<Column>(i)) {
+        case Column::DisplayName:
+        case Column::Title:
+        case Column::Url:
+        case Column::Filename:
+            out.append(encodeGuardedQuoted(v));
+            break;
+        case Column::Username: // a page's own text, like the title
+        case Column::ProjectTag:
+            out.append(encodeGuarded(v));
+            break;
+        default:
+            out.append(encodeRaw(v));
+            break;
         }
     }
-    if (!changed)
-        return 0;
-    detail::noteLogChanged();
-    return int(found.count(true));
+    return out.join(u',');
 }
 
-} // namespace CSVLogger
-
-// Folding cloud-sync conflict copies of the download log back into it.
-
-namespace CSVLogger {
-
-namespace {
-
-bool isConflictCopy(const QString &name)
+QString formatEditedRow(const QStringList &fields)
 {
-    return name.endsWith(QLatin1String(".csv")) && name.contains(QLatin1String("Corvantis_downloads"))
-        && name != logFileName && name != masterLogFileName;
-}
-
-QSet<QString> knownVideoIds(const QString &logPath)
-{
-    QSet<QString> ids;
-    const auto text = detail::readUtf8(logPath);
-    if (!text)
-        return ids;
-    const QStringList lines = text->split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString id = detail::rowVideoId(parseRow(lines.at(i).trimmed()));
-        if (!id.isEmpty())
-            ids.insert(id);
-    }
-    return ids;
-}
-
-// The lines of a copy whose video ids are new, as they stand (trimmed, not re-encoded); the ids
-// they bring are added to `newIds`.
-QStringList newRows(const QString &text, const QSet<QString> &known, QSet<QString> &newIds)
-{
-    QStringList kept;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            continue;
-        const QString id = detail::rowVideoId(parseRow(line));
-        if (id.isEmpty() || known.contains(id) || newIds.contains(id))
-            continue;
-        newIds.insert(id);
-        kept.append(line);
-    }
-    return kept;
-}
-
-} // namespace
-
-int mergeConflictCopies(const QString &libraryFolder)
-{
-    QMutexLocker guard(&lock());
-
-    const QString dataFolder = libraryFolder + QStringLiteral("/_library");
-    const QDir dir(dataFolder);
-    if (!dir.exists())
-        return 0;
-    QStringList copies;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (isConflictCopy(name))
-            copies.append(name);
-    }
-    if (copies.isEmpty())
-        return 0;
-
-    const QString logPath = dataFolder + u'/' + logFileName;
-    const detail::LogFileLock fileLock(logPath);
-    if (!fileLock.acquired())
-        return 0;
-    const QString archive = dataFolder + u'/' + conflictsFolderName;
-    QSet<QString> known = knownVideoIds(logPath);
-    int added = 0;
-    for (const QString &name : copies) {
-        const QString copyPath = dataFolder + u'/' + name;
-        const auto text = detail::readUtf8(copyPath);
-        if (!text)
-            continue; // left in place; a later merge meets it again
-
-        QSet<QString> ids;
-        const QStringList rows = newRows(*text, known, ids);
-        if (!rows.isEmpty()) {
-            const QByteArray bytes = (rows.join(u'\n') + u'\n').toUtf8();
-            const auto outcome = detail::appendRows(logPath, bytes, detail::libraryLogMode);
-            if (outcome != detail::AppendOutcome::NotOpened)
-                QFile::setPermissions(logPath, detail::libraryLogMode);
-            // A copy whose rows did not reach the log (the append is cut back whole) stays, so
-            // that nothing is lost; a later merge meets it again.
-            if (outcome != detail::AppendOutcome::Written)
-                continue;
-            known.unite(ids);
-            added += static_cast<int>(rows.size());
+    QStringList out;
+    out.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        switch (static_cast<Column>(i)) {
+        case Column::DisplayName:
+        case Column::Title:
+        case Column::Url:
+        case Column::Filename:
+        case Column::ProjectTag:
+            out.append(csvQuote(fields.at(i)));
+            break;
+        default:
+            out.append(encodeRaw(fields.at(i)));
+            break;
         }
-
-        QDir().mkpath(archive);
-        // rename() never replaces an archived copy of the same name; the copy then stays, and
-        // since all its rows are known by now a later merge only tries the move again.
-        QFile::rename(copyPath, archive + u'/' + name);
     }
-    if (added > 0)
-        detail::noteLogChanged();
-    return added;
+    return out.join(u',');
 }
 
-} // namespace CSVLogger
-
-// Readers of the download log. They take no lock: rewrites replace the file atomically.
-
-namespace CSVLogger {
-
-namespace {
-
-// Hands `take` the data rows of the library log with at least `minFields` fields, in file order,
-// bytes that are not UTF-8 read as replacement characters (as the history reads them); line 0 is
-// the header. False when the log cannot be read, whatever was handed on before.
-bool forEachDataRow(qsizetype minFields, const std::function<void(QStringList &&fields)> &take,
-                    const QString &path = csvPath())
+QStringList parseCSVLine(const QString &line)
 {
-    detail::RowReader reader;
-    return detail::forEachLine(path, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
-        if (index == 0 || line.isEmpty())
-            return;
-        QStringList fields;
-        reader.parse(line, fields);
-        if (fields.size() >= minFields)
-            take(std::move(fields));
-    });
+    return texts(splitFields(line));
 }
 
-} // namespace
-
-QList<QStringList> readEntries()
+QStringList parseRow(const QString &line)
 {
-    QList<QStringList> kept;
-    QSet<QString> seen;
-    const bool read = forEachDataRow(columnIndex(Column::VideoId) + 1, [&](QStringList &&fields) {
-        const QString id = detail::rowVideoId(fields);
-        if (!id.isEmpty()) {
-            const qsizetype before = seen.size();
-            seen.insert(id);
-            if (seen.size() == before)
-                return; // a later row of an id already kept
-        }
-        kept.append(std::move(fields));
-    });
-    return read ? kept : QList<QStringList>();
+    return detail::rowFromFields(splitFields(line));
 }
 
-QStringList existingTags()
+QStringList detail::rowFromFields(QList<Field> fields)
 {
-    return existingTagsIn(csvPath());
+    if (fields.size() > columnCount) {
+        if (auto repaired = repairLegacyRow(fields))
+            return *repaired;
+    }
+    return texts(std::move(fields));
 }
-
-QStringList existingTagsIn(const QString &logPath)
-{
-    QSet<QString> tags;
-    const bool read = forEachDataRow(columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
-        const QString tag = fields.at(columnIndex(Column::ProjectTag)).trimmed();
-        if (!tag.isEmpty())
-            tags.insert(tag);
-    }, logPath);
-    if (!read)
-        return {};
-    QStringList sorted(tags.begin(), tags.end());
-    std::sort(sorted.begin(), sorted.end());
-    return sorted;
-}
-
-bool logNamesFile(const QString &libraryFolder, const QString &filename)
-{
-    bool named = false;
-    detail::RowReader reader;
-    QStringList fields;
-    detail::forEachLine(Library::logPathIn(libraryFolder), detail::BadUtf8::Replace,
-                        [&](QByteArrayView line, qsizetype index) {
-                            if (named || index == 0 || line.isEmpty())
-                                return;
-                            reader.parse(line, fields);
-                            named = fields.size() > columnIndex(Column::Filename)
-                                && unguardFilename(fields.at(columnIndex(Column::Filename)).trimmed()) == filename;
-                        });
-    return named;
-}
-
-bool exportCSV(const QString &destination)
-{
-    const auto bytes = detail::readBytes(csvPath());
-    return bytes && detail::writeAtomically(destination, *bytes);
-}
-
-} // namespace CSVLogger
-
-// Restoring the rows the library log lost from the master log.
-
-namespace CSVLogger {
 
 QString csvField(const QString &line, int index)
 {
@@ -688,82 +286,19 @@ QString csvField(const QString &line, int index)
     return index >= 0 && index < fields.size() ? fields.at(index).trimmed() : QString();
 }
 
-RebuildOutcome rebuildFromMaster(int *restored, bool countOnly)
+QString displayDate(const QString &stored)
 {
-    if (restored)
-        *restored = 0;
-    QMutexLocker guard(&lock());
+    const QString head = stored.left(16);
+    const QDate date = QDate::fromString(head.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(head.mid(11), QStringLiteral("HH:mm"));
+    if (head.size() != 16 || head.at(10) != u' ' || !date.isValid() || !time.isValid())
+        return head;
+    return QDateTime(date, time, QTimeZone::utc()).toLocalTime().toString(kDateFormat);
+}
 
-    // The rows go back as they stand, so only their video ids need decoding; bytes that are not
-    // UTF-8 are read as replacement characters there, as every reader of the log reads them.
-    const auto master = detail::readBytes(masterLogPath());
-    if (!master)
-        return RebuildOutcome::NoMaster;
-
-    const QString logPath = csvPath();
-    const detail::LogFileLock fileLock(logPath);
-    if (!fileLock.acquired())
-        return RebuildOutcome::Failed;
-
-    // Compared as the log's reader sees the video_id column, so that an id that appears only in
-    // a title or file name no longer counts as logged. A log that cannot be read is not rebuilt:
-    // taking it for empty would append a second copy of every row.
-    const qsizetype videoId = columnIndex(Column::VideoId);
-    QSet<QString> known;
-    detail::RowReader reader;
-    QStringList fields;
-    const auto idOf = [&](QByteArrayView trimmedLine) {
-        reader.parse(trimmedLine, fields);
-        return videoId < fields.size() ? fields.at(videoId).trimmed() : QString();
-    };
-    const bool readable = !QFileInfo::exists(logPath) || detail::forEachLine(logPath, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
-        if (index == 0 || line.isEmpty())
-            return;
-        if (const QString id = idOf(line); !id.isEmpty())
-            known.insert(id);
-    });
-    if (!readable)
-        return RebuildOutcome::Failed;
-
-    QByteArray rows;
-    int count = 0;
-    const char *const data = master->constData();
-    const qsizetype size = master->size();
-    // The header line, whatever it holds, is not a row.
-    const void *headerEnd = std::memchr(data, '\n', size_t(size));
-    qsizetype from = headerEnd ? static_cast<const char *>(headerEnd) - data + 1 : size;
-    while (from < size) {
-        const void *found = std::memchr(data + from, '\n', size_t(size - from));
-        const qsizetype end = found ? static_cast<const char *>(found) - data : size;
-        const QByteArrayView line(data + from, end - from);
-        from = end + 1;
-        const QByteArrayView trimmed = line.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const QString id = idOf(QString::fromUtf8(trimmed).toUtf8());
-        if (id.isEmpty() || known.contains(id))
-            continue;
-        known.insert(id);
-        rows += line; // as it stands, a carriage return included
-        rows += '\n';
-        ++count;
-    }
-    if (count == 0)
-        return RebuildOutcome::Rebuilt;
-    if (countOnly) {
-        if (restored)
-            *restored = count;
-        return RebuildOutcome::Rebuilt;
-    }
-
-    if (!QDir().mkpath(QFileInfo(logPath).absolutePath()))
-        return RebuildOutcome::Failed;
-    if (detail::appendRows(logPath, rows, detail::libraryLogMode) != detail::AppendOutcome::Written)
-        return RebuildOutcome::Failed;
-    if (restored)
-        *restored = count;
-    detail::noteLogChanged();
-    return RebuildOutcome::Rebuilt;
+QString detail::storedNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(kDateFormat);
 }
 
 } // namespace CSVLogger

@@ -215,11 +215,11 @@ qsizetype entryBound(qsizetype lines, qint64 bytes)
 
 } // namespace
 
-QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries)
+QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries)
 {
     if (demoEntries)
         return *demoEntries;
-    return loadEntriesFrom(CSVLogger::csvPath());
+    return loadEntriesFrom(path);
 }
 
 namespace {

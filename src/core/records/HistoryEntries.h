@@ -14,16 +14,17 @@ class LoggedFiles;
 // statistics, the main window's already-downloaded check, the untracked-clips scan).
 namespace HistoryEntries {
 
-// The history view's loadEntries: the whole library log, newest first, with rows that describe
-// the same file folded into one. Demo entries, when given, are returned unchanged and the log is
-// not read. Reads on the caller's thread without the log's lock; an unreadable log gives nothing.
-QList<HistoryEntry> loadEntries(const std::optional<QList<HistoryEntry>> &demoEntries = std::nullopt);
-// loadEntries for the log at `path` (the library object reads its own log off the GUI thread).
+// The history view's load of the log at `path`: the whole library log, newest first, with rows
+// that describe the same file folded into one. Reads on the caller's thread without the log's
+// lock (the library object reads its own log off the GUI thread); an unreadable log gives nothing.
 // With `logged`, every row's video id and file name go into it too, and its stamp is set when the
 // read saw one state of the file; with `labels`, every row's non-empty trimmed project label (of
 // all rows, also those folded away), so one pass gives the library all it keeps.
 QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr,
                                     QSet<QString> *labels = nullptr);
+// loadEntriesFrom(path), unless demo entries are given: they are returned unchanged and the log is
+// not read.
+QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);
 // The entry of one row in the log's columns (at least eight fields), as a load would make it.
 HistoryEntry entryFromRow(QStringList fields);
 // Whether `fresh` is `previous` with rows added at the top only (the same rows in the same order,

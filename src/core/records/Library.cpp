@@ -137,7 +137,7 @@ bool Library::canWriteIn(const QString &folder)
 
 void Library::storeFolder(const QString &folder)
 {
-    QMutexLocker guard(&m_logLock);
+    QMutexLocker guard(&m_log.lock());
     // Back to the default removes the choice, so nothing reads as a folder of its own.
     if (folder.isEmpty())
         Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
@@ -281,7 +281,7 @@ OriginalSourceStore &Library::originalSources()
     static QMutex creation;
     QMutexLocker guard(&creation);
     if (!m_sources)
-        m_sources = std::make_unique<OriginalSourceStore>();
+        m_sources = std::make_unique<OriginalSourceStore>(*this);
     return *m_sources;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/DownloadLog.h"
 #include "core/records/HistoryEntry.h"
 
 #include <QFuture>
@@ -24,10 +25,10 @@ class OriginalSourceStore;
 // show the log agree on which library they mean.
 //
 // The application creates one at start-up and hands it to the services and windows that need it.
-// The download log's free functions (CSVLogger::log and the rest) reach that same object through
-// current(); where nothing created one (core tests, tools), current() makes one on first use.
+// Windows not yet handed one reach it through current(); where nothing created one (core tests,
+// tools), current() makes one on first use.
 //
-// folder(), logPath(), logLock() and the store are safe from any thread. The entries cache, its
+// folder(), logPath(), log() and the store are safe from any thread. The entries cache, its
 // look-ups and the signals belong to the thread the object lives on (the GUI thread): the log is
 // read on a worker thread and the result is handed over there.
 class Library final : public QObject
@@ -84,9 +85,8 @@ public:
 
     // --- The log -----------------------------------------------------------------------------
 
-    // The one lock of the download log: every read-change-write of it holds this. Recursive, so
-    // that code holding it may still call the log's operations.
-    QRecursiveMutex &logLock() { return m_logLock; }
+    // The download log; every read-change-write of it holds log().lock().
+    DownloadLog &log() { return m_log; }
 
     // Writers of the log call this after a change reached the disk (any thread): logChanged
     // follows on the library's thread and the entries are read again.
@@ -95,7 +95,7 @@ public:
     // that follows replaces it.
     void noteRowAppended(const QStringList &fields);
     // The files the current log records, for the append's duplicate test (any thread). Use it
-    // only under logLock() and only while its stamp is the log's; null before the first read.
+    // only under log().lock() and only while its stamp is the log's; null before the first read.
     std::shared_ptr<LoggedFiles> loggedFiles() const;
 
     // --- Original sources --------------------------------------------------------------------
@@ -116,7 +116,7 @@ public:
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     // The names the entries give their files (HistoryEntries::loggedNames), for the file lookup.
     const QSet<QString> &loggedFileNames() const { return m_index.fileNames; }
-    // The distinct non-empty project labels of the log, sorted, as CSVLogger::existingTags.
+    // The distinct non-empty project labels of the log, sorted, as DownloadLog::existingTags.
     const QStringList &projectLabels() const { return m_labels; }
     // Reads the log again off this thread; entriesChanged follows.
     void reloadEntries();
@@ -155,7 +155,7 @@ private:
     // After m_entries changed; grewFrom: the version it only grew from, with the ids kept.
     void noteEntriesReplaced(std::optional<quint64> grewFrom);
 
-    QRecursiveMutex m_logLock;
+    DownloadLog m_log{*this};
     std::unique_ptr<OriginalSourceStore> m_sources;
     QList<HistoryEntry> m_entries;
     Index m_index;

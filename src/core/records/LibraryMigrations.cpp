@@ -50,10 +50,6 @@ QString firstExisting(std::initializer_list<QString> candidates)
     return {};
 }
 
-bool usesDefaultLibrary()
-{
-    return Library::current().chosenFolder().isEmpty();
-}
 
 QString prepareDataFolder()
 {
@@ -79,10 +75,10 @@ void moveIfAbsent(const QString &from, const QString &to)
 
 } // namespace
 
-void migrateDefaultLibraryIfNeeded()
+void migrateDefaultLibraryIfNeeded(const Library &current)
 {
     Defaults &defaults = Defaults::shared();
-    if (!usesDefaultLibrary() || defaults.defaultLibraryMigrated())
+    if (!current.chosenFolder().isEmpty() || defaults.defaultLibraryMigrated())
         return;
     defaults.setDefaultLibraryMigrated(true);
 
@@ -102,10 +98,10 @@ void migrateDefaultLibraryIfNeeded()
                  join(dataFolder, kStoreName));
 }
 
-void migrateRootToLibrarySubfolderIfNeeded()
+void migrateRootToLibrarySubfolderIfNeeded(const Library &current)
 {
     Defaults &defaults = Defaults::shared();
-    if (!usesDefaultLibrary() || defaults.rootToLibraryMigrated())
+    if (!current.chosenFolder().isEmpty() || defaults.rootToLibraryMigrated())
         return;
     defaults.setRootToLibraryMigrated(true);
 
@@ -121,7 +117,7 @@ void migrateRootToLibrarySubfolderIfNeeded()
     moveIfAbsent(oldStore, join(dataFolder, kStoreName));
 }
 
-void migrateFileNamesIfNeeded()
+void migrateFileNamesIfNeeded(const Library &current)
 {
     Defaults &defaults = Defaults::shared();
     if (defaults.fileNamesMigrated())
@@ -129,7 +125,7 @@ void migrateFileNamesIfNeeded()
     defaults.setFileNamesMigrated(true);
 
     QStringList libraries{defaultLibrary()};
-    if (const QString chosen = Library::current().chosenFolder(); !chosen.isEmpty())
+    if (const QString chosen = current.chosenFolder(); !chosen.isEmpty())
         libraries << chosen;
     libraries << defaults.recentLibraryFolders().split(QStringLiteral("|||"), Qt::SkipEmptyParts);
 
@@ -161,11 +157,11 @@ void migrateFileNamesIfNeeded()
     }
 }
 
-void runAll()
+void runAll(const Library &current)
 {
-    migrateDefaultLibraryIfNeeded();
-    migrateRootToLibrarySubfolderIfNeeded();
-    migrateFileNamesIfNeeded();
+    migrateDefaultLibraryIfNeeded(current);
+    migrateRootToLibrarySubfolderIfNeeded(current);
+    migrateFileNamesIfNeeded(current);
 }
 
 } // namespace LibraryMigrations

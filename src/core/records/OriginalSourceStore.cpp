@@ -110,14 +110,20 @@ OriginalSourceStore &OriginalSourceStore::shared()
     return Library::current().originalSources();
 }
 
-OriginalSourceStore::OriginalSourceStore()
+OriginalSourceStore::OriginalSourceStore(const Library &library)
+    : m_library(library)
 {
     load();
 }
 
-QString OriginalSourceStore::filePath()
+QString OriginalSourceStore::filePath() const
 {
-    return Library::current().dataFolder() + QLatin1Char('/') + StoreName;
+    return filePathIn(m_library.folder());
+}
+
+QString OriginalSourceStore::filePathIn(const QString &libraryFolder)
+{
+    return Library::dataFolderOf(libraryFolder) + QLatin1Char('/') + StoreName;
 }
 
 std::optional<OriginalSource> OriginalSourceStore::lookup(const std::optional<QString> &videoId,

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Library;
+
 // The original-source records of the library, one per file, keyed by the file's video id or by
 // "filename::" and its file name. On disk they are an append-only event log in JSON Lines
 // ({"key", "ts", "data"} a line, in <library>/_library/Corvantis_origins.json); the newest
@@ -24,14 +26,16 @@ public:
     // The store of the current library (Library::originalSources()), loaded on first use.
     static OriginalSourceStore &shared();
 
-    // Loads the current library's store file. The library owns the application's store; tests
-    // make their own over a temporary home.
-    OriginalSourceStore();
+    // Loads the store file of `library`, which outlives the store. The library owns the
+    // application's store; tests make their own over a temporary home.
+    explicit OriginalSourceStore(const Library &library);
     OriginalSourceStore(const OriginalSourceStore &) = delete;
     OriginalSourceStore &operator=(const OriginalSourceStore &) = delete;
 
-    // The current library's store file; follows a change of library folder at once.
-    static QString filePath();
+    // The library's store file; follows a change of library folder at once.
+    QString filePath() const;
+    // The store file of the library at `libraryFolder`.
+    static QString filePathIn(const QString &libraryFolder);
 
     // The record under the video id when one is given and stored (an empty id is looked up as
     // it is), else lookupFilename() when a file name is given, else nothing.
@@ -70,6 +74,7 @@ private:
     bool migrateFromLegacyLocked(const QByteArray &contents);
     QString nowStamp() const;
 
+    const Library &m_library;
     mutable QMutex m_mutex;
     QHash<QString, OriginalSource> m_cache;
     std::function<QDateTime()> m_clock;

@@ -102,7 +102,7 @@ Row rowFor(const ReconcileIssue &issue, const std::optional<OriginalSource> &rec
 
 LogStep appendUnlessLogged(Library &library, const Row &row)
 {
-    QMutexLocker guard(&library.logLock());
+    QMutexLocker guard(&library.log().lock());
     const auto rows = readRows(library.logPath());
     if (!rows)
         return LogStep::NotWritten;
@@ -116,7 +116,7 @@ LogStep appendUnlessLogged(Library &library, const Row &row)
                         .url = row.url,
                         .videoId = row.videoId,
                         .filename = row.filename};
-    switch (CSVLogger::logIn(library.folder(), newRow)) {
+    switch (library.log().logIn(library.folder(), newRow)) {
     case CSVLogger::LogOutcome::Appended:
         return LogStep::Appended;
     case CSVLogger::LogOutcome::AlreadyLogged:
@@ -130,7 +130,7 @@ LogStep appendUnlessLogged(Library &library, const Row &row)
 LogStep renameLoggedFile(Library &library, const QString &videoId, const QString &oldFilename,
                          const QString &newFilename)
 {
-    QMutexLocker guard(&library.logLock());
+    QMutexLocker guard(&library.log().lock());
     const auto rows = readRows(library.logPath());
     if (!rows)
         return LogStep::NotWritten;
@@ -145,14 +145,14 @@ LogStep renameLoggedFile(Library &library, const QString &videoId, const QString
     }
     if (!match) {
         // Still asks the master log and the watcher, as an edit does.
-        CSVLogger::updateFilename(videoId, oldFilename, newFilename);
+        library.log().updateFilename(videoId, oldFilename, newFilename);
         return LogStep::NoSuchRow;
     }
     if (loggedFilename(*match) == newFilename) {
-        CSVLogger::updateFilename(videoId, oldFilename, newFilename);
+        library.log().updateFilename(videoId, oldFilename, newFilename);
         return LogStep::AlreadyThere;
     }
-    return CSVLogger::updateFilename(videoId, oldFilename, newFilename) ? LogStep::Appended : LogStep::NotWritten;
+    return library.log().updateFilename(videoId, oldFilename, newFilename) ? LogStep::Appended : LogStep::NotWritten;
 }
 
 std::optional<Row> prepare(Library &library, const ReconcileIssue &issue)

@@ -38,7 +38,7 @@ QString toolPath(const QString &resolved, const QString &tool)
 
 } // namespace
 
-Facts collect()
+Facts collect(Library &library)
 {
     Facts facts;
     // First, so that the report holds every event logged before the call and none after it.
@@ -54,15 +54,15 @@ Facts collect()
     facts.enginePath = toolPath(BinaryManager::resolvedYtdlpPath(), QStringLiteral("yt-dlp"));
     facts.processorVersion = BinaryManager::cachedVersion(QStringLiteral("ffmpeg"));
     facts.processorPath = toolPath(BinaryManager::resolvedFFmpegPath(), QStringLiteral("ffmpeg"));
-    facts.libraryPath = Library::current().folder();
-    facts.historyRows = CSVLogger::readEntries().size();
+    facts.libraryPath = library.folder();
+    facts.historyRows = library.log().readEntries().size();
     facts.failures = FailedDownloadStore::load();
     return facts;
 }
 
-QString build(bool includeExtraDetails)
+QString build(Library &library, bool includeExtraDetails)
 {
-    return format(collect(), includeExtraDetails);
+    return format(collect(library), includeExtraDetails);
 }
 
 QString format(const Facts &facts, bool includeExtraDetails)
@@ -120,7 +120,7 @@ QString format(const Facts &facts, bool includeExtraDetails)
 
 } // namespace BugReport
 
-QString DiagnosticsManager::buildBugReport(bool includeExtraDetails)
+QString DiagnosticsManager::buildBugReport(Library &library, bool includeExtraDetails)
 {
-    return BugReport::build(includeExtraDetails);
+    return BugReport::build(library, includeExtraDetails);
 }

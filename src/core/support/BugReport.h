@@ -10,6 +10,8 @@
 // The plain-text report a user attaches when something goes wrong: versions, tools, library,
 // the latest failed downloads and the last diagnostics events. Without extra details every path,
 // address and error text is reduced by the scrubber; with them the raw values are shown too.
+class Library;
+
 namespace BugReport {
 
 constexpr int maxFailures = 5;
@@ -35,13 +37,13 @@ struct Facts
 };
 
 // Gathers the facts: the events after everything logged before the call has been stored, the
-// failed-download list, the tools, the library and its row count, this build and this system.
-Facts collect();
+// failed-download list, the tools, `library` and its row count, this build and this system.
+Facts collect(Library &library);
 
 // The report's lines joined by line feeds, without one after the last.
 QString format(const Facts &facts, bool includeExtraDetails);
 
 // collect() then format(); what DiagnosticsManager::buildBugReport returns.
-QString build(bool includeExtraDetails);
+QString build(Library &library, bool includeExtraDetails);
 
 } // namespace BugReport

@@ -4,8 +4,9 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Paths.h"
 #include "core/base/PlatformDetector.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/CSVLogIO.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -191,12 +192,12 @@ namespace {
 
 // Takes the demo rows out of the library log under the log's lock; false when the log cannot be
 // read.
-bool removeDemoRows()
+bool removeDemoRows(Library &library)
 {
     const QSet<QString> demoIds(videoIds().cbegin(), videoIds().cend());
     // One step with the log's appends and edits, so none of them is lost by this rewrite.
-    const QMutexLocker guard(&CSVLogger::lock());
-    const QString path = CSVLogger::csvPath();
+    const QMutexLocker guard(&library.log().lock());
+    const QString path = library.logPath();
     const CSVLogger::detail::LogFileLock fileLock(path);
     if (!fileLock.acquired())
         return false;
@@ -213,15 +214,15 @@ bool removeDemoRows()
     }
     const QByteArray cleaned = kept.join('\n');
     if (cleaned != *text && CSVLogger::detail::writeAtomically(path, cleaned))
-        CSVLogger::detail::noteLogChanged();
+        library.noteLogChanged();
     return true;
 }
 
 } // namespace
 
-void remove()
+void remove(Library &library)
 {
-    if (!removeDemoRows()) {
+    if (!removeDemoRows(library)) {
         // Nothing was cleaned: open history lists reload at once.
         AppBus::shared().postDownloadComplete();
         return;

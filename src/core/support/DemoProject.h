@@ -13,6 +13,8 @@
 // The ready-made example that the guided tour and the help window run the source report on:
 // five logged downloads, the history built from them and an editing timeline that uses them.
 // The demo rows live only here; nothing in this namespace adds them to the download log.
+class Library;
+
 namespace DemoProject {
 
 // The line splitter the library windows share for download-log rows: quoted fields may hold
@@ -34,6 +36,6 @@ std::optional<QUrl> writeFCPXML();
 // Takes the demo rows (video_id column one of videoIds()) out of the library log under the log's
 // lock, then queues downloadComplete for the event loop (posted at once when the log cannot be
 // read). A missing log stays missing; the master log is not touched.
-void remove();
+void remove(Library &library);
 
 } // namespace DemoProject

@@ -3,7 +3,7 @@
 #include "core/base/Defaults.h"
 #include "core/support/DemoProject.h"
 
-void finishTour(Defaults &defaults)
+void finishTour(Defaults &defaults, Library &library)
 {
     // The step goes first: every window that follows the keys leaves its tour view on it, before
     // the other keys settle to their resting values.
@@ -11,5 +11,5 @@ void finishTour(Defaults &defaults)
     defaults.setOnboardingReportStep(0);
     defaults.setOnboardingMainStep(0);
     defaults.setOnboardingBookmarkletFlash(false);
-    DemoProject::remove();
+    DemoProject::remove(library);
 }

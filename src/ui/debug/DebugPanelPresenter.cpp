@@ -1,5 +1,6 @@
 #include "ui/debug/DebugPanelPresenter.h"
 
+#include "core/records/Library.h"
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/history/LibraryBannerText.h"
@@ -187,6 +188,6 @@ QString DebugPanelPresenter::valuesLine()
 
 void DebugPanelPresenter::reloadHistory() { AppBus::shared().postDownloadComplete(); }
 
-void DebugPanelPresenter::removeDemoData() { DemoProject::remove(); }
+void DebugPanelPresenter::removeDemoData() { DemoProject::remove(Library::current()); }
 
 bool DebugPanelPresenter::triggerFullDemo() { return SampleProject::loadDemoProject(m_services.showSourceReport); }

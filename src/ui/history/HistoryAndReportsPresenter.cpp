@@ -1,5 +1,6 @@
 #include "ui/history/HistoryAndReportsPresenter.h"
 
+#include "core/records/Library.h"
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -196,7 +197,7 @@ void HistoryAndReportsPresenter::skipTour()
 {
     m_defaults.setOnboardingStep(3);
     m_defaults.setTourSkipHintVisible(true);
-    DemoProject::remove();
+    DemoProject::remove(Library::current());
 }
 
 void HistoryAndReportsPresenter::onSwitchToHistoryTab()

@@ -1,6 +1,7 @@
 #include "ui/history/HistoryBottomBar.h"
 
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/ProxyMenu.h"
 #include "ui/widgets/FileDialogs.h"
@@ -88,5 +89,5 @@ void HistoryBottomBar::exportHistoryLog(QWidget *parent)
     // only once it is complete.
     FileDialogs::chooseSaveFileOfType(parent, CSVLogger::exportProposedName,
                                       QStringLiteral("comma-separated values (*.csv)"), CSVLogger::exportMessage,
-                                      [](const QString &path) { CSVLogger::exportCSV(path); });
+                                      [](const QString &path) { Library::current().log().exportCSV(path); });
 }

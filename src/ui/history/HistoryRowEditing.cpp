@@ -1,6 +1,7 @@
 #include "ui/history/HistoryRowEditing.h"
 
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/history/HistoryListModel.h"
 
@@ -92,7 +93,7 @@ QFuture<bool> HistoryRowEditing::saveLabel(const HistoryEntry &entry)
     Q_EMIT changed(entry.id);
     // The write takes the log's lock and rewrites both logs; the row already shows the label.
     return QtConcurrent::run([videoId = entry.videoId, filename = entry.filename, label] {
-               return CSVLogger::updateLabel(videoId, filename, label);
+               return Library::current().log().updateLabel(videoId, filename, label);
            })
         .then(QCoreApplication::instance(), [list = QPointer<HistoryListModel>(m_list)](bool written) {
             if (!written && list)

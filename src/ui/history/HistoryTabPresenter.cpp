@@ -6,7 +6,6 @@
 #include "core/history/ProxyQueueManager.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
-#include "core/records/CSVLoggerLabels.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -276,7 +275,7 @@ void HistoryTabPresenter::fireRedownload(bool includeExisting)
 void HistoryTabPresenter::applyBatchLabel(const QString &label)
 {
     // The text as typed, for every checked id that still has its entry, in the set's own order.
-    QList<CSVLogger::LabelChange> changes;
+    QList<DownloadLog::LabelChange> changes;
     for (const QUuid &id : m_list->checkedIDs()) {
         for (const HistoryEntry &entry : m_list->entries()) {
             if (entry.id != id)
@@ -290,7 +289,7 @@ void HistoryTabPresenter::applyBatchLabel(const QString &label)
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
     QPointer<HistoryTabPresenter> self(this);
-    QtConcurrent::run([changes] { return CSVLogger::updateLabels(changes); })
+    QtConcurrent::run([changes, log = &m_library.log()] { return log->updateLabels(changes); })
         .then(QCoreApplication::instance(), [self, wanted = changes.size()](int written) {
             if (!self)
                 return;

@@ -2,6 +2,7 @@
 
 #include "core/history/HistoryFileLookup.h"
 #include "core/media/MusicTagWriter.h"
+#include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
@@ -147,7 +148,7 @@ void MusicTagSheetPresenter::writeTags()
     m_writeStatus.clear();
     Q_EMIT changed();
     QPointer<MusicTagSheetPresenter> self(this);
-    writeID3Tags(MusicTagInfo{m_title, m_artist, m_album, m_year}, *file)
+    writeID3Tags(Library::current().log(), MusicTagInfo{m_title, m_artist, m_album, m_year}, *file)
         .then(QCoreApplication::instance(), [self](bool written) {
             if (!self)
                 return;

@@ -116,7 +116,7 @@ AnalysisContext ProjectAnalysisPresenter::makeContext(std::shared_ptr<std::atomi
     context.fromDemo = demo;
     if (demo)
         context.demoRows = DemoProject::historyRows();
-    context.logPath = CSVLogger::csvPath();
+    context.logPath = Library::current().log().csvPath();
     // The history's entries are the log as read already: a large log is not read again per run.
     if (const Library &library = Library::current(); !demo && library.entriesReady())
         context.libraryEntries = library.entries();
@@ -531,8 +531,8 @@ void ProjectAnalysisPresenter::showInHistory()
 
 void ProjectAnalysisPresenter::followTourKeys()
 {
-    m_tour.finish = &::finishTour;
-    m_tour.removeDemo = &DemoProject::remove;
+    m_tour.finish = [](Defaults &defaults) { ::finishTour(defaults, Library::current()); };
+    m_tour.removeDemo = [] { DemoProject::remove(Library::current()); };
     const auto current = [this] {
         return reportTourBanner(m_fromDemo, m_defaults.onboardingStep(), m_defaults.onboardingReportStep());
     };

@@ -3,6 +3,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/ErrorLogger.h"
+#include "core/records/Library.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -48,7 +49,9 @@ void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
 
 void DiagnosticsPanePresenter::copyReport()
 {
-    QtConcurrent::run([extra = includeExtraDetails()] { return DiagnosticsManager::shared().buildBugReport(extra); })
+    QtConcurrent::run([library = &Library::current(), extra = includeExtraDetails()] {
+        return DiagnosticsManager::shared().buildBugReport(*library, extra);
+    })
         .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
             if (!self)
                 return;
@@ -66,8 +69,8 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
     if (path.isEmpty())
         return;
     // The flag is read once the file is chosen, as the user sees it then.
-    QtConcurrent::run([extra = includeExtraDetails(), path] {
-        return writeReport(path, DiagnosticsManager::shared().buildBugReport(extra));
+    QtConcurrent::run([library = &Library::current(), extra = includeExtraDetails(), path] {
+        return writeReport(path, DiagnosticsManager::shared().buildBugReport(*library, extra));
     }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
         if (!self)
             return;

@@ -1,5 +1,6 @@
 #include "ui/settings/GeneralPanePresenter.h"
 
+#include "core/records/Library.h"
 #include "core/base/Defaults.h"
 #include "core/support/BookmarkletPage.h"
 #include "core/support/TourFinish.h"
@@ -77,7 +78,7 @@ void GeneralPanePresenter::checkForUpdates()
 
 void GeneralPanePresenter::finishTour()
 {
-    ::finishTour(m_defaults);
+    ::finishTour(m_defaults, Library::current());
     setPulse(false);
     m_showCompletionBanner = true;
     Q_EMIT changed();

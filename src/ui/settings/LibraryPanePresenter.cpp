@@ -190,7 +190,7 @@ void LibraryPanePresenter::switchFolder(const QString &folder)
     Q_EMIT changed();
     Library *library = &m_backend.library();
     QtConcurrent::run([library, folder] {
-        const int merged = CSVLogger::mergeConflictCopies(folder);
+        const int merged = library->log().mergeConflictCopies(folder);
         library->originalSources().mergeConflictCopies(folder);
         PHashManager::mergeConflictCopies(folder);
         return merged;
@@ -282,9 +282,9 @@ void LibraryPanePresenter::runRebuild(bool countOnly)
 {
     ++m_busy;
     Q_EMIT changed();
-    QtConcurrent::run([countOnly] {
+    QtConcurrent::run([countOnly, log = &m_backend.library().log()] {
         int rows = 0;
-        const CSVLogger::RebuildOutcome outcome = CSVLogger::rebuildFromMaster(&rows, countOnly);
+        const CSVLogger::RebuildOutcome outcome = log->rebuildFromMaster(&rows, countOnly);
         return std::pair(outcome, rows);
     }).then(QCoreApplication::instance(), [this, self = QPointer<LibraryPanePresenter>(this), countOnly](
                                                  const std::pair<CSVLogger::RebuildOutcome, int> &done) {

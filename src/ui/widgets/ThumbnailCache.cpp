@@ -3,6 +3,7 @@
 #include "core/media/ImageMetadata.h"
 #include "core/media/PosterFrame.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -42,7 +43,7 @@ QImage readImage(const QString &file)
 ThumbnailCache &ThumbnailCache::shared()
 {
     static ThumbnailCache *instance =
-        new ThumbnailCache(QFileInfo(CSVLogger::csvPath()).absolutePath() + QStringLiteral("/_thumbnails"),
+        new ThumbnailCache(QFileInfo(Library::current().log().csvPath()).absolutePath() + QStringLiteral("/_thumbnails"),
                            QCoreApplication::instance());
     return *instance;
 }

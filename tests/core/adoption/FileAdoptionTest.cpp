@@ -57,13 +57,13 @@ TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
     getty.stockAssetId = "123456";
     getty.fetchedTitle = "Harbour at dawn";
 
-    ASSERT_TRUE(FileAdoption::adoptPhotoFile(library(), store(), photo));
-    ASSERT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
-    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library(), store(), recordingA));
-    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library(), store(), recordingB));
-    ASSERT_TRUE(FileAdoption::adoptStockFile(library(), store(), getty));
+    ASSERT_TRUE(FileAdoption::adoptPhotoFile(Library::current().log(), library(), store(), photo));
+    ASSERT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(Library::current().log(), library(), store(), recordingA));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(Library::current().log(), library(), store(), recordingB));
+    ASSERT_TRUE(FileAdoption::adoptStockFile(Library::current().log(), library(), store(), getty));
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.last().filename, "photo.jpg");
     EXPECT_EQ(entries.last().username, "Ann, \"Photographer\"");
@@ -89,7 +89,7 @@ TEST_F(FileAdoptionTest, AMissingPhotoWritesNothingAndFails)
     photo.filename = "gone.jpg";
     photo.url = homePath("in/gone.jpg");
     photo.isImage = true;
-    EXPECT_FALSE(FileAdoption::adoptPhotoFile(library(), store(), photo));
+    EXPECT_FALSE(FileAdoption::adoptPhotoFile(Library::current().log(), library(), store(), photo));
     EXPECT_FALSE(QFile::exists(Library::current().logPath()));
     EXPECT_FALSE(store().lookupFilename("gone.jpg").has_value());
 }
@@ -101,7 +101,7 @@ TEST_F(FileAdoptionTest, AnUnwritableLogFailsTheItem)
     BatchItem song;
     song.filename = "song.mp3";
     song.isAudioFile = true;
-    EXPECT_FALSE(FileAdoption::adoptAudioFile(library(), store(), song));
+    EXPECT_FALSE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
 }
 
 TEST_F(FileAdoptionTest, AFileAlreadyLoggedUnderItsKeyCountsAsAdopted)
@@ -109,7 +109,7 @@ TEST_F(FileAdoptionTest, AFileAlreadyLoggedUnderItsKeyCountsAsAdopted)
     BatchItem song;
     song.filename = "song.mp3";
     song.isAudioFile = true;
-    EXPECT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
-    EXPECT_TRUE(FileAdoption::adoptAudioFile(library(), store(), song));
-    EXPECT_EQ(HistoryEntries::loadEntries().size(), 1);
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 1);
 }

@@ -69,9 +69,9 @@ protected:
         request.filename = QFileInfo(path).fileName();
         return request;
     }
-    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath()) { return logRowsOnDisk(path); }
+    static QList<QStringList> rows(const QString &path = Library::current().log().csvPath()) { return logRowsOnDisk(path); }
     static OriginalSourceStore &store() { return Library::current().originalSources(); }
-    Result save(const Request &request) { return SingleFileSave::run(request, store()); }
+    Result save(const Request &request) { return SingleFileSave::run(request, Library::current().log(), store()); }
 };
 
 } // namespace
@@ -92,7 +92,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     request.tagText = QStringLiteral("harbour");
 
     int taggingStarted = 0;
-    const Result result = SingleFileSave::run(request, store(), [&] { ++taggingStarted; });
+    const Result result = SingleFileSave::run(request, Library::current().log(), store(), [&] { ++taggingStarted; });
 
     const QString renamed = homePath("in/Harbour interview [aB3dE5fG7hJ].mp4");
     EXPECT_EQ(result.filePath, renamed);
@@ -104,7 +104,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     EXPECT_EQ(taggingStarted, 1);
 
     // Without a fetched id the row takes the one in the new name; both logs hold the same row.
-    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 1) << log.toStdString();
         EXPECT_EQ(logged.first().mid(1), (QStringList{"Jane Roe", "Jane Roe", "Harbour interview",
@@ -136,7 +136,7 @@ TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
     const Result result = save(request);
     EXPECT_FALSE(result.tagAttempted);
     EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     // The handle is stored behind the log's formula guard, like every text of the page.
     EXPECT_EQ(CSVLogger::unguard(entries.first().username), QStringLiteral("@someone"));
@@ -203,7 +203,7 @@ TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
         }
         EXPECT_EQ(result.videoId, row[6]);
         // The history reader splits the row the same way.
-        const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+        const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().uploadDate, c.cells[3]);
     }
@@ -244,7 +244,7 @@ TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
 {
     // Folders where the log and the store's file belong.
     QDir().mkpath(Library::current().logPath());
-    QDir().mkpath(OriginalSourceStore::filePath());
+    QDir().mkpath(OriginalSourceStore::filePathIn(Library::current().folder()));
     Request request = requestFor(plainFile("take.mov"));
     request.draft.title = QStringLiteral("Harbour");
     request.sourceURL = QStringLiteral("https://example.org/v/1");
@@ -321,7 +321,7 @@ TEST_F(SingleFileSaveTest, AReadOnlyFileIsSavedButNotRewritten)
 TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
 {
     const QString address = QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ");
-    ASSERT_EQ(CSVLogger::logIn(Library::current().folder(),
+    ASSERT_EQ(Library::current().log().logIn(Library::current().folder(),
         {.handle = "@reporter",
          .displayName = "City Reporter",
          .title = "River flood downtown",
@@ -340,7 +340,7 @@ TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
         request.filename);
     save(request);
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries();
+    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 2);
     const auto copy = std::find_if(entries.begin(), entries.end(),
                                    [](const HistoryEntry &e) { return e.filename == "River flood downtown (1).mp4"; });

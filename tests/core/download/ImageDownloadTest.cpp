@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(item);
         if (!item)
             return {};
-        auto *job = new ImageDownload(*item, Library::current().folder(), &m_owner);
+        auto *job = new ImageDownload(*item, Library::current().log(), Library::current().folder(), &m_owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(10000));
@@ -123,7 +123,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
     EXPECT_EQ(readFile(path), imageBytes);
     EXPECT_EQ(libraryFiles(), QStringList{name});
 
-    const QList<QStringList> rows = CSVLogger::readEntries();
+    const QList<QStringList> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).mid(1),
               QStringList({"0", "0", "Sunset Beach", url, "NA", hash, name, "project",
@@ -144,7 +144,7 @@ TEST_F(ImageDownloadTest, SameAddressTwiceReplacesTheFileAndLogsOnce)
     EXPECT_EQ(item.state, DownloadState::complete());
     EXPECT_EQ(libraryFiles(), QStringList{item.filename});
     EXPECT_EQ(readFile(item.fileURL->toLocalFile()), "second");
-    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
 }
 
 TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
@@ -155,7 +155,7 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
     EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("HTTP 404")));
     EXPECT_EQ(item.statusMessage, "Download failed");
     EXPECT_TRUE(libraryFiles().isEmpty());
-    EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
+    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).url, url);
@@ -173,7 +173,7 @@ TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
     EXPECT_FALSE(item.state.errorMessage().isEmpty());
     EXPECT_EQ(item.statusMessage, "Download failed");
     EXPECT_FALSE(QFileInfo::exists(Library::current().folder()));
-    EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
+    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
     ASSERT_EQ(FailedDownloadStore::load().size(), 1);
     EXPECT_EQ(FailedDownloadStore::load().at(0).error, item.state.errorMessage());
 }

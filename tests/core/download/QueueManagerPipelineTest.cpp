@@ -143,7 +143,7 @@ protected:
     static QStringList logRows()
     {
         QStringList rows;
-        for (const QStringList &row : CSVLogger::readEntries())
+        for (const QStringList &row : Library::current().log().readEntries())
             rows << row.join(QLatin1Char(','));
         return rows;
     }
@@ -246,7 +246,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     Library &library = Library::current();
     const QString old = library.folder();
     writeFile(old + QStringLiteral("/earlier [e1].mp4"), "e");
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("N"),
          .title = QStringLiteral("T"),
@@ -254,7 +254,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
          .videoId = QStringLiteral("e1"),
          .filename = QStringLiteral("earlier [e1].mp4")}),
               CSVLogger::LogOutcome::Appended);
-    const QByteArray earlierRow = readFile(CSVLogger::csvPath());
+    const QByteArray earlierRow = readFile(Library::current().log().csvPath());
 
     library.setMoving(true);
     const QUuid id = enqueue("https://example.com/watch/abc123");
@@ -276,7 +276,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     EXPECT_EQ(QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const QByteArray log = readFile(Library::logPathIn(moved));
     ASSERT_TRUE(log.startsWith(earlierRow)) << log.toStdString();
-    const QList<QStringList> rows = CSVLogger::readEntries();
+    const QList<QStringList> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(1).value(int(CSVLogger::Column::Filename)), item.filename);
     EXPECT_EQ(readFile(CSVLogger::masterLogPath()), log);
@@ -300,7 +300,7 @@ TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWho
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
     EXPECT_EQ(library.folder(), old);
     EXPECT_TRUE(QFileInfo::exists(old + u'/' + item.filename));
-    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(Library::logPathIn(moved)));
     ASSERT_TRUE(waitIdle());
 }
@@ -327,7 +327,7 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
     EXPECT_EQ(m_queue.mostRecentVideoId(), "abc123");
 
-    const QList<QStringList> rows = CSVLogger::readEntries();
+    const QList<QStringList> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Sha256)), FileDigest::sha256Hex(path));
     EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Url)), "https://example.com/watch/abc123");
@@ -349,7 +349,7 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
 TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    QDir().mkpath(CSVLogger::csvPath()); // a folder where the log should be: no append can open it
+    QDir().mkpath(Library::current().log().csvPath()); // a folder where the log should be: no append can open it
 
     const QUuid id = enqueue("https://example.com/watch/abc123");
     const QueueItem &item = waitFinished(id);
@@ -369,10 +369,10 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
     const QDir library(Library::current().folder());
     EXPECT_EQ(library.entryList(QDir::Files), QStringList()) << "a file without its row stayed";
 
-    QDir(CSVLogger::csvPath()).removeRecursively();
+    QDir(Library::current().log().csvPath()).removeRecursively();
     const QueueItem &retried = waitFinished(enqueue(failed.first().url));
     ASSERT_EQ(text(retried.state), text(DownloadState::complete()));
-    const QList<QStringList> rows = CSVLogger::readEntries();
+    const QList<QStringList> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Filename)), retried.filename);
     EXPECT_TRUE(library.exists(retried.filename));
@@ -447,7 +447,7 @@ TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDown
     EXPECT_EQ(m_queue.item(id)->statusMessage.toStdString(), "timed out after 15 minutes");
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(text(m_queue.item(id)->state), text(DownloadState::complete()));
-    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
     EXPECT_TRUE(downloadEvents().contains("embedded metadata write failed")) << text(downloadEvents());
 }
 

@@ -49,7 +49,7 @@ QThread *startAppending(int rows, std::atomic<bool> &done)
     QThread *appender = QThread::create([rows, &done] {
         const QString title(4000, u't');
         for (int i = 0; i < rows; ++i)
-            CSVLogger::log(
+            Library::current().log().log(
                 {.handle = QStringLiteral("h"),
                  .displayName = QStringLiteral("N"),
                  .title = title,

@@ -143,7 +143,7 @@ TEST_F(LibraryWatcherTest, ARowAppendedThroughTheLibraryGivesAScan)
     QDir().mkpath(m_library->dataFolder());
     m_watcher->start();
     ASSERT_TRUE(waitForUnlogged({QStringLiteral("logged.mp4")}));
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("Title"),

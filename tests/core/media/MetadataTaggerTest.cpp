@@ -201,7 +201,7 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
     const QString clip = writeFile(library.folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
     const auto backFill = [] {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result] { result = MetadataTagger::tagIfNeeded(); });
+        QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
         worker->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
         delete worker;
@@ -235,7 +235,7 @@ TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
     plantFFmpeg("eval \"out=\\${$#}\"\ncase \"$out\" in *.mp4) echo tagged > \"$out\";; esac\nexit 0\n");
 
     std::optional<int> result;
-    QThread *worker = QThread::create([&result] { result = MetadataTagger::tagIfNeeded(); });
+    QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
     worker->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
     delete worker;

@@ -51,7 +51,7 @@ class MusicTagWriterTest : public TempHomeTest
 
 TEST_F(MusicTagWriterTest, AMissingFileGivesFalse)
 {
-    QFuture<bool> written = writeID3Tags({"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
+    QFuture<bool> written = writeID3Tags(Library::current().log(), {"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     EXPECT_FALSE(written.result());
 }
@@ -71,7 +71,7 @@ TEST_F(MusicTagWriterTest, ALoggedSongTakesItsNewChecksumInBothLogs)
     writeFile(library.logPath(), log);
     writeFile(CSVLogger::masterLogPath(), log);
 
-    QFuture<bool> written = writeID3Tags({"t", "a", "b", "2000"}, song);
+    QFuture<bool> written = writeID3Tags(Library::current().log(), {"t", "a", "b", "2000"}, song);
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     ASSERT_TRUE(written.result());
     ASSERT_EQ(readFile(song), QByteArray("tagged\n"));

@@ -66,7 +66,7 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         if (c.file)
             writeFile(indexFile(), *c.file);
         EXPECT_EQ(PHashManager::loadIndex(), c.loaded) << c.name;
-        PHashManager::migrateIfNeeded();
+        PHashManager::migrateIfNeeded(Library::current());
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
         if (c.migrated) {
             EXPECT_EQ(readFile(indexFile()), *c.migrated) << c.name;

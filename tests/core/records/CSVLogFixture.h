@@ -25,7 +25,7 @@ protected:
         m_rescans = std::make_unique<QSignalSpy>(&Library::current(), &Library::logChanged);
     }
 
-    static QString logPath() { return CSVLogger::csvPath(); }
+    static QString logPath() { return Library::current().log().csvPath(); }
     static QString masterPath() { return CSVLogger::masterLogPath(); }
 
     QString writeLog(const QByteArray &text) const { return writeFile(logPath(), text); }
@@ -40,7 +40,7 @@ protected:
     // A row logged with the given id and otherwise plain values.
     static CSVLogger::LogOutcome logId(const QString &videoId, const QString &title = QStringLiteral("title"))
     {
-        return CSVLogger::log(
+        return Library::current().log().log(
             {.handle = QStringLiteral("handle"),
              .displayName = QStringLiteral("Name"),
              .title = title,

@@ -28,14 +28,14 @@ class CSVLoggerAppendTest : public CSVLogFixture
 TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
 {
     createAppDataFolder();
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("-5"),
          .displayName = QStringLiteral("Ann\u0007\tLee"),
          .title = QStringLiteral("-5 degrees"),
          .url = QStringLiteral("https://example.com/a"),
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("id1")});
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@bob"),
          .displayName = QStringLiteral("Bob"),
          .title = QStringLiteral("a\nb \"c\""),
@@ -45,7 +45,7 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
          .filename = QStringLiteral("=cmd.mp4"),
          .tag = QStringLiteral("=x"),
          .sha256 = QStringLiteral("ab12")});
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("carl, jr"),
          .displayName = QStringLiteral("Carl"),
          .title = QStringLiteral("t"),
@@ -67,7 +67,7 @@ TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral("t"),
@@ -80,7 +80,7 @@ TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
     const int before = rescansRequested();
 
     logId(QStringLiteral("abc"), QStringLiteral("again"));
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral("padded"),
@@ -99,7 +99,7 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
 {
     createAppDataFolder();
     // "xyz" between commas in other columns, as the title and in the label.
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral(",xyz,"),
@@ -143,7 +143,7 @@ TEST_F(CSVLoggerAppendTest, AnEmptyLogFileGetsItsHeader)
     writeLog({});
     logId(QStringLiteral("one"));
     EXPECT_TRUE(logBytes().startsWith(kHeader));
-    ASSERT_EQ(CSVLogger::readEntries().size(), 1);
+    ASSERT_EQ(Library::current().log().readEntries().size(), 1);
 }
 
 TEST_F(CSVLoggerAppendTest, TheMasterLogKeepsEveryRow)
@@ -163,7 +163,7 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogKeepsEveryRow)
 TEST_F(CSVLoggerAppendTest, WithoutTheAppDataFolderOnlyTheLibraryLogGetsTheRow)
 {
     logId(QStringLiteral("one"));
-    EXPECT_EQ(CSVLogger::readEntries().size(), 1);
+    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(masterPath()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(masterPath()).absolutePath()));
 }
@@ -189,7 +189,7 @@ TEST_F(CSVLoggerAppendTest, TheLibraryLogIsPrivateAndTheMasterLogReadable)
     EXPECT_EQ(unixBits(logPath()), owner);
     EXPECT_EQ(unixBits(masterPath()), everyone);
 
-    ASSERT_TRUE(CSVLogger::updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
+    ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
     EXPECT_EQ(unixBits(logPath()), owner);
     EXPECT_EQ(unixBits(masterPath()), everyone);
 }
@@ -294,7 +294,7 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
 {
     createAppDataFolder();
     const auto logFile = [](const QString &videoId, const QString &filename) {
-        return CSVLogger::log(
+        return Library::current().log().log(
             {.handle = QStringLiteral("h"),
              .displayName = QStringLiteral("n"),
              .title = QStringLiteral("t"),
@@ -310,7 +310,7 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
     // A name stored with the formula guard, or rewritten without it by a row edit, is the same file.
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::Appended);
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::AlreadyLogged);
-    ASSERT_TRUE(CSVLogger::updateFilename(QStringLiteral("g"), {}, QStringLiteral("=h.mp4")));
+    ASSERT_TRUE(Library::current().log().updateFilename(QStringLiteral("g"), {}, QStringLiteral("=h.mp4")));
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=h.mp4")), Outcome::AlreadyLogged);
 
     EXPECT_EQ(logBytes().count('\n'), 4);
@@ -332,7 +332,7 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         QDir(QFileInfo(masterPath()).absolutePath()).removeRecursively();
         createAppDataFolder();
         const auto logA = [](const char *id, const QString &sha = QString(64, u'c')) {
-            return CSVLogger::log(
+            return Library::current().log().log(
                 {.handle = QStringLiteral("handle"),
                  .displayName = QStringLiteral("Name"),
                  .title = QStringLiteral("title"),
@@ -346,13 +346,13 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
         const QByteArray torn = a5.left(length);
         writeLog(logBytes() + torn);
-        for (const QStringList &row : CSVLogger::readEntries())
+        for (const QStringList &row : Library::current().log().readEntries())
             EXPECT_NE(row.value(6), "A-5");
 
         EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::AlreadyLogged);
-        EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+        EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
 
         const QString sha(64, u'c');
         const QByteArray expected = QByteArray(kHeader) + loggedRow("A-0", sha) + loggedRow("A-1", sha)
@@ -379,7 +379,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(std::max(log.size(), master.size()) + 40), RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto outcome = CSVLogger::log(
+        const auto outcome = Library::current().log().log(
             {.handle = QStringLiteral("handle"),
              .displayName = QStringLiteral("Name"),
              .title = QStringLiteral("a title far longer than the forty bytes left"),
@@ -389,7 +389,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
         OriginalSource source;
         source.keyType = QStringLiteral("video_id");
         source.title = QString(1000, u'x'); // far past the limit, so the line is cut short
-        OriginalSourceStore store;
+        OriginalSourceStore store{Library::current()};
         const bool stored = store.appendEvent(QStringLiteral("second"), source);
         ::_exit(int(outcome) * 2 + (stored ? 1 : 0));
     }
@@ -399,9 +399,9 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
     EXPECT_EQ(WEXITSTATUS(status), int(CSVLogger::LogOutcome::Failed) * 2);
     EXPECT_EQ(logBytes(), log);
     EXPECT_EQ(masterBytes(), master);
-    EXPECT_EQ(readFile(OriginalSourceStore::filePath()), QByteArray());
+    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(Library::current().folder())), QByteArray());
 
-    EXPECT_EQ(CSVLogger::log(
+    EXPECT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("t"),
@@ -409,7 +409,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
          .videoId = QStringLiteral("second"),
          .filename = QStringLiteral("second.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    EXPECT_EQ(CSVLogger::readEntries().size(), 2);
+    EXPECT_EQ(Library::current().log().readEntries().size(), 2);
 }
 
 // A crash between the two appends leaves the master log without the newest row.
@@ -424,7 +424,7 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
 
     // Logging the id again mends its row.
     writeMaster(masterWithOne);
-    EXPECT_EQ(CSVLogger::log(
+    EXPECT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("again"),
@@ -438,14 +438,14 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
 
     // The start-up check mends the last rows, an id-less one included, and then finds nothing.
     writeMaster(masterWithOne);
-    EXPECT_EQ(CSVLogger::mendMasterLog(), 2);
+    EXPECT_EQ(Library::current().log().mendMasterLog(), 2);
     EXPECT_EQ(masterBytes(), full);
-    EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+    EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
     EXPECT_EQ(masterBytes(), full);
 
     // A lost master log starts again with the header.
     QFile::remove(masterPath());
-    EXPECT_EQ(CSVLogger::mendMasterLog(), 3);
+    EXPECT_EQ(Library::current().log().mendMasterLog(), 3);
     EXPECT_EQ(masterBytes(), full);
 }
 
@@ -494,7 +494,7 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
         30000));
 
     const auto logFile = [](const QString &videoId, const QString &filename) {
-        return CSVLogger::log(
+        return Library::current().log().log(
             {.handle = QStringLiteral("h"),
              .displayName = QStringLiteral("n"),
              .title = QStringLiteral("t"),

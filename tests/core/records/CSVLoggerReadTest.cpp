@@ -1,5 +1,6 @@
 #include "CSVLogFixture.h"
 
+#include "core/records/Library.h"
 #include "core/media/BackupManager.h"
 #include "core/media/LoggedIndex.h"
 
@@ -17,7 +18,7 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
              + "d3,h,\"n\",\"second\",\"u\",, abc ,\"c.mp4\",,\n"
              + "d4,h,\"n\",\"six\",\"u\",\n"
              + "  d5,h,\"n\",\"no id 2\",\"u\",,,\"d.mp4\",,  \r\n");
-    const QList<QStringList> rows = CSVLogger::readEntries();
+    const QList<QStringList> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).at(3), "first");
     EXPECT_EQ(rows.at(1).at(6), " "); // fields come back untrimmed
@@ -27,8 +28,8 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
 
 TEST_F(CSVLoggerReadTest, AMissingLogReadsAsEmpty)
 {
-    EXPECT_TRUE(CSVLogger::readEntries().isEmpty());
-    EXPECT_TRUE(CSVLogger::existingTags().isEmpty());
+    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
+    EXPECT_TRUE(Library::current().log().existingTags().isEmpty());
 }
 
 // A row saved from a spreadsheet in Latin-1: every reader of the log reads it as the history does
@@ -47,11 +48,11 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
     EXPECT_EQ(masterBytes(), log);
 
     QStringList ids;
-    for (const QStringList &row : CSVLogger::readEntries())
+    for (const QStringList &row : Library::current().log().readEntries())
         ids << row.value(int(CSVLogger::Column::VideoId));
     EXPECT_EQ(ids, (QStringList{"a", "lat", "b"}));
-    EXPECT_EQ(CSVLogger::existingTags(), QStringList{"tag"});
-    EXPECT_EQ(CSVLogger::readEntries().at(1).value(3), QStringLiteral("Caf\uFFFD"));
+    EXPECT_EQ(Library::current().log().existingTags(), QStringList{"tag"});
+    EXPECT_EQ(Library::current().log().readEntries().at(1).value(3), QStringLiteral("Caf\uFFFD"));
 
     const LoggedIndex index = LoggedIndex::read(logPath());
     EXPECT_EQ(index.rows.size(), 3);
@@ -64,15 +65,15 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
                        + now.toString(BackupManager::stampFormat) + BackupManager::logBackupSuffix),
               log);
 
-    EXPECT_EQ(CSVLogger::mendMasterLog(), 0);
+    EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
     int restored = -1;
-    EXPECT_EQ(CSVLogger::rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
     EXPECT_EQ(restored, 0);
     EXPECT_EQ(logBytes(), log);
     EXPECT_EQ(masterBytes(), log);
     // Once lost, the log comes back from the master log with the row's bytes as they stand.
     QFile::remove(logPath());
-    EXPECT_EQ(CSVLogger::rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
     EXPECT_EQ(restored, 3);
     EXPECT_EQ(logBytes(), log);
 }
@@ -87,7 +88,7 @@ TEST_F(CSVLoggerReadTest, ExistingTagsAreDistinctAndSorted)
              + "d,h,\"n\",\"t\",\"u\",,5,\"f\",\"a, b\",\n"
              + "d,h,\"n\",\"t\",\"u\",,6,\"f\"\n"
              + "d,h,\"n\",\"t\",\"u\",,7,\"f\",Smith, John,\n");
-    EXPECT_EQ(CSVLogger::existingTags(), QStringList({"Demo", "Smith, John", "a, b", "demo"}));
+    EXPECT_EQ(Library::current().log().existingTags(), QStringList({"Demo", "Smith, John", "a, b", "demo"}));
 }
 
 TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)
@@ -95,10 +96,10 @@ TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)
     const QByteArray log = QByteArray(kHeader) + "d,h,\"n\",\"t\",\"u\",,1,\"f\",,\n";
     const QString target = homePath(QStringLiteral("export.csv"));
     writeFile(target, "an older export that is longer than the log itself, by some margin......");
-    EXPECT_FALSE(CSVLogger::exportCSV(target));
+    EXPECT_FALSE(Library::current().log().exportCSV(target));
     EXPECT_TRUE(readFile(target).startsWith("an older export"));
 
     writeLog(log);
-    ASSERT_TRUE(CSVLogger::exportCSV(target));
+    ASSERT_TRUE(Library::current().log().exportCSV(target));
     EXPECT_EQ(readFile(target), log);
 }

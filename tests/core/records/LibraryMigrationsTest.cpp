@@ -1,6 +1,7 @@
 #include "core/records/LibraryMigrations.h"
 
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ TEST_P(LibraryMigrationsTest, BringsOldLayoutsToTheCurrentOneWithoutOverwriting)
         defaults.setFileNamesMigrated(true);
     }
 
-    LibraryMigrations::runAll();
+    LibraryMigrations::runAll(Library::current());
 
     for (auto it = c.after.cbegin(); it != c.after.cend(); ++it) {
         ASSERT_TRUE(QFile::exists(homePath(it.key()))) << it.key().toStdString();

@@ -34,7 +34,7 @@ void countRead()
 
 void logRow(const QString &url, const QString &videoId, const QString &title)
 {
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@someone"),
          .displayName = QStringLiteral("Someone"),
          .title = title,
@@ -78,8 +78,8 @@ TEST_F(LibraryTest, TheNewestLibraryIsTheCurrentOneAndTheFolderFollowsTheSetting
     EXPECT_EQ(&Library::current(), m_library.get());
     EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(m_library->logPath(), homePath(QStringLiteral("Videos/Corvantis/_library/Corvantis_downloads.csv")));
-    EXPECT_EQ(CSVLogger::csvPath(), m_library->logPath());
-    EXPECT_EQ(&CSVLogger::lock(), &m_library->logLock());
+    EXPECT_EQ(Library::current().log().csvPath(), m_library->logPath());
+    EXPECT_EQ(&Library::current().log().lock(), &m_library->log().lock());
     {
         Library inner;
         EXPECT_EQ(&Library::current(), &inner);
@@ -137,7 +137,7 @@ TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
     ASSERT_EQ(switched.count(), 1);
     EXPECT_EQ(switched.first().first().toString(), other);
     EXPECT_EQ(Defaults::shared().downloadFolderPath(), other);
-    EXPECT_EQ(CSVLogger::csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
+    EXPECT_EQ(Library::current().log().csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
     EXPECT_FALSE(m_library->entriesReady());
     EXPECT_FALSE(m_library->entryForVideoId(QStringLiteral("a1")));
     EXPECT_FALSE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));

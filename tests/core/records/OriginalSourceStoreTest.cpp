@@ -65,7 +65,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    QString storePath() const { return OriginalSourceStore::filePath(); }
+    QString storePath() const { return OriginalSourceStore::filePathIn(Library::current().folder()); }
     void writeStore(const QByteArray &contents) const { writeFile(storePath(), contents); }
     QList<QByteArray> storeLines() const { return readFile(storePath()).split('\n'); }
 
@@ -81,7 +81,7 @@ TEST_F(OriginalSourceStoreTest, TheStoreLivesInTheLibraryDataFolder)
 
 TEST_F(OriginalSourceStoreTest, ASaveAppendsOneSyncedEventLine)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.setClockForTesting(fixedClock);
     ASSERT_TRUE(store.appendEvent(QStringLiteral("abc"), record(QStringLiteral("Night Train"))));
     ASSERT_TRUE(store.appendEvent(QStringLiteral("filename::a.jpg"), record(QStringLiteral("Gulls"), QStringLiteral("filename"))));
@@ -99,7 +99,7 @@ TEST_F(OriginalSourceStoreTest, ASaveAppendsOneSyncedEventLine)
                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("abc"), std::nullopt)), QStringLiteral("Night Train"));
-    OriginalSourceStore reopened;
+    OriginalSourceStore reopened{Library::current()};
     EXPECT_EQ(reopened.cache(), store.cache());
 }
 
@@ -111,7 +111,7 @@ TEST_F(OriginalSourceStoreTest, ReplayKeepsTheNewestEventOfEachKey)
                + "\n   \n"
                + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b first")) + '\n'
                + "\t" + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b same second")) + " \n");
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     const QHash<QString, OriginalSource> cache = store.cache();
     EXPECT_EQ(cache.size(), 2);
     EXPECT_EQ(cache.value(QStringLiteral("a")).title, QStringLiteral("a newest"));
@@ -131,21 +131,21 @@ TEST_F(OriginalSourceStoreTest, CorruptLinesAreSkippedAndNothingElseIsLost)
                + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("kept b")) + '\n'
                + eventLine(QStringLiteral("c"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("cut")).left(40));
 
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     EXPECT_EQ(store.cache().keys().size(), 2);
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("a"), std::nullopt)), QStringLiteral("kept a"));
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("b"), std::nullopt)), QStringLiteral("kept b"));
 
     // The file ends in a line cut short by a crash: the next save starts a line of its own.
     ASSERT_TRUE(store.appendEvent(QStringLiteral("d"), record(QStringLiteral("after the crash"))));
-    OriginalSourceStore reopened;
+    OriginalSourceStore reopened{Library::current()};
     EXPECT_EQ(titleOf(reopened.lookup(QStringLiteral("d"), std::nullopt)), QStringLiteral("after the crash"));
     EXPECT_EQ(reopened.cache().size(), 3);
 }
 
 TEST_F(OriginalSourceStoreTest, TwoSavesInOneSecondKeepTheFirstAfterAReload)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.setClockForTesting(fixedClock);
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("first")));
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("second")));
@@ -156,7 +156,7 @@ TEST_F(OriginalSourceStoreTest, TwoSavesInOneSecondKeepTheFirstAfterAReload)
 
 TEST_F(OriginalSourceStoreTest, LookUps)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.appendEvent(QStringLiteral("vid"), record(QStringLiteral("by id")));
     store.appendEvent(QStringLiteral("filename::a.mp4"), record(QStringLiteral("prefixed a"), QStringLiteral("filename")));
     store.appendEvent(QStringLiteral("a.mp4"), record(QStringLiteral("bare a")));
@@ -194,7 +194,7 @@ TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndCompacts)
                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QFileDevice::Permissions before = QFileInfo(storePath()).permissions();
 
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.deleteKey(QStringLiteral("b"));
     EXPECT_EQ(readFile(storePath()), a1 + '\n' + a2 + '\n' + ab + '\n');
     EXPECT_EQ(QFileInfo(storePath()).permissions(), before);
@@ -210,7 +210,7 @@ TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndCompacts)
 
 TEST_F(OriginalSourceStoreTest, DeleteWithoutAFileStillForgetsTheKey)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("t")));
     QFile::remove(storePath());
     store.deleteKey(QStringLiteral("k"));
@@ -222,14 +222,14 @@ TEST_F(OriginalSourceStoreTest, ASaveThatCannotBeWrittenChangesNothing)
 {
     // The library's data folder is a file, so the store cannot be created.
     writeFile(Library::current().dataFolder(), "not a folder");
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     EXPECT_FALSE(store.appendEvent(QStringLiteral("k"), record(QStringLiteral("t"))));
     EXPECT_TRUE(store.cache().isEmpty());
 }
 
 TEST_F(OriginalSourceStoreTest, LoadFollowsTheLibraryFolder)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("old library")));
 
     Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("New library")));
@@ -251,7 +251,7 @@ TEST_F(OriginalSourceStoreTest, TheLegacyWholeFileIsMigratedInPlace)
                          "year": "1989", "addedDate": "2024-05-01 10:01"}
   }
 })");
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     const QHash<QString, OriginalSource> migrated = store.cache();
     ASSERT_EQ(migrated.size(), 2);
     EXPECT_EQ(migrated.value(QStringLiteral("abc")).sourceType, SourceCategory::Stock);
@@ -263,7 +263,7 @@ TEST_F(OriginalSourceStoreTest, TheLegacyWholeFileIsMigratedInPlace)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")).match(ts).hasMatch()) << ts.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("ts")).toString(), ts);
 
-    OriginalSourceStore reopened;
+    OriginalSourceStore reopened{Library::current()};
     EXPECT_EQ(reopened.cache(), migrated);
 }
 
@@ -271,7 +271,7 @@ TEST_F(OriginalSourceStoreTest, ALegacyFileThatDoesNotDecodeIsLeftAlone)
 {
     const QByteArray legacy = R"({"sources": {"abc": {"keyType": "video_id", "sourceType": "film_tv", "title": "No date"}}})";
     writeStore(legacy);
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     EXPECT_TRUE(store.cache().isEmpty());
     EXPECT_EQ(readFile(storePath()), legacy);
 }
@@ -279,7 +279,7 @@ TEST_F(OriginalSourceStoreTest, ALegacyFileThatDoesNotDecodeIsLeftAlone)
 TEST_F(OriginalSourceStoreTest, AnEventStoreThatMentionsSourcesIsStillReplayed)
 {
     writeStore(eventLine(QStringLiteral("sources"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("sources")) + '\n');
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("sources"), std::nullopt)), QStringLiteral("sources"));
 }
 
@@ -303,7 +303,7 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
     // A copy of this name was archived by an earlier merge; it is never overwritten.
     writeFile(data + QStringLiteral("_conflicts/Corvantis_origins 2.json"), untouched);
 
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.mergeConflictCopies(library);
 
     const QHash<QString, OriginalSource> cache = store.cache();
@@ -332,7 +332,7 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
 
 TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("cached")));
     QFile::remove(storePath());
     store.mergeConflictCopies(Library::current().folder());
@@ -341,7 +341,7 @@ TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)
 
 TEST_F(OriginalSourceStoreTest, SavesFromManyThreadsAreAllKeptWhole)
 {
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     const int threads = 8;
     const int perThread = 50;
     std::vector<std::thread> workers;
@@ -356,7 +356,7 @@ TEST_F(OriginalSourceStoreTest, SavesFromManyThreadsAreAllKeptWhole)
     for (std::thread &worker : workers)
         worker.join();
     EXPECT_EQ(store.cache().size(), threads * perThread);
-    OriginalSourceStore reopened;
+    OriginalSourceStore reopened{Library::current()};
     EXPECT_EQ(reopened.cache().size(), threads * perThread);
     EXPECT_EQ(storeLines().size(), threads * perThread + 1);
 }

@@ -4,6 +4,7 @@
 #include "CSVLogFixture.h"
 #include "PrivateMounts.h"
 
+#include "core/records/Library.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/OriginalSourceStore.h"
 
@@ -75,7 +76,7 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         }
         for (int i = 0; i < 3; ++i)
             logId(QStringLiteral("d%1").arg(i));
-        OriginalSourceStore store;
+        OriginalSourceStore store{Library::current()};
         store.appendEvent(QStringLiteral("a"), sourceTitled(QStringLiteral("A")));
         store.appendEvent(QStringLiteral("b"), sourceTitled(QStringLiteral("B")));
         QFile failed(FailedDownloadStore::filePath());
@@ -84,16 +85,16 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         failed.close();
         r["log0"] = logBytes();
         r["master0"] = masterBytes();
-        r["store0"] = readFile(OriginalSourceStore::filePath());
+        r["store0"] = readFile(OriginalSourceStore::filePathIn(Library::current().folder()));
         r["failed0"] = readFile(FailedDownloadStore::filePath());
 
         const QString libraryFiller = fillDisk(libraryDisk);
         const QString dataFiller = fillDisk(dataDisk);
-        r["labelEdit"] = CSVLogger::updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
+        r["labelEdit"] = Library::current().log().updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
         r["logEdit"] = logBytes();
         r["masterEdit"] = masterBytes();
         r["deleteKey"] = store.deleteKey(QStringLiteral("a"));
-        r["storeAfter"] = readFile(OriginalSourceStore::filePath());
+        r["storeAfter"] = readFile(OriginalSourceStore::filePathIn(Library::current().folder()));
         r["stillFound"] = store.lookup(QStringLiteral("a"), std::nullopt).has_value();
         r["failedRemove"] = FailedDownloadStore::remove(QStringLiteral("https://a"));
         r["failedAfter"] = readFile(FailedDownloadStore::filePath());
@@ -183,7 +184,7 @@ TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFul
         r["outcomes"] = outcomes;
         r["masterFull"] = masterBytes();
         QFile::remove(filler);
-        r["mended"] = CSVLogger::mendMasterLog();
+        r["mended"] = Library::current().log().mendMasterLog();
         r["log1"] = logBytes();
         r["master1"] = masterBytes();
 
@@ -229,14 +230,14 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
-    { OriginalSourceStore().appendEvent(QStringLiteral("x"), sourceTitled(QStringLiteral("X"))); }
+    { OriginalSourceStore(Library::current()).appendEvent(QStringLiteral("x"), sourceTitled(QStringLiteral("X"))); }
     constexpr int rows = 300;
     constexpr int events = 100;
 
     const Child child = start([&] {
         QVariantMap r;
         QVariantList outcomes;
-        OriginalSourceStore store;
+        OriginalSourceStore store{Library::current()};
         for (int i = 0; i < rows; ++i) {
             outcomes << int(logId(QStringLiteral("p%1").arg(i)));
             if (i < events) {
@@ -255,9 +256,9 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         appending = false;
     });
     int edits = 0;
-    OriginalSourceStore store;
+    OriginalSourceStore store{Library::current()};
     while (appending) {
-        CSVLogger::updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(++edits));
+        Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(++edits));
         store.deleteKey(QStringLiteral("x"));
     }
     waiter.join();
@@ -284,12 +285,12 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }
 
-    const QHash<QString, OriginalSource> records = OriginalSourceStore().cache();
+    const QHash<QString, OriginalSource> records = OriginalSourceStore(Library::current()).cache();
     EXPECT_FALSE(records.contains(QStringLiteral("x")));
     for (int i = 0; i < events; ++i) {
         const QString key = QStringLiteral("c%1").arg(i);
         ASSERT_TRUE(report->value(key).toBool()) << i;
         EXPECT_EQ(records.value(key).title, key.toUpper()) << i;
     }
-    EXPECT_EQ(readFile(OriginalSourceStore::filePath()).count('\n'), events);
+    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(Library::current().folder())).count('\n'), events);
 }

@@ -1,6 +1,7 @@
 #include "TempHome.h"
 
 #include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/report/CitationsReport.h"
 #include "core/report/CreditsText.h"
@@ -82,7 +83,7 @@ protected:
     // temporary home.
     QString exported(const Download &d, CitStyle style)
     {
-        OriginalSourceStore store;
+        OriginalSourceStore store{Library::current()};
         if (d.os) {
             EXPECT_TRUE(store.appendEvent(d.videoId, *d.os));
         }

@@ -23,7 +23,7 @@ const QByteArray kHeader = QByteArray(CSVLogger::header.data(), CSVLogger::heade
 
 QString libraryLog()
 {
-    return CSVLogger::csvPath();
+    return Library::current().log().csvPath();
 }
 
 } // namespace
@@ -173,7 +173,7 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
     QFile::setPermissions(libraryLog(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-    DemoProject::remove();
+    DemoProject::remove(Library::current());
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
     EXPECT_EQ(QFileInfo(libraryLog()).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther),
@@ -184,7 +184,7 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 1; }, 1000));
 
     // Nothing left to drop: the log stays as it is and history still reloads.
-    DemoProject::remove();
+    DemoProject::remove(Library::current());
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 2; }, 1000));
 }
@@ -196,8 +196,8 @@ TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)
 
     std::thread cleanUp;
     {
-        const QMutexLocker guard(&CSVLogger::lock());
-        cleanUp = std::thread([] { DemoProject::remove(); });
+        const QMutexLocker guard(&Library::current().log().lock());
+        cleanUp = std::thread([] { DemoProject::remove(Library::current()); });
         // A clean-up that ignored the lock would have rewritten the log by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(readFile(libraryLog()), kHeader + demo);
@@ -213,7 +213,7 @@ TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)
 TEST_F(DemoProjectFilesTest, RemoveCreatesNoLog)
 {
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-    DemoProject::remove();
+    DemoProject::remove(Library::current());
     EXPECT_FALSE(QFileInfo::exists(libraryLog()));
     EXPECT_FALSE(QFileInfo::exists(Library::current().dataFolder()));
     EXPECT_EQ(reloads.count(), 1);

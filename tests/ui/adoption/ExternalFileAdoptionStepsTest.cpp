@@ -84,7 +84,7 @@ public:
         model.save();
         EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, 20000));
     }
-    static QList<QStringList> rows(const QString &path = CSVLogger::csvPath()) { return logRowsOnDisk(path); }
+    static QList<QStringList> rows(const QString &path = Library::current().log().csvPath()) { return logRowsOnDisk(path); }
     static DiagnosticsEventMemory lastFetchEvent()
     {
         DiagnosticsManager::shared().flush();
@@ -278,7 +278,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
         GTEST_SKIP() << "no media processor installed";
     plantEngine(kSixLines);
     // Another copy of the same video, logged earlier under its own name and label.
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = "someone",
          .displayName = "The Uploader",
          .title = "A title",
@@ -298,7 +298,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
     save(sheet);
 
     EXPECT_TRUE(QFile::exists(homePath("in/" + renamed)));
-    for (const QString &log : {CSVLogger::csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 2) << log.toStdString();
         EXPECT_EQ(logged.at(0).mid(6, 3), (QStringList{"abcdefghijk", "other copy.mp4", "old-label"}));

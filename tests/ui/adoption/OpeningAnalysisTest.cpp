@@ -5,6 +5,7 @@
 #include "core/base/Endpoints.h"
 #include "core/media/Exiv2Setup.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
@@ -181,7 +182,7 @@ TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
 {
     // The bracketed id makes the name reliable enough for the log to know the file by it.
     const QString name = QStringLiteral("GettyImages-123456789 [harbour01].mp4");
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("someone"),
          .displayName = QStringLiteral("Someone"),
          .title = QStringLiteral("Harbour"),

@@ -4,6 +4,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/support/DemoProject.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryAndReportsView.h"
@@ -195,7 +196,7 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
 {
     // One real row and one demo row in the library's log.
     const QString demoId = DemoProject::videoIds().first();
-    writeFile(CSVLogger::csvPath(),
+    writeFile(Library::current().log().csvPath(),
               "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
               "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
               "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
@@ -209,7 +210,7 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
     EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
     EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
     EXPECT_TRUE(completed.wait(2000));
-    const QByteArray log = readFile(CSVLogger::csvPath());
+    const QByteArray log = readFile(Library::current().log().csvPath());
     EXPECT_TRUE(log.contains("alpha.mp4"));
     EXPECT_FALSE(log.contains("demo.mp4"));
     // The history list is built again over the log.

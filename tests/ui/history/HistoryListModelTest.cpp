@@ -190,7 +190,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),
@@ -340,7 +340,7 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 {
     writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("eve"),
          .displayName = QStringLiteral("Eve"),
          .title = QStringLiteral("Echo"),

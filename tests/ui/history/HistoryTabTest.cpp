@@ -75,7 +75,7 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
     writeThreeRows();
     HistoryListModel &list = *view().model();
     ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
-    ASSERT_EQ(CSVLogger::log(
+    ASSERT_EQ(Library::current().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),
@@ -270,7 +270,7 @@ TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
     std::atomic<bool> holding = false;
     std::atomic<bool> release = false;
     QThread *holder = QThread::create([&] {
-        QMutexLocker guard(&m_library->logLock());
+        QMutexLocker guard(&m_library->log().lock());
         holding = true;
         while (!release)
             QThread::msleep(5);

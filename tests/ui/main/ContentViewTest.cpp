@@ -270,7 +270,7 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
 
 TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
 {
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@a"),
          .displayName = QStringLiteral("A"),
          .title = QStringLiteral("t"),
@@ -279,7 +279,7 @@ TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
          .videoId = QStringLiteral("x1"),
          .filename = QStringLiteral("x.mp4"),
          .tag = QStringLiteral("news-a")});
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@a"),
          .displayName = QStringLiteral("A"),
          .title = QStringLiteral("t"),

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 class LabelFieldPresenterTest : public TempHomeTest
 {
@@ -13,7 +14,7 @@ protected:
         int n = 0;
         for (const QString &label : labels) {
             const QString id = QStringLiteral("id%1").arg(++n);
-            CSVLogger::log(
+            Library::current().log().log(
                 {.handle = QStringLiteral("@someone"),
                  .displayName = QStringLiteral("Someone"),
                  .title = QStringLiteral("t"),

@@ -31,7 +31,7 @@ protected:
 
     static void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
     {
-        CSVLogger::log(
+        Library::current().log().log(
             {.handle = QStringLiteral("@someone"),
              .displayName = QStringLiteral("Someone"),
              .title = QStringLiteral("a title"),

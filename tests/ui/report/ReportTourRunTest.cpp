@@ -4,6 +4,7 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/support/DemoProject.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryAndReportsView.h"
@@ -37,7 +38,7 @@ protected:
     {
         TempHomeTest::SetUp();
         // One row of the user's and one of the demo project's in the library's log.
-        writeFile(CSVLogger::csvPath(),
+        writeFile(Library::current().log().csvPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
                   "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
                   "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
@@ -151,7 +152,7 @@ TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindo
     EXPECT_FALSE(defaults.onboardingBookmarkletFlash());
     EXPECT_FALSE(HistoryWindowController::shared().window()->isVisible());
     EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(2000));
-    const QList<QStringList> rows = logRowsOnDisk(CSVLogger::csvPath());
+    const QList<QStringList> rows = logRowsOnDisk(Library::current().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first().contains(QStringLiteral("alpha.mp4")));
 }

@@ -1,6 +1,7 @@
 #include "core/attribution/AttributionFormatter.h"
 #include "core/attribution/AttributionTemplateParts.h"
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/settings/AttributionFormatPresenter.h"
 
@@ -25,7 +26,7 @@ protected:
     {
         TempHomeTest::SetUp();
         Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
-        store = std::make_unique<OriginalSourceStore>();
+        store = std::make_unique<OriginalSourceStore>(Library::current());
         model = std::make_unique<AttributionFormatPresenter>(Defaults::shared(), *store);
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "core/attribution/AttributionFormatter.h"
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/settings/AttributionFormatPresenter.h"
 #include "ui/settings/AttributionFormatSettings.h"
@@ -31,7 +32,7 @@ protected:
     {
         TempHomeTest::SetUp();
         Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
-        store = std::make_unique<OriginalSourceStore>();
+        store = std::make_unique<OriginalSourceStore>(Library::current());
     }
     void TearDown() override
     {

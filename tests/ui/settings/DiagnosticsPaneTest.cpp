@@ -3,6 +3,7 @@
 #include "core/base/DiagnosticsScrubber.h"
 #include "core/base/ErrorLogger.h"
 #include "core/records/FailedDownloadStore.h"
+#include "core/records/Library.h"
 #include "ui/settings/DiagnosticsPanePresenter.h"
 #include "ui/settings/DiagnosticsSettingsView.h"
 #include "ui/widgets/FileDialogs.h"
@@ -117,7 +118,7 @@ TEST_F(DiagnosticsPaneTest, SaveWritesExactlyTheReportAndACancelledDialogWritesN
     clickAndWait("saveReport");
     EXPECT_EQ(status()->text(), QStringLiteral("bug report saved"));
     const QString saved = QString::fromUtf8(readFile(target));
-    EXPECT_EQ(timeless(saved), timeless(DiagnosticsManager::shared().buildBugReport(false)));
+    EXPECT_EQ(timeless(saved), timeless(DiagnosticsManager::shared().buildBugReport(Library::current(), false)));
 
     // A cancel keeps the line of the last action.
     FileDialogs::setNextAnswerForTesting(std::nullopt);

@@ -7,6 +7,7 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/support/BookmarkletPage.h"
 #include "core/tools/AppUpdateManager.h"
 #include "NoPrivateFolder.h"
@@ -105,8 +106,8 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
                             "2024-03-07,Zq3vX9aK5m1,\"@APNews_FloodArchive [Zq3vX9aK5m1].mp4\",demo,\n";
     const std::chrono::milliseconds bannerTime = 400ms;
     for (const char *button : {"tourInstalled", "tourLater"}) {
-        QDir().mkpath(QFileInfo(CSVLogger::csvPath()).absolutePath());
-        QFile log(CSVLogger::csvPath());
+        QDir().mkpath(QFileInfo(Library::current().log().csvPath()).absolutePath());
+        QFile log(Library::current().log().csvPath());
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write(header + demo + own);
         log.close();
@@ -134,7 +135,7 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_EQ(Defaults::shared().onboardingMainStep(), 0);
         EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
-        EXPECT_EQ(readFile(CSVLogger::csvPath()), header + own) << button;
+        EXPECT_EQ(readFile(Library::current().log().csvPath()), header + own) << button;
         QTRY_COMPARE(reloads.count(), 1);
 
         EXPECT_FALSE(view->model()->bookmarkletPulseOn());

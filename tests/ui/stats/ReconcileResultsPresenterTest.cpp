@@ -1,6 +1,7 @@
 #include "core/media/BackupManager.h"
 #include "core/media/MetadataTagger.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 
 #include "ReconcileModelRig.h"
 #include "TempHome.h"
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ReconcileResultsPresenterTest, SafeRepairsBackUpFirstAndRemoveOnlyWhatWasRepaired)
 {
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),
@@ -87,7 +88,7 @@ TEST_F(ReconcileResultsPresenterTest, ALoneTaggedCandidateOutsideIsMovedInAndIts
 {
     const QString url = QStringLiteral("https://example.com/p/1");
     QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),
@@ -147,7 +148,7 @@ TEST_F(ReconcileResultsPresenterTest, AnUntaggedOrSeveralCandidatesAsk)
 
 TEST_F(ReconcileResultsPresenterTest, ACandidateInsideTheLibraryIsRenamedNotMoved)
 {
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),

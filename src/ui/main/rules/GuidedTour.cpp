@@ -1,5 +1,6 @@
 #include "ui/main/rules/GuidedTour.h"
 
+#include "core/records/Library.h"
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/support/DemoProject.h"
@@ -143,7 +144,7 @@ void GuidedTour::next()
         defaults.setOnboardingReportStep(8);
         return;
     case TourStop::Settings:
-        finishTour(defaults);
+        finishTour(defaults, Library::current());
         return;
     default:
         return;
@@ -246,7 +247,7 @@ void GuidedTour::skip()
     Defaults &defaults = Defaults::shared();
     defaults.setOnboardingStep(3);
     defaults.setTourSkipHintVisible(true);
-    DemoProject::remove();
+    DemoProject::remove(Library::current());
 }
 
 

@@ -1,6 +1,7 @@
 #include "ui/main/rules/SourceDetails.h"
 
 #include "core/media/MusicTagWriter.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/main/rules/PreviewTarget.h"
 
@@ -18,7 +19,7 @@ SourceDetails::SourceDetails(QObject *parent)
     m_highlightTimer.setInterval(highlightMs);
     connect(&m_highlightTimer, &QTimer::timeout, this, [this] { setHighlighted(false); });
     // The popover shows nothing about the write, so nothing waits for its result.
-    m_writeTags = writeID3Tags;
+    m_writeTags = [](const MusicTagInfo &tags, const QString &path) { return writeID3Tags(Library::current().log(), tags, path); };
 }
 
 void SourceDetails::actionRowShown()

@@ -1,6 +1,7 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/support/DemoProject.h"
 #include "ui/main/rules/GuidedTour.h"
 
@@ -270,7 +271,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
     QSignalSpy hint(tour.get(), &GuidedTour::skipHintVisibleChanged);
     // The tour's demo rows leave the library log with the skip; the user's own rows stay.
     const QString demoId = DemoProject::videoIds().first();
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@demo"),
          .displayName = QStringLiteral("Demo"),
          .title = QStringLiteral("demo clip"),
@@ -278,7 +279,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = demoId,
          .filename = QStringLiteral("demo.mp4")});
-    CSVLogger::log(
+    Library::current().log().log(
         {.handle = QStringLiteral("@me"),
          .displayName = QStringLiteral("Me"),
          .title = QStringLiteral("my clip"),
@@ -288,7 +289,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
          .filename = QStringLiteral("mine.mp4")});
     setKeys({1, 1, 0});
     tour->skipTour();
-    QFile log(CSVLogger::csvPath());
+    QFile log(Library::current().log().csvPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray rows = log.readAll();
     EXPECT_FALSE(rows.contains(demoId.toUtf8()));

@@ -1,0 +1,124 @@
+#include "core/records/LogFieldSplitter.h"
+
+#include <QChar>
+
+#include <cstring>
+#include <utility>
+
+namespace CSVLogger {
+
+namespace {
+
+bool isAsciiSpace(uchar c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The code point that starts at `p` in valid UTF-8, and its length in bytes.
+std::pair<char32_t, qsizetype> codePointAt(const uchar *p)
+{
+    if (p[0] < 0xE0)
+        return {char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F), 2};
+    if (p[0] < 0xF0)
+        return {char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F), 3};
+    return {char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
+                | (p[3] & 0x3F),
+            4};
+}
+
+} // namespace
+
+QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo)
+{
+    const auto trims = [quotesToo](uchar c) { return isAsciiSpace(c) || (quotesToo && c == '"'); };
+    const auto *begin = reinterpret_cast<const uchar *>(text.data());
+    const auto *end = begin + text.size();
+    while (begin < end) {
+        if (*begin < 0x80) {
+            if (!trims(*begin))
+                break;
+            ++begin;
+            continue;
+        }
+        const auto [c, length] = codePointAt(begin);
+        if (!QChar::isSpace(c))
+            break;
+        begin += length;
+    }
+    while (end > begin) {
+        if (end[-1] < 0x80) {
+            if (!trims(end[-1]))
+                break;
+            --end;
+            continue;
+        }
+        const uchar *lead = end - 1;
+        while ((*lead & 0xC0) == 0x80)
+            --lead;
+        if (!QChar::isSpace(codePointAt(lead).first))
+            break;
+        end = lead;
+    }
+    return {reinterpret_cast<const char *>(begin), end - begin};
+}
+
+const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
+{
+    m_fields.clear();
+    m_scratch.clear();
+    // Never reallocated while the line is split: the fields that point into it stay valid.
+    m_scratch.reserve(size_t(line.size()));
+    const char *const p = line.data();
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    for (;;) {
+        Field field;
+        field.quoted = i < n && p[i] == '"';
+        bool inQuotes = false;
+        bool copied = false;
+        qsizetype runStart = i;
+        const auto addRun = [&](qsizetype to) {
+            if (to == runStart)
+                return;
+            if (!copied && field.bytes.isEmpty()) {
+                field.bytes = QByteArrayView(p + runStart, to - runStart);
+                return;
+            }
+            if (!copied) {
+                const size_t at = m_scratch.size();
+                m_scratch.insert(m_scratch.end(), field.bytes.begin(), field.bytes.end());
+                field.bytes = QByteArrayView(m_scratch.data() + at, field.bytes.size());
+                copied = true;
+            }
+            m_scratch.insert(m_scratch.end(), p + runStart, p + to);
+            field.bytes = QByteArrayView(field.bytes.data(), field.bytes.size() + (to - runStart));
+        };
+        while (i < n) {
+            if (inQuotes) {
+                const void *quote = std::memchr(p + i, '"', size_t(n - i));
+                i = quote ? static_cast<const char *>(quote) - p : n;
+            } else {
+                while (i < n && p[i] != ',' && p[i] != '"')
+                    ++i;
+            }
+            if (i == n || p[i] == ',')
+                break;
+            if (inQuotes && i + 1 < n && p[i + 1] == '"') {
+                addRun(i + 1); // keeps one of the two quotes
+                i += 2;
+            } else {
+                addRun(i);
+                inQuotes = !inQuotes;
+                ++i;
+            }
+            runStart = i;
+        }
+        addRun(i);
+        m_fields.append(field);
+        if (i == n)
+            return m_fields;
+        ++i; // the comma
+    }
+}
+
+} // namespace CSVLogger

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/records/CSVLogger.h"
+
+#include <QByteArrayView>
+#include <QVarLengthArray>
+
+#include <vector>
+
+namespace CSVLogger {
+
+// The byte form of parseCSVLine, for readers that go through a whole log (the history's load, the
+// library scan): a doubled quote inside quotes is one quote, other quotes toggle the quoted state
+// and are dropped, a comma outside quotes ends a field. Quotes and commas are ASCII, so no byte of
+// a longer UTF-8 sequence is ever taken for one. Most fields are one run of the line's bytes and
+// are not copied. Keeps its buffers from line to line; one per reader.
+class LogFieldSplitter
+{
+public:
+    struct Field
+    {
+        QByteArrayView bytes; // into the line, or into the splitter
+        bool quoted = false;  // began with a quote
+    };
+    using Fields = QVarLengthArray<Field, columnCount + 2>;
+
+    // The fields of one line (never none: an empty line is one empty field). The views last until
+    // the next call and as long as `line`.
+    const Fields &split(QByteArrayView line);
+
+private:
+    Fields m_fields;
+    std::vector<char> m_scratch; // the text of fields that hold doubled or inner quotes
+};
+
+// QString::trimmed on valid UTF-8: white space as QChar::isSpace knows it, beyond ASCII too; with
+// `quotesToo`, quotes as well, at either end and between the white space.
+QByteArrayView trimmedUtf8(QByteArrayView text, bool quotesToo = false);
+
+} // namespace CSVLogger
