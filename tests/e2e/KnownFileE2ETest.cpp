@@ -6,6 +6,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
 #include "ui/adoption/ExternalFileAdoptionSteps.h"
 
@@ -78,7 +79,7 @@ protected:
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath("in/" + filename), QString(),
-                                                                 [] {}, Defaults::shared());
+                                                                 [] {}, Library::current(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
     }

@@ -57,7 +57,7 @@ void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options)
         s.fetchError.clear();
         s.fetchSuccess.clear();
     });
-    const QString folder = Library::current().folder();
+    const QString folder = model.library().folder();
     const auto limit = options.fetchTimeLimit;
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     QtConcurrent::run([folder, address, filename, operation, limit] {
@@ -335,7 +335,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
 {
     model.update([](State &s) { s.isCheckingTag = true; });
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = Library::current().logPath();
+    const QString logPath = model.library().logPath();
     OriginalSourceStore *store = &OriginalSourceStore::shared();
     waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
         if (!present) {
@@ -371,7 +371,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
 void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done)
 {
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = Library::current().logPath();
+    const QString logPath = model.library().logPath();
     const QString filename = model.filename();
     QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
         const std::optional<QString> text = KnownFileCheck::readLogText(logPath);

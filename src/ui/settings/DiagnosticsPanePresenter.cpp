@@ -25,9 +25,10 @@ bool writeReport(const QString &path, const QString &report)
 
 } // namespace
 
-DiagnosticsPanePresenter::DiagnosticsPanePresenter(Defaults &defaults, QObject *parent)
+DiagnosticsPanePresenter::DiagnosticsPanePresenter(Defaults &defaults, DiagnosticsManager &diagnostics, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_diagnostics(diagnostics)
 {
     connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::DiagnosticsIncludeExtraDetails)
@@ -48,7 +49,9 @@ void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
 
 void DiagnosticsPanePresenter::copyReport()
 {
-    QtConcurrent::run([extra = includeExtraDetails()] { return DiagnosticsManager::shared().buildBugReport(extra); })
+    QtConcurrent::run([extra = includeExtraDetails(), diagnostics = &m_diagnostics] {
+        return diagnostics->buildBugReport(extra);
+    })
         .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
             if (!self)
                 return;
@@ -66,8 +69,8 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
     if (path.isEmpty())
         return;
     // The flag is read once the file is chosen, as the user sees it then.
-    QtConcurrent::run([extra = includeExtraDetails(), path] {
-        return writeReport(path, DiagnosticsManager::shared().buildBugReport(extra));
+    QtConcurrent::run([extra = includeExtraDetails(), path, diagnostics = &m_diagnostics] {
+        return writeReport(path, diagnostics->buildBugReport(extra));
     }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
         if (!self)
             return;
@@ -80,7 +83,7 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
 void DiagnosticsPanePresenter::clearLogs()
 {
     // Both run, whatever the first one gives.
-    const bool diagnosticsGone = DiagnosticsManager::shared().clear();
+    const bool diagnosticsGone = m_diagnostics.clear();
     const bool errorsGone = ErrorLogger::clear();
     if (diagnosticsGone && errorsGone)
         setCopyStatus(QStringLiteral("diagnostics cleared"));

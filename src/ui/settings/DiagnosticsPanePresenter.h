@@ -4,6 +4,7 @@
 #include <QString>
 
 class Defaults;
+class DiagnosticsManager;
 
 // The Diagnostics tab's state and actions: the bug report copied or saved, whether it carries the
 // unscrubbed details, clearing the diagnostics and error logs, and resetting the adoption window's
@@ -15,7 +16,7 @@ class DiagnosticsPanePresenter final : public QObject
     Q_DISABLE_COPY_MOVE(DiagnosticsPanePresenter)
 
 public:
-    explicit DiagnosticsPanePresenter(Defaults &defaults, QObject *parent = nullptr);
+    DiagnosticsPanePresenter(Defaults &defaults, DiagnosticsManager &diagnostics, QObject *parent = nullptr);
 
     static constexpr const char *proposedFileName = "Corvantis-bug-report.txt";
 
@@ -44,5 +45,6 @@ private:
     void setCopyStatus(const QString &status);
 
     Defaults &m_defaults;
+    DiagnosticsManager &m_diagnostics;
     QString m_copyStatus;
 };

@@ -5,6 +5,7 @@
 #include "core/base/Endpoints.h"
 #include "core/media/Exiv2Setup.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
@@ -85,7 +86,7 @@ protected:
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "not media");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, initialURL, [] {},
-                                                                 Defaults::shared());
+                                                                 Library::current(), Defaults::shared());
         ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
         options.fileWaitInterval = 10ms;
         ExternalFileAdoptionPresenter::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);
