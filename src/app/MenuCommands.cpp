@@ -46,7 +46,8 @@ void connect(MainWindow &window, Defaults &settings)
                      [](const UpdateConfigurationAlert &alert) {
                          UpdateAlert::show(alert, QApplication::activeWindow());
                      });
-    QObject::connect(&window, &MainWindow::takeTourRequested, &window, [settings = &settings] { takeTheTour(*settings); });
+    QObject::connect(&window, &MainWindow::takeTourRequested, &window,
+                     [settings = &settings] { takeTheTour(*settings); });
     QObject::connect(&window, &MainWindow::helpRequested, &window,
                      [] { HelpWindowController::shared().showWindow(); });
     QObject::connect(&window, &MainWindow::aboutRequested, &window, [&window] { showAbout(&window); });

@@ -495,7 +495,8 @@ void ProjectAnalysisPresenter::saveDocument(const QString &proposedName, const Q
                 if (AtomicFile::write(path, buildText().toUtf8(), std::nullopt, &error))
                     return QString();
                 return error.isEmpty() ? QStringLiteral("unknown error") : error;
-            }).then(QCoreApplication::instance(), [self, path, failureTitle, diagnostics = &self->m_diagnostics](const QString &error) {
+            }).then(QCoreApplication::instance(), [self, path, failureTitle,
+                                                   diagnostics = &self->m_diagnostics](const QString &error) {
                 if (error.isEmpty())
                     return;
                 diagnostics->log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report,
