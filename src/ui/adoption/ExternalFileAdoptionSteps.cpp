@@ -158,7 +158,7 @@ void prefillStoredSource(ExternalFileAdoptionPresenter &model)
                                               : std::nullopt;
     if (!byId && !byName)
         return;
-    if (const std::optional<OriginalSource> entry = OriginalSourceStore::shared().lookup(byId, byName))
+    if (const std::optional<OriginalSource> entry = model.library().originalSources().lookup(byId, byName))
         model.update([&entry](State &s) { OpeningFills::applyStoredSource(s, *entry); });
 }
 
@@ -336,7 +336,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
     model.update([](State &s) { s.isCheckingTag = true; });
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const QString logPath = model.library().logPath();
-    OriginalSourceStore *store = &OriginalSourceStore::shared();
+    OriginalSourceStore *store = &model.library().originalSources();
     waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
         if (!present) {
             self->applyNoTag();
@@ -421,7 +421,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done
                                           state.suggestedRename,    state.draft,           state.fetchedVideoId,
                                           state.sourceURL,          state.tagText,         state.fetchedTitle,
                                           state.fetchedMetadata};
-    OriginalSourceStore *store = &OriginalSourceStore::shared();
+    OriginalSourceStore *store = &model.library().originalSources();
     const QString indexPath = PHashManager::indexPath();
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const auto taggingStarted = [self] {
