@@ -22,7 +22,7 @@ class ToolLocator;
 // and the presenters that use them: the settings, the diagnostics log, the library (its folder,
 // log, source store and entries), the watcher of the library folder, the download queue over the
 // library, the tool locator and the main window's tool install flow. No window makes a service
-// of its own or reaches one through a global.
+// of its own.
 class Application final : public QApplication
 {
     Q_OBJECT
