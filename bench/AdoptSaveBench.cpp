@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         if (!reset())
             return 1;
         using State = ExternalFileAdoptionPresenter::State;
-        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, Defaults::shared());
+        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, Library::current(), Defaults::shared());
         sheet.setHooks(ExternalFileAdoptionSteps::hooks());
         sheet.setDelays(10, 10);
         stall = std::min(stall, longestStall([&](QEventLoop &loop) {

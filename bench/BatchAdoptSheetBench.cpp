@@ -92,7 +92,7 @@ double perChangeMs(const std::vector<int> &rows, const std::function<void(int ro
 
 double sheetPass(Library &library, const std::vector<int> &rows)
 {
-    BatchAdoptView sheet({}, {}, AdoptionServices{&library, {}});
+    BatchAdoptView sheet({}, {}, AdoptionServices{library, Defaults::shared()});
     // Its (empty) scan first, so that the items below stay.
     sheet.sheet().start();
     waitFor([&] { return !sheet.items().isBusy(); });

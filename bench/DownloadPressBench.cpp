@@ -273,7 +273,7 @@ int main(int argc, char **argv)
     Defaults::shared().setOnboardingStep(3);
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library));
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window was not shown");

@@ -12,6 +12,8 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
 #include "core/history/HistoryFilter.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/HistoryEntries.h"
@@ -21,6 +23,7 @@
 #include "ui/history/HistoryRowList.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
+#include "ui/shell/WindowServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -91,7 +94,8 @@ int child(int argc, char **argv, const QString &home)
     useBenchLibraryIn(home);
     Library library;
     LibraryWatcher watcher(library);
-    HistoryTabView view(new HistoryTabPresenter(library, watcher, new HistoryListModel(library)));
+    HistoryTabView view(new HistoryTabPresenter({library, watcher, Defaults::shared(), DiagnosticsManager::shared()},
+                                                new HistoryListModel(library)));
     view.resize(900, 700);
     view.show();
     while (view.model()->rowCount() == 0)

@@ -34,6 +34,7 @@
 #include "ui/report/HTMLDemoPictures.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/stats/StatsWindowController.h"
 
@@ -43,14 +44,8 @@
 
 namespace {
 
-void logAppEvent(const QString &message)
+void countLaunch(Defaults &defaults)
 {
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::App, message);
-}
-
-void countLaunch()
-{
-    Defaults &defaults = Defaults::shared();
     const qint64 launches = defaults.appLaunchCount();
     if (launches < std::numeric_limits<qint64>::max())
         defaults.setAppLaunchCount(launches + 1);
@@ -72,6 +67,7 @@ Application::Application(int &argc, char **argv)
 
 Application::~Application()
 {
+    handWindowServices(false);
     m_mainWindow.reset();
     m_toolInstallFlow.reset();
     if (m_toolLocator)
@@ -82,6 +78,8 @@ Application::~Application()
 
 int Application::start()
 {
+    m_settings = &Defaults::shared();
+    m_diagnostics = &DiagnosticsManager::shared();
     logAppEvent(QStringLiteral("app launched"));
 
     // The desktop file starts "corvantis %u": the first argument is an address, if any.
@@ -107,7 +105,7 @@ int Application::start()
     m_instance = nullptr;
     // The settings are written by now, so a worker still busy after the grace period ends here.
     WorkerGrace::waitOrEnd(code, kWorkerGraceMs,
-                           [] { logAppEvent(QStringLiteral("app ended with workers still running")); });
+                           [this] { logAppEvent(QStringLiteral("app ended with workers still running")); });
     return code;
 }
 
@@ -125,10 +123,11 @@ void Application::startUp()
     m_downloadActivity = new DownloadActivity(*m_queue, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
+    handWindowServices(true);
     SettingsWindowController::shared().useServices(
-        {m_library, m_libraryWatcher.get(), [] { StatsWindowController::shared().showWindow(); },
-         [library = m_library](const QStringList &files, QWidget *over) {
-             auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{library, {}}, over);
+        {[] { StatsWindowController::shared().showWindow(); },
+         [library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
+             auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*library, *settings}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->setOnDismiss([sheet] { sheet->dismiss(); });
              sheet->open();
@@ -137,13 +136,13 @@ void Application::startUp()
          [] { HistoryWindowController::shared().showWindow(HistoryTab::History); }});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
-    countLaunch();
+    countLaunch(*m_settings);
 
     m_toolLocator = std::make_unique<ToolLocator>();
     ToolLocator::installForProcess(m_toolLocator.get());
     m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
     HelpWindowController::shared().useServices(
-        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp(), m_library,
+        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp(),
          [](const QString &timeline, bool fromDemo) {
              HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
          },
@@ -159,8 +158,8 @@ void Application::startUp()
              HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
          }});
     m_mainWindow = std::make_unique<MainWindow>(
-        new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library));
-    MenuCommands::connect(*m_mainWindow);
+        new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library, *m_settings));
+    MenuCommands::connect(*m_mainWindow, *m_settings);
     m_mainWindow->show();
     AfterFirstPaint::run(*m_mainWindow, [library = QPointer<Library>(m_library)] {
         if (!library)
@@ -177,7 +176,24 @@ void Application::shutDown()
     logAppEvent(QStringLiteral("app will terminate"));
     ProxyQueueManager::terminateAll();
     BackupManager::backupOnLaunch(*m_library);
-    Defaults::shared().sync();
+    m_settings->sync();
+}
+
+void Application::logAppEvent(const QString &message) const
+{
+    m_diagnostics->log(DiagnosticsLevel::Info, DiagnosticsCategory::App, message);
+}
+
+void Application::handWindowServices(bool hand)
+{
+    std::optional<WindowServices> services;
+    if (hand)
+        services.emplace(WindowServices{*m_library, *m_libraryWatcher, *m_settings, *m_diagnostics});
+    SettingsWindowController::shared().useWindowServices(services);
+    HelpWindowController::shared().useWindowServices(services);
+    HistoryWindowController::shared().useWindowServices(services);
+    StatsWindowController::shared().useWindowServices(services);
+    DebugWindowController::shared().useWindowServices(services);
 }
 
 void Application::receiveFromOtherCopy(const QString &message)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class Defaults;
+class DiagnosticsManager;
 class DownloadActivity;
 class Library;
 class LibraryWatcher;
@@ -16,9 +18,11 @@ class ToolLocator;
 // The application object: start-up (one running copy per user, migrations, backups, launch
 // tasks, the launch count), the long-lived services, the main window, and shutdown. GUI thread.
 //
-// The services are made in start-up order and handed to the window models that use them: the
-// library (its folder, log, source store and entries), the watcher of the library folder, the
-// download queue over the library, the tool locator and the main window's tool install flow. No window makes a service of its own.
+// The services are made in start-up order and handed to the window controllers, the main window
+// and the presenters that use them: the settings, the diagnostics log, the library (its folder,
+// log, source store and entries), the watcher of the library folder, the download queue over the
+// library, the tool locator and the main window's tool install flow. No window makes a service
+// of its own.
 class Application final : public QApplication
 {
     Q_OBJECT
@@ -40,11 +44,18 @@ private:
     void startUp();
     void shutDown();
     void receiveFromOtherCopy(const QString &message);
+    void logAppEvent(const QString &message) const;
+    // Hands the window services to every window controller, or takes them back (none).
+    void handWindowServices(bool hand);
 
     // How long quitting waits for the shared pool's workers before the process ends regardless.
     static constexpr int kWorkerGraceMs = 10000;
 
     SingleInstance *m_instance = nullptr;
+    // The process's settings and log, taken once the application's names (which place their
+    // files) are set.
+    Defaults *m_settings = nullptr;
+    DiagnosticsManager *m_diagnostics = nullptr;
     // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;
     QueueManager *m_queue = nullptr;

@@ -34,7 +34,7 @@ void showBox(QPointer<QMessageBox> &slot, const std::function<QMessageBox *()> &
 
 } // namespace
 
-void connect(MainWindow &window)
+void connect(MainWindow &window, Defaults &settings)
 {
     QObject::connect(&window, &MainWindow::settingsRequested, &window,
                      [] { SettingsWindowController::shared().showWindow(); });
@@ -46,15 +46,15 @@ void connect(MainWindow &window)
                      [](const UpdateConfigurationAlert &alert) {
                          UpdateAlert::show(alert, QApplication::activeWindow());
                      });
-    QObject::connect(&window, &MainWindow::takeTourRequested, &window, [] { takeTheTour(); });
+    QObject::connect(&window, &MainWindow::takeTourRequested, &window,
+                     [settings = &settings] { takeTheTour(*settings); });
     QObject::connect(&window, &MainWindow::helpRequested, &window,
                      [] { HelpWindowController::shared().showWindow(); });
     QObject::connect(&window, &MainWindow::aboutRequested, &window, [&window] { showAbout(&window); });
 }
 
-void takeTheTour()
+void takeTheTour(Defaults &defaults)
 {
-    Defaults &defaults = Defaults::shared();
     defaults.setOnboardingStep(0);
     defaults.setOnboardingMainStep(0);
     defaults.setOnboardingReportStep(0);

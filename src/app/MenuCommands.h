@@ -1,16 +1,17 @@
 #pragma once
 
+class Defaults;
 class MainWindow;
 class QWidget;
 
 // What the main window's menu items do.
 namespace MenuCommands {
 
-// Wires every menu command of the window to its action.
-void connect(MainWindow &window);
+// Wires every menu command of the window to its action; the tour's keys are kept in `settings`.
+void connect(MainWindow &window, Defaults &settings);
 
 // "Take the Tour": back to the tour's first stage, and a reload for the windows that show it.
-void takeTheTour();
+void takeTheTour(Defaults &settings);
 // "About Corvantis": the name, "build " and the build stamp; one box at a time.
 void showAbout(QWidget *parent);
 // "Check for App Updates...": the application updater's check. A build without updater settings

@@ -1,3 +1,4 @@
+#include "../ui/HandedServices.h"
 #include "app/DebugKeyFilter.h"
 
 #include "ui/debug/DebugWindowController.h"
@@ -54,6 +55,7 @@ protected:
 
 TEST(DebugKeyFilter, OpensThePanelAndSwallowsOnlyTheChord)
 {
+    HandedServices handed;
     DebugKeyFilter filter;
     qApp->installEventFilter(&filter);
     KeyRecorder focused;

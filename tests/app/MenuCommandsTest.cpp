@@ -1,3 +1,4 @@
+#include "../ui/HandedServices.h"
 #include "app/MenuCommands.h"
 
 #include "app/BuildStamp.h"
@@ -65,13 +66,14 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        MenuCommands::connect(window);
+        MenuCommands::connect(window, Defaults::shared());
     }
 
     Library library;
     QueueManager queue{library};
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
-    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library)};
+    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared())};
+    HandedServices handed;
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)
@@ -207,7 +209,7 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     EXPECT_TRUE(visibleBoxes().isEmpty());
 
     Defaults::shared().setAppLaunchCount(5);
-    UpdateReminder reminder(nullptr, nullptr);
+    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     reminder.checkNow();
     EXPECT_EQ(asked.count(), 3);

@@ -3,6 +3,8 @@
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/tools/DownloadErrorClassifier.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpTexts.h"
@@ -55,7 +57,7 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
                    200, "text/html");
     // Any other path answers 404.
 
-    HelpView view(new HelpPagePresenter);
+    HelpView view(new HelpPagePresenter(Library::current(), Defaults::shared()));
     const struct
     {
         const char *path;

@@ -79,7 +79,7 @@ protected:
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath("in/" + filename), QString(),
-                                                                 [] {}, Defaults::shared());
+                                                                 [] {}, Library::current(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
     }

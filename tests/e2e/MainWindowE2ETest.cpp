@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include "core/base/AddressAdmission.h"
+#include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/Paths.h"
 #include "core/download/QueueManager.h"
@@ -70,7 +71,7 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
     Library library;
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library));
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto *content = qobject_cast<ContentView *>(window.centralWidget());

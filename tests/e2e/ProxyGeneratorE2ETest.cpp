@@ -228,7 +228,7 @@ namespace {
 TEST_F(ProxyGeneratorE2ETest, ARowJobRunsTheRealGeneratorIntoTheLibrary)
 {
     const QString clip = taggedClip(QStringLiteral("Row.mov"));
-    HistoryProxies proxies;
+    HistoryProxies proxies(DiagnosticsManager::shared());
     proxies.setLibraryFolder([this] { return library; });
     const QUuid id = QUuid::createUuid();
     QList<double> seen;

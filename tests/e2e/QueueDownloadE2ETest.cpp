@@ -1,5 +1,6 @@
 // The download queue with the real yt-dlp and ffmpeg, against clips served on 127.0.0.1.
 #include "LocalMediaServer.h"
+#include "../ui/HandedServices.h"
 #include "TempHome.h"
 
 #include "core/base/AddressAdmission.h"
@@ -430,7 +431,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 
     library.reloadEntries();
     LibraryWatcher watcher(library);
-    HistoryTabPresenter tab(library, watcher, new HistoryListModel(library));
+    HistoryTabPresenter tab(HandedServices::over(library, watcher), new HistoryListModel(library));
     HistoryListModel &list = *tab.list();
     tab.onShown();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, 10000));

@@ -36,7 +36,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 
     using State = ExternalFileAdoptionPresenter::State;
-    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, Defaults::shared());
+    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, Library::current(), Defaults::shared());
     sheet.setHooks(ExternalFileAdoptionSteps::hooks());
     const QString address = server.url("/harbour.mp4");
     sheet.update([&address](State &s) { s.sourceURL = address; });

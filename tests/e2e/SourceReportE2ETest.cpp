@@ -1,6 +1,7 @@
 #include "MediaToolTest.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
@@ -96,7 +97,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
 
     for (const QString &timeline : {fcpxml, premiere}) {
         SCOPED_TRACE(timeline.toStdString());
-        auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
         ProjectAnalysisView view(model);
         view.show();
         QMimeData data;

@@ -1,3 +1,4 @@
+#include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/tools/ToolInstallFlow.h"
 #include "core/tools/ToolLocator.h"
@@ -11,7 +12,7 @@ TEST(MainWindow, IsTitledCorvantis)
 {
     Library library;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()));
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

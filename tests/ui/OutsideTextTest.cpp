@@ -1,5 +1,7 @@
 // Titles, creators, labels, file and project names come from pages, logs and timelines: no window
 // may take them for markup.
+#include "HandedServices.h"
+#include "core/base/DiagnosticsManager.h"
 #include "report/FakeReportServices.h"
 #include "TempHome.h"
 
@@ -69,6 +71,7 @@ protected:
     {
         if (QWidget *window = StatsWindowController::shared().window())
             window->close();
+        m_handed.reset();
         m_watcher.reset();
         m_library.reset();
         BinaryManager::setSystemRoot({});
@@ -88,6 +91,7 @@ protected:
                   (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
         m_library = std::make_unique<Library>();
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+        m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
 
     // Waits until the window shows the hostile text somewhere, then walks it.
@@ -100,6 +104,7 @@ protected:
 
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
+    std::optional<HandedServices> m_handed;
 };
 
 TEST_F(OutsideTextTest, TheLibraryStatsShowLoggedTextAsText)
@@ -129,7 +134,7 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     fake.result.totalFiles = 2;
     // A file name holds no "/", so its markup is left unclosed.
     const QString timeline = QStringLiteral("<img src=x width=300><font size=7 color=red>SPOOF.fcpxml");
-    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));

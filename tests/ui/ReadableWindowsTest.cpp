@@ -1,6 +1,8 @@
 // Every window and sheet, at its least and its first size, filled with texts that cut layouts:
 // nothing a reader needs may be clipped, shortened or pushed out of reach.
+#include "HandedServices.h"
 #include "LayoutFaults.h"
+#include "core/base/DiagnosticsManager.h"
 #include "main/FakeQueue.h"
 #include "main/NamedItem.h"
 #include "report/FakeReportServices.h"
@@ -78,6 +80,7 @@ public:
         writeLog(folder);
         m_library = std::make_unique<Library>();
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+        m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
 
     void TearDown() override
@@ -94,6 +97,7 @@ public:
         }
         m_owned.reset();
         m_mainModel = nullptr;
+        m_handed.reset();
         m_watcher.reset();
         m_library.reset();
         BinaryManager::setSystemRoot({});
@@ -137,7 +141,7 @@ public:
             return nullptr;
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
-        m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library);
+        m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
         auto *view = new ContentView(m_mainModel);
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
@@ -152,6 +156,7 @@ public:
 
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
+    std::optional<HandedServices> m_handed;
     FakeQueue *m_queue = nullptr;
     ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     MainWindowPresenter *m_mainModel = nullptr;
@@ -233,7 +238,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     fake.result.unidentifiedFiles = {QStringLiteral("interview_raw.mov"), HardTexts::unbroken()};
     fake.result.totalFiles = 5;
     auto *model = new ProjectAnalysisPresenter(QStringLiteral("/nowhere/") + HardTexts::descenders() + QStringLiteral(".fcpxml"),
-                                           false, Defaults::shared(), fake.services());
+                                           false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     auto *view = new ProjectAnalysisView(model);
     // The history window's least width.
     view->setMinimumSize(600, 400);
@@ -259,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheet",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/") + HardTexts::unbroken(), "x");
-                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}));
+                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}, Library::current(), Defaults::shared()));
                    },
                    // The header's name stops after two lines, and the search button's query at the end
                    // of its line; both are whole in their tips.
@@ -267,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheetOpened",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/clip_gjpqy.mov"), "x");
-                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {});
+                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, Library::current(), Defaults::shared());
                        fixture.own(sheet);
                        // The rename block, the original-source section and its open result list.
                        sheet->model()->update([](ExternalFileAdoptionPresenter::State &s) {

@@ -1,3 +1,4 @@
+#include "HandedServices.h"
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
@@ -63,8 +64,9 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         "</track></video></media></sequence></xmeml>\n");
 
     Library library;
+    HandedServices handed;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()));
     window.show();
     auto *content = window.findChild<ContentView *>();
     ASSERT_NE(content, nullptr);

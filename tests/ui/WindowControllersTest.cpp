@@ -1,3 +1,4 @@
+#include "HandedServices.h"
 #include "core/base/Defaults.h"
 #include "TempHome.h"
 #include "ui/debug/DebugWindowController.h"
@@ -31,7 +32,7 @@ void PrintTo(const ControllerCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class WindowControllers : public TempHomeTest, public ::testing::WithParamInterface<ControllerCase>
+class WindowControllers : public HandedServicesTest, public ::testing::WithParamInterface<ControllerCase>
 {
 };
 
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {540, 680}, {}}),
     [](const ::testing::TestParamInfo<ControllerCase> &info) { return std::string(info.param.name); });
 
-class HelpWindowTest : public TempHomeTest
+class HelpWindowTest : public HandedServicesTest
 {
 };
 
@@ -115,7 +116,7 @@ TEST_F(HelpWindowTest, AnAnchorOrAnErrorHandOverRebuildsAndIsConsumed)
     fromError->close();
 }
 
-class HistoryWindowTest : public TempHomeTest
+class HistoryWindowTest : public HandedServicesTest
 {
 };
 

@@ -4,11 +4,13 @@
 
 #include <functional>
 
+class Defaults;
 class Library;
 class QDialog;
 class QWidget;
 
-// What the adoption sheets need from the application: the library it created, and how to build
+// What the adoption sheets need from the application: the library it created, the user's
+// settings (the look-up consent, the original-source editor's), and how to build
 // the single-file adoption view that a batch row hands its file to. The presenters pass it on;
 // no sheet builds a service of its own.
 struct AdoptionServices
@@ -19,7 +21,8 @@ struct AdoptionServices
                                                    const QString &initialURL, std::function<void()> onDismiss,
                                                    QWidget *parent)>;
 
-    Library *library = nullptr;
+    Library &library;
+    Defaults &settings;
     // Empty: ExternalFileAdoptionView.
-    SingleFileView singleFileView;
+    SingleFileView singleFileView = {};
 };

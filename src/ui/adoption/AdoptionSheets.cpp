@@ -60,10 +60,10 @@ QVBoxLayout *column(QWidget *widget, int spacing)
 
 ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, const QString &filePath,
                                                    const QString &initialURL, std::function<void()> onDismiss,
-                                                   QWidget *parent)
+                                                   Library &library, Defaults &settings, QWidget *parent)
     : QDialog(parent)
-    , m_model(new ExternalFileAdoptionPresenter(filename, filePath, initialURL, std::move(onDismiss), Defaults::shared(),
-                                            this))
+    , m_model(new ExternalFileAdoptionPresenter(filename, filePath, initialURL, std::move(onDismiss), library, settings,
+                                                this))
 {
     m_model->setHooks(ExternalFileAdoptionSteps::hooks());
     setWindowTitle(QStringLiteral("adopt external file"));
@@ -260,7 +260,7 @@ QWidget *ExternalFileAdoptionView::buildOriginalSourceSection()
     toggleRow->addWidget(m_originalToggle);
     toggleRow->addStretch();
     layout->addLayout(toggleRow);
-    m_editor = new OriginalSourceEditor(section);
+    m_editor = new OriginalSourceEditor(m_model->defaults(), section);
     m_editor->setDraft(m_model->state().draft);
     layout->addWidget(m_editor);
     m_reutersNote = MainStyle::label(QStringLiteral("note: for Reuters, the 'year' may be the wire ingest date, not "

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class ExternalFileAdoptionPresenter;
+class Library;
 class FilenameHintView;
 class MiddleElidedLabel;
 class OriginalSourceEditor;
@@ -30,7 +32,8 @@ class ExternalFileAdoptionView final : public QDialog
 
 public:
     ExternalFileAdoptionView(const QString &filename, const QString &filePath, const QString &initialURL,
-                             std::function<void()> onDismiss, QWidget *parent = nullptr);
+                             std::function<void()> onDismiss, Library &library, Defaults &settings,
+                             QWidget *parent = nullptr);
 
     ExternalFileAdoptionPresenter *model() const { return m_model; }
     OriginalSourceEditor *editor() const { return m_editor; }

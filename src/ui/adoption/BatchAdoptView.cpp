@@ -68,7 +68,7 @@ BatchAdoptView::BatchAdoptView(const QStringList &files, std::function<void()> o
     : QDialog(parent)
     , m_onDismiss(std::move(onDismiss))
     , m_services(services)
-    , m_sheet(new BatchAdoptSheetPresenter(files, *services.library, this))
+    , m_sheet(new BatchAdoptSheetPresenter(files, services.library, this))
 {
     setWindowTitle(QStringLiteral("batch adopt"));
     setWindowModality(Qt::WindowModal);
@@ -371,7 +371,8 @@ void BatchAdoptView::openSingleFile()
     const QString initialURL = BatchAdoptSheetPresenter::initialURL(*item);
     QDialog *view = m_services.singleFileView
                         ? m_services.singleFileView(item->filename, item->url, initialURL, onDismiss, this)
-                        : new ExternalFileAdoptionView(item->filename, item->url, initialURL, onDismiss, this);
+                        : new ExternalFileAdoptionView(item->filename, item->url, initialURL, onDismiss, m_services.library,
+                                                       m_services.settings, this);
     if (!view)
         return;
     view->setAttribute(Qt::WA_DeleteOnClose);

@@ -15,12 +15,13 @@ using ExternalFileAdoption::FilenameAnalysis;
 
 ExternalFileAdoptionPresenter::ExternalFileAdoptionPresenter(const QString &filename, const QString &filePath,
                                                      const QString &initialURL, std::function<void()> onDismiss,
-                                                     Defaults &defaults, QObject *parent)
+                                                             Library &library, Defaults &defaults, QObject *parent)
     : QObject(parent)
     , m_filename(filename)
     , m_filePath(filePath)
     , m_initialURL(initialURL)
     , m_onDismiss(std::move(onDismiss))
+    , m_library(library)
     , m_defaults(defaults)
     , m_hintTimer(new QTimer(this))
 {

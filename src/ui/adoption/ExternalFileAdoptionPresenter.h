@@ -15,6 +15,7 @@
 #include <optional>
 
 class Defaults;
+class Library;
 class QTimer;
 
 // The single-file adoption sheet without its widgets: the file it adopts, the two look-up
@@ -94,13 +95,16 @@ public:
     static constexpr int confirmationMs = 1200;
 
     ExternalFileAdoptionPresenter(const QString &filename, const QString &filePath, const QString &initialURL,
-                              std::function<void()> onDismiss, Defaults &defaults, QObject *parent = nullptr);
+                                  std::function<void()> onDismiss, Library &library, Defaults &defaults,
+                                  QObject *parent = nullptr);
 
     QString filename() const { return m_filename; }
     QString filePath() const { return m_filePath; }
     QString initialURL() const { return m_initialURL; }
     const State &state() const { return m_state; }
     Defaults &defaults() const { return m_defaults; }
+    // The library whose folder a fetch downloads into and whose log the checks read.
+    Library &library() const { return m_library; }
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // The one way to change the state: runs the reactions to what changed, then emits changed().
@@ -179,6 +183,7 @@ private:
     const QString m_filePath;
     const QString m_initialURL;
     const std::function<void()> m_onDismiss;
+    Library &m_library;
     Defaults &m_defaults;
     Hooks m_hooks;
     State m_state;

@@ -57,7 +57,7 @@ void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options)
         s.fetchError.clear();
         s.fetchSuccess.clear();
     });
-    const QString folder = Library::current().folder();
+    const QString folder = model.library().folder();
     const auto limit = options.fetchTimeLimit;
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     QtConcurrent::run([log = &Library::current().log(), folder, address, filename, operation, limit] {
@@ -158,7 +158,7 @@ void prefillStoredSource(ExternalFileAdoptionPresenter &model)
                                               : std::nullopt;
     if (!byId && !byName)
         return;
-    if (const std::optional<OriginalSource> entry = OriginalSourceStore::shared().lookup(byId, byName))
+    if (const std::optional<OriginalSource> entry = model.library().originalSources().lookup(byId, byName))
         model.update([&entry](State &s) { OpeningFills::applyStoredSource(s, *entry); });
 }
 
@@ -335,8 +335,8 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
 {
     model.update([](State &s) { s.isCheckingTag = true; });
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = Library::current().logPath();
-    OriginalSourceStore *store = &OriginalSourceStore::shared();
+    const QString logPath = model.library().logPath();
+    OriginalSourceStore *store = &model.library().originalSources();
     waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
         if (!present) {
             self->applyNoTag();
@@ -371,7 +371,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
 void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done)
 {
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = Library::current().logPath();
+    const QString logPath = model.library().logPath();
     const QString filename = model.filename();
     QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
         const std::optional<QString> text = KnownFileCheck::readLogText(logPath);
@@ -421,7 +421,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done
                                           state.suggestedRename,    state.draft,           state.fetchedVideoId,
                                           state.sourceURL,          state.tagText,         state.fetchedTitle,
                                           state.fetchedMetadata};
-    OriginalSourceStore *store = &OriginalSourceStore::shared();
+    OriginalSourceStore *store = &model.library().originalSources();
     const QString indexPath = PHashManager::indexPath();
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const auto taggingStarted = [self] {

@@ -11,11 +11,12 @@
 
 #include <algorithm>
 
-DebugPanelPresenter::DebugPanelPresenter(DebugPanelServices services, QObject *parent)
+DebugPanelPresenter::DebugPanelPresenter(Defaults &settings, DebugPanelServices services, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_services(std::move(services))
 {
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](Defaults::Key key, const QString &) {
+    connect(&settings, &Defaults::changed, this, [this](Defaults::Key key, const QString &) {
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep
             || key == Defaults::Key::OnboardingReportStep)
             Q_EMIT tourValuesChanged();
@@ -166,20 +167,20 @@ void DebugPanelPresenter::triggerFilter()
 
 void DebugPanelPresenter::resetTour()
 {
-    Defaults::shared().setOnboardingStep(0);
-    Defaults::shared().setOnboardingMainStep(0);
-    Defaults::shared().setOnboardingReportStep(0);
+    m_settings.setOnboardingStep(0);
+    m_settings.setOnboardingMainStep(0);
+    m_settings.setOnboardingReportStep(0);
 }
 
-void DebugPanelPresenter::setStep(qint64 step) { Defaults::shared().setOnboardingStep(step); }
+void DebugPanelPresenter::setStep(qint64 step) { m_settings.setOnboardingStep(step); }
 
-void DebugPanelPresenter::setMainStep(qint64 step) { Defaults::shared().setOnboardingMainStep(step); }
+void DebugPanelPresenter::setMainStep(qint64 step) { m_settings.setOnboardingMainStep(step); }
 
-void DebugPanelPresenter::setReportStep(qint64 step) { Defaults::shared().setOnboardingReportStep(step); }
+void DebugPanelPresenter::setReportStep(qint64 step) { m_settings.setOnboardingReportStep(step); }
 
-QString DebugPanelPresenter::valuesLine()
+QString DebugPanelPresenter::valuesLine() const
 {
-    const Defaults &d = Defaults::shared();
+    const Defaults &d = m_settings;
     return QStringLiteral("step: %1  mainStep: %2  reportStep: %3")
         .arg(d.onboardingStep())
         .arg(d.onboardingMainStep())

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class Defaults;
+
 // A made-up download failure: the engine's error text for the page address whose download failed.
 struct DebugSample
 {
@@ -46,7 +48,8 @@ class DebugPanelPresenter final : public QObject
     Q_DISABLE_COPY_MOVE(DebugPanelPresenter)
 
 public:
-    explicit DebugPanelPresenter(DebugPanelServices services, QObject *parent = nullptr);
+    // settings: where the tour keys the panel shows and sets are kept.
+    DebugPanelPresenter(Defaults &settings, DebugPanelServices services, QObject *parent = nullptr);
 
     static const QList<DebugSample> &samples();
     // The anchors the classifier gives the samples, without repeats, sorted ascending.
@@ -74,7 +77,7 @@ public:
     void setMainStep(qint64 step);
     void setReportStep(qint64 step);
     // "step: 1  mainStep: 4  reportStep: 0", read from the defaults each time.
-    static QString valuesLine();
+    QString valuesLine() const;
 
     void reloadHistory();
     void removeDemoData();
@@ -90,6 +93,7 @@ private:
     void inject(const DebugSample &sample);
     void retract(const DebugSample &sample);
 
+    Defaults &m_settings;
     DebugPanelServices m_services;
     QSet<QString> m_activeURLs;
     bool m_filterActive = false;

@@ -16,7 +16,10 @@ WindowLook DebugWindowController::look()
 
 void DebugWindowController::showWindow()
 {
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("debug window requested"));
-    m_slot.frontOrBuild([this] { return new DebugWindowView(new DebugPanelPresenter(m_services)); }, look());
+    if (!m_windows)
+        return;
+    m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                               QStringLiteral("debug window requested"));
+    m_slot.frontOrBuild(
+        [this] { return new DebugWindowView(new DebugPanelPresenter(m_windows->settings, m_services)); }, look());
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ui/debug/DebugPanelPresenter.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
+
+#include <optional>
 
 // Owns the hidden debug panel, opened only by Ctrl+Alt+D: fronts it while it is on screen, else
 // builds a fresh one (a fresh panel remembers nothing an earlier one did).
@@ -10,6 +13,14 @@ class DebugWindowController
 public:
     static DebugWindowController &shared();
 
+    // Used by every window built from now on; none (tests between fixtures) leaves requests
+    // unanswered until services come again.
+    void useWindowServices(std::optional<WindowServices> services)
+    {
+        m_windows.reset();
+        if (services)
+            m_windows.emplace(*services);
+    }
     // Used by every panel built from now on.
     void useServices(DebugPanelServices services) { m_services = std::move(services); }
 
@@ -21,5 +32,6 @@ public:
 private:
     DebugWindowController() = default;
     WindowSlot m_slot;
+    std::optional<WindowServices> m_windows;
     DebugPanelServices m_services;
 };

@@ -119,7 +119,7 @@ DebugWindowView::DebugWindowView(DebugPanelPresenter *model, QWidget *parent)
     connect(m_model, &DebugPanelPresenter::activeChanged, this, &DebugWindowView::refreshRows);
     connect(m_model, &DebugPanelPresenter::filterActiveChanged, this, &DebugWindowView::refreshFilter);
     connect(m_model, &DebugPanelPresenter::tourValuesChanged, this,
-            [this] { m_values->setText(DebugPanelPresenter::valuesLine()); });
+            [this] { m_values->setText(m_model->valuesLine()); });
     refreshRows();
     refreshFilter();
 }
@@ -311,7 +311,7 @@ QWidget *DebugWindowView::onboardingSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(heading(QStringLiteral("onboarding"), 13, section));
-    m_values = MainStyle::label(DebugPanelPresenter::valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
+    m_values = MainStyle::label(m_model->valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
     lines->addWidget(m_values);
 
     auto addRow = [&](const QString &caption, const QList<QPair<QString, std::function<void()>>> &buttons) {

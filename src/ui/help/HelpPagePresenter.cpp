@@ -29,15 +29,15 @@ QString orNotAvailable(const QString &text)
 
 } // namespace
 
-HelpPagePresenter::HelpPagePresenter(HelpPageServices services, QObject *parent)
+HelpPagePresenter::HelpPagePresenter(Library &library, Defaults &defaults, HelpPageServices services, QObject *parent)
     : QObject(parent)
     , m_buildStamp(services.buildStamp)
     , m_pulse(new HuePulse(this, HuePulse::oneTurn))
+    , m_library(library)
     , m_services(services)
 {
     // The hand-over is one-shot: a stored "false" is left in place, anything true or any anchor
     // is consumed by this page.
-    Defaults &defaults = Defaults::shared();
     m_cameFromError = defaults.helpOpenedFromError();
     if (m_cameFromError)
         defaults.remove(Defaults::Key::HelpOpenedFromError);
@@ -49,7 +49,7 @@ HelpPagePresenter::HelpPagePresenter(HelpPageServices services, QObject *parent)
     const ToolLocator &locator = services.locator ? *services.locator : ToolLocator::process();
     ToolInstallFlow::LibraryFolder folder = services.libraryFolder;
     if (!folder)
-        folder = [] { return Library::current().folder(); };
+        folder = [&library] { return library.folder(); };
     m_tools = std::make_unique<ToolInstallFlow>(locator, std::move(folder));
 
     connect(m_pulse, &HuePulse::changed, this, &HelpPagePresenter::updateCoreChanged);
@@ -147,11 +147,6 @@ QString HelpPagePresenter::toolsVersionLine() const
 void HelpPagePresenter::loadDemoProject()
 {
     SampleProject::loadDemoProject(m_services.showSourceReport);
-}
-
-Library &HelpPagePresenter::library() const
-{
-    return m_services.library ? *m_services.library : Library::current();
 }
 
 void HelpPagePresenter::requestRestore()

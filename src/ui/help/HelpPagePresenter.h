@@ -11,22 +11,22 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
 class HuePulse;
 class Library;
 class ToolLocator;
 
-// What a help page is built over: the tool locator and library folder its own install flow
-// works with, the build stamp of the running program ("yyyy-MM-dd HH:mm" or "unknown"), the
-// library a backup is restored into, and the windows of higher layers that the page opens.
+// What a help page is built over besides the library and the settings: the tool locator and
+// library folder its own install flow works with, the build stamp of the running program
+// ("yyyy-MM-dd HH:mm" or "unknown"), and the windows of higher layers that the page opens.
 // The application hands them to the help window controller; where none were handed (tests), the
-// process's locator, the current library, the settings notification and the application's
+// process's locator, the library's folder, the settings notification and the application's
 // updater serve, and the sample project opens nothing.
 struct HelpPageServices
 {
     const ToolLocator *locator = nullptr;
     ToolInstallFlow::LibraryFolder libraryFolder;
     QString buildStamp = QStringLiteral("unknown");
-    Library *library = nullptr;
     // Opens the history & reports window afresh on its source report, reading the timeline.
     std::function<void(const QString &timelinePath, bool fromDemo)> showSourceReport = {};
     // Opens the settings window, or brings it to the front on the pane it shows.
@@ -64,7 +64,8 @@ public:
 
     static constexpr int defaultScrollDelayMs = 300;
 
-    explicit HelpPagePresenter(HelpPageServices services = {}, QObject *parent = nullptr);
+    // library: the one a backup is restored into; settings: where the hand-over is read.
+    HelpPagePresenter(Library &library, Defaults &settings, HelpPageServices services = {}, QObject *parent = nullptr);
     ~HelpPagePresenter() override;
 
     bool cameFromError() const { return m_cameFromError; }
@@ -109,7 +110,7 @@ public:
     // while a listing runs starts none.
     void requestRestore();
     bool isListingBackups() const { return m_listing; }
-    Library &library() const;
+    Library &library() const { return m_library; }
     // The outcome line under "restore from backup...": none until a restore ends, then the last
     // outcome for the page's life. Green exactly when it says "restored".
     std::optional<QString> restoreResult() const { return m_restoreResult; }
@@ -134,6 +135,7 @@ private:
     QString m_buildStamp;
     HuePulse *m_pulse;
     std::unique_ptr<ToolInstallFlow> m_tools;
+    Library &m_library;
     HelpPageServices m_services;
     bool m_listing = false;
     std::optional<QString> m_restoreResult;

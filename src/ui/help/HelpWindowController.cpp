@@ -17,13 +17,15 @@ WindowLook HelpWindowController::look()
 
 void HelpWindowController::showWindow(const std::optional<QString> &anchor)
 {
+    if (!m_windows)
+        return;
     QMap<QString, QString> details;
     if (anchor)
         details.insert(QStringLiteral("anchor"), *anchor);
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("help window requested"), details, details);
+    m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window, QStringLiteral("help window requested"),
+                              details, details);
 
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_windows->settings;
     bool rebuild = defaults.helpOpenedFromError();
     if (anchor) {
         defaults.setHelpScrollAnchor(*anchor);
@@ -36,5 +38,5 @@ void HelpWindowController::showWindow(const std::optional<QString> &anchor)
         }
         m_slot.close();
     }
-    m_slot.install(new HelpView(new HelpPagePresenter(m_services)), look());
+    m_slot.install(new HelpView(new HelpPagePresenter(m_windows->library, defaults, m_services)), look());
 }

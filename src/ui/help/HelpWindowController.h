@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/help/HelpPagePresenter.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 
 #include <optional>
@@ -13,6 +14,14 @@ class HelpWindowController
 public:
     static HelpWindowController &shared();
 
+    // Used by every window built from now on; none (tests between fixtures) leaves requests
+    // unanswered until services come again.
+    void useWindowServices(std::optional<WindowServices> services)
+    {
+        m_windows.reset();
+        if (services)
+            m_windows.emplace(*services);
+    }
     // Used by every page built from now on.
     void useServices(HelpPageServices services) { m_services = std::move(services); }
 
@@ -24,5 +33,6 @@ public:
 private:
     HelpWindowController() = default;
     WindowSlot m_slot;
+    std::optional<WindowServices> m_windows;
     HelpPageServices m_services;
 };

@@ -10,20 +10,11 @@
 
 #include <QTimer>
 
-namespace {
-
-void logWindowEvent(const QString &message, HistoryTab tab)
-{
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window, message,
-                                     {{QStringLiteral("tab"), historyTabText(tab)}});
-}
-
-} // namespace
-
 HistoryAndReportsPresenter::HistoryAndReportsPresenter(HistoryTab tab, const QString &timelinePath, bool fromDemo,
-                                               Defaults &defaults, QObject *parent)
+                                               Defaults &defaults, DiagnosticsManager &diagnostics, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_diagnostics(diagnostics)
     , m_tab(tab)
     , m_timeline(timelinePath)
     , m_fromDemo(fromDemo)
@@ -198,6 +189,12 @@ void HistoryAndReportsPresenter::skipTour()
     m_defaults.setOnboardingStep(3);
     m_defaults.setTourSkipHintVisible(true);
     DemoProject::remove(Library::current());
+}
+
+void HistoryAndReportsPresenter::logWindowEvent(const QString &message, HistoryTab tab)
+{
+    m_diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window, message,
+                      {{QStringLiteral("tab"), historyTabText(tab)}});
 }
 
 void HistoryAndReportsPresenter::onSwitchToHistoryTab()

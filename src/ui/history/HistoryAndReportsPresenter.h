@@ -12,6 +12,7 @@
 #include <optional>
 
 class Defaults;
+class DiagnosticsManager;
 
 // What a tour banner of the history and reports window shows: the page of the main tour's
 // history stop (3, 4 or 5), the report tour's sync step, or nothing.
@@ -42,7 +43,7 @@ public:
     static constexpr int closeDelayMs = 300;
 
     HistoryAndReportsPresenter(HistoryTab tab, const QString &timelinePath, bool fromDemo, Defaults &defaults,
-                           QObject *parent = nullptr);
+                               DiagnosticsManager &diagnostics, QObject *parent = nullptr);
 
     HistoryTab selectedTab() const { return m_tab; }
     // Logs the change; choosing the tab on show changes nothing.
@@ -92,8 +93,10 @@ private:
     void onKeyChanged();
     // The report tab over a timeline just set, whether or not it is the tab on screen.
     void showReportTab();
+    void logWindowEvent(const QString &message, HistoryTab tab);
 
     Defaults &m_defaults;
+    DiagnosticsManager &m_diagnostics;
     HistoryTab m_tab;
     QString m_timeline;
     bool m_fromDemo;

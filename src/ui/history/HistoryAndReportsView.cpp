@@ -1,8 +1,5 @@
 #include "ui/history/HistoryAndReportsView.h"
 
-#include "core/base/Defaults.h"
-#include "core/media/LibraryWatcher.h"
-#include "core/records/Library.h"
 #include "ui/help/HelpWindowController.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryDivider.h"
@@ -12,6 +9,7 @@
 #include "ui/history/HistoryWindowController.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/widgets/TourBannerFrame.h"
 
 #include <QButtonGroup>
@@ -151,11 +149,13 @@ void HistoryAndReportsView::showEvent(QShowEvent *event)
     m_model->appeared();
 }
 
-QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
-                                         const std::optional<QList<HistoryEntry>> &demoEntries)
+HistoryAndReportsView::TabBuilder HistoryAndReportsView::tabBuilder(const WindowServices &services)
 {
+    return [services](HistoryTab tab, const QString &timelinePath, bool fromDemo,
+                      const std::optional<QList<HistoryEntry>> &demoEntries) -> QWidget * {
     if (tab == HistoryTab::SourceReport) {
-        auto *model = new ProjectAnalysisPresenter(timelinePath, fromDemo, Defaults::shared());
+        auto *model = new ProjectAnalysisPresenter(timelinePath, fromDemo, services.library, services.settings,
+                                                   services.diagnostics);
         QObject::connect(model, &ProjectAnalysisPresenter::historyWindowRequested, model, [](bool demo) {
             HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), demo);
         });
@@ -166,6 +166,6 @@ QWidget *HistoryAndReportsView::buildTab(HistoryTab tab, const QString &timeline
                          [] { HistoryWindowController::shared().closeWindow(); });
         return new ProjectAnalysisView(model);
     }
-    return new HistoryTabView(new HistoryTabPresenter(Library::current(), LibraryWatcher::shared(),
-                                                  new HistoryListModel(Library::current(), demoEntries)));
+    return new HistoryTabView(new HistoryTabPresenter(services, new HistoryListModel(services.library, demoEntries)));
+    };
 }

@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TourBannerFrame;
+struct WindowServices;
 
 // The whole history and reports window: the tour banners, the two-tab control and the shown
 // tab's view. Only the tab on show exists; returning to a tab builds it afresh, from the model's
@@ -30,12 +31,10 @@ public:
     using TabBuilder = std::function<QWidget *(HistoryTab tab, const QString &timelinePath, bool fromDemo,
                                                const std::optional<QList<HistoryEntry>> &demoEntries)>;
 
-    explicit HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder = buildTab,
-                                   QWidget *parent = nullptr);
+    HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder, QWidget *parent = nullptr);
 
-    // The window's real tabs, over the current library.
-    static QWidget *buildTab(HistoryTab tab, const QString &timelinePath, bool fromDemo,
-                             const std::optional<QList<HistoryEntry>> &demoEntries);
+    // The window's real tabs, over the application's library and settings.
+    static TabBuilder tabBuilder(const WindowServices &services);
 
     HistoryAndReportsPresenter *model() const { return m_model; }
     TourBannerFrame *tourBanner() const { return m_tourBanner; }

@@ -15,7 +15,7 @@
 
 using MainStyle::Tone;
 
-HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
+HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &settings, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_export(new QPushButton(QStringLiteral("export history log"), this))
@@ -40,7 +40,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
     layout->addWidget(m_summary);
     layout->addWidget(m_clear);
 
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, settings = &settings] {
         const qsizetype n = m_model->checkedIDs().size();
         menu->clear();
         menu->addAction(QStringLiteral("edit project-label of (%1)...").arg(n), this,
@@ -48,7 +48,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
         menu->addAction(QStringLiteral("export selected credits (%1)...").arg(n), this,
                         &HistoryBottomBar::creditsRequested);
         menu->addSeparator();
-        ProxyMenu::addFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)),
+        ProxyMenu::addFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)), *settings,
                                   [this](const QString &tier, ProxyQueueManager::Format format) {
                                       Q_EMIT proxiesRequested(tier, format);
                                   });

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class Defaults;
 class HistoryListModel;
 class QLabel;
 class QPushButton;
@@ -19,7 +20,8 @@ class HistoryBottomBar final : public QWidget
     Q_DISABLE_COPY_MOVE(HistoryBottomBar)
 
 public:
-    explicit HistoryBottomBar(HistoryListModel *model, QWidget *parent = nullptr);
+    // settings: the proxy presets its actions menu offers.
+    HistoryBottomBar(HistoryListModel *model, const Defaults &settings, QWidget *parent = nullptr);
 
     QPushButton *exportButton() const { return m_export; }
     QLabel *count() const { return m_count; }

@@ -11,8 +11,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
-HistoryProxies::HistoryProxies(QObject *parent)
+HistoryProxies::HistoryProxies(DiagnosticsManager &diagnostics, QObject *parent)
     : QObject(parent)
+    , m_diagnostics(diagnostics)
 {
 }
 
@@ -29,7 +30,7 @@ void HistoryProxies::setFailedDelaysForTesting(int failedMs, int noSourceMs)
 void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString> &sourceFile, const QString &tier,
                                    ProxyQueueManager::Format format, const QString &sourceURL, const QString &filename)
 {
-    auto &diagnostics = DiagnosticsManager::shared();
+    DiagnosticsManager &diagnostics = m_diagnostics;
     const QMap<QString, QString> scrubbed{
         {QStringLiteral("format"), ProxyQueueManager::formatText(format)},
         {QStringLiteral("tier"), tier},
@@ -75,16 +76,15 @@ void HistoryProxies::generateProxy(const QUuid &id, const std::optional<QString>
     // Continued on the application rather than on this object: a test's generator may finish
     // its future on another thread while the tab goes away.
     job.then(QCoreApplication::instance(),
-              [self, id, operation](const std::optional<QString> &output) {
+              [self, id, operation, diagnostics = &diagnostics](const std::optional<QString> &output) {
                   // A job whose list has closed still ends its operation and sounds its outcome;
                   // only its marks have nowhere to show.
                   const bool cancelled =
                       self && !self->m_processes.contains(id) && !self->m_progress.contains(id);
                   if (cancelled) {
                       // Neither failed nor succeeded: the user stopped it.
-                      DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, operation->category(),
-                                                       QStringLiteral("proxy generation cancelled"), {}, {},
-                                                       operation->id());
+                      diagnostics->log(DiagnosticsLevel::Warning, operation->category(),
+                                       QStringLiteral("proxy generation cancelled"), {}, {}, operation->id());
                       return;
                   }
                   if (output)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class DiagnosticsManager;
 class ProcessRunner;
 
 // The history rows' proxy state and the actions on it: the jobs started from a row's menu with
@@ -37,7 +38,7 @@ public:
     static constexpr int failedShowsMs = 8000;
     static constexpr int noSourceShowsMs = 6000;
 
-    explicit HistoryProxies(QObject *parent = nullptr);
+    explicit HistoryProxies(DiagnosticsManager &diagnostics, QObject *parent = nullptr);
     ~HistoryProxies() override;
 
     // --- Jobs ----------------------------------------------------------------------------------
@@ -80,6 +81,7 @@ Q_SIGNALS:
     void changed(const QUuid &id);
 
 private:
+    DiagnosticsManager &m_diagnostics;
     void finish(const QUuid &id, const std::optional<QString> &output);
     void markFailed(const QUuid &id, int forMs);
 

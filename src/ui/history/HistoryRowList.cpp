@@ -49,7 +49,7 @@ HistoryRowList::HistoryRowList(HistoryTabPresenter *tab, QWidget *parent)
     connect(m_motion, &ProxyRowMotion::tick, viewport(), qOverload<>(&QWidget::update));
     followTour();
     // The tour's page may change in another window (or in this window's banner) while the rows show.
-    connect(&Defaults::shared(), &Defaults::changed, this, [this](Defaults::Key key) {
+    connect(&m_tab->settings(), &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep)
             followTour();
     });
@@ -60,7 +60,7 @@ HistoryRowList::HistoryRowList(HistoryTabPresenter *tab, QWidget *parent)
 
 void HistoryRowList::followTour()
 {
-    const Defaults &defaults = Defaults::shared();
+    const Defaults &defaults = m_tab->settings();
     m_delegate->setOnboardingStep(defaults.onboardingStep());
     m_delegate->setOnboardingMainStep(defaults.onboardingMainStep());
     updateMotion();
@@ -70,8 +70,8 @@ void HistoryRowList::followTour()
 void HistoryRowList::updateMotion()
 {
     // Only the tour's proxy page glows, and only a running job moves.
-    bool moving = HistoryRowRules::tourBadge(Defaults::shared().onboardingStep(),
-                                             Defaults::shared().onboardingMainStep(), false, 0)
+    const Defaults &defaults = m_tab->settings();
+    bool moving = HistoryRowRules::tourBadge(defaults.onboardingStep(), defaults.onboardingMainStep(), false, 0)
                       .has_value();
     for (int row = 0; row < m_model->rowCount() && !moving; ++row)
         moving = m_proxies->progress(m_model->entryAt(row).id).has_value();
@@ -300,7 +300,7 @@ void HistoryRowList::openSourcePopover(int row)
     const HistoryEntry entry = m_model->entryAt(row);
     const QModelIndex index = m_model->index(row);
     m_editing->openSource(entry, !index.data(HistoryListModel::SourceLineRole).toString().isEmpty());
-    auto *popover = new SourceEditPopover(m_editing, entry, this);
+    auto *popover = new SourceEditPopover(m_editing, entry, m_tab->settings(), this);
     m_sourcePopover = popover;
     const QRect cell = m_delegate->geometry(visualRect(index), index).sourceCell;
     popover->showAbove(QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size()));
@@ -381,7 +381,7 @@ void HistoryRowList::showThumbnail(const QUuid &id)
 QList<HistoryRowMenu::Item> HistoryRowList::menuItems(int row) const
 {
     const HistoryEntry &entry = m_model->entryAt(row);
-    const Defaults &defaults = Defaults::shared();
+    const Defaults &defaults = m_tab->settings();
     HistoryRowMenu::Inputs inputs;
     inputs.filename = entry.filename;
     inputs.proxyRunning = m_proxies->hasProcess(entry.id);
@@ -453,7 +453,7 @@ QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget
     HistoryProxies *proxies = m_proxies;
     menu->addAction(QIcon::fromTheme(QStringLiteral("folder")), QStringLiteral("Show in Folder"), this,
                     [this, proxyFile] { revealFile(proxyFile); });
-    if (Defaults::shared().showCleanExportInMenu()) {
+    if (m_tab->settings().showCleanExportInMenu()) {
         menu->addAction(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Export Clean Copy\u2026"),
                         this, [this, proxyFile] { HistoryCleanExport::cleanExportFile(proxyFile, window()); });
     }

@@ -16,6 +16,7 @@
 #include "ui/history/HistoryLocate.h"
 #include "ui/history/HistoryProxies.h"
 #include "ui/history/HistoryRowEditing.h"
+#include "ui/shell/WindowServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,14 +28,16 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
-HistoryTabPresenter::HistoryTabPresenter(Library &library, LibraryWatcher &watcher, HistoryListModel *list, QObject *parent)
+HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, HistoryListModel *list, QObject *parent)
     : QObject(parent)
-    , m_library(library)
-    , m_watcher(watcher)
+    , m_library(services.library)
+    , m_watcher(services.watcher)
+    , m_settings(services.settings)
+    , m_diagnostics(services.diagnostics)
     , m_list(list)
-    , m_proxies(new HistoryProxies(this))
-    , m_editing(new HistoryRowEditing(list, library.originalSources(), this))
-    , m_locate(new HistoryLocate(list, library, this))
+    , m_proxies(new HistoryProxies(services.diagnostics, this))
+    , m_editing(new HistoryRowEditing(list, services.library.originalSources(), this))
+    , m_locate(new HistoryLocate(list, services.library, this))
     , m_logSettle(new QTimer(this))
 {
     m_logSettle->setSingleShot(true);

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+class Defaults;
+class DiagnosticsManager;
 class Library;
 class LibraryWatcher;
 class HistoryListModel;
@@ -23,6 +25,7 @@ class HistoryRowEditing;
 class QFileSystemWatcher;
 class QMimeData;
 class QTimer;
+struct WindowServices;
 
 // The history tab's state and actions beyond the list: loading when the tab is shown, the
 // application's notifications, the filter sent by the source report, drops, the adoption sheets
@@ -37,7 +40,7 @@ class HistoryTabPresenter final : public QObject
     Q_DISABLE_COPY_MOVE(HistoryTabPresenter)
 
 public:
-    HistoryTabPresenter(Library &library, LibraryWatcher &watcher, HistoryListModel *list, QObject *parent = nullptr);
+    HistoryTabPresenter(const WindowServices &services, HistoryListModel *list, QObject *parent = nullptr);
     ~HistoryTabPresenter() override;
 
     HistoryListModel *list() const { return m_list; }
@@ -47,6 +50,9 @@ public:
     HistoryLocate *locate() const { return m_locate; }
     Library &library() const { return m_library; }
     LibraryWatcher &watcher() const { return m_watcher; }
+    // The user's settings, which the rows' menus and editors read.
+    Defaults &settings() const { return m_settings; }
+    DiagnosticsManager &diagnostics() const { return m_diagnostics; }
 
     // --- Loading ---------------------------------------------------------------------------------
     // The tab came into view: the log read again (rows another machine or a synced folder
@@ -137,6 +143,8 @@ private:
 
     Library &m_library;
     LibraryWatcher &m_watcher;
+    Defaults &m_settings;
+    DiagnosticsManager &m_diagnostics;
     HistoryListModel *m_list;
     std::optional<HistoryFilter::SourceFilter> m_sourceFilter;
     std::optional<ExternalFileItem> m_externalFile;

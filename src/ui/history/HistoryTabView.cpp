@@ -90,7 +90,7 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
     m_listArea->addWidget(m_empty);
     m_listArea->addWidget(m_list);
 
-    m_bottom = new HistoryBottomBar(m_model, this);
+    m_bottom = new HistoryBottomBar(m_model, m_tab->settings(), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -124,7 +124,7 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
         services.lookup = [library = &m_tab->library()](const QString &videoId, const QString &filename) {
             return library->originalSources().lookup(videoId, filename);
         };
-        auto *sheet = new AttributionExportView(m_model->checkedEntries(), std::move(services), this);
+        auto *sheet = new AttributionExportView(m_model->checkedEntries(), m_tab->diagnostics(), std::move(services), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });
@@ -212,7 +212,7 @@ void HistoryTabView::refreshAdoption()
         auto dismissed = std::make_shared<bool>(false);
         auto *sheet = new ExternalFileAdoptionView(
             QFileInfo(external->path).fileName(), external->path, QString(),
-            [dismissed] { *dismissed = true; }, this);
+            [dismissed] { *dismissed = true; }, m_tab->library(), m_tab->settings(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_externalSheet = sheet;
         connect(sheet, &QDialog::finished, this, [this, dismissed] {
@@ -225,7 +225,7 @@ void HistoryTabView::refreshAdoption()
     if (batch && !m_batchSheet) {
         auto dismissed = std::make_shared<bool>(false);
         // The sheet's close actions only ask; the tab closes it.
-        auto *sheet = new BatchAdoptView(*batch, {}, AdoptionServices{&m_tab->library(), {}}, this);
+        auto *sheet = new BatchAdoptView(*batch, {}, AdoptionServices{m_tab->library(), m_tab->settings()}, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setOnDismiss([sheet, dismissed] {
             *dismissed = true;

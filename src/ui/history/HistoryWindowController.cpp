@@ -1,6 +1,5 @@
 #include "ui/history/HistoryWindowController.h"
 
-#include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryAndReportsView.h"
@@ -28,16 +27,18 @@ WindowLook HistoryWindowController::look()
 
 void HistoryWindowController::showWindow(HistoryTab tab, const QString &timelinePath, bool fromDemo)
 {
+    if (!m_windows)
+        return;
     const bool hasFile = !timelinePath.isEmpty();
     QMap<QString, QString> extra;
     if (hasFile)
         extra.insert(QStringLiteral("source_report_file"), timelinePath);
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("history window requested"),
-                                     {{QStringLiteral("tab"), historyTabText(tab)},
-                                      {QStringLiteral("has_source_report_file"), yesNo(hasFile)},
-                                      {QStringLiteral("from_demo"), yesNo(fromDemo)}},
-                                     extra);
+    m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                               QStringLiteral("history window requested"),
+                               {{QStringLiteral("tab"), historyTabText(tab)},
+                                {QStringLiteral("has_source_report_file"), yesNo(hasFile)},
+                                {QStringLiteral("from_demo"), yesNo(fromDemo)}},
+                               extra);
     if (m_slot.isOnScreen()) {
         if (!hasFile) {
             m_slot.front();
@@ -45,13 +46,17 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo, Defaults::shared())),
+    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo,
+                                                                            m_windows->settings, m_windows->diagnostics),
+                                             HistoryAndReportsView::tabBuilder(*m_windows)),
                    look());
 }
 
 void HistoryWindowController::closeWindow()
 {
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("history window closed"));
+    if (m_windows) {
+        m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                                   QStringLiteral("history window closed"));
+    }
     m_slot.close();
 }

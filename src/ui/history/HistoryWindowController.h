@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ui/history/HistoryTab.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
+
+#include <optional>
 
 // Owns the history and reports window. A request without a timeline file fronts the window on
 // screen as it is (its tab and demo mode untouched); a request with a file, or any request while
@@ -10,6 +13,15 @@ class HistoryWindowController
 {
 public:
     static HistoryWindowController &shared();
+
+    // Used by every window built from now on; none (tests between fixtures) leaves requests
+    // unanswered until services come again.
+    void useWindowServices(std::optional<WindowServices> services)
+    {
+        m_windows.reset();
+        if (services)
+            m_windows.emplace(*services);
+    }
 
     // timelinePath: a timeline for the source report tab to analyse, empty for none.
     void showWindow(HistoryTab tab, const QString &timelinePath = QString(), bool fromDemo = false);
@@ -21,4 +33,5 @@ public:
 private:
     HistoryWindowController() = default;
     WindowSlot m_slot;
+    std::optional<WindowServices> m_windows;
 };

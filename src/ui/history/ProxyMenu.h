@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class Defaults;
 class QMenu;
 
 // The "generate proxy" items that the row menu and the bottom bar's actions menu share: the
@@ -15,6 +16,6 @@ namespace ProxyMenu {
 
 using Generate = std::function<void(const QString &tier, ProxyQueueManager::Format format)>;
 
-void addFormatItems(QMenu *menu, const Generate &generate);
+void addFormatItems(QMenu *menu, const Defaults &settings, const Generate &generate);
 
 } // namespace ProxyMenu

@@ -122,11 +122,12 @@ void LabelEditPopover::hideEvent(QHideEvent *event)
 
 // --- Original source -----------------------------------------------------------------------------
 
-SourceEditPopover::SourceEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, QWidget *parent)
+SourceEditPopover::SourceEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, Defaults &settings,
+                                     QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_editing(editing)
     , m_entry(entry)
-    , m_editor(new OriginalSourceEditor(this))
+    , m_editor(new OriginalSourceEditor(settings, this))
     , m_save(MainStyle::prominentButton(QStringLiteral("save"), this))
     , m_error(MainStyle::label(QStringLiteral("couldn't save: the library folder can't be written to."), 11,
                                MainStyle::Tone::Orange, QFont::Normal, this))

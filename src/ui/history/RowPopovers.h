@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+class Defaults;
 class HistoryRowEditing;
 class OriginalSourceEditor;
 class QLabel;
@@ -55,7 +56,8 @@ class SourceEditPopover final : public QFrame
     Q_DISABLE_COPY_MOVE(SourceEditPopover)
 
 public:
-    SourceEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, QWidget *parent = nullptr);
+    SourceEditPopover(HistoryRowEditing *editing, const HistoryEntry &entry, Defaults &settings,
+                      QWidget *parent = nullptr);
 
     OriginalSourceEditor *editor() const { return m_editor; }
     QPushButton *saveButton() const { return m_save; }

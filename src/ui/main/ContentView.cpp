@@ -52,7 +52,7 @@ ContentView::ContentView(MainWindowPresenter *model, QWidget *parent)
     , m_messages(new BottomMessages(model, this))
     , m_banners(new BannerStack(model->updateReminder(), model->tour(), this))
     , m_updateLog(new UpdateLogSection(model->tools(), this))
-    , m_preview(new PreviewSection(model->preview(), model->sourceDetails(), model->helpPulse(), this))
+    , m_preview(new PreviewSection(model->preview(), model->sourceDetails(), model->helpPulse(), model->settings(), this))
     , m_dropZone(new AdoptDropZone(model->tour(), this))
     , m_dropSpace(new QWidget(this))
     , m_plainSpace(new QWidget(this))
@@ -247,10 +247,11 @@ void ContentView::presentAdoption()
     QDialog *sheet = nullptr;
     if (const auto item = m_model->externalFileItem()) {
         sheet = new ExternalFileAdoptionView(QFileInfo(item->path).fileName(), item->path, QString(),
-                                             [this] { m_model->setExternalFileItem(std::nullopt); }, this);
+                                             [this] { m_model->setExternalFileItem(std::nullopt); },
+                                             m_model->library(), m_model->settings(), this);
     } else if (const auto files = m_model->batchAdoptFiles()) {
         sheet = new BatchAdoptView(*files, [this] { m_model->setBatchAdoptFiles(std::nullopt); },
-                                   AdoptionServices{&m_model->library(), {}}, this);
+                                   AdoptionServices{m_model->library(), m_model->settings()}, this);
     }
     if (!sheet)
         return;

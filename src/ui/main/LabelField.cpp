@@ -36,7 +36,7 @@ LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
     , m_suggestions(new QWidget(this))
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
-    , m_editor(new OriginalSourceEditor(this))
+    , m_editor(new OriginalSourceEditor(model->settings(), this))
     , m_editorArea(new QScrollArea(this))
     , m_pulse(new QVariantAnimation(this))
 {

@@ -25,17 +25,19 @@
 
 #include <algorithm>
 
-MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *tools, Library &library, QObject *parent)
+MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *tools, Library &library,
+                                         Defaults &settings, QObject *parent)
     : QObject(parent)
     , m_tools(tools)
     , m_queue(queue)
     , m_library(library)
+    , m_settings(settings)
     , m_label(new LabelFieldPresenter(this))
     , m_preview(new PreviewPresenter(this))
     , m_sourceDetails(new SourceDetails(this))
     , m_helpPulse(new HuePulse(this))
-    , m_updateReminder(new UpdateReminder(this))
-    , m_tour(new GuidedTour(this, this))
+    , m_updateReminder(new UpdateReminder(settings, this))
+    , m_tour(new GuidedTour(settings, this, this))
     , m_drops(nullptr)
 {
     m_queue->setParent(this);
@@ -184,7 +186,7 @@ void MainWindowPresenter::openHelp()
 {
     // From an error, the help window opens at the part on updating the download engine.
     if (isErrorState())
-        Defaults::shared().setHelpOpenedFromError(true);
+        m_settings.setHelpOpenedFromError(true);
     Q_EMIT helpWindowRequested();
 }
 

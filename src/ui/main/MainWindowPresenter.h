@@ -30,6 +30,7 @@ class UpdateReminder;
 // the queue, the sheets and the alert, and the application-wide notifications that concern the
 // window. It owns the window's download queue for its whole life and uses the tool install flow
 // the application hands it, which must outlive it. Everything runs on the GUI thread.
+class Defaults;
 class Library;
 
 class MainWindowPresenter final : public QObject, private TourWindow
@@ -47,13 +48,16 @@ public:
 
     // Takes ownership of the queue; the install flow and the library are the application's and
     // outlive the model.
-    MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *tools, Library &library, QObject *parent = nullptr);
+    MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *tools, Library &library, Defaults &settings,
+                        QObject *parent = nullptr);
     ~MainWindowPresenter() override;
 
     ToolInstallFlow *tools() const { return m_tools; }
     QueueBackend *queue() const { return m_queue; }
     // The application's library, handed on to the sheets this window presents.
     Library &library() const { return m_library; }
+    // The user's settings, which the tour, the reminder and the window's editors read.
+    Defaults &settings() const { return m_settings; }
     LabelFieldPresenter *label() const { return m_label; }
     void setTimings(const Timings &timings) { m_timings = timings; }
 
@@ -246,6 +250,7 @@ private:
     ToolInstallFlow *m_tools;
     QueueBackend *m_queue;
     Library &m_library;
+    Defaults &m_settings;
     bool m_downloadPending = false;
     LabelFieldPresenter *m_label;
     Timings m_timings;

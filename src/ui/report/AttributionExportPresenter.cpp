@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-AttributionExportPresenter::AttributionExportPresenter(QList<HistoryEntry> entries, Services services, QObject *parent)
+AttributionExportPresenter::AttributionExportPresenter(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
+                                                       Services services, QObject *parent)
     : QObject(parent)
     , m_entries(std::move(entries))
+    , m_diagnostics(diagnostics)
     , m_services(std::move(services))
 {
 }
@@ -83,15 +85,15 @@ void AttributionExportPresenter::saveToFile()
             if (AtomicFile::write(path, text.toUtf8(), std::nullopt, &error))
                 return QString();
             return error.isEmpty() ? QStringLiteral("unknown error") : error;
-        }).then(QCoreApplication::instance(), [self, path](const QString &error) {
+        }).then(QCoreApplication::instance(), [self, path, diagnostics = &self->m_diagnostics](const QString &error) {
             if (error.isEmpty()) {
                 if (self)
                     Q_EMIT self->saved(path);
                 return;
             }
-            DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report,
-                                             QStringLiteral("credits file not written"),
-                                             {{QStringLiteral("reason"), error}}, {{QStringLiteral("path"), path}});
+            diagnostics->log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report,
+                             QStringLiteral("credits file not written"), {{QStringLiteral("reason"), error}},
+                             {{QStringLiteral("path"), path}});
             if (self) {
                 Q_EMIT self->warningRaised(
                     QStringLiteral("the credits were not saved"),

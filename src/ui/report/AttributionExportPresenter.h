@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class DiagnosticsManager;
 class QWidget;
 
 // The state and actions of the credits export sheet: the history rows the user ticked (fixed, in
@@ -36,7 +37,9 @@ public:
         int copiedMs = 2000; // how long "copied!" shows after a copy
     };
 
-    AttributionExportPresenter(QList<HistoryEntry> entries, Services services, QObject *parent = nullptr);
+    // diagnostics: where a file that could not be written is logged.
+    AttributionExportPresenter(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics, Services services,
+                               QObject *parent = nullptr);
 
     const QList<HistoryEntry> &entries() const { return m_entries; }
     CreditsText::CreditFormat format() const { return m_format; }
@@ -76,6 +79,7 @@ private:
     void setCopied(bool copied);
 
     const QList<HistoryEntry> m_entries;
+    DiagnosticsManager &m_diagnostics;
     const Services m_services;
     CreditsText::CreditFormat m_format = CreditsText::CreditFormat::Youtube;
     CreditsText::CitStyle m_citStyle = CreditsText::CitStyle::Mla;

@@ -41,10 +41,10 @@ QWidget *segments(QButtonGroup *group, const QStringList &labels, int maxWidth, 
 
 } // namespace
 
-AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, AttributionExportPresenter::Services services,
-                                             QWidget *parent)
+AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
+                                             AttributionExportPresenter::Services services, QWidget *parent)
     : QDialog(parent)
-    , m_model(new AttributionExportPresenter(std::move(entries), std::move(services), this))
+    , m_model(new AttributionExportPresenter(std::move(entries), diagnostics, std::move(services), this))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("export credits"));

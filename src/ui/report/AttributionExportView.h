@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class DiagnosticsManager;
 class QButtonGroup;
 class QLabel;
 class QPlainTextEdit;
@@ -19,8 +20,8 @@ class AttributionExportView final : public QDialog
     Q_DISABLE_COPY_MOVE(AttributionExportView)
 
 public:
-    AttributionExportView(QList<HistoryEntry> entries, AttributionExportPresenter::Services services,
-                          QWidget *parent = nullptr);
+    AttributionExportView(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
+                          AttributionExportPresenter::Services services, QWidget *parent = nullptr);
 
     AttributionExportPresenter *model() const { return m_model; }
     QLabel *countLabel() const { return m_count; }

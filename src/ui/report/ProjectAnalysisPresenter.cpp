@@ -63,12 +63,15 @@ ProjectAnalysisPresenter::Services ProjectAnalysisPresenter::Services::live()
     return services;
 }
 
-ProjectAnalysisPresenter::ProjectAnalysisPresenter(const QString &initialFile, bool fromDemo, Defaults &defaults,
-                                           Services services, QObject *parent)
+ProjectAnalysisPresenter::ProjectAnalysisPresenter(const QString &initialFile, bool fromDemo, Library &library,
+                                                   Defaults &defaults, DiagnosticsManager &diagnostics,
+                                                   Services services, QObject *parent)
     : QObject(parent)
     , m_initialFile(initialFile)
     , m_fromDemo(fromDemo)
+    , m_library(library)
     , m_defaults(defaults)
+    , m_diagnostics(diagnostics)
     , m_services(std::move(services))
     , m_readers(TimelineAnalysis::builtInReaders())
 {
@@ -118,8 +121,8 @@ AnalysisContext ProjectAnalysisPresenter::makeContext(std::shared_ptr<std::atomi
         context.demoRows = DemoProject::historyRows();
     context.logPath = Library::current().log().csvPath();
     // The history's entries are the log as read already: a large log is not read again per run.
-    if (const Library &library = Library::current(); !demo && library.entriesReady())
-        context.libraryEntries = library.entries();
+    if (!demo && m_library.entriesReady())
+        context.libraryEntries = m_library.entries();
     context.audioFileExts = audioFileExts();
     context.readers = m_readers;
     context.services = IdentificationServices::live();
@@ -492,13 +495,14 @@ void ProjectAnalysisPresenter::saveDocument(const QString &proposedName, const Q
                 if (AtomicFile::write(path, buildText().toUtf8(), std::nullopt, &error))
                     return QString();
                 return error.isEmpty() ? QStringLiteral("unknown error") : error;
-            }).then(QCoreApplication::instance(), [self, path, failureTitle](const QString &error) {
+            }).then(QCoreApplication::instance(), [self, path, failureTitle,
+                                                   diagnostics = &self->m_diagnostics](const QString &error) {
                 if (error.isEmpty())
                     return;
-                DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report,
-                                                 QStringLiteral("report file not written"),
-                                                 {{QStringLiteral("extension"), QFileInfo(path).suffix()}},
-                                                 {{QStringLiteral("path"), path}, {QStringLiteral("reason"), error}});
+                diagnostics->log(DiagnosticsLevel::Warning, DiagnosticsCategory::Report,
+                                 QStringLiteral("report file not written"),
+                                 {{QStringLiteral("extension"), QFileInfo(path).suffix()}},
+                                 {{QStringLiteral("path"), path}, {QStringLiteral("reason"), error}});
                 if (self) {
                     Q_EMIT self->warningRaised(
                         failureTitle,

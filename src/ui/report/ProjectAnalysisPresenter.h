@@ -17,6 +17,8 @@
 
 class Defaults;
 class LinkVerifyRun;
+class DiagnosticsManager;
+class Library;
 class QMimeData;
 class QWidget;
 
@@ -75,8 +77,11 @@ public:
     // initialFile: a timeline analysed when the screen first appears (empty: none). fromDemo: the
     // guided tour's demo project, whose rows stand in for the download log for the initial file
     // only: a timeline the user chooses or drops later is analysed against the real library.
-    ProjectAnalysisPresenter(const QString &initialFile, bool fromDemo, Defaults &defaults,
-                         Services services = Services::live(), QObject *parent = nullptr);
+    // library: whose history a timeline is matched against; diagnostics: where a report that
+    // could not be written is logged.
+    ProjectAnalysisPresenter(const QString &initialFile, bool fromDemo, Library &library, Defaults &defaults,
+                             DiagnosticsManager &diagnostics, Services services = Services::live(),
+                             QObject *parent = nullptr);
     ~ProjectAnalysisPresenter() override;
 
     // Extensions (lower case) of the files that count as audio sources.
@@ -251,7 +256,9 @@ private:
 
     const QString m_initialFile;
     const bool m_fromDemo;
+    Library &m_library;
     Defaults &m_defaults;
+    DiagnosticsManager &m_diagnostics;
     Services m_services;
     TimelineReaders m_readers;
     SourceReport::ReportState m_state; // the one copy of the result and the choices

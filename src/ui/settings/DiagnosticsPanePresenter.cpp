@@ -26,9 +26,12 @@ bool writeReport(const QString &path, const QString &report)
 
 } // namespace
 
-DiagnosticsPanePresenter::DiagnosticsPanePresenter(Defaults &defaults, QObject *parent)
+DiagnosticsPanePresenter::DiagnosticsPanePresenter(Library &library, Defaults &defaults, DiagnosticsManager &diagnostics,
+                                                   QObject *parent)
     : QObject(parent)
+    , m_library(library)
     , m_defaults(defaults)
+    , m_diagnostics(diagnostics)
 {
     connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::DiagnosticsIncludeExtraDetails)
@@ -49,8 +52,8 @@ void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
 
 void DiagnosticsPanePresenter::copyReport()
 {
-    QtConcurrent::run([library = &Library::current(), extra = includeExtraDetails()] {
-        return DiagnosticsManager::shared().buildBugReport(*library, extra);
+    QtConcurrent::run([extra = includeExtraDetails(), diagnostics = &m_diagnostics, library = &m_library] {
+        return diagnostics->buildBugReport(*library, extra);
     })
         .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
             if (!self)
@@ -69,8 +72,8 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
     if (path.isEmpty())
         return;
     // The flag is read once the file is chosen, as the user sees it then.
-    QtConcurrent::run([library = &Library::current(), extra = includeExtraDetails(), path] {
-        return writeReport(path, DiagnosticsManager::shared().buildBugReport(*library, extra));
+    QtConcurrent::run([extra = includeExtraDetails(), path, diagnostics = &m_diagnostics, library = &m_library] {
+        return writeReport(path, diagnostics->buildBugReport(*library, extra));
     }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
         if (!self)
             return;
@@ -83,7 +86,7 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
 void DiagnosticsPanePresenter::clearLogs()
 {
     // Both run, whatever the first one gives.
-    const bool diagnosticsGone = DiagnosticsManager::shared().clear();
+    const bool diagnosticsGone = m_diagnostics.clear();
     const bool errorsGone = ErrorLogger::clear();
     if (diagnosticsGone && errorsGone)
         setCopyStatus(QStringLiteral("diagnostics cleared"));

@@ -4,6 +4,8 @@
 #include <QString>
 
 class Defaults;
+class Library;
+class DiagnosticsManager;
 
 // The Diagnostics tab's state and actions: the bug report copied or saved, whether it carries the
 // unscrubbed details, clearing the diagnostics and error logs, and resetting the adoption window's
@@ -15,7 +17,8 @@ class DiagnosticsPanePresenter final : public QObject
     Q_DISABLE_COPY_MOVE(DiagnosticsPanePresenter)
 
 public:
-    explicit DiagnosticsPanePresenter(Defaults &defaults, QObject *parent = nullptr);
+    DiagnosticsPanePresenter(Library &library, Defaults &defaults, DiagnosticsManager &diagnostics,
+                             QObject *parent = nullptr);
 
     static constexpr const char *proposedFileName = "Corvantis-bug-report.txt";
 
@@ -43,6 +46,8 @@ Q_SIGNALS:
 private:
     void setCopyStatus(const QString &status);
 
+    Library &m_library;
     Defaults &m_defaults;
+    DiagnosticsManager &m_diagnostics;
     QString m_copyStatus;
 };

@@ -4,17 +4,13 @@
 
 #include <functional>
 
-class Library;
-class LibraryWatcher;
 class QWidget;
 
-// What the settings window works with: the application's library and its watcher, and the two
-// windows of higher layers that its Library and Proxies panes open. Handed by the application to the window
-// controller, which hands it to each settings window it builds.
+// What the settings window works with besides the window services: the windows of higher layers
+// that its Library and Proxies panes open, and the download queue's state. Handed by the
+// application to the window controller, which hands it to each settings window it builds.
 struct SettingsServices
 {
-    Library *library = nullptr;
-    LibraryWatcher *watcher = nullptr;
     // Opens the library statistics window, or brings it to the front.
     std::function<void()> showStats;
     // Opens the batch adoption sheet for `files` over the window `over`.

@@ -1,7 +1,6 @@
 #include "ui/settings/SettingsView.h"
 
 #include "core/base/Defaults.h"
-#include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
 #include "core/tools/AppUpdateManager.h"
 #include "ui/settings/AdvancedPanePresenter.h"
@@ -18,6 +17,7 @@
 #include "ui/settings/ProxyPanePresenter.h"
 #include "ui/settings/ProxySettingsView.h"
 #include "ui/settings/SettingsServices.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
@@ -81,9 +81,9 @@ public:
 
 } // namespace
 
-SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults, QWidget *parent)
+SettingsView::SettingsView(const WindowServices &windows, const SettingsServices &services, QWidget *parent)
     : QWidget(parent)
-    , m_defaults(defaults)
+    , m_defaults(windows.settings)
     , m_tabs(new EvenTabs(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -97,22 +97,22 @@ SettingsView::SettingsView(const SettingsServices &services, Defaults &defaults,
     m_tabs->tabBar()->setElideMode(Qt::ElideNone);
     m_tabs->setIconSize(QSize(12, 12));
 
-    Library &library = services.library ? *services.library : Library::current();
-    LibraryWatcher &watcher = services.watcher ? *services.watcher : LibraryWatcher::shared();
+    Defaults &defaults = windows.settings;
+    Library &library = windows.library;
     for (int tag = 0; tag < TabCount; ++tag) {
         QWidget *pane = nullptr;
         if (tag == LibraryTab) {
-            auto *backend = new LibraryServicesBackend(library, watcher, this);
+            auto *backend = new LibraryServicesBackend(library, windows.watcher, this);
             backend->setDownloadRunning(services.downloadRunning);
             pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults), services.showStats,
                                            services.adoptFiles, m_tabs);
         } else if (tag == Attribution) {
             pane = new AttributionFormatSettings(new AttributionFormatPresenter(defaults, library.originalSources()), m_tabs);
         } else if (tag == Proxies) {
-            pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [&library] { return library.folder(); }),
+            pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [library = &library] { return library->folder(); }),
                                          services.showHistory, m_tabs);
         } else if (tag == Diagnostics) {
-            pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(defaults), m_tabs);
+            pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(library, defaults, windows.diagnostics), m_tabs);
         } else if (tag == Advanced) {
             pane = new AdvancedSettingsView(new AdvancedPanePresenter(defaults), m_tabs);
         } else {

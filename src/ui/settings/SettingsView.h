@@ -5,6 +5,7 @@
 class Defaults;
 class QTabWidget;
 struct SettingsServices;
+struct WindowServices;
 
 // The settings window's content: six tabs (General, Library, Proxies, Diagnostics, Attribution,
 // Advanced) whose choice is the setting settingsSelectedTab, kept both ways: picking a tab stores
@@ -19,7 +20,7 @@ class SettingsView final : public QWidget
 public:
     enum Tab { General = 0, LibraryTab, Proxies, Diagnostics, Attribution, Advanced, TabCount };
 
-    SettingsView(const SettingsServices &services, Defaults &defaults, QWidget *parent = nullptr);
+    SettingsView(const WindowServices &windows, const SettingsServices &services, QWidget *parent = nullptr);
 
     QTabWidget *tabs() const { return m_tabs; }
 

@@ -1,6 +1,5 @@
 #include "ui/settings/SettingsWindowController.h"
 
-#include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "ui/settings/SettingsView.h"
 
@@ -17,9 +16,11 @@ WindowLook SettingsWindowController::look()
 
 void SettingsWindowController::showWindow()
 {
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("settings window requested"));
+    if (!m_windows)
+        return;
+    m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                               QStringLiteral("settings window requested"));
     // There is no application menu on this desktop whose settings item could open the window
     // instead, so the controller's own window is the settings window.
-    m_slot.frontOrBuild([this] { return new SettingsView(m_services, Defaults::shared()); }, look());
+    m_slot.frontOrBuild([this] { return new SettingsView(*m_windows, m_services); }, look());
 }

@@ -1,9 +1,6 @@
 #include "ui/stats/StatsWindowController.h"
 
-#include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
-#include "core/media/LibraryWatcher.h"
-#include "core/records/Library.h"
 #include "ui/stats/LibraryStatsPresenter.h"
 #include "ui/stats/LibraryStatsView.h"
 
@@ -20,12 +17,14 @@ WindowLook StatsWindowController::look()
 
 void StatsWindowController::showWindow()
 {
-    DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
-                                     QStringLiteral("stats window requested"));
+    if (!m_windows)
+        return;
+    m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
+                               QStringLiteral("stats window requested"));
     m_slot.frontOrBuild(
-        [] {
+        [services = *m_windows] {
             return new LibraryStatsView(
-                new LibraryStatsPresenter(Library::current(), LibraryWatcher::shared(), Defaults::shared()));
+                new LibraryStatsPresenter(services.library, services.watcher, services.settings));
         },
         look());
 }

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
+
+#include <optional>
 
 // Owns the library statistics window: fronts it while it is on screen, else builds a fresh one.
 class StatsWindowController
 {
 public:
     static StatsWindowController &shared();
+
+    // Used by every window built from now on; none (tests between fixtures) leaves requests
+    // unanswered until services come again.
+    void useWindowServices(std::optional<WindowServices> services)
+    {
+        m_windows.reset();
+        if (services)
+            m_windows.emplace(*services);
+    }
 
     void showWindow();
     QWidget *window() const { return m_slot.window(); }
@@ -16,4 +28,5 @@ public:
 private:
     StatsWindowController() = default;
     WindowSlot m_slot;
+    std::optional<WindowServices> m_windows;
 };

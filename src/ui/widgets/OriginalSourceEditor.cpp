@@ -49,9 +49,9 @@ QHBoxLayout *rowLayout(QWidget *parent = nullptr)
 
 } // namespace
 
-OriginalSourceEditor::OriginalSourceEditor(QWidget *parent)
+OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
     : QWidget(parent)
-    , m_model(new OriginalSourceEditorPresenter(Defaults::shared(), this))
+    , m_model(new OriginalSourceEditorPresenter(settings, this))
     , m_title(new QLineEdit(this))
     , m_search(new QPushButton(this))
     , m_spinner(new BusySpinner(16, m_search))

@@ -9,6 +9,7 @@
 #include <utility>
 
 class BusySpinner;
+class Defaults;
 class OriginalSourceEditorPresenter;
 class QHBoxLayout;
 class QScrollArea;
@@ -32,7 +33,8 @@ class OriginalSourceEditor final : public QWidget
     Q_DISABLE_COPY_MOVE(OriginalSourceEditor)
 
 public:
-    explicit OriginalSourceEditor(QWidget *parent = nullptr);
+    // settings: where the automatic title look-up is remembered as asked and allowed.
+    explicit OriginalSourceEditor(Defaults &settings, QWidget *parent = nullptr);
 
     OriginalSourceDraft draft() const;
     // Shows a draft afresh (a popover or sheet opened, a form reset): nothing is emptied.

@@ -1,7 +1,9 @@
 #include "../main/FakeQueue.h"
+#include "../HandedServices.h"
 #include "TempHome.h"
 
 #include "core/adoption/BatchAdoptModel.h"
+#include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
@@ -67,7 +69,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
     ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
-    auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library);
+    auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
     {
         ContentView view(model);
         view.show();
@@ -89,7 +91,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
 TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library)));
     view.show();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QFileInfo(m_files.first()).absolutePath())});

@@ -1,3 +1,4 @@
+#include "core/base/Defaults.h"
 #include "ui/adoption/BatchAdoptView.h"
 
 #include "core/adoption/BatchAdoptModel.h"
@@ -76,7 +77,7 @@ protected:
     // A sheet presented as the presenters do: its close actions ask, the presenter dismisses.
     BatchAdoptView *present(const QStringList &files, AdoptionServices::SingleFileView singleFile = {})
     {
-        auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{m_library.get(), std::move(singleFile)});
+        auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*m_library, Defaults::shared(), std::move(singleFile)});
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setOnDismiss([this, sheet] {
             ++m_dismissals;
@@ -247,7 +248,7 @@ TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dismissedItems.isNull(); }, 60000));
 
-    auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{m_library.get(), {}});
+    auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{*m_library, Defaults::shared(), {}});
     int asked = 0;
     kept->setOnDismiss([&] { ++asked; });
     kept->show();

@@ -1,4 +1,5 @@
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "TempHome.h"
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
 
@@ -16,7 +17,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionPresenter> makeModel(const QString &filename = QStringLiteral("clip.mp4"))
     {
         return std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath(filename), QString(),
-                                                           [this] { ++dismissals; }, Defaults::shared());
+                                                           [this] { ++dismissals; }, Library::current(), Defaults::shared());
     }
     int dismissals = 0;
 };
@@ -280,7 +281,7 @@ TEST_F(ExternalFileAdoptionPresenterTest, OpeningStartsFromTheInitialAddress)
 {
     ExternalFileAdoptionPresenter model(QStringLiteral("a.mp4"), homePath(QStringLiteral("a.mp4")),
                                     QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"), {},
-                                    Defaults::shared());
+                                    Library::current(), Defaults::shared());
     model.appeared();
     EXPECT_EQ(model.state().sourceURL, QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"));
 }

@@ -67,7 +67,7 @@ public:
         if (!QFile::exists(path))
             writeFile("in/" + filename, "file");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, QString(), [this] { ++dismissals; },
-                                                                 Defaults::shared());
+                                                                 Library::current(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
         model->setDelays(30, 30);
         m_models.push_back(std::move(model));
@@ -398,7 +398,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     auto *sheet = new QObject;
     const QString path = writeFile("in/videoplayback.mp4", "file");
     auto *adoption = new ExternalFileAdoptionPresenter(QStringLiteral("videoplayback.mp4"), path, QString(),
-                                                   [this] { ++dismissals; }, Defaults::shared(), sheet);
+                                                   [this] { ++dismissals; }, Library::current(), Defaults::shared(), sheet);
     adoption->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
     QPointer<ExternalFileAdoptionPresenter> alive(adoption);
     adoption->update([](State &s) {

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "OfflineEndpoints.h"
 #include "TempHome.h"
+#include "core/records/Library.h"
 #include "ui/adoption/AdoptionSheets.h"
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
 #include "ui/widgets/OriginalSourceEditor.h"
@@ -68,7 +69,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionView> makeView(const QString &path)
     {
         auto view = std::make_unique<ExternalFileAdoptionView>(QFileInfo(path).fileName(), path, QString(),
-                                                               [this] { ++dismissals; });
+                                                               [this] { ++dismissals; }, Library::current(), Defaults::shared());
         view->model()->setDelays(30, 30);
         return view;
     }

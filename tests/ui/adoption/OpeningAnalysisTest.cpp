@@ -86,7 +86,7 @@ protected:
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "not media");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, initialURL, [] {},
-                                                                 Defaults::shared());
+                                                                 Library::current(), Defaults::shared());
         ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
         options.fileWaitInterval = 10ms;
         ExternalFileAdoptionPresenter::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/FailedDownloadStore.h"
@@ -33,7 +34,7 @@ QStringList urls(const QList<FailedDownload> &records)
 
 } // namespace
 
-class DebugPanelTest : public TempHomeTest
+class DebugPanelTest : public HandedServicesTest
 {
 protected:
     QStringList helpCalls;
@@ -41,7 +42,7 @@ protected:
     {
         DebugPanelServices services;
         services.showHelp = [this](const QString &anchor) { helpCalls.append(anchor); };
-        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(services));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), services));
     }
 };
 

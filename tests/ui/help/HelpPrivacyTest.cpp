@@ -1,6 +1,8 @@
+#include "../HandedServices.h"
 #include "../../core/download/QStringPrinter.h"
 #include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
+#include "core/records/Library.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpView.h"
 #include "ui/help/PrivacyDetailsView.h"
@@ -32,14 +34,14 @@ const QString updateBullet = QStringLiteral("\u2022 checking for updates to itse
 
 } // namespace
 
-class HelpPrivacyTest : public TempHomeTest
+class HelpPrivacyTest : public HandedServicesTest
 {
 protected:
     void TearDown() override
     {
         m_view.reset();
         Endpoints::clearOverrides();
-        TempHomeTest::TearDown();
+        HandedServicesTest::TearDown();
     }
 
     HelpView &page(bool hasAppUpdater)
@@ -47,7 +49,7 @@ protected:
         HelpPageServices services;
         services.hasAppUpdater = [hasAppUpdater] { return hasAppUpdater; };
         services.showSettings = [] { SettingsWindowController::shared().showWindow(); };
-        m_view = std::make_unique<HelpView>(new HelpPagePresenter(services));
+        m_view = std::make_unique<HelpView>(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
         m_view->resize(440, 560);
         m_view->show();
         return *m_view;

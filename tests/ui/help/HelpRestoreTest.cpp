@@ -1,4 +1,5 @@
 #include "../../core/download/QStringPrinter.h"
+#include "core/base/Defaults.h"
 #include "core/media/BackupManager.h"
 #include "core/records/Library.h"
 #include "ui/help/HelpPagePresenter.h"
@@ -60,8 +61,7 @@ protected:
         TempHomeTest::SetUp();
         m_library = std::make_unique<Library>();
         HelpPageServices services;
-        services.library = m_library.get();
-        auto *model = new HelpPagePresenter(services);
+        auto *model = new HelpPagePresenter(*m_library, Defaults::shared(), services);
         model->setScrollDelay(0);
         m_view = std::make_unique<HelpView>(model);
         m_view->resize(440, 560);

@@ -1,6 +1,8 @@
 #include "../../core/download/QStringPrinter.h"
 #include "core/base/AppBus.h"
+#include "core/base/Defaults.h"
 #include "core/base/Paths.h"
+#include "core/records/Library.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpView.h"
 #include "ui/help/SampleProjectSection.h"
@@ -27,7 +29,7 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
         calls.append(QStringLiteral("open %1 demo=%2").arg(timeline, fromDemo ? u"true" : u"false"));
     };
-    HelpView view(new HelpPagePresenter(services));
+    HelpView view(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
     QPushButton *load = view.sampleProject()->loadButton();
     ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
     const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");

@@ -1,5 +1,7 @@
 #include "../../core/tools/ToolFlowFixture.h"
 
+#include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpView.h"
 #include "ui/help/UpdateCoreSection.h"
@@ -29,7 +31,7 @@ class HelpUpdateCoreTest : public ToolFlowTest
 protected:
     std::unique_ptr<HelpView> page()
     {
-        auto *model = new HelpPagePresenter({&m_locator, m_libraryFolder, QStringLiteral("unknown")});
+        auto *model = new HelpPagePresenter(Library::current(), Defaults::shared(), {&m_locator, m_libraryFolder, QStringLiteral("unknown")});
         model->tools()->setResultDuration(600);
         auto view = std::make_unique<HelpView>(model);
         view->resize(440, 560);

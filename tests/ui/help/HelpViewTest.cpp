@@ -1,4 +1,6 @@
+#include "../HandedServices.h"
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/tools/DownloadErrorClassifier.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpTexts.h"
@@ -23,7 +25,7 @@ namespace {
 // The page at the help window's size, laid out and on screen.
 std::unique_ptr<HelpView> shownPage(int scrollDelayMs = 0)
 {
-    auto *model = new HelpPagePresenter;
+    auto *model = new HelpPagePresenter(Library::current(), Defaults::shared());
     model->setScrollDelay(scrollDelayMs);
     auto view = std::make_unique<HelpView>(model);
     view->resize(440, 560);
@@ -48,7 +50,7 @@ HelpView *openHelpPage()
 
 } // namespace
 
-class HelpViewTest : public TempHomeTest
+class HelpViewTest : public HandedServicesTest
 {
 };
 

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "TempHome.h"
 #include "WaitFor.h"
 
@@ -266,7 +267,7 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 TEST_F(HistoryListModelTest, HeaderAndDrag)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();
@@ -350,7 +351,7 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
          .filename = QStringLiteral("song.MP3")});
     Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library)));
     view.resize(750, 400);
     view.show();
     HistoryListModel &model = *view.model();
@@ -471,7 +472,7 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
 TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabPresenter tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryTabPresenter tab(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library));
     HistoryListModel &model = *tab.list();
     tab.onShown();
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
@@ -497,7 +498,7 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
 TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
 {
     LibraryWatcher watcher(*m_library);
-    HistoryTabPresenter tab(*m_library, watcher, new HistoryListModel(*m_library));
+    HistoryTabPresenter tab(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library));
     HistoryListModel &model = *tab.list();
     tab.onShown();
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
@@ -529,7 +530,7 @@ TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
     writeFile(m_library->logPath(), rows);
     m_library->reloadEntries();
     LibraryWatcher watcher(*m_library);
-    HistoryTabView view(new HistoryTabPresenter(*m_library, watcher, new HistoryListModel(*m_library)));
+    HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library)));
     view.resize(900, 400);
     view.show();
     HistoryListModel &model = *view.model();

@@ -3,6 +3,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/DesktopNotices.h"
+#include "core/base/DiagnosticsManager.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/tools/ProcessRunner.h"
 #include "ui/history/FilmIconDrag.h"
@@ -196,7 +197,7 @@ TEST_F(HistoryProxyBatchTest, ASuccessIsListedOnceAndACancelShowsAndSoundsNothin
     EXPECT_EQ(proxies().fileURLs(alpha.id), QStringList{made});
 
     // A job outlives the list it was started from: its end is still heard.
-    auto gone = std::make_unique<HistoryProxies>();
+    auto gone = std::make_unique<HistoryProxies>(DiagnosticsManager::shared());
     gone->setGeneratorForTesting(fake.generator());
     gone->generateProxy(alpha.id, list().fileFor(alpha.id), QStringLiteral("draft"), Format::VideoLow);
     gone.reset();

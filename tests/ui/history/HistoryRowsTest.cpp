@@ -3,6 +3,7 @@
 
 #include "core/attribution/AttributionFormatter.h"
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
 #include "core/base/ErrorLogger.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/media/LibraryWatcher.h"
@@ -294,7 +295,7 @@ TEST_F(HistoryRowsTest, ProxyRulesProgressTextAndTourBadges)
 
 TEST_F(HistoryRowsTest, DeletingABadgeDeletesEveryProxyOfItsKind)
 {
-    HistoryProxies proxies;
+    HistoryProxies proxies(DiagnosticsManager::shared());
     const QUuid id = QUuid::createUuid();
     QStringList files;
     for (const char *name : {"a_proxy_draft.mp4", "a_proxy_high.mp4", "a_proxy_standard.mov", "a_proxy_high.flac",

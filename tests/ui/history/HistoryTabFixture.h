@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../HandedServices.h"
 #include "TempHome.h"
 #include "WaitFor.h"
 
@@ -54,7 +55,7 @@ protected:
     {
         if (!m_view) {
             m_view = std::make_unique<HistoryTabView>(
-                new HistoryTabPresenter(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+                new HistoryTabPresenter(HandedServices::over(*m_library, *m_watcher), new HistoryListModel(*m_library)));
             m_view->resize(900, 500);
             m_view->show();
             EXPECT_TRUE(waitFor([this] { return m_view->model()->filesReady() || m_view->model()->entries().isEmpty(); }));

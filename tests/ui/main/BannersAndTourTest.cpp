@@ -57,8 +57,8 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 {
     for (int button = 0; button < 3; ++button) {
         Defaults::shared().setAppLaunchCount(5 * (button + 1));
-        UpdateReminder reminder(nullptr, nullptr);
-        GuidedTour tour(&window);
+        UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+        GuidedTour tour(Defaults::shared(), &window);
         setKeys(3, 0, 0);
         BannerStack stack(&reminder, &tour);
         stack.show();
@@ -74,8 +74,8 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdateReminder reminder(nullptr, nullptr);
-    GuidedTour tour(&window);
+    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+    GuidedTour tour(Defaults::shared(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     TourBanner *banner = stack.tourBanner();
@@ -110,10 +110,10 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 // over, it must still offer the way on and the way out, also after a restart.
 TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
 {
-    UpdateReminder reminder(nullptr, nullptr);
+    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
     setKeys(1, 0, 0);
     {
-        GuidedTour tour(&window);
+        GuidedTour tour(Defaults::shared(), &window);
         BannerStack stack(&reminder, &tour);
         stack.show();
         for (int press = 0; press < 3; ++press)
@@ -126,7 +126,7 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
         EXPECT_EQ(tour.position().stop, TourStop::Report);
     }
     // Quit and start again in the middle of the tour.
-    GuidedTour tour(&window);
+    GuidedTour tour(Defaults::shared(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     EXPECT_TRUE(stack.tourBanner()->isVisible());
@@ -152,7 +152,7 @@ TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
     setKeys(0, 0, 0);
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(&window);
+    GuidedTour tour(Defaults::shared(), &window);
     auto *card = new WelcomeCard(&tour, &content);
     content.show();
     EXPECT_TRUE(card->isVisible());
@@ -173,7 +173,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 {
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(&window);
+    GuidedTour tour(Defaults::shared(), &window);
     // Long enough that a loaded machine finishes the 250 ms slide before the hint leaves.
     tour.setSkipHintDelayForTesting(1500);
     auto *hint = new SkipHint(&tour, &content);
@@ -189,7 +189,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 
 TEST_F(MainBannersTest, TheDropZoneBreathesOnTheFirstAdoptionPageAndOpensThePicker)
 {
-    GuidedTour tour(&window);
+    GuidedTour tour(Defaults::shared(), &window);
     AdoptDropZone zone(&tour);
     zone.resize(432, 70);
     zone.show();

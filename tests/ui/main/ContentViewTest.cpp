@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "FakeQueue.h"
 #include "NamedItem.h"
 #include "TempHome.h"
@@ -62,13 +63,15 @@ protected:
         m_library = std::make_unique<Library>();
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library);
+        m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
         m_view = std::make_unique<ContentView>(m_model);
+        m_handed.emplace();
     }
 
     void TearDown() override
     {
         m_view.reset();
+        m_handed.reset();
         m_library.reset();
         BinaryManager::setSystemRoot({});
         TempHomeTest::TearDown();
@@ -102,6 +105,7 @@ protected:
     std::unique_ptr<Library> m_library;
     MainWindowPresenter *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;
+    std::optional<HandedServices> m_handed;
 };
 
 TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)

@@ -74,7 +74,7 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindowPresenter model(new FakeQueue, &m_tools, *m_library);
+        MainWindowPresenter model(new FakeQueue, &m_tools, *m_library, Defaults::shared());
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
             model.chooseQuality(pick);
@@ -200,7 +200,7 @@ TEST_F(MainWindowPresenterTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnd
 {
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
     Library fresh; // as just after start-up: nothing read yet
-    MainWindowPresenter model(new FakeQueue, &m_tools, fresh);
+    MainWindowPresenter model(new FakeQueue, &m_tools, fresh, Defaults::shared());
     model.setUrlText(QStringLiteral("https://v.example/kept"));
     model.download();
     model.download(); // a second press while waiting is the same press

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "core/base/Defaults.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/help/HelpPagePresenter.h"
@@ -47,21 +48,21 @@ struct InstantLoads
     }
 };
 
-class PreviewSectionTest : public TempHomeTest
+class PreviewSectionTest : public HandedServicesTest
 {
 protected:
     void SetUp() override
     {
-        TempHomeTest::SetUp();
+        HandedServicesTest::SetUp();
         model.setLoadersForTesting(loads.loaders());
-        section = std::make_unique<PreviewSection>(&model, &details, &helpPulse);
+        section = std::make_unique<PreviewSection>(&model, &details, &helpPulse, Defaults::shared());
         section->resize(432, 300);
         section->show();
     }
     void TearDown() override
     {
         section.reset();
-        TempHomeTest::TearDown();
+        HandedServicesTest::TearDown();
     }
 
     void settle() { QCoreApplication::processEvents(); }

@@ -3,6 +3,7 @@
 #include "FakeQueue.h"
 #include "TempHome.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/ToolInstallFlow.h"
@@ -26,7 +27,7 @@ protected:
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
-        m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library);
+        m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library, Defaults::shared());
     }
 
     void TearDown() override

@@ -75,7 +75,7 @@ TEST_F(AttributionExportTest, CountLine)
         {{}, "0 sources selected"},
     };
     for (const auto &c : cases) {
-        AttributionExportView sheet(c.entries, services());
+        AttributionExportView sheet(c.entries, DiagnosticsManager::shared(), services());
         EXPECT_EQ(sheet.countLabel()->text(), QString::fromUtf8(c.expected));
     }
 }
@@ -84,7 +84,7 @@ TEST_F(AttributionExportTest, FormatsAndTheStyleRowKeepingItsStyle)
 {
     const QList<HistoryEntry> entries{entry(QStringLiteral("Pier"), QStringLiteral("1")),
                                       entry(QStringLiteral("Dusk"), QStringLiteral("2"))};
-    AttributionExportView sheet(entries, services());
+    AttributionExportView sheet(entries, DiagnosticsManager::shared(), services());
     sheet.show();
     AttributionExportPresenter &model = *sheet.model();
     const auto shown = [&] { return sheet.previewText()->toPlainText(); };
@@ -118,7 +118,7 @@ TEST_F(AttributionExportTest, FormatsAndTheStyleRowKeepingItsStyle)
 TEST_F(AttributionExportTest, CopyPutsThePreviewOnTheClipboardAndTheLabelResets)
 {
     const QList<HistoryEntry> entries{entry(QStringLiteral("Pier"), QStringLiteral("1"))};
-    AttributionExportView sheet(entries, services(300));
+    AttributionExportView sheet(entries, DiagnosticsManager::shared(), services(300));
     sheet.show();
     sheet.model()->setFormat(CreditFormat::Academic);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -134,7 +134,7 @@ TEST_F(AttributionExportTest, CopyPutsThePreviewOnTheClipboardAndTheLabelResets)
 TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
 {
     const QList<HistoryEntry> entries{entry(QStringLiteral("Pier"), QStringLiteral("1"))};
-    AttributionExportView sheet(entries, services());
+    AttributionExportView sheet(entries, DiagnosticsManager::shared(), services());
     sheet.show();
     sheet.model()->setFormat(CreditFormat::Formal);
     const QString target = homePath(QStringLiteral("credits.txt"));
@@ -152,7 +152,7 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
 
 TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
 {
-    AttributionExportView sheet({entry(QStringLiteral("Pier"), QStringLiteral("1"))}, services());
+    AttributionExportView sheet({entry(QStringLiteral("Pier"), QStringLiteral("1"))}, DiagnosticsManager::shared(), services());
     sheet.show();
     // Tests run as root, so an unwritable folder is no test: a regular file stands where the
     // folder should be.
@@ -179,7 +179,7 @@ TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
 
 TEST_F(AttributionExportTest, CancelClosesWithoutCopyingOrSaving)
 {
-    AttributionExportView sheet({entry(QStringLiteral("Pier"), QStringLiteral("1"))}, services());
+    AttributionExportView sheet({entry(QStringLiteral("Pier"), QStringLiteral("1"))}, DiagnosticsManager::shared(), services());
     sheet.show();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     sheet.cancelButton()->click();

@@ -3,6 +3,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/CSVTableModel.h"
 #include "ui/report/CSVTablePreview.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
@@ -114,7 +116,7 @@ TEST_F(CSVTablePreviewTest, TheTableFollowsTheScreensFilterAndReplacesThePlaceho
     FakeReportServices fake;
     fake.result = ReportFixture::state().result;
     fake.result.hasAnalyzed = false;
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     auto *preview = view.findChild<CSVTablePreview *>();
     ASSERT_NE(preview, nullptr);

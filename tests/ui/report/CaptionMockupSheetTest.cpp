@@ -2,6 +2,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/CaptionMockupSheetView.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
@@ -51,7 +53,7 @@ TEST_F(CaptionMockupSheetTest, TheBundledStillIsALandscapePicture)
 TEST_F(CaptionMockupSheetTest, TheScreenOpensAFreshSheetEachTimeOnTheFirstCaption)
 {
     FakeReportServices fake;
-    auto *model = new ProjectAnalysisPresenter(QString(), true, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView screen(model);
     screen.show();
     model->setShowCaptionMockup(true);

@@ -4,6 +4,8 @@
 
 #include "core/base/AddressAdmission.h"
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/LinkVerifyRows.h"
 #include "ui/report/LinkVerifySheet.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
@@ -60,7 +62,7 @@ protected:
         ProjectAnalysisPresenter::Services services = fake.services();
         services.linkTimeoutMs = timeoutMs;
         auto view = std::make_unique<ProjectAnalysisView>(
-            new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), services));
+            new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), services));
         view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));
         view->resize(900, 600);

@@ -1,6 +1,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "core/support/DemoProject.h"
 #include "core/timeline/TimelineAnalysis.h"
 #include "FakeReportServices.h"
@@ -34,7 +36,7 @@ protected:
 
 TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
 {
-    ProjectAnalysisPresenter model(QString(), true, Defaults::shared());
+    ProjectAnalysisPresenter model(QString(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     EXPECT_TRUE(model.fromDemo());
     EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
     EXPECT_EQ(model.totalFiles(), 0);
@@ -55,7 +57,7 @@ TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounte
 {
     Defaults &defaults = Defaults::shared();
     ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
-    ProjectAnalysisPresenter model(QString(), false, defaults);
+    ProjectAnalysisPresenter model(QString(), false, Library::current(), defaults, DiagnosticsManager::shared());
     QList<bool> onGuiThread;
     QObject::connect(&model, &ProjectAnalysisPresenter::resultChanged, &model,
                      [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
@@ -73,7 +75,7 @@ TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounte
 
 TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
 {
-    ProjectAnalysisPresenter model(QString(), false, Defaults::shared());
+    ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
     const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
@@ -90,7 +92,7 @@ TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
 
 TEST_F(ProjectAnalysisPresenterTest, AModelGoneBeforeItsResultTakesNothing)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     delete model;
     QTest::qWait(200);
@@ -101,7 +103,7 @@ TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceO
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, Defaults::shared());
+    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     ProjectAnalysisView screen(model);
     QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     screen.show();
@@ -128,7 +130,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    ProjectAnalysisPresenter model(demo->toLocalFile(), true, Defaults::shared());
+    ProjectAnalysisPresenter model(demo->toLocalFile(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     auto demoRuns = std::make_shared<QList<bool>>();
     model.setAnalyzerForTesting([demoRuns](const QString &path, const AnalysisContext &context) {
         demoRuns->append(context.fromDemo || !context.demoRows.isEmpty()); // before the run hands over
@@ -154,7 +156,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 // a cancelled run leaves the screen as it was.
 TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
 {
-    ProjectAnalysisPresenter model(QString(), false, Defaults::shared());
+    ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
     ASSERT_TRUE(results.wait(5000));

@@ -2,6 +2,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
 #include "ui/report/ReportDropZone.h"
@@ -65,7 +67,7 @@ TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTim
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
         ProjectAnalysisView view(model);
         view.show();
         fake.log->analysed.clear();
@@ -111,7 +113,7 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
         Defaults::shared().setOnboardingStep(c.step);
         Defaults::shared().setOnboardingReportStep(c.reportStep);
         fake.log->analysed.clear();
-        auto *model = new ProjectAnalysisPresenter(timeline, c.fromDemo, Defaults::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(timeline, c.fromDemo, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
         ProjectAnalysisView view(model);
         EXPECT_TRUE(analysed().isEmpty());
         view.show();
@@ -131,7 +133,7 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
 
 TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     auto release = std::make_shared<QSemaphore>();
     auto analyse = fake.services().analyzeFile;
     model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
@@ -169,7 +171,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     fake.result.disconnectedVolumes = {QStringLiteral("Media")};
     fake.result.fps = 0; // frames longer than a second
     fake.result.parseTimeMs = 42;
-    ProjectAnalysisPresenter model(QString(), false, Defaults::shared(), fake.services());
+    ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     model.setFormat(SourceReport::ReportFormat::Citations);
     model.setCitationStyle(SourceReport::CitationStyle::Apa);
     model.setConfidenceFilter(SourceReport::ConfidenceFilter::Exact);
@@ -198,7 +200,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
 
 TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChangesNothing)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     auto *choose = view.dropZone()->findChild<QPushButton *>(QStringLiteral("chooseFile"));
@@ -220,7 +222,7 @@ TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChanges
 
 TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     QSignalSpy help(model, &ProjectAnalysisPresenter::helpRequested);
     auto *link = view.dropZone()->findChild<QPushButton *>(QStringLiteral("helpLink"));

@@ -2,6 +2,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
 #include "ui/report/ReportResultsView.h"
@@ -42,7 +44,7 @@ protected:
     // A model over the fake result, analysed and with its first report text built.
     std::unique_ptr<ProjectAnalysisPresenter> analysed(ProjectAnalysisPresenter::Services services)
     {
-        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, Defaults::shared(), std::move(services));
+        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), std::move(services));
         model->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, 5000));
         return model;
@@ -111,7 +113,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
             one.result.audioSources = {source};
         if (c.stock)
             one.result.stockSources = {source};
-        ProjectAnalysisPresenter model(QString(), false, Defaults::shared(), one.services());
+        ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), one.services());
         model.analyzeFile(homePath(QStringLiteral("cut.xml")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
         EXPECT_EQ(model.canVerifyLinks(), c.verify);
@@ -262,7 +264,7 @@ TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
 {
     FakeReportServices audioOnly;
     audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
-    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Defaults::shared(), audioOnly.services()));
+    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "LogRows.h"
 #include "TempHome.h"
 
@@ -43,6 +44,7 @@ protected:
                   "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
                   "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
                       + DemoProject::videoIds().first().toUtf8() + ",demo.mp4,,\n");
+        m_handed.emplace();
     }
 
     void TearDown() override
@@ -53,8 +55,11 @@ protected:
         // before the home they read goes.
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+        m_handed.reset();
         TempHomeTest::TearDown();
     }
+
+    std::optional<HandedServices> m_handed;
 
     HistoryAndReportsView *shell() const
     {

@@ -3,6 +3,8 @@
 
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
 #include "ui/report/ReportDemoBanner.h"
@@ -30,7 +32,7 @@ protected:
         defaults.setOnboardingReportStep(reportStep);
         defaults.setOnboardingBookmarkletFlash(true);
         defaults.setTourSkipHintVisible(false);
-        model = std::make_unique<ProjectAnalysisPresenter>(QString(), fromDemo, defaults, fake.services());
+        model = std::make_unique<ProjectAnalysisPresenter>(QString(), fromDemo, Library::current(), defaults, DiagnosticsManager::shared(), fake.services());
         model->setTourServicesForTesting({[this](Defaults &) { calls << QStringLiteral("finish"); },
                                           [this] { calls << QStringLiteral("remove"); }});
         QObject::connect(model.get(), &ProjectAnalysisPresenter::windowCloseRequested, model.get(),

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
@@ -33,6 +34,7 @@ TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedS
 {
     Defaults::shared().setOnboardingStep(3);
     Library library;
+    HandedServices handed;
     HistoryWindowController &controller = HistoryWindowController::shared();
     controller.showWindow(HistoryTab::SourceReport);
     auto *shell = qobject_cast<HistoryAndReportsView *>(controller.window());

@@ -3,6 +3,8 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/records/Library.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/TimelineMapLayout.h"
 #include "ui/report/TimelineMapView.h"
@@ -199,7 +201,7 @@ protected:
         fake.result = result;
         const QString timeline = homePath(QStringLiteral("cut.xml"));
         auto model = std::make_unique<ProjectAnalysisPresenter>(fromDemo ? timeline : QString(), fromDemo,
-                                                            Defaults::shared(), fake.services());
+                                                            Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
         if (fromDemo)
             model->appeared();
         else
@@ -220,7 +222,7 @@ protected:
 TEST_F(TimelineMapViewTest, AnEmptyMapShowsTheAxisAloneAndTheFixtureDrawsItsBars)
 {
     {
-        ProjectAnalysisPresenter empty(QString(), false, Defaults::shared(), FakeReportServices().services());
+        ProjectAnalysisPresenter empty(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), FakeReportServices().services());
         TimelineMapView map(&empty);
         const QImage image = render(map);
         EXPECT_FALSE(image.isNull());

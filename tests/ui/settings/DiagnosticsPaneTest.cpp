@@ -40,7 +40,7 @@ protected:
                                          {{"file", DiagnosticsScrubber::fileSummary(homeFile)},
                                           {"url", DiagnosticsScrubber::urlSummary(kEventURL)}},
                                          {{"file", homeFile}, {"url", kEventURL}});
-        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(Defaults::shared()));
+        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(Library::current(), Defaults::shared(), DiagnosticsManager::shared()));
         pane->show();
     }
     void TearDown() override

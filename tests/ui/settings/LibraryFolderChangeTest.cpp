@@ -1,7 +1,9 @@
 // Changing the library folder from the Library pane: the join, move or switch decision with its
 // two questions, the switch's merge message, the move's outcome and the rebuild's highlight.
 #include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
 #include "core/libraryfolder/FolderChoice.h"
+#include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -9,6 +11,7 @@
 #include "ui/settings/LibrarySettingsView.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/shell/WindowServices.h"
 #include "ui/widgets/FileDialogs.h"
 
 #include "LibraryPaneSpy.h"
@@ -207,9 +210,8 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
 {
     fillCurrent();
     SettingsServices services;
-    services.library = library.get();
     services.downloadRunning = [] { return true; };
-    SettingsView window(services, Defaults::shared());
+    SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared()}, services);
     LibrarySettingsView *libraryPane = window.findChild<LibrarySettingsView *>();
     ASSERT_NE(libraryPane, nullptr);
     FileDialogs::setNextAnswerForTesting(picked);

@@ -208,7 +208,7 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
     // shown, so it probes and reads nothing.
     QPointer<BatchAdoptView> batch;
     auto pane = makePane([this, &batch](const QStringList &files, QWidget *over) {
-        batch = new BatchAdoptView(files, {}, AdoptionServices{library.get(), {}}, over);
+        batch = new BatchAdoptView(files, {}, AdoptionServices{*library, Defaults::shared(), {}}, over);
     });
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "ui/settings/SettingsView.h"
@@ -10,14 +11,14 @@
 
 namespace {
 
-class SettingsWindowTest : public TempHomeTest
+class SettingsWindowTest : public HandedServicesTest
 {
 protected:
     void TearDown() override
     {
         if (QWidget *window = controller().window())
             window->close();
-        TempHomeTest::TearDown();
+        HandedServicesTest::TearDown();
     }
 
     static SettingsWindowController &controller() { return SettingsWindowController::shared(); }

@@ -1,3 +1,4 @@
+#include "../HandedServices.h"
 #include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
@@ -65,6 +66,7 @@ protected:
     {
         if (QWidget *window = StatsWindowController::shared().window())
             window->close();
+        m_handed.reset();
         m_watcher.reset();
         m_library.reset();
         BinaryManager::setSystemRoot({});
@@ -76,6 +78,7 @@ protected:
     {
         m_library = std::make_unique<Library>();
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
+        m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
 
     void writeLog(const QStringList &rows) const
@@ -142,6 +145,7 @@ protected:
 
     std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
+    std::optional<HandedServices> m_handed;
 };
 
 } // namespace

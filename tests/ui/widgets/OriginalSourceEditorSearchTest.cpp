@@ -372,7 +372,7 @@ protected:
         return nullptr;
     }
 
-    OriginalSourceEditor editor;
+    OriginalSourceEditor editor{Defaults::shared()};
 };
 
 TEST_F(EditorOverServicesTest, AnUnreachableWikidataKeepsEveryTypedField)
@@ -425,7 +425,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
     SourceDetails details;
     details.open();
-    SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; });
+    SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; }, Defaults::shared());
     OriginalSourceEditor *popoverEditor = popover.editor();
     OriginalSourceDraft typed;
     typed.category = SourceCategory::Music;
@@ -498,7 +498,7 @@ protected:
         host.setFixedWidth(380);
         auto *column = new QVBoxLayout(&host);
         column->setContentsMargins(14, 14, 14, 14);
-        editor = new OriginalSourceEditor(&host);
+        editor = new OriginalSourceEditor(Defaults::shared(), &host);
         column->addWidget(editor);
         TitleSearchServices services;
         services.searchWikidata = [this](const QString &, SourceCategory) {

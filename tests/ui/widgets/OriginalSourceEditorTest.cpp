@@ -39,7 +39,7 @@ protected:
         return draft;
     }
 
-    OriginalSourceEditor editor;
+    OriginalSourceEditor editor{Defaults::shared()};
 };
 
 // Each row writes exactly the text the category gives it, and nothing else.

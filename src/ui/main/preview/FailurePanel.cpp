@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-FailurePanel::FailurePanel(HuePulse *helpPulse, QWidget *parent)
+FailurePanel::FailurePanel(HuePulse *helpPulse, Defaults &settings, QWidget *parent)
     : QWidget(parent)
     , m_helpPulse(helpPulse)
     , m_help(MainStyle::plainButton(QStringLiteral("help/faq"), 11, MainStyle::Tone::Accent, QFont::Medium))
@@ -39,8 +39,8 @@ FailurePanel::FailurePanel(HuePulse *helpPulse, QWidget *parent)
     line->addStretch();
     column->addLayout(line);
 
-    connect(m_help, &QPushButton::clicked, this, [] {
-        Defaults::shared().setHelpOpenedFromError(true);
+    connect(m_help, &QPushButton::clicked, this, [settings = &settings] {
+        settings->setHelpOpenedFromError(true);
         HelpWindowController::shared().showWindow();
     });
     if (m_helpPulse)

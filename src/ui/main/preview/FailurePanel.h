@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Defaults;
 class HuePulse;
 class QPushButton;
 
@@ -14,7 +15,8 @@ class FailurePanel final : public QWidget
 
 public:
     // The "help/faq" button pulses with the footer's button while the newest download failed.
-    explicit FailurePanel(HuePulse *helpPulse, QWidget *parent = nullptr);
+    // settings: where the help window is told it was opened from an error.
+    FailurePanel(HuePulse *helpPulse, Defaults &settings, QWidget *parent = nullptr);
 
     QPushButton *helpButton() const { return m_help; }
 

@@ -96,7 +96,8 @@ void colorButton(QPushButton *button, const QColor &color, Symbol symbol)
 
 } // namespace
 
-PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent)
+PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
+                               QWidget *parent)
     : QWidget(parent)
     , m_model(model)
     , m_details(details)
@@ -104,14 +105,14 @@ PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, 
     , m_slot(new MediaSlot(this))
     , m_empty(new QWidget(m_slot))
     , m_image(new StillView(model, m_slot))
-    , m_failure(new FailurePanel(helpPulse, m_slot))
+    , m_failure(new FailurePanel(helpPulse, settings, m_slot))
     , m_reveal(actionButton(QStringLiteral("show in folder")))
     , m_source(actionButton(QStringLiteral("add source details")))
     , m_sourceFade(new QVariantAnimation(this))
     , m_popover(new SourceDetailsPopover(details, [this] {
         return SourceDetails::Target{m_videoId, m_filename,
                                      m_path.isEmpty() ? std::nullopt : std::optional<QString>(m_path)};
-    }, this))
+    }, settings, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

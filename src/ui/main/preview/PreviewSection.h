@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+class Defaults;
 class FailurePanel;
 class FileNameLine;
 class HuePulse;
@@ -25,7 +26,8 @@ class PreviewSection final : public QWidget
 
 public:
     // helpPulse: the footer's "help/faq" pulse, which the failure panel's button follows.
-    PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, QWidget *parent = nullptr);
+    PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
+                   QWidget *parent = nullptr);
 
     // The previewed file as the main window derives it: its path, its name as the queue
     // recorded it and its video id (empty for none).

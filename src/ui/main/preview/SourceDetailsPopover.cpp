@@ -9,11 +9,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-SourceDetailsPopover::SourceDetailsPopover(SourceDetails *details, TargetReader target, QWidget *parent)
+SourceDetailsPopover::SourceDetailsPopover(SourceDetails *details, TargetReader target, Defaults &settings,
+                                           QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_details(details)
     , m_target(std::move(target))
-    , m_editor(new OriginalSourceEditor(this))
+    , m_editor(new OriginalSourceEditor(settings, this))
     , m_save(MainStyle::prominentButton(QStringLiteral("save"), this))
     , m_error(MainStyle::label(QStringLiteral("couldn't save: the library folder can't be written to."), 11,
                                MainStyle::Tone::Orange, QFont::Normal, this))

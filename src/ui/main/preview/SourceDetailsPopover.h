@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class Defaults;
 class OriginalSourceEditor;
 class QLabel;
 class QPushButton;
@@ -21,7 +22,7 @@ public:
     using TargetReader = std::function<SourceDetails::Target()>;
 
     // `target` names the previewed clip at the moment "save" is pressed.
-    SourceDetailsPopover(SourceDetails *details, TargetReader target, QWidget *parent = nullptr);
+    SourceDetailsPopover(SourceDetails *details, TargetReader target, Defaults &settings, QWidget *parent = nullptr);
 
     // Opens under the control, arrow edge up.
     void showBelow(QWidget *anchor);

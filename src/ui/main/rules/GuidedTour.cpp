@@ -29,14 +29,15 @@ OriginalSourceDraft tourStockDemoDraft()
     return draft;
 }
 
-GuidedTour::GuidedTour(TourWindow *window, QObject *parent)
+GuidedTour::GuidedTour(Defaults &settings, TourWindow *window, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_window(window)
 {
     m_hintTimer.setSingleShot(true);
     m_hintTimer.setInterval(skipHintMs);
-    connect(&m_hintTimer, &QTimer::timeout, this, [] { Defaults::shared().setTourSkipHintVisible(false); });
-    connect(&Defaults::shared(), &Defaults::changed, this, &GuidedTour::onKeyChanged);
+    connect(&m_hintTimer, &QTimer::timeout, this, [this] { m_settings.setTourSkipHintVisible(false); });
+    connect(&settings, &Defaults::changed, this, &GuidedTour::onKeyChanged);
     m_wasAdopting = position().stop == TourStop::Adopt;
     // A hint left over from the last run comes into view with the window and leaves as usual.
     if (skipHintVisible())
@@ -47,14 +48,14 @@ GuidedTour::~GuidedTour() = default;
 
 TourPosition GuidedTour::position() const
 {
-    const Defaults &defaults = Defaults::shared();
+    const Defaults &defaults = m_settings;
     return tourPosition(defaults.onboardingStep(), defaults.onboardingMainStep(),
                         defaults.onboardingReportStep(), m_adoptPage);
 }
 
 bool GuidedTour::skipHintVisible() const
 {
-    return Defaults::shared().tourSkipHintVisible();
+    return m_settings.tourSkipHintVisible();
 }
 
 bool GuidedTour::adoptDropGlow() const
@@ -80,7 +81,7 @@ void GuidedTour::takeTour()
 {
     if (!cardVisible())
         return;
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_settings;
     defaults.setOnboardingMainStep(0);
     defaults.setOnboardingStep(1);
     // An open history window reloads, so it shows the demo rows.
@@ -90,12 +91,12 @@ void GuidedTour::takeTour()
 void GuidedTour::skipCard()
 {
     if (cardVisible())
-        Defaults::shared().setOnboardingStep(3);
+        m_settings.setOnboardingStep(3);
 }
 
 void GuidedTour::next()
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_settings;
     const TourPosition now = position();
     switch (now.stop) {
     case TourStop::Main: {
@@ -153,7 +154,7 @@ void GuidedTour::next()
 
 void GuidedTour::previous()
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_settings;
     const TourPosition now = position();
     if (!now.showPrev)
         return;
@@ -244,7 +245,7 @@ void GuidedTour::leaveAdoption()
 
 void GuidedTour::skip()
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_settings;
     defaults.setOnboardingStep(3);
     defaults.setTourSkipHintVisible(true);
     DemoProject::remove(Library::current());

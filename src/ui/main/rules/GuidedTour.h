@@ -36,8 +36,8 @@ public:
     // How long the skip hint stays; tests shorten it.
     static constexpr int skipHintMs = 4000;
 
-    // The window must outlive the tour.
-    explicit GuidedTour(TourWindow *window, QObject *parent = nullptr);
+    // The window must outlive the tour; settings hold the tour's keys.
+    GuidedTour(Defaults &settings, TourWindow *window, QObject *parent = nullptr);
     ~GuidedTour() override;
 
     TourPosition position() const;
@@ -77,6 +77,7 @@ private:
     void skip();
     void onKeyChanged(Defaults::Key key);
 
+    Defaults &m_settings;
     TourWindow *m_window;
     int m_adoptPage = 0;
     bool m_wasAdopting = false;

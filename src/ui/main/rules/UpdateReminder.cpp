@@ -13,16 +13,17 @@ bool UpdateReminder::shouldShow(qint64 launchCount, bool dismissedThisLaunch, st
     return !dismissedThisLaunch;
 }
 
-UpdateReminder::UpdateReminder(QObject *parent)
-    : UpdateReminder(AppUpdateManager::shared().updaterController(), parent)
+UpdateReminder::UpdateReminder(Defaults &settings, QObject *parent)
+    : UpdateReminder(settings, AppUpdateManager::shared().updaterController(), parent)
 {
 }
 
-UpdateReminder::UpdateReminder(UpdaterController *controller, QObject *parent)
+UpdateReminder::UpdateReminder(Defaults &settings, UpdaterController *controller, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
     , m_controller(controller)
 {
-    const Defaults &defaults = Defaults::shared();
+    const Defaults &defaults = settings;
     const qint64 launch = defaults.appLaunchCount();
     std::optional<bool> autoChecks;
     if (m_controller)
@@ -45,7 +46,7 @@ void UpdateReminder::turnOn()
 
 void UpdateReminder::dismiss()
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = m_settings;
     defaults.setAutoUpdateReminderDismissedOnLaunch(defaults.appLaunchCount(), true);
     if (!m_visible)
         return;

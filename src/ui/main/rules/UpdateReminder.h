@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Defaults;
 class UpdaterController;
 
 // The main window's reminder that automatic application updates are off: shown on every fifth
@@ -23,8 +24,8 @@ public:
 
     // Reads the launch count, this launch's dismissal and the updater's setting. The controller
     // defaults to the application's (none when updates are not configured).
-    explicit UpdateReminder(QObject *parent = nullptr);
-    UpdateReminder(UpdaterController *controller, QObject *parent);
+    explicit UpdateReminder(Defaults &settings, QObject *parent = nullptr);
+    UpdateReminder(Defaults &settings, UpdaterController *controller, QObject *parent);
 
     bool isVisible() const { return m_visible; }
 
@@ -37,6 +38,7 @@ Q_SIGNALS:
     void visibleChanged(bool visible);
 
 private:
+    Defaults &m_settings;
     QPointer<UpdaterController> m_controller;
     bool m_visible = false;
 };

@@ -33,32 +33,32 @@ class UpdateReminderModelTest : public TempHomeTest
 TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdateReminder reminder(nullptr, nullptr);
+    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     QSignalSpy hidden(&reminder, &UpdateReminder::visibleChanged);
     reminder.dismiss();
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_TRUE(Defaults::shared().autoUpdateReminderDismissedOnLaunch(10));
-    EXPECT_FALSE(UpdateReminder(nullptr, nullptr).isVisible()); // the window opened again
+    EXPECT_FALSE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible()); // the window opened again
 
     Defaults::shared().setAppLaunchCount(15);
-    EXPECT_TRUE(UpdateReminder(nullptr, nullptr).isVisible());
+    EXPECT_TRUE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible());
 }
 
 TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
 {
     Defaults::shared().setAppLaunchCount(5);
     UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
-    UpdateReminder reminder(&controller, nullptr);
+    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     reminder.turnOn();
     EXPECT_TRUE(controller.automaticallyChecksForUpdates());
     EXPECT_FALSE(reminder.isVisible());
-    EXPECT_FALSE(UpdateReminder(&controller, nullptr).isVisible());
+    EXPECT_FALSE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible());
 
     Defaults::shared().setAppLaunchCount(20);
-    UpdateReminder later(nullptr, nullptr);
+    UpdateReminder later(Defaults::shared(), nullptr, nullptr);
     ASSERT_TRUE(later.isVisible());
     later.turnOn(); // nothing to turn on: it only hides
     EXPECT_FALSE(later.isVisible());

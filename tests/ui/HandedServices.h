@@ -1,0 +1,89 @@
+#pragma once
+
+#include "TempHome.h"
+#include "core/base/Defaults.h"
+#include "core/base/DiagnosticsManager.h"
+#include "core/media/LibraryWatcher.h"
+#include "core/records/Library.h"
+#include "ui/debug/DebugWindowController.h"
+#include "ui/help/HelpWindowController.h"
+#include "ui/history/HistoryWindowController.h"
+#include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/WindowServices.h"
+#include "ui/stats/StatsWindowController.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// Hands a test's services to every window controller, as the application does at start-up, and
+// takes them back when it goes, with the windows built over them: a window kept hidden by its
+// controller never reaches a library or watcher that went with the test.
+class HandedServices
+{
+public:
+    // The newest library alive (the test's own, where it made one) with a watcher of its own, which
+    // goes with this object, and the process's settings and log.
+    HandedServices()
+        : m_ownWatcher(std::make_unique<LibraryWatcher>(Library::current()))
+        , m_services(over(Library::current(), *m_ownWatcher))
+    {
+        hand(m_services);
+    }
+    explicit HandedServices(WindowServices services)
+        : m_services(services)
+    {
+        hand(m_services);
+    }
+    ~HandedServices()
+    {
+        hand(std::nullopt);
+        for (QWidget *window : {SettingsWindowController::shared().window(), HelpWindowController::shared().window(),
+                                HistoryWindowController::shared().window(), StatsWindowController::shared().window(),
+                                DebugWindowController::shared().window()})
+            delete window;
+    }
+    HandedServices(const HandedServices &) = delete;
+    HandedServices &operator=(const HandedServices &) = delete;
+
+    const WindowServices &services() const { return m_services; }
+
+    // A library and watcher of the test's own, with the process's settings and log.
+    static WindowServices over(Library &library, LibraryWatcher &watcher)
+    {
+        return {library, watcher, Defaults::shared(), DiagnosticsManager::shared()};
+    }
+
+private:
+    static void hand(const std::optional<WindowServices> &services)
+    {
+        SettingsWindowController::shared().useWindowServices(services);
+        HelpWindowController::shared().useWindowServices(services);
+        HistoryWindowController::shared().useWindowServices(services);
+        StatsWindowController::shared().useWindowServices(services);
+        DebugWindowController::shared().useWindowServices(services);
+    }
+
+    std::unique_ptr<LibraryWatcher> m_ownWatcher;
+    WindowServices m_services;
+};
+
+// A test whose windows are built over the process's settings and log and the newest library alive,
+// handed to the window controllers from its set-up to its tear-down.
+class HandedServicesTest : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempHomeTest::SetUp();
+        m_handed.emplace();
+    }
+    void TearDown() override
+    {
+        m_handed.reset();
+        TempHomeTest::TearDown();
+    }
+
+    std::optional<HandedServices> m_handed;
+};
