@@ -24,7 +24,7 @@ void start(Library &library)
         // after a download, finds it ready.
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
-    QThreadPool::globalInstance()->start([log = &library.log(), library = library.chosenFolder()] {
+    QThreadPool::globalInstance()->start([log = &library.log(), store = &library.originalSources(), library = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.
         log->mendMasterLog();
@@ -32,7 +32,7 @@ void start(Library &library)
         if (library.isEmpty())
             return;
         log->mergeConflictCopies(library);
-        OriginalSourceStore::shared().mergeConflictCopies(library);
+        store->mergeConflictCopies(library);
         PHashManager::mergeConflictCopies(library);
     });
 }

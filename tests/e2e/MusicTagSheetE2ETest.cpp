@@ -1,5 +1,6 @@
 // The music tag sheet writing into clips the real media processor made; the tags are read back
 // with the audio-tag library.
+#include "core/records/Library.h"
 #include "ui/history/MusicTagSheet.h"
 
 #include "core/media/AudioMetadata.h"
@@ -23,7 +24,7 @@ protected:
         entry.displayName = QStringLiteral("Uploader");
         entry.filename = filename;
         auto sheet = std::make_unique<MusicTagSheet>(entry, located, homePath(QStringLiteral("library")),
-                                                     QSet<QString>{filename});
+                                                     QSet<QString>{filename}, Library::current().log());
         sheet->show();
         return sheet;
     }

@@ -480,7 +480,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 
     // The song's music tag sheet, as the row opens it, writing a title; its status at the end.
     const auto writeSongTitle = [&] {
-        MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames());
+        MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames(), library.log());
         sheet.titleField()->setText(QStringLiteral("Night song by the sea"));
         Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
         QSignalSpy finished(sheet.model(), &MusicTagSheetPresenter::writeFinished);

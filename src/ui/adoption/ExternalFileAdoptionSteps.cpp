@@ -60,7 +60,7 @@ void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options)
     const QString folder = model.library().folder();
     const auto limit = options.fetchTimeLimit;
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    QtConcurrent::run([log = &Library::current().log(), folder, address, filename, operation, limit] {
+    QtConcurrent::run([log = &model.library().log(), folder, address, filename, operation, limit] {
         return MetadataFetch::run(*log, folder, address, filename, operation, limit);
     }).then(QCoreApplication::instance(), [self](const MetadataFetch::Result &result) {
         if (!self)
@@ -279,7 +279,7 @@ void identifyUnknownFile(const Run &run)
 void opening(ExternalFileAdoptionPresenter &model, const Options &options)
 {
     // What the sheet shows at once.
-    model.update([](State &s) { s.allTags = Library::current().log().existingTags(); });
+    model.update([log = &model.library().log()](State &s) { s.allTags = log->existingTags(); });
     refreshRenameSuggestion(model);
     prefillStoredSource(model);
     startAudioFill(model);
@@ -430,7 +430,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done
                 self->update([](State &s) { s.isTagging = true; });
         }, Qt::QueuedConnection);
     };
-    QtConcurrent::run([request, log = &Library::current().log(), store, taggingStarted] {
+    QtConcurrent::run([request, log = &model.library().log(), store, taggingStarted] {
         return SingleFileSave::run(request, *log, *store, taggingStarted);
     }).then(QCoreApplication::instance(), [self, done = std::move(done), indexPath](const SingleFileSave::Result &result) {
         // The fingerprint follows in the background, sheet or no sheet.

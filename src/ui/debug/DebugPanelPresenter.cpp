@@ -11,9 +11,11 @@
 
 #include <algorithm>
 
-DebugPanelPresenter::DebugPanelPresenter(Defaults &settings, DebugPanelServices services, QObject *parent)
+DebugPanelPresenter::DebugPanelPresenter(Defaults &settings, Library &library, DebugPanelServices services,
+                                         QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_library(library)
     , m_services(std::move(services))
 {
     connect(&settings, &Defaults::changed, this, [this](Defaults::Key key, const QString &) {
@@ -189,6 +191,6 @@ QString DebugPanelPresenter::valuesLine() const
 
 void DebugPanelPresenter::reloadHistory() { AppBus::shared().postDownloadComplete(); }
 
-void DebugPanelPresenter::removeDemoData() { DemoProject::remove(Library::current()); }
+void DebugPanelPresenter::removeDemoData() { DemoProject::remove(m_library); }
 
 bool DebugPanelPresenter::triggerFullDemo() { return SampleProject::loadDemoProject(m_services.showSourceReport); }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class Defaults;
+class Library;
 
 // A made-up download failure: the engine's error text for the page address whose download failed.
 struct DebugSample
@@ -49,7 +50,7 @@ class DebugPanelPresenter final : public QObject
 
 public:
     // settings: where the tour keys the panel shows and sets are kept.
-    DebugPanelPresenter(Defaults &settings, DebugPanelServices services, QObject *parent = nullptr);
+    DebugPanelPresenter(Defaults &settings, Library &library, DebugPanelServices services, QObject *parent = nullptr);
 
     static const QList<DebugSample> &samples();
     // The anchors the classifier gives the samples, without repeats, sorted ascending.
@@ -94,6 +95,7 @@ private:
     void retract(const DebugSample &sample);
 
     Defaults &m_settings;
+    Library &m_library;
     DebugPanelServices m_services;
     QSet<QString> m_activeURLs;
     bool m_filterActive = false;

@@ -21,5 +21,5 @@ void DebugWindowController::showWindow()
     m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                QStringLiteral("debug window requested"));
     m_slot.frontOrBuild(
-        [this] { return new DebugWindowView(new DebugPanelPresenter(m_windows->settings, m_services)); }, look());
+        [this] { return new DebugWindowView(new DebugPanelPresenter(m_windows->settings, m_windows->library, m_services)); }, look());
 }

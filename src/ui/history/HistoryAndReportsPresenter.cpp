@@ -11,8 +11,10 @@
 #include <QTimer>
 
 HistoryAndReportsPresenter::HistoryAndReportsPresenter(HistoryTab tab, const QString &timelinePath, bool fromDemo,
-                                               Defaults &defaults, DiagnosticsManager &diagnostics, QObject *parent)
+                                               Library &library, Defaults &defaults, DiagnosticsManager &diagnostics,
+                                               QObject *parent)
     : QObject(parent)
+    , m_library(library)
     , m_defaults(defaults)
     , m_diagnostics(diagnostics)
     , m_tab(tab)
@@ -188,7 +190,7 @@ void HistoryAndReportsPresenter::skipTour()
 {
     m_defaults.setOnboardingStep(3);
     m_defaults.setTourSkipHintVisible(true);
-    DemoProject::remove(Library::current());
+    DemoProject::remove(m_library);
 }
 
 void HistoryAndReportsPresenter::logWindowEvent(const QString &message, HistoryTab tab)

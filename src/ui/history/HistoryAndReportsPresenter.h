@@ -12,6 +12,7 @@
 #include <optional>
 
 class Defaults;
+class Library;
 class DiagnosticsManager;
 
 // What a tour banner of the history and reports window shows: the page of the main tour's
@@ -42,8 +43,8 @@ public:
     // How long the window stays after the sync step's "next →".
     static constexpr int closeDelayMs = 300;
 
-    HistoryAndReportsPresenter(HistoryTab tab, const QString &timelinePath, bool fromDemo, Defaults &defaults,
-                               DiagnosticsManager &diagnostics, QObject *parent = nullptr);
+    HistoryAndReportsPresenter(HistoryTab tab, const QString &timelinePath, bool fromDemo, Library &library,
+                               Defaults &defaults, DiagnosticsManager &diagnostics, QObject *parent = nullptr);
 
     HistoryTab selectedTab() const { return m_tab; }
     // Logs the change; choosing the tab on show changes nothing.
@@ -95,6 +96,7 @@ private:
     void showReportTab();
     void logWindowEvent(const QString &message, HistoryTab tab);
 
+    Library &m_library;
     Defaults &m_defaults;
     DiagnosticsManager &m_diagnostics;
     HistoryTab m_tab;

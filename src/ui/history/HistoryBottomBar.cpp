@@ -56,9 +56,9 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
         menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
                         &HistoryBottomBar::redownloadRequested);
         menu->addSeparator();
-        menu->addAction(QStringLiteral("export full history log"), this, [this] { exportHistoryLog(this); });
+        menu->addAction(QStringLiteral("export full history log"), this, [this] { exportHistoryLog(); });
     });
-    connect(m_export, &QPushButton::clicked, this, [this] { exportHistoryLog(this); });
+    connect(m_export, &QPushButton::clicked, this, [this] { exportHistoryLog(); });
     connect(m_clear, &QPushButton::clicked, this, [this] {
         for (const QUuid &id : QList<QUuid>(m_model->checkedIDs().begin(), m_model->checkedIDs().end()))
             m_model->setChecked(id, false);
@@ -83,11 +83,11 @@ void HistoryBottomBar::refresh()
     m_clear->setVisible(selecting);
 }
 
-void HistoryBottomBar::exportHistoryLog(QWidget *parent)
+void HistoryBottomBar::exportHistoryLog()
 {
     // A cancelled dialog or a copy that fails ends quietly; the copy replaces a confirmed file
     // only once it is complete.
-    FileDialogs::chooseSaveFileOfType(parent, CSVLogger::exportProposedName,
+    FileDialogs::chooseSaveFileOfType(this, CSVLogger::exportProposedName,
                                       QStringLiteral("comma-separated values (*.csv)"), CSVLogger::exportMessage,
-                                      [](const QString &path) { Library::current().log().exportCSV(path); });
+                                      [log = &m_model->library().log()](const QString &path) { log->exportCSV(path); });
 }

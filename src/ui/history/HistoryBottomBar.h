@@ -29,7 +29,7 @@ public:
     QPushButton *clearButton() const { return m_clear; }
 
     // Asks where to save a copy of the whole download log and writes it there.
-    static void exportHistoryLog(QWidget *parent);
+    void exportHistoryLog();
     QLabel *summary() const { return m_summary; }
 
 Q_SIGNALS:

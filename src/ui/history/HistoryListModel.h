@@ -47,6 +47,8 @@ public:
                      QObject *parent = nullptr);
     ~HistoryListModel() override;
 
+    Library &library() const { return m_library; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;

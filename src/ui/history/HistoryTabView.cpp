@@ -137,7 +137,7 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
     // Every opening builds a fresh sheet; closing it forgets it.
     connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
         auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(),
-                                        m_model->loggedNames(), this);
+                                        m_model->loggedNames(), m_tab->library().log(), this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });

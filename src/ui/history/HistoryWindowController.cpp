@@ -46,7 +46,7 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo,
+    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo, m_windows->library,
                                                                             m_windows->settings, m_windows->diagnostics),
                                              HistoryAndReportsView::tabBuilder(*m_windows)),
                    look());

@@ -49,9 +49,10 @@ QPushButton *resultButton(const MusicTagSheetPresenter::TrackResult &track, QWid
 } // namespace
 
 MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                             const QString &libraryFolder, const QSet<QString> &loggedNames, QWidget *parent)
+                             const QString &libraryFolder, const QSet<QString> &loggedNames, DownloadLog &log,
+                             QWidget *parent)
     : QDialog(parent)
-    , m_model(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, this))
+    , m_model(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, log, this))
     , m_search(field(QStringLiteral("search MusicBrainz..."), this))
     , m_searchButton(new QPushButton(QStringLiteral("search"), this))
     , m_searchMessage(MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this))

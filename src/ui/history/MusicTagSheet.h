@@ -21,8 +21,7 @@ class MusicTagSheet final : public QDialog
 
 public:
     MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
-                  const QSet<QString> &loggedNames,
-                  QWidget *parent = nullptr);
+                  const QSet<QString> &loggedNames, DownloadLog &log, QWidget *parent = nullptr);
 
     MusicTagSheetPresenter *model() const { return m_model; }
     QLineEdit *searchField() const { return m_search; }

@@ -2,7 +2,7 @@
 
 #include "core/history/HistoryFileLookup.h"
 #include "core/media/MusicTagWriter.h"
-#include "core/records/Library.h"
+#include "core/records/DownloadLog.h"
 #include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
@@ -10,11 +10,13 @@
 #include <QPointer>
 
 MusicTagSheetPresenter::MusicTagSheetPresenter(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                                       const QString &libraryFolder, const QSet<QString> &loggedNames, QObject *parent)
+                                               const QString &libraryFolder, const QSet<QString> &loggedNames,
+                                               DownloadLog &log, QObject *parent)
     : QObject(parent)
     , m_entry(entry)
     , m_locatedFile(locatedFile)
     , m_libraryFolder(libraryFolder)
+    , m_log(log)
     , m_loggedNames(loggedNames)
 {
 }
@@ -148,7 +150,7 @@ void MusicTagSheetPresenter::writeTags()
     m_writeStatus.clear();
     Q_EMIT changed();
     QPointer<MusicTagSheetPresenter> self(this);
-    writeID3Tags(Library::current().log(), MusicTagInfo{m_title, m_artist, m_album, m_year}, *file)
+    writeID3Tags(m_log, MusicTagInfo{m_title, m_artist, m_album, m_year}, *file)
         .then(QCoreApplication::instance(), [self](bool written) {
             if (!self)
                 return;

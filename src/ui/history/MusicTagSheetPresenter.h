@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class DownloadLog;
+
 // The state and actions of the music tag sheet: the four tags, the music-database search that
 // can fill them, and the write into the entry's file. Each sheet makes its own model, and with
 // it its own search service, whose one-request-a-second pacing applies to this sheet alone.
@@ -35,7 +37,8 @@ public:
     // entry's file is looked for otherwise; loggedNames: the names the log's rows give their
     // files, none of which is this entry's renamed file.
     MusicTagSheetPresenter(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                       const QString &libraryFolder, const QSet<QString> &loggedNames, QObject *parent = nullptr);
+                       const QString &libraryFolder, const QSet<QString> &loggedNames, DownloadLog &log,
+                           QObject *parent = nullptr);
 
     const HistoryEntry &entry() const { return m_entry; }
     QString title() const { return m_title; }
@@ -93,6 +96,7 @@ private:
     HistoryEntry m_entry;
     std::optional<QString> m_locatedFile;
     QString m_libraryFolder;
+    DownloadLog &m_log;
     QSet<QString> m_loggedNames;
     QString m_title;
     QString m_artist;

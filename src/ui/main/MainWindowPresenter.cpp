@@ -37,7 +37,7 @@ MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *t
     , m_sourceDetails(new SourceDetails(this))
     , m_helpPulse(new HuePulse(this))
     , m_updateReminder(new UpdateReminder(settings, this))
-    , m_tour(new GuidedTour(settings, this, this))
+    , m_tour(new GuidedTour(settings, library, this, this))
     , m_drops(nullptr)
 {
     m_queue->setParent(this);

@@ -119,7 +119,7 @@ AnalysisContext ProjectAnalysisPresenter::makeContext(std::shared_ptr<std::atomi
     context.fromDemo = demo;
     if (demo)
         context.demoRows = DemoProject::historyRows();
-    context.logPath = Library::current().log().csvPath();
+    context.logPath = m_library.log().csvPath();
     // The history's entries are the log as read already: a large log is not read again per run.
     if (!demo && m_library.entriesReady())
         context.libraryEntries = m_library.entries();
@@ -535,8 +535,8 @@ void ProjectAnalysisPresenter::showInHistory()
 
 void ProjectAnalysisPresenter::followTourKeys()
 {
-    m_tour.finish = [](Defaults &defaults) { ::finishTour(defaults, Library::current()); };
-    m_tour.removeDemo = [] { DemoProject::remove(Library::current()); };
+    m_tour.finish = [library = &m_library](Defaults &defaults) { ::finishTour(defaults, *library); };
+    m_tour.removeDemo = [library = &m_library] { DemoProject::remove(*library); };
     const auto current = [this] {
         return reportTourBanner(m_fromDemo, m_defaults.onboardingStep(), m_defaults.onboardingReportStep());
     };

@@ -12,9 +12,10 @@
 #include <QTimer>
 #include <QUrl>
 
-GeneralPanePresenter::GeneralPanePresenter(Defaults &defaults, AppUpdateManager &updates, QObject *parent)
+GeneralPanePresenter::GeneralPanePresenter(Defaults &defaults, Library &library, AppUpdateManager &updates, QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_library(library)
     , m_updates(updates)
     , m_bookmarkletPulseOn(defaults.onboardingBookmarkletFlash())
 {
@@ -78,7 +79,7 @@ void GeneralPanePresenter::checkForUpdates()
 
 void GeneralPanePresenter::finishTour()
 {
-    ::finishTour(m_defaults, Library::current());
+    ::finishTour(m_defaults, m_library);
     setPulse(false);
     m_showCompletionBanner = true;
     Q_EMIT changed();

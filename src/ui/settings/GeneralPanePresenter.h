@@ -7,6 +7,7 @@
 
 class AppUpdateManager;
 class Defaults;
+class Library;
 
 // The General tab's state and actions: the guided tour's last card and its end, the bookmarklet
 // installer with its "opened!" label and its pulse, the application-update controls over the
@@ -19,7 +20,7 @@ class GeneralPanePresenter final : public QObject
     Q_DISABLE_COPY_MOVE(GeneralPanePresenter)
 
 public:
-    GeneralPanePresenter(Defaults &defaults, AppUpdateManager &updates, QObject *parent = nullptr);
+    GeneralPanePresenter(Defaults &defaults, Library &library, AppUpdateManager &updates, QObject *parent = nullptr);
 
     // The tour stands at its settings stop.
     bool tourCardShown() const;
@@ -59,6 +60,7 @@ private:
     void setPulse(bool on);
 
     Defaults &m_defaults;
+    Library &m_library;
     AppUpdateManager &m_updates;
     bool m_showCompletionBanner = false;
     bool m_bookmarkletOpened = false;

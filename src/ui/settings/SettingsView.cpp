@@ -116,7 +116,7 @@ SettingsView::SettingsView(const WindowServices &windows, const SettingsServices
         } else if (tag == Advanced) {
             pane = new AdvancedSettingsView(new AdvancedPanePresenter(defaults), m_tabs);
         } else {
-            pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, AppUpdateManager::shared()), m_tabs);
+            pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, library, AppUpdateManager::shared()), m_tabs);
         }
         m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));

@@ -51,7 +51,8 @@ protected:
     // A shell whose tabs are plain labels; every build is recorded.
     HistoryAndReportsView &open(HistoryTab tab, const QString &timeline = QString(), bool fromDemo = false)
     {
-        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, Defaults::shared(), DiagnosticsManager::shared());
+        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, Library::current(), Defaults::shared(),
+                                                     DiagnosticsManager::shared());
         model->setTimelineWriterForTesting([this] { return timelineAnswer; });
         model->setCloseWindowForTesting([this] { ++closes; });
         view = std::make_unique<HistoryAndReportsView>(

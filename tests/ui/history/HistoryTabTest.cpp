@@ -122,7 +122,7 @@ TEST_F(HistoryTabTest, ALongLogShowsThatItIsLoadingUntilItsRowsAreInOrder)
     for (int n = 0; n < 2500; ++n)
         rows += QStringLiteral("2024-03-01 09:00,u%1,U,clip %1,https://example.com/%1,20240101,id%1,clip%1.mp4,,\n").arg(n).toUtf8();
     writeFile(m_library->logPath(), header + rows);
-    HistoryTabView v(new HistoryTabPresenter(*m_library, *m_watcher, new HistoryListModel(*m_library)));
+    HistoryTabView v(new HistoryTabPresenter(HandedServices::over(*m_library, *m_watcher), new HistoryListModel(*m_library)));
     v.resize(900, 500);
     v.show();
     const auto loadingText = [&v] {

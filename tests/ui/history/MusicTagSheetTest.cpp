@@ -3,6 +3,7 @@
 
 #include "core/base/Endpoints.h"
 #include "LocalHttpServer.h"
+#include "core/records/Library.h"
 #include "ui/history/MusicTagSheet.h"
 
 #include <QLabel>
@@ -47,7 +48,7 @@ protected:
         entry.displayName = QStringLiteral("Synth Club");
         entry.filename = QStringLiteral("night drive [abc].mp3");
         m_sheet = std::make_unique<MusicTagSheet>(entry, std::nullopt, homePath(QStringLiteral("library")),
-                                                  QSet<QString>{entry.filename});
+                                                  QSet<QString>{entry.filename}, Library::current().log());
         m_sheet->show();
     }
 

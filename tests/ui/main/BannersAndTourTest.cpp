@@ -1,3 +1,4 @@
+#include "core/records/Library.h"
 #include "core/base/Defaults.h"
 #include "ui/main/banners/BannerStack.h"
 #include "ui/main/banners/UpdateReminderBanner.h"
@@ -58,7 +59,7 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
     for (int button = 0; button < 3; ++button) {
         Defaults::shared().setAppLaunchCount(5 * (button + 1));
         UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
-        GuidedTour tour(Defaults::shared(), &window);
+        GuidedTour tour(Defaults::shared(), Library::current(), &window);
         setKeys(3, 0, 0);
         BannerStack stack(&reminder, &tour);
         stack.show();
@@ -75,7 +76,7 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 {
     Defaults::shared().setAppLaunchCount(10);
     UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
-    GuidedTour tour(Defaults::shared(), &window);
+    GuidedTour tour(Defaults::shared(), Library::current(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     TourBanner *banner = stack.tourBanner();
@@ -113,7 +114,7 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
     UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
     setKeys(1, 0, 0);
     {
-        GuidedTour tour(Defaults::shared(), &window);
+        GuidedTour tour(Defaults::shared(), Library::current(), &window);
         BannerStack stack(&reminder, &tour);
         stack.show();
         for (int press = 0; press < 3; ++press)
@@ -126,7 +127,7 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
         EXPECT_EQ(tour.position().stop, TourStop::Report);
     }
     // Quit and start again in the middle of the tour.
-    GuidedTour tour(Defaults::shared(), &window);
+    GuidedTour tour(Defaults::shared(), Library::current(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     EXPECT_TRUE(stack.tourBanner()->isVisible());
@@ -152,7 +153,7 @@ TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
     setKeys(0, 0, 0);
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), &window);
+    GuidedTour tour(Defaults::shared(), Library::current(), &window);
     auto *card = new WelcomeCard(&tour, &content);
     content.show();
     EXPECT_TRUE(card->isVisible());
@@ -173,7 +174,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 {
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), &window);
+    GuidedTour tour(Defaults::shared(), Library::current(), &window);
     // Long enough that a loaded machine finishes the 250 ms slide before the hint leaves.
     tour.setSkipHintDelayForTesting(1500);
     auto *hint = new SkipHint(&tour, &content);
@@ -189,7 +190,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 
 TEST_F(MainBannersTest, TheDropZoneBreathesOnTheFirstAdoptionPageAndOpensThePicker)
 {
-    GuidedTour tour(Defaults::shared(), &window);
+    GuidedTour tour(Defaults::shared(), Library::current(), &window);
     AdoptDropZone zone(&tour);
     zone.resize(432, 70);
     zone.show();

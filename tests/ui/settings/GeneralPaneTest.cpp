@@ -43,7 +43,7 @@ protected:
 
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
-        auto *model = new GeneralPanePresenter(Defaults::shared(), AppUpdateManager::shared());
+        auto *model = new GeneralPanePresenter(Defaults::shared(), Library::current(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
         m_view = std::make_unique<GeneralSettingsView>(model);
         m_view->resize(500, 700);

@@ -29,9 +29,10 @@ OriginalSourceDraft tourStockDemoDraft()
     return draft;
 }
 
-GuidedTour::GuidedTour(Defaults &settings, TourWindow *window, QObject *parent)
+GuidedTour::GuidedTour(Defaults &settings, Library &library, TourWindow *window, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_library(library)
     , m_window(window)
 {
     m_hintTimer.setSingleShot(true);
@@ -145,7 +146,7 @@ void GuidedTour::next()
         defaults.setOnboardingReportStep(8);
         return;
     case TourStop::Settings:
-        finishTour(defaults, Library::current());
+        finishTour(defaults, m_library);
         return;
     default:
         return;
@@ -248,7 +249,7 @@ void GuidedTour::skip()
     Defaults &defaults = m_settings;
     defaults.setOnboardingStep(3);
     defaults.setTourSkipHintVisible(true);
-    DemoProject::remove(Library::current());
+    DemoProject::remove(m_library);
 }
 
 

@@ -9,6 +9,8 @@
 
 // What the tour drives in the main window besides its own keys: the original-source editor for
 // the next download, its draft, and the history and reports window.
+class Library;
+
 class TourWindow
 {
 public:
@@ -37,7 +39,7 @@ public:
     static constexpr int skipHintMs = 4000;
 
     // The window must outlive the tour; settings hold the tour's keys.
-    GuidedTour(Defaults &settings, TourWindow *window, QObject *parent = nullptr);
+    GuidedTour(Defaults &settings, Library &library, TourWindow *window, QObject *parent = nullptr);
     ~GuidedTour() override;
 
     TourPosition position() const;
@@ -78,6 +80,7 @@ private:
     void onKeyChanged(Defaults::Key key);
 
     Defaults &m_settings;
+    Library &m_library;
     TourWindow *m_window;
     int m_adoptPage = 0;
     bool m_wasAdopting = false;

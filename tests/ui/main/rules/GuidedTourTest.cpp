@@ -92,7 +92,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        tour = std::make_unique<GuidedTour>(Defaults::shared(), &window);
+        tour = std::make_unique<GuidedTour>(Defaults::shared(), Library::current(), &window);
     }
     void TearDown() override
     {
