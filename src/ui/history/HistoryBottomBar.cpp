@@ -1,8 +1,11 @@
 #include "ui/history/HistoryBottomBar.h"
 
+#include "core/base/Defaults.h"
+#include "core/history/ProxyQueueManager.h"
 #include "core/records/CSVLogger.h"
 #include "ui/history/HistoryListModel.h"
-#include "ui/history/ProxyMenu.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/RowMenuRender.h"
 #include "ui/widgets/FileDialogs.h"
 #include "ui/widgets/MainStyle.h"
 
@@ -13,6 +16,20 @@
 #include <QToolButton>
 
 using MainStyle::Tone;
+
+namespace {
+
+// The "generate proxy" items: the three tiers in the formats of the user's presets, then the two
+// audio formats. The presets are read when the items are made.
+void addProxyFormatItems(QMenu *menu, const std::function<void(const QString &tier, ProxyQueueManager::Format format)> &generate)
+{
+    const Defaults &defaults = Defaults::shared();
+    const std::array<QString, 3> presets{defaults.proxyPreset(1), defaults.proxyPreset(2), defaults.proxyPreset(3)};
+    RowMenuRender::fill(menu, HistoryRowMenu::proxyItems(presets),
+                        [generate](const HistoryRowMenu::Item &item) { generate(item.tier, item.format); });
+}
+
+} // namespace
 
 HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
     : QWidget(parent)
@@ -47,10 +64,10 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, QWidget *parent)
         menu->addAction(QStringLiteral("export selected credits (%1)...").arg(n), this,
                         &HistoryBottomBar::creditsRequested);
         menu->addSeparator();
-        ProxyMenu::addFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)),
-                                  [this](const QString &tier, ProxyQueueManager::Format format) {
-                                      Q_EMIT proxiesRequested(tier, format);
-                                  });
+        addProxyFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)),
+                            [this](const QString &tier, ProxyQueueManager::Format format) {
+                                Q_EMIT proxiesRequested(tier, format);
+                            });
         menu->addSeparator();
         menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
                         &HistoryBottomBar::redownloadRequested);
