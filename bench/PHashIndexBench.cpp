@@ -12,6 +12,7 @@
 // 100,001 entries; Python's json.load 1.197 s, loadIndex 0.174 s (0.15 of Python), findMatch over
 // the loaded index 0.259 s (0.22 of Python).
 
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashIndexFile.h"
 #include "core/media/PHashManager.h"
 
@@ -46,10 +47,10 @@ double bestOf(const std::function<void()> &pass)
 // A library's worth of fingerprints: ids in the shape platforms give them, five hashes each (a few
 // with fewer), durations from seconds to an hour. One entry, "target-clip", is what the probe
 // below comes from.
-PHashManager::Index generateIndex(PHashManager::PHashData &probe)
+PHashIndex::Index generateIndex(PHashManager::PHashData &probe)
 {
     QRandomGenerator random(20);
-    PHashManager::Index index{{QString(PHashManager::versionKey), QString(PHashManager::currentVersion)}};
+    PHashIndex::Index index{{QString(PHashIndex::versionKey), QString(PHashIndex::currentVersion)}};
     for (int i = 0; i < kEntries; ++i) {
         PHashManager::PHashData data;
         const int frames = i % 17 == 0 ? 3 : 5;
@@ -57,7 +58,7 @@ PHashManager::Index generateIndex(PHashManager::PHashData &probe)
             data.hashes.append(random.generate64());
         data.duration = 2.0 + random.bounded(3600000) / 1000.0;
         index.insert(QStringLiteral("v%1_%2").arg(random.generate64(), 11, 36, QLatin1Char('0')).arg(i), 
-                     PHashManager::serialize(data));
+                     PHashIndex::serialize(data));
     }
     probe = PHashManager::PHashData{{random.generate64(), random.generate64(), random.generate64(),
                                      random.generate64(), random.generate64()},
@@ -65,7 +66,7 @@ PHashManager::Index generateIndex(PHashManager::PHashData &probe)
     PHashManager::PHashData stored = probe;
     for (quint64 &hash : stored.hashes)
         hash ^= 0x5; // two bits off
-    index.insert(QStringLiteral("target-clip"), PHashManager::serialize(stored));
+    index.insert(QStringLiteral("target-clip"), PHashIndex::serialize(stored));
     return index;
 }
 
@@ -98,12 +99,12 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("phash_index.json"));
     PHashManager::PHashData probe;
-    if (!PHashManager::detail::writeIndexFile(path, generateIndex(probe)))
+    if (!PHashIndex::detail::writeIndexFile(path, generateIndex(probe)))
         qFatal("cannot write %s", qPrintable(path));
     std::printf("index: %d entries, %.1f MB\n", kEntries + 1, QFileInfo(path).size() / 1e6);
 
-    PHashManager::Index loaded;
-    const double load = bestOf([&] { loaded = PHashManager::loadIndex(path); });
+    PHashIndex::Index loaded;
+    const double load = bestOf([&] { loaded = PHashIndex::loadIndex(path); });
     if (loaded.size() != kEntries + 2)
         qFatal("loadIndex read %lld entries", static_cast<long long>(loaded.size()));
     std::optional<PHashManager::Match> match;

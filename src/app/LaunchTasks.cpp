@@ -1,7 +1,7 @@
 #include "app/LaunchTasks.h"
 
 #include "core/media/MetadataTagger.h"
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndexTasks.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -15,8 +15,8 @@ void start(Library &library)
 {
     QThreadPool::globalInstance()->start([&library] {
         MetadataTagger::tagIfNeeded(library);
-        PHashManager::migrateIfNeeded(library);
-        PHashManager::indexMissingHashes(library);
+        PHashIndexTasks::migrateIfNeeded(library);
+        PHashIndexTasks::indexMissingHashes(library);
     });
     QThreadPool::globalInstance()->start([] {
         // The media framework's first use loads its back end and scans its plug-ins (seconds on a
@@ -33,7 +33,7 @@ void start(Library &library)
             return;
         log->mergeConflictCopies(library);
         store->mergeConflictCopies(library);
-        PHashManager::mergeConflictCopies(library);
+        PHashIndexTasks::mergeConflictCopies(library);
     });
 }
 

@@ -2,6 +2,8 @@
 // itself generates.
 #include "TempHome.h"
 
+#include "core/media/PHashIndex.h"
+#include "core/media/PHashIndexTasks.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -31,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        PHashManager::waitForSaves();
+        PHashIndex::waitForSaves();
         TempHomeTest::TearDown();
     }
 
@@ -128,7 +130,7 @@ TEST_F(PerceptualHashE2ETest, AHalfSizeReencodeIsFoundAndADifferentClipIsNot)
     const auto different = fingerprint(other);
     ASSERT_TRUE(original && reencoded && different);
 
-    const PHashManager::Index index{{"_v", "2"}, {"original", PHashManager::serialize(*original)}};
+    const PHashIndex::Index index{{"_v", "2"}, {"original", PHashIndex::serialize(*original)}};
     const auto match = PHashManager::findMatch(*reencoded, index, PHashManager::clipMatchThreshold);
     ASSERT_TRUE(match);
     EXPECT_EQ(match->videoId, QStringLiteral("original"));
@@ -168,20 +170,20 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/new [new].mp4")));
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/known [known].mp4")));
     const QByteArray indexed = R"({"_v":"2","known":"2000|00000000000000ff000000000000ff00"})";
-    writeFile(PHashManager::indexPath(), indexed);
+    writeFile(PHashIndex::indexPath(), indexed);
     writeFile(Library::current().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",, new ,\" new [new].mp4 \",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,known,\"known [known].mp4\",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,gone,\"gone [gone].mp4\",,\n");
 
-    QtConcurrent::run([library = &Library::current()] { PHashManager::indexMissingHashes(*library); }).waitForFinished();
-    PHashManager::waitForSaves();
+    QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
+    PHashIndex::waitForSaves();
 
-    const PHashManager::Index index = PHashManager::loadIndex();
+    const PHashIndex::Index index = PHashIndex::loadIndex();
     EXPECT_EQ(index.keys(), QStringList({"_v", "known", "new"}));
     EXPECT_EQ(index.value(QStringLiteral("known")), QStringLiteral("2000|00000000000000ff000000000000ff00"));
-    const PHashData added = PHashManager::parseEntry(index.value(QStringLiteral("new")));
+    const PHashData added = PHashIndex::parseEntry(index.value(QStringLiteral("new")));
     EXPECT_EQ(added.hashes.size(), 5);
     EXPECT_EQ(added.duration, 3.0);
 }
@@ -198,11 +200,11 @@ TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,n,t,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
                   + "2024-01-02 00:00,h,n,t,http://127.0.0.1/bars.html,,clip,Bars [clip].mp4,,\n");
-    writeFile(PHashManager::indexPath(), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
-    PHashManager::removeHash(QStringLiteral("clip"), PHashManager::indexPath());
-    QtConcurrent::run([library = &Library::current()] { PHashManager::indexMissingHashes(*library); }).waitForFinished();
-    PHashManager::waitForSaves();
-    EXPECT_EQ(PHashManager::loadIndex().keys(), QStringList({"_v"}));
+    writeFile(PHashIndex::indexPath(), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
+    PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath());
+    QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
+    PHashIndex::waitForSaves();
+    EXPECT_EQ(PHashIndex::loadIndex().keys(), QStringList({"_v"}));
 }
 
 } // namespace

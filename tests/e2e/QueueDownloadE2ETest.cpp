@@ -10,6 +10,7 @@
 #include "core/download/QueueManager.h"
 #include "core/history/RedownloadPlan.h"
 #include "core/media/LibraryWatcher.h"
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/FailedDownloadStore.h"
@@ -210,13 +211,13 @@ TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
     // The fingerprint is computed after the completion, on a worker thread, and stored on the
     // index's own.
     const bool indexed = QTest::qWaitFor(
-        [] { return PHashManager::loadIndex().contains(QStringLiteral("fingerprinted")); }, 60000);
+        [] { return PHashIndex::loadIndex().contains(QStringLiteral("fingerprinted")); }, 60000);
     ASSERT_TRUE(indexed);
     const PHashManager::PHashData stored =
-        PHashManager::parseEntry(PHashManager::loadIndex().value(QStringLiteral("fingerprinted")));
+        PHashIndex::parseEntry(PHashIndex::loadIndex().value(QStringLiteral("fingerprinted")));
     EXPECT_EQ(stored.hashes.size(), 5);
     EXPECT_NEAR(stored.duration.value_or(0), 3.0, 0.1);
-    EXPECT_EQ(PHashManager::loadIndex().value(PHashManager::versionKey), PHashManager::currentVersion);
+    EXPECT_EQ(PHashIndex::loadIndex().value(PHashIndex::versionKey), PHashIndex::currentVersion);
 }
 
 TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)

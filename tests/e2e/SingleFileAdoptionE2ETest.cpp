@@ -7,7 +7,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/media/MetadataTagger.h"
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndex.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
@@ -75,8 +75,8 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     // The fingerprint follows in the background.
     EXPECT_TRUE(QTest::qWaitFor(
         [] {
-            PHashManager::waitForSaves();
-            return PHashManager::loadIndex().contains(QStringLiteral("harbour"));
+            PHashIndex::waitForSaves();
+            return PHashIndex::loadIndex().contains(QStringLiteral("harbour"));
         },
         60000));
 }

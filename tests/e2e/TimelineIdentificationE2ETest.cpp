@@ -1,5 +1,6 @@
 // Clip identification against the real media processor: clips it generates carry provenance
 // tags, are named and placed as timelines name them, and are found by the cascade's rules.
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
 #include "core/timeline/IdentificationServices.h"
 #include "core/timeline/TimelineAnalysis.h"
@@ -94,8 +95,8 @@ TEST_F(TimelineIdentificationE2ETest, AReencodedCopyOfALoggedClipIsAVisualMatch)
     ASSERT_TRUE(hashes.has_value());
     AnalysisContext c = context();
     c.services.loadHashIndex = [&hashes] {
-        return PHashManager::Index{{QString(PHashManager::versionKey), QString(PHashManager::currentVersion)},
-                                   {"e2eVisual01", PHashManager::serialize(*hashes)}};
+        return PHashIndex::Index{{QString(PHashIndex::versionKey), QString(PHashIndex::currentVersion)},
+                                   {"e2eVisual01", PHashIndex::serialize(*hashes)}};
     };
     TimelineParseResult parsed;
     parsed.files = {{"a", "renamed copy.mp4", "file://" + copy}, {"b", "different.mp4", other}};

@@ -8,6 +8,7 @@
 #include "core/base/ErrorLogger.h"
 #include "core/media/FileReplacement.h"
 #include "core/media/MetadataTagger.h"
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
@@ -173,7 +174,7 @@ QFuture<void> hashInBackground(const QString &filePath, const QString &videoId, 
 {
     return QtConcurrent::run([filePath, videoId, indexPath] {
         if (const auto hashes = PHashManager::computeHashes(filePath))
-            PHashManager::saveHash(videoId, *hashes, indexPath);
+            PHashIndex::saveHash(videoId, *hashes, indexPath);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/base/DesktopNotices.h"
 #include "core/base/PlatformDetector.h"
 #include "core/media/LoggedIndex.h"
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
@@ -80,15 +81,15 @@ CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const Q
     if (!file.videoId.isEmpty()) {
         // The index of the library the file went into, even if the user switches meanwhile.
         hashPool().start([path = file.path(), videoId = file.videoId, log = Library::logPathIn(file.libraryFolder),
-                          index = PHashManager::indexPathIn(file.libraryFolder)] {
+                          index = PHashIndex::indexPathIn(file.libraryFolder)] {
             // An id that another page's file already holds ("clip") names no one download: a
             // fingerprint under it would send one download's clips to the other's row.
             if (LoggedIndex::read(log).sharedVideoIds().contains(videoId)) {
-                PHashManager::removeHash(videoId, index);
+                PHashIndex::removeHash(videoId, index);
                 return;
             }
             if (const auto hashes = PHashManager::computeHashes(path))
-                PHashManager::saveHash(videoId, *hashes, index);
+                PHashIndex::saveHash(videoId, *hashes, index);
         });
     }
     if (file.originalSource && file.originalSource->isPopulated()) {

@@ -1,12 +1,12 @@
 #include "core/download/QueueManager.h"
 
+#include "core/download/DownloadPipeline.h"
 #include "core/download/DownloadWatchdog.h"
 #include "core/download/ImageDownload.h"
 #include "core/download/ImageURL.h"
 #include "core/download/PlaylistProbe.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
-#include "core/tools/ProcessRunner.h"
 
 #include <QTimer>
 
@@ -57,9 +57,9 @@ QueueManager::QueueManager(Library &library, QObject *parent)
 QueueManager::~QueueManager()
 {
     // The child of a pipeline that can no longer finish must not run on; its runner lets the
-    // step end and then goes (see startStep).
-    if (m_currentRunner)
-        m_currentRunner->cancel();
+    // step end and then goes.
+    if (m_currentPipeline)
+        m_currentPipeline->cancelStep();
 }
 
 const QueueItem *QueueManager::item(const QUuid &id) const
@@ -116,13 +116,37 @@ void QueueManager::processNext()
             // A cancelled pipeline has already handed the queue on; its late end changes nothing.
             if (!isCurrentPipeline(id, serial))
                 return;
-            m_currentRunner.clear();
+            m_currentPipeline.clear();
             setCurrent(std::nullopt);
             processNext();
         };
         // A pipeline whose future is abandoned has ended too; the queue must not stall on it.
         pipeline.then(this, ended).onCanceled(this, ended);
     });
+}
+
+QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
+{
+    // The links outlive neither the queue nor the run: once either is gone they change nothing.
+    QPointer<QueueManager> self(this);
+    DownloadPipeline::Queue links;
+    links.isCurrent = [self, id, serial] { return self && self->isCurrentPipeline(id, serial); };
+    links.isListed = [self, id] { return self && self->item(id); };
+    links.edit = [self, id](const ItemEdit &edit) {
+        if (self)
+            self->update(id, edit);
+    };
+    links.raiseIntegrityAlert = [self] {
+        if (self)
+            self->setIntegrityFailed(true);
+    };
+    links.fileFinished = [self](const QUrl &file, const QString &filename, const QString &videoId) {
+        if (self)
+            self->setMostRecent(file, filename, videoId);
+    };
+    auto *pipeline = new DownloadPipeline(std::move(links), m_library.log(), m_watchdogLimit, this);
+    m_currentPipeline = pipeline;
+    return pipeline->start(item(id), m_library.folder());
 }
 
 bool QueueManager::isCurrentPipeline(const QUuid &id, quint64 serial) const
@@ -159,15 +183,15 @@ void QueueManager::retry(const QUuid &id)
 
 void QueueManager::cancelCurrent()
 {
-    if (m_currentRunner)
-        m_currentRunner->cancel();
+    if (m_currentPipeline)
+        m_currentPipeline->cancelStep();
     if (m_currentItemId) {
         update(*m_currentItemId, [](QueueItem &item) {
             item.state = DownloadState::error(QStringLiteral("Cancelled"));
             item.statusMessage = QStringLiteral("Cancelled");
         });
     }
-    m_currentRunner.clear();
+    m_currentPipeline.clear();
     setCurrent(std::nullopt);
     processNext();
 }

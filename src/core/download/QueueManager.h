@@ -16,21 +16,13 @@
 #include <memory>
 #include <optional>
 
-class ProcessRunner;
-struct PipelineRun;
+class DownloadPipeline;
 class Library;
-struct StepResult;
-namespace DownloadAdmission {
-enum class Refusal;
-}
 
 // The download queue of the main window: the list of queued downloads, shown one row per item,
-// and the pipeline that runs one of them at a time, in list order. Lives on the GUI thread; every
-// operation returns at once and none waits for a child process. Nothing is kept on disk: the list
-// starts empty at every launch.
-//
-// Implementation files: QueueManager.cpp (the list and its actions), QueueManagerPipeline.cpp
-// (the pipeline of one download).
+// of which one at a time, in list order, runs in a DownloadPipeline. Lives on the GUI thread;
+// every operation returns at once and none waits for a child process. Nothing is kept on disk:
+// the list starts empty at every launch.
 class QueueManager final : public QueueListSource
 {
     Q_OBJECT
@@ -123,26 +115,12 @@ private:
     void setCurrent(std::optional<QUuid> id);
     void setMostRecent(const QUrl &file, const QString &filename, const QString &videoId);
 
-    // The pipeline (QueueManagerPipeline.cpp).
+    // A DownloadPipeline for the item, linked to the queue under the serial of its run.
     QFuture<void> downloadItem(const QUuid &id, quint64 serial);
     // Whether the pipeline started for the item as that serial still owns the queue. An item that
     // was cancelled and then retried runs again under a new serial, so the old pipeline's late
     // steps never mistake the new run for their own.
     bool isCurrentPipeline(const QUuid &id, quint64 serial) const;
-    void refuse(const std::shared_ptr<PipelineRun> &run, DownloadAdmission::Refusal refusal,
-                const QString &host);
-    // A new runner for the next child, recorded as the current one so cancel and the watchdog
-    // reach it.
-    ProcessRunner *startStep();
-    void startProbe(const std::shared_ptr<PipelineRun> &run);
-    void startEngine(const std::shared_ptr<PipelineRun> &run);
-    void startMediaPass(const std::shared_ptr<PipelineRun> &run);
-    // Whether the pipeline goes on after a step; otherwise it has been ended, showing the step's
-    // failure unless the item was cancelled.
-    bool stepSucceeded(const std::shared_ptr<PipelineRun> &run, const StepResult &result);
-    void complete(const std::shared_ptr<PipelineRun> &run);
-    void onWatchdog(const QUuid &id, quint64 serial);
-    void endPipeline(const std::shared_ptr<PipelineRun> &run);
 
     QList<QueueItem> m_items;
     bool m_integrityFailed = false;
@@ -150,7 +128,7 @@ private:
     QString m_mostRecentFilename;
     QString m_mostRecentVideoId;
     std::optional<QUuid> m_currentItemId;
-    QPointer<ProcessRunner> m_currentRunner;
+    QPointer<DownloadPipeline> m_currentPipeline;
     quint64 m_pipelineSerial = 0;
 
     Library &m_library;

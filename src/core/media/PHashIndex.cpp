@@ -1,5 +1,5 @@
 // The index file, its entries and the save queue.
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndex.h"
 
 #include "core/media/PHashIndexFile.h"
 
@@ -17,7 +17,7 @@
 #include <cmath>
 #include <functional>
 
-namespace PHashManager {
+namespace PHashIndex {
 
 namespace {
 
@@ -247,4 +247,4 @@ PHashData parseEntry(QStringView entry)
     return parsed;
 }
 
-} // namespace PHashManager
+} // namespace PHashIndex

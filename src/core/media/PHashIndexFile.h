@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndex.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -8,8 +8,8 @@
 #include <optional>
 
 // The index file as the index operations share it (PHashIndex.cpp, PHashIndexTasks.cpp): its one
-// write lock, its JSON form, and reading and replacing it. Internal to PHashManager.
-namespace PHashManager::detail {
+// write lock, its JSON form, and reading and replacing it. Internal to PHashIndex.
+namespace PHashIndex::detail {
 
 // Held for the whole read-change-write of every index file by every writer: stores, the
 // migration and conflict merges. Readers take no lock: writes are atomic.
@@ -25,4 +25,4 @@ std::optional<Index> readIndexFile(const QString &path);
 // Replaces the file at `path` atomically; false when that failed and the old file stands.
 bool writeIndexFile(const QString &path, const Index &index);
 
-} // namespace PHashManager::detail
+} // namespace PHashIndex::detail

@@ -1,7 +1,9 @@
 // The index's migration, its completion at launch and the merge of cloud-sync conflict copies.
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndexTasks.h"
 
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashIndexFile.h"
+#include "core/media/PHashManager.h"
 
 #include "core/media/LoggedIndex.h"
 
@@ -14,9 +16,19 @@
 #include <QMutexLocker>
 #include <QSet>
 
-namespace PHashManager {
+namespace PHashIndexTasks {
 
 namespace {
+
+using PHashIndex::currentVersion;
+using PHashIndex::Index;
+using PHashIndex::indexFileName;
+using PHashIndex::indexPath;
+using PHashIndex::loadIndex;
+using PHashIndex::saveHash;
+using PHashIndex::versionKey;
+using PHashManager::computeHashes;
+namespace detail = PHashIndex::detail;
 
 constexpr int kVideoIdField = CSVLogger::columnIndex(CSVLogger::Column::VideoId);
 constexpr int kFilenameField = CSVLogger::columnIndex(CSVLogger::Column::Filename);
@@ -121,4 +133,4 @@ void mergeConflictCopies(const QString &libraryFolder)
     }
 }
 
-} // namespace PHashManager
+} // namespace PHashIndexTasks

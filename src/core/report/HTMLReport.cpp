@@ -3,17 +3,38 @@
 #include "core/report/CitationParts.h"
 #include "core/report/HTMLCreatorLinks.h"
 #include "core/report/HTMLEscape.h"
-#include "core/report/HTMLStyleSheet.h"
 #include "core/report/ReportTimecode.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QUrl>
 
 #include <numeric>
 
+// The resource's initialiser sits in a static library: naming it keeps the linker from dropping it.
+// Outside every namespace, where the resource compiler defines it.
+static void initHtmlReportResource()
+{
+    Q_INIT_RESOURCE(htmlreport);
+}
+
 namespace SourceReport {
 
 namespace {
+
+// The page's style sheet, kept as a resource text of the core so that a saved page and the shown
+// one look the same; read once.
+const QString &htmlReportStyleSheet()
+{
+    static const QString text = [] {
+        initHtmlReportResource();
+        QFile file(QStringLiteral(":/report/html-report.css"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }();
+    return text;
+}
 
 // The two page scripts: the timecode toggle, and one document listener for every copy button.
 // They read only the page's own attributes, whose values the browser hands back unescaped.

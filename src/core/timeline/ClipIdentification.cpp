@@ -1,6 +1,7 @@
 #include "core/timeline/ClipIdentification.h"
 
 #include "core/media/ImageMetadata.h"
+#include "core/media/PHashIndex.h"
 #include "core/timeline/BracketedId.h"
 #include "core/timeline/FileNameText.h"
 #include "core/timeline/FrameRanges.h"
@@ -44,7 +45,7 @@ public:
         if (m_services.loadHashIndex)
             m_hashIndex = m_services.loadHashIndex();
         m_hasHashes = std::any_of(m_hashIndex.keyBegin(), m_hashIndex.keyEnd(),
-                                  [](const QString &key) { return key != PHashManager::versionKey; });
+                                  [](const QString &key) { return key != PHashIndex::versionKey; });
     }
 
     std::optional<Identification> run()
@@ -207,7 +208,7 @@ private:
     const AnalysisContext &m_context;
     const IdentificationServices &m_services;
     const QSet<QString> m_loggedIds;
-    PHashManager::Index m_hashIndex;
+    PHashIndex::Index m_hashIndex;
     bool m_hasHashes = false;
     Identification m_found;
 };

@@ -4,6 +4,7 @@
 #include "core/media/LoggedIndex.h"
 #include "core/media/MetadataDump.h"
 #include "core/media/MetadataTagger.h"
+#include "core/media/PHashIndex.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/timeline/TimelinePaths.h"
 #include "core/tools/BinaryManager.h"
@@ -99,13 +100,13 @@ IdentificationServices IdentificationServices::live()
         const auto metadata = ImageMetadata::readMetadata(path);
         return metadata ? metadata->credit : std::nullopt;
     };
-    const QString indexPath = PHashManager::indexPath();
-    services.loadHashIndex = [indexPath] { return PHashManager::loadIndex(indexPath); };
+    const QString indexPath = PHashIndex::indexPath();
+    services.loadHashIndex = [indexPath] { return PHashIndex::loadIndex(indexPath); };
     services.computeHashes = [](const QString &path) { return PHashManager::computeHashes(path); };
     services.learnHashes = [indexPath](const QString &videoId, const QString &path) {
         learnLater(videoId, [videoId, path, indexPath] {
             if (const auto hashes = PHashManager::computeHashes(path))
-                PHashManager::saveHash(videoId, *hashes, indexPath);
+                PHashIndex::saveHash(videoId, *hashes, indexPath);
         });
     };
     services.isVideoIdLogged = [](const QString &videoId, const QSet<QString> &loggedIds) {

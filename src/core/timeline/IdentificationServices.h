@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/media/PHashIndex.h"
 #include "core/media/PerceptualHashData.h"
 #include "core/media/PHashManager.h"
 #include "core/records/OriginalSource.h"
@@ -28,7 +29,7 @@ struct IdentificationServices
     // The credit line of the image at a local path; nothing when it has none or is no image.
     std::function<std::optional<QString>(const QString &path)> imageCredit;
     // The perceptual-hash index, read once per run.
-    std::function<PHashManager::Index()> loadHashIndex;
+    std::function<PHashIndex::Index()> loadHashIndex;
     // The perceptual hashes of the video at a local path; nothing for audio or unreadable files.
     std::function<std::optional<PerceptualHashData>(const QString &path)> computeHashes;
     // Hashes the file at a local path in the background and stores them under the video id.

@@ -11,7 +11,7 @@
 #include "core/media/ImageMetadata.h"
 #include "core/media/MediaExtensions.h"
 #include "core/media/MetadataTagger.h"
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndex.h"
 #include "core/media/StockPageLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -422,7 +422,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done
                                           state.sourceURL,          state.tagText,         state.fetchedTitle,
                                           state.fetchedMetadata};
     OriginalSourceStore *store = &model.library().originalSources();
-    const QString indexPath = PHashManager::indexPath();
+    const QString indexPath = PHashIndex::indexPath();
     const QPointer<ExternalFileAdoptionPresenter> self(&model);
     const auto taggingStarted = [self] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {

@@ -1,9 +1,12 @@
 #include "ui/history/HistoryBottomBar.h"
 
+#include "core/base/Defaults.h"
+#include "core/history/ProxyQueueManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
-#include "ui/history/ProxyMenu.h"
+#include "ui/history/HistoryRowMenu.h"
+#include "ui/history/RowMenuRender.h"
 #include "ui/widgets/FileDialogs.h"
 #include "ui/widgets/MainStyle.h"
 
@@ -14,6 +17,20 @@
 #include <QToolButton>
 
 using MainStyle::Tone;
+
+namespace {
+
+// The "generate proxy" items: the three tiers in the formats of the user's presets, then the two
+// audio formats. The presets are read when the items are made.
+void addProxyFormatItems(QMenu *menu, const Defaults &defaults,
+                         const std::function<void(const QString &tier, ProxyQueueManager::Format format)> &generate)
+{
+    const std::array<QString, 3> presets{defaults.proxyPreset(1), defaults.proxyPreset(2), defaults.proxyPreset(3)};
+    RowMenuRender::fill(menu, HistoryRowMenu::proxyItems(presets),
+                        [generate](const HistoryRowMenu::Item &item) { generate(item.tier, item.format); });
+}
+
+} // namespace
 
 HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &settings, QWidget *parent)
     : QWidget(parent)
@@ -48,10 +65,10 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
         menu->addAction(QStringLiteral("export selected credits (%1)...").arg(n), this,
                         &HistoryBottomBar::creditsRequested);
         menu->addSeparator();
-        ProxyMenu::addFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)), *settings,
-                                  [this](const QString &tier, ProxyQueueManager::Format format) {
-                                      Q_EMIT proxiesRequested(tier, format);
-                                  });
+        addProxyFormatItems(menu->addMenu(QStringLiteral("generate proxy (%1)").arg(n)), *settings,
+                            [this](const QString &tier, ProxyQueueManager::Format format) {
+                                Q_EMIT proxiesRequested(tier, format);
+                            });
         menu->addSeparator();
         menu->addAction(QStringLiteral("re-download selected (%1)...").arg(n), this,
                         &HistoryBottomBar::redownloadRequested);

@@ -12,7 +12,6 @@
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/ProxyBadgePaint.h"
 #include "ui/history/RowMenuRender.h"
-#include "ui/history/RowPopovers.h"
 #include "ui/widgets/RevealFile.h"
 #include "ui/widgets/ThumbnailCache.h"
 

@@ -2,7 +2,8 @@
 
 #include "core/records/HistoryEntry.h"
 #include "ui/history/HistoryRowMenu.h"
-#include "ui/history/RowPopovers.h"
+#include "ui/history/LabelEditPopover.h"
+#include "ui/history/SourceEditPopover.h"
 
 #include <QHash>
 #include <QImage>

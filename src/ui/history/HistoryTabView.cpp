@@ -9,6 +9,7 @@
 #include "ui/history/FailedSection.h"
 #include "ui/history/HistoryBottomBar.h"
 #include "ui/history/HistoryDivider.h"
+#include "ui/history/HistoryEmptyState.h"
 #include "ui/history/HistoryHeader.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/HistoryLocate.h"
@@ -17,8 +18,9 @@
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryToolbar.h"
 #include "ui/history/HistoryWindowController.h"
-#include "ui/history/LibraryBanners.h"
+#include "ui/history/IntegrityBanner.h"
 #include "ui/history/MusicTagSheet.h"
+#include "ui/history/WatcherBanner.h"
 #include "ui/report/AttributionExportView.h"
 #include "ui/widgets/MainStyle.h"
 

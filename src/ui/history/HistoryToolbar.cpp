@@ -109,20 +109,3 @@ void HistoryToolbar::refillMenus()
     m_labels->setCurrentIndex(0);
     m_labels->setVisible(!labels.isEmpty());
 }
-
-HistoryEmptyState::HistoryEmptyState(QWidget *parent)
-    : QWidget(parent)
-{
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(8);
-    layout->addStretch(1);
-    auto *tray = new QLabel(this);
-    tray->setObjectName(QStringLiteral("emptySymbol"));
-    tray->setPixmap(Symbols::pixmap(Symbol::Tray, Symbols::tertiary(this), 32, devicePixelRatioF()));
-    layout->addWidget(tray, 0, Qt::AlignHCenter);
-    layout->addWidget(MainStyle::label(QStringLiteral("no downloads yet"), 14, Tone::Secondary), 0, Qt::AlignHCenter);
-    layout->addWidget(MainStyle::label(QStringLiteral("downloads will appear here after your first download."), 11,
-                                       Tone::Tertiary),
-                      0, Qt::AlignHCenter);
-    layout->addStretch(1);
-}

@@ -3,7 +3,7 @@
 #include "core/base/Defaults.h"
 #include "core/libraryfolder/FolderChoice.h"
 #include "core/libraryfolder/LibraryMove.h"
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndexTasks.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -192,7 +192,7 @@ void LibraryPanePresenter::switchFolder(const QString &folder)
     QtConcurrent::run([library, folder] {
         const int merged = library->log().mergeConflictCopies(folder);
         library->originalSources().mergeConflictCopies(folder);
-        PHashManager::mergeConflictCopies(folder);
+        PHashIndexTasks::mergeConflictCopies(folder);
         return merged;
     }).then(QCoreApplication::instance(), [this, self = QPointer<LibraryPanePresenter>(this)](int merged) {
         if (!self)

@@ -6,7 +6,7 @@
 #include "AdoptionTestSupport.h"
 #include "core/base/ErrorLogger.h"
 #include "core/media/MetadataTagger.h"
-#include "core/media/PHashManager.h"
+#include "core/media/PHashIndex.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
@@ -125,9 +125,9 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     EXPECT_TRUE(tag->fromTag);
     EXPECT_EQ(tag->url, QStringLiteral("https://example.org/v/1"));
 
-    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashManager::indexPath()), 60000);
-    PHashManager::waitForSaves();
-    EXPECT_TRUE(PHashManager::loadIndex().contains(QStringLiteral("aB3dE5fG7hJ")));
+    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath()), 60000);
+    PHashIndex::waitForSaves();
+    EXPECT_TRUE(PHashIndex::loadIndex().contains(QStringLiteral("aB3dE5fG7hJ")));
 }
 
 TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)

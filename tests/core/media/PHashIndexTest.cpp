@@ -2,6 +2,8 @@
 // cloud-sync conflict copies.
 #include "TempHome.h"
 
+#include "core/media/PHashIndex.h"
+#include "core/media/PHashIndexTasks.h"
 #include "core/media/PHashManager.h"
 #include "core/records/Library.h"
 
@@ -13,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-using PHashManager::Index;
+using PHashIndex::Index;
 using PHashManager::PHashData;
 
 class PHashIndexTest : public TempHomeTest
@@ -27,12 +29,12 @@ protected:
 
     void TearDown() override
     {
-        PHashManager::waitForSaves();
+        PHashIndex::waitForSaves();
         TempHomeTest::TearDown();
     }
 
     static QString data(const QString &name) { return Library::current().dataFolder() + u'/' + name; }
-    static QString indexFile() { return PHashManager::indexPath(); }
+    static QString indexFile() { return PHashIndex::indexPath(); }
 };
 
 TEST_F(PHashIndexTest, LoadAndMigration)
@@ -65,8 +67,8 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         QFile::remove(indexFile());
         if (c.file)
             writeFile(indexFile(), *c.file);
-        EXPECT_EQ(PHashManager::loadIndex(), c.loaded) << c.name;
-        PHashManager::migrateIfNeeded(Library::current());
+        EXPECT_EQ(PHashIndex::loadIndex(), c.loaded) << c.name;
+        PHashIndexTasks::migrateIfNeeded(Library::current());
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
         if (c.migrated) {
             EXPECT_EQ(readFile(indexFile()), *c.migrated) << c.name;
@@ -76,17 +78,17 @@ TEST_F(PHashIndexTest, LoadAndMigration)
 
 TEST_F(PHashIndexTest, StoresReplaceTheirIdsEntryInSortedCompactJson)
 {
-    PHashManager::saveHash(QStringLiteral("zed"), PHashData{{255, 4096}, 12.3459});
-    PHashManager::saveHash(QStringLiteral("abc"), PHashData{{1}, std::nullopt});
-    PHashManager::saveHash(QStringLiteral("zed"), PHashData{{2, 3}, 1.5});
+    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{255, 4096}, 12.3459});
+    PHashIndex::saveHash(QStringLiteral("abc"), PHashData{{1}, std::nullopt});
+    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{2, 3}, 1.5});
     // A store for another library goes to that library's index.
     const QString other = homePath(QStringLiteral("other"));
     QDir().mkpath(other + QStringLiteral("/_library"));
-    PHashManager::saveHash(QStringLiteral("elsewhere"), PHashData{{7, 8}, 2.0}, PHashManager::indexPathIn(other));
-    PHashManager::waitForSaves();
+    PHashIndex::saveHash(QStringLiteral("elsewhere"), PHashData{{7, 8}, 2.0}, PHashIndex::indexPathIn(other));
+    PHashIndex::waitForSaves();
     EXPECT_EQ(readFile(indexFile()),
               QByteArray(R"({"_v":"2","abc":"-1|0000000000000001","zed":"1500|00000000000000020000000000000003"})"));
-    EXPECT_EQ(PHashManager::loadIndex(PHashManager::indexPathIn(other)).keys(),
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPathIn(other)).keys(),
               QStringList({"_v", "elsewhere"}));
 }
 
@@ -101,9 +103,9 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
     writeFile(data(QStringLiteral("phash_index.json.bak")), R"({"bak":"x"})");
     writeFile(data(QStringLiteral("Phash_index 4.json")), R"({"case":"x"})");
 
-    PHashManager::mergeConflictCopies(library);
+    PHashIndexTasks::mergeConflictCopies(library);
 
-    EXPECT_EQ(PHashManager::loadIndex(), (Index{{"_v", "2"},
+    EXPECT_EQ(PHashIndex::loadIndex(), (Index{{"_v", "2"},
                                                 {"m", "main-only"},
                                                 {"new", "first copy"},
                                                 {"other", "second copy"},
@@ -116,16 +118,16 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
     // A copy whose name is already archived stays in place; merging it again changes nothing.
     writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");
-    PHashManager::mergeConflictCopies(library);
-    EXPECT_EQ(PHashManager::loadIndex().value(QStringLiteral("late")), QStringLiteral("x"));
+    PHashIndexTasks::mergeConflictCopies(library);
+    EXPECT_EQ(PHashIndex::loadIndex().value(QStringLiteral("late")), QStringLiteral("x"));
     EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("phash_index 2.json"))));
 
     // Without an index of its own the merge makes one; without a _library folder it does nothing.
     QFile::remove(indexFile());
     writeFile(data(QStringLiteral("phash_index 5.json")), R"({"only":"x"})");
-    PHashManager::mergeConflictCopies(library);
-    EXPECT_EQ(PHashManager::loadIndex().value(QStringLiteral("only")), QStringLiteral("x"));
-    PHashManager::mergeConflictCopies(homePath(QStringLiteral("no such library")));
+    PHashIndexTasks::mergeConflictCopies(library);
+    EXPECT_EQ(PHashIndex::loadIndex().value(QStringLiteral("only")), QStringLiteral("x"));
+    PHashIndexTasks::mergeConflictCopies(homePath(QStringLiteral("no such library")));
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("no such library"))));
 }
 
@@ -139,7 +141,7 @@ TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i) {
-                PHashManager::saveHash(QStringLiteral("t%1-%2").arg(t).arg(i),
+                PHashIndex::saveHash(QStringLiteral("t%1-%2").arg(t).arg(i),
                                        PHashData{{quint64(t), quint64(i)}, 10.0});
             }
         });
@@ -148,18 +150,18 @@ TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
         for (int m = 0; m < kMerges; ++m) {
             writeFile(data(QStringLiteral("phash_index %1.json").arg(m + 2)),
                       QStringLiteral(R"({"copy-%1":"1000|00000000000000ff"})").arg(m).toUtf8());
-            PHashManager::mergeConflictCopies(library);
+            PHashIndexTasks::mergeConflictCopies(library);
         }
     });
     for (std::thread &thread : threads)
         thread.join();
-    PHashManager::waitForSaves();
+    PHashIndex::waitForSaves();
 
-    const Index index = PHashManager::loadIndex();
+    const Index index = PHashIndex::loadIndex();
     EXPECT_EQ(index.size(), 1 + kThreads * kPerThread + kMerges);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kPerThread; ++i) {
-            EXPECT_EQ(PHashManager::parseEntry(index.value(QStringLiteral("t%1-%2").arg(t).arg(i))).hashes,
+            EXPECT_EQ(PHashIndex::parseEntry(index.value(QStringLiteral("t%1-%2").arg(t).arg(i))).hashes,
                       (QList<quint64>{quint64(t), quint64(i)}))
                 << t << " " << i;
         }

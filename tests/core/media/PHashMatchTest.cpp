@@ -1,11 +1,12 @@
 // The pure pieces of a fingerprint: the frame hash, the sample moments, ffprobe's answer, and the
 // matching rules.
 #include "core/media/PHashFrames.h"
+#include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
 
 #include <gtest/gtest.h>
 
-using PHashManager::Index;
+using PHashIndex::Index;
 using PHashManager::PHashData;
 
 namespace {
@@ -21,7 +22,7 @@ QByteArray frame(const std::function<char(int)> &value)
 // The stored entry of a fingerprint with the given duration in seconds (none: no duration).
 QString entry(const QList<quint64> &hashes, std::optional<double> duration = std::nullopt)
 {
-    return PHashManager::serialize(PHashData{hashes, duration});
+    return PHashIndex::serialize(PHashData{hashes, duration});
 }
 
 // A hash `bits` bits away from `base`, flipping from the top so that bases built from low bits
@@ -183,9 +184,9 @@ TEST(PHashMatch, SmallestDistanceWinsAndTiesGoToTheFirstKey)
 
 TEST(PHashEntry, SerializeAndParse)
 {
-    EXPECT_EQ(PHashManager::serialize(PHashData{{255, 4096}, 12.3459}),
+    EXPECT_EQ(PHashIndex::serialize(PHashData{{255, 4096}, 12.3459}),
               QStringLiteral("12345|00000000000000ff0000000000001000"));
-    EXPECT_EQ(PHashManager::serialize(PHashData{{~quint64(0)}, std::nullopt}),
+    EXPECT_EQ(PHashIndex::serialize(PHashData{{~quint64(0)}, std::nullopt}),
               QStringLiteral("-1|ffffffffffffffff"));
 
     struct Case
@@ -213,10 +214,10 @@ TEST(PHashEntry, SerializeAndParse)
         {"2000||000000000000000f", 2.0, {15}},
     };
     for (const Case &c : cases) {
-        const PHashData parsed = PHashManager::parseEntry(QString::fromLatin1(c.entry));
+        const PHashData parsed = PHashIndex::parseEntry(QString::fromLatin1(c.entry));
         EXPECT_EQ(parsed.duration, c.duration) << c.entry;
         EXPECT_EQ(parsed.hashes, c.hashes) << c.entry;
     }
     const PHashData full{{1, 2, 3, 4, 0xFEDCBA9876543210ULL}, 3.0};
-    EXPECT_EQ(PHashManager::parseEntry(PHashManager::serialize(full)), full);
+    EXPECT_EQ(PHashIndex::parseEntry(PHashIndex::serialize(full)), full);
 }

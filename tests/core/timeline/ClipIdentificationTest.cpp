@@ -1,5 +1,6 @@
 #include "TempHome.h"
 
+#include "core/media/PHashIndex.h"
 #include "core/timeline/ClipIdentification.h"
 #include "core/timeline/FrameRanges.h"
 #include "core/timeline/TimelinePaths.h"
@@ -34,7 +35,7 @@ struct FakeLibrary
     QHash<QString, QString> embedded;             // local path -> address
     QHash<QString, OriginalSource> records;       // id or file name -> record
     QHash<QString, QString> credits;              // local path -> credit
-    PHashManager::Index hashIndex;
+    PHashIndex::Index hashIndex;
     QHash<QString, PerceptualHashData> hashes;    // local path -> hashes
     QStringList asked;                            // "tag <path>", "hash <path>"
     QList<std::pair<QString, QString>> learned;   // (video id, local path)

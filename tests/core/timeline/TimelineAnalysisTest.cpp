@@ -3,6 +3,7 @@
 #include "Xmeml.h"
 
 #include "core/base/DiagnosticsManager.h"
+#include "core/media/PHashIndex.h"
 #include "core/timeline/IdentificationMethod.h"
 #include "core/timeline/IdentificationServices.h"
 #include "core/timeline/TimelineAnalysis.h"
@@ -121,7 +122,7 @@ TEST_F(TimelineAnalysisTest, FifosAreNeverOpened)
         return std::nullopt;
     };
     context.services.loadHashIndex = [] {
-        return PHashManager::Index{{QString(PHashManager::versionKey), QString(PHashManager::currentVersion)},
+        return PHashIndex::Index{{QString(PHashIndex::versionKey), QString(PHashIndex::currentVersion)},
                                    {QStringLiteral("someLogged1"), QStringLiteral("0")}};
     };
     using namespace Xmeml;

@@ -12,7 +12,8 @@
 #include "ui/history/HistoryRowList.h"
 #include "ui/history/HistorySheets.h"
 #include "ui/history/HistoryToolbar.h"
-#include "ui/history/RowPopovers.h"
+#include "ui/history/LabelEditPopover.h"
+#include "ui/history/SourceEditPopover.h"
 #include "ui/widgets/FileDialogs.h"
 
 #include <QCheckBox>

@@ -22,7 +22,8 @@
 #include "ui/history/HistoryRowRules.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
-#include "ui/history/RowPopovers.h"
+#include "ui/history/LabelEditPopover.h"
+#include "ui/history/SourceEditPopover.h"
 #include "ui/widgets/FileDialogs.h"
 #include "ui/widgets/OriginalSourceEditor.h"
 

@@ -10,11 +10,14 @@
 #include "core/records/OriginalSourceStore.h"
 #include "ui/history/FailedSection.h"
 #include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryEmptyState.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
 #include "ui/history/HistoryToolbar.h"
-#include "ui/history/LibraryBanners.h"
+#include "ui/history/IntegrityBanner.h"
+#include "ui/history/OrphanPopover.h"
+#include "ui/history/WatcherBanner.h"
 
 #include <QComboBox>
 #include <QLabel>

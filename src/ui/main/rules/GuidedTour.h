@@ -3,26 +3,12 @@
 #include "core/base/Defaults.h"
 #include "core/records/OriginalSourceDraft.h"
 #include "ui/main/rules/TourState.h"
+#include "ui/main/rules/TourWindow.h"
 
 #include <QObject>
 #include <QTimer>
 
-// What the tour drives in the main window besides its own keys: the original-source editor for
-// the next download, its draft, and the history and reports window.
 class Library;
-
-class TourWindow
-{
-public:
-    virtual ~TourWindow() = default;
-
-    virtual OriginalSourceDraft originalSourceDraft() const = 0;
-    virtual void setOriginalSourceDraft(const OriginalSourceDraft &draft) = 0;
-    // Opens or closes the editor with a short animation.
-    virtual void setOriginalSourceEditorOpen(bool open) = 0;
-    // The history and reports window on its history tab, with no timeline, in demo mode.
-    virtual void openHistoryWindow() = 0;
-};
 
 // The main window's part of the guided tour: the welcome card, the main-window, adoption and
 // labels stops, a banner with the way on and out while the tour stands in another window, and

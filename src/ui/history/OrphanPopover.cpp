@@ -1,6 +1,5 @@
-#include "ui/history/LibraryBanners.h"
+#include "ui/history/OrphanPopover.h"
 
-#include "core/history/LibraryBannerText.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -8,7 +7,6 @@
 #include "ui/history/HistoryDivider.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/widgets/MainStyle.h"
-#include "ui/widgets/Symbols.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,106 +15,6 @@
 #include <QVBoxLayout>
 
 using MainStyle::Tone;
-
-namespace {
-
-void tint(QFrame *frame, const QString &name, const QString &rgba)
-{
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(name, rgba));
-}
-
-// The banner's leading symbol, in the text colour of its 11-pixel line.
-QLabel *bannerSymbol(Symbol symbol, QWidget *banner)
-{
-    auto *icon = new QLabel(banner);
-    icon->setObjectName(QStringLiteral("bannerSymbol"));
-    icon->setPixmap(Symbols::pixmap(symbol, Symbols::primary(banner), 12, banner->devicePixelRatioF()));
-    return icon;
-}
-
-
-} // namespace
-
-WatcherBanner::WatcherBanner(HistoryTabPresenter *model, QWidget *parent)
-    : QFrame(parent)
-    , m_model(model)
-    , m_message(MainStyle::label(QString(), 11))
-    , m_adopt(MainStyle::plainButton(QStringLiteral("adopt"), 11, Tone::Accent))
-    , m_dismiss(MainStyle::plainButton(QStringLiteral("✕"), 9, Tone::Secondary))
-{
-    tint(this, QStringLiteral("watcherBanner"), QStringLiteral("rgba(10,132,255,18)"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 7, 12, 7);
-    layout->setSpacing(8);
-    layout->addWidget(bannerSymbol(Symbol::TrayAndArrowDown, this));
-    layout->addWidget(m_message);
-    layout->addStretch(1);
-    layout->addWidget(m_adopt);
-    layout->addWidget(m_dismiss);
-    m_dismiss->setToolTip(QStringLiteral("dismiss"));
-    connect(m_adopt, &QPushButton::clicked, m_model, &HistoryTabPresenter::adoptUnlogged);
-    connect(m_dismiss, &QPushButton::clicked, m_model, &HistoryTabPresenter::dismissUnlogged);
-    connect(&m_model->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &WatcherBanner::refresh);
-    refresh();
-}
-
-void WatcherBanner::refresh()
-{
-    const qsizetype count = m_model->watcher().unloggedFiles().size();
-    m_message->setText(LibraryBannerText::watcherMessage(count));
-    setVisible(count > 0);
-}
-
-IntegrityBanner::IntegrityBanner(HistoryTabPresenter *model, QWidget *parent)
-    : QFrame(parent)
-    , m_model(model)
-    , m_title(MainStyle::label(QString(), 11))
-    , m_missing(MainStyle::label(QString(), 10, Tone::Secondary))
-    , m_orphans(MainStyle::plainButton(QString(), 10, Tone::Secondary))
-{
-    tint(this, QStringLiteral("integrityBanner"), QStringLiteral("rgba(255,149,0,20)"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->setSpacing(8);
-    layout->addWidget(bannerSymbol(Symbol::ChecklistUnchecked, this));
-    layout->addWidget(m_title);
-    layout->addStretch(1);
-    layout->addWidget(m_missing);
-    layout->addWidget(m_orphans);
-    connect(m_orphans, &QPushButton::clicked, this, &IntegrityBanner::openPopover);
-    connect(&m_model->watcher(), &LibraryWatcher::integritySummaryChanged, this, &IntegrityBanner::refresh);
-    refresh();
-}
-
-void IntegrityBanner::openPopover()
-{
-    if (!m_popover)
-        m_popover = new OrphanPopover(m_model, this);
-    m_popover->rebuild();
-    m_popover->adjustSize();
-    const QPoint below = m_orphans->mapToGlobal(QPoint(m_orphans->width() - m_popover->width(), m_orphans->height()));
-    m_popover->move(below);
-    m_popover->show();
-}
-
-void IntegrityBanner::refresh()
-{
-    const LibraryIntegritySummary &summary = m_model->watcher().integritySummary();
-    m_title->setText(LibraryBannerText::integrityTitle(summary));
-    m_missing->setText(LibraryBannerText::missingFilesText(summary));
-    m_missing->setVisible(summary.missingLoggedFiles >= 1);
-    m_orphans->setText(LibraryBannerText::orphansText(summary));
-    m_orphans->setVisible(summary.orphanedMetadata >= 1);
-    const bool shown = LibraryBannerText::showsIntegrityBanner(summary);
-    setVisible(shown);
-    if (m_popover && m_popover->isVisible()) {
-        if (shown)
-            m_popover->rebuild();
-        else
-            m_popover->hide();
-    }
-}
 
 OrphanPopover::OrphanPopover(HistoryTabPresenter *model, QWidget *parent)
     : QFrame(parent, Qt::Popup)
