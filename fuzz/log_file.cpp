@@ -4,6 +4,7 @@
 
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
+#include "core/records/Library.h"
 
 using namespace FuzzSupport;
 
@@ -15,10 +16,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    writeFile(CSVLogger::csvPath(), bytes(data, size));
-    for (const QStringList &row : CSVLogger::readEntries())
+    DownloadLog &log = Library::current().log();
+    writeFile(log.csvPath(), bytes(data, size));
+    for (const QStringList &row : log.readEntries())
         check(row.size() >= 7, "an entry has at least seven fields");
-    CSVLogger::existingTags();
-    HistoryEntries::loadEntries();
+    log.existingTags();
+    HistoryEntries::loadEntriesFrom(log.csvPath());
     return 0;
 }

@@ -2,6 +2,7 @@
 // (and the migration of the older whole-file format) on load.
 #include "FuzzSupport.h"
 
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 
 using namespace FuzzSupport;
@@ -14,8 +15,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    writeFile(OriginalSourceStore::filePath(), bytes(data, size));
-    OriginalSourceStore store;
+    writeFile(OriginalSourceStore::filePathIn(Library::current().folder()), bytes(data, size));
+    OriginalSourceStore store{Library::current()};
     const QHash<QString, OriginalSource> records = store.cache();
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         store.lookupFilename(it.key());
