@@ -2,7 +2,7 @@
 // hand): every reader of the whole log.
 #include "FuzzSupport.h"
 
-#include "core/records/DownloadLog.h"
+#include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const DownloadLog &log = Library::current().log();
+    DownloadLog &log = Library::current().log();
     writeFile(log.csvPath(), bytes(data, size));
     for (const QStringList &row : log.readEntries())
         check(row.size() >= 7, "an entry has at least seven fields");
