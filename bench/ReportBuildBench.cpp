@@ -28,8 +28,8 @@
 
 namespace {
 
-using SourceReport::ReportEnv;
-using SourceReport::ReportState;
+using ProjectAnalysis::ReportEnv;
+using ProjectAnalysis::ReportState;
 
 MatchedSource makeSource(int i, const QString &kind, int appearances, IdentificationMethod method)
 {
@@ -132,8 +132,8 @@ int main(int argc, char **argv)
 
     QString detailed;
     QString csv;
-    const double detailedSeconds = bestSecondsOf(7, [&] { detailed = SourceReport::detailedReport(state, env); });
-    const double csvSeconds = bestSecondsOf(7, [&] { csv = SourceReport::csvReport(state); });
+    const double detailedSeconds = bestSecondsOf(7, [&] { detailed = ProjectAnalysis::detailedReport(state, env); });
+    const double csvSeconds = bestSecondsOf(7, [&] { csv = ProjectAnalysis::csvReport(state); });
 
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     QProcess script;
@@ -161,7 +161,7 @@ int main(int argc, char **argv)
 
     // The HTML page beside Python building the same rows with html.escape and urllib.parse.
     QString page;
-    const double htmlSeconds = bestSecondsOf(7, [&] { page = SourceReport::htmlReport(state, env); });
+    const double htmlSeconds = bestSecondsOf(7, [&] { page = ProjectAnalysis::htmlReport(state, env); });
     QProcess htmlScript;
     htmlScript.start(python, {QStringLiteral(CORVANTIS_BENCH_DIR "/report_html.py"), json});
     if (!htmlScript.waitForFinished(600000) || htmlScript.exitCode() != 0) {

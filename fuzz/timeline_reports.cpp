@@ -76,15 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     check(outcome.result->fps > 0 && outcome.result->fps <= TimelineParseResult::maxFps, "the rate is within its bound");
 
-    SourceReport::ReportState state;
+    ProjectAnalysis::ReportState state;
     state.result = *outcome.result;
-    SourceReport::ReportEnv env;
+    ProjectAnalysis::ReportEnv env;
     env.clock = [] { return QDateTime(QDate(2024, 3, 8), QTime(14, 22)); };
-    for (const SourceReport::ReportFormat format : SourceReport::allReportFormats) {
+    for (const ProjectAnalysis::ReportFormat format : ProjectAnalysis::allReportFormats) {
         state.format = format;
-        for (const SourceReport::CitationStyle style : SourceReport::allCitationStyles) {
+        for (const ProjectAnalysis::CitationStyle style : ProjectAnalysis::allCitationStyles) {
             state.citationStyle = style;
-            SourceReport::reportText(state, env);
+            ProjectAnalysis::reportText(state, env);
         }
     }
     const qint64 fps = state.fps();

@@ -147,9 +147,9 @@ void Application::startUp()
              HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
          },
          [] { SettingsWindowController::shared().showWindow(); }});
-    SourceReport::ReportEnv reportEnv;
+    ProjectAnalysis::ReportEnv reportEnv;
     reportEnv.buildStamp = buildTimestamp();
-    reportEnv.makerAddress = SourceReport::makerPage().toString();
+    reportEnv.makerAddress = ProjectAnalysis::makerPage().toString();
     reportEnv.demoPicture = &HTMLDemoPictures::jpeg;
     ProjectAnalysisPresenter::setStandardEnvironment(reportEnv);
     DebugWindowController::shared().useServices(

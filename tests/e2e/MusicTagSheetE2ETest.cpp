@@ -38,7 +38,7 @@ protected:
 
     bool writeAndWait(MusicTagSheet &sheet)
     {
-        QSignalSpy finished(sheet.model(), &MusicTagSheetPresenter::writeFinished);
+        QSignalSpy finished(sheet.presenter(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
         return finished.count() == 1 || finished.wait(30000);
     }
@@ -80,7 +80,7 @@ TEST_F(MusicTagSheetE2ETest, WritesTheTypedTagsIntoMp3AndFlac)
         type(sheet->albumField(), QString()); // empty: the file keeps its album
         type(sheet->yearField(), QStringLiteral("2001"));
         ASSERT_TRUE(writeAndWait(*sheet)) << name;
-        EXPECT_EQ(sheet->model()->writeStatus(), QStringLiteral("done")) << name;
+        EXPECT_EQ(sheet->presenter()->writeStatus(), QStringLiteral("done")) << name;
         const ImageMetadata::AudioMetadata tags = tagsOf(path);
         EXPECT_EQ(tags.title, QStringLiteral("Title \u00E9")) << name;
         EXPECT_EQ(tags.artist, QStringLiteral("Artist")) << name;
@@ -98,7 +98,7 @@ TEST_F(MusicTagSheetE2ETest, WritesIntoALocatedCopy)
     const QString moved = clip(QStringLiteral("elsewhere/moved.mp3"), QStringLiteral("libmp3lame"));
     auto sheet = sheetFor(QStringLiteral("moved.mp3"), moved);
     ASSERT_TRUE(writeAndWait(*sheet));
-    EXPECT_EQ(sheet->model()->writeStatus(), QStringLiteral("done"));
+    EXPECT_EQ(sheet->presenter()->writeStatus(), QStringLiteral("done"));
     EXPECT_EQ(tagsOf(moved).title, QStringLiteral("A song"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(MusicTagSheetE2ETest, NeverSaysDoneWhenNothingWasWritten)
     writeFile(QStringLiteral("library/notes.mp3"), "not audio");
     auto broken = sheetFor(QStringLiteral("notes.mp3"));
     ASSERT_TRUE(writeAndWait(*broken));
-    EXPECT_EQ(broken->model()->writeStatus(), QStringLiteral("write failed"));
+    EXPECT_EQ(broken->presenter()->writeStatus(), QStringLiteral("write failed"));
     EXPECT_EQ(readFile(homePath(QStringLiteral("library/notes.mp3"))), QByteArray("not audio"));
 
     // No media processor at all.
@@ -120,12 +120,12 @@ TEST_F(MusicTagSheetE2ETest, NeverSaysDoneWhenNothingWasWritten)
     const bool ended = writeAndWait(*without);
     ToolLocator::installForProcess(nullptr);
     ASSERT_TRUE(ended);
-    EXPECT_EQ(without->model()->writeStatus(), QStringLiteral("ffmpeg not found"));
+    EXPECT_EQ(without->presenter()->writeStatus(), QStringLiteral("ffmpeg not found"));
     EXPECT_EQ(readFile(path), before);
 
     // The file only elsewhere on disk, under the same name: not the row's file.
     clip(QStringLiteral("Music/gone.mp3"), QStringLiteral("libmp3lame"));
     auto gone = sheetFor(QStringLiteral("gone.mp3"));
     ASSERT_TRUE(writeAndWait(*gone));
-    EXPECT_EQ(gone->model()->writeStatus(), QStringLiteral("file not found"));
+    EXPECT_EQ(gone->presenter()->writeStatus(), QStringLiteral("file not found"));
 }

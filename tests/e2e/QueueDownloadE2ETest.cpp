@@ -484,10 +484,10 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
         MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames(), library.log());
         sheet.titleField()->setText(QStringLiteral("Night song by the sea"));
         Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
-        QSignalSpy finished(sheet.model(), &MusicTagSheetPresenter::writeFinished);
+        QSignalSpy finished(sheet.presenter(), &MusicTagSheetPresenter::writeFinished);
         sheet.writeButton()->click();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(30000));
-        return sheet.model()->writeStatus();
+        return sheet.presenter()->writeStatus();
     };
     // The music tag sheet of the song writes nothing while its file is away: not into the drums.
     EXPECT_EQ(writeSongTitle(), QStringLiteral("file not found"));

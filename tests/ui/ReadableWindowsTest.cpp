@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) -> QWidget * {
                        StatsWindowController::shared().showWindow();
                        auto *view = qobject_cast<LibraryStatsView *>(StatsWindowController::shared().window());
-                       if (!view || !QTest::qWaitFor([view] { return view->model()->isLoaded(); }, 15000))
+                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, 15000))
                            return nullptr;
                        return view;
                    },
@@ -275,11 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
                        auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, Library::current(), Defaults::shared());
                        fixture.own(sheet);
                        // The rename block, the original-source section and its open result list.
-                       sheet->model()->update([](ExternalFileAdoptionPresenter::State &s) {
+                       sheet->presenter()->update([](ExternalFileAdoptionPresenter::State &s) {
                            s.suggestedRename = HardTexts::unbroken();
                            s.renameWarning = HardTexts::wide();
                        });
-                       sheet->model()->toggleOriginalSource();
+                       sheet->presenter()->toggleOriginalSource();
                        TitleSearchServices services;
                        services.searchWikidata = [](const QString &, SourceCategory) {
                            QList<WikidataSearchResult> found;
@@ -288,10 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
                            return QtFuture::makeReadyFuture(found);
                        };
                        OriginalSourceEditor *editor = sheet->editor();
-                       editor->model()->setSearchServices(services);
+                       editor->presenter()->setSearchServices(services);
                        editor->chooseCategory(SourceCategory::FilmTV);
-                       editor->model()->setText(&OriginalSourceDraft::title, QStringLiteral("Lantern"));
-                       editor->model()->performSearch();
+                       editor->presenter()->setText(&OriginalSourceDraft::title, QStringLiteral("Lantern"));
+                       editor->presenter()->performSearch();
                        return sheet;
                    },
                    {QStringLiteral("filename"), QStringLiteral("suggestedRename"), QStringLiteral("searchQuery")}},

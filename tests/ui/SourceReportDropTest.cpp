@@ -84,7 +84,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         return screen && screen->isVisible();
     }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
-    const ProjectAnalysisPresenter *model = screen->model();
+    const ProjectAnalysisPresenter *model = screen->presenter();
     EXPECT_TRUE(screen->resultsView()->isVisible());
     EXPECT_EQ(model->fps(), 25);
     EXPECT_EQ(model->totalFiles(), 2);

@@ -24,6 +24,7 @@ using PHashIndex::currentVersion;
 using PHashIndex::Index;
 using PHashIndex::indexFileName;
 using PHashIndex::indexPath;
+using PHashIndex::indexPathIn;
 using PHashIndex::loadIndex;
 using PHashIndex::saveHash;
 using PHashIndex::versionKey;

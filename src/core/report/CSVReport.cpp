@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -81,4 +81,4 @@ QString csvReport(const ReportState &state)
     return lines.join(u'\n');
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -7,7 +7,7 @@
 // The spreadsheet form of an analysis: a header of 13 columns, then one row per main, audio and
 // stock source in that order. Every value that needs it is quoted, so each row keeps 13 fields;
 // outside texts that a spreadsheet would run as a formula are guarded. Pure; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString csvReport(const ReportState &state);
 
@@ -18,4 +18,4 @@ QString csvField(const QString &value);
 // return gets a leading apostrophe, as the download log guards its values.
 QString csvFormulaGuard(const QString &value);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

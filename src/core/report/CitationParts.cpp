@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -465,4 +465,4 @@ QString formatFootageNote(const OriginalSource &os, const CitationRules &rules)
            + QStringLiteral(").");
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -13,7 +13,7 @@
 // original-source entry and the footage note. The two builders differ in a few fixed points;
 // CitationRules holds those, so each builder is these pieces plus its own rules.
 // Pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // Where the two builders part ways.
 struct CitationRules
@@ -89,4 +89,4 @@ QString formatOriginalSourceEntry(const OriginalSource &os, const QString &obtai
 // text for every style.
 QString formatFootageNote(const OriginalSource &os, const CitationRules &rules);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

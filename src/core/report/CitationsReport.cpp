@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QStringList>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -63,4 +63,4 @@ QString citationsReport(const ReportState &state, const ReportEnv &env)
     return entries.join(QStringLiteral("\n\n"));
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -66,4 +66,4 @@ QString compactReport(const ReportState &state, const ReportEnv &env)
     return std::move(lines).text();
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -6,8 +6,8 @@
 
 // The short source list for video descriptions and posts: one entry per distinct source with its
 // title or credit and its address, then audio and stock, and a one-line footer. Pure; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString compactReport(const ReportState &state, const ReportEnv &env);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

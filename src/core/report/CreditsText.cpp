@@ -7,7 +7,7 @@
 
 namespace CreditsText {
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 
@@ -58,7 +58,7 @@ QString toString(CreditFormat format)
 
 QString toString(CitStyle style)
 {
-    return SourceReport::toString(citationStyle(style));
+    return ProjectAnalysis::toString(citationStyle(style));
 }
 
 QString formatYouTube(const QList<HistoryEntry> &entries)

@@ -8,7 +8,7 @@
 
 #include <numeric>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -215,4 +215,4 @@ QString detailedReport(const ReportState &state, const ReportEnv &env)
     return std::move(lines).text();
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -83,4 +83,4 @@ AnalysisResult withIsolatedDirections(AnalysisResult result)
     return result;
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -8,7 +8,7 @@
 // right-to-left override would turn around everything after it on its line (the creator, the
 // timecodes, the address). Each such text is put in a direction isolate (U+2068 ... U+2069), which
 // keeps its own order to itself in text views, editors and browsers alike. Pure; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // `text` inside an isolate when it holds right-to-left letters or direction controls; as it
 // stands otherwise, so left-to-right reports keep every byte.
@@ -18,4 +18,4 @@ QString isolatedDirection(const QString &text);
 // since they become links.
 AnalysisResult withIsolatedDirections(AnalysisResult result);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -77,7 +77,7 @@ QString fpsFormatName(qint64 fps)
 QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources, qint64 fps,
                  const QString &projectName)
 {
-    fps = SourceReport::usableFrameRate(fps);
+    fps = ProjectAnalysis::usableFrameRate(fps);
     const QList<Title> titles = OverlayTitles::collect(sources, stockSources, QString());
     const QList<int> titleLanes = lanes(titles);
     const QString length = seconds(OverlayTitles::lastEndFrame(titles), fps);

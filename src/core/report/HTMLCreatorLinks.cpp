@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -113,4 +113,4 @@ QString thumbnailCellHTML(const MatchedSource &source, const ReportState &state,
     return placeholderHTML(QStringView(platform).left(1));
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

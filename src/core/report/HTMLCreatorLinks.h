@@ -10,7 +10,7 @@
 // hosts are link targets only and stay constants here; the preview images come from the
 // endpoint table's video thumbnail host, so tests can serve them. Pure apart from the demo
 // picture provider of the environment; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // The creator's profile address on the platform the source address names, the display name
 // without its leading and trailing "@" as the handle (percent-encoded as one path segment);
@@ -32,4 +32,4 @@ QString demoPictureName(const QString &keyText);
 // environment has no such picture.
 QString demoThumbHTML(const MatchedSource &source, const ReportState &state, const ReportEnv &env);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -1,6 +1,6 @@
 #include "core/report/HTMLEscape.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 void appendHtmlEscaped(QString &out, QStringView text)
 {
@@ -44,4 +44,4 @@ bool isWebLink(QStringView address)
         || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -5,7 +5,7 @@
 
 // Text from outside (names, titles and addresses taken from web pages) as it may stand in the HTML
 // report: in element text and in double-quoted attribute values alike. Pure; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // "&", "<", ">" and the double quote as character references; the apostrophe stays, since every
 // attribute of the page is quoted with double quotes.
@@ -17,4 +17,4 @@ void appendHtmlEscaped(QString &out, QStringView text);
 // from a page ("javascript:...", "data:...") can never run in the reader's browser.
 bool isWebLink(QStringView address);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

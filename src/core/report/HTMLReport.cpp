@@ -18,7 +18,7 @@ static void initHtmlReportResource()
     Q_INIT_RESOURCE(htmlreport);
 }
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -447,4 +447,4 @@ QString htmlReport(const ReportState &state, const ReportEnv &env)
     return std::move(page).text();
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -10,8 +10,8 @@
 // Everything taken from outside (names, titles, addresses, file and volume names) is escaped, and
 // only http and https addresses become links. Pure apart from the environment's clock and demo
 // pictures; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString htmlReport(const ReportState &state, const ReportEnv &env);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString toString(LinkVerifyResult::Status status)
 {
@@ -73,4 +73,4 @@ QString deadLinkLine(qsizetype dead)
     return QString::number(dead) + (dead == 1 ? QStringLiteral(" dead link found") : QStringLiteral(" dead links found"));
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -10,7 +10,7 @@
 #include <optional>
 
 // What a link check asks and how it reads the answers. Pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // One row per source of the main, audio and stock lists, in that order, whose address, trimmed,
 // begins with "http" (case counts). Addresses are not merged: two sources that cite the same
@@ -29,4 +29,4 @@ qsizetype deadLinkCount(const QList<LinkVerifyResult> &results);
 // "1 dead link found", "3 dead links found".
 QString deadLinkLine(qsizetype dead);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

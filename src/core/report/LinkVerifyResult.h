@@ -7,7 +7,7 @@
 // One address of a link check and how it answered, and the rules that turn a batch of them into
 // what the check shows: the rows collected from an analysis, the status of an answer, the
 // dead-link line. Plain values and pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 struct LinkVerifyResult
 {
@@ -27,4 +27,4 @@ struct LinkVerifyResult
 // "checking...", "live", "dead", "unknown".
 QString toString(LinkVerifyResult::Status status);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -8,7 +8,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-using SourceReport::LinkVerifyResult;
+using ProjectAnalysis::LinkVerifyResult;
 
 LinkVerifyRun::LinkVerifyRun(QList<LinkVerifyResult> rows, int timeoutMs, QObject *parent)
     : QObject(parent)
@@ -37,7 +37,7 @@ void LinkVerifyRun::start()
     m_started = true;
     m_starting = true;
     for (int index = 0; index < m_rows.size(); ++index) {
-        const std::optional<QUrl> url = SourceReport::requestableLink(m_rows.at(index).url);
+        const std::optional<QUrl> url = ProjectAnalysis::requestableLink(m_rows.at(index).url);
         if (!url) {
             settle(index, LinkVerifyResult::Status::Unknown);
             continue;
@@ -74,7 +74,7 @@ void LinkVerifyRun::onReplyFinished(QNetworkReply *reply)
     const bool redirectLeftStanding = code.toInt() / 100 == 3 && reply->hasRawHeader("Location");
     if (stop == WebGuard::Stop::Downgrade
         || (stop == WebGuard::Stop::None && !transportFailed && !redirectLeftStanding))
-        settle(index, SourceReport::linkStatus(code.isValid() ? std::optional<int>(code.toInt()) : std::nullopt));
+        settle(index, ProjectAnalysis::linkStatus(code.isValid() ? std::optional<int>(code.toInt()) : std::nullopt));
     else
         settle(index, LinkVerifyResult::Status::Unknown);
 }

@@ -28,14 +28,14 @@ public:
     static constexpr int standardTimeoutMs = 10000;
 
     // `timeoutMs`: how long a request may go without any transfer before it counts as unanswered.
-    explicit LinkVerifyRun(QList<SourceReport::LinkVerifyResult> rows, int timeoutMs = standardTimeoutMs,
+    explicit LinkVerifyRun(QList<ProjectAnalysis::LinkVerifyResult> rows, int timeoutMs = standardTimeoutMs,
                            QObject *parent = nullptr);
     ~LinkVerifyRun() override;
 
     // Sends the requests; call once.
     void start();
 
-    const QList<SourceReport::LinkVerifyResult> &results() const { return m_rows; }
+    const QList<ProjectAnalysis::LinkVerifyResult> &results() const { return m_rows; }
     // From start() until the last row has its answer.
     bool isRunning() const { return m_started && !m_done; }
     // Requests sent and not yet answered.
@@ -48,10 +48,10 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void settle(int index, SourceReport::LinkVerifyResult::Status status);
+    void settle(int index, ProjectAnalysis::LinkVerifyResult::Status status);
     void onReplyFinished(QNetworkReply *reply);
 
-    QList<SourceReport::LinkVerifyResult> m_rows;
+    QList<ProjectAnalysis::LinkVerifyResult> m_rows;
     const int m_timeoutMs;
     QNetworkAccessManager m_network;
     QHash<QNetworkReply *, int> m_replies; // open request -> its row

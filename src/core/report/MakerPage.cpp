@@ -2,7 +2,7 @@
 
 #include "core/base/Endpoints.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // The maker's page on the code host, the same host the tools come from.
 QUrl makerPage()
@@ -10,4 +10,4 @@ QUrl makerPage()
     return Endpoints::url(Endpoint::CodeHostWeb, QStringLiteral("/Pellowick"));
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -4,8 +4,8 @@
 
 // The maker's page: the address the main window's footer links and every report ends with.
 // Built from the endpoint table, so any thread may ask.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QUrl makerPage();
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

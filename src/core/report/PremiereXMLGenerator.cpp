@@ -85,7 +85,7 @@ QString generatorItem(const Title &title, qsizetype n, qint64 fps, const QString
 QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources, qint64 fps,
                  const QString &projectName, int width, int height)
 {
-    fps = SourceReport::usableFrameRate(fps);
+    fps = ProjectAnalysis::usableFrameRate(fps);
     const QList<Title> titles = OverlayTitles::collect(sources, stockSources, QStringLiteral("Stock: "));
     const qint64 duration = titles.isEmpty() ? fps * 60 : OverlayTitles::lastEndFrame(titles);
     const QString ntsc = (fps == 24 || fps == 30 || fps == 60) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

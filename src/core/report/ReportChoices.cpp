@@ -1,6 +1,6 @@
 #include "core/report/ReportChoices.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -71,22 +71,22 @@ QString formatDescription(ReportFormat format)
     return {};
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis
 
 template <>
-std::optional<SourceReport::ReportFormat> fromString<SourceReport::ReportFormat>(const QString &text)
+std::optional<ProjectAnalysis::ReportFormat> fromString<ProjectAnalysis::ReportFormat>(const QString &text)
 {
-    return valueOf<SourceReport::ReportFormat>(SourceReport::formatTexts, text);
+    return valueOf<ProjectAnalysis::ReportFormat>(ProjectAnalysis::formatTexts, text);
 }
 
 template <>
-std::optional<SourceReport::CitationStyle> fromString<SourceReport::CitationStyle>(const QString &text)
+std::optional<ProjectAnalysis::CitationStyle> fromString<ProjectAnalysis::CitationStyle>(const QString &text)
 {
-    return valueOf<SourceReport::CitationStyle>(SourceReport::styleTexts, text);
+    return valueOf<ProjectAnalysis::CitationStyle>(ProjectAnalysis::styleTexts, text);
 }
 
 template <>
-std::optional<SourceReport::ConfidenceFilter> fromString<SourceReport::ConfidenceFilter>(const QString &text)
+std::optional<ProjectAnalysis::ConfidenceFilter> fromString<ProjectAnalysis::ConfidenceFilter>(const QString &text)
 {
-    return valueOf<SourceReport::ConfidenceFilter>(SourceReport::filterTexts, text);
+    return valueOf<ProjectAnalysis::ConfidenceFilter>(ProjectAnalysis::filterTexts, text);
 }

@@ -11,7 +11,7 @@
 // style of the citations, and the "show:" filter of the map and the table preview. The text of
 // each case is also its label on screen (and, for a citation style, the style word of a saved
 // citations file's name). Constant tables only: any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 enum class ReportFormat {
     Detailed,
@@ -58,12 +58,12 @@ QString toString(ConfidenceFilter filter);
 // The line (or two lines) under the format picker that says what the format is for.
 QString formatDescription(ReportFormat format);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis
 
 // Exactly the texts above, case-sensitive; nothing for any other text.
 template <>
-std::optional<SourceReport::ReportFormat> fromString<SourceReport::ReportFormat>(const QString &text);
+std::optional<ProjectAnalysis::ReportFormat> fromString<ProjectAnalysis::ReportFormat>(const QString &text);
 template <>
-std::optional<SourceReport::CitationStyle> fromString<SourceReport::CitationStyle>(const QString &text);
+std::optional<ProjectAnalysis::CitationStyle> fromString<ProjectAnalysis::CitationStyle>(const QString &text);
 template <>
-std::optional<SourceReport::ConfidenceFilter> fromString<SourceReport::ConfidenceFilter>(const QString &text);
+std::optional<ProjectAnalysis::ConfidenceFilter> fromString<ProjectAnalysis::ConfidenceFilter>(const QString &text);

@@ -6,7 +6,7 @@
 // The lines of a text report, written straight into one string: a report runs to tens of
 // thousands of lines, and keeping each as its own string before joining them doubles the work.
 // Joined with "\n", without one at the end. A value; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 class ReportLines
 {
@@ -28,4 +28,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -2,7 +2,7 @@
 
 #include "core/report/ReportTimecode.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -82,4 +82,4 @@ QString titleWithoutMediaExtension(const QString &title)
     return title.left(dot);
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -8,7 +8,7 @@
 // Views of a report state's sources that the results screen and the reports share: the filter
 // row, the sources without provenance, the filtered list, and the small text rules every report
 // applies to a source's name and title. Pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // Whether the "show:" filter is offered: a main source identified as rescued or by visual match,
 // or any unidentified file. Audio and stock sources are not consulted.
@@ -27,4 +27,4 @@ bool isPlaceholderName(const QString &displayName);
 // image, any case): "clip.mp4" is "clip", while "Dr. Who clip" stays whole.
 QString titleWithoutMediaExtension(const QString &title);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

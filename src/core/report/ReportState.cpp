@@ -2,7 +2,7 @@
 
 #include "core/attribution/AttributionFormatter.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 AttributionTemplates standardTemplates()
 {
@@ -33,4 +33,4 @@ QString ReportState::attribution(const OriginalSource &record) const
     return AttributionFormatter::apply(format, AttributionFormatter::tokens(record));
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

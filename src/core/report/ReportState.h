@@ -16,7 +16,7 @@
 // they stood when the state was taken. Every report is a pure function of a ReportState and a
 // ReportEnv, so it can be built on any thread with no window and no settings read on the way.
 // A plain value: the report screen's model owns the live one and hands out copies.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // The credit template of each type, as the user stored them (the built-in ones otherwise).
 using AttributionTemplates = QMap<AttributionFormatter::FormatType, QString>;
@@ -60,4 +60,4 @@ struct ReportEnv
     std::function<QByteArray(const QString &name)> demoPicture = [](const QString &) { return QByteArray(); };
 };
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -7,7 +7,7 @@
 #include "core/report/DirectionIsolation.h"
 #include "core/report/HTMLReport.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString reportText(const ReportState &given, const ReportEnv &env)
 {
@@ -33,4 +33,4 @@ QString reportText(const ReportState &given, const ReportEnv &env)
     return {};
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

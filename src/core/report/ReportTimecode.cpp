@@ -7,7 +7,7 @@
 #include <array>
 #include <charconv>
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 namespace {
 
@@ -121,4 +121,4 @@ QList<FileGroup> groupFilesByType(const QStringList &names)
     return result;
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

@@ -7,7 +7,7 @@
 // Frame counts as timecode and screen time, and file names grouped by kind, as every report
 // writes them. Numbers never go through the C library's printf family, so a decimal point stays
 // a point whatever locale the environment sets. Pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 enum class FileCategory {
     Video,
@@ -42,4 +42,4 @@ struct FileGroup
 // without names are left out and names keep their order (a repeated name stays repeated).
 QList<FileGroup> groupFilesByType(const QStringList &names);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

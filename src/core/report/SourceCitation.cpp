@@ -1,6 +1,6 @@
 #include "core/report/SourceCitation.h"
 
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 QString formatCitation(const MatchedSource &source, CitationStyle style)
 {
@@ -46,4 +46,4 @@ QString platformName(const QString &url, const MatchedSource *source)
     return citationPlatformName(url, source ? source->filename : QString(), sourceReportRules());
 }
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

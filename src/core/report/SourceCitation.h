@@ -9,7 +9,7 @@
 // One bibliography entry of the source report: a source found in an analysed timeline cited as
 // the online video it was downloaded from, as the work its footage comes from, or as the video
 // followed by a note on the footage. Pure functions; any thread.
-namespace SourceReport {
+namespace ProjectAnalysis {
 
 // The online video when the source has no original source; the video and the footage note when
 // it has one and both an address and a display name; otherwise the original work, with the
@@ -32,4 +32,4 @@ QString formatOriginalSourceNote(const OriginalSource &os, CitationStyle style);
 // image, else "Online video" (also without a source).
 QString platformName(const QString &url, const MatchedSource *source);
 
-} // namespace SourceReport
+} // namespace ProjectAnalysis

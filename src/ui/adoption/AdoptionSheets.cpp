@@ -62,10 +62,10 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
                                                    const QString &initialURL, std::function<void()> onDismiss,
                                                    Library &library, Defaults &settings, QWidget *parent)
     : QDialog(parent)
-    , m_model(new ExternalFileAdoptionPresenter(filename, filePath, initialURL, std::move(onDismiss), library, settings,
+    , m_presenter(new ExternalFileAdoptionPresenter(filename, filePath, initialURL, std::move(onDismiss), library, settings,
                                                 this))
 {
-    m_model->setHooks(ExternalFileAdoptionSteps::hooks());
+    m_presenter->setHooks(ExternalFileAdoptionSteps::hooks());
     setWindowTitle(QStringLiteral("adopt external file"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(SheetWidth);
@@ -119,22 +119,22 @@ ExternalFileAdoptionView::ExternalFileAdoptionView(const QString &filename, cons
     outer->addWidget(divider(this));
     outer->addWidget(buildBottomBar());
 
-    connect(m_model, &ExternalFileAdoptionPresenter::changed, this, &ExternalFileAdoptionView::refresh);
-    connect(m_model, &ExternalFileAdoptionPresenter::dismissed, this, [this] {
+    connect(m_presenter, &ExternalFileAdoptionPresenter::changed, this, &ExternalFileAdoptionView::refresh);
+    connect(m_presenter, &ExternalFileAdoptionPresenter::dismissed, this, [this] {
         if (isVisible())
             accept();
     });
-    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, [this](const OriginalSourceDraft &draft) {
-        m_model->update([&draft](State &s) { s.draft = draft; });
+    connect(m_editor, &OriginalSourceEditor::draftEdited, m_presenter, [this](const OriginalSourceDraft &draft) {
+        m_presenter->update([&draft](State &s) { s.draft = draft; });
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive)
             return;
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        m_model->checkClipboard(data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt);
+        m_presenter->checkClipboard(data && data->hasText() ? std::optional<QString>(data->text()) : std::nullopt);
     });
     // Rows shown or hidden in the editor change the height the sheet would like.
-    connect(m_editor->model(), &OriginalSourceEditorPresenter::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
+    connect(m_editor->presenter(), &OriginalSourceEditorPresenter::layoutChanged, this, &ExternalFileAdoptionView::fitHeight,
             Qt::QueuedConnection);
     // So does every other part that comes or goes (the rename block, the editor's result list, a
     // message): each asks its layout again, and that request reaches the content.
@@ -185,10 +185,10 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     m_sourceURL->setObjectName(QStringLiteral("sourceURL"));
     m_sourceURL->setFont(MainStyle::font(13));
     m_sourceURL->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
-    connect(m_sourceURL, &QLineEdit::textEdited, m_model,
-            [this](const QString &text) { m_model->update([&text](State &s) { s.sourceURL = text; }); });
+    connect(m_sourceURL, &QLineEdit::textEdited, m_presenter,
+            [this](const QString &text) { m_presenter->update([&text](State &s) { s.sourceURL = text; }); });
     m_fetch = new QPushButton(QStringLiteral("fetch"), section);
-    connect(m_fetch, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::fetch);
+    connect(m_fetch, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::fetch);
     row->addWidget(m_sourceURL, 1);
     row->addWidget(m_fetch);
     layout->addLayout(row);
@@ -196,7 +196,7 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     m_fetchError = MainStyle::label(QString(), 10, Tone::Orange, QFont::Normal, section);
     m_fetchError->setWordWrap(true);
     layout->addWidget(m_fetchError);
-    m_hint = new FilenameHintView(m_model, section);
+    m_hint = new FilenameHintView(m_presenter, section);
     m_hint->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(m_hint);
 
@@ -212,8 +212,8 @@ QWidget *ExternalFileAdoptionView::buildSourceSection()
     rename->setSpacing(4);
     m_applyRename = new QCheckBox(QStringLiteral("rename on save"), m_rename);
     m_applyRename->setFont(MainStyle::font(10));
-    connect(m_applyRename, &QCheckBox::toggled, m_model,
-            [this](bool on) { m_model->update([on](State &s) { s.applySuggestedRename = on; }); });
+    connect(m_applyRename, &QCheckBox::toggled, m_presenter,
+            [this](bool on) { m_presenter->update([on](State &s) { s.applySuggestedRename = on; }); });
     // One line, shortened in the middle so that the new name's extension stays in sight.
     m_suggestedRename = new MiddleElidedLabel(QString(), m_rename);
     m_suggestedRename->setObjectName(QStringLiteral("suggestedRename"));
@@ -237,8 +237,8 @@ QWidget *ExternalFileAdoptionView::buildLabelSection()
     m_label->setPlaceholderText(QStringLiteral("e.g. 2026-houston-protests"));
     m_label->setFont(MainStyle::monoFont(13));
     m_label->setMaximumWidth(240);
-    connect(m_label, &QLineEdit::textEdited, m_model,
-            [this](const QString &text) { m_model->update([&text](State &s) { s.tagText = text; }); });
+    connect(m_label, &QLineEdit::textEdited, m_presenter,
+            [this](const QString &text) { m_presenter->update([&text](State &s) { s.tagText = text; }); });
     layout->addWidget(m_label);
     m_suggestions = new QWidget(section);
     m_suggestions->setMaximumWidth(240);
@@ -255,13 +255,13 @@ QWidget *ExternalFileAdoptionView::buildOriginalSourceSection()
     QVBoxLayout *layout = column(section, 6);
     m_originalToggle = MainStyle::plainButton(QString(), 11, Tone::Secondary, QFont::Medium, section);
     m_originalToggle->setObjectName(QStringLiteral("originalSourceToggle"));
-    connect(m_originalToggle, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::toggleOriginalSource);
+    connect(m_originalToggle, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::toggleOriginalSource);
     auto *toggleRow = new QHBoxLayout;
     toggleRow->addWidget(m_originalToggle);
     toggleRow->addStretch();
     layout->addLayout(toggleRow);
-    m_editor = new OriginalSourceEditor(m_model->defaults(), section);
-    m_editor->setDraft(m_model->state().draft);
+    m_editor = new OriginalSourceEditor(m_presenter->defaults(), section);
+    m_editor->setDraft(m_presenter->state().draft);
     layout->addWidget(m_editor);
     m_reutersNote = MainStyle::label(QStringLiteral("note: for Reuters, the 'year' may be the wire ingest date, not "
                                                     "the content date. you may want to verify accuracy."),
@@ -280,10 +280,10 @@ QWidget *ExternalFileAdoptionView::buildBottomBar()
     m_cancel = new QPushButton(QStringLiteral("cancel"), bar);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::cancel);
+    connect(m_cancel, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::cancel);
     m_save = MainStyle::prominentButton(QStringLiteral("save"), bar);
     m_save->setObjectName(QStringLiteral("save"));
-    connect(m_save, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::save);
+    connect(m_save, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::save);
     m_confirmation = MainStyle::label(QString(), 12, Tone::Green, QFont::Medium, bar);
     m_confirmation->setObjectName(QStringLiteral("confirmation"));
     m_saveError = MainStyle::label(QString(), 11, Tone::Orange, QFont::Normal, bar);
@@ -299,7 +299,7 @@ QWidget *ExternalFileAdoptionView::buildBottomBar()
 
 void ExternalFileAdoptionView::reject()
 {
-    m_model->cancel();
+    m_presenter->cancel();
 }
 
 void ExternalFileAdoptionView::showEvent(QShowEvent *event)
@@ -309,33 +309,33 @@ void ExternalFileAdoptionView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     fitHeight();
-    m_model->appeared();
+    m_presenter->appeared();
 }
 
 void ExternalFileAdoptionView::refresh()
 {
-    const State &s = m_model->state();
-    m_sourceLabel->setText(m_model->sourceURLLabel());
+    const State &s = m_presenter->state();
+    m_sourceLabel->setText(m_presenter->sourceURLLabel());
     if (m_sourceURL->text() != s.sourceURL)
         m_sourceURL->setText(s.sourceURL);
     m_sourceURL->setStyleSheet(s.urlFieldGlow ? QStringLiteral("QLineEdit { border: 2px solid rgba(255, 149, 0, 0.9); "
                                                                "border-radius: 6px; }")
                                               : QString());
     m_fetch->setText(s.isFetching ? QStringLiteral("...") : QStringLiteral("fetch"));
-    m_fetch->setEnabled(m_model->canFetch());
+    m_fetch->setEnabled(m_presenter->canFetch());
     m_fetchError->setText(s.fetchError);
     m_fetchError->setVisible(!s.fetchError.isEmpty());
     m_hint->refresh();
-    m_hint->setVisible(m_model->showsUnidentifiedParts());
+    m_hint->setVisible(m_presenter->showsUnidentifiedParts());
     m_checking->setVisible(s.isCheckingTag);
     m_fetchSuccess->setText(s.fetchSuccess);
     m_fetchSuccess->setVisible(!s.fetchSuccess.isEmpty());
-    m_rename->setVisible(m_model->showsRename());
+    m_rename->setVisible(m_presenter->showsRename());
     m_applyRename->setChecked(s.applySuggestedRename);
     m_suggestedRename->setFullText(s.suggestedRename);
     m_renameWarning->setText(s.renameWarning);
     m_renameWarning->setVisible(!s.renameWarning.isEmpty());
-    m_secondDivider->setVisible(m_model->showsUnidentifiedParts());
+    m_secondDivider->setVisible(m_presenter->showsUnidentifiedParts());
 
     if (m_label->text() != s.tagText)
         m_label->setText(s.tagText);
@@ -358,8 +358,8 @@ void ExternalFileAdoptionView::refresh()
 
     m_save->setVisible(!s.tagSuccess);
     m_save->setText(s.isTagging ? QStringLiteral("tagging file...") : QStringLiteral("save"));
-    m_save->setEnabled(m_model->canSave() && !s.isTagging);
-    m_confirmation->setText(QStringLiteral("\u2714 ") + m_model->tagConfirmationText());
+    m_save->setEnabled(m_presenter->canSave() && !s.isTagging);
+    m_confirmation->setText(QStringLiteral("\u2714 ") + m_presenter->tagConfirmationText());
     // A record or row that did not reach the disk is never shown as saved.
     m_confirmation->setVisible(s.tagSuccess && s.saveError.isEmpty());
     m_saveError->setText(s.saveError);
@@ -371,7 +371,7 @@ void ExternalFileAdoptionView::refresh()
 
 void ExternalFileAdoptionView::refreshSuggestions()
 {
-    const QStringList shown = m_model->shownSuggestions();
+    const QStringList shown = m_presenter->shownSuggestions();
     if (shown == m_shownSuggestions)
         return;
     m_shownSuggestions = shown;
@@ -390,7 +390,7 @@ void ExternalFileAdoptionView::refreshSuggestions()
                                   .arg(primary.red())
                                   .arg(primary.green())
                                   .arg(primary.blue()));
-        connect(button, &QPushButton::clicked, m_model, [this, entry] { m_model->chooseSuggestion(entry); });
+        connect(button, &QPushButton::clicked, m_presenter, [this, entry] { m_presenter->chooseSuggestion(entry); });
         m_suggestionRows->addWidget(button);
     }
     m_suggestions->setVisible(!shown.isEmpty());
@@ -403,7 +403,7 @@ void ExternalFileAdoptionView::setNextConsentAnswerForTesting(std::optional<QStr
 
 void ExternalFileAdoptionView::askConsent()
 {
-    QPointer<ExternalFileAdoptionPresenter> model = m_model;
+    QPointer<ExternalFileAdoptionPresenter> model = m_presenter;
     const auto answer = [model](const QString &text) {
         if (!model)
             return;

@@ -35,7 +35,7 @@ public:
                              std::function<void()> onDismiss, Library &library, Defaults &settings,
                              QWidget *parent = nullptr);
 
-    ExternalFileAdoptionPresenter *model() const { return m_model; }
+    ExternalFileAdoptionPresenter *presenter() const { return m_presenter; }
     OriginalSourceEditor *editor() const { return m_editor; }
 
     // The look-up consent question is answered with this button text instead of being shown.
@@ -62,7 +62,7 @@ private:
     void refreshSuggestions();
     void askConsent();
 
-    ExternalFileAdoptionPresenter *m_model;
+    ExternalFileAdoptionPresenter *m_presenter;
     QWidget *m_content = nullptr;
     bool m_appeared = false;
     bool m_fitQueued = false;

@@ -220,7 +220,7 @@ void ExternalFileAdoptionPresenter::save()
     if (m_saveRunning || !canSave() || m_state.isTagging)
         return;
     m_saveRunning = true;
-    // The sheet may close while the steps run; the model stays until they have ended.
+    // The sheet may close while the steps run; the presenter stays until they have ended.
     if (QObject *sheet = parent()) {
         m_sheetDuringSave = sheet;
         m_hadSheetDuringSave = true;

@@ -188,7 +188,7 @@ private:
     Hooks m_hooks;
     State m_state;
     bool m_saveRunning = false;
-    // The sheet that owned the model when a save started; null once it is gone.
+    // The sheet that owned the presenter when a save started; null once it is gone.
     QPointer<QObject> m_sheetDuringSave;
     bool m_hadSheetDuringSave = false;
     int m_hintDelayMs = clipboardHintMs;

@@ -37,30 +37,30 @@ Options defaultOptions()
 ExternalFileAdoptionPresenter::Hooks hooks(const Options &options)
 {
     ExternalFileAdoptionPresenter::Hooks hooks;
-    hooks.opening = [options](ExternalFileAdoptionPresenter &model) { opening(model, options); };
-    hooks.fetchMetadata = [options](ExternalFileAdoptionPresenter &model) { fetchMetadata(model, options); };
+    hooks.opening = [options](ExternalFileAdoptionPresenter &presenter) { opening(presenter, options); };
+    hooks.fetchMetadata = [options](ExternalFileAdoptionPresenter &presenter) { fetchMetadata(presenter, options); };
     hooks.refreshRenameSuggestion = &refreshRenameSuggestion;
     hooks.checkYouTubeId = &checkYouTubeId;
     hooks.saveAndTag = &saveAndTag;
     return hooks;
 }
 
-void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options)
+void fetchMetadata(ExternalFileAdoptionPresenter &presenter, const Options &options)
 {
-    const QString address = model.state().sourceURL.trimmed();
+    const QString address = presenter.state().sourceURL.trimmed();
     if (address.isEmpty())
         return;
-    const QString filename = model.filename();
+    const QString filename = presenter.filename();
     const auto operation = MetadataFetch::begin(address, filename);
-    model.update([](State &s) {
+    presenter.update([](State &s) {
         s.isFetching = true;
         s.fetchError.clear();
         s.fetchSuccess.clear();
     });
-    const QString folder = model.library().folder();
+    const QString folder = presenter.library().folder();
     const auto limit = options.fetchTimeLimit;
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    QtConcurrent::run([log = &model.library().log(), folder, address, filename, operation, limit] {
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    QtConcurrent::run([log = &presenter.library().log(), folder, address, filename, operation, limit] {
         return MetadataFetch::run(*log, folder, address, filename, operation, limit);
     }).then(QCoreApplication::instance(), [self](const MetadataFetch::Result &result) {
         if (!self)
@@ -109,10 +109,10 @@ struct Opening
 
 using Run = std::shared_ptr<Opening>;
 
-void applyProbeWhenChecked(ExternalFileAdoptionPresenter &model, const Run &opening)
+void applyProbeWhenChecked(ExternalFileAdoptionPresenter &presenter, const Run &opening)
 {
     if (opening->checksEnded && opening->probe)
-        model.applyProbe(*std::exchange(opening->probe, std::nullopt), opening->categoryAtStart);
+        presenter.applyProbe(*std::exchange(opening->probe, std::nullopt), opening->categoryAtStart);
 }
 
 // Looks for the file now and, while it is missing, `looksLeft - 1` more times on timers.
@@ -148,9 +148,9 @@ bool isProvider(const std::optional<ImageMetadata::StockProviderMatch> &stock, s
 
 // The appearance's look in the source store: by the name's video id, or by a name reliable
 // enough to be this file.
-void prefillStoredSource(ExternalFileAdoptionPresenter &model)
+void prefillStoredSource(ExternalFileAdoptionPresenter &presenter)
 {
-    const QString filename = model.filename();
+    const QString filename = presenter.filename();
     const QString id = ExternalFileAdoption::analyzeFilename(filename).youtubeId();
     const std::optional<QString> byId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
     const std::optional<QString> byName = LogCheck::isReliableFilenameForExistingMatch(filename)
@@ -158,22 +158,22 @@ void prefillStoredSource(ExternalFileAdoptionPresenter &model)
                                               : std::nullopt;
     if (!byId && !byName)
         return;
-    if (const std::optional<OriginalSource> entry = model.library().originalSources().lookup(byId, byName))
-        model.update([&entry](State &s) { OpeningFills::applyStoredSource(s, *entry); });
+    if (const std::optional<OriginalSource> entry = presenter.library().originalSources().lookup(byId, byName))
+        presenter.update([&entry](State &s) { OpeningFills::applyStoredSource(s, *entry); });
 }
 
 // A song opens on Music and takes its own tags where the draft is empty, when they arrive.
-void startAudioFill(ExternalFileAdoptionPresenter &model)
+void startAudioFill(ExternalFileAdoptionPresenter &presenter)
 {
-    if (!ImageMetadata::audioExtensions().contains(MediaExtensions::lowerExtension(model.filename())))
+    if (!ImageMetadata::audioExtensions().contains(MediaExtensions::lowerExtension(presenter.filename())))
         return;
-    model.update([](State &s) {
+    presenter.update([](State &s) {
         s.showOriginalSource = true;
         if (s.draft.category == SourceCategory::FilmTV)
             s.draft.category = SourceCategory::Music;
     });
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    ImageMetadata::readAudioMetadata(model.filePath())
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    ImageMetadata::readAudioMetadata(presenter.filePath())
         .then(QCoreApplication::instance(), [self](const std::optional<ImageMetadata::AudioMetadata> &audio) {
             if (self && audio)
                 self->update([&audio](State &s) { OpeningFills::applyAudio(s, *audio); });
@@ -183,28 +183,28 @@ void startAudioFill(ExternalFileAdoptionPresenter &model)
 // The name's verdict; a video id leads to the consent question, or with consent to the look-up.
 void analyseName(const Run &run)
 {
-    ExternalFileAdoptionPresenter *model = run->live();
-    if (!model)
+    ExternalFileAdoptionPresenter *presenter = run->live();
+    if (!presenter)
         return;
-    const ExternalFileAdoption::FilenameAnalysis verdict = ExternalFileAdoption::analyzeFilename(model->filename());
-    const Defaults &defaults = model->defaults();
+    const ExternalFileAdoption::FilenameAnalysis verdict = ExternalFileAdoption::analyzeFilename(presenter->filename());
+    const Defaults &defaults = presenter->defaults();
     const bool asked = defaults.autoYouTubeLookupAsked();
-    model->update([&verdict, asked](State &s) {
+    presenter->update([&verdict, asked](State &s) {
         s.filenameAnalysis = verdict;
         if (verdict.isYoutubeIdFound() && !asked)
             s.showYouTubeLookupConsent = true;
     });
     if (verdict.isYoutubeIdFound() && asked && defaults.autoYouTubeLookupEnabled())
-        model->lookUpTitle(verdict.youtubeId());
+        presenter->lookUpTitle(verdict.youtubeId());
 }
 
 void wireAndName(const Run &run)
 {
-    ExternalFileAdoptionPresenter *model = run->live();
-    if (!model)
+    ExternalFileAdoptionPresenter *presenter = run->live();
+    if (!presenter)
         return;
-    if (const auto clip = ImageMetadata::detectReuters(model->filename()))
-        model->update([&clip](State &s) { OpeningFills::applyWire(s, *clip); });
+    if (const auto clip = ImageMetadata::detectReuters(presenter->filename()))
+        presenter->update([&clip](State &s) { OpeningFills::applyWire(s, *clip); });
     analyseName(run);
 }
 
@@ -218,11 +218,11 @@ void photoSitePage(const Run &run)
     }
     ImageMetadata::fetchUnsplashInfo(run->stock->assetId)
         .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::UnsplashInfo> &page) {
-            ExternalFileAdoptionPresenter *model = run->live();
-            if (!model)
+            ExternalFileAdoptionPresenter *presenter = run->live();
+            if (!presenter)
                 return;
             if (page)
-                model->update([&page](State &s) { OpeningFills::applyPhotoSitePage(s, *page); });
+                presenter->update([&page](State &s) { OpeningFills::applyPhotoSitePage(s, *page); });
             wireAndName(run);
         });
 }
@@ -237,11 +237,11 @@ void agencyPage(const Run &run)
     }
     ImageMetadata::fetchGettyInfo(run->stock->assetId)
         .then(QCoreApplication::instance(), [run](const std::optional<ImageMetadata::GettyAssetInfo> &page) {
-            ExternalFileAdoptionPresenter *model = run->live();
-            if (!model)
+            ExternalFileAdoptionPresenter *presenter = run->live();
+            if (!presenter)
                 return;
             if (page)
-                model->update([&page](State &s) { OpeningFills::applyAgencyPage(s, *page); });
+                presenter->update([&page](State &s) { OpeningFills::applyAgencyPage(s, *page); });
             photoSitePage(run);
         });
 }
@@ -251,48 +251,48 @@ void agencyPage(const Run &run)
 // and the name's verdict.
 void identifyUnknownFile(const Run &run)
 {
-    ExternalFileAdoptionPresenter *model = run->live();
-    if (!model || model->state().alreadyTagged)
+    ExternalFileAdoptionPresenter *presenter = run->live();
+    if (!presenter || presenter->state().alreadyTagged)
         return;
-    const QString filename = model->filename();
-    const QString path = model->filePath();
+    const QString filename = presenter->filename();
+    const QString path = presenter->filePath();
     run->stock = ImageMetadata::detectStockProvider(filename);
     if (!ImageMetadata::imageExtensions().contains(MediaExtensions::lowerExtension(path))) {
         if (run->stock)
-            model->update([run](State &s) { OpeningFills::applyStockName(s, *run->stock); });
+            presenter->update([run](State &s) { OpeningFills::applyStockName(s, *run->stock); });
         agencyPage(run);
         return;
     }
     QtConcurrent::run([path] { return ImageMetadata::readMetadata(path); })
         .then(QCoreApplication::instance(), [run, filename](const std::optional<ImageMetadata::EXIFData> &image) {
-            ExternalFileAdoptionPresenter *model = run->live();
-            if (!model)
+            ExternalFileAdoptionPresenter *presenter = run->live();
+            if (!presenter)
                 return;
             if (image)
-                model->update([&image, &filename](State &s) { OpeningFills::applyPhoto(s, *image, filename); });
+                presenter->update([&image, &filename](State &s) { OpeningFills::applyPhoto(s, *image, filename); });
             agencyPage(run);
         });
 }
 
 } // namespace
 
-void opening(ExternalFileAdoptionPresenter &model, const Options &options)
+void opening(ExternalFileAdoptionPresenter &presenter, const Options &options)
 {
     // What the sheet shows at once.
-    model.update([log = &model.library().log()](State &s) { s.allTags = log->existingTags(); });
-    refreshRenameSuggestion(model);
-    prefillStoredSource(model);
-    startAudioFill(model);
-    model.applyNameCategory();
+    presenter.update([log = &presenter.library().log()](State &s) { s.allTags = log->existingTags(); });
+    refreshRenameSuggestion(presenter);
+    prefillStoredSource(presenter);
+    startAudioFill(presenter);
+    presenter.applyNameCategory();
 
     auto run = std::make_shared<Opening>();
-    run->model = &model;
+    run->model = &presenter;
     run->options = options;
-    run->categoryAtStart = model.state().draft.category;
+    run->categoryAtStart = presenter.state().draft.category;
     // Closing the sheet ends the opening work; what it already filled stays.
-    QObject::connect(&model, &ExternalFileAdoptionPresenter::dismissed, &model, [run] { run->cancelled = true; });
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    probeFileMetadata(model, options, [self, run](const FileProbe::Result &probe) {
+    QObject::connect(&presenter, &ExternalFileAdoptionPresenter::dismissed, &presenter, [run] { run->cancelled = true; });
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    probeFileMetadata(presenter, options, [self, run](const FileProbe::Result &probe) {
         run->probe = probe;
         if (self)
             applyProbeWhenChecked(*self, run);
@@ -304,7 +304,7 @@ void opening(ExternalFileAdoptionPresenter &model, const Options &options)
         identifyUnknownFile(run);
     };
     // A stored source already settles it; otherwise the embedded tag, then the log, may know it.
-    runTagCheck(model, options, [self, checksEnded] {
+    runTagCheck(presenter, options, [self, checksEnded] {
         if (self && !self->state().alreadyTagged)
             checkCSVLog(*self, checksEnded);
         else
@@ -312,11 +312,11 @@ void opening(ExternalFileAdoptionPresenter &model, const Options &options)
     });
 }
 
-void checkYouTubeId(ExternalFileAdoptionPresenter &model, const QString &id, std::function<void()> done)
+void checkYouTubeId(ExternalFileAdoptionPresenter &presenter, const QString &id, std::function<void()> done)
 {
     // One manager per look-up: the answer still arrives after the sheet closed, and changes nothing.
     auto *network = new QNetworkAccessManager;
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     VideoTitleLookup::fetchYouTubeTitle(*network, id)
         .then(QCoreApplication::instance(), [network, self, id, done = std::move(done)](const std::optional<QString> &title) {
             network->deleteLater();
@@ -331,12 +331,12 @@ void checkYouTubeId(ExternalFileAdoptionPresenter &model, const QString &id, std
         });
 }
 
-void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, std::function<void()> done)
+void runTagCheck(ExternalFileAdoptionPresenter &presenter, const Options &options, std::function<void()> done)
 {
-    model.update([](State &s) { s.isCheckingTag = true; });
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = model.library().logPath();
-    OriginalSourceStore *store = &model.library().originalSources();
+    presenter.update([](State &s) { s.isCheckingTag = true; });
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    const QString logPath = presenter.library().logPath();
+    OriginalSourceStore *store = &presenter.library().originalSources();
     waitForFile(self, kFileLooks, options.fileWaitInterval, [self, logPath, store, done = std::move(done)](bool present) {
         if (!present) {
             self->applyNoTag();
@@ -368,11 +368,11 @@ void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, s
     });
 }
 
-void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done)
+void checkCSVLog(ExternalFileAdoptionPresenter &presenter, std::function<void()> done)
 {
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString logPath = model.library().logPath();
-    const QString filename = model.filename();
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    const QString logPath = presenter.library().logPath();
+    const QString filename = presenter.filename();
     QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
         const std::optional<QString> text = KnownFileCheck::readLogText(logPath);
         return text ? LogCheck::checkCSVLog(*text, filename) : std::nullopt;
@@ -386,11 +386,11 @@ void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> don
     });
 }
 
-void probeFileMetadata(ExternalFileAdoptionPresenter &model, const Options &options,
+void probeFileMetadata(ExternalFileAdoptionPresenter &presenter, const Options &options,
                        std::function<void(const FileProbe::Result &)> found)
 {
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
-    const QString path = model.filePath();
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
+    const QString path = presenter.filePath();
     const auto limit = options.probeTimeLimit;
     QtConcurrent::run([path, limit] { return FileProbe::run(path, limit); })
         .then(QCoreApplication::instance(), [self, found = std::move(found)](const std::optional<FileProbe::Result> &probe) {
@@ -399,13 +399,13 @@ void probeFileMetadata(ExternalFileAdoptionPresenter &model, const Options &opti
         });
 }
 
-void refreshRenameSuggestion(ExternalFileAdoptionPresenter &model)
+void refreshRenameSuggestion(ExternalFileAdoptionPresenter &presenter)
 {
-    const State &state = model.state();
+    const State &state = presenter.state();
     const RenameSuggestion::Proposal proposal = RenameSuggestion::propose(
-        {model.filename(), model.filePath(), state.fetchedMetadata, state.fetchedTitle, state.fetchedVideoId,
+        {presenter.filename(), presenter.filePath(), state.fetchedMetadata, state.fetchedTitle, state.fetchedVideoId,
          state.sourceURL, state.draft.title});
-    model.update([&proposal](State &s) {
+    presenter.update([&proposal](State &s) {
         s.suggestedRename = proposal.name;
         if (proposal.name.isEmpty())
             s.applySuggestedRename = false;
@@ -414,23 +414,23 @@ void refreshRenameSuggestion(ExternalFileAdoptionPresenter &model)
     });
 }
 
-void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done)
+void saveAndTag(ExternalFileAdoptionPresenter &presenter, std::function<void()> done)
 {
-    const State &state = model.state();
-    const SingleFileSave::Request request{model.filePath(),         model.filename(),      state.applySuggestedRename,
+    const State &state = presenter.state();
+    const SingleFileSave::Request request{presenter.filePath(),         presenter.filename(),      state.applySuggestedRename,
                                           state.suggestedRename,    state.draft,           state.fetchedVideoId,
                                           state.sourceURL,          state.tagText,         state.fetchedTitle,
                                           state.fetchedMetadata};
-    OriginalSourceStore *store = &model.library().originalSources();
+    OriginalSourceStore *store = &presenter.library().originalSources();
     const QString indexPath = PHashIndex::indexPath();
-    const QPointer<ExternalFileAdoptionPresenter> self(&model);
+    const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const auto taggingStarted = [self] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {
             if (self)
                 self->update([](State &s) { s.isTagging = true; });
         }, Qt::QueuedConnection);
     };
-    QtConcurrent::run([request, log = &model.library().log(), store, taggingStarted] {
+    QtConcurrent::run([request, log = &presenter.library().log(), store, taggingStarted] {
         return SingleFileSave::run(request, *log, *store, taggingStarted);
     }).then(QCoreApplication::instance(), [self, done = std::move(done), indexPath](const SingleFileSave::Result &result) {
         // The fingerprint follows in the background, sheet or no sheet.

@@ -8,8 +8,8 @@
 
 // The work behind the single-file adoption sheet's opening checks, fetch, rename proposal, probe
 // and save, as the hooks
-// its model calls: each reads the model's state on the GUI thread, leaves it only for the
-// engine, the log and the file, and hands its result back through the model's update(). A fetch
+// its presenter calls: each reads the presenter's state on the GUI thread, leaves it only for the
+// engine, the log and the file, and hands its result back through the presenter's update(). A fetch
 // or save that ends after the sheet closed still writes what it was started for and touches no
 // sheet state. The sheet installs these hooks; tests may install them with shorter limits.
 namespace ExternalFileAdoptionSteps {
@@ -38,23 +38,23 @@ ExternalFileAdoptionPresenter::Hooks hooks(const Options &options = defaultOptio
 // probe's findings are applied once both checks have ended, so that they never give a category
 // to a file the checks recognise. Closing the sheet ends the steps still to come; what they
 // filled stays.
-void opening(ExternalFileAdoptionPresenter &model, const Options &options);
+void opening(ExternalFileAdoptionPresenter &presenter, const Options &options);
 // Asks the oEmbed endpoint for the id's title; a title sets the match. Calls `done` whatever the
 // answer, on the GUI thread; an answer after the sheet closed changes nothing.
-void checkYouTubeId(ExternalFileAdoptionPresenter &model, const QString &id, std::function<void()> done);
+void checkYouTubeId(ExternalFileAdoptionPresenter &presenter, const QString &id, std::function<void()> done);
 // Waits for the file (three looks, `fileWaitInterval` apart, on timers), reads the source address
 // embedded in it and, off the GUI thread, looks it up in the log and the source store; calls
 // `done` on the GUI thread once the findings are applied, unless the sheet has gone.
-void runTagCheck(ExternalFileAdoptionPresenter &model, const Options &options, std::function<void()> done);
+void runTagCheck(ExternalFileAdoptionPresenter &presenter, const Options &options, std::function<void()> done);
 // Looks the file up in the download log off the GUI thread; calls `done` as runTagCheck does.
-void checkCSVLog(ExternalFileAdoptionPresenter &model, std::function<void()> done);
+void checkCSVLog(ExternalFileAdoptionPresenter &presenter, std::function<void()> done);
 // Runs the media processor on the file off the GUI thread and hands the result to `found` on the
 // GUI thread, unless the sheet has gone or there was nothing to run.
-void probeFileMetadata(ExternalFileAdoptionPresenter &model, const Options &options,
+void probeFileMetadata(ExternalFileAdoptionPresenter &presenter, const Options &options,
                        std::function<void(const FileProbe::Result &)> found);
 
-void fetchMetadata(ExternalFileAdoptionPresenter &model, const Options &options);
-void refreshRenameSuggestion(ExternalFileAdoptionPresenter &model);
-void saveAndTag(ExternalFileAdoptionPresenter &model, std::function<void()> done);
+void fetchMetadata(ExternalFileAdoptionPresenter &presenter, const Options &options);
+void refreshRenameSuggestion(ExternalFileAdoptionPresenter &presenter);
+void saveAndTag(ExternalFileAdoptionPresenter &presenter, std::function<void()> done);
 
 } // namespace ExternalFileAdoptionSteps

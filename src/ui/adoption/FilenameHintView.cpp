@@ -46,9 +46,9 @@ QPushButton *smallButton(const QString &text, const QString &icon, QWidget *pare
 
 } // namespace
 
-FilenameHintView::FilenameHintView(ExternalFileAdoptionPresenter *model, QWidget *parent)
+FilenameHintView::FilenameHintView(ExternalFileAdoptionPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_pages(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("filenameHint"));
@@ -88,7 +88,7 @@ QWidget *FilenameHintView::buildSearchLink()
     QPushButton *search = MainStyle::plainButton(QStringLiteral("search Google"), 10, Tone::Secondary, QFont::Normal,
                                                  m_searchLink);
     search->setObjectName(QStringLiteral("searchGoogle"));
-    connect(search, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::searchForFilenameWords);
+    connect(search, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::searchForFilenameWords);
     row->addWidget(search);
     row->addStretch();
     return m_searchLink;
@@ -112,13 +112,13 @@ QWidget *FilenameHintView::buildMatch()
     buttons->setSpacing(8);
     QPushButton *preview = smallButton(QStringLiteral("preview"), QStringLiteral("view-preview"), m_match);
     preview->setObjectName(QStringLiteral("preview"));
-    connect(preview, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::previewMatch);
+    connect(preview, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::previewMatch);
     QPushButton *use = MainStyle::prominentButton(QStringLiteral("use this"), m_match);
     use->setObjectName(QStringLiteral("useThis"));
     use->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
     use->setFont(MainStyle::font(10));
     use->setAutoDefault(false);
-    connect(use, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::useMatch);
+    connect(use, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::useMatch);
     buttons->addWidget(preview);
     buttons->addWidget(use);
     buttons->addStretch();
@@ -140,7 +140,7 @@ QWidget *FilenameHintView::buildSearchable()
     m_search->setObjectName(QStringLiteral("searchQuery"));
     m_search->setFont(MainStyle::font(12));
     MainStyle::setTone(m_search, Tone::Secondary);
-    connect(m_search, &QPushButton::clicked, m_model, &ExternalFileAdoptionPresenter::searchForQuery);
+    connect(m_search, &QPushButton::clicked, m_presenter, &ExternalFileAdoptionPresenter::searchForQuery);
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);
@@ -182,7 +182,7 @@ void FilenameHintView::showPage(QWidget *page)
 
 void FilenameHintView::refresh()
 {
-    const State &s = m_model->state();
+    const State &s = m_presenter->state();
     switch (s.filenameAnalysis.kind) {
     case Kind::YoutubeIdFound:
         if (s.isCheckingYouTube) {

@@ -11,14 +11,14 @@ class QVBoxLayout;
 // finding the source. A video id gives the title look-up's spinner, its possible match with
 // "preview" and "use this", or a small search link; meaningful words give a web search and,
 // once searched, the reminder to paste the address found (with the clipboard hint); a name that
-// says nothing says so. Shows its model's state only. GUI thread; a child of the sheet.
+// says nothing says so. Shows its presenter's state only. GUI thread; a child of the sheet.
 class FilenameHintView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FilenameHintView)
 
 public:
-    explicit FilenameHintView(ExternalFileAdoptionPresenter *model, QWidget *parent = nullptr);
+    explicit FilenameHintView(ExternalFileAdoptionPresenter *presenter, QWidget *parent = nullptr);
 
     void refresh();
 
@@ -31,7 +31,7 @@ private:
     // Only `page` of the five shows, so the area is as tall as what it shows.
     void showPage(QWidget *page);
 
-    ExternalFileAdoptionPresenter *m_model;
+    ExternalFileAdoptionPresenter *m_presenter;
     QVBoxLayout *m_pages;
     QWidget *m_checking = nullptr;
     QWidget *m_searchLink = nullptr;

@@ -36,7 +36,7 @@ struct DebugBannerPreview
 struct DebugPanelServices
 {
     std::function<void(const QString &anchor)> showHelp = {};
-    SampleProject::SourceReportOpener showSourceReport = {};
+    SampleProject::ProjectAnalysisOpener showSourceReport = {};
 };
 
 // The debug panel's state and actions without widgets: which samples this panel switched on,

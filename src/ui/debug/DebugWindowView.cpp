@@ -75,12 +75,12 @@ QHBoxLayout *buttonRow(int spacing)
 
 } // namespace
 
-DebugWindowView::DebugWindowView(DebugPanelPresenter *model, QWidget *parent)
+DebugWindowView::DebugWindowView(DebugPanelPresenter *presenter, QWidget *parent)
     : QScrollArea(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_content(new QWidget)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -116,10 +116,10 @@ DebugWindowView::DebugWindowView(DebugPanelPresenter *model, QWidget *parent)
     m_content->setMinimumWidth(least);
     setMinimumWidth(least + verticalScrollBar()->sizeHint().width());
 
-    connect(m_model, &DebugPanelPresenter::activeChanged, this, &DebugWindowView::refreshRows);
-    connect(m_model, &DebugPanelPresenter::filterActiveChanged, this, &DebugWindowView::refreshFilter);
-    connect(m_model, &DebugPanelPresenter::tourValuesChanged, this,
-            [this] { m_values->setText(m_model->valuesLine()); });
+    connect(m_presenter, &DebugPanelPresenter::activeChanged, this, &DebugWindowView::refreshRows);
+    connect(m_presenter, &DebugPanelPresenter::filterActiveChanged, this, &DebugWindowView::refreshFilter);
+    connect(m_presenter, &DebugPanelPresenter::tourValuesChanged, this,
+            [this] { m_values->setText(m_presenter->valuesLine()); });
     refreshRows();
     refreshFilter();
 }
@@ -157,8 +157,8 @@ QWidget *DebugWindowView::errorTriggersSection()
     auto *row = buttonRow(12);
     QPushButton *all = bordered(QStringLiteral("trigger all"), 11, section);
     QPushButton *clear = bordered(QStringLiteral("clear all"), 11, section);
-    connect(all, &QPushButton::clicked, m_model, &DebugPanelPresenter::triggerAll);
-    connect(clear, &QPushButton::clicked, m_model, &DebugPanelPresenter::clearAll);
+    connect(all, &QPushButton::clicked, m_presenter, &DebugPanelPresenter::triggerAll);
+    connect(clear, &QPushButton::clicked, m_presenter, &DebugPanelPresenter::clearAll);
     row->addWidget(all);
     row->addWidget(clear);
     row->addStretch(1);
@@ -182,8 +182,8 @@ QWidget *DebugWindowView::debugRow(int index)
     QPushButton *trigger = bordered(QStringLiteral("trigger"), 10, row, QFont::Medium);
     for (QPushButton *b : {off, trigger})
         b->setProperty(sampleProperty, sample.label);
-    connect(off, &QPushButton::clicked, m_model, [this, sample] { m_model->off(sample); });
-    connect(trigger, &QPushButton::clicked, m_model, [this, sample] { m_model->trigger(sample); });
+    connect(off, &QPushButton::clicked, m_presenter, [this, sample] { m_presenter->off(sample); });
+    connect(trigger, &QPushButton::clicked, m_presenter, [this, sample] { m_presenter->trigger(sample); });
     top->addWidget(off);
     top->addWidget(trigger);
     lines->addLayout(top);
@@ -205,7 +205,7 @@ void DebugWindowView::refreshRows()
 {
     for (const DebugSample &sample : DebugPanelPresenter::samples()) {
         QWidget *row = m_rows.value(sample.label);
-        const bool active = m_model->isActive(sample);
+        const bool active = m_presenter->isActive(sample);
         const QColor base = active ? MainStyle::color(this, Tone::Accent) : palette().color(QPalette::WindowText);
         fill(row, QStringLiteral("debugRow"), rgba(base, active ? 6 : 3), 6);
         QPushButton *off = sampleButton(sample.label, QStringLiteral("off"));
@@ -228,7 +228,7 @@ QWidget *DebugWindowView::faqAnchorsSection()
         link->setObjectName(QStringLiteral("anchorLink"));
         // The empty anchor still needs something to press.
         link->setMinimumSize(24, link->fontMetrics().height());
-        connect(link, &QPushButton::clicked, m_model, [this, anchor] { m_model->openAnchor(anchor); });
+        connect(link, &QPushButton::clicked, m_presenter, [this, anchor] { m_presenter->openAnchor(anchor); });
         lines->addWidget(link, 0, Qt::AlignLeft);
     }
     return section;
@@ -246,7 +246,7 @@ QWidget *DebugWindowView::historyFilterSection()
                              10, section));
     auto *row = buttonRow(12);
     m_filterButton = bordered(QStringLiteral("trigger filter"), 11, section);
-    connect(m_filterButton, &QPushButton::clicked, m_model, &DebugPanelPresenter::triggerFilter);
+    connect(m_filterButton, &QPushButton::clicked, m_presenter, &DebugPanelPresenter::triggerFilter);
     row->addWidget(m_filterButton);
     row->addStretch(1);
     lines->addLayout(row);
@@ -260,8 +260,8 @@ QWidget *DebugWindowView::historyFilterSection()
 
 void DebugWindowView::refreshFilter()
 {
-    tintAccent(m_filterButton, !m_model->filterActive());
-    m_filterNote->setVisible(m_model->filterActive());
+    tintAccent(m_filterButton, !m_presenter->filterActive());
+    m_filterNote->setVisible(m_presenter->filterActive());
 }
 
 QWidget *DebugWindowView::integrityPreviewSection()
@@ -311,7 +311,7 @@ QWidget *DebugWindowView::onboardingSection()
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(8);
     lines->addWidget(heading(QStringLiteral("onboarding"), 13, section));
-    m_values = MainStyle::label(m_model->valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
+    m_values = MainStyle::label(m_presenter->valuesLine(), 11, Tone::Secondary, QFont::Normal, section);
     lines->addWidget(m_values);
 
     auto addRow = [&](const QString &caption, const QList<QPair<QString, std::function<void()>>> &buttons) {
@@ -319,13 +319,13 @@ QWidget *DebugWindowView::onboardingSection()
         auto *row = buttonRow(6);
         for (const auto &[title, action] : buttons) {
             QPushButton *b = bordered(title, 11, section);
-            connect(b, &QPushButton::clicked, m_model, action);
+            connect(b, &QPushButton::clicked, m_presenter, action);
             row->addWidget(b);
         }
         row->addStretch(1);
         lines->addLayout(row);
     };
-    DebugPanelPresenter *m = m_model;
+    DebugPanelPresenter *m = m_presenter;
     addRow(QStringLiteral("global step"), {{QStringLiteral("0 (entry card)"), [m] { m->resetTour(); }},
                                            {QStringLiteral("1 (main phase)"), [m] { m->setStep(1); }},
                                            {QStringLiteral("2 (report phase)"), [m] { m->setStep(2); }},
@@ -346,14 +346,14 @@ QWidget *DebugWindowView::onboardingSection()
     // Only asks open history lists to reload: no demo row is ever written to the log.
     QPushButton *reload = bordered(QStringLiteral("reload history"), 11, section);
     QPushButton *remove = bordered(QStringLiteral("remove demo data"), 11, section);
-    connect(reload, &QPushButton::clicked, m_model, &DebugPanelPresenter::reloadHistory);
-    connect(remove, &QPushButton::clicked, m_model, &DebugPanelPresenter::removeDemoData);
+    connect(reload, &QPushButton::clicked, m_presenter, &DebugPanelPresenter::reloadHistory);
+    connect(remove, &QPushButton::clicked, m_presenter, &DebugPanelPresenter::removeDemoData);
     demo->addWidget(reload);
     demo->addWidget(remove);
     demo->addStretch(1);
     lines->addLayout(demo);
     QPushButton *full = bordered(QStringLiteral("trigger full demo (source report)"), 11, section);
-    connect(full, &QPushButton::clicked, m_model, [m] { m->triggerFullDemo(); });
+    connect(full, &QPushButton::clicked, m_presenter, [m] { m->triggerFullDemo(); });
     lines->addWidget(full, 0, Qt::AlignLeft);
     return section;
 }

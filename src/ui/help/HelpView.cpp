@@ -49,11 +49,11 @@ QWidget *emptySlot(QWidget *parent, const char *name)
 
 } // namespace
 
-HelpView::HelpView(HelpPagePresenter *model, QWidget *parent)
+HelpView::HelpView(HelpPagePresenter *presenter, QWidget *parent)
     : QScrollArea(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -81,7 +81,7 @@ HelpView::HelpView(HelpPagePresenter *model, QWidget *parent)
     layout->addWidget(contentsBox(page));
     addTopic(HelpTexts::gettingStarted());
     addTopic(HelpTexts::whatCanIDownload());
-    m_updateCore = new UpdateCoreSection(m_model, page);
+    m_updateCore = new UpdateCoreSection(m_presenter, page);
     layout->addWidget(m_updateCore);
     registerAnchor(HelpTexts::updateCoreHeading, m_updateCore);
     addTopic(HelpTexts::historyPane());
@@ -110,11 +110,11 @@ HelpView::HelpView(HelpPagePresenter *model, QWidget *parent)
     registerAnchor(HelpTexts::noticesAnchor, m_notices);
     layout->addWidget(footer(page));
 
-    m_sampleProject = new SampleProjectSection(m_model, slot(Slot::SampleProject));
+    m_sampleProject = new SampleProjectSection(m_presenter, slot(Slot::SampleProject));
     slot(Slot::SampleProject)->layout()->addWidget(m_sampleProject);
-    m_restoreEntry = new RestoreEntry(m_model, slot(Slot::Restore));
+    m_restoreEntry = new RestoreEntry(m_presenter, slot(Slot::Restore));
     slot(Slot::Restore)->layout()->addWidget(m_restoreEntry);
-    m_privacy = new PrivacySection(m_model, slot(Slot::Privacy));
+    m_privacy = new PrivacySection(m_presenter, slot(Slot::Privacy));
     slot(Slot::Privacy)->layout()->addWidget(m_privacy);
 
     // What the window has beyond the page's height stays below it.
@@ -122,8 +122,8 @@ HelpView::HelpView(HelpPagePresenter *model, QWidget *parent)
     setWidget(page);
     // The page does not scroll sideways: the window keeps the width its widest line needs.
     setMinimumWidth(page->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width());
-    connect(m_model, &HelpPagePresenter::scrollRequested, this, &HelpView::scrollToAnchor);
-    connect(m_model->tools(), &ToolInstallFlow::isInstallingChanged, this, &HelpView::refreshFooter);
+    connect(m_presenter, &HelpPagePresenter::scrollRequested, this, &HelpView::scrollToAnchor);
+    connect(m_presenter->tools(), &ToolInstallFlow::isInstallingChanged, this, &HelpView::refreshFooter);
 }
 
 void HelpView::registerAnchor(const QString &anchor, QWidget *target)
@@ -194,7 +194,7 @@ QWidget *HelpView::footer(QWidget *page)
     QVBoxLayout *layout = HelpBlocks::column(block, 2);
     layout->setContentsMargins(0, 8, 0, 0);
 
-    const QUrl maker = SourceReport::makerPage();
+    const QUrl maker = ProjectAnalysis::makerPage();
     QLabel *link = MainStyle::label({}, 11, Tone::Accent, QFont::Normal, block);
     link->setTextFormat(Qt::RichText);
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
@@ -217,8 +217,8 @@ QWidget *HelpView::footer(QWidget *page)
 
 void HelpView::refreshFooter()
 {
-    m_versionLine->setText(m_model->appVersionString());
-    m_toolsLine->setText(m_model->toolsVersionLine());
+    m_versionLine->setText(m_presenter->appVersionString());
+    m_toolsLine->setText(m_presenter->toolsVersionLine());
 }
 
 void HelpView::showEvent(QShowEvent *event)
@@ -227,5 +227,5 @@ void HelpView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     refreshFooter();
-    m_model->pageShown();
+    m_presenter->pageShown();
 }

@@ -25,7 +25,7 @@ class UpdateCoreSection;
 // their own, built by their own classes.
 //
 // GUI thread. The help window controller builds one per window and shows it as the window; the
-// view owns its model.
+// view owns its presenter.
 class HelpView final : public QScrollArea
 {
     Q_OBJECT
@@ -34,9 +34,9 @@ class HelpView final : public QScrollArea
 public:
     enum class Slot { SampleProject, Restore, Privacy };
 
-    explicit HelpView(HelpPagePresenter *model, QWidget *parent = nullptr);
+    explicit HelpView(HelpPagePresenter *presenter, QWidget *parent = nullptr);
 
-    HelpPagePresenter *model() const { return m_model; }
+    HelpPagePresenter *presenter() const { return m_presenter; }
 
     // The widget an anchor names, or null.
     QWidget *anchorWidget(const QString &anchor) const;
@@ -68,7 +68,7 @@ private:
     QWidget *footer(QWidget *page);
     void refreshFooter();
 
-    HelpPagePresenter *m_model;
+    HelpPagePresenter *m_presenter;
     QHash<QString, QPointer<QWidget>> m_anchors;
     QMap<Slot, QWidget *> m_slots;
     QList<QPushButton *> m_contentsLinks;

@@ -30,9 +30,9 @@ QPushButton *link(const QString &text, QWidget *parent)
 
 } // namespace
 
-PrivacySection::PrivacySection(HelpPagePresenter *model, QWidget *parent)
+PrivacySection::PrivacySection(HelpPagePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     QVBoxLayout *layout = HelpBlocks::column(this, 8);
     layout->addWidget(HelpBlocks::heading(HelpTexts::privacyHeading, this));
@@ -44,7 +44,7 @@ PrivacySection::PrivacySection(HelpPagePresenter *model, QWidget *parent)
     QVBoxLayout *rows = HelpBlocks::column(list, 4);
     for (const QString &bullet : PrivacyTexts::bullets())
         rows->addWidget(small(bullet, list));
-    if (m_model->hasAppUpdater()) {
+    if (m_presenter->hasAppUpdater()) {
         auto *line = new QWidget(list);
         auto *across = new QHBoxLayout(line);
         across->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +55,7 @@ PrivacySection::PrivacySection(HelpPagePresenter *model, QWidget *parent)
         across->addWidget(m_settingsLink, 0, Qt::AlignBaseline);
         across->addStretch(1);
         rows->addWidget(line);
-        connect(m_settingsLink, &QPushButton::clicked, m_model, &HelpPagePresenter::openSettings);
+        connect(m_settingsLink, &QPushButton::clicked, m_presenter, &HelpPagePresenter::openSettings);
     }
     layout->addWidget(list);
 
@@ -68,7 +68,7 @@ void PrivacySection::openDetails()
 {
     if (m_sheet)
         return;
-    m_sheet = new PrivacyDetailsView(m_model->hasAppUpdater(), window());
+    m_sheet = new PrivacyDetailsView(m_presenter->hasAppUpdater(), window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->open();
 }

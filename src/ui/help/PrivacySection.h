@@ -16,7 +16,7 @@ class PrivacySection final : public QWidget
     Q_DISABLE_COPY_MOVE(PrivacySection)
 
 public:
-    explicit PrivacySection(HelpPagePresenter *model, QWidget *parent = nullptr);
+    explicit PrivacySection(HelpPagePresenter *presenter, QWidget *parent = nullptr);
 
     // Null without an updater.
     QPushButton *settingsLink() const { return m_settingsLink; }
@@ -27,7 +27,7 @@ public:
 private:
     void openDetails();
 
-    HelpPagePresenter *m_model;
+    HelpPagePresenter *m_presenter;
     QPushButton *m_settingsLink = nullptr;
     QPushButton *m_detailsLink;
     QPointer<PrivacyDetailsView> m_sheet;

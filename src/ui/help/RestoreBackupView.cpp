@@ -20,11 +20,11 @@ constexpr int listMaxHeight = 250;
 
 } // namespace
 
-RestoreBackupView::RestoreBackupView(RestoreBackupPresenter *model, QWidget *parent)
+RestoreBackupView::RestoreBackupView(RestoreBackupPresenter *presenter, QWidget *parent)
     : QDialog(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     setObjectName(QStringLiteral("restoreBackupSheet"));
     setWindowTitle(QStringLiteral("restore from backup"));
     setWindowModality(Qt::WindowModal);
@@ -36,14 +36,14 @@ RestoreBackupView::RestoreBackupView(RestoreBackupPresenter *model, QWidget *par
 
     layout->addWidget(MainStyle::label(QStringLiteral("restore from backup"), 16, Tone::Primary, QFont::Bold, this), 0,
                       Qt::AlignHCenter);
-    layout->addWidget(m_model->backups().isEmpty() ? emptyState() : list());
+    layout->addWidget(m_presenter->backups().isEmpty() ? emptyState() : list());
     m_cancel = new QPushButton(QStringLiteral("cancel"), this);
     m_cancel->setAutoDefault(false);
     layout->addWidget(m_cancel, 0, Qt::AlignHCenter);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_model, &RestoreBackupPresenter::restoringChanged, this, &RestoreBackupView::setBusy);
-    connect(m_model, &RestoreBackupPresenter::closeRequested, this, &QDialog::accept);
+    connect(m_presenter, &RestoreBackupPresenter::restoringChanged, this, &RestoreBackupView::setBusy);
+    connect(m_presenter, &RestoreBackupPresenter::closeRequested, this, &QDialog::accept);
 }
 
 QWidget *RestoreBackupView::emptyState()
@@ -78,7 +78,7 @@ QWidget *RestoreBackupView::list()
     QScrollArea *scroll = HelpBlocks::verticalScroll(QStringLiteral("backupList"), Qt::ScrollBarAsNeeded, block);
     auto *rows = new QWidget;
     QVBoxLayout *rowLayout = HelpBlocks::column(rows, 8);
-    for (int i = 0; i < m_model->backups().size(); ++i)
+    for (int i = 0; i < m_presenter->backups().size(); ++i)
         rowLayout->addWidget(row(i, rows));
     scroll->setWidget(rows);
     // As high as the rows, up to the limit; past it the rows scroll.
@@ -90,7 +90,7 @@ QWidget *RestoreBackupView::list()
 
 QWidget *RestoreBackupView::row(int index, QWidget *parent)
 {
-    const BackupManager::Backup &backup = m_model->backups().at(index);
+    const BackupManager::Backup &backup = m_presenter->backups().at(index);
     QWidget *box = HelpBlocks::tintedBox(0.04, 10, 0, parent);
     auto *line = new QWidget(box);
     auto *across = new QHBoxLayout(line);
@@ -108,7 +108,7 @@ QWidget *RestoreBackupView::row(int index, QWidget *parent)
     restore->setAutoDefault(false);
     across->addWidget(restore, 0, Qt::AlignVCenter);
     m_restoreButtons.append(restore);
-    connect(restore, &QPushButton::clicked, this, [this, filename = backup.filename] { m_model->restore(filename); });
+    connect(restore, &QPushButton::clicked, this, [this, filename = backup.filename] { m_presenter->restore(filename); });
 
     box->layout()->addWidget(line);
     return box;
@@ -116,7 +116,7 @@ QWidget *RestoreBackupView::row(int index, QWidget *parent)
 
 void RestoreBackupView::reject()
 {
-    if (m_model->isRestoring())
+    if (m_presenter->isRestoring())
         return;
     QDialog::reject();
 }

@@ -12,9 +12,9 @@
 
 using MainStyle::Tone;
 
-RestoreEntry::RestoreEntry(HelpPagePresenter *model, QWidget *parent)
+RestoreEntry::RestoreEntry(HelpPagePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     QVBoxLayout *layout = HelpBlocks::column(this, 2);
     m_button = new QPushButton(QStringLiteral("restore from backup..."), this);
@@ -27,26 +27,26 @@ RestoreEntry::RestoreEntry(HelpPagePresenter *model, QWidget *parent)
     m_result->hide();
     layout->addWidget(m_result);
 
-    connect(m_button, &QPushButton::clicked, m_model, &HelpPagePresenter::requestRestore);
-    connect(m_model, &HelpPagePresenter::restoreSheetRequested, this, &RestoreEntry::openSheet);
-    connect(m_model, &HelpPagePresenter::restoreResultChanged, this, &RestoreEntry::showResult);
+    connect(m_button, &QPushButton::clicked, m_presenter, &HelpPagePresenter::requestRestore);
+    connect(m_presenter, &HelpPagePresenter::restoreSheetRequested, this, &RestoreEntry::openSheet);
+    connect(m_presenter, &HelpPagePresenter::restoreResultChanged, this, &RestoreEntry::showResult);
 }
 
 void RestoreEntry::openSheet(const QList<BackupManager::Backup> &backups)
 {
     if (m_sheet)
         return;
-    auto *sheetModel = new RestoreBackupPresenter(backups, m_model->library());
+    auto *sheetModel = new RestoreBackupPresenter(backups, m_presenter->library());
     m_sheet = new RestoreBackupView(sheetModel, window());
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheetModel, &RestoreBackupPresenter::restoreFinished, m_model,
-            [model = m_model](bool, const QString &outcome) { model->setRestoreResult(outcome); });
+    connect(sheetModel, &RestoreBackupPresenter::restoreFinished, m_presenter,
+            [model = m_presenter](bool, const QString &outcome) { model->setRestoreResult(outcome); });
     m_sheet->open();
 }
 
 void RestoreEntry::showResult()
 {
-    const std::optional<QString> text = m_model->restoreResult();
+    const std::optional<QString> text = m_presenter->restoreResult();
     if (!text) {
         m_result->hide();
         return;

@@ -21,7 +21,7 @@ class RestoreEntry final : public QWidget
     Q_DISABLE_COPY_MOVE(RestoreEntry)
 
 public:
-    explicit RestoreEntry(HelpPagePresenter *model, QWidget *parent = nullptr);
+    explicit RestoreEntry(HelpPagePresenter *presenter, QWidget *parent = nullptr);
 
     QPushButton *button() const { return m_button; }
     QLabel *resultLine() const { return m_result; }
@@ -32,7 +32,7 @@ private:
     void openSheet(const QList<BackupManager::Backup> &backups);
     void showResult();
 
-    HelpPagePresenter *m_model;
+    HelpPagePresenter *m_presenter;
     QPushButton *m_button;
     QLabel *m_result;
     QPointer<RestoreBackupView> m_sheet;

@@ -5,7 +5,7 @@
 
 namespace SampleProject {
 
-bool loadDemoProject(const SourceReportOpener &openSourceReport)
+bool loadDemoProject(const ProjectAnalysisOpener &openSourceReport)
 {
     AppBus::shared().postDownloadComplete();
     const std::optional<QUrl> timeline = DemoProject::writeFCPXML();

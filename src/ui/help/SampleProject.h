@@ -11,11 +11,11 @@ namespace SampleProject {
 
 // Opens the history & reports window afresh on its source report, reading the timeline; the
 // history window lies in a layer above its callers, so the application hands this in.
-using SourceReportOpener = std::function<void(const QString &timelinePath, bool fromDemo)>;
+using ProjectAnalysisOpener = std::function<void(const QString &timelinePath, bool fromDemo)>;
 
 // Posts downloadComplete (open history lists reload), writes the demo timeline into the private
 // temporary folder and, when it was written, opens it in demo mode. A failed write opens nothing
 // and says nothing. Returns whether the report was opened.
-bool loadDemoProject(const SourceReportOpener &openSourceReport);
+bool loadDemoProject(const ProjectAnalysisOpener &openSourceReport);
 
 } // namespace SampleProject

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SampleProjectSection::SampleProjectSection(HelpPagePresenter *model, QWidget *parent)
+SampleProjectSection::SampleProjectSection(HelpPagePresenter *presenter, QWidget *parent)
     : QWidget(parent)
 {
     QVBoxLayout *layout = HelpBlocks::column(this, 8);
@@ -21,5 +21,5 @@ SampleProjectSection::SampleProjectSection(HelpPagePresenter *model, QWidget *pa
     m_load->setFont(MainStyle::font(12));
     m_load->setAutoDefault(false);
     layout->addWidget(m_load, 0, Qt::AlignLeft);
-    connect(m_load, &QPushButton::clicked, model, &HelpPagePresenter::loadDemoProject);
+    connect(m_load, &QPushButton::clicked, presenter, &HelpPagePresenter::loadDemoProject);
 }

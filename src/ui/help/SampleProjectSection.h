@@ -13,7 +13,7 @@ class SampleProjectSection final : public QWidget
     Q_DISABLE_COPY_MOVE(SampleProjectSection)
 
 public:
-    explicit SampleProjectSection(HelpPagePresenter *model, QWidget *parent = nullptr);
+    explicit SampleProjectSection(HelpPagePresenter *presenter, QWidget *parent = nullptr);
 
     QPushButton *loadButton() const { return m_load; }
 

@@ -27,12 +27,12 @@ void setTextColor(QWidget *w, const QColor &color)
 
 } // namespace
 
-UpdateCoreSection::UpdateCoreSection(HelpPagePresenter *model, QWidget *parent)
+UpdateCoreSection::UpdateCoreSection(HelpPagePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_heading(HelpBlocks::heading(HelpTexts::updateCoreHeading, this))
     , m_logBox(HelpBlocks::tintedBox(0.04, 10, 4, this))
-    , m_log(new UpdateLogSection(model->tools(), m_logBox))
+    , m_log(new UpdateLogSection(presenter->tools(), m_logBox))
     , m_button(new QPushButton(this))
 {
     QVBoxLayout *layout = HelpBlocks::column(this, 8);
@@ -48,26 +48,26 @@ UpdateCoreSection::UpdateCoreSection(HelpPagePresenter *model, QWidget *parent)
     m_button->setFocusPolicy(Qt::TabFocus);
     layout->addWidget(m_button, 0, Qt::AlignLeft);
 
-    connect(m_button, &QPushButton::clicked, m_model, &HelpPagePresenter::pressUpdateCore);
-    connect(m_model, &HelpPagePresenter::updateCoreChanged, this, &UpdateCoreSection::refresh);
+    connect(m_button, &QPushButton::clicked, m_presenter, &HelpPagePresenter::pressUpdateCore);
+    connect(m_presenter, &HelpPagePresenter::updateCoreChanged, this, &UpdateCoreSection::refresh);
     refresh();
 }
 
 void UpdateCoreSection::refresh()
 {
-    switch (m_model->updateCoreHeadingTone()) {
+    switch (m_presenter->updateCoreHeadingTone()) {
     case HelpPagePresenter::HeadingTone::Default:
         MainStyle::setTone(m_heading, Tone::Primary);
         break;
     case HelpPagePresenter::HeadingTone::Sweep:
-        setTextColor(m_heading, m_model->updateCoreSweepColor());
+        setTextColor(m_heading, m_presenter->updateCoreSweepColor());
         break;
     case HelpPagePresenter::HeadingTone::Accent:
         MainStyle::setTone(m_heading, Tone::Accent);
         break;
     }
 
-    const HelpPagePresenter::UpdateCoreLook look = m_model->updateCoreLook();
+    const HelpPagePresenter::UpdateCoreLook look = m_presenter->updateCoreLook();
     m_logBox->setVisible(look.logShown);
     m_log->spinner()->setVisible(look.spinnerShown);
     m_button->setText(look.buttonLabel);

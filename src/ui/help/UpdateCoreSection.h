@@ -17,7 +17,7 @@ class UpdateCoreSection final : public QWidget
     Q_DISABLE_COPY_MOVE(UpdateCoreSection)
 
 public:
-    explicit UpdateCoreSection(HelpPagePresenter *model, QWidget *parent = nullptr);
+    explicit UpdateCoreSection(HelpPagePresenter *presenter, QWidget *parent = nullptr);
 
     QLabel *heading() const { return m_heading; }
     QPushButton *button() const { return m_button; }
@@ -27,7 +27,7 @@ public:
 private:
     void refresh();
 
-    HelpPagePresenter *m_model;
+    HelpPagePresenter *m_presenter;
     QLabel *m_heading;
     QWidget *m_logBox;
     UpdateLogSection *m_log;

@@ -45,9 +45,9 @@ private:
 
 } // namespace
 
-FailedSection::FailedSection(HistoryTabPresenter *model, QWidget *parent)
+FailedSection::FailedSection(HistoryTabPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_disclosure(MainStyle::plainButton(QString(), 10, Tone::Primary, QFont::Medium))
     , m_records(new QWidget(this))
     , m_recordsLayout(new QVBoxLayout(m_records))
@@ -66,8 +66,8 @@ FailedSection::FailedSection(HistoryTabPresenter *model, QWidget *parent)
     layout->addWidget(m_records);
     layout->addWidget(historyDivider(this));
 
-    connect(m_disclosure, &QPushButton::clicked, m_model, &HistoryTabPresenter::toggleShowFailed);
-    connect(m_model, &HistoryTabPresenter::failedChanged, this, &FailedSection::rebuild);
+    connect(m_disclosure, &QPushButton::clicked, m_presenter, &HistoryTabPresenter::toggleShowFailed);
+    connect(m_presenter, &HistoryTabPresenter::failedChanged, this, &FailedSection::rebuild);
     rebuild();
 }
 
@@ -82,16 +82,16 @@ QPushButton *FailedSection::button(const QString &url, const QString &text) cons
 
 void FailedSection::rebuild()
 {
-    const QList<FailedDownload> &failed = m_model->failedDownloads();
-    m_disclosure->setText((m_model->showFailed() ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
+    const QList<FailedDownload> &failed = m_presenter->failedDownloads();
+    m_disclosure->setText((m_presenter->showFailed() ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
                           + HistoryTabPresenter::failedTitle(failed.size()));
     while (QLayoutItem *item = m_recordsLayout->takeAt(0)) {
         if (QWidget *w = item->widget())
             w->deleteLater();
         delete item;
     }
-    m_records->setVisible(m_model->showFailed());
-    if (!m_model->showFailed())
+    m_records->setVisible(m_presenter->showFailed());
+    if (!m_presenter->showFailed())
         return;
     for (const FailedDownload &record : failed) {
         const DownloadErrorInfo info = classifyDownloadError(record.error);
@@ -120,7 +120,7 @@ void FailedSection::rebuild()
         };
         if (!info.faqAnchor.isEmpty()) {
             auto *more = tag(MainStyle::plainButton(QStringLiteral("more"), 9, Tone::Accent));
-            connect(more, &QPushButton::clicked, this, [this, record] { m_model->showHelpFor(record); });
+            connect(more, &QPushButton::clicked, this, [this, record] { m_presenter->showHelpFor(record); });
             dateLine->addWidget(more);
         }
         dateLine->addStretch(1);
@@ -129,8 +129,8 @@ void FailedSection::rebuild()
         auto *dismiss = tag(MainStyle::plainButton(QStringLiteral("dismiss"), 10, Tone::Secondary));
         auto *retry = tag(MainStyle::plainButton(QStringLiteral("retry"), 10, Tone::Accent));
         const QString url = record.url;
-        connect(dismiss, &QPushButton::clicked, this, [this, url] { m_model->dismissFailed(url); });
-        connect(retry, &QPushButton::clicked, this, [this, url] { m_model->retryFailed(url); });
+        connect(dismiss, &QPushButton::clicked, this, [this, url] { m_presenter->dismissFailed(url); });
+        connect(retry, &QPushButton::clicked, this, [this, url] { m_presenter->retryFailed(url); });
         rowLayout->addWidget(dismiss);
         rowLayout->addWidget(retry);
         m_recordsLayout->addWidget(row);
@@ -142,7 +142,7 @@ void FailedSection::rebuild()
         lineLayout->addStretch(1);
         auto *clearAll = MainStyle::plainButton(QStringLiteral("clear all"), 9, Tone::Secondary);
         clearAll->setProperty("failedURL", QString());
-        connect(clearAll, &QPushButton::clicked, m_model, &HistoryTabPresenter::clearAllFailed);
+        connect(clearAll, &QPushButton::clicked, m_presenter, &HistoryTabPresenter::clearAllFailed);
         lineLayout->addWidget(clearAll);
         m_recordsLayout->addWidget(line);
     }

@@ -15,7 +15,7 @@ class FailedSection final : public QWidget
     Q_DISABLE_COPY_MOVE(FailedSection)
 
 public:
-    explicit FailedSection(HistoryTabPresenter *model, QWidget *parent = nullptr);
+    explicit FailedSection(HistoryTabPresenter *presenter, QWidget *parent = nullptr);
 
     QPushButton *disclosure() const { return m_disclosure; }
     // The button of a record's row ("more", "dismiss", "retry"), or "clear all" for an empty url.
@@ -24,7 +24,7 @@ public:
 private:
     void rebuild();
 
-    HistoryTabPresenter *m_model;
+    HistoryTabPresenter *m_presenter;
     QPushButton *m_disclosure;
     QWidget *m_records;
     QVBoxLayout *m_recordsLayout;

@@ -24,16 +24,16 @@ constexpr HistoryTab tabs[] = {HistoryTab::History, HistoryTab::SourceReport};
 
 } // namespace
 
-HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder, QWidget *parent)
+HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *presenter, TabBuilder builder, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_build(std::move(builder))
     , m_tourBanner(makeBanner())
     , m_syncBanner(makeBanner())
     , m_tabs(new QButtonGroup(this))
     , m_body(new QVBoxLayout)
 {
-    model->setParent(this);
+    presenter->setParent(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -49,7 +49,7 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *model, 
     for (const HistoryTab tab : tabs) {
         auto *segment = new QPushButton(historyTabText(tab), control);
         segment->setCheckable(true);
-        segment->setChecked(tab == model->selectedTab());
+        segment->setChecked(tab == presenter->selectedTab());
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_tabs->addButton(segment, int(tab));
         segments->addWidget(segment);
@@ -64,27 +64,27 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *model, 
     m_body->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_body, 1);
 
-    connect(m_tabs, &QButtonGroup::idClicked, model, [model](int id) { model->setSelectedTab(HistoryTab(id)); });
-    connect(model, &HistoryAndReportsPresenter::selectedTabChanged, this, [this](HistoryTab tab) {
+    connect(m_tabs, &QButtonGroup::idClicked, presenter, [presenter](int id) { presenter->setSelectedTab(HistoryTab(id)); });
+    connect(presenter, &HistoryAndReportsPresenter::selectedTabChanged, this, [this](HistoryTab tab) {
         m_tabs->button(int(tab))->setChecked(true);
         rebuildTab();
     });
-    connect(model, &HistoryAndReportsPresenter::timelineChanged, this, [this] {
-        if (m_model->selectedTab() == HistoryTab::SourceReport)
+    connect(presenter, &HistoryAndReportsPresenter::timelineChanged, this, [this] {
+        if (m_presenter->selectedTab() == HistoryTab::SourceReport)
             rebuildTab();
     });
-    connect(model, &HistoryAndReportsPresenter::demoRowsChanged, this, [this] {
-        if (m_model->selectedTab() == HistoryTab::History)
+    connect(presenter, &HistoryAndReportsPresenter::demoRowsChanged, this, [this] {
+        if (m_presenter->selectedTab() == HistoryTab::History)
             rebuildTab();
     });
-    connect(model, &HistoryAndReportsPresenter::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
+    connect(presenter, &HistoryAndReportsPresenter::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
 
-    connect(m_tourBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::next);
-    connect(m_tourBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::previous);
-    connect(m_tourBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::skipTour);
-    connect(m_syncBanner->nextButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::next);
-    connect(m_syncBanner->prevButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::previous);
-    connect(m_syncBanner->skipButton(), &QPushButton::clicked, model, &HistoryAndReportsPresenter::skipTour);
+    connect(m_tourBanner->nextButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::next);
+    connect(m_tourBanner->prevButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::previous);
+    connect(m_tourBanner->skipButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::skipTour);
+    connect(m_syncBanner->nextButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::next);
+    connect(m_syncBanner->prevButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::previous);
+    connect(m_syncBanner->skipButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::skipTour);
 
     refreshBanners();
     rebuildTab();
@@ -106,7 +106,7 @@ QPushButton *HistoryAndReportsView::tabButton(HistoryTab tab) const
 
 void HistoryAndReportsView::refreshBanners()
 {
-    const HistoryTourBanner banner = m_model->banner();
+    const HistoryTourBanner banner = m_presenter->banner();
     for (TourBannerFrame *frame : {m_tourBanner, m_syncBanner}) {
         const bool shown = (frame == m_tourBanner && banner.kind == HistoryTourBanner::Kind::Tour)
                            || (frame == m_syncBanner && banner.kind == HistoryTourBanner::Kind::Sync);
@@ -135,9 +135,9 @@ void HistoryAndReportsView::rebuildTab()
         m_current->deleteLater();
         m_current = nullptr;
     }
-    const HistoryTab tab = m_model->selectedTab();
-    m_current = m_build(tab, m_model->timelinePath(), m_model->fromDemo(),
-                        tab == HistoryTab::History ? m_model->demoHistoryEntries() : std::nullopt);
+    const HistoryTab tab = m_presenter->selectedTab();
+    m_current = m_build(tab, m_presenter->timelinePath(), m_presenter->fromDemo(),
+                        tab == HistoryTab::History ? m_presenter->demoHistoryEntries() : std::nullopt);
     m_current->setParent(this);
     m_body->addWidget(m_current);
     m_current->show();
@@ -146,7 +146,7 @@ void HistoryAndReportsView::rebuildTab()
 void HistoryAndReportsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->appeared();
+    m_presenter->appeared();
 }
 
 HistoryAndReportsView::TabBuilder HistoryAndReportsView::tabBuilder(const WindowServices &services)

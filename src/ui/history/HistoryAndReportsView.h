@@ -17,8 +17,8 @@ class TourBannerFrame;
 struct WindowServices;
 
 // The whole history and reports window: the tour banners, the two-tab control and the shown
-// tab's view. Only the tab on show exists; returning to a tab builds it afresh, from the model's
-// timeline, demo mode and demo rows as they are then. Takes ownership of its model. GUI thread;
+// tab's view. Only the tab on show exists; returning to a tab builds it afresh, from the presenter's
+// timeline, demo mode and demo rows as they are then. Takes ownership of its presenter. GUI thread;
 // owned by the window.
 class HistoryAndReportsView final : public QWidget
 {
@@ -31,12 +31,12 @@ public:
     using TabBuilder = std::function<QWidget *(HistoryTab tab, const QString &timelinePath, bool fromDemo,
                                                const std::optional<QList<HistoryEntry>> &demoEntries)>;
 
-    HistoryAndReportsView(HistoryAndReportsPresenter *model, TabBuilder builder, QWidget *parent = nullptr);
+    HistoryAndReportsView(HistoryAndReportsPresenter *presenter, TabBuilder builder, QWidget *parent = nullptr);
 
     // The window's real tabs, over the application's library and settings.
     static TabBuilder tabBuilder(const WindowServices &services);
 
-    HistoryAndReportsPresenter *model() const { return m_model; }
+    HistoryAndReportsPresenter *presenter() const { return m_presenter; }
     TourBannerFrame *tourBanner() const { return m_tourBanner; }
     TourBannerFrame *syncBanner() const { return m_syncBanner; }
     QPushButton *tabButton(HistoryTab tab) const;
@@ -50,7 +50,7 @@ private:
     void refreshBanners();
     void rebuildTab();
 
-    HistoryAndReportsPresenter *m_model;
+    HistoryAndReportsPresenter *m_presenter;
     TabBuilder m_build;
     TourBannerFrame *m_tourBanner;
     TourBannerFrame *m_syncBanner;

@@ -38,10 +38,10 @@
 
 using MainStyle::Tone;
 
-HistoryTabView::HistoryTabView(HistoryTabPresenter *model, QWidget *parent)
+HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_tab(model)
-    , m_model(model->list())
+    , m_tab(presenter)
+    , m_model(presenter->list())
 {
     m_tab->setParent(this);
     setAcceptDrops(true);

@@ -27,7 +27,7 @@ class HistoryTabView final : public QWidget
     Q_DISABLE_COPY_MOVE(HistoryTabView)
 
 public:
-    explicit HistoryTabView(HistoryTabPresenter *model, QWidget *parent = nullptr);
+    explicit HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent = nullptr);
 
     HistoryTabPresenter *tabModel() const { return m_tab; }
     HistoryListModel *model() const { return m_model; }

@@ -12,9 +12,9 @@
 
 using MainStyle::Tone;
 
-IntegrityBanner::IntegrityBanner(HistoryTabPresenter *model, QWidget *parent)
+IntegrityBanner::IntegrityBanner(HistoryTabPresenter *presenter, QWidget *parent)
     : QFrame(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_title(MainStyle::label(QString(), 11))
     , m_missing(MainStyle::label(QString(), 10, Tone::Secondary))
     , m_orphans(MainStyle::plainButton(QString(), 10, Tone::Secondary))
@@ -29,14 +29,14 @@ IntegrityBanner::IntegrityBanner(HistoryTabPresenter *model, QWidget *parent)
     layout->addWidget(m_missing);
     layout->addWidget(m_orphans);
     connect(m_orphans, &QPushButton::clicked, this, &IntegrityBanner::openPopover);
-    connect(&m_model->watcher(), &LibraryWatcher::integritySummaryChanged, this, &IntegrityBanner::refresh);
+    connect(&m_presenter->watcher(), &LibraryWatcher::integritySummaryChanged, this, &IntegrityBanner::refresh);
     refresh();
 }
 
 void IntegrityBanner::openPopover()
 {
     if (!m_popover)
-        m_popover = new OrphanPopover(m_model, this);
+        m_popover = new OrphanPopover(m_presenter, this);
     m_popover->rebuild();
     m_popover->adjustSize();
     const QPoint below = m_orphans->mapToGlobal(QPoint(m_orphans->width() - m_popover->width(), m_orphans->height()));
@@ -46,7 +46,7 @@ void IntegrityBanner::openPopover()
 
 void IntegrityBanner::refresh()
 {
-    const LibraryIntegritySummary &summary = m_model->watcher().integritySummary();
+    const LibraryIntegritySummary &summary = m_presenter->watcher().integritySummary();
     m_title->setText(LibraryBannerText::integrityTitle(summary));
     m_missing->setText(LibraryBannerText::missingFilesText(summary));
     m_missing->setVisible(summary.missingLoggedFiles >= 1);

@@ -18,7 +18,7 @@ class IntegrityBanner final : public QFrame
     Q_DISABLE_COPY_MOVE(IntegrityBanner)
 
 public:
-    explicit IntegrityBanner(HistoryTabPresenter *model, QWidget *parent = nullptr);
+    explicit IntegrityBanner(HistoryTabPresenter *presenter, QWidget *parent = nullptr);
 
     QLabel *title() const { return m_title; }
     QLabel *missing() const { return m_missing; }
@@ -29,7 +29,7 @@ public:
 private:
     void refresh();
 
-    HistoryTabPresenter *m_model;
+    HistoryTabPresenter *m_presenter;
     QLabel *m_title;
     QLabel *m_missing;
     QPushButton *m_orphans;

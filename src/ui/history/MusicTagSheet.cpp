@@ -52,7 +52,7 @@ MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QStr
                              const QString &libraryFolder, const QSet<QString> &loggedNames, DownloadLog &log,
                              QWidget *parent)
     : QDialog(parent)
-    , m_model(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, log, this))
+    , m_presenter(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, log, this))
     , m_search(field(QStringLiteral("search MusicBrainz..."), this))
     , m_searchButton(new QPushButton(QStringLiteral("search"), this))
     , m_searchMessage(MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, this))
@@ -122,21 +122,21 @@ MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QStr
     layout->addLayout(writeRow);
 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_search, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setSearchText);
-    connect(m_search, &QLineEdit::returnPressed, m_model, &MusicTagSheetPresenter::runSearch);
-    connect(m_searchButton, &QPushButton::clicked, m_model, &MusicTagSheetPresenter::runSearch);
-    connect(m_title, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setTitle);
-    connect(m_artist, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setArtist);
-    connect(m_album, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setAlbum);
-    connect(m_year, &QLineEdit::textEdited, m_model, &MusicTagSheetPresenter::setYear);
-    connect(m_write, &QPushButton::clicked, m_model, &MusicTagSheetPresenter::writeTags);
-    connect(m_model, &MusicTagSheetPresenter::changed, this, &MusicTagSheet::refresh);
+    connect(m_search, &QLineEdit::textEdited, m_presenter, &MusicTagSheetPresenter::setSearchText);
+    connect(m_search, &QLineEdit::returnPressed, m_presenter, &MusicTagSheetPresenter::runSearch);
+    connect(m_searchButton, &QPushButton::clicked, m_presenter, &MusicTagSheetPresenter::runSearch);
+    connect(m_title, &QLineEdit::textEdited, m_presenter, &MusicTagSheetPresenter::setTitle);
+    connect(m_artist, &QLineEdit::textEdited, m_presenter, &MusicTagSheetPresenter::setArtist);
+    connect(m_album, &QLineEdit::textEdited, m_presenter, &MusicTagSheetPresenter::setAlbum);
+    connect(m_year, &QLineEdit::textEdited, m_presenter, &MusicTagSheetPresenter::setYear);
+    connect(m_write, &QPushButton::clicked, m_presenter, &MusicTagSheetPresenter::writeTags);
+    connect(m_presenter, &MusicTagSheetPresenter::changed, this, &MusicTagSheet::refresh);
     refresh();
 }
 
 void MusicTagSheet::showEvent(QShowEvent *event)
 {
-    m_model->appear();
+    m_presenter->appear();
     QDialog::showEvent(event);
 }
 
@@ -146,18 +146,18 @@ void MusicTagSheet::refresh()
         if (edit->text() != text)
             edit->setText(text);
     };
-    show(m_search, m_model->searchText());
-    show(m_title, m_model->title());
-    show(m_artist, m_model->artist());
-    show(m_album, m_model->album());
-    show(m_year, m_model->year());
-    m_searchButton->setEnabled(m_model->canSearch());
-    m_write->setEnabled(m_model->canWrite());
-    m_write->setText(m_model->isWriting() ? QStringLiteral("writing...") : QStringLiteral("write tags"));
+    show(m_search, m_presenter->searchText());
+    show(m_title, m_presenter->title());
+    show(m_artist, m_presenter->artist());
+    show(m_album, m_presenter->album());
+    show(m_year, m_presenter->year());
+    m_searchButton->setEnabled(m_presenter->canSearch());
+    m_write->setEnabled(m_presenter->canWrite());
+    m_write->setText(m_presenter->isWriting() ? QStringLiteral("writing...") : QStringLiteral("write tags"));
 
     // Under the search row exactly one of: the running search, its message, the list.
-    const bool searching = m_model->isSearching();
-    const QString error = m_model->searchError();
+    const bool searching = m_presenter->isSearching();
+    const QString error = m_presenter->searchError();
     m_searchMessage->setText(searching ? QStringLiteral("searching...") : error);
     m_searchMessage->setVisible(searching || !error.isEmpty());
     m_searchMessage->setStyleSheet(!searching && !error.isEmpty()
@@ -166,7 +166,7 @@ void MusicTagSheet::refresh()
     rebuildResults();
     m_resultList->setVisible(!searching && error.isEmpty() && !m_resultButtons.isEmpty());
 
-    const QString status = m_model->writeStatus();
+    const QString status = m_presenter->writeStatus();
     m_status->setText(status);
     m_status->setVisible(!status.isEmpty());
     const bool done = status.contains(QLatin1String("done"));
@@ -178,7 +178,7 @@ void MusicTagSheet::refresh()
 
 void MusicTagSheet::rebuildResults()
 {
-    const QList<MusicTagSheetPresenter::TrackResult> listed = m_model->listedTracks();
+    const QList<MusicTagSheetPresenter::TrackResult> listed = m_presenter->listedTracks();
     const auto sameIds = [&listed, this] {
         if (listed.size() != m_shownResults.size())
             return false;
@@ -198,6 +198,6 @@ void MusicTagSheet::rebuildResults()
         QPushButton *button = resultButton(listed.at(n), m_resultList);
         m_resultLayout->addWidget(button);
         m_resultButtons.append(button);
-        connect(button, &QPushButton::clicked, m_model, [this, n] { m_model->pick(int(n)); });
+        connect(button, &QPushButton::clicked, m_presenter, [this, n] { m_presenter->pick(int(n)); });
     }
 }

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 // The music tag sheet over one history entry: the entry's file name, a music-database search
 // whose first six recordings can be picked, the four tags (title, artist, album, year) and
-// "write tags". It only shows its model; every opening builds a fresh sheet, which fills itself
+// "write tags". It only shows its presenter; every opening builds a fresh sheet, which fills itself
 // from the entry each time it is shown.
 // GUI thread; owned by the history tab while it is shown.
 class MusicTagSheet final : public QDialog
@@ -23,7 +23,7 @@ public:
     MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
                   const QSet<QString> &loggedNames, DownloadLog &log, QWidget *parent = nullptr);
 
-    MusicTagSheetPresenter *model() const { return m_model; }
+    MusicTagSheetPresenter *presenter() const { return m_presenter; }
     QLineEdit *searchField() const { return m_search; }
     QPushButton *searchButton() const { return m_searchButton; }
     QLineEdit *titleField() const { return m_title; }
@@ -43,7 +43,7 @@ private:
     void refresh();
     void rebuildResults();
 
-    MusicTagSheetPresenter *m_model;
+    MusicTagSheetPresenter *m_presenter;
     QLineEdit *m_search;
     QPushButton *m_searchButton;
     QLabel *m_searchMessage;

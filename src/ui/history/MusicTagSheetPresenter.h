@@ -13,7 +13,7 @@
 class DownloadLog;
 
 // The state and actions of the music tag sheet: the four tags, the music-database search that
-// can fill them, and the write into the entry's file. Each sheet makes its own model, and with
+// can fill them, and the write into the entry's file. Each sheet makes its own presenter, and with
 // it its own search service, whose one-request-a-second pacing applies to this sheet alone.
 //
 // The file is the row's own: the copy found elsewhere for the entry, else the library folder's

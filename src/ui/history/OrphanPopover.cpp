@@ -16,9 +16,9 @@
 
 using MainStyle::Tone;
 
-OrphanPopover::OrphanPopover(HistoryTabPresenter *model, QWidget *parent)
+OrphanPopover::OrphanPopover(HistoryTabPresenter *presenter, QWidget *parent)
     : QFrame(parent, Qt::Popup)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(280);
@@ -45,8 +45,8 @@ void OrphanPopover::rebuild()
             w->deleteLater();
         delete item;
     }
-    const QHash<QString, OriginalSource> records = m_model->library().originalSources().cache();
-    for (const QString &key : m_model->watcher().integritySummary().orphanedKeys) {
+    const QHash<QString, OriginalSource> records = m_presenter->library().originalSources().cache();
+    for (const QString &key : m_presenter->watcher().integritySummary().orphanedKeys) {
         auto *row = new QWidget(this);
         row->setProperty("orphanKey", key);
         auto *rowLayout = new QVBoxLayout(row);
@@ -78,12 +78,12 @@ void OrphanPopover::rebuild()
         buttons->setSpacing(4);
         auto *clear = MainStyle::plainButton(QStringLiteral("clear"), 10, Tone::Primary, QFont::Medium);
         clear->setStyleSheet(QStringLiteral("color: rgba(255,59,48,178);"));
-        connect(clear, &QPushButton::clicked, this, [this, key] { m_model->clearOrphan(key); });
+        connect(clear, &QPushButton::clicked, this, [this, key] { m_presenter->clearOrphan(key); });
         buttons->addWidget(clear, 0, Qt::AlignRight);
-        if (const auto file = m_model->orphanFile(key)) {
+        if (const auto file = m_presenter->orphanFile(key)) {
             auto *adopt = MainStyle::plainButton(QStringLiteral("adopt file"), 10, Tone::Accent);
             connect(adopt, &QPushButton::clicked, this, [this, path = *file] {
-                m_model->setBatchAdoptFiles({path});
+                m_presenter->setBatchAdoptFiles({path});
                 hide();
             });
             buttons->addWidget(adopt, 0, Qt::AlignRight);
@@ -131,7 +131,7 @@ void OrphanPopover::locate(const QString &key, const QString &title)
     connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
         if (!self || path.isEmpty())
             return;
-        self->m_model->setBatchAdoptFiles({path});
+        self->m_presenter->setBatchAdoptFiles({path});
         self->hide();
     });
     dialog->show();

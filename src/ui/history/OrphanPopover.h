@@ -15,7 +15,7 @@ class OrphanPopover final : public QFrame
     Q_DISABLE_COPY_MOVE(OrphanPopover)
 
 public:
-    explicit OrphanPopover(HistoryTabPresenter *model, QWidget *parent = nullptr);
+    explicit OrphanPopover(HistoryTabPresenter *presenter, QWidget *parent = nullptr);
 
     void rebuild();
     // The row buttons of a key, for tests: "clear" and "adopt file" or "locate file".
@@ -24,6 +24,6 @@ public:
 private:
     void locate(const QString &key, const QString &title);
 
-    HistoryTabPresenter *m_model;
+    HistoryTabPresenter *m_presenter;
     QVBoxLayout *m_rows;
 };

@@ -12,9 +12,9 @@
 
 using MainStyle::Tone;
 
-WatcherBanner::WatcherBanner(HistoryTabPresenter *model, QWidget *parent)
+WatcherBanner::WatcherBanner(HistoryTabPresenter *presenter, QWidget *parent)
     : QFrame(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_message(MainStyle::label(QString(), 11))
     , m_adopt(MainStyle::plainButton(QStringLiteral("adopt"), 11, Tone::Accent))
     , m_dismiss(MainStyle::plainButton(QStringLiteral("✕"), 9, Tone::Secondary))
@@ -29,15 +29,15 @@ WatcherBanner::WatcherBanner(HistoryTabPresenter *model, QWidget *parent)
     layout->addWidget(m_adopt);
     layout->addWidget(m_dismiss);
     m_dismiss->setToolTip(QStringLiteral("dismiss"));
-    connect(m_adopt, &QPushButton::clicked, m_model, &HistoryTabPresenter::adoptUnlogged);
-    connect(m_dismiss, &QPushButton::clicked, m_model, &HistoryTabPresenter::dismissUnlogged);
-    connect(&m_model->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &WatcherBanner::refresh);
+    connect(m_adopt, &QPushButton::clicked, m_presenter, &HistoryTabPresenter::adoptUnlogged);
+    connect(m_dismiss, &QPushButton::clicked, m_presenter, &HistoryTabPresenter::dismissUnlogged);
+    connect(&m_presenter->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &WatcherBanner::refresh);
     refresh();
 }
 
 void WatcherBanner::refresh()
 {
-    const qsizetype count = m_model->watcher().unloggedFiles().size();
+    const qsizetype count = m_presenter->watcher().unloggedFiles().size();
     m_message->setText(LibraryBannerText::watcherMessage(count));
     setVisible(count > 0);
 }

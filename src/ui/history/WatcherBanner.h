@@ -15,7 +15,7 @@ class WatcherBanner final : public QFrame
     Q_DISABLE_COPY_MOVE(WatcherBanner)
 
 public:
-    explicit WatcherBanner(HistoryTabPresenter *model, QWidget *parent = nullptr);
+    explicit WatcherBanner(HistoryTabPresenter *presenter, QWidget *parent = nullptr);
 
     QLabel *message() const { return m_message; }
     QPushButton *adoptButton() const { return m_adopt; }
@@ -24,7 +24,7 @@ public:
 private:
     void refresh();
 
-    HistoryTabPresenter *m_model;
+    HistoryTabPresenter *m_presenter;
     QLabel *m_message;
     QPushButton *m_adopt;
     QPushButton *m_dismiss;

@@ -9,9 +9,9 @@
 
 using MainStyle::Tone;
 
-ActionButtons::ActionButtons(MainWindowPresenter *model, QWidget *parent)
+ActionButtons::ActionButtons(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_history(MainStyle::plainButton(QStringLiteral("history & reports"), 11, Tone::Secondary, QFont::Medium, this))
     , m_download(MainStyle::prominentButton(QStringLiteral("download"), this))
 {
@@ -36,16 +36,16 @@ ActionButtons::ActionButtons(MainWindowPresenter *model, QWidget *parent)
         });
     }
 
-    connect(m_history, &QPushButton::clicked, m_model, &MainWindowPresenter::openHistory);
-    connect(m_download, &QPushButton::clicked, m_model, &MainWindowPresenter::download);
-    connect(m_model, &MainWindowPresenter::controlsChanged, this, &ActionButtons::refresh);
-    connect(m_model, &MainWindowPresenter::playlistChanged, this, &ActionButtons::refresh);
+    connect(m_history, &QPushButton::clicked, m_presenter, &MainWindowPresenter::openHistory);
+    connect(m_download, &QPushButton::clicked, m_presenter, &MainWindowPresenter::download);
+    connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &ActionButtons::refresh);
+    connect(m_presenter, &MainWindowPresenter::playlistChanged, this, &ActionButtons::refresh);
     refresh();
 }
 
 void ActionButtons::refresh()
 {
-    m_history->setEnabled(!m_model->isInstalling());
-    m_download->setText(m_model->isCheckingPlaylist() ? QStringLiteral("checking...") : QStringLiteral("download"));
-    m_download->setEnabled(m_model->canDownload());
+    m_history->setEnabled(!m_presenter->isInstalling());
+    m_download->setText(m_presenter->isCheckingPlaylist() ? QStringLiteral("checking...") : QStringLiteral("download"));
+    m_download->setEnabled(m_presenter->canDownload());
 }

@@ -12,14 +12,14 @@ class ActionButtons final : public QWidget
     Q_DISABLE_COPY_MOVE(ActionButtons)
 
 public:
-    ActionButtons(MainWindowPresenter *model, QWidget *parent = nullptr);
+    ActionButtons(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     QPushButton *downloadButton() const { return m_download; }
 
 private:
     void refresh();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QPushButton *m_history;
     QPushButton *m_download;
 };

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-AddressField::AddressField(MainWindowPresenter *model, QWidget *parent)
+AddressField::AddressField(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_edit(new QLineEdit(this))
 {
     auto *column = new QVBoxLayout(this);
@@ -26,31 +26,31 @@ AddressField::AddressField(MainWindowPresenter *model, QWidget *parent)
     column->addWidget(m_edit);
 
     connect(m_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_model->setUrlText(text);
-        // The model keeps the text normalised; a typed trailing blank or a pasted line break
+        m_presenter->setUrlText(text);
+        // The presenter keeps the text normalised; a typed trailing blank or a pasted line break
         // that it dropped goes from the field too.
         showModelText();
     });
     // Return (or Enter) in a single-line field is how a download starts, as the button and
     // Ctrl+Return do; with nothing to download it does nothing.
-    connect(m_edit, &QLineEdit::returnPressed, m_model, [this] {
-        if (m_model->canDownload())
-            m_model->download();
+    connect(m_edit, &QLineEdit::returnPressed, m_presenter, [this] {
+        if (m_presenter->canDownload())
+            m_presenter->download();
     });
-    connect(m_model, &MainWindowPresenter::urlTextChanged, this, &AddressField::showModelText);
-    connect(m_model, &MainWindowPresenter::controlsChanged, this,
-            [this] { m_edit->setEnabled(!m_model->isInstalling()); });
-    connect(m_model, &MainWindowPresenter::focusAddressFieldRequested, this, [this](bool focused) {
+    connect(m_presenter, &MainWindowPresenter::urlTextChanged, this, &AddressField::showModelText);
+    connect(m_presenter, &MainWindowPresenter::controlsChanged, this,
+            [this] { m_edit->setEnabled(!m_presenter->isInstalling()); });
+    connect(m_presenter, &MainWindowPresenter::focusAddressFieldRequested, this, [this](bool focused) {
         if (focused)
             m_edit->setFocus(Qt::OtherFocusReason);
         else
             m_edit->clearFocus();
     });
-    m_edit->setEnabled(!m_model->isInstalling());
+    m_edit->setEnabled(!m_presenter->isInstalling());
     showModelText();
 }
 
 void AddressField::showModelText()
 {
-    showFieldText(m_edit, m_model->urlText());
+    showFieldText(m_edit, m_presenter->urlText());
 }

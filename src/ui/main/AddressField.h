@@ -5,7 +5,7 @@
 class MainWindowPresenter;
 class QLineEdit;
 
-// The address field: one line bound to the model's address text. Return or Enter in it starts
+// The address field: one line bound to the presenter's address text. Return or Enter in it starts
 // the download, as the download button and Ctrl+Return do.
 class AddressField final : public QWidget
 {
@@ -13,13 +13,13 @@ class AddressField final : public QWidget
     Q_DISABLE_COPY_MOVE(AddressField)
 
 public:
-    AddressField(MainWindowPresenter *model, QWidget *parent = nullptr);
+    AddressField(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
 
 private:
     void showModelText();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QLineEdit *m_edit;
 };

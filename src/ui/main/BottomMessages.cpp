@@ -10,9 +10,9 @@
 
 using MainStyle::Tone;
 
-BottomMessages::BottomMessages(MainWindowPresenter *model, QWidget *parent)
+BottomMessages::BottomMessages(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_duplicateMessage(MainStyle::label({}, 11, Tone::Secondary, QFont::Normal, this))
     , m_banner(new QWidget(this))
     , m_bannerText(MainStyle::label({}, 11, Tone::Primary, QFont::Normal, m_banner))
@@ -51,29 +51,29 @@ BottomMessages::BottomMessages(MainWindowPresenter *model, QWidget *parent)
     m_taggingMessage->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_taggingMessage);
 
-    connect(m_reveal, &QPushButton::clicked, m_model, &MainWindowPresenter::revealDuplicate);
-    connect(m_again, &QPushButton::clicked, m_model, &MainWindowPresenter::downloadAgain);
-    connect(m_cancel, &QPushButton::clicked, m_model, &MainWindowPresenter::dismissDuplicate);
-    connect(m_model, &MainWindowPresenter::bottomMessagesChanged, this, &BottomMessages::refresh);
+    connect(m_reveal, &QPushButton::clicked, m_presenter, &MainWindowPresenter::revealDuplicate);
+    connect(m_again, &QPushButton::clicked, m_presenter, &MainWindowPresenter::downloadAgain);
+    connect(m_cancel, &QPushButton::clicked, m_presenter, &MainWindowPresenter::dismissDuplicate);
+    connect(m_presenter, &MainWindowPresenter::bottomMessagesChanged, this, &BottomMessages::refresh);
     refresh();
 }
 
 void BottomMessages::refresh()
 {
-    m_duplicateMessage->setText(m_model->duplicateMessage());
-    m_duplicateMessage->setVisible(!m_model->duplicateMessage().isEmpty());
+    m_duplicateMessage->setText(m_presenter->duplicateMessage());
+    m_duplicateMessage->setVisible(!m_presenter->duplicateMessage().isEmpty());
 
-    const bool shown = m_model->duplicateEntry().has_value();
-    const bool fileFound = m_model->duplicateFilePath().has_value();
+    const bool shown = m_presenter->duplicateEntry().has_value();
+    const bool fileFound = m_presenter->duplicateFilePath().has_value();
     m_banner->setVisible(shown);
     if (shown) {
-        m_bannerText->setText(m_model->duplicateBannerText());
+        m_bannerText->setText(m_presenter->duplicateBannerText());
         MainStyle::setTone(m_bannerText, fileFound ? Tone::Primary : Tone::Orange);
         m_reveal->setVisible(fileFound);
         m_again->setText(fileFound ? QStringLiteral("download again anyway") : QStringLiteral("re-download"));
         MainStyle::setTone(m_again, fileFound ? Tone::Secondary : Tone::Accent);
     }
 
-    m_taggingMessage->setText(m_model->taggingMessage());
-    m_taggingMessage->setVisible(!m_model->taggingMessage().isEmpty());
+    m_taggingMessage->setText(m_presenter->taggingMessage());
+    m_taggingMessage->setVisible(!m_presenter->taggingMessage().isEmpty());
 }

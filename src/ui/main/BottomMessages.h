@@ -15,12 +15,12 @@ class BottomMessages final : public QWidget
     Q_DISABLE_COPY_MOVE(BottomMessages)
 
 public:
-    BottomMessages(MainWindowPresenter *model, QWidget *parent = nullptr);
+    BottomMessages(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QLabel *m_duplicateMessage;
     QWidget *m_banner;
     QLabel *m_bannerText;

@@ -40,26 +40,26 @@
 
 using MainStyle::Tone;
 
-ContentView::ContentView(MainWindowPresenter *model, QWidget *parent)
+ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_downloadArea(new QWidget(this))
-    , m_address(new AddressField(model, m_downloadArea))
-    , m_sentence(new QualitySentence(model, m_downloadArea))
-    , m_label(new LabelField(model, this))
-    , m_queue(new QueueListView(model, this))
-    , m_buttons(new ActionButtons(model, this))
-    , m_messages(new BottomMessages(model, this))
-    , m_banners(new BannerStack(model->updateReminder(), model->tour(), this))
-    , m_updateLog(new UpdateLogSection(model->tools(), this))
-    , m_preview(new PreviewSection(model->preview(), model->sourceDetails(), model->helpPulse(), model->settings(), this))
-    , m_dropZone(new AdoptDropZone(model->tour(), this))
+    , m_address(new AddressField(presenter, m_downloadArea))
+    , m_sentence(new QualitySentence(presenter, m_downloadArea))
+    , m_label(new LabelField(presenter, this))
+    , m_queue(new QueueListView(presenter, this))
+    , m_buttons(new ActionButtons(presenter, this))
+    , m_messages(new BottomMessages(presenter, this))
+    , m_banners(new BannerStack(presenter->updateReminder(), presenter->tour(), this))
+    , m_updateLog(new UpdateLogSection(presenter->tools(), this))
+    , m_preview(new PreviewSection(presenter->preview(), presenter->sourceDetails(), presenter->helpPulse(), presenter->settings(), this))
+    , m_dropZone(new AdoptDropZone(presenter->tour(), this))
     , m_dropSpace(new QWidget(this))
     , m_plainSpace(new QWidget(this))
     , m_welcome(nullptr)
     , m_skipHint(nullptr)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     setFixedSize(480, 640);
 
     auto *column = new QVBoxLayout(this);
@@ -104,33 +104,33 @@ ContentView::ContentView(MainWindowPresenter *model, QWidget *parent)
     m_buttons->setContentsMargins(0, 0, 0, 12);
     column->addWidget(m_buttons);
     column->addWidget(m_messages);
-    column->addWidget(new MainFooter(model, this));
+    column->addWidget(new MainFooter(presenter, this));
 
     // Over the whole column: the tour's welcome card and, at the top, the hint left after a skip.
-    m_welcome = new WelcomeCard(model->tour(), this);
-    m_skipHint = new SkipHint(model->tour(), this);
+    m_welcome = new WelcomeCard(presenter->tour(), this);
+    m_skipHint = new SkipHint(presenter->tour(), this);
     setAcceptDrops(true);
 
-    connect(m_dropZone, &AdoptDropZone::fileChosen, m_model, &MainWindowPresenter::adoptPickedFile);
-    connect(m_model, &MainWindowPresenter::previewChanged, this, &ContentView::refreshPreview);
-    connect(m_model, &MainWindowPresenter::queueChanged, this, &ContentView::refreshPreview);
-    connect(m_model, &MainWindowPresenter::playlistChanged, this, &ContentView::presentPlaylist);
-    connect(m_model, &MainWindowPresenter::reportRequested, this, [](const QString &timeline) {
+    connect(m_dropZone, &AdoptDropZone::fileChosen, m_presenter, &MainWindowPresenter::adoptPickedFile);
+    connect(m_presenter, &MainWindowPresenter::previewChanged, this, &ContentView::refreshPreview);
+    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &ContentView::refreshPreview);
+    connect(m_presenter, &MainWindowPresenter::playlistChanged, this, &ContentView::presentPlaylist);
+    connect(m_presenter, &MainWindowPresenter::reportRequested, this, [](const QString &timeline) {
         HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline);
     });
-    connect(m_model, &MainWindowPresenter::demoHistoryWindowRequested, this,
+    connect(m_presenter, &MainWindowPresenter::demoHistoryWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true); });
-    connect(m_model, &MainWindowPresenter::showSetupChanged, this, &ContentView::presentSetup);
-    connect(m_model, &MainWindowPresenter::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
-    connect(m_model, &MainWindowPresenter::adoptionChanged, this, &ContentView::presentAdoption);
-    connect(m_model, &MainWindowPresenter::layoutChanged, this, &ContentView::refreshLayout);
-    connect(m_model, &MainWindowPresenter::bringForwardRequested, this, &ContentView::bringWindowForward);
-    connect(m_model, &MainWindowPresenter::revealFileRequested, this,
+    connect(m_presenter, &MainWindowPresenter::showSetupChanged, this, &ContentView::presentSetup);
+    connect(m_presenter, &MainWindowPresenter::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
+    connect(m_presenter, &MainWindowPresenter::adoptionChanged, this, &ContentView::presentAdoption);
+    connect(m_presenter, &MainWindowPresenter::layoutChanged, this, &ContentView::refreshLayout);
+    connect(m_presenter, &MainWindowPresenter::bringForwardRequested, this, &ContentView::bringWindowForward);
+    connect(m_presenter, &MainWindowPresenter::revealFileRequested, this,
             [this](const QString &path) { RevealFile::show(path, this); });
-    connect(m_model, &MainWindowPresenter::helpWindowRequested, this, [](const QString &anchor) {
+    connect(m_presenter, &MainWindowPresenter::helpWindowRequested, this, [](const QString &anchor) {
         HelpWindowController::shared().showWindow(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
     });
-    connect(m_model, &MainWindowPresenter::historyWindowRequested, this,
+    connect(m_presenter, &MainWindowPresenter::historyWindowRequested, this,
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
     refreshLayout();
     refreshPreview();
@@ -159,7 +159,7 @@ void ContentView::showEvent(QShowEvent *event)
         qApp->installEventFilter(this);
         m_keyMonitorInstalled = true;
     }
-    m_model->appear();
+    m_presenter->appear();
 }
 
 void ContentView::hideEvent(QHideEvent *event)
@@ -177,7 +177,7 @@ bool ContentView::eventFilter(QObject *watched, QEvent *event)
     // the keyboard, but only while suggestions are listed and this window is the active one.
     if (event->type() == QEvent::KeyPress && window()->isActiveWindow()) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && m_model->label()->moveSelection(key == Qt::Key_Down ? 1 : -1))
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && m_presenter->label()->moveSelection(key == Qt::Key_Down ? 1 : -1))
             return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -201,7 +201,7 @@ void ContentView::dragLeaveEvent(QDragLeaveEvent *event)
 void ContentView::dropEvent(QDropEvent *event)
 {
     m_dropZone->setDropTargeted(false);
-    if (m_model->drops()->handleDrop(*event->mimeData()))
+    if (m_presenter->drops()->handleDrop(*event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -211,9 +211,9 @@ void ContentView::presentSetup(bool shown)
 {
     if (!shown || m_setup)
         return;
-    m_setup = new SetupSheet(m_model->tools(), this);
+    m_setup = new SetupSheet(m_presenter->tools(), this);
     m_setup->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_setup, &QDialog::finished, m_model, [this] { m_model->setShowSetup(false); });
+    connect(m_setup, &QDialog::finished, m_presenter, [this] { m_presenter->setShowSetup(false); });
     m_setup->open();
 }
 
@@ -228,8 +228,8 @@ void ContentView::presentIntegrityAlert(bool failed)
     QPushButton *reinstall = alert->addButton(QStringLiteral("reinstall now"), QMessageBox::AcceptRole);
     alert->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    connect(alert, &QMessageBox::finished, m_model, [this, alert, reinstall] {
-        m_model->closeIntegrityAlert(alert->clickedButton() == reinstall);
+    connect(alert, &QMessageBox::finished, m_presenter, [this, alert, reinstall] {
+        m_presenter->closeIntegrityAlert(alert->clickedButton() == reinstall);
     });
     m_integrityAlert = alert;
     alert->open();
@@ -238,20 +238,20 @@ void ContentView::presentIntegrityAlert(bool failed)
 void ContentView::presentAdoption()
 {
     if (m_adoptionSheet) {
-        // The batch sheet's close actions only ask; it goes once the model lets its files go.
+        // The batch sheet's close actions only ask; it goes once the presenter lets its files go.
         auto *batch = qobject_cast<BatchAdoptView *>(m_adoptionSheet.data());
-        if (batch && !m_model->batchAdoptFiles())
+        if (batch && !m_presenter->batchAdoptFiles())
             batch->dismiss();
         return;
     }
     QDialog *sheet = nullptr;
-    if (const auto item = m_model->externalFileItem()) {
+    if (const auto item = m_presenter->externalFileItem()) {
         sheet = new ExternalFileAdoptionView(QFileInfo(item->path).fileName(), item->path, QString(),
-                                             [this] { m_model->setExternalFileItem(std::nullopt); },
-                                             m_model->library(), m_model->settings(), this);
-    } else if (const auto files = m_model->batchAdoptFiles()) {
-        sheet = new BatchAdoptView(*files, [this] { m_model->setBatchAdoptFiles(std::nullopt); },
-                                   AdoptionServices{m_model->library(), m_model->settings()}, this);
+                                             [this] { m_presenter->setExternalFileItem(std::nullopt); },
+                                             m_presenter->library(), m_presenter->settings(), this);
+    } else if (const auto files = m_presenter->batchAdoptFiles()) {
+        sheet = new BatchAdoptView(*files, [this] { m_presenter->setBatchAdoptFiles(std::nullopt); },
+                                   AdoptionServices{m_presenter->library(), m_presenter->settings()}, this);
     }
     if (!sheet)
         return;
@@ -262,19 +262,19 @@ void ContentView::presentAdoption()
 
 void ContentView::presentPlaylist()
 {
-    if (!m_model->showPlaylistDialog()) {
-        // Each answer closes the dialog through the model.
+    if (!m_presenter->showPlaylistDialog()) {
+        // Each answer closes the dialog through the presenter.
         if (m_playlist)
             m_playlist->dismiss();
         return;
     }
     if (m_playlist)
         return;
-    auto *answers = new PlaylistDialogModel(m_model->playlistItems(), m_model->playlistSingleURL(),
-                                            m_model->label()->text());
-    connect(answers, &PlaylistDialogModel::confirmed, m_model, &MainWindowPresenter::confirmPlaylist);
-    connect(answers, &PlaylistDialogModel::singleChosen, m_model, &MainWindowPresenter::playlistSingleOnly);
-    connect(answers, &PlaylistDialogModel::cancelled, m_model, &MainWindowPresenter::cancelPlaylist);
+    auto *answers = new PlaylistDialogModel(m_presenter->playlistItems(), m_presenter->playlistSingleURL(),
+                                            m_presenter->label()->text());
+    connect(answers, &PlaylistDialogModel::confirmed, m_presenter, &MainWindowPresenter::confirmPlaylist);
+    connect(answers, &PlaylistDialogModel::singleChosen, m_presenter, &MainWindowPresenter::playlistSingleOnly);
+    connect(answers, &PlaylistDialogModel::cancelled, m_presenter, &MainWindowPresenter::cancelPlaylist);
     m_playlist = new PlaylistDialog(answers, this);
     answers->setParent(m_playlist);
     m_playlist->setAttribute(Qt::WA_DeleteOnClose);
@@ -283,11 +283,11 @@ void ContentView::presentPlaylist()
 
 void ContentView::refreshPreview()
 {
-    const std::optional<QString> file = m_model->previewFilePath();
+    const std::optional<QString> file = m_presenter->previewFilePath();
     if (file)
-        m_preview->setFile(*file, m_model->previewFilename(), m_model->previewVideoId());
+        m_preview->setFile(*file, m_presenter->previewFilename(), m_presenter->previewVideoId());
     m_preview->setVisible(file.has_value());
-    const bool dropZone = m_model->showAdoptDropZone();
+    const bool dropZone = m_presenter->showAdoptDropZone();
     m_dropSpace->setVisible(dropZone);
     m_plainSpace->setVisible(!dropZone);
 }
@@ -306,6 +306,6 @@ void ContentView::bringWindowForward()
 
 void ContentView::refreshLayout()
 {
-    m_downloadArea->setVisible(m_model->downloadAreaVisible());
-    m_updateLog->setVisible(m_model->updateLogVisible());
+    m_downloadArea->setVisible(m_presenter->downloadAreaVisible());
+    m_updateLog->setVisible(m_presenter->updateLogVisible());
 }

@@ -22,20 +22,20 @@ class UpdateLogSection;
 class WelcomeCard;
 
 // The main window's content: one fixed 480 x 640 column of sections over the window's model,
-// and the sheets and the alert the model asks for. It holds no state of its own beyond the
-// widgets that show the model's.
+// and the sheets and the alert the presenter asks for. It holds no state of its own beyond the
+// widgets that show the presenter's.
 class ContentView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ContentView)
 
 public:
-    // Takes ownership of the model.
-    explicit ContentView(MainWindowPresenter *model, QWidget *parent = nullptr);
+    // Takes ownership of the presenter.
+    explicit ContentView(MainWindowPresenter *presenter, QWidget *parent = nullptr);
     // The application's main window content, over the download queue and the tool install flow.
     ~ContentView() override;
 
-    MainWindowPresenter *model() const { return m_model; }
+    MainWindowPresenter *presenter() const { return m_presenter; }
     AddressField *addressField() const { return m_address; }
     QualitySentence *qualitySentence() const { return m_sentence; }
     LabelField *labelField() const { return m_label; }
@@ -67,7 +67,7 @@ private:
     void bringWindowForward();
     void refreshLayout();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QWidget *m_downloadArea;
     AddressField *m_address;
     QualitySentence *m_sentence;

@@ -29,14 +29,14 @@ QString rgba(QColor color, qreal alpha)
 
 } // namespace
 
-LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
+LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_edit(new QLineEdit(this))
     , m_suggestions(new QWidget(this))
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
-    , m_editor(new OriginalSourceEditor(model->settings(), this))
+    , m_editor(new OriginalSourceEditor(presenter->settings(), this))
     , m_editorArea(new QScrollArea(this))
     , m_pulse(new QVariantAnimation(this))
 {
@@ -79,7 +79,7 @@ LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
     m_editor->show();
     column->addWidget(m_editorArea);
 
-    LabelFieldPresenter *label = m_model->label();
+    LabelFieldPresenter *label = m_presenter->label();
     connect(m_edit, &QLineEdit::textEdited, this, [this, label](const QString &text) {
         label->setText(text);
         showLabel();
@@ -89,10 +89,10 @@ LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
         showLabel();
         showSuggestions();
     });
-    connect(m_sourceInfo, &QPushButton::clicked, m_model, &MainWindowPresenter::toggleOriginalSource);
-    connect(m_editor, &OriginalSourceEditor::draftEdited, m_model, &MainWindowPresenter::setOriginalSourceDraft);
-    connect(m_model, &MainWindowPresenter::originalSourceChanged, this, &LabelField::showOriginalSource);
-    connect(m_model, &MainWindowPresenter::controlsChanged, this, &LabelField::showEnabled);
+    connect(m_sourceInfo, &QPushButton::clicked, m_presenter, &MainWindowPresenter::toggleOriginalSource);
+    connect(m_editor, &OriginalSourceEditor::draftEdited, m_presenter, &MainWindowPresenter::setOriginalSourceDraft);
+    connect(m_presenter, &MainWindowPresenter::originalSourceChanged, this, &LabelField::showOriginalSource);
+    connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &LabelField::showEnabled);
 
     // One run is a whole breath, out to 0.85 and back, each way eased in and out over 1 s.
     m_pulse->setStartValue(0.0);
@@ -105,7 +105,7 @@ LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
         m_borderOpacity = 0.35 + 0.5 * QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(way);
         showBorder();
     });
-    connect(m_model->tour(), &GuidedTour::positionChanged, this, &LabelField::followTour);
+    connect(m_presenter->tour(), &GuidedTour::positionChanged, this, &LabelField::followTour);
 
     showLabel();
     showSuggestions();
@@ -116,7 +116,7 @@ LabelField::LabelField(MainWindowPresenter *model, QWidget *parent)
 
 void LabelField::followTour()
 {
-    const bool atStop = m_model->tour()->position().stop == TourStop::Labels;
+    const bool atStop = m_presenter->tour()->position().stop == TourStop::Labels;
     if (atStop == (m_pulse->state() == QAbstractAnimation::Running))
         return;
     if (atStop) {
@@ -139,13 +139,13 @@ void LabelField::showBorder()
 
 void LabelField::showLabel()
 {
-    showFieldText(m_edit, m_model->label()->text());
+    showFieldText(m_edit, m_presenter->label()->text());
 }
 
 void LabelField::showSuggestions()
 {
-    const QStringList shown = m_model->label()->shownSuggestions();
-    const int selected = m_model->label()->selected();
+    const QStringList shown = m_presenter->label()->shownSuggestions();
+    const int selected = m_presenter->label()->selected();
     while (m_suggestionButtons.size() > shown.size())
         delete m_suggestionButtons.takeLast();
     while (m_suggestionButtons.size() < shown.size()) {
@@ -155,7 +155,7 @@ void LabelField::showSuggestions()
         button->setFont(MainStyle::monoFont(12));
         button->setMaximumWidth(232);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, button] { m_model->label()->pick(button->text()); });
+        connect(button, &QPushButton::clicked, this, [this, button] { m_presenter->label()->pick(button->text()); });
         m_suggestionColumn->addWidget(button, 0, Qt::AlignLeft);
         m_suggestionButtons.append(button);
     }
@@ -174,16 +174,16 @@ void LabelField::showSuggestions()
 
 void LabelField::showOriginalSource()
 {
-    const bool open = m_model->showOriginalSource();
+    const bool open = m_presenter->showOriginalSource();
     m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
     m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
-    m_editor->isVisible() ? m_editor->updateDraft(m_model->originalSourceDraft()) : m_editor->setDraft(m_model->originalSourceDraft());
+    m_editor->isVisible() ? m_editor->updateDraft(m_presenter->originalSourceDraft()) : m_editor->setDraft(m_presenter->originalSourceDraft());
     m_editorArea->setVisible(open);
 }
 
 void LabelField::showEnabled()
 {
-    const bool enabled = !m_model->isInstalling();
+    const bool enabled = !m_presenter->isInstalling();
     m_edit->setEnabled(enabled);
     m_sourceInfo->setEnabled(enabled);
 }

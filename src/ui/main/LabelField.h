@@ -19,7 +19,7 @@ class LabelField final : public QWidget
     Q_DISABLE_COPY_MOVE(LabelField)
 
 public:
-    LabelField(MainWindowPresenter *model, QWidget *parent = nullptr);
+    LabelField(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
@@ -39,7 +39,7 @@ private:
     void showOriginalSource();
     void showEnabled();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QLineEdit *m_edit;
     QWidget *m_suggestions;
     QVBoxLayout *m_suggestionColumn;

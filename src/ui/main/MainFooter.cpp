@@ -11,14 +11,14 @@
 
 using MainStyle::Tone;
 
-MainFooter::MainFooter(MainWindowPresenter *model, QWidget *parent)
+MainFooter::MainFooter(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_help(MainStyle::plainButton(QStringLiteral("help/faq"), 10, Tone::Secondary, QFont::Normal, this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 24, 12);
-    const QUrl page = SourceReport::makerPage();
+    const QUrl page = ProjectAnalysis::makerPage();
     QLabel *link = MainStyle::label({}, 10, Tone::Tertiary, QFont::Normal, this);
     link->setTextFormat(Qt::RichText);
     link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
@@ -31,17 +31,17 @@ MainFooter::MainFooter(MainWindowPresenter *model, QWidget *parent)
     m_help->setObjectName(QStringLiteral("helpButton"));
     row->addWidget(m_help);
 
-    connect(m_help, &QPushButton::clicked, m_model, &MainWindowPresenter::openHelp);
-    connect(m_model, &MainWindowPresenter::queueChanged, this, &MainFooter::refresh);
-    connect(m_model->helpPulse(), &HuePulse::changed, this, &MainFooter::refresh);
+    connect(m_help, &QPushButton::clicked, m_presenter, &MainWindowPresenter::openHelp);
+    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &MainFooter::refresh);
+    connect(m_presenter->helpPulse(), &HuePulse::changed, this, &MainFooter::refresh);
     refresh();
 }
 
 void MainFooter::refresh()
 {
-    const HuePulse *pulse = m_model->helpPulse();
+    const HuePulse *pulse = m_presenter->helpPulse();
     QColor color;
-    if (m_model->isErrorState()) {
+    if (m_presenter->isErrorState()) {
         if (!pulse->isAnimating()) {
             MainStyle::setTone(m_help, Tone::Accent);
             return;

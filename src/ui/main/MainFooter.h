@@ -13,11 +13,11 @@ class MainFooter final : public QWidget
     Q_DISABLE_COPY_MOVE(MainFooter)
 
 public:
-    MainFooter(MainWindowPresenter *model, QWidget *parent = nullptr);
+    MainFooter(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QPushButton *m_help;
 };

@@ -35,12 +35,12 @@ QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequ
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowPresenter *model, QWidget *parent)
+MainWindow::MainWindow(MainWindowPresenter *presenter, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
-    auto *content = new ContentView(model, this);
+    auto *content = new ContentView(presenter, this);
     m_address = content->addressField()->lineEdit();
     setCentralWidget(content);
     // The window is as large as its fixed content and its menu bar.
@@ -54,7 +54,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A tour stop in progress in this window is wound back so that the tour resumes whole.
     if (auto *content = qobject_cast<ContentView *>(centralWidget()))
-        content->model()->windowClosed();
+        content->presenter()->windowClosed();
     QMainWindow::closeEvent(event);
 }
 
@@ -65,7 +65,7 @@ QString MainWindow::addressText() const
 
 void MainWindow::receiveAddress(const QString &url)
 {
-    // The content's model has put the address into the field and brought the window forward.
+    // The content's presenter has put the address into the field and brought the window forward.
     qCDebug(lcAddress) << "address received:" << url;
 }
 

@@ -14,8 +14,8 @@ class MainWindow final : public QMainWindow
     Q_DISABLE_COPY_MOVE(MainWindow)
 
 public:
-    // Shows `model`, which the window takes over; the services behind it are the application's.
-    explicit MainWindow(MainWindowPresenter *model, QWidget *parent = nullptr);
+    // Shows `presenter`, which the window takes over; the services behind it are the application's.
+    explicit MainWindow(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     QString addressText() const;
 

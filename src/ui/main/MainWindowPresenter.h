@@ -47,7 +47,7 @@ public:
     };
 
     // Takes ownership of the queue; the install flow and the library are the application's and
-    // outlive the model.
+    // outlive the presenter.
     MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *tools, Library &library, Defaults &settings,
                         QObject *parent = nullptr);
     ~MainWindowPresenter() override;
@@ -203,7 +203,7 @@ Q_SIGNALS:
     void layoutChanged();
     void previewChanged();
 
-    // Requests to the window around the model.
+    // Requests to the window around the presenter.
     void focusAddressFieldRequested(bool focused);
     void bringForwardRequested();
     void revealFileRequested(const QString &path);

@@ -17,7 +17,7 @@ class QualitySentence final : public QWidget
     Q_DISABLE_COPY_MOVE(QualitySentence)
 
 public:
-    QualitySentence(MainWindowPresenter *model, QWidget *parent = nullptr);
+    QualitySentence(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     DownloadPill *formatPill() const { return m_formatPill; }
     DownloadPill *secondPill() const { return m_secondPill; }
@@ -27,7 +27,7 @@ private:
     void refresh();
     void showInfo(bool shown);
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QStackedWidget *m_forms;
     QWidget *m_sentence;
     QWidget *m_imageNote;

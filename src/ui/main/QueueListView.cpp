@@ -89,10 +89,10 @@ public:
 
 } // namespace
 
-QueueListView::QueueListView(MainWindowPresenter *model, QWidget *parent)
+QueueListView::QueueListView(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
-    , m_rows(model->queueRows())
+    , m_presenter(presenter)
+    , m_rows(presenter->queueRows())
     , m_skipNote(MainStyle::label({}, 10, Tone::Secondary, QFont::Normal, this))
     , m_scroll(new RowsScroll(this))
     , m_rowsBox(new RowsBox([this] { fitHeight(); }, m_scroll))
@@ -139,7 +139,7 @@ QueueListView::QueueListView(MainWindowPresenter *model, QWidget *parent)
     clear->addWidget(clearButton);
     column->addWidget(m_clearRow);
 
-    connect(clearButton, &QPushButton::clicked, m_model, &MainWindowPresenter::clearFinished);
+    connect(clearButton, &QPushButton::clicked, m_presenter, &MainWindowPresenter::clearFinished);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { insertRows(first, last); });
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this,
@@ -149,8 +149,8 @@ QueueListView::QueueListView(MainWindowPresenter *model, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::layoutChanged, this, &QueueListView::reorderRows);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &QueueListView::rebuildRows);
     // The notes and "clear finished" read the list as a whole, but build no row.
-    connect(m_model, &MainWindowPresenter::queueChanged, this, &QueueListView::refresh);
-    connect(m_model, &MainWindowPresenter::selectionChanged, this, &QueueListView::updateSelection);
+    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &QueueListView::refresh);
+    connect(m_presenter, &MainWindowPresenter::selectionChanged, this, &QueueListView::updateSelection);
     rebuildRows();
 }
 
@@ -182,7 +182,7 @@ void QueueListView::insertRows(int first, int last)
 {
     for (int position = first; position <= last; ++position) {
         const QueueItem item = itemAt(m_rows, position);
-        auto *row = new QueueRow(m_model, item, m_rowsBox);
+        auto *row = new QueueRow(m_presenter, item, m_rowsBox);
         row->setItem(item, item.id == m_selectedId);
         QWidget *box = rowWithDivider(row, m_rowsBox);
         m_rowsColumn->insertWidget(position, box);
@@ -241,7 +241,7 @@ void QueueListView::rebuildRows()
 void QueueListView::updateSelection()
 {
     const QUuid before = m_selectedId;
-    m_selectedId = m_model->selectedItemId();
+    m_selectedId = m_presenter->selectedItemId();
     for (int position = 0; position < m_boxes.size(); ++position) {
         QueueRow *row = rowAt(position);
         if (row->itemId() == before || row->itemId() == m_selectedId)
@@ -251,8 +251,8 @@ void QueueListView::updateSelection()
 
 void QueueListView::refresh()
 {
-    const QList<QueueItem> items = m_model->items();
-    const std::optional<QString> skipNote = m_model->redownloadSkipNote();
+    const QList<QueueItem> items = m_presenter->items();
+    const std::optional<QString> skipNote = m_presenter->redownloadSkipNote();
     m_skipNote->setText(skipNote.value_or(QString()));
     m_skipNote->setVisible(skipNote.has_value());
     const QString notice = QueueDisplay::oneAtATimeNotice(items);

@@ -16,7 +16,7 @@ class QVBoxLayout;
 // order (running, waiting, then finished and failed) in a scrolling list at most 200 pixels tall,
 // the one-at-a-time notice and "clear finished". An empty queue shows no section at all.
 //
-// The rows follow the model's own signals, one row widget per model row: an inserted item adds
+// The rows follow the presenter's own signals, one row widget per model row: an inserted item adds
 // its row, a removed one takes its row away, a progress tick or state change updates that one
 // row, and an item that changes group moves its row; no change rebuilds the list. The list takes
 // the height the window's layout gives it, down to one row, and scrolls the rest.
@@ -26,7 +26,7 @@ class QueueListView final : public QWidget
     Q_DISABLE_COPY_MOVE(QueueListView)
 
 public:
-    QueueListView(MainWindowPresenter *model, QWidget *parent = nullptr);
+    QueueListView(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     // The rows top to bottom.
     QList<QueueRow *> rows() const;
@@ -46,7 +46,7 @@ private:
     void fitHeight();
     QueueRow *rowAt(int position) const;
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QAbstractItemModel *m_rows;
     QLabel *m_skipNote;
     QScrollArea *m_scroll;
@@ -54,7 +54,7 @@ private:
     QVBoxLayout *m_rowsColumn;
     QLabel *m_notice;
     QWidget *m_clearRow;
-    // A row and its divider per model row, in the model's order.
+    // A row and its divider per model row, in the presenter's order.
     QList<QWidget *> m_boxes;
     QUuid m_selectedId;
 };

@@ -34,9 +34,9 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-QueueRow::QueueRow(MainWindowPresenter *model, const QueueItem &item, QWidget *parent)
+QueueRow::QueueRow(MainWindowPresenter *presenter, const QueueItem &item, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_item(item)
     , m_icon(new QLabel(this))
     , m_spinner(new BusySpinner(14, this))
@@ -114,11 +114,11 @@ QueueRow::QueueRow(MainWindowPresenter *model, const QueueItem &item, QWidget *p
 
     showCopied(false);
 
-    connect(m_cancel, &QToolButton::clicked, this, [this] { m_model->cancelItem(m_item.id); });
-    connect(m_remove, &QToolButton::clicked, this, [this] { m_model->removeItem(m_item.id); });
-    connect(m_retry, &QToolButton::clicked, this, [this] { m_model->retryItem(m_item.id); });
+    connect(m_cancel, &QToolButton::clicked, this, [this] { m_presenter->cancelItem(m_item.id); });
+    connect(m_remove, &QToolButton::clicked, this, [this] { m_presenter->removeItem(m_item.id); });
+    connect(m_retry, &QToolButton::clicked, this, [this] { m_presenter->retryItem(m_item.id); });
     connect(m_copy, &QToolButton::clicked, this, &QueueRow::copyAttribution);
-    connect(m_more, &QPushButton::clicked, this, [this] { m_model->openHelpAt(m_faqAnchor); });
+    connect(m_more, &QPushButton::clicked, this, [this] { m_presenter->openHelpAt(m_faqAnchor); });
     refresh();
 }
 
@@ -201,7 +201,7 @@ void QueueRow::refresh()
     m_quality->setText(m_item.quality == QualityChoice::Highest ? QStringLiteral("HQ") : QString());
 
     // A direct image download runs beside the queue and cannot be stopped from here.
-    m_cancel->setVisible(running && m_model->canCancel(m_item.id));
+    m_cancel->setVisible(running && m_presenter->canCancel(m_item.id));
     m_remove->setVisible(group == StateGroup::Waiting || failed);
     // A waiting item is taken off the list; a failed one is dismissed, next to its retry.
     m_remove->setIcon(Symbols::icon(failed ? Symbol::XmarkCircle : Symbol::MinusCircle,
@@ -249,6 +249,6 @@ void QueueRow::paintEvent(QPaintEvent *)
 void QueueRow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_model->selectQueueItem(m_item);
+        m_presenter->selectQueueItem(m_item);
     QWidget::mouseReleaseEvent(event);
 }

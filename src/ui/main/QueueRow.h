@@ -26,7 +26,7 @@ class QueueRow final : public QWidget
     Q_DISABLE_COPY_MOVE(QueueRow)
 
 public:
-    QueueRow(MainWindowPresenter *model, const QueueItem &item, QWidget *parent = nullptr);
+    QueueRow(MainWindowPresenter *presenter, const QueueItem &item, QWidget *parent = nullptr);
 
     QUuid itemId() const { return m_item.id; }
     const QueueItem &item() const { return m_item; }
@@ -47,7 +47,7 @@ private:
     void copyAttribution();
     QToolButton *control(const QString &name, Symbol symbol, MainStyle::Tone tone);
 
-    MainWindowPresenter *m_model;
+    MainWindowPresenter *m_presenter;
     QueueItem m_item;
     bool m_selected = false;
     bool m_copiedAttribution = false;

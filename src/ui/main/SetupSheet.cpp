@@ -72,7 +72,7 @@ QWidget *spinnerWithLines(const QList<QWidget *> &lines, QWidget *parent)
 
 SetupSheet::SetupSheet(ToolInstallFlow *tools, QWidget *parent)
     : QDialog(parent)
-    , m_model(new SetupSheetPresenter(tools->locator(), tools, this))
+    , m_presenter(new SetupSheetPresenter(tools->locator(), tools, this))
     , m_pages(new QStackedWidget(this))
 {
     setWindowTitle(QStringLiteral("welcome to Corvantis!"));
@@ -93,9 +93,9 @@ SetupSheet::SetupSheet(ToolInstallFlow *tools, QWidget *parent)
         m_pageOf.insert(screen, page);
         m_pages->addWidget(page);
     }
-    showScreen(m_model->screen());
-    connect(m_model, &SetupSheetPresenter::screenChanged, this, &SetupSheet::showScreen);
-    connect(m_model, &SetupSheetPresenter::closeRequested, this, &QDialog::accept);
+    showScreen(m_presenter->screen());
+    connect(m_presenter, &SetupSheetPresenter::screenChanged, this, &SetupSheet::showScreen);
+    connect(m_presenter, &SetupSheetPresenter::closeRequested, this, &QDialog::accept);
 }
 
 SetupScreen SetupSheet::shownScreen() const
@@ -107,7 +107,7 @@ void SetupSheet::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // The install starts once the sheet is on screen, never inside the show itself.
-    QTimer::singleShot(0, m_model, &SetupSheetPresenter::start);
+    QTimer::singleShot(0, m_presenter, &SetupSheetPresenter::start);
 }
 
 void SetupSheet::reject()
@@ -127,7 +127,7 @@ void SetupSheet::closeEvent(QCloseEvent *event)
 void SetupSheet::showScreen(SetupScreen screen)
 {
     if (screen == SetupScreen::Failed && m_failureText) {
-        m_failureText->setText(m_model->failureMessage());
+        m_failureText->setText(m_presenter->failureMessage());
         fitHeight(m_failureText);
     }
     m_pages->setCurrentWidget(m_pageOf.value(screen));
@@ -175,7 +175,7 @@ QWidget *SetupSheet::buildPage(SetupScreen screen)
         column->addSpacing(2);
         auto *start = MainStyle::prominentButton(QStringLiteral("get started"), page);
         start->setObjectName(QStringLiteral("getStarted"));
-        connect(start, &QPushButton::clicked, m_model, &SetupSheetPresenter::getStarted);
+        connect(start, &QPushButton::clicked, m_presenter, &SetupSheetPresenter::getStarted);
         column->addWidget(start, 0, Qt::AlignHCenter);
         column->addSpacing(28);
         break;
@@ -213,7 +213,7 @@ QWidget *SetupSheet::buildPage(SetupScreen screen)
         buttons->addStretch(1);
         auto *again = MainStyle::prominentButton(QStringLiteral("try again"), page);
         again->setObjectName(QStringLiteral("tryAgain"));
-        connect(again, &QPushButton::clicked, m_model, &SetupSheetPresenter::tryAgain);
+        connect(again, &QPushButton::clicked, m_presenter, &SetupSheetPresenter::tryAgain);
         auto *quit = new QPushButton(QStringLiteral("quit"), page);
         quit->setObjectName(QStringLiteral("quit"));
         quit->setAutoDefault(false);

@@ -9,7 +9,7 @@ class QLabel;
 class QStackedWidget;
 
 // The first-run setup sheet: a window-modal dialog over the main window with one page per
-// screen of its model. It starts the install when it is shown and closes only through "get
+// screen of its presenter. It starts the install when it is shown and closes only through "get
 // started"; "quit" leaves the application.
 class SetupSheet final : public QDialog
 {
@@ -20,7 +20,7 @@ public:
     // The sheet follows the main window's install flow, which must outlive it.
     SetupSheet(ToolInstallFlow *tools, QWidget *parent = nullptr);
 
-    SetupSheetPresenter *model() const { return m_model; }
+    SetupSheetPresenter *presenter() const { return m_presenter; }
     SetupScreen shownScreen() const;
 
     // Escape and the window's close button do not end the setup.
@@ -36,7 +36,7 @@ private:
     QWidget *buildPage(SetupScreen screen);
     void showScreen(SetupScreen screen);
 
-    SetupSheetPresenter *m_model;
+    SetupSheetPresenter *m_presenter;
     QStackedWidget *m_pages;
     QHash<SetupScreen, QWidget *> m_pageOf;
     QLabel *m_failureText = nullptr;

@@ -56,7 +56,7 @@ public:
     QString preview() const;
     // "copy to clipboard", or "copied!" for a while after a copy.
     QString copyButtonText() const;
-    // "credits-yyyy-MM-dd-HHmm.txt" at the model's clock.
+    // "credits-yyyy-MM-dd-HHmm.txt" at the presenter's clock.
     QString proposedFileName() const;
 
     // Puts the preview on the clipboard as plain text; "copied!" shows for the set time, each copy

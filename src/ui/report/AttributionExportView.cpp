@@ -44,19 +44,19 @@ QWidget *segments(QButtonGroup *group, const QStringList &labels, int maxWidth, 
 AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
                                              AttributionExportPresenter::Services services, QWidget *parent)
     : QDialog(parent)
-    , m_model(new AttributionExportPresenter(std::move(entries), diagnostics, std::move(services), this))
+    , m_presenter(new AttributionExportPresenter(std::move(entries), diagnostics, std::move(services), this))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("export credits"));
     setFixedSize(520, 420);
-    m_model->setDialogParent(this);
+    m_presenter->setDialogParent(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addWidget(MainStyle::label(QStringLiteral("export credits"), 16, Tone::Primary, QFont::Bold, this), 0,
                       Qt::AlignHCenter);
-    m_count = MainStyle::label(m_model->countText(), 12, Tone::Secondary, QFont::Normal, this);
+    m_count = MainStyle::label(m_presenter->countText(), 12, Tone::Secondary, QFont::Normal, this);
     column->addWidget(m_count, 0, Qt::AlignHCenter);
     column->addWidget(makeFormatPicker());
 
@@ -74,9 +74,9 @@ AttributionExportView::AttributionExportView(QList<HistoryEntry> entries, Diagno
     column->addWidget(m_preview, 1);
     column->addWidget(makeActionBar());
 
-    connect(m_model, &AttributionExportPresenter::choicesChanged, this, &AttributionExportView::refresh);
-    connect(m_model, &AttributionExportPresenter::copiedChanged, this, &AttributionExportView::refresh);
-    connect(m_model, &AttributionExportPresenter::warningRaised, this, &AttributionExportView::showWarning);
+    connect(m_presenter, &AttributionExportPresenter::choicesChanged, this, &AttributionExportView::refresh);
+    connect(m_presenter, &AttributionExportPresenter::copiedChanged, this, &AttributionExportView::refresh);
+    connect(m_presenter, &AttributionExportPresenter::warningRaised, this, &AttributionExportView::showWarning);
     // The formal report names the time it was made; the shown text follows the clock, as copy
     // and save do.
     auto *clockTick = new QTimer(this);
@@ -115,10 +115,10 @@ QWidget *AttributionExportView::makeFormatPicker()
     styleRow->addStretch(1);
     rows->addWidget(m_styleRow);
 
-    connect(m_formats, &QButtonGroup::idClicked, m_model,
-            [this](int id) { m_model->setFormat(CreditsText::allCreditFormats.at(std::size_t(id))); });
-    connect(m_styles, &QButtonGroup::idClicked, m_model,
-            [this](int id) { m_model->setCitStyle(CreditsText::allCitStyles.at(std::size_t(id))); });
+    connect(m_formats, &QButtonGroup::idClicked, m_presenter,
+            [this](int id) { m_presenter->setFormat(CreditsText::allCreditFormats.at(std::size_t(id))); });
+    connect(m_styles, &QButtonGroup::idClicked, m_presenter,
+            [this](int id) { m_presenter->setCitStyle(CreditsText::allCitStyles.at(std::size_t(id))); });
     return picker;
 }
 
@@ -141,24 +141,24 @@ QWidget *AttributionExportView::makeActionBar()
 
     // Cancel closes without copying or saving; saving leaves the sheet open.
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_save, &QPushButton::clicked, m_model, &AttributionExportPresenter::saveToFile);
-    connect(m_copy, &QPushButton::clicked, m_model, &AttributionExportPresenter::copyToClipboard);
+    connect(m_save, &QPushButton::clicked, m_presenter, &AttributionExportPresenter::saveToFile);
+    connect(m_copy, &QPushButton::clicked, m_presenter, &AttributionExportPresenter::copyToClipboard);
     return bar;
 }
 
 void AttributionExportView::refresh()
 {
     const auto formatId = std::find(CreditsText::allCreditFormats.begin(), CreditsText::allCreditFormats.end(),
-                                    m_model->format()) - CreditsText::allCreditFormats.begin();
+                                    m_presenter->format()) - CreditsText::allCreditFormats.begin();
     const auto styleId = std::find(CreditsText::allCitStyles.begin(), CreditsText::allCitStyles.end(),
-                                   m_model->citStyle()) - CreditsText::allCitStyles.begin();
+                                   m_presenter->citStyle()) - CreditsText::allCitStyles.begin();
     m_formats->button(int(formatId))->setChecked(true);
     m_styles->button(int(styleId))->setChecked(true);
-    m_styleRow->setVisible(m_model->showsStyleRow());
-    const QString text = m_model->preview();
+    m_styleRow->setVisible(m_presenter->showsStyleRow());
+    const QString text = m_presenter->preview();
     if (m_preview->toPlainText() != text)
         m_preview->setPlainText(text);
-    m_copy->setText(m_model->copyButtonText());
+    m_copy->setText(m_presenter->copyButtonText());
 }
 
 void AttributionExportView::showWarning(const QString &title, const QString &text)

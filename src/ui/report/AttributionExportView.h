@@ -12,7 +12,7 @@ class QPushButton;
 
 // The "export credits" sheet of the history list: a window-modal dialog over the list that shows
 // the credits of the ticked rows in the chosen format, with copy, save and cancel. It only shows
-// its model (AttributionExportPresenter), which it owns; a failed save is shown as a warning over the
+// its presenter (AttributionExportPresenter), which it owns; a failed save is shown as a warning over the
 // sheet, which stays open. GUI thread; the opener owns the sheet (usually deleted on close).
 class AttributionExportView final : public QDialog
 {
@@ -23,7 +23,7 @@ public:
     AttributionExportView(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
                           AttributionExportPresenter::Services services, QWidget *parent = nullptr);
 
-    AttributionExportPresenter *model() const { return m_model; }
+    AttributionExportPresenter *presenter() const { return m_presenter; }
     QLabel *countLabel() const { return m_count; }
     QButtonGroup *formatPicker() const { return m_formats; }
     QWidget *styleRow() const { return m_styleRow; }
@@ -39,7 +39,7 @@ private:
     void refresh();
     void showWarning(const QString &title, const QString &text);
 
-    AttributionExportPresenter *m_model;
+    AttributionExportPresenter *m_presenter;
     QLabel *m_count = nullptr;
     QButtonGroup *m_formats = nullptr;
     QWidget *m_styleRow = nullptr;

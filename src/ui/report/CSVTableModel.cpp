@@ -17,7 +17,7 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-CSVTableModel::Row sourceRow(const MatchedSource &source, const SourceReport::ReportState &state,
+CSVTableModel::Row sourceRow(const MatchedSource &source, const ProjectAnalysis::ReportState &state,
                              CSVTableModel::Group group, bool credit)
 {
     CSVTableModel::Row row;
@@ -31,7 +31,7 @@ CSVTableModel::Row sourceRow(const MatchedSource &source, const SourceReport::Re
         row.cells[4] = source.downloadDate.left(16);
     row.cells[5] = QString::number(source.timelineAppearances.size());
     if (!source.timelineAppearances.isEmpty())
-        row.cells[6] = SourceReport::framesToTC(source.timelineAppearances.first().first, state.fps());
+        row.cells[6] = ProjectAnalysis::framesToTC(source.timelineAppearances.first().first, state.fps());
     return row;
 }
 
@@ -46,10 +46,10 @@ QString CSVTableModel::header(int column)
     return column >= 0 && column < columnCount_ ? headers.at(std::size_t(column)) : QString();
 }
 
-QList<CSVTableModel::Row> CSVTableModel::rows(const SourceReport::ReportState &state)
+QList<CSVTableModel::Row> CSVTableModel::rows(const ProjectAnalysis::ReportState &state)
 {
     QList<Row> made;
-    const QList<MatchedSource> filtered = SourceReport::filteredSources(state);
+    const QList<MatchedSource> filtered = ProjectAnalysis::filteredSources(state);
     for (qsizetype i = 0; i < filtered.size(); ++i) {
         Row row = sourceRow(filtered.at(i), state, Group::Source, true);
         row.cells[7] = QStringLiteral("registered");
@@ -69,7 +69,7 @@ QList<CSVTableModel::Row> CSVTableModel::rows(const SourceReport::ReportState &s
         row.striped = (sources + i) % 2 == 1;
         made.append(row);
     }
-    if (state.confidenceFilter == SourceReport::ConfidenceFilter::Unidentified) {
+    if (state.confidenceFilter == ProjectAnalysis::ConfidenceFilter::Unidentified) {
         for (const QString &name : state.result.unidentifiedFiles) {
             Row row;
             row.group = Group::Unidentified;
@@ -95,23 +95,23 @@ QColor CSVTableModel::background(const Row &row, const QColor &primary)
     return {};
 }
 
-CSVTableModel::CSVTableModel(ProjectAnalysisPresenter *model, QObject *parent)
+CSVTableModel::CSVTableModel(ProjectAnalysisPresenter *presenter, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &CSVTableModel::refresh);
-    connect(model, &ProjectAnalysisPresenter::choicesChanged, this, &CSVTableModel::refresh);
-    connect(&model->defaults(), &Defaults::changed, this, [this](Defaults::Key key) {
+    connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &CSVTableModel::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::choicesChanged, this, &CSVTableModel::refresh);
+    connect(&presenter->defaults(), &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::AttributionFormat)
             refresh();
     });
-    m_rows = rows(model->reportState());
+    m_rows = rows(presenter->reportState());
 }
 
 void CSVTableModel::refresh()
 {
     beginResetModel();
-    m_rows = rows(m_model->reportState());
+    m_rows = rows(m_presenter->reportState());
     endResetModel();
 }
 

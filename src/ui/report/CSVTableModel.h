@@ -40,11 +40,11 @@ public:
     // "source", "title", ... "status".
     static QString header(int column);
     // The rows the state makes, in the order shown.
-    static QList<Row> rows(const SourceReport::ReportState &state);
+    static QList<Row> rows(const ProjectAnalysis::ReportState &state);
     // The tint behind a row; invalid for none. `primary` is the palette's text colour.
     static QColor background(const Row &row, const QColor &primary);
 
-    explicit CSVTableModel(ProjectAnalysisPresenter *model, QObject *parent = nullptr);
+    explicit CSVTableModel(ProjectAnalysisPresenter *presenter, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -52,10 +52,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Reads the model's state again.
+    // Reads the presenter's state again.
     void refresh();
 
 private:
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     QList<Row> m_rows;
 };

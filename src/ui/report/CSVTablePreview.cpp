@@ -126,9 +126,9 @@ int CSVTablePreview::rowHeight()
     return 2 * QFontMetrics(MainStyle::font(10)).lineSpacing() + 2 * topMargin;
 }
 
-CSVTablePreview::CSVTablePreview(ProjectAnalysisPresenter *model, QWidget *parent)
+CSVTablePreview::CSVTablePreview(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_rows(new CSVTableModel(model, this))
+    , m_rows(new CSVTableModel(presenter, this))
     , m_table(new QTableView(this))
 {
     setObjectName(QStringLiteral("csvTablePreview"));

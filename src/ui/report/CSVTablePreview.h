@@ -19,7 +19,7 @@ class CSVTablePreview final : public QWidget
     Q_DISABLE_COPY_MOVE(CSVTablePreview)
 
 public:
-    explicit CSVTablePreview(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit CSVTablePreview(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
     QTableView *table() const { return m_table; }
     CSVTableModel *tableModel() const { return m_rows; }

@@ -2,30 +2,30 @@
 
 #include "ui/report/ProjectAnalysisPresenter.h"
 
-LinkVerifyRows::LinkVerifyRows(ProjectAnalysisPresenter *model, QObject *parent)
+LinkVerifyRows::LinkVerifyRows(ProjectAnalysisPresenter *presenter, QObject *parent)
     : QAbstractListModel(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     // A new check replaces the whole list; a single answer changes one row.
-    connect(model, &ProjectAnalysisPresenter::verifyResultsChanged, this, [this] {
+    connect(presenter, &ProjectAnalysisPresenter::verifyResultsChanged, this, [this] {
         beginResetModel();
         endResetModel();
     });
-    connect(model, &ProjectAnalysisPresenter::verifyResultChanged, this, [this](int row) {
+    connect(presenter, &ProjectAnalysisPresenter::verifyResultChanged, this, [this](int row) {
         Q_EMIT dataChanged(index(row), index(row));
     });
 }
 
 int LinkVerifyRows::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_model->verifyResults().size());
+    return parent.isValid() ? 0 : int(m_presenter->verifyResults().size());
 }
 
 QVariant LinkVerifyRows::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const SourceReport::LinkVerifyResult &row = m_model->verifyResults().at(index.row());
+    const ProjectAnalysis::LinkVerifyResult &row = m_presenter->verifyResults().at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
@@ -34,7 +34,7 @@ QVariant LinkVerifyRows::data(const QModelIndex &index, int role) const
     case StatusRole:
         return static_cast<int>(row.status);
     case StatusTextRole:
-        return SourceReport::toString(row.status);
+        return ProjectAnalysis::toString(row.status);
     default:
         return {};
     }

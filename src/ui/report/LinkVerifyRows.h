@@ -15,16 +15,16 @@ class LinkVerifyRows final : public QAbstractListModel
 public:
     enum Role {
         UrlRole = Qt::UserRole + 1,
-        StatusRole,      // SourceReport::LinkVerifyResult::Status as an int
+        StatusRole,      // ProjectAnalysis::LinkVerifyResult::Status as an int
         StatusTextRole,  // "checking...", "live", "dead", "unknown"
     };
 
-    explicit LinkVerifyRows(ProjectAnalysisPresenter *model, QObject *parent = nullptr);
+    explicit LinkVerifyRows(ProjectAnalysisPresenter *presenter, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
 };

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 using MainStyle::Tone;
-using Status = SourceReport::LinkVerifyResult::Status;
+using Status = ProjectAnalysis::LinkVerifyResult::Status;
 
 namespace {
 
@@ -100,10 +100,10 @@ public:
 
 } // namespace
 
-LinkVerifySheet::LinkVerifySheet(ProjectAnalysisPresenter *model, QWidget *parent)
+LinkVerifySheet::LinkVerifySheet(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QDialog(parent)
-    , m_model(model)
-    , m_rowsModel(new LinkVerifyRows(model, this))
+    , m_presenter(presenter)
+    , m_rowsModel(new LinkVerifyRows(presenter, this))
 {
     setObjectName(QStringLiteral("linkVerifySheet"));
     setWindowModality(Qt::WindowModal);
@@ -150,17 +150,17 @@ LinkVerifySheet::LinkVerifySheet(ProjectAnalysisPresenter *model, QWidget *paren
     column->addWidget(m_rows, 1);
 
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(model, &ProjectAnalysisPresenter::verifyingChanged, this, &LinkVerifySheet::refresh);
-    connect(model, &ProjectAnalysisPresenter::verifyResultsChanged, this, &LinkVerifySheet::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::verifyingChanged, this, &LinkVerifySheet::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::verifyResultsChanged, this, &LinkVerifySheet::refresh);
     refresh();
 }
 
 void LinkVerifySheet::refresh()
 {
-    const bool verifying = m_model->isVerifying();
+    const bool verifying = m_presenter->isVerifying();
     m_title->setText(verifying ? QStringLiteral("checking links...") : QStringLiteral("link check results"));
-    const qsizetype dead = SourceReport::deadLinkCount(m_model->verifyResults());
-    m_deadText->setText(SourceReport::deadLinkLine(dead));
+    const qsizetype dead = ProjectAnalysis::deadLinkCount(m_presenter->verifyResults());
+    m_deadText->setText(ProjectAnalysis::deadLinkLine(dead));
     // Only once every answer is in: a count that still grows would be no finding.
     m_deadLine->setVisible(!verifying && dead > 0);
 }

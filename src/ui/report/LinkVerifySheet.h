@@ -20,7 +20,7 @@ class LinkVerifySheet final : public QDialog
     Q_DISABLE_COPY_MOVE(LinkVerifySheet)
 
 public:
-    explicit LinkVerifySheet(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit LinkVerifySheet(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return m_title; }
     QLabel *deadLinkLabel() const { return m_deadText; }
@@ -32,7 +32,7 @@ public:
 private:
     void refresh();
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     LinkVerifyRows *m_rowsModel;
     QLabel *m_title = nullptr;
     QWidget *m_deadLine = nullptr;

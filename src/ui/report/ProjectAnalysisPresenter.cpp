@@ -34,11 +34,11 @@
 
 namespace {
 
-SourceReport::ReportEnv &standardEnvironment()
+ProjectAnalysis::ReportEnv &standardEnvironment()
 {
-    static SourceReport::ReportEnv env = [] {
-        SourceReport::ReportEnv made;
-        made.makerAddress = SourceReport::makerPage().toString();
+    static ProjectAnalysis::ReportEnv env = [] {
+        ProjectAnalysis::ReportEnv made;
+        made.makerAddress = ProjectAnalysis::makerPage().toString();
         made.demoPicture = &HTMLDemoPictures::jpeg;
         return made;
     }();
@@ -47,7 +47,7 @@ SourceReport::ReportEnv &standardEnvironment()
 
 } // namespace
 
-void ProjectAnalysisPresenter::setStandardEnvironment(SourceReport::ReportEnv env)
+void ProjectAnalysisPresenter::setStandardEnvironment(ProjectAnalysis::ReportEnv env)
 {
     standardEnvironment() = std::move(env);
 }
@@ -58,7 +58,7 @@ ProjectAnalysisPresenter::Services ProjectAnalysisPresenter::Services::live()
     services.analyzeFile = &TimelineAnalysis::analyzeFile;
     services.fcpxml = &FCPXMLGenerator::generate;
     services.premiere = &PremiereXMLGenerator::generate;
-    services.reportText = &SourceReport::reportText;
+    services.reportText = &ProjectAnalysis::reportText;
     services.env = standardEnvironment();
     return services;
 }
@@ -206,7 +206,7 @@ void ProjectAnalysisPresenter::handOver(AnalysisOutcome outcome, bool demo)
         m_state.fromDemo = demo;
         // Frames longer than a second give a rate of 0, and every timecode divides by the rate:
         // such a timeline counts at 24, the rate of a timeline that names none.
-        m_state.result.fps = SourceReport::usableFrameRate(m_state.result.fps);
+        m_state.result.fps = ProjectAnalysis::usableFrameRate(m_state.result.fps);
         m_defaults.setReportsAnalyzed(m_defaults.reportsAnalyzed() + 1);
     }
     setProgress(0, 0);
@@ -215,16 +215,16 @@ void ProjectAnalysisPresenter::handOver(AnalysisOutcome outcome, bool demo)
     rebuildReport();
 }
 
-SourceReport::ReportState ProjectAnalysisPresenter::reportState() const
+ProjectAnalysis::ReportState ProjectAnalysisPresenter::reportState() const
 {
-    SourceReport::ReportState state = m_state;
+    ProjectAnalysis::ReportState state = m_state;
     state.onboardingStep = static_cast<int>(m_defaults.onboardingStep());
     state.onboardingReportStep = static_cast<int>(m_defaults.onboardingReportStep());
-    state.templates = SourceReport::savedTemplates();
+    state.templates = ProjectAnalysis::savedTemplates();
     return state;
 }
 
-void ProjectAnalysisPresenter::setFormat(SourceReport::ReportFormat format)
+void ProjectAnalysisPresenter::setFormat(ProjectAnalysis::ReportFormat format)
 {
     if (m_state.format == format)
         return;
@@ -233,7 +233,7 @@ void ProjectAnalysisPresenter::setFormat(SourceReport::ReportFormat format)
     rebuildReport();
 }
 
-void ProjectAnalysisPresenter::setCitationStyle(SourceReport::CitationStyle style)
+void ProjectAnalysisPresenter::setCitationStyle(ProjectAnalysis::CitationStyle style)
 {
     if (m_state.citationStyle == style)
         return;
@@ -242,7 +242,7 @@ void ProjectAnalysisPresenter::setCitationStyle(SourceReport::CitationStyle styl
     rebuildReport();
 }
 
-void ProjectAnalysisPresenter::setConfidenceFilter(SourceReport::ConfidenceFilter filter)
+void ProjectAnalysisPresenter::setConfidenceFilter(ProjectAnalysis::ConfidenceFilter filter)
 {
     if (m_state.confidenceFilter == filter)
         return;
@@ -291,7 +291,7 @@ QString ProjectAnalysisPresenter::countsLine() const
 
 QList<MatchedSource> ProjectAnalysisPresenter::untaggedSources() const
 {
-    return SourceReport::untaggedSources(m_state);
+    return ProjectAnalysis::untaggedSources(m_state);
 }
 
 QString ProjectAnalysisPresenter::untaggedBandText() const
@@ -301,12 +301,12 @@ QString ProjectAnalysisPresenter::untaggedBandText() const
 
 bool ProjectAnalysisPresenter::showsConfidenceFilter() const
 {
-    return SourceReport::hasRescuedOrVisual(m_state);
+    return ProjectAnalysis::hasRescuedOrVisual(m_state);
 }
 
 bool ProjectAnalysisPresenter::canCopy() const
 {
-    using SourceReport::ReportFormat;
+    using ProjectAnalysis::ReportFormat;
     return format() == ReportFormat::Detailed || format() == ReportFormat::Compact
            || format() == ReportFormat::Citations;
 }
@@ -326,7 +326,7 @@ bool ProjectAnalysisPresenter::canVerifyLinks() const
 
 bool ProjectAnalysisPresenter::canSave() const
 {
-    return format() != SourceReport::ReportFormat::TimelineMap;
+    return format() != ProjectAnalysis::ReportFormat::TimelineMap;
 }
 
 bool ProjectAnalysisPresenter::canExport() const
@@ -342,7 +342,7 @@ void ProjectAnalysisPresenter::appeared()
     if (!m_initialFile.isEmpty())
         startAnalysis(m_initialFile, m_fromDemo);
     if (m_fromDemo && m_defaults.onboardingStep() == 2 && m_defaults.onboardingReportStep() != 7)
-        setFormat(SourceReport::ReportFormat::TimelineMap);
+        setFormat(ProjectAnalysis::ReportFormat::TimelineMap);
 }
 
 bool ProjectAnalysisPresenter::dragEntered(const QMimeData &data)
@@ -592,7 +592,7 @@ void ProjectAnalysisPresenter::verifyLinks()
 {
     if (m_isVerifying)
         return;
-    QList<SourceReport::LinkVerifyResult> rows = SourceReport::collectLinks(m_state.result);
+    QList<ProjectAnalysis::LinkVerifyResult> rows = ProjectAnalysis::collectLinks(m_state.result);
     if (rows.isEmpty())
         return;
 
@@ -605,7 +605,7 @@ void ProjectAnalysisPresenter::verifyLinks()
     Q_EMIT verifyingChanged(true);
     setShowVerifyLinks(true);
 
-    // The run is a member: it dies with the model, before anything it could reach, and says
+    // The run is a member: it dies with the presenter, before anything it could reach, and says
     // nothing on the way out.
     connect(run, &LinkVerifyRun::resultChanged, this, [this, run](int index) {
         m_verifyResults[index].status = run->results().at(index).status;

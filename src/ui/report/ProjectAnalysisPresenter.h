@@ -48,17 +48,17 @@ public:
     using PremiereGenerator = std::function<QString(const QList<MatchedSource> &sources,
                                                     const QList<MatchedSource> &stockSources, qint64 fps,
                                                     const QString &projectName, int width, int height)>;
-    using ReportBuilder = std::function<QString(const SourceReport::ReportState &state,
-                                                const SourceReport::ReportEnv &env)>;
+    using ReportBuilder = std::function<QString(const ProjectAnalysis::ReportState &state,
+                                                const ProjectAnalysis::ReportEnv &env)>;
 
-    // What the model calls outside itself; tests hand in fakes.
+    // What the presenter calls outside itself; tests hand in fakes.
     struct Services
     {
         Analyzer analyzeFile;
         FcpxmlGenerator fcpxml;
         PremiereGenerator premiere;
         ReportBuilder reportText; // called on a worker thread only
-        SourceReport::ReportEnv env;
+        ProjectAnalysis::ReportEnv env;
         int copiedMs = 2000; // how long "copied!" shows after a copy
         int linkTimeoutMs = 10000; // how long a link check waits for an address without any answer
 
@@ -68,7 +68,7 @@ public:
     };
 
     // The build stamp and maker's address that every later screen's reports carry.
-    static void setStandardEnvironment(SourceReport::ReportEnv env);
+    static void setStandardEnvironment(ProjectAnalysis::ReportEnv env);
 
     // The overlay timeline's frame size for Premiere.
     static constexpr int overlayWidth = 1920;
@@ -118,12 +118,12 @@ public:
     qsizetype progressTotal() const { return m_progressTotal; }
 
     // --- the user's choices and the screen's own flags
-    SourceReport::ReportFormat format() const { return m_state.format; }
-    SourceReport::CitationStyle citationStyle() const { return m_state.citationStyle; }
-    SourceReport::ConfidenceFilter confidenceFilter() const { return m_state.confidenceFilter; }
-    void setFormat(SourceReport::ReportFormat format);
-    void setCitationStyle(SourceReport::CitationStyle style);
-    void setConfidenceFilter(SourceReport::ConfidenceFilter filter);
+    ProjectAnalysis::ReportFormat format() const { return m_state.format; }
+    ProjectAnalysis::CitationStyle citationStyle() const { return m_state.citationStyle; }
+    ProjectAnalysis::ConfidenceFilter confidenceFilter() const { return m_state.confidenceFilter; }
+    void setFormat(ProjectAnalysis::ReportFormat format);
+    void setCitationStyle(ProjectAnalysis::CitationStyle style);
+    void setConfidenceFilter(ProjectAnalysis::ConfidenceFilter filter);
     // The project field: every report and proposed file name uses the edited value.
     void setProjectName(const QString &name);
     bool isDragOver() const { return m_isDragOver; }
@@ -135,7 +135,7 @@ public:
 
     // Everything a report is built from: the result, the choices, the tour's steps and the credit
     // templates as the settings hold them now. A copy, so a report may be built on another thread.
-    SourceReport::ReportState reportState() const;
+    ProjectAnalysis::ReportState reportState() const;
 
     // --- what the results view shows
     QString countsLine() const;
@@ -185,10 +185,10 @@ public:
 
     // --- link verification
     // The rows of the latest check, in request order; empty before the first.
-    const QList<SourceReport::LinkVerifyResult> &verifyResults() const { return m_verifyResults; }
+    const QList<ProjectAnalysis::LinkVerifyResult> &verifyResults() const { return m_verifyResults; }
     // Sends a HEAD request for the address of every source at once and shows the sheet; does
     // nothing when no source has a web address or a check is running. Closing the sheet does not
-    // stop the check; destroying the model does.
+    // stop the check; destroying the presenter does.
     void verifyLinks();
     void setShowVerifyLinks(bool shown);
     // The settings the screen's state reads (tour steps, credit templates).
@@ -261,7 +261,7 @@ private:
     DiagnosticsManager &m_diagnostics;
     Services m_services;
     TimelineReaders m_readers;
-    SourceReport::ReportState m_state; // the one copy of the result and the choices
+    ProjectAnalysis::ReportState m_state; // the one copy of the result and the choices
     QString m_readError;
     QString m_runningFile;
     qsizetype m_progressDone = 0;
@@ -276,7 +276,7 @@ private:
     QString m_reportText;
     quint64 m_reportBuild = 0; // the latest build asked for; older ones are dropped
     QPointer<QWidget> m_dialogParent;
-    QList<SourceReport::LinkVerifyResult> m_verifyResults;
+    QList<ProjectAnalysis::LinkVerifyResult> m_verifyResults;
     TourServices m_tour;
     ReportTourBanner m_tourBanner;
     std::unique_ptr<LinkVerifyRun> m_verifyRun; // the latest check; destroyed first, so it calls nothing back

@@ -65,9 +65,9 @@ struct ReportFile
     QString filter;
 };
 
-ReportFile reportFile(SourceReport::ReportFormat format, SourceReport::CitationStyle style)
+ReportFile reportFile(ProjectAnalysis::ReportFormat format, ProjectAnalysis::CitationStyle style)
 {
-    using SourceReport::ReportFormat;
+    using ProjectAnalysis::ReportFormat;
     const QString plain = QStringLiteral("plain text (*.txt *.TXT)");
     switch (format) {
     case ReportFormat::Detailed:
@@ -79,7 +79,7 @@ ReportFile reportFile(SourceReport::ReportFormat format, SourceReport::CitationS
     case ReportFormat::Html:
         return {QStringLiteral("CvxSourceReport"), QStringLiteral("html"), QStringLiteral("HTML (*.html *.HTML)")};
     case ReportFormat::Citations:
-        return {QStringLiteral("CvxCitations-") + SourceReport::toString(style), QStringLiteral("txt"), plain};
+        return {QStringLiteral("CvxCitations-") + ProjectAnalysis::toString(style), QStringLiteral("txt"), plain};
     case ReportFormat::TimelineMap:
         break;
     }
@@ -88,7 +88,7 @@ ReportFile reportFile(SourceReport::ReportFormat format, SourceReport::CitationS
 
 } // namespace
 
-QString reportFileName(SourceReport::ReportFormat format, SourceReport::CitationStyle style,
+QString reportFileName(ProjectAnalysis::ReportFormat format, ProjectAnalysis::CitationStyle style,
                        const QString &projectName, const QDateTime &moment)
 {
     const ReportFile file = reportFile(format, style);
@@ -97,9 +97,9 @@ QString reportFileName(SourceReport::ReportFormat format, SourceReport::Citation
     return file.prefix + u'-' + fileNameProject(projectName) + u'-' + fileStamp(moment) + u'.' + file.extension;
 }
 
-QString reportNameFilter(SourceReport::ReportFormat format)
+QString reportNameFilter(ProjectAnalysis::ReportFormat format)
 {
-    return reportFile(format, SourceReport::CitationStyle::Mla).filter;
+    return reportFile(format, ProjectAnalysis::CitationStyle::Mla).filter;
 }
 
 QString overlayFileName(OverlayKind kind, const QString &projectName, const QDateTime &moment)

@@ -27,11 +27,11 @@ QString fileNameProject(const QString &projectName);
 
 // "CvxSourceReport-Doc Cut-2024-03-08-1422.txt" and its siblings; empty for the map, which is not
 // saved.
-QString reportFileName(SourceReport::ReportFormat format, SourceReport::CitationStyle style,
+QString reportFileName(ProjectAnalysis::ReportFormat format, ProjectAnalysis::CitationStyle style,
                        const QString &projectName, const QDateTime &moment);
 
 // The dialog's filter for a report of that format ("plain text (*.txt *.TXT)"); empty for the map.
-QString reportNameFilter(SourceReport::ReportFormat format);
+QString reportNameFilter(ProjectAnalysis::ReportFormat format);
 
 enum class OverlayKind { Fcpxml, PremiereXml };
 

@@ -13,16 +13,16 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 
-ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *model, QWidget *parent)
+ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_pages(new QStackedLayout(this))
-    , m_dropZone(new ReportDropZone(model, this))
-    , m_results(new ReportResultsView(model, this))
-    , m_banner(new ReportDemoBanner(model, m_results))
+    , m_dropZone(new ReportDropZone(presenter, this))
+    , m_results(new ReportResultsView(presenter, this))
+    , m_banner(new ReportDemoBanner(presenter, m_results))
 {
-    model->setParent(this);
-    model->setDialogParent(this);
+    presenter->setParent(this);
+    presenter->setDialogParent(this);
     // In a window shorter than the drop zone's explanations, they scroll rather than squeeze.
     m_dropPage = new QScrollArea(this);
     m_dropPage->setObjectName(QStringLiteral("dropZonePage"));
@@ -32,20 +32,20 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *model, QWidge
     m_pages->addWidget(m_dropPage);
     m_pages->addWidget(m_results);
     m_results->tourBannerSlot()->addWidget(m_banner);
-    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ProjectAnalysisView::refresh);
-    connect(model, &ProjectAnalysisPresenter::warningRaised, this, &ProjectAnalysisView::warn);
-    m_results->setBodySlot(SourceReport::ReportFormat::TimelineMap, new TimelineMapView(model));
-    m_results->setBodySlot(SourceReport::ReportFormat::Csv, new CSVTablePreview(model));
-    connect(model, &ProjectAnalysisPresenter::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
-    connect(model, &ProjectAnalysisPresenter::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
+    connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &ProjectAnalysisView::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::warningRaised, this, &ProjectAnalysisView::warn);
+    m_results->setBodySlot(ProjectAnalysis::ReportFormat::TimelineMap, new TimelineMapView(presenter));
+    m_results->setBodySlot(ProjectAnalysis::ReportFormat::Csv, new CSVTablePreview(presenter));
+    connect(presenter, &ProjectAnalysisPresenter::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
+    connect(presenter, &ProjectAnalysisPresenter::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
     refresh();
     // The html format's page, shown by a web view in the results' html slot.
     auto *html = new HTMLWebView(this);
     html->setObjectName(QStringLiteral("htmlReportView"));
-    m_results->setBodySlot(SourceReport::ReportFormat::Html, html);
-    connect(model, &ProjectAnalysisPresenter::reportTextChanged, html, [model, html] {
-        if (model->format() == SourceReport::ReportFormat::Html)
-            html->setHtml(model->reportText());
+    m_results->setBodySlot(ProjectAnalysis::ReportFormat::Html, html);
+    connect(presenter, &ProjectAnalysisPresenter::reportTextChanged, html, [presenter, html] {
+        if (presenter->format() == ProjectAnalysis::ReportFormat::Html)
+            html->setHtml(presenter->reportText());
     });
 }
 
@@ -53,10 +53,10 @@ void ProjectAnalysisView::showLinkSheet(bool shown)
 {
     if (!shown || m_linkSheet)
         return;
-    m_linkSheet = new LinkVerifySheet(m_model, this);
+    m_linkSheet = new LinkVerifySheet(m_presenter, this);
     m_linkSheet->setAttribute(Qt::WA_DeleteOnClose);
-    // Closing the sheet only hides the results; the check goes on in the model.
-    connect(m_linkSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowVerifyLinks(false); });
+    // Closing the sheet only hides the results; the check goes on in the presenter.
+    connect(m_linkSheet, &QDialog::finished, m_presenter, [model = m_presenter] { model->setShowVerifyLinks(false); });
     m_linkSheet->open();
 }
 
@@ -67,19 +67,19 @@ void ProjectAnalysisView::showCaptionSheet(bool shown)
     // Built afresh each time, so it opens on its first caption.
     m_captionSheet = new CaptionMockupSheetView(CaptionMockupSheetView::marathonDemo(), this);
     m_captionSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_captionSheet, &QDialog::finished, m_model, [model = m_model] { model->setShowCaptionMockup(false); });
+    connect(m_captionSheet, &QDialog::finished, m_presenter, [model = m_presenter] { model->setShowCaptionMockup(false); });
     m_captionSheet->open();
 }
 
 void ProjectAnalysisView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->appeared();
+    m_presenter->appeared();
 }
 
 void ProjectAnalysisView::refresh()
 {
-    m_pages->setCurrentWidget(m_model->hasAnalyzed() ? static_cast<QWidget *>(m_results) : m_dropPage);
+    m_pages->setCurrentWidget(m_presenter->hasAnalyzed() ? static_cast<QWidget *>(m_results) : m_dropPage);
 }
 
 void ProjectAnalysisView::warn(const QString &title, const QString &text)

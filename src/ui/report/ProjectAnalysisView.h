@@ -14,9 +14,9 @@ class ReportDropZone;
 class ReportResultsView;
 
 // The source report tab: the drop zone until an analysis has completed, then the results view
-// with the guided tour's banner over it. Tells its model when it is first shown, stands its
-// dialogs and warnings over its window, shows the model's warnings as window-modal messages and
-// its sheets (link check, caption mock-up) as window-modal dialogs. Takes ownership of the model. GUI thread;
+// with the guided tour's banner over it. Tells its presenter when it is first shown, stands its
+// dialogs and warnings over its window, shows the presenter's warnings as window-modal messages and
+// its sheets (link check, caption mock-up) as window-modal dialogs. Takes ownership of the presenter. GUI thread;
 // owned by the history and reports window.
 class ProjectAnalysisView final : public QWidget
 {
@@ -24,9 +24,9 @@ class ProjectAnalysisView final : public QWidget
     Q_DISABLE_COPY_MOVE(ProjectAnalysisView)
 
 public:
-    explicit ProjectAnalysisView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit ProjectAnalysisView(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
-    ProjectAnalysisPresenter *model() const { return m_model; }
+    ProjectAnalysisPresenter *presenter() const { return m_presenter; }
     ReportDropZone *dropZone() const { return m_dropZone; }
     ReportResultsView *resultsView() const { return m_results; }
     // The link check's sheet while it is open.
@@ -45,7 +45,7 @@ private:
     void showLinkSheet(bool shown);
     void showCaptionSheet(bool shown);
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
     QScrollArea *m_dropPage = nullptr;

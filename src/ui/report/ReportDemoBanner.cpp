@@ -13,9 +13,9 @@ constexpr int paragraphLines = 3;
 
 } // namespace
 
-ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *parent)
+ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : TourBannerFrame(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_installed(addButton(Place::Column, QStringLiteral("i've installed it!"), 12, QFont::DemiBold, 1.0))
     , m_later(addButton(Place::Column, QStringLiteral("i'll do it later"), 11, QFont::Normal, 0.7))
     , m_restart(addButton(Place::Row, QStringLiteral("restart tour"), 11, QFont::Normal, 0.55))
@@ -31,8 +31,8 @@ ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *par
     textColumn()->addStretch();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    const auto click = [this, model](QPushButton *button, ReportTourButton which) {
-        connect(button, &QPushButton::clicked, model, [model, which] { model->tourButtonClicked(which); });
+    const auto click = [this, presenter](QPushButton *button, ReportTourButton which) {
+        connect(button, &QPushButton::clicked, presenter, [presenter, which] { presenter->tourButtonClicked(which); });
     };
     click(nextButton(), ReportTourButton::Next);
     click(prevButton(), ReportTourButton::Prev);
@@ -40,7 +40,7 @@ ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *par
     click(m_restart, ReportTourButton::Restart);
     click(m_installed, ReportTourButton::Installed);
     click(m_later, ReportTourButton::Later);
-    connect(model, &ProjectAnalysisPresenter::tourBannerChanged, this, &ReportDemoBanner::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::tourBannerChanged, this, &ReportDemoBanner::refresh);
     refresh();
 }
 
@@ -56,7 +56,7 @@ QStringList ReportDemoBanner::paragraphs() const
 
 void ReportDemoBanner::refresh()
 {
-    const ReportTourBanner banner = m_model->tourBanner();
+    const ReportTourBanner banner = m_presenter->tourBanner();
     setVisible(banner.shown);
     if (!banner.shown)
         return;

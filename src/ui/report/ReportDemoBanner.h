@@ -9,7 +9,7 @@ class QLabel;
 
 // The guided tour's banner over the demo report: the text of the current report step, or the
 // preferences variant at the settings window's stop, with the buttons of that step. Everything it
-// shows and does comes from the model; hidden whenever the model has no banner. GUI thread; owned
+// shows and does comes from the presenter; hidden whenever the presenter has no banner. GUI thread; owned
 // by the results view.
 class ReportDemoBanner final : public TourBannerFrame
 {
@@ -17,7 +17,7 @@ class ReportDemoBanner final : public TourBannerFrame
     Q_DISABLE_COPY_MOVE(ReportDemoBanner)
 
 public:
-    explicit ReportDemoBanner(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit ReportDemoBanner(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
     // The paragraphs on show.
     QStringList paragraphs() const;
@@ -28,7 +28,7 @@ public:
 private:
     void refresh();
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     QList<QLabel *> m_paragraphs;
     QPushButton *m_installed;
     QPushButton *m_later;

@@ -20,9 +20,9 @@
 
 using MainStyle::Tone;
 
-ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *model, QWidget *parent)
+ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_icon(new QLabel(this))
     , m_error(MainStyle::label(QString(), 11, Tone::Orange))
     , m_running(MainStyle::label(QString(), 11, Tone::Secondary))
@@ -107,37 +107,37 @@ ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *model, QWidget *parent)
     column->addWidget(m_error);
     column->addStretch();
 
-    connect(choose, &QPushButton::clicked, model, &ProjectAnalysisPresenter::pickFile);
-    connect(faq, &QPushButton::clicked, model, &ProjectAnalysisPresenter::showHelp);
-    connect(model, &ProjectAnalysisPresenter::dragOverChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisPresenter::analyzingChanged, this, &ReportDropZone::refresh);
-    connect(model, &ProjectAnalysisPresenter::progressChanged, this, &ReportDropZone::refresh);
-    connect(m_cancel, &QPushButton::clicked, model, &ProjectAnalysisPresenter::cancelAnalysis);
+    connect(choose, &QPushButton::clicked, presenter, &ProjectAnalysisPresenter::pickFile);
+    connect(faq, &QPushButton::clicked, presenter, &ProjectAnalysisPresenter::showHelp);
+    connect(presenter, &ProjectAnalysisPresenter::dragOverChanged, this, &ReportDropZone::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &ReportDropZone::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::analyzingChanged, this, &ReportDropZone::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::progressChanged, this, &ReportDropZone::refresh);
+    connect(m_cancel, &QPushButton::clicked, presenter, &ProjectAnalysisPresenter::cancelAnalysis);
     refresh();
 }
 
 void ReportDropZone::refresh()
 {
-    const Tone tone = m_model->isDragOver() ? Tone::Accent : Tone::Secondary;
+    const Tone tone = m_presenter->isDragOver() ? Tone::Accent : Tone::Secondary;
     m_icon->setPixmap(Symbols::pixmap(Symbol::DocBadgeGearshape, MainStyle::color(this, tone), 48, devicePixelRatioF()));
-    m_error->setText(m_model->readError());
-    m_error->setVisible(!m_model->readError().isEmpty());
-    const bool running = m_model->isAnalyzing();
+    m_error->setText(m_presenter->readError());
+    m_error->setVisible(!m_presenter->readError().isEmpty());
+    const bool running = m_presenter->isAnalyzing();
     m_running->setVisible(running);
     m_progress->setVisible(running);
     m_cancel->setVisible(running);
     if (running) {
-        const QString name = QFileInfo(m_model->runningFile()).fileName();
-        const qsizetype total = m_model->progressTotal();
+        const QString name = QFileInfo(m_presenter->runningFile()).fileName();
+        const qsizetype total = m_presenter->progressTotal();
         m_running->setText(total > 0 ? QStringLiteral("analyzing %1: %2 of %3 files")
                                            .arg(name)
-                                           .arg(m_model->progressDone())
+                                           .arg(m_presenter->progressDone())
                                            .arg(total)
                                      : QStringLiteral("reading %1...").arg(name));
         // Busy until the number of files is known.
         m_progress->setRange(0, int(std::min<qsizetype>(total, INT_MAX)));
-        m_progress->setValue(int(std::min<qsizetype>(m_model->progressDone(), INT_MAX)));
+        m_progress->setValue(int(std::min<qsizetype>(m_presenter->progressDone(), INT_MAX)));
     }
     update();
 }
@@ -147,8 +147,8 @@ void ReportDropZone::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor color = MainStyle::color(this, m_model->isDragOver() ? Tone::Accent : Tone::Secondary);
-    if (!m_model->isDragOver())
+    QColor color = MainStyle::color(this, m_presenter->isDragOver() ? Tone::Accent : Tone::Secondary);
+    if (!m_presenter->isDragOver())
         color.setAlphaF(0.3);
     QPen pen(color, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
@@ -161,19 +161,19 @@ void ReportDropZone::paintEvent(QPaintEvent *event)
 
 void ReportDropZone::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData() && m_model->dragEntered(*event->mimeData()))
+    if (event->mimeData() && m_presenter->dragEntered(*event->mimeData()))
         event->acceptProposedAction();
 }
 
 void ReportDropZone::dragLeaveEvent(QDragLeaveEvent *event)
 {
     QWidget::dragLeaveEvent(event);
-    m_model->dragLeft();
+    m_presenter->dragLeft();
 }
 
 void ReportDropZone::dropEvent(QDropEvent *event)
 {
-    if (event->mimeData() && m_model->dropped(*event->mimeData()))
+    if (event->mimeData() && m_presenter->dropped(*event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();

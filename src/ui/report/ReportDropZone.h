@@ -6,14 +6,14 @@ class ProjectAnalysisPresenter;
 
 // What the source report shows before an analysis: how to export a timeline from each editor, the
 // "choose file..." button, a dashed border that lights up while a drag of files hovers over it,
-// and, while an analysis runs, its file, its progress and a button that cancels it. Drops go to the model, which decides what is taken. GUI thread; owned by the report view.
+// and, while an analysis runs, its file, its progress and a button that cancels it. Drops go to the presenter, which decides what is taken. GUI thread; owned by the report view.
 class ReportDropZone final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportDropZone)
 
 public:
-    explicit ReportDropZone(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit ReportDropZone(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,7 +24,7 @@ protected:
 private:
     void refresh();
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     class QLabel *m_icon;
     class QLabel *m_error;
     class QLabel *m_running;

@@ -19,11 +19,11 @@
 #include <algorithm>
 
 using MainStyle::Tone;
-using SourceReport::ReportFormat;
+using ProjectAnalysis::ReportFormat;
 
-ReportResultsView::ReportResultsView(ProjectAnalysisPresenter *model, QWidget *parent)
+ReportResultsView::ReportResultsView(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -71,19 +71,19 @@ ReportResultsView::ReportResultsView(ProjectAnalysisPresenter *model, QWidget *p
     column->addWidget(m_body, 1);
     column->addWidget(makeActions());
 
-    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &ReportResultsView::refreshResult);
-    connect(model, &ProjectAnalysisPresenter::projectNameChanged, this, [this] {
-        if (m_project->text() != m_model->projectName())
-            m_project->setText(m_model->projectName());
+    connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &ReportResultsView::refreshResult);
+    connect(presenter, &ProjectAnalysisPresenter::projectNameChanged, this, [this] {
+        if (m_project->text() != m_presenter->projectName())
+            m_project->setText(m_presenter->projectName());
     });
-    connect(model, &ProjectAnalysisPresenter::choicesChanged, this, &ReportResultsView::refreshChoices);
-    connect(model, &ProjectAnalysisPresenter::reportTextChanged, this, [this] {
+    connect(presenter, &ProjectAnalysisPresenter::choicesChanged, this, &ReportResultsView::refreshChoices);
+    connect(presenter, &ProjectAnalysisPresenter::reportTextChanged, this, [this] {
         // Keeps the reader's place when a rebuilt report replaces the text.
         const int scrolled = m_text->verticalScrollBar()->value();
-        m_text->setPlainText(m_model->reportText());
+        m_text->setPlainText(m_presenter->reportText());
         m_text->verticalScrollBar()->setValue(scrolled);
     });
-    connect(model, &ProjectAnalysisPresenter::copiedChanged, this, &ReportResultsView::refreshActions);
+    connect(presenter, &ProjectAnalysisPresenter::copiedChanged, this, &ReportResultsView::refreshActions);
     refreshResult();
     refreshChoices();
 }
@@ -151,7 +151,7 @@ QWidget *ReportResultsView::makeHeader()
     m_readError = MainStyle::label(QString(), 11, Tone::Orange, QFont::Normal, header);
     m_readError->setWordWrap(true);
     rows->addWidget(m_readError);
-    connect(m_project, &QLineEdit::textEdited, m_model, &ProjectAnalysisPresenter::setProjectName);
+    connect(m_project, &QLineEdit::textEdited, m_presenter, &ProjectAnalysisPresenter::setProjectName);
     return header;
 }
 
@@ -176,7 +176,7 @@ QWidget *ReportResultsView::makeBand()
     row->addStretch();
     m_showInHistory = MainStyle::plainButton(QStringLiteral("show in history"), 11, Tone::Accent, QFont::Normal, m_band);
     row->addWidget(m_showInHistory);
-    connect(m_showInHistory, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::showInHistory);
+    connect(m_showInHistory, &QPushButton::clicked, m_presenter, &ProjectAnalysisPresenter::showInHistory);
     return m_band;
 }
 
@@ -209,8 +209,8 @@ QWidget *ReportResultsView::makePickers()
 
     m_formats = new QButtonGroup(this);
     QStringList formatLabels;
-    for (const ReportFormat format : SourceReport::allReportFormats)
-        formatLabels << SourceReport::toString(format);
+    for (const ReportFormat format : ProjectAnalysis::allReportFormats)
+        formatLabels << ProjectAnalysis::toString(format);
     auto *formatRow = new QHBoxLayout;
     formatRow->addWidget(segmented(m_formats, formatLabels, 460));
     formatRow->addStretch();
@@ -225,8 +225,8 @@ QWidget *ReportResultsView::makePickers()
     styleRow->addWidget(MainStyle::label(QStringLiteral("style:"), 11, Tone::Secondary, QFont::Normal, m_styleRow));
     m_styles = new QButtonGroup(this);
     QStringList styleLabels;
-    for (const SourceReport::CitationStyle style : SourceReport::allCitationStyles)
-        styleLabels << SourceReport::toString(style);
+    for (const ProjectAnalysis::CitationStyle style : ProjectAnalysis::allCitationStyles)
+        styleLabels << ProjectAnalysis::toString(style);
     styleRow->addWidget(segmented(m_styles, styleLabels, 200));
     styleRow->addStretch();
     column->addWidget(m_styleRow);
@@ -236,20 +236,20 @@ QWidget *ReportResultsView::makePickers()
     filterRow->setContentsMargins(0, 4, 0, 0);
     filterRow->setSpacing(6);
     filterRow->addWidget(MainStyle::label(QStringLiteral("show:"), 10, Tone::Secondary, QFont::Normal, m_filterRow));
-    for (const SourceReport::ConfidenceFilter filter : SourceReport::allConfidenceFilters) {
-        auto *button = new QPushButton(SourceReport::toString(filter), m_filterRow);
+    for (const ProjectAnalysis::ConfidenceFilter filter : ProjectAnalysis::allConfidenceFilters) {
+        auto *button = new QPushButton(ProjectAnalysis::toString(filter), m_filterRow);
         button->setFont(MainStyle::font(10));
         m_filters.insert(filter, button);
         filterRow->addWidget(button);
-        connect(button, &QPushButton::clicked, m_model, [this, filter] { m_model->setConfidenceFilter(filter); });
+        connect(button, &QPushButton::clicked, m_presenter, [this, filter] { m_presenter->setConfidenceFilter(filter); });
     }
     filterRow->addStretch();
     column->addWidget(m_filterRow);
 
-    connect(m_formats, &QButtonGroup::idClicked, m_model,
-            [this](int id) { m_model->setFormat(SourceReport::allReportFormats.at(std::size_t(id))); });
-    connect(m_styles, &QButtonGroup::idClicked, m_model,
-            [this](int id) { m_model->setCitationStyle(SourceReport::allCitationStyles.at(std::size_t(id))); });
+    connect(m_formats, &QButtonGroup::idClicked, m_presenter,
+            [this](int id) { m_presenter->setFormat(ProjectAnalysis::allReportFormats.at(std::size_t(id))); });
+    connect(m_styles, &QButtonGroup::idClicked, m_presenter,
+            [this](int id) { m_presenter->setCitationStyle(ProjectAnalysis::allCitationStyles.at(std::size_t(id))); });
     return pickers;
 }
 
@@ -280,16 +280,16 @@ QWidget *ReportResultsView::makeActions()
     row->addWidget(m_save);
     m_export = new QPushButton(QStringLiteral("export to timeline"), actions);
     m_exportMenu = new QMenu(m_export);
-    m_exportMenu->addAction(QStringLiteral("export for FCP..."), m_model, &ProjectAnalysisPresenter::exportFCPXML);
-    m_exportMenu->addAction(QStringLiteral("export for Premiere..."), m_model, &ProjectAnalysisPresenter::exportPremiereXML);
+    m_exportMenu->addAction(QStringLiteral("export for FCP..."), m_presenter, &ProjectAnalysisPresenter::exportFCPXML);
+    m_exportMenu->addAction(QStringLiteral("export for Premiere..."), m_presenter, &ProjectAnalysisPresenter::exportPremiereXML);
     m_export->setMenu(m_exportMenu);
     row->addWidget(m_export);
 
-    connect(another, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::analyzeAnotherProject);
-    connect(m_copy, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::copyToClipboard);
-    connect(m_save, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::saveToFile);
-    connect(m_verify, &QPushButton::clicked, m_model, &ProjectAnalysisPresenter::verifyLinks);
-    connect(m_model, &ProjectAnalysisPresenter::verifyingChanged, this, &ReportResultsView::refreshActions);
+    connect(another, &QPushButton::clicked, m_presenter, &ProjectAnalysisPresenter::analyzeAnotherProject);
+    connect(m_copy, &QPushButton::clicked, m_presenter, &ProjectAnalysisPresenter::copyToClipboard);
+    connect(m_save, &QPushButton::clicked, m_presenter, &ProjectAnalysisPresenter::saveToFile);
+    connect(m_verify, &QPushButton::clicked, m_presenter, &ProjectAnalysisPresenter::verifyLinks);
+    connect(m_presenter, &ProjectAnalysisPresenter::verifyingChanged, this, &ReportResultsView::refreshActions);
     return actions;
 }
 
@@ -324,35 +324,35 @@ void ReportResultsView::resizeEvent(QResizeEvent *event)
 
 void ReportResultsView::refreshResult()
 {
-    if (m_project->text() != m_model->projectName())
-        m_project->setText(m_model->projectName());
-    m_timeline->setFullText(m_model->timelineName());
-    m_counts->setText(m_model->countsLine());
-    m_readError->setText(m_model->readError());
-    m_readError->setVisible(!m_model->readError().isEmpty());
-    const bool untagged = !m_model->untaggedSources().isEmpty();
+    if (m_project->text() != m_presenter->projectName())
+        m_project->setText(m_presenter->projectName());
+    m_timeline->setFullText(m_presenter->timelineName());
+    m_counts->setText(m_presenter->countsLine());
+    m_readError->setText(m_presenter->readError());
+    m_readError->setVisible(!m_presenter->readError().isEmpty());
+    const bool untagged = !m_presenter->untaggedSources().isEmpty();
     m_band->setVisible(untagged);
     m_bandDivider->setVisible(untagged);
-    m_bandText->setText(m_model->untaggedBandText());
+    m_bandText->setText(m_presenter->untaggedBandText());
     refreshChoices();
 }
 
 void ReportResultsView::refreshChoices()
 {
-    const ReportFormat format = m_model->format();
-    for (std::size_t n = 0; n < SourceReport::allReportFormats.size(); ++n) {
-        if (SourceReport::allReportFormats.at(n) == format)
+    const ReportFormat format = m_presenter->format();
+    for (std::size_t n = 0; n < ProjectAnalysis::allReportFormats.size(); ++n) {
+        if (ProjectAnalysis::allReportFormats.at(n) == format)
             m_formats->button(int(n))->setChecked(true);
     }
-    for (std::size_t n = 0; n < SourceReport::allCitationStyles.size(); ++n) {
-        if (SourceReport::allCitationStyles.at(n) == m_model->citationStyle())
+    for (std::size_t n = 0; n < ProjectAnalysis::allCitationStyles.size(); ++n) {
+        if (ProjectAnalysis::allCitationStyles.at(n) == m_presenter->citationStyle())
             m_styles->button(int(n))->setChecked(true);
     }
-    m_description->setText(SourceReport::formatDescription(format));
+    m_description->setText(ProjectAnalysis::formatDescription(format));
     m_styleRow->setVisible(format == ReportFormat::Citations);
-    m_filterRow->setVisible(m_model->showsConfidenceFilter());
+    m_filterRow->setVisible(m_presenter->showsConfidenceFilter());
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it)
-        MainStyle::setTone(it.value(), it.key() == m_model->confidenceFilter() ? Tone::Primary : Tone::Secondary);
+        MainStyle::setTone(it.value(), it.key() == m_presenter->confidenceFilter() ? Tone::Primary : Tone::Secondary);
     QWidget *slot = m_slots.value(format);
     m_body->setCurrentWidget(slot ? slot : m_body->widget(0));
     refreshActions();
@@ -360,10 +360,10 @@ void ReportResultsView::refreshChoices()
 
 void ReportResultsView::refreshActions()
 {
-    m_copy->setText(m_model->copied() ? QStringLiteral("copied!") : QStringLiteral("copy to clipboard"));
-    m_copy->setEnabled(m_model->canCopy());
-    m_verify->setText(m_model->isVerifying() ? QStringLiteral("verifying...") : QStringLiteral("verify links"));
-    m_verify->setEnabled(m_model->canVerifyLinks());
-    m_save->setEnabled(m_model->canSave());
-    m_export->setEnabled(m_model->canExport());
+    m_copy->setText(m_presenter->copied() ? QStringLiteral("copied!") : QStringLiteral("copy to clipboard"));
+    m_copy->setEnabled(m_presenter->canCopy());
+    m_verify->setText(m_presenter->isVerifying() ? QStringLiteral("verifying...") : QStringLiteral("verify links"));
+    m_verify->setEnabled(m_presenter->canVerifyLinks());
+    m_save->setEnabled(m_presenter->canSave());
+    m_export->setEnabled(m_presenter->canExport());
 }

@@ -18,7 +18,7 @@ class QStackedWidget;
 
 // What the source report shows after an analysis: the project header and counts, the band about
 // sources without provenance, the format, style and "show:" pickers, the chosen report, and the
-// row of actions. Every text and availability comes from the model; the map, the CSV table and
+// row of actions. Every text and availability comes from the presenter; the map, the CSV table and
 // the HTML view sit in slots of the body that their own views fill. GUI thread; owned by the
 // report view.
 class ReportResultsView final : public QWidget
@@ -27,10 +27,10 @@ class ReportResultsView final : public QWidget
     Q_DISABLE_COPY_MOVE(ReportResultsView)
 
 public:
-    explicit ReportResultsView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit ReportResultsView(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
     // Puts `view` in the body slot of `format` (the map, csv or html), in place of its stand-in.
-    void setBodySlot(SourceReport::ReportFormat format, QWidget *view);
+    void setBodySlot(ProjectAnalysis::ReportFormat format, QWidget *view);
     // The guided tour's banner goes here, above the header.
     QHBoxLayout *tourBannerSlot() const { return m_bannerSlot; }
 
@@ -59,7 +59,7 @@ private:
     int actionRowWidth() const;
     void placeActions();
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     QHBoxLayout *m_bannerSlot = nullptr;
     QLineEdit *m_project = nullptr;
     MiddleElidedLabel *m_timeline = nullptr;
@@ -74,10 +74,10 @@ private:
     QWidget *m_styleRow = nullptr;
     QButtonGroup *m_styles = nullptr;
     QWidget *m_filterRow = nullptr;
-    QMap<SourceReport::ConfidenceFilter, QPushButton *> m_filters;
+    QMap<ProjectAnalysis::ConfidenceFilter, QPushButton *> m_filters;
     QStackedWidget *m_body = nullptr;
     QPlainTextEdit *m_text = nullptr;
-    QMap<SourceReport::ReportFormat, QWidget *> m_slots;
+    QMap<ProjectAnalysis::ReportFormat, QWidget *> m_slots;
     QHBoxLayout *m_anotherRow = nullptr;
     QHBoxLayout *m_actionRow = nullptr;
     QPushButton *m_another = nullptr;

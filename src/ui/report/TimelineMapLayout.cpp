@@ -16,7 +16,7 @@ QColor withAlpha(QColor color, qreal alpha)
 }
 
 // A main or audio source is captioned by its original source's credit where it has one.
-QString creditedLabel(const MatchedSource &source, const SourceReport::ReportState &state)
+QString creditedLabel(const MatchedSource &source, const ProjectAnalysis::ReportState &state)
 {
     return source.originalSource ? state.attribution(*source.originalSource) : source.fullTitle;
 }
@@ -30,7 +30,7 @@ MapLane plainLane(const QString &label, const QList<FrameRange> &appearances, co
     return lane;
 }
 
-bool onTourReportStep(const SourceReport::ReportState &state, int reportStep)
+bool onTourReportStep(const ProjectAnalysis::ReportState &state, int reportStep)
 {
     return state.fromDemo && state.onboardingStep == 2 && state.onboardingReportStep == reportStep;
 }
@@ -100,7 +100,7 @@ QRectF barRect(const FrameRange &appearance, qint64 maxFrame, qreal width)
     return QRectF(x, (laneHeight - barHeight) / 2.0, w, barHeight);
 }
 
-MapContent mapContent(const SourceReport::ReportState &state, const LaneColors &colors)
+MapContent mapContent(const ProjectAnalysis::ReportState &state, const LaneColors &colors)
 {
     MapContent content;
     content.maxFrame = maxFrame(state.result);
@@ -108,7 +108,7 @@ MapContent mapContent(const SourceReport::ReportState &state, const LaneColors &
     content.unidentified = state.result.unidentifiedFiles.size();
 
     const bool rainfallStep = onTourReportStep(state, 1);
-    for (const MatchedSource &source : SourceReport::filteredSources(state)) {
+    for (const MatchedSource &source : ProjectAnalysis::filteredSources(state)) {
         MapLane lane = plainLane(creditedLabel(source, state), source.timelineAppearances, colors.accent);
         if (rainfallStep && lane.label.contains(QStringLiteral("heavy rainfall"), Qt::CaseInsensitive)) {
             lane.flash = true;

@@ -81,7 +81,7 @@ struct MapContent
     qsizetype unidentified = 0;
 };
 
-MapContent mapContent(const SourceReport::ReportState &state, const LaneColors &colors);
+MapContent mapContent(const ProjectAnalysis::ReportState &state, const LaneColors &colors);
 
 // "1 unidentified clip not shown", "3 unidentified clips not shown".
 QString footerText(qsizetype unidentified);

@@ -43,9 +43,9 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-TimelineMapView::TimelineMapView(ProjectAnalysisPresenter *model, QWidget *parent)
+TimelineMapView::TimelineMapView(ProjectAnalysisPresenter *presenter, QWidget *parent)
     : QAbstractScrollArea(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_pulseAnimation(new QSequentialAnimationGroup(this))
 {
     setObjectName(QStringLiteral("timelineMap"));
@@ -71,9 +71,9 @@ TimelineMapView::TimelineMapView(ProjectAnalysisPresenter *model, QWidget *paren
     }
     m_pulseAnimation->setLoopCount(-1);
 
-    connect(model, &ProjectAnalysisPresenter::resultChanged, this, &TimelineMapView::refresh);
-    connect(model, &ProjectAnalysisPresenter::choicesChanged, this, &TimelineMapView::refresh);
-    connect(&model->defaults(), &Defaults::changed, this, [this](Defaults::Key key) {
+    connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &TimelineMapView::refresh);
+    connect(presenter, &ProjectAnalysisPresenter::choicesChanged, this, &TimelineMapView::refresh);
+    connect(&presenter->defaults(), &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingReportStep
             || key == Defaults::Key::AttributionFormat)
             refresh();
@@ -93,7 +93,7 @@ TimelineMap::LaneColors TimelineMapView::colors() const
 
 void TimelineMapView::refresh()
 {
-    m_content = TimelineMap::mapContent(m_model->reportState(), colors());
+    m_content = TimelineMap::mapContent(m_presenter->reportState(), colors());
     layoutItems();
     restartPulse();
     updateScrollRange();

@@ -15,7 +15,7 @@ class QSequentialAnimationGroup;
 // one of ten. Lanes of the guided tour's highlight pulse between their two colours, eased, 0.75 s
 // each way; the pulse starts over when the set of highlighted lanes changes.
 //
-// Rebuilt from the model's report state whenever the result, the choices, the tour's steps or
+// Rebuilt from the presenter's report state whenever the result, the choices, the tour's steps or
 // the credit templates change. Read-only. GUI thread; owned by the results view's map slot.
 class TimelineMapView final : public QAbstractScrollArea
 {
@@ -23,7 +23,7 @@ class TimelineMapView final : public QAbstractScrollArea
     Q_DISABLE_COPY_MOVE(TimelineMapView)
 
 public:
-    explicit TimelineMapView(ProjectAnalysisPresenter *model, QWidget *parent = nullptr);
+    explicit TimelineMapView(ProjectAnalysisPresenter *presenter, QWidget *parent = nullptr);
 
     const TimelineMap::MapContent &content() const { return m_content; }
     // The pulse's phase, 0 (off colour) to 1 (on colour); whether it runs.
@@ -32,7 +32,7 @@ public:
     // Height of everything the map holds, scrolled or not.
     int contentHeight() const { return m_height; }
 
-    // Rebuilds the lanes from the model now.
+    // Rebuilds the lanes from the presenter now.
     void refresh();
 
 protected:
@@ -57,7 +57,7 @@ private:
     TimelineMap::LaneColors colors() const;
     qreal barAreaWidth() const;
 
-    ProjectAnalysisPresenter *m_model;
+    ProjectAnalysisPresenter *m_presenter;
     TimelineMap::MapContent m_content;
     QList<Item> m_items;
     int m_height = 0;

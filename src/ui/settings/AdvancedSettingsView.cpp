@@ -58,11 +58,11 @@ QWidget *AdvancedSettingsView::commandRow(const QString &command, const QString 
     return row;
 }
 
-AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget *parent)
+AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *form = new QVBoxLayout(this);
     form->setSpacing(8);
 
@@ -107,7 +107,7 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget
     }
     {
         m_installRow = commandRow(QString::fromLatin1(ToolStatus::installCommand), copyLabel(false),
-                                  [this] { m_model->copyCommand(QString::fromLatin1(ToolStatus::installCommand), true); },
+                                  [this] { m_presenter->copyCommand(QString::fromLatin1(ToolStatus::installCommand), true); },
                                   box);
         m_installRow->setObjectName(QStringLiteral("installRow"));
         column->addWidget(m_installRow);
@@ -121,7 +121,7 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget
         advice->addWidget(system);
         QWidget *updateRow =
             commandRow(QString::fromLatin1(ToolStatus::updateCommand), copyLabel(false),
-                       [this] { m_model->copyCommand(QString::fromLatin1(ToolStatus::updateCommand), false); },
+                       [this] { m_presenter->copyCommand(QString::fromLatin1(ToolStatus::updateCommand), false); },
                        m_updateAdvice);
         updateRow->setObjectName(QStringLiteral("updateRow"));
         advice->addWidget(updateRow);
@@ -137,7 +137,7 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget
         QPushButton *again = PaneParts::bordered(QStringLiteral("check again"), "checkAgain", box);
         row->addWidget(again);
         column->addLayout(row);
-        connect(again, &QPushButton::clicked, m_model, &AdvancedPanePresenter::refreshToolStatus);
+        connect(again, &QPushButton::clicked, m_presenter, &AdvancedPanePresenter::refreshToolStatus);
     }
     form->addWidget(box);
 
@@ -171,47 +171,47 @@ AdvancedSettingsView::AdvancedSettingsView(AdvancedPanePresenter *model, QWidget
     form->addWidget(privacy);
     form->addStretch(1);
 
-    connect(m_privacyToggle, &QToolButton::toggled, m_model, &AdvancedPanePresenter::setPrivacyExpanded);
-    connect(m_cleanExport, &QCheckBox::toggled, m_model, &AdvancedPanePresenter::setShowCleanExportInMenu);
-    connect(m_model, &AdvancedPanePresenter::changed, this, &AdvancedSettingsView::refresh);
+    connect(m_privacyToggle, &QToolButton::toggled, m_presenter, &AdvancedPanePresenter::setPrivacyExpanded);
+    connect(m_cleanExport, &QCheckBox::toggled, m_presenter, &AdvancedPanePresenter::setShowCleanExportInMenu);
+    connect(m_presenter, &AdvancedPanePresenter::changed, this, &AdvancedSettingsView::refresh);
     refresh();
 }
 
 void AdvancedSettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->refreshToolStatus();
+    m_presenter->refreshToolStatus();
 }
 
 void AdvancedSettingsView::refresh()
 {
-    PaneParts::setStatus(m_engineStatus, m_model->ytdlpInstalled(), QStringLiteral("installed"),
+    PaneParts::setStatus(m_engineStatus, m_presenter->ytdlpInstalled(), QStringLiteral("installed"),
                          QStringLiteral("not installed"));
-    m_engineLine->setText(m_model->engineLine());
+    m_engineLine->setText(m_presenter->engineLine());
 
-    const bool found = m_model->ffmpegFound();
+    const bool found = m_presenter->ffmpegFound();
     PaneParts::setStatus(m_ffmpegStatus, found, QStringLiteral("ready"), QStringLiteral("not found"));
     m_needLine->setVisible(!found);
     const auto show = [found](QLabel *label, const QString &text) {
         label->setText(text);
         label->setVisible(found && !text.isEmpty());
     };
-    show(m_sourceLine, m_model->ffmpegStatusSummary());
-    show(m_versionLine, m_model->ffmpegVersion().isEmpty() ? QString()
-                                                          : QStringLiteral("version ") + m_model->ffmpegVersion());
-    show(m_proxyLine, m_model->ffmpegProxySummary());
-    show(m_dateLine, m_model->dateLine());
-    show(m_pathLine, m_model->ffmpegResolvedPath());
+    show(m_sourceLine, m_presenter->ffmpegStatusSummary());
+    show(m_versionLine, m_presenter->ffmpegVersion().isEmpty() ? QString()
+                                                          : QStringLiteral("version ") + m_presenter->ffmpegVersion());
+    show(m_proxyLine, m_presenter->ffmpegProxySummary());
+    show(m_dateLine, m_presenter->dateLine());
+    show(m_pathLine, m_presenter->ffmpegResolvedPath());
 
-    const ToolStatus::Advice advice = m_model->advice();
+    const ToolStatus::Advice advice = m_presenter->advice();
     m_installRow->setVisible(advice == ToolStatus::Advice::Install);
     m_updateAdvice->setVisible(advice == ToolStatus::Advice::Upgrade);
     m_externalLine->setVisible(advice == ToolStatus::Advice::External);
-    m_installRow->findChild<QPushButton *>(QStringLiteral("copy"))->setText(copyLabel(m_model->installCopied()));
-    m_updateAdvice->findChild<QPushButton *>(QStringLiteral("copy"))->setText(copyLabel(m_model->updateCopied()));
+    m_installRow->findChild<QPushButton *>(QStringLiteral("copy"))->setText(copyLabel(m_presenter->installCopied()));
+    m_updateAdvice->findChild<QPushButton *>(QStringLiteral("copy"))->setText(copyLabel(m_presenter->updateCopied()));
 
-    m_privacyToggle->setChecked(m_model->privacyExpanded());
-    m_privacyToggle->setArrowType(m_model->privacyExpanded() ? Qt::DownArrow : Qt::RightArrow);
-    m_privacyBody->setVisible(m_model->privacyExpanded());
-    m_cleanExport->setChecked(m_model->showCleanExportInMenu());
+    m_privacyToggle->setChecked(m_presenter->privacyExpanded());
+    m_privacyToggle->setArrowType(m_presenter->privacyExpanded() ? Qt::DownArrow : Qt::RightArrow);
+    m_privacyBody->setVisible(m_presenter->privacyExpanded());
+    m_cleanExport->setChecked(m_presenter->showCleanExportInMenu());
 }

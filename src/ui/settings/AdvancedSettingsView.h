@@ -18,18 +18,18 @@ class StatusLabel;
 // The settings window's Advanced tab: the core tools (the engine and the media processor with
 // their status, the processor's source, version, proxy encoder, date and path, the advice with
 // its command row, "check again") and the privacy group with the clean-copy switch. Each time it
-// comes into view it refreshes the tool status. It only shows its model. GUI thread; a page of the
-// settings window, owning its model.
+// comes into view it refreshes the tool status. It only shows its presenter. GUI thread; a page of the
+// settings window, owning its presenter.
 class AdvancedSettingsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AdvancedSettingsView)
 
 public:
-    // Takes the model over.
-    explicit AdvancedSettingsView(AdvancedPanePresenter *model, QWidget *parent = nullptr);
+    // Takes the presenter over.
+    explicit AdvancedSettingsView(AdvancedPanePresenter *presenter, QWidget *parent = nullptr);
 
-    AdvancedPanePresenter *model() const { return m_model; }
+    AdvancedPanePresenter *presenter() const { return m_presenter; }
 
     // The command in a monospaced font on a faint rounded background, flexible space, and a
     // bordered button titled `copiedLabel` that runs `copyAction`.
@@ -42,7 +42,7 @@ protected:
 private:
     void refresh();
 
-    AdvancedPanePresenter *m_model;
+    AdvancedPanePresenter *m_presenter;
     PaneParts::StatusLabel *m_engineStatus = nullptr;
     QLabel *m_engineLine = nullptr;
     PaneParts::StatusLabel *m_ffmpegStatus = nullptr;

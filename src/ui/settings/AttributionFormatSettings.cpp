@@ -82,7 +82,7 @@ void clear(QLayout *layout)
 }
 
 // Widgets added to a shown page stay hidden until the event loop turns; show them at once so what
-// is on screen always matches the model.
+// is on screen always matches the presenter.
 void showAll(QLayout *layout)
 {
     for (int i = 0; i < layout->count(); ++i) {
@@ -110,11 +110,11 @@ void fitHeight(QScrollArea *area)
 
 } // namespace
 
-AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter *model, QWidget *parent)
+AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -165,8 +165,8 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         top->addWidget(m_reset);
         top->addWidget(m_saveType);
         form->addLayout(top);
-        connect(m_reset, &QPushButton::clicked, m_model, &AttributionFormatPresenter::resetCurrentTypeToDefault);
-        connect(m_saveType, &QPushButton::clicked, m_model, &AttributionFormatPresenter::commitCurrentType);
+        connect(m_reset, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::resetCurrentTypeToDefault);
+        connect(m_saveType, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::commitCurrentType);
 
         QFrame *box = group(page);
         auto *content = new QVBoxLayout(box);
@@ -237,9 +237,9 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         footer->setWordWrap(true);
         form->addWidget(footer);
 
-        connect(m_editor, &CursorAwareTextEditor::textEdited, m_model, &AttributionFormatPresenter::setEditingFormat);
-        connect(m_editor, &CursorAwareTextEditor::cursorMoved, m_model, &AttributionFormatPresenter::setCursorPosition);
-        m_model->setFocusedInsertion([editor = m_editor](const QString &text) {
+        connect(m_editor, &CursorAwareTextEditor::textEdited, m_presenter, &AttributionFormatPresenter::setEditingFormat);
+        connect(m_editor, &CursorAwareTextEditor::cursorMoved, m_presenter, &AttributionFormatPresenter::setCursorPosition);
+        m_presenter->setFocusedInsertion([editor = m_editor](const QString &text) {
             if (QApplication::focusWidget() != editor)
                 return false;
             editor->insertPlainText(text);
@@ -261,7 +261,7 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         row->addWidget(m_previewMode);
         form->addWidget(box);
         connect(m_previewMode, &QComboBox::activated, this, [this](int index) {
-            m_model->setPreviewMode(m_previewMode->itemData(index).toString());
+            m_presenter->setPreviewMode(m_previewMode->itemData(index).toString());
         });
     }
 
@@ -286,36 +286,36 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         form->addWidget(box);
         form->addWidget(MainStyle::label(QStringLiteral("both update Brontaq.lua immediately."), 10, Tone::Secondary,
                                          QFont::Normal, page));
-        connect(saveAll, &QPushButton::clicked, m_model, &AttributionFormatPresenter::commitChanges);
+        connect(saveAll, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::commitChanges);
     }
     column->addStretch(1);
 
-    connect(m_model, &AttributionFormatPresenter::changed, this, &AttributionFormatSettings::refresh);
+    connect(m_presenter, &AttributionFormatPresenter::changed, this, &AttributionFormatSettings::refresh);
     refresh();
 }
 
 void AttributionFormatSettings::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->load();
+    m_presenter->load();
 }
 
 void AttributionFormatSettings::refresh()
 {
-    const FormatType type = m_model->selectedType();
-    const bool typeDirty = m_model->isTypeDirty(type);
+    const FormatType type = m_presenter->selectedType();
+    const bool typeDirty = m_presenter->isTypeDirty(type);
     const QString lowered = AttributionFormatPresenter::label(type).toLower();
-    m_editor->setBoundText(m_model->editingFormat());
+    m_editor->setBoundText(m_presenter->editingFormat());
 
     m_reset->setText(QStringLiteral("reset ") + lowered);
     m_saveType->setText(QStringLiteral("save ") + lowered);
     m_saveType->setVisible(typeDirty);
 
-    const auto active = m_model->activePresetName();
+    const auto active = m_presenter->activePresetName();
     m_activePreset->setText(active.value_or(QStringLiteral("custom")));
     MainStyle::setTone(m_activePreset, active ? Tone::Accent : Tone::Secondary);
 
-    const auto preview = m_model->previewResult();
+    const auto preview = m_presenter->previewResult();
     m_previewText->setText(preview.text);
     // The page scrolls, and a scrolled page does not ask a wrapping label for its height: give it
     // room for every line of the credit.
@@ -327,11 +327,11 @@ void AttributionFormatSettings::refresh()
     m_previewBox->setVisible(!preview.text.isEmpty());
     m_previewSource->setVisible(!preview.text.isEmpty());
 
-    m_previewMode->setCurrentIndex(m_previewMode->findData(m_model->previewMode()));
+    m_previewMode->setCurrentIndex(m_previewMode->findData(m_presenter->previewMode()));
 
-    m_luaNotFound->setVisible(m_model->luaNotFound());
-    m_unsaved->setVisible(m_model->isDirty() && !m_model->committed());
-    m_saved->setVisible(m_model->committed());
+    m_luaNotFound->setVisible(m_presenter->luaNotFound());
+    m_unsaved->setVisible(m_presenter->isDirty() && !m_presenter->committed());
+    m_saved->setVisible(m_presenter->committed());
 
     rebuildTypeChips();
     rebuildPresets();
@@ -346,7 +346,7 @@ void AttributionFormatSettings::rebuildTypeChips()
     const QColor primary = MainStyle::color(this, Tone::Primary);
     const QColor orange = MainStyle::color(this, Tone::Orange);
     for (FormatType type : allFormatTypes) {
-        const bool selected = type == m_model->selectedType();
+        const bool selected = type == m_presenter->selectedType();
         auto *button = chip(QString(), MainStyle::font(10), {}, nullptr);
         button->setObjectName(QStringLiteral("typeChip_") + toString(type));
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 4px; border: none; }")
@@ -360,7 +360,7 @@ void AttributionFormatSettings::rebuildTypeChips()
                                 .arg(rgba(selected ? accent : primary, selected ? 1.0 : 0.6)));
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         inside->addWidget(text);
-        if (m_model->isTypeDirty(type)) {
+        if (m_presenter->isTypeDirty(type)) {
             auto *dot = new QLabel(button);
             dot->setObjectName(QStringLiteral("dirtyDot"));
             dot->setFixedSize(5, 5);
@@ -369,7 +369,7 @@ void AttributionFormatSettings::rebuildTypeChips()
             inside->addWidget(dot, 0, Qt::AlignVCenter);
         }
         button->setMinimumSize(inside->sizeHint());
-        connect(button, &QPushButton::clicked, m_model, [model = m_model, type] { model->setSelectedType(type); });
+        connect(button, &QPushButton::clicked, m_presenter, [model = m_presenter, type] { model->setSelectedType(type); });
         m_typeChips->addWidget(button);
     }
     m_typeChips->addStretch(1);
@@ -383,7 +383,7 @@ void AttributionFormatSettings::rebuildPresets()
     const QColor accent = MainStyle::color(this, Tone::Accent);
     const QColor primary = MainStyle::color(this, Tone::Primary);
     m_presets->addWidget(MainStyle::label(QStringLiteral("presets:"), 10, Tone::Secondary));
-    const auto active = m_model->activePresetName();
+    const auto active = m_presenter->activePresetName();
     for (const FormatPreset &preset : builtinPresets()) {
         const bool on = active == preset.name;
         auto *button = chip(preset.name, MainStyle::font(10, on ? QFont::DemiBold : QFont::Normal),
@@ -392,14 +392,14 @@ void AttributionFormatSettings::rebuildPresets()
                                 .arg(rgba(on ? accent : primary, on ? 1.0 : 0.6), rgba(on ? accent : primary, on ? 0.2 : 0.1)),
                             nullptr);
         button->setObjectName(QStringLiteral("preset_") + preset.name);
-        connect(button, &QPushButton::clicked, m_model, [model = m_model, preset] { model->applyPreset(preset); });
+        connect(button, &QPushButton::clicked, m_presenter, [model = m_presenter, preset] { model->applyPreset(preset); });
         m_presets->addWidget(button);
     }
-    if (m_model->isTypeDirty(m_model->selectedType())) {
+    if (m_presenter->isTypeDirty(m_presenter->selectedType())) {
         auto *revert = MainStyle::plainButton(QStringLiteral("revert"), 10, Tone::Secondary);
         revert->setObjectName(QStringLiteral("revert"));
         revert->setFocusPolicy(Qt::NoFocus);
-        connect(revert, &QPushButton::clicked, m_model, &AttributionFormatPresenter::revertCurrentType);
+        connect(revert, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::revertCurrentType);
         m_presets->addWidget(revert);
     }
     m_presets->addStretch(1);
@@ -411,7 +411,7 @@ void AttributionFormatSettings::rebuildTemplateRows()
 {
     clear(m_rows);
     bool cut = false;
-    const QString shown = AttributionFormatPresenter::shownTemplate(m_model->editingFormat(), &cut);
+    const QString shown = AttributionFormatPresenter::shownTemplate(m_presenter->editingFormat(), &cut);
     TemplateParts parts = parseParts(shown);
     if (parts.size() > shownParts) {
         parts.resize(shownParts);
@@ -478,15 +478,15 @@ void AttributionFormatSettings::rebuildFieldChips()
     const QString style = QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 3px;"
                                          " padding: 2px 5px; }")
                               .arg(MainStyle::color(this, Tone::Secondary).name(), palette().color(QPalette::Button).name());
-    for (const QString &field : m_model->unusedFields()) {
+    for (const QString &field : m_presenter->unusedFields()) {
         auto *button = chip(QLatin1Char('{') + field + QLatin1Char('}'), MainStyle::monoFont(10, QFont::Medium), style, nullptr);
         button->setObjectName(QStringLiteral("field_") + field);
-        connect(button, &QPushButton::clicked, m_model, [model = m_model, field] { model->insertField(field); });
+        connect(button, &QPushButton::clicked, m_presenter, [model = m_presenter, field] { model->insertField(field); });
         m_fieldChips->addWidget(button);
     }
     auto *lineBreak = chip(QStringLiteral("\u21b5 line break"), MainStyle::font(10), style, nullptr);
     lineBreak->setObjectName(QStringLiteral("lineBreak"));
-    connect(lineBreak, &QPushButton::clicked, m_model, &AttributionFormatPresenter::insertLineBreak);
+    connect(lineBreak, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::insertLineBreak);
     m_fieldChips->addWidget(lineBreak);
     m_fieldChips->addStretch(1);
     showAll(m_fieldChips);

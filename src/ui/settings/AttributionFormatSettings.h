@@ -14,19 +14,19 @@ class QVBoxLayout;
 
 // The settings window's Attribution pane: the media type chips, the selected type's template with
 // its presets, live preview, editor, template rows and field chips, the preview's data source and
-// the save row. Everything it shows comes from its model; the chip rows and template rows are
+// the save row. Everything it shows comes from its presenter; the chip rows and template rows are
 // rebuilt from it on each change (they are short). Each showing reloads the stored templates.
 //
-// GUI thread; owns its model. A page of the settings window's tabs.
+// GUI thread; owns its presenter. A page of the settings window's tabs.
 class AttributionFormatSettings final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AttributionFormatSettings)
 
 public:
-    explicit AttributionFormatSettings(AttributionFormatPresenter *model, QWidget *parent = nullptr);
+    explicit AttributionFormatSettings(AttributionFormatPresenter *presenter, QWidget *parent = nullptr);
 
-    AttributionFormatPresenter *model() const { return m_model; }
+    AttributionFormatPresenter *presenter() const { return m_presenter; }
     CursorAwareTextEditor *editor() const { return m_editor; }
 
 protected:
@@ -39,7 +39,7 @@ private:
     void rebuildTemplateRows();
     void rebuildFieldChips();
 
-    AttributionFormatPresenter *m_model;
+    AttributionFormatPresenter *m_presenter;
     QScrollArea *m_typeRow = nullptr;
     QHBoxLayout *m_typeChips = nullptr;
     QPushButton *m_reset = nullptr;

@@ -15,11 +15,11 @@
 
 using MainStyle::Tone;
 
-DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *model, QWidget *parent)
+DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *form = new QVBoxLayout(this);
     form->setSpacing(8);
 
@@ -65,9 +65,9 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *model
         column->addWidget(m_status);
         form->addWidget(box);
 
-        connect(copy, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::copyReport);
+        connect(copy, &QPushButton::clicked, m_presenter, &DiagnosticsPanePresenter::copyReport);
         connect(save, &QPushButton::clicked, this, &DiagnosticsSettingsView::saveBugReport);
-        connect(m_extra, &QCheckBox::toggled, m_model, &DiagnosticsPanePresenter::setIncludeExtraDetails);
+        connect(m_extra, &QCheckBox::toggled, m_presenter, &DiagnosticsPanePresenter::setIncludeExtraDetails);
     }
 
     // Section 2: the logs.
@@ -80,7 +80,7 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *model
                                                               "error log file."),
                                                clear, box));
         form->addWidget(box);
-        connect(clear, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::clearLogs);
+        connect(clear, &QPushButton::clicked, m_presenter, &DiagnosticsPanePresenter::clearLogs);
     }
 
     // Section 3: debug.
@@ -95,11 +95,11 @@ DiagnosticsSettingsView::DiagnosticsSettingsView(DiagnosticsPanePresenter *model
                            "YouTube file is adopted"),
             reset, box));
         form->addWidget(box);
-        connect(reset, &QPushButton::clicked, m_model, &DiagnosticsPanePresenter::resetLookupConsent);
+        connect(reset, &QPushButton::clicked, m_presenter, &DiagnosticsPanePresenter::resetLookupConsent);
     }
     form->addStretch(1);
 
-    connect(m_model, &DiagnosticsPanePresenter::changed, this, &DiagnosticsSettingsView::refresh);
+    connect(m_presenter, &DiagnosticsPanePresenter::changed, this, &DiagnosticsSettingsView::refresh);
     refresh();
 }
 
@@ -110,13 +110,13 @@ void DiagnosticsSettingsView::saveBugReport()
     request.title = QStringLiteral("save a diagnostics report you can attach to an email or message");
     FileDialogs::chooseSaveFile(this, request, [self = QPointer<DiagnosticsSettingsView>(this)](const QString &path) {
         if (self)
-            self->m_model->saveBugReport(path);
+            self->m_presenter->saveBugReport(path);
     });
 }
 
 void DiagnosticsSettingsView::refresh()
 {
-    m_extra->setChecked(m_model->includeExtraDetails());
-    m_status->setText(m_model->copyStatus());
-    m_status->setVisible(!m_model->copyStatus().isEmpty());
+    m_extra->setChecked(m_presenter->includeExtraDetails());
+    m_status->setText(m_presenter->copyStatus());
+    m_status->setVisible(!m_presenter->copyStatus().isEmpty());
 }

@@ -66,11 +66,11 @@ QLabel *secondaryLine(const QString &text, QWidget *parent)
 
 } // namespace
 
-GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *parent)
+GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -107,8 +107,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *p
         buttons->addStretch(1);
         row->addLayout(buttons);
         stack->addWidget(m_card);
-        connect(installed, &QPushButton::clicked, m_model, &GeneralPanePresenter::finishTour);
-        connect(later, &QPushButton::clicked, m_model, &GeneralPanePresenter::finishTour);
+        connect(installed, &QPushButton::clicked, m_presenter, &GeneralPanePresenter::finishTour);
+        connect(later, &QPushButton::clicked, m_presenter, &GeneralPanePresenter::finishTour);
     }
 
     // The banner that ends the tour, with its divider.
@@ -148,7 +148,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *p
         column->addWidget(
             secondaryLine(QStringLiteral("opens a setup page in your browser. drag the button to your bookmarks bar."), box));
         form->addWidget(box);
-        connect(m_install, &QPushButton::clicked, m_model, &GeneralPanePresenter::installBookmarklet);
+        connect(m_install, &QPushButton::clicked, m_presenter, &GeneralPanePresenter::installBookmarklet);
         connect(m_install, &PulsingButton::emphasisChanged, this, &GeneralSettingsView::paintTryItNow);
     }
 
@@ -168,8 +168,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *p
         m_updateStatus->setObjectName(QStringLiteral("updateStatus"));
         column->addWidget(m_updateStatus);
         form->addWidget(box);
-        connect(check, &QPushButton::clicked, m_model, &GeneralPanePresenter::checkForUpdates);
-        connect(m_autoCheck, &QCheckBox::clicked, m_model, &GeneralPanePresenter::setAutomaticallyChecksForUpdates);
+        connect(check, &QPushButton::clicked, m_presenter, &GeneralPanePresenter::checkForUpdates);
+        connect(m_autoCheck, &QCheckBox::clicked, m_presenter, &GeneralPanePresenter::setAutomaticallyChecksForUpdates);
     }
 
     // Section 3: notifications.
@@ -189,24 +189,24 @@ GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *model, QWidget *p
         explanation->setContentsMargins(22, 0, 0, 0);
         column->addWidget(explanation);
         form->addWidget(box);
-        connect(m_showTitle, &QCheckBox::clicked, m_model, &GeneralPanePresenter::setNotificationShowTitle);
+        connect(m_showTitle, &QCheckBox::clicked, m_presenter, &GeneralPanePresenter::setNotificationShowTitle);
     }
     form->addStretch(1);
 
-    connect(m_model, &GeneralPanePresenter::changed, this, &GeneralSettingsView::refresh);
+    connect(m_presenter, &GeneralPanePresenter::changed, this, &GeneralSettingsView::refresh);
     refresh();
 }
 
 void GeneralSettingsView::refresh()
 {
-    m_card->setVisible(m_model->tourCardShown());
-    showBanner(m_model->showCompletionBanner());
-    m_install->setText(m_model->bookmarkletOpened() ? QStringLiteral("opened!") : QStringLiteral("install bookmarklet..."));
-    m_install->setPulsing(m_model->bookmarkletPulseOn());
-    m_autoCheck->setChecked(m_model->automaticallyChecksForUpdates());
-    m_updateStatus->setText(m_model->updateStatus());
-    m_updateStatus->setVisible(!m_model->updateStatus().isEmpty());
-    m_showTitle->setChecked(m_model->notificationShowTitle());
+    m_card->setVisible(m_presenter->tourCardShown());
+    showBanner(m_presenter->showCompletionBanner());
+    m_install->setText(m_presenter->bookmarkletOpened() ? QStringLiteral("opened!") : QStringLiteral("install bookmarklet..."));
+    m_install->setPulsing(m_presenter->bookmarkletPulseOn());
+    m_autoCheck->setChecked(m_presenter->automaticallyChecksForUpdates());
+    m_updateStatus->setText(m_presenter->updateStatus());
+    m_updateStatus->setVisible(!m_presenter->updateStatus().isEmpty());
+    m_showTitle->setChecked(m_presenter->notificationShowTitle());
 }
 
 void GeneralSettingsView::paintTryItNow(qreal emphasis)
@@ -232,7 +232,7 @@ void GeneralSettingsView::showBanner(bool on)
     fade->setDuration(kFadeMs);
     fade->setEndValue(0.0);
     connect(fade, &QPropertyAnimation::finished, m_banner, [this] {
-        if (!m_model->showCompletionBanner())
+        if (!m_presenter->showCompletionBanner())
             m_banner->hide();
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);

@@ -10,18 +10,18 @@ class QPushButton;
 
 // The settings window's General tab: the guided tour's last card (while the tour stands at its
 // settings stop) or the banner that ends it, then the bookmarklet installer with its pulsing
-// button, the application-update controls and the notification switch. It only shows its model.
-// GUI thread; a page of the settings window, owning its model.
+// button, the application-update controls and the notification switch. It only shows its presenter.
+// GUI thread; a page of the settings window, owning its presenter.
 class GeneralSettingsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GeneralSettingsView)
 
 public:
-    // Takes the model over.
-    explicit GeneralSettingsView(GeneralPanePresenter *model, QWidget *parent = nullptr);
+    // Takes the presenter over.
+    explicit GeneralSettingsView(GeneralPanePresenter *presenter, QWidget *parent = nullptr);
 
-    GeneralPanePresenter *model() const { return m_model; }
+    GeneralPanePresenter *presenter() const { return m_presenter; }
 
     QWidget *tourCard() const { return m_card; }
     QWidget *completionBanner() const { return m_banner; }
@@ -33,7 +33,7 @@ private:
     void paintTryItNow(qreal emphasis);
     void showBanner(bool on);
 
-    GeneralPanePresenter *m_model;
+    GeneralPanePresenter *m_presenter;
     QWidget *m_card = nullptr;
     QLabel *m_tryItNow = nullptr;
     QWidget *m_banner = nullptr;

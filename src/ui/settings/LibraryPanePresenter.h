@@ -21,7 +21,7 @@ struct Result;
 // made elsewhere (the folder, the recent list, the mode) shows at once through changed().
 //
 // GUI thread. Made by the pane's widget, which owns it; the backend and the settings outlive it.
-// The untracked scan runs on the thread pool; its result is dropped if the model is gone.
+// The untracked scan runs on the thread pool; its result is dropped if the presenter is gone.
 class LibraryPanePresenter final : public QObject
 {
     Q_OBJECT

@@ -42,15 +42,15 @@ std::optional<QString> &nextQuestionAnswer()
 
 } // namespace
 
-LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::function<void()> showStats,
+LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *presenter, std::function<void()> showStats,
                                          std::function<void(const QStringList &, QWidget *)> adoptFiles,
                                          QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_showStats(std::move(showStats))
     , m_adoptFiles(std::move(adoptFiles))
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *form = new QVBoxLayout(this);
     form->setSpacing(12);
 
@@ -80,7 +80,7 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::funct
         m_change = change;
         row->addWidget(change);
         form->addWidget(box);
-        connect(m_reset, &QPushButton::clicked, this, [this] { m_model->resetToDefault(); });
+        connect(m_reset, &QPushButton::clicked, this, [this] { m_presenter->resetToDefault(); });
         connect(change, &QPushButton::clicked, this, &LibrarySettingsView::pickFolder);
     }
 
@@ -119,7 +119,7 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::funct
             if (m_showStats)
                 m_showStats();
         });
-        connect(rebuild, &QPushButton::clicked, this, [this] { m_model->rebuildFromMaster(); });
+        connect(rebuild, &QPushButton::clicked, this, [this] { m_presenter->rebuildFromMaster(); });
     }
 
     // 4: library integrity.
@@ -144,7 +144,7 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::funct
             m_mode->addButton(button);
             segmented->addWidget(button);
             connect(button, &QPushButton::clicked, this,
-                    [this, value = QString(segment.second)] { m_model->setLocationMode(value); });
+                    [this, value = QString(segment.second)] { m_presenter->setLocationMode(value); });
         }
         picker->addLayout(segmented);
         column->addLayout(picker);
@@ -181,8 +181,8 @@ LibrarySettingsView::LibrarySettingsView(LibraryPanePresenter *model, std::funct
     }
     form->addStretch(1);
 
-    connect(m_model, &LibraryPanePresenter::changed, this, &LibrarySettingsView::refresh);
-    connect(m_model, &LibraryPanePresenter::adoptRequested, this, [this](const QStringList &files) {
+    connect(m_presenter, &LibraryPanePresenter::changed, this, &LibrarySettingsView::refresh);
+    connect(m_presenter, &LibraryPanePresenter::adoptRequested, this, [this](const QStringList &files) {
         if (m_adoptFiles)
             m_adoptFiles(files, window());
     });
@@ -196,7 +196,7 @@ UntrackedClipsSheet *LibrarySettingsView::untrackedSheet() const
 
 void LibrarySettingsView::pickFolder()
 {
-    QPointer<LibraryPanePresenter> model = m_model;
+    QPointer<LibraryPanePresenter> model = m_presenter;
     FileDialogs::chooseFolder(window(), QStringLiteral("choose download folder for Corvantis"), QStringLiteral("choose"),
                               [model](const QString &path) {
                                   if (model)
@@ -206,7 +206,7 @@ void LibrarySettingsView::pickFolder()
 
 void LibrarySettingsView::scanForUntracked()
 {
-    QPointer<LibraryPanePresenter> model = m_model;
+    QPointer<LibraryPanePresenter> model = m_presenter;
     FileDialogs::chooseFolder(window(), QStringLiteral("choose a folder to scan for media files"), QString(),
                               [model](const QString &path) {
                                   if (model)
@@ -216,29 +216,29 @@ void LibrarySettingsView::scanForUntracked()
 
 void LibrarySettingsView::refresh()
 {
-    const QString path = m_model->folderText();
+    const QString path = m_presenter->folderText();
     m_path->setText(elidedPath(m_path, path, kPathWidth));
     m_path->setToolTip(MainStyle::plainToolTip(path));
-    m_moveStatus->setVisible(m_model->moveStatus().has_value());
-    m_moveStatus->setText(m_model->moveStatus().value_or(QString()));
-    m_reset->setVisible(m_model->canReset());
+    m_moveStatus->setVisible(m_presenter->moveStatus().has_value());
+    m_moveStatus->setText(m_presenter->moveStatus().value_or(QString()));
+    m_reset->setVisible(m_presenter->canReset());
 
     refreshRecent();
 
-    MainStyle::setTone(m_rebuildTitle, m_model->rebuildFlashed() ? Tone::Accent : Tone::Primary);
-    m_rebuildExplanation->setText(m_model->rebuildExplanation());
+    MainStyle::setTone(m_rebuildTitle, m_presenter->rebuildFlashed() ? Tone::Accent : Tone::Primary);
+    m_rebuildExplanation->setText(m_presenter->rebuildExplanation());
 
-    const QString mode = m_model->isStrictLocal() ? QString(LibraryPanePresenter::strictLocal)
+    const QString mode = m_presenter->isStrictLocal() ? QString(LibraryPanePresenter::strictLocal)
                                                   : QString(LibraryPanePresenter::externalFriendly);
     for (QAbstractButton *button : m_mode->buttons())
         button->setChecked(button->objectName() == mode);
-    m_modeExplanation->setText(m_model->locationModeExplanation());
+    m_modeExplanation->setText(m_presenter->locationModeExplanation());
 
-    m_scan->setVisible(!m_model->isScanningUntracked());
-    m_scanning->setVisible(m_model->isScanningUntracked());
+    m_scan->setVisible(!m_presenter->isScanningUntracked());
+    m_scanning->setVisible(m_presenter->isScanningUntracked());
 
     // A move across drives takes minutes: nothing else changes the folder or the log meanwhile.
-    const bool idle = !m_model->isBusy();
+    const bool idle = !m_presenter->isBusy();
     m_change->setEnabled(idle);
     m_reset->setEnabled(idle);
     m_rebuild->setEnabled(idle);
@@ -255,26 +255,26 @@ void LibrarySettingsView::setNextQuestionAnswerForTesting(std::optional<QString>
 
 void LibrarySettingsView::refreshQuestion()
 {
-    const bool move = m_model->showMoveConfirm();
-    const bool join = m_model->showJoinConfirm();
-    const bool rebuild = m_model->showRebuildConfirm();
+    const bool move = m_presenter->showMoveConfirm();
+    const bool join = m_presenter->showJoinConfirm();
+    const bool rebuild = m_presenter->showRebuildConfirm();
     if (m_question || (!move && !join && !rebuild))
         return;
     auto *box = new QMessageBox(QMessageBox::Question,
                                 move   ? QString(LibraryPanePresenter::moveTitle)
                                 : join ? QString(LibraryPanePresenter::joinTitle)
                                        : QString(LibraryPanePresenter::rebuildTitle),
-                                move   ? m_model->moveMessage()
-                                : join ? m_model->joinMessage()
-                                       : m_model->rebuildMessage(),
+                                move   ? m_presenter->moveMessage()
+                                : join ? m_presenter->joinMessage()
+                                       : m_presenter->rebuildMessage(),
                                 QMessageBox::NoButton, window());
     // Texts from the file system (folder names) stay plain.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
-    QPointer<LibraryPanePresenter> model = m_model;
-    // Each button answers the model; a window closed any other way cancels.
-    const auto answer = [model, move, join, rebuildText = m_model->rebuildButtonText()](const QString &text) {
+    QPointer<LibraryPanePresenter> model = m_presenter;
+    // Each button answers the presenter; a window closed any other way cancels.
+    const auto answer = [model, move, join, rebuildText = m_presenter->rebuildButtonText()](const QString &text) {
         if (!model)
             return;
         if (!move && !join) {
@@ -289,12 +289,12 @@ void LibrarySettingsView::refreshQuestion()
         }
     };
     if (move) {
-        box->addButton(m_model->moveButtonText(), QMessageBox::AcceptRole);
+        box->addButton(m_presenter->moveButtonText(), QMessageBox::AcceptRole);
         box->addButton(QStringLiteral("just change folder"), QMessageBox::DestructiveRole);
     } else if (join) {
         box->addButton(QStringLiteral("join"), QMessageBox::AcceptRole);
     } else {
-        box->addButton(m_model->rebuildButtonText(), QMessageBox::AcceptRole);
+        box->addButton(m_presenter->rebuildButtonText(), QMessageBox::AcceptRole);
     }
     box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole);
     connect(box, &QMessageBox::finished, this, [box, answer] {
@@ -312,7 +312,7 @@ void LibrarySettingsView::refreshQuestion()
 
 void LibrarySettingsView::refreshRecent()
 {
-    const QStringList recent = m_model->recentFoldersExcludingCurrent();
+    const QStringList recent = m_presenter->recentFoldersExcludingCurrent();
     m_recentSection->setVisible(!recent.isEmpty());
     if (recent == m_recentShown)
         return;
@@ -334,15 +334,15 @@ void LibrarySettingsView::refreshRecent()
         button->setToolTip(MainStyle::plainToolTip(folder));
         button->setObjectName(folder);
         m_recentList->addWidget(button, 0, Qt::AlignLeft);
-        connect(button, &QPushButton::clicked, this, [this, folder] { m_model->switchFolder(folder); });
+        connect(button, &QPushButton::clicked, this, [this, folder] { m_presenter->switchFolder(folder); });
     }
 }
 
 void LibrarySettingsView::refreshSheet()
 {
-    const auto &results = m_model->untrackedResults();
+    const auto &results = m_presenter->untrackedResults();
     if (results && !m_sheet) {
-        QPointer<LibraryPanePresenter> model = m_model;
+        QPointer<LibraryPanePresenter> model = m_presenter;
         m_sheet = new UntrackedClipsSheet(
             *results,
             [model](const QStringList &files) {

@@ -16,26 +16,26 @@ class UntrackedClipsSheet;
 
 // The settings window's Library tab: the download folder with "reset" and "change", the recent
 // libraries, the stats and rebuild rows, the file location mode and the untracked-clips scan. It
-// only shows its model and passes the clicks on; the folder dialogs and the result sheet are the
-// widget's. GUI thread; a page of the settings window, owning its model.
+// only shows its presenter and passes the clicks on; the folder dialogs and the result sheet are the
+// widget's. GUI thread; a page of the settings window, owning its presenter.
 class LibrarySettingsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LibrarySettingsView)
 
 public:
-    // Takes the model over. showStats and adoptFiles may be empty (then their buttons do nothing).
-    LibrarySettingsView(LibraryPanePresenter *model, std::function<void()> showStats,
+    // Takes the presenter over. showStats and adoptFiles may be empty (then their buttons do nothing).
+    LibrarySettingsView(LibraryPanePresenter *presenter, std::function<void()> showStats,
                         std::function<void(const QStringList &, QWidget *)> adoptFiles, QWidget *parent = nullptr);
 
-    LibraryPanePresenter *model() const { return m_model; }
+    LibraryPanePresenter *presenter() const { return m_presenter; }
     // The next join or move question is answered at once with the button of this text, without
     // showing it.
     static void setNextQuestionAnswerForTesting(std::optional<QString> buttonText);
     // The result sheet while it is open.
     UntrackedClipsSheet *untrackedSheet() const;
 
-    // Runs the folder dialog of "change" and hands its answer to the model.
+    // Runs the folder dialog of "change" and hands its answer to the presenter.
     void pickFolder();
     // Runs the folder dialog of "scan folder..." and starts the scan with its answer.
     void scanForUntracked();
@@ -46,7 +46,7 @@ private:
     void refreshSheet();
     void refreshQuestion();
 
-    LibraryPanePresenter *m_model;
+    LibraryPanePresenter *m_presenter;
     std::function<void()> m_showStats;
     std::function<void(const QStringList &, QWidget *)> m_adoptFiles;
 

@@ -17,12 +17,12 @@
 using MainStyle::Tone;
 using ProxyQueueManager::Format;
 
-ProxySettingsView::ProxySettingsView(ProxyPanePresenter *model, std::function<void()> showHistory, QWidget *parent)
+ProxySettingsView::ProxySettingsView(ProxyPanePresenter *presenter, std::function<void()> showHistory, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_showHistory(std::move(showHistory))
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
     auto *form = new QVBoxLayout(this);
     form->setSpacing(8);
 
@@ -61,7 +61,7 @@ ProxySettingsView::ProxySettingsView(ProxyPanePresenter *model, std::function<vo
         reset->setObjectName(QStringLiteral("resetPresets"));
         header->addWidget(reset);
         form->addLayout(header);
-        connect(reset, &QPushButton::clicked, m_model, &ProxyPanePresenter::resetPresets);
+        connect(reset, &QPushButton::clicked, m_presenter, &ProxyPanePresenter::resetPresets);
 
         QFrame *box = PaneParts::group(this);
         auto *column = new QVBoxLayout(box);
@@ -85,7 +85,7 @@ ProxySettingsView::ProxySettingsView(ProxyPanePresenter *model, std::function<vo
             m_pickers[index] = picker;
             m_lines[index] = line;
             connect(picker, &QComboBox::activated, this, [this, index, picker](int chosen) {
-                m_model->setPreset(index, picker->itemData(chosen).toString());
+                m_presenter->setPreset(index, picker->itemData(chosen).toString());
             });
         }
         form->addWidget(box);
@@ -117,21 +117,21 @@ ProxySettingsView::ProxySettingsView(ProxyPanePresenter *model, std::function<vo
         row->addWidget(m_delete);
         column->addLayout(row);
         form->addWidget(box);
-        connect(reveal, &QPushButton::clicked, m_model, &ProxyPanePresenter::reveal);
-        connect(m_model, &ProxyPanePresenter::folderNotShown, this,
+        connect(reveal, &QPushButton::clicked, m_presenter, &ProxyPanePresenter::reveal);
+        connect(m_presenter, &ProxyPanePresenter::folderNotShown, this,
                 [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
         connect(m_delete, &QPushButton::clicked, this, &ProxySettingsView::confirmDelete);
     }
     form->addStretch(1);
 
-    connect(m_model, &ProxyPanePresenter::changed, this, &ProxySettingsView::refresh);
+    connect(m_presenter, &ProxyPanePresenter::changed, this, &ProxySettingsView::refresh);
     refresh();
 }
 
 void ProxySettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model->refreshProxyStats();
+    m_presenter->refreshProxyStats();
 }
 
 void ProxySettingsView::refresh()
@@ -139,22 +139,22 @@ void ProxySettingsView::refresh()
     for (int index = 0; index < ProxyPanePresenter::presetCount; ++index) {
         const QSignalBlocker quiet(m_pickers[index]);
         // A key that names no format leaves its picker without a selection.
-        m_pickers[index]->setCurrentIndex(m_pickers[index]->findData(m_model->preset(index)));
-        m_lines[index]->setText(m_model->presetLine(index));
+        m_pickers[index]->setCurrentIndex(m_pickers[index]->findData(m_presenter->preset(index)));
+        m_lines[index]->setText(m_presenter->presetLine(index));
     }
-    m_count->setText(m_model->countLine());
-    m_delete->setVisible(m_model->proxyFileCount() > 0);
+    m_count->setText(m_presenter->countLine());
+    m_delete->setVisible(m_presenter->proxyFileCount() > 0);
 }
 
 void ProxySettingsView::confirmDelete()
 {
     if (m_confirm)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, m_model->deleteTitle(), m_model->deleteTitle(),
+    auto *box = new QMessageBox(QMessageBox::Warning, m_presenter->deleteTitle(), m_presenter->deleteTitle(),
                                 QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("deleteConfirmation"));
-    box->setInformativeText(m_model->deleteMessage());
+    box->setInformativeText(m_presenter->deleteMessage());
     QPushButton *destroy = box->addButton(QStringLiteral("delete all proxies"), QMessageBox::DestructiveRole);
     // Return keeps the files: the destructive choice takes a deliberate click.
     box->setDefaultButton(box->addButton(QStringLiteral("cancel"), QMessageBox::RejectRole));
@@ -163,7 +163,7 @@ void ProxySettingsView::confirmDelete()
     m_confirm = box;
     connect(box, &QMessageBox::finished, this, [this, box, destroy] {
         if (box->clickedButton() == destroy)
-            m_model->deleteAllProxies();
+            m_presenter->deleteAllProxies();
     });
     box->open();
 }

@@ -28,7 +28,7 @@ struct TypeBadge
 // and the window's reconcile coordinator. load(), called when the window is shown, takes the
 // library's cached entries (waiting for the first read of the log when there is none yet) and
 // computes every figure once on a worker thread; the disk walk runs on another. Each result comes
-// back in one queued hand-over that is dropped when the model is gone by then. Nothing here
+// back in one queued hand-over that is dropped when the presenter is gone by then. Nothing here
 // changes the library, its log or a setting.
 //
 // Lives on the GUI thread; owned by the statistics view. The library, watcher and settings are

@@ -51,11 +51,11 @@ QHBoxLayout *pair(QWidget *left, QWidget *right)
 
 } // namespace
 
-LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent)
+LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
-    m_model->setParent(this);
+    m_presenter->setParent(this);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -83,7 +83,7 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent
     column->addLayout(pair(block(QStringLiteral("projectBlock"), QStringLiteral("by project label"), 8, &m_projects),
                            block(QStringLiteral("recentBlock"), QStringLiteral("recently added"), 8, &m_recent)));
     column->addWidget(MainStyle::divider(content));
-    m_timeline = new TimelineBlock(m_model, content);
+    m_timeline = new TimelineBlock(m_presenter, content);
     column->addLayout(pair(block(QStringLiteral("typeBlock"), QStringLiteral("by type"), 10, &m_types), m_timeline));
     column->addWidget(MainStyle::divider(content));
 
@@ -109,14 +109,14 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent
     column->addStretch(1);
     scroll->setWidget(content);
 
-    connect(open, &QPushButton::clicked, m_model, [this] { m_model->openLibraryFolder(); });
-    connect(m_model, &LibraryStatsPresenter::figuresChanged, this, [this] {
+    connect(open, &QPushButton::clicked, m_presenter, [this] { m_presenter->openLibraryFolder(); });
+    connect(m_presenter, &LibraryStatsPresenter::figuresChanged, this, [this] {
         fillSummary();
         fillFigures();
     });
-    connect(m_model, &LibraryStatsPresenter::diskUsageChanged, this, &LibraryStatsView::fillSummary);
-    connect(m_model, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
-    connect(&m_model->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
+    connect(m_presenter, &LibraryStatsPresenter::diskUsageChanged, this, &LibraryStatsView::fillSummary);
+    connect(m_presenter, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
+    connect(&m_presenter->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
     fillSummary();
     fillFigures();
     fillFooter();
@@ -139,7 +139,7 @@ void LibraryStatsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Shown by the program (not a restore from the task bar): load, as each new window does.
     if (!event->spontaneous())
-        m_model->load();
+        m_presenter->load();
 }
 
 void LibraryStatsView::fillSummary()
@@ -147,7 +147,7 @@ void LibraryStatsView::fillSummary()
     QLayout *row = m_summary->layout();
     while (QLayoutItem *item = row->takeAt(0))
         discard(item);
-    for (const auto &[label, value] : m_model->summary()) {
+    for (const auto &[label, value] : m_presenter->summary()) {
         QWidget *box = StatsParts::statBox(label, value, m_summary);
         box->setObjectName(QStringLiteral("statBox.") + label);
         static_cast<QHBoxLayout *>(row)->addWidget(box, 1, Qt::AlignVCenter);
@@ -156,10 +156,10 @@ void LibraryStatsView::fillSummary()
 
 void LibraryStatsView::fillFigures()
 {
-    const LibraryFigures &figures = m_model->figures();
+    const LibraryFigures &figures = m_presenter->figures();
 
     clearBelowHeading(m_platforms);
-    m_platforms->addWidget(PlatformRing::build(figures.displayPlatformCounts, m_model->sliceLabelThreshold(),
+    m_platforms->addWidget(PlatformRing::build(figures.displayPlatformCounts, m_presenter->sliceLabelThreshold(),
                                                m_platforms->parentWidget()));
 
     clearBelowHeading(m_sources);
@@ -167,7 +167,7 @@ void LibraryStatsView::fillFigures()
         m_sources->addWidget(StatsParts::countRow(source.name, source.count, false, m_sources->parentWidget()));
 
     clearBelowHeading(m_projects);
-    for (const NamedCount &project : m_model->shownProjects()) {
+    for (const NamedCount &project : m_presenter->shownProjects()) {
         const bool untagged = project.name == LibraryStats::untaggedLabel();
         m_projects->addWidget(StatsParts::countRow(project.name, project.count, untagged, m_projects->parentWidget()));
     }
@@ -192,7 +192,7 @@ void LibraryStatsView::fillFigures()
     clearBelowHeading(m_types);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(12);
-    for (const TypeBadge &badge : m_model->badges())
+    for (const TypeBadge &badge : m_presenter->badges())
         badges->addWidget(StatsParts::typeBadge(badge.label, badge.count, badge.colour, m_types->parentWidget()));
     badges->addStretch(1);
     m_types->addLayout(badges);
@@ -200,7 +200,7 @@ void LibraryStatsView::fillFigures()
 
 void LibraryStatsView::fillFooter()
 {
-    const qint64 reports = m_model->reportsAnalyzed();
+    const qint64 reports = m_presenter->reportsAnalyzed();
     m_reportsCount->setText(QString::number(reports));
     m_reports->setVisible(reports >= 1);
 }
@@ -208,7 +208,7 @@ void LibraryStatsView::fillFooter()
 void LibraryStatsView::showSheet(bool show)
 {
     if (show && !m_sheet) {
-        m_sheet = new ReconcileSheet(m_model->reconcile(), m_model->library(), this);
+        m_sheet = new ReconcileSheet(m_presenter->reconcile(), m_presenter->library(), this);
         m_sheet->setAttribute(Qt::WA_DeleteOnClose);
         m_sheet->open();
     } else if (!show && m_sheet && m_sheet->isVisible()) {

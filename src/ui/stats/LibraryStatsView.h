@@ -13,19 +13,19 @@ class TimelineBlock;
 // The statistics window's content: the summary boxes; the platform ring beside the top sources;
 // the project labels beside the recently added files; the type badges beside the downloads over
 // time; and a footer with the count of analysed source reports and the button that opens the
-// library folder. Each block is filled again from the model when its figures change. Being shown
-// asks the model to load; the reconcile sheet comes up while the model's coordinator wants it.
+// library folder. Each block is filled again from the presenter when its figures change. Being shown
+// asks the presenter to load; the reconcile sheet comes up while the presenter's coordinator wants it.
 //
-// GUI thread; owns its model. Built by the statistics window controller, one per window.
+// GUI thread; owns its presenter. Built by the statistics window controller, one per window.
 class LibraryStatsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LibraryStatsView)
 
 public:
-    explicit LibraryStatsView(LibraryStatsPresenter *model, QWidget *parent = nullptr);
+    explicit LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *parent = nullptr);
 
-    LibraryStatsPresenter *model() const { return m_model; }
+    LibraryStatsPresenter *presenter() const { return m_presenter; }
     TimelineBlock *timelineBlock() const { return m_timeline; }
     ReconcileSheet *reconcileSheet() const { return m_sheet; }
 
@@ -39,7 +39,7 @@ private:
     void fillFooter();
     void showSheet(bool show);
 
-    LibraryStatsPresenter *m_model;
+    LibraryStatsPresenter *m_presenter;
     QWidget *m_summary;
     QVBoxLayout *m_platforms = nullptr;
     QVBoxLayout *m_sources = nullptr;

@@ -57,13 +57,13 @@ void retire(QWidget *widget)
 ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &library, QWidget *parent)
     : QDialog(parent)
     , m_coordinator(coordinator)
-    , m_model(new ReconcileResultsPresenter(coordinator, library, coordinator.watcher(), this))
+    , m_presenter(new ReconcileResultsPresenter(coordinator, library, coordinator.watcher(), this))
 {
     setWindowTitle(title());
     setWindowModality(Qt::WindowModal);
     setFixedSize(560, 460);
     // The panel's message has no place of its own in the file dialog; it follows the title.
-    m_model->setChooser([this](const ReconcileResultsPresenter::Panel &panel, std::function<void(const QString &)> onChosen) {
+    m_presenter->setChooser([this](const ReconcileResultsPresenter::Panel &panel, std::function<void(const QString &)> onChosen) {
         FileDialogs::chooseFileIn(this, panel.title + QStringLiteral(" — ") + panel.message, panel.directory,
                                   std::move(onChosen));
     });
@@ -131,11 +131,11 @@ ReconcileSheet::ReconcileSheet(ReconcileCoordinator &coordinator, Library &libra
     column->addWidget(m_list, 1);
     column->addStretch(0);
 
-    connect(m_repairAll, &QPushButton::clicked, m_model, &ReconcileResultsPresenter::repairSafeIssues);
+    connect(m_repairAll, &QPushButton::clicked, m_presenter, &ReconcileResultsPresenter::repairSafeIssues);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::finished, &m_coordinator, [this] { m_coordinator.setShowSheet(false); });
     connect(&m_coordinator, &ReconcileCoordinator::issuesChanged, this, &ReconcileSheet::refresh);
-    connect(m_model, &ReconcileResultsPresenter::changed, this, &ReconcileSheet::refresh);
+    connect(m_presenter, &ReconcileResultsPresenter::changed, this, &ReconcileSheet::refresh);
     refresh();
 }
 
@@ -159,11 +159,11 @@ void ReconcileSheet::refresh()
     const QList<ReconcileIssue> &issues = m_coordinator.issues();
     const int safe = ReconcileGroups::safeRepairCount(issues);
     m_repairAll->setVisible(safe >= 1);
-    m_repairAll->setEnabled(!m_model->isRepairing());
-    m_repairAll->setText(m_model->isRepairing() ? QStringLiteral("repairing...")
+    m_repairAll->setEnabled(!m_presenter->isRepairing());
+    m_repairAll->setText(m_presenter->isRepairing() ? QStringLiteral("repairing...")
                                                 : QStringLiteral("repair safe issues (%1)").arg(safe));
-    m_status->setText(m_model->repairResult());
-    m_status->setVisible(!m_model->repairResult().isEmpty());
+    m_status->setText(m_presenter->repairResult());
+    m_status->setVisible(!m_presenter->repairResult().isEmpty());
     m_empty->setVisible(issues.isEmpty());
     m_list->setVisible(!issues.isEmpty());
     // The empty state keeps to the top; the list takes the height.
@@ -214,7 +214,7 @@ void ReconcileSheet::refresh()
             line->addLayout(text, 1);
             const auto add = [&](const QString &name, auto action) {
                 auto *button = MainStyle::plainButton(name, 10, Tone::Tertiary, QFont::Normal, row);
-                connect(button, &QPushButton::clicked, m_model, [model = m_model, issue, action] { action(*model, issue); });
+                connect(button, &QPushButton::clicked, m_presenter, [model = m_presenter, issue, action] { action(*model, issue); });
                 line->addWidget(button, 0, Qt::AlignTop);
             };
             if (issue.canAutoRepair)

@@ -24,7 +24,7 @@ public:
     ReconcileSheet(ReconcileCoordinator &coordinator, Library &library, QWidget *parent);
 
     static QString title();
-    ReconcileResultsPresenter &model() const { return *m_model; }
+    ReconcileResultsPresenter &presenter() const { return *m_presenter; }
 
 private:
     void refresh();
@@ -32,7 +32,7 @@ private:
     void scrollTo(int y);
 
     ReconcileCoordinator &m_coordinator;
-    ReconcileResultsPresenter *m_model = nullptr;
+    ReconcileResultsPresenter *m_presenter = nullptr;
     QPushButton *m_repairAll = nullptr;
     QLabel *m_status = nullptr;
     QWidget *m_empty = nullptr;

@@ -97,9 +97,9 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
 
 } // namespace
 
-TimelineBlock::TimelineBlock(LibraryStatsPresenter *model, QWidget *parent)
+TimelineBlock::TimelineBlock(LibraryStatsPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -116,10 +116,10 @@ TimelineBlock::TimelineBlock(LibraryStatsPresenter *model, QWidget *parent)
     m_column->addLayout(header);
     m_column->addStretch(1);
 
-    connect(m_week, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(true); });
-    connect(m_month, &QPushButton::clicked, m_model, [this] { m_model->setShowWeekly(false); });
-    connect(m_model, &LibraryStatsPresenter::showWeeklyChanged, this, &TimelineBlock::refresh);
-    connect(m_model, &LibraryStatsPresenter::figuresChanged, this, &TimelineBlock::refresh);
+    connect(m_week, &QPushButton::clicked, m_presenter, [this] { m_presenter->setShowWeekly(true); });
+    connect(m_month, &QPushButton::clicked, m_presenter, [this] { m_presenter->setShowWeekly(false); });
+    connect(m_presenter, &LibraryStatsPresenter::showWeeklyChanged, this, &TimelineBlock::refresh);
+    connect(m_presenter, &LibraryStatsPresenter::figuresChanged, this, &TimelineBlock::refresh);
     refresh();
 }
 
@@ -133,8 +133,8 @@ void TimelineBlock::styleToggle()
                                  .arg(primary.blue());
     const QString plain = QStringLiteral("QPushButton { border: none; border-radius: 3px; padding: 2px 6px;"
                                          " background: transparent; }");
-    m_week->setStyleSheet(m_model->showWeekly() ? selected : plain);
-    m_month->setStyleSheet(m_model->showWeekly() ? plain : selected);
+    m_week->setStyleSheet(m_presenter->showWeekly() ? selected : plain);
+    m_month->setStyleSheet(m_presenter->showWeekly() ? plain : selected);
 }
 
 void TimelineBlock::refresh()
@@ -143,7 +143,7 @@ void TimelineBlock::refresh()
     // Never the sender of the change, so it can go at once.
     delete m_content;
     m_markStep = 0;
-    const QList<NamedCount> &pairs = m_model->timeline();
+    const QList<NamedCount> &pairs = m_presenter->timeline();
     if (pairs.isEmpty()) {
         m_content = MainStyle::label(QStringLiteral("no data yet"), 11, MainStyle::Tone::Tertiary, QFont::Normal, this);
         m_content->setObjectName(QStringLiteral("noData"));
@@ -151,7 +151,7 @@ void TimelineBlock::refresh()
         m_content = StatsParts::countRow(pairs.constFirst().name, pairs.constFirst().count, false, this);
         m_content->setObjectName(QStringLiteral("singlePeriod"));
     } else {
-        m_content = barChart(pairs, m_model->timelineUnit(), this);
+        m_content = barChart(pairs, m_presenter->timelineUnit(), this);
         m_content->installEventFilter(this);
     }
     m_column->insertWidget(1, m_content);
@@ -176,7 +176,7 @@ void TimelineBlock::placeMarks()
         if (axis->objectName() == QLatin1String("periodMarks"))
             marks = qobject_cast<QCategoryAxis *>(axis);
     }
-    const QList<NamedCount> &pairs = m_model->timeline();
+    const QList<NamedCount> &pairs = m_presenter->timeline();
     if (!marks || pairs.isEmpty())
         return;
     // Every step-th period is labelled, the step the least that gives each label its whole width

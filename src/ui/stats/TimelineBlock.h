@@ -8,7 +8,7 @@ class QVBoxLayout;
 
 // The "downloaded/imported over time" block: its heading, the week/month toggle, and below them
 // "no data yet", a single row for one period, or a bar chart (one bar per period, its count above
-// it, no y axis). Rebuilt from the model when the figures or the choice change. GUI thread; a
+// it, no y axis). Rebuilt from the presenter when the figures or the choice change. GUI thread; a
 // child of the statistics view, showing the view's model.
 class TimelineBlock final : public QWidget
 {
@@ -16,7 +16,7 @@ class TimelineBlock final : public QWidget
     Q_DISABLE_COPY_MOVE(TimelineBlock)
 
 public:
-    explicit TimelineBlock(LibraryStatsPresenter *model, QWidget *parent = nullptr);
+    explicit TimelineBlock(LibraryStatsPresenter *presenter, QWidget *parent = nullptr);
 
     QPushButton *weekButton() const { return m_week; }
     QPushButton *monthButton() const { return m_month; }
@@ -30,7 +30,7 @@ private:
     void placeMarks();
     void styleToggle();
 
-    LibraryStatsPresenter *m_model;
+    LibraryStatsPresenter *m_presenter;
     QPushButton *m_week;
     QPushButton *m_month;
     QWidget *m_content = nullptr;

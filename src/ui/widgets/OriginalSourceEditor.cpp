@@ -51,7 +51,7 @@ QHBoxLayout *rowLayout(QWidget *parent = nullptr)
 
 OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
     : QWidget(parent)
-    , m_model(new OriginalSourceEditorPresenter(settings, this))
+    , m_presenter(new OriginalSourceEditorPresenter(settings, this))
     , m_title(new QLineEdit(this))
     , m_search(new QPushButton(this))
     , m_spinner(new BusySpinner(16, m_search))
@@ -76,7 +76,7 @@ OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
         chip->setFlat(true);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("category", toString(category));
-        connect(chip, &QPushButton::clicked, this, [this, category] { m_model->chooseCategory(category); });
+        connect(chip, &QPushButton::clicked, this, [this, category] { m_presenter->chooseCategory(category); });
         chips->addWidget(chip);
         m_chips.append(chip);
     }
@@ -106,12 +106,12 @@ OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
     titleRow->addStretch();
     m_column->addLayout(titleRow);
     connect(m_title, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_model->setText(&OriginalSourceDraft::title, text); });
+            [this](const QString &text) { m_presenter->setText(&OriginalSourceDraft::title, text); });
     connect(m_title, &QLineEdit::returnPressed, this, [this] {
-        if (OriginalSourceEditorPresenter::supportsSearch(m_model->draft().category))
-            m_model->performSearch();
+        if (OriginalSourceEditorPresenter::supportsSearch(m_presenter->draft().category))
+            m_presenter->performSearch();
     });
-    connect(m_search, &QPushButton::clicked, m_model, &OriginalSourceEditorPresenter::performSearch);
+    connect(m_search, &QPushButton::clicked, m_presenter, &OriginalSourceEditorPresenter::performSearch);
 
     // The platform picker: a caption over a short scrolling list of plain buttons.
     auto *picker = new QVBoxLayout(m_platformPicker);
@@ -136,7 +136,7 @@ OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
     m_column->addWidget(m_musicTip);
 
     m_results->hide();
-    connect(m_results, &SearchResultPanel::picked, m_model, &OriginalSourceEditorPresenter::selectResult);
+    connect(m_results, &SearchResultPanel::picked, m_presenter, &OriginalSourceEditorPresenter::selectResult);
 
     // The tour's pulse fades the button's border and glow in and out for as long as it is on.
     m_pulse->setDuration(1400);
@@ -149,8 +149,8 @@ OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
         m_pulseLevel = value.toDouble();
         showSearchButton();
     });
-    connect(m_model, &OriginalSourceEditorPresenter::pulseChanged, this, [this] {
-        if (m_model->filmSearchPulseOn()) {
+    connect(m_presenter, &OriginalSourceEditorPresenter::pulseChanged, this, [this] {
+        if (m_presenter->filmSearchPulseOn()) {
             m_pulse->start();
         } else {
             m_pulse->stop();
@@ -158,35 +158,35 @@ OriginalSourceEditor::OriginalSourceEditor(Defaults &settings, QWidget *parent)
         }
         showSearchButton();
     });
-    connect(m_model, &OriginalSourceEditorPresenter::musicTagsReady, this, &OriginalSourceEditor::musicTagsReady);
+    connect(m_presenter, &OriginalSourceEditorPresenter::musicTagsReady, this, &OriginalSourceEditor::musicTagsReady);
     // The button's state follows the title as it is typed.
-    connect(m_model, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::showSearchButton);
+    connect(m_presenter, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::showSearchButton);
 
-    connect(m_model, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::draftEdited);
-    connect(m_model, &OriginalSourceEditorPresenter::layoutChanged, this, &OriginalSourceEditor::rebuildRows);
-    connect(m_model, &OriginalSourceEditorPresenter::textsChanged, this, &OriginalSourceEditor::showTexts);
-    connect(m_model, &OriginalSourceEditorPresenter::searchStateChanged, this, &OriginalSourceEditor::showSearchState);
+    connect(m_presenter, &OriginalSourceEditorPresenter::draftEdited, this, &OriginalSourceEditor::draftEdited);
+    connect(m_presenter, &OriginalSourceEditorPresenter::layoutChanged, this, &OriginalSourceEditor::rebuildRows);
+    connect(m_presenter, &OriginalSourceEditorPresenter::textsChanged, this, &OriginalSourceEditor::showTexts);
+    connect(m_presenter, &OriginalSourceEditorPresenter::searchStateChanged, this, &OriginalSourceEditor::showSearchState);
     rebuildRows();
 }
 
 OriginalSourceDraft OriginalSourceEditor::draft() const
 {
-    return m_model->draft();
+    return m_presenter->draft();
 }
 
 void OriginalSourceEditor::setDraft(const OriginalSourceDraft &draft)
 {
-    m_model->showDraft(draft);
+    m_presenter->showDraft(draft);
 }
 
 void OriginalSourceEditor::updateDraft(const OriginalSourceDraft &draft)
 {
-    m_model->updateDraft(draft);
+    m_presenter->updateDraft(draft);
 }
 
 void OriginalSourceEditor::chooseCategory(SourceCategory category)
 {
-    m_model->chooseCategory(category);
+    m_presenter->chooseCategory(category);
 }
 
 QLabel *OriginalSourceEditor::rowLabel(const QString &text, bool fixedBox)
@@ -205,8 +205,8 @@ QLineEdit *OriginalSourceEditor::textField(QString OriginalSourceDraft::*field, 
     edit->setFont(MainStyle::font(12));
     edit->setPlaceholderText(placeholder);
     edit->setMaximumWidth(width);
-    edit->setText(m_model->draft().*field);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_model->setText(field, text); });
+    edit->setText(m_presenter->draft().*field);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { m_presenter->setText(field, text); });
     m_fields.append({field, edit});
     return edit;
 }
@@ -219,8 +219,8 @@ void OriginalSourceEditor::rebuildRows()
     auto *rows = new QVBoxLayout(m_rows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
-    const SourceCategory category = m_model->draft().category;
-    const bool showMore = m_model->showMoreOriginalFields();
+    const SourceCategory category = m_presenter->draft().category;
+    const bool showMore = m_presenter->showMoreOriginalFields();
     QList<QLabel *> labels{m_titleLabel};
     for (const Row &row : OriginalSourceEditorPresenter::rows(category)) {
         if (row.kind == Row::Kind::Extra && !showMore)
@@ -248,7 +248,7 @@ void OriginalSourceEditor::rebuildRows()
                                                          : QStringLiteral("\u25B8 more fields"),
                                                 10, Tone::Tertiary, QFont::Normal, m_rows);
             more->setObjectName(QStringLiteral("moreFields"));
-            connect(more, &QPushButton::clicked, m_model, &OriginalSourceEditorPresenter::toggleMoreFields);
+            connect(more, &QPushButton::clicked, m_presenter, &OriginalSourceEditorPresenter::toggleMoreFields);
             auto *moreRow = rowLayout();
             moreRow->addSpacing(RowIndent);
             moreRow->addWidget(more);
@@ -278,7 +278,7 @@ void OriginalSourceEditor::fitLabelColumn(const QList<QLabel *> &labels)
 
 void OriginalSourceEditor::showCategory()
 {
-    const SourceCategory category = m_model->draft().category;
+    const SourceCategory category = m_presenter->draft().category;
     const QColor accent = MainStyle::color(this, Tone::Accent);
     const QColor primary = MainStyle::color(this, Tone::Primary);
     const QColor secondary = MainStyle::color(this, Tone::Secondary);
@@ -301,7 +301,7 @@ void OriginalSourceEditor::showTexts()
         if (edit->text() != text)
             edit->setText(text);
     };
-    const OriginalSourceDraft &draft = m_model->draft();
+    const OriginalSourceDraft &draft = m_presenter->draft();
     show(m_title, draft.title);
     for (const auto &[field, edit] : std::as_const(m_fields))
         show(edit, draft.*field);
@@ -311,15 +311,15 @@ void OriginalSourceEditor::showTexts()
 
 void OriginalSourceEditor::showSearchState()
 {
-    m_musicTip->setVisible(m_model->showsMusicTip());
-    m_searchError->setText(m_model->searchError());
-    m_searchError->setVisible(!m_model->searchError().isEmpty());
+    m_musicTip->setVisible(m_presenter->showsMusicTip());
+    m_searchError->setText(m_presenter->searchError());
+    m_searchError->setVisible(!m_presenter->searchError().isEmpty());
     showPlatformPicker();
-    if (m_model->showsResults()) {
+    if (m_presenter->showsResults()) {
         QHash<QString, int> scores;
-        for (const auto &track : m_model->musicResultsById())
+        for (const auto &track : m_presenter->musicResultsById())
             scores.insert(track.id, track.score);
-        m_results->setEntries(m_model->searchResults(), scores);
+        m_results->setEntries(m_presenter->searchResults(), scores);
         m_results->move(ResultListOffset);
         m_results->show();
         // Above every other child of the editor.
@@ -334,20 +334,20 @@ void OriginalSourceEditor::showSearchState()
 
 void OriginalSourceEditor::showSearchButton()
 {
-    const SourceCategory category = m_model->draft().category;
+    const SourceCategory category = m_presenter->draft().category;
     const bool searches = OriginalSourceEditorPresenter::supportsSearch(category);
     m_search->setVisible(searches);
     if (!searches)
         return;
-    const bool searching = m_model->isSearching();
-    m_search->setEnabled(m_model->canSearch());
+    const bool searching = m_presenter->isSearching();
+    m_search->setEnabled(m_presenter->canSearch());
     m_search->setToolTip(OriginalSourceEditorPresenter::searchTooltip(category));
     m_spinner->setVisible(searching);
-    const bool target = m_model->searchButtonIsTourTarget();
+    const bool target = m_presenter->searchButtonIsTourTarget();
     const QColor accent = MainStyle::color(this, Tone::Accent);
     const QColor tint = target ? accent : MainStyle::color(this, Tone::Primary);
     m_search->setIcon(searching ? QIcon() : Symbols::icon(Symbol::MagnifyingGlass, tint, 12, this));
-    const double level = target && m_model->filmSearchPulseOn() ? m_pulseLevel : 0.0;
+    const double level = target && m_presenter->filmSearchPulseOn() ? m_pulseLevel : 0.0;
     m_search->setStyleSheet(level > 0 ? QStringLiteral("#titleSearch { border: 1.5px solid %1; border-radius: 5px; }")
                                             .arg(rgba(accent, level))
                                       : QString());
@@ -369,7 +369,7 @@ void OriginalSourceEditor::showSearchButton()
 
 void OriginalSourceEditor::showPlatformPicker()
 {
-    const bool shown = m_model->showsPlatformPicker();
+    const bool shown = m_presenter->showsPlatformPicker();
     m_platformPicker->setVisible(shown);
     if (!shown)
         return;
@@ -378,7 +378,7 @@ void OriginalSourceEditor::showPlatformPicker()
     auto *list = new QVBoxLayout(m_platformList);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(0);
-    for (const QString &name : m_model->platformChoices()) {
+    for (const QString &name : m_presenter->platformChoices()) {
         QPushButton *choice = MainStyle::plainButton(name, 11, Tone::Primary, QFont::Normal, m_platformList);
         choice->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 8px; border: none; "
                                              "border-radius: 3px; background: %1; }")
@@ -387,7 +387,7 @@ void OriginalSourceEditor::showPlatformPicker()
         // A click leaves the focus where it was: the chosen button goes with the picker, and the
         // focus it would hand on would select the whole title, ready to be typed over.
         choice->setFocusPolicy(Qt::TabFocus);
-        connect(choice, &QPushButton::clicked, m_model, [this, name] { m_model->choosePlatform(name); });
+        connect(choice, &QPushButton::clicked, m_presenter, [this, name] { m_presenter->choosePlatform(name); });
         list->addWidget(choice);
     }
     list->addStretch();
@@ -426,6 +426,6 @@ void OriginalSourceEditor::showEvent(QShowEvent *event)
 bool OriginalSourceEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_search && event->type() == QEvent::Show)
-        m_model->searchButtonShown();
+        m_presenter->searchButtonShown();
     return QWidget::eventFilter(watched, event);
 }

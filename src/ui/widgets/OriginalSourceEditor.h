@@ -43,7 +43,7 @@ public:
     void updateDraft(const OriginalSourceDraft &draft);
     void chooseCategory(SourceCategory category);
 
-    OriginalSourceEditorPresenter *model() const { return m_model; }
+    OriginalSourceEditorPresenter *presenter() const { return m_presenter; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -70,7 +70,7 @@ private:
     void fitLabelColumn(const QList<QLabel *> &labels);
     QSize withRoomForResults(QSize size) const;
 
-    OriginalSourceEditorPresenter *m_model;
+    OriginalSourceEditorPresenter *m_presenter;
     QList<QPushButton *> m_chips;
     QLabel *m_titleLabel = nullptr;
     QLineEdit *m_title;

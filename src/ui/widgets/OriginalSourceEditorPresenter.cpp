@@ -178,21 +178,21 @@ namespace {
 
 const QString kNoMatches = QStringLiteral("no matches found -- you can fill in the fields manually");
 
-// Continues on the GUI thread, and only while the model lives.
+// Continues on the GUI thread, and only while the presenter lives.
 template <typename T, typename Answer, typename Failure>
-void whenSettled(QFuture<T> future, OriginalSourceEditorPresenter *model, Answer answer, Failure failure)
+void whenSettled(QFuture<T> future, OriginalSourceEditorPresenter *presenter, Answer answer, Failure failure)
 {
     future
         .then(QCoreApplication::instance(),
-              [self = QPointer<OriginalSourceEditorPresenter>(model), answer](const T &value) {
+              [self = QPointer<OriginalSourceEditorPresenter>(presenter), answer](const T &value) {
                   if (self)
                       answer(value);
               })
-        .onFailed(QCoreApplication::instance(), [self = QPointer<OriginalSourceEditorPresenter>(model), failure] {
+        .onFailed(QCoreApplication::instance(), [self = QPointer<OriginalSourceEditorPresenter>(presenter), failure] {
             if (self)
                 failure();
         })
-        .onCanceled(QCoreApplication::instance(), [self = QPointer<OriginalSourceEditorPresenter>(model), failure] {
+        .onCanceled(QCoreApplication::instance(), [self = QPointer<OriginalSourceEditorPresenter>(presenter), failure] {
             if (self)
                 failure();
         });

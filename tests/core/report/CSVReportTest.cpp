@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 

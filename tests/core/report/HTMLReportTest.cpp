@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 

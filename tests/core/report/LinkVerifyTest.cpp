@@ -13,8 +13,8 @@
 
 namespace {
 
-using SourceReport::LinkVerifyResult;
-using Status = SourceReport::LinkVerifyResult::Status;
+using ProjectAnalysis::LinkVerifyResult;
+using Status = ProjectAnalysis::LinkVerifyResult::Status;
 
 MatchedSource source(const QString &url, const QString &title, const QString &filename = QStringLiteral("f.mp4"))
 {
@@ -75,7 +75,7 @@ TEST(LinkVerifyTest, CollectingKeepsTheWebAddressesOfEverySourceInListOrder)
     result.audioSources = {source(QStringLiteral("https://same.example/x"), QString(), QStringLiteral("song.mp3"))};
     result.stockSources = {source(QStringLiteral("\thttp://stock.example/9"), QStringLiteral("Stock"))};
 
-    const QList<LinkVerifyResult> rows = SourceReport::collectLinks(result);
+    const QList<LinkVerifyResult> rows = ProjectAnalysis::collectLinks(result);
     struct Expected
     {
         QString url;
@@ -95,7 +95,7 @@ TEST(LinkVerifyTest, CollectingKeepsTheWebAddressesOfEverySourceInListOrder)
         EXPECT_EQ(rows.at(i).status, Status::Checking);
     }
     EXPECT_NE(rows.at(1).id, rows.at(2).id);
-    EXPECT_NE(SourceReport::collectLinks(result).first().id, rows.first().id) << "every run makes fresh rows";
+    EXPECT_NE(ProjectAnalysis::collectLinks(result).first().id, rows.first().id) << "every run makes fresh rows";
 }
 
 TEST(LinkVerifyTest, AnswersAndTextsMapToTheirStatus)
@@ -112,15 +112,15 @@ TEST(LinkVerifyTest, AnswersAndTextsMapToTheirStatus)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status.value_or(-1));
-        EXPECT_EQ(SourceReport::linkStatus(c.status), c.expected);
+        EXPECT_EQ(ProjectAnalysis::linkStatus(c.status), c.expected);
     }
-    EXPECT_EQ(SourceReport::deadLinkLine(1), QStringLiteral("1 dead link found"));
-    EXPECT_EQ(SourceReport::deadLinkLine(3), QStringLiteral("3 dead links found"));
-    EXPECT_EQ(SourceReport::toString(Status::Checking), QStringLiteral("checking..."));
+    EXPECT_EQ(ProjectAnalysis::deadLinkLine(1), QStringLiteral("1 dead link found"));
+    EXPECT_EQ(ProjectAnalysis::deadLinkLine(3), QStringLiteral("3 dead links found"));
+    EXPECT_EQ(ProjectAnalysis::toString(Status::Checking), QStringLiteral("checking..."));
 
     for (const char *unusable : {"httpdocs/index.html", "http://exa mple.com/", "http://", "https:///nohost"})
-        EXPECT_FALSE(SourceReport::requestableLink(QString::fromLatin1(unusable))) << unusable;
-    EXPECT_TRUE(SourceReport::requestableLink(QStringLiteral("https://example.com/a?b=c")));
+        EXPECT_FALSE(ProjectAnalysis::requestableLink(QString::fromLatin1(unusable))) << unusable;
+    EXPECT_TRUE(ProjectAnalysis::requestableLink(QStringLiteral("https://example.com/a?b=c")));
 }
 
 TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
@@ -160,7 +160,7 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
         EXPECT_EQ(run.results().at(i).status, cases.at(i).expected);
     }
     EXPECT_EQ(run.results().last().status, Status::Unknown);
-    EXPECT_EQ(SourceReport::deadLinkCount(run.results()), 4);
+    EXPECT_EQ(ProjectAnalysis::deadLinkCount(run.results()), 4);
 
     for (const QString &request : fixture.server.requests())
         EXPECT_TRUE(request.startsWith(QStringLiteral("HEAD "))) << request.toStdString();

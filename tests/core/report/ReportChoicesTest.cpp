@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 

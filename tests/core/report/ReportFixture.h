@@ -17,10 +17,10 @@ inline OriginalSource record(SourceCategory category, const QString &title, cons
     return r;
 }
 
-inline SourceReport::ReportState state()
+inline ProjectAnalysis::ReportState state()
 {
     using M = IdentificationMethod;
-    SourceReport::ReportState state;
+    ProjectAnalysis::ReportState state;
     AnalysisResult &result = state.result;
     result.projectName = QStringLiteral("Harbour Night");
     result.timelineName = QStringLiteral("Cut 3");
@@ -103,9 +103,9 @@ inline SourceReport::ReportState state()
     return state;
 }
 
-inline SourceReport::ReportEnv env()
+inline ProjectAnalysis::ReportEnv env()
 {
-    SourceReport::ReportEnv env;
+    ProjectAnalysis::ReportEnv env;
     env.buildStamp = QStringLiteral("2026-12-01 09:30");
     env.makerAddress = QStringLiteral("https://example.org/maker");
     return env;

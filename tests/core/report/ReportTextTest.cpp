@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 TEST(ReportTextTest, FormatChoosesTheBuilder)
 {

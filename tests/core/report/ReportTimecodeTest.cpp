@@ -4,7 +4,7 @@
 
 #include <limits>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 TEST(ReportTimecodeTest, FramesToTimecode)
 {

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-using namespace SourceReport;
+using namespace ProjectAnalysis;
 
 namespace {
 

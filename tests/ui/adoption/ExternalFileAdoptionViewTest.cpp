@@ -70,7 +70,7 @@ protected:
     {
         auto view = std::make_unique<ExternalFileAdoptionView>(QFileInfo(path).fileName(), path, QString(),
                                                                [this] { ++dismissals; }, Library::current(), Defaults::shared());
-        view->model()->setDelays(30, 30);
+        view->presenter()->setDelays(30, 30);
         return view;
     }
     // Saved for a person to look at when CORVANTIS_SCREENSHOT_DIR names a folder.
@@ -111,18 +111,18 @@ TEST_F(ExternalFileAdoptionViewTest, SheetShowsTheFileAndSavesOnceWhenSomethingI
             title = edit;
     ASSERT_NE(title, nullptr);
     QTest::keyClicks(title, QStringLiteral("Harbour"));
-    EXPECT_EQ(view->model()->state().draft.title, QStringLiteral("Harbour"));
+    EXPECT_EQ(view->presenter()->state().draft.title, QStringLiteral("Harbour"));
     EXPECT_TRUE(save->isEnabled());
 
     // Switching the editor to Original fills the probed date and camera into its rows.
-    view->model()->update([](State &s) {
+    view->presenter()->update([](State &s) {
         s.probedDate = QStringLiteral("2026-01-15");
         s.probedCamera = QStringLiteral("Sony FX3");
     });
     for (QPushButton *chip : view->editor()->findChildren<QPushButton *>())
         if (chip->property("category").toString() == QLatin1String("original_footage"))
             chip->click();
-    EXPECT_EQ(view->model()->state().draft.year, QStringLiteral("2026-01-15"));
+    EXPECT_EQ(view->presenter()->state().draft.year, QStringLiteral("2026-01-15"));
     EXPECT_EQ(view->editor()->draft().provider, QStringLiteral("Sony FX3"));
     if (auto *more = view->editor()->findChild<QPushButton *>(QStringLiteral("moreFields"));
         more && !more->text().contains(QLatin1String("fewer")))
@@ -135,7 +135,7 @@ TEST_F(ExternalFileAdoptionViewTest, SheetShowsTheFileAndSavesOnceWhenSomethingI
         ++saves;
         QTimer::singleShot(20, done);
     };
-    view->model()->setHooks(hooks);
+    view->presenter()->setHooks(hooks);
     save->click();
     save->click();
     EXPECT_EQ(saves, 1);
@@ -169,10 +169,10 @@ TEST_F(ExternalFileAdoptionViewTest, ConsentAnswersSetBothKeys)
         auto view = makeView(homePath(QStringLiteral("clip [aB3dE5fG7hJ].mp4")));
         view->show();
         ExternalFileAdoptionView::setNextConsentAnswerForTesting(answer.button);
-        view->model()->update([](State &s) { s.showYouTubeLookupConsent = true; });
+        view->presenter()->update([](State &s) { s.showYouTubeLookupConsent = true; });
         EXPECT_TRUE(Defaults::shared().autoYouTubeLookupAsked());
         EXPECT_EQ(Defaults::shared().autoYouTubeLookupEnabled(), answer.enabled);
-        EXPECT_FALSE(view->model()->state().showYouTubeLookupConsent);
+        EXPECT_FALSE(view->presenter()->state().showYouTubeLookupConsent);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationRetur
     auto view = makeView(homePath(QStringLiteral("harbour fire interview.mp4")));
     view->show();
     // The hint area shows it under the reminder that follows a search for the name's words.
-    view->model()->update([](State &s) {
+    view->presenter()->update([](State &s) {
         s.filenameAnalysis = ExternalFileAdoption::FilenameAnalysis::searchable(QStringLiteral("harbour fire interview"));
         s.showSearchHint = true;
         s.hasSearched = true;
@@ -189,7 +189,7 @@ TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationRetur
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/watch?v=1"));
     // What the platform reports when the user comes back to the application.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->state().urlFieldGlow; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->state().urlFieldGlow; }, 2000));
     auto *hint = view->findChild<QLabel *>(QStringLiteral("clipboardHint"));
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 2000));
@@ -232,7 +232,7 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     search->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(pages.opened, 1);
-    EXPECT_TRUE(words->model()->state().hasSearched);
+    EXPECT_TRUE(words->presenter()->state().hasSearched);
     EXPECT_FALSE(hint->isVisible());
     EXPECT_TRUE(reminder->isVisible());
     keepScreenshot(words.get(), "adoption-hint-after-search");
@@ -244,7 +244,7 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     nothing->show();
     auto *text = nothing->findChild<QLabel *>(QStringLiteral("nothingHint"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return nothing->model()->state().filenameAnalysis.kind != ExternalFileAdoption::FilenameAnalysis::Kind::Unknown; },
+        [&] { return nothing->presenter()->state().filenameAnalysis.kind != ExternalFileAdoption::FilenameAnalysis::Kind::Unknown; },
         20000));
     EXPECT_TRUE(text->isVisible());
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("can't determine source from this filename.")));

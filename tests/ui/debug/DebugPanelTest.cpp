@@ -57,7 +57,7 @@ TEST_F(DebugPanelTest, AClosedPanelComesBackFreshWhileAVisibleOneIsOnlyFronted)
     first->button(QStringLiteral("trigger filter"))->click();
     controller.showWindow();
     EXPECT_EQ(panelIn(controller.window()), first);
-    EXPECT_EQ(first->model()->activeURLs().size(), 1);
+    EXPECT_EQ(first->presenter()->activeURLs().size(), 1);
     EXPECT_FALSE(first->filterNote()->isHidden());
 
     controller.window()->close();
@@ -65,8 +65,8 @@ TEST_F(DebugPanelTest, AClosedPanelComesBackFreshWhileAVisibleOneIsOnlyFronted)
     DebugWindowView *second = panelIn(controller.window());
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
-    EXPECT_TRUE(second->model()->activeURLs().isEmpty());
-    EXPECT_FALSE(second->model()->filterActive());
+    EXPECT_TRUE(second->presenter()->activeURLs().isEmpty());
+    EXPECT_FALSE(second->presenter()->filterActive());
     EXPECT_TRUE(second->filterNote()->isHidden());
     for (const DebugSample &sample : DebugPanelPresenter::samples())
         EXPECT_FALSE(second->sampleButton(sample.label, QStringLiteral("off"))->isEnabled()) << sample.label.toStdString();
@@ -93,7 +93,7 @@ TEST_F(DebugPanelTest, TriggerAllPutsTheNineSamplesFirstAndClearAllTakesThemOutE
         EXPECT_EQ(injected.at(i).at(0).toString(), DebugPanelPresenter::samples().at(i).label);
         EXPECT_EQ(injected.at(i).at(1).toString(), DebugPanelPresenter::samples().at(i).raw);
     }
-    EXPECT_EQ(view->model()->activeURLs().size(), 9);
+    EXPECT_EQ(view->presenter()->activeURLs().size(), 9);
 
     // A fresh panel remembers nothing, yet "clear all" still removes every sample's record.
     auto fresh = makeView();
@@ -117,7 +117,7 @@ TEST_F(DebugPanelTest, TriggerTwiceKeepsOneRecordAndOffWorksOnlyOnAnActiveRow)
     trigger->click();
     EXPECT_EQ(urls(FailedDownloadStore::load()), QStringList{url});
     EXPECT_TRUE(off->isEnabled());
-    EXPECT_TRUE(view->model()->activeURLs().contains(url));
+    EXPECT_TRUE(view->presenter()->activeURLs().contains(url));
 
     QSignalSpy cleared(&AppBus::shared(), &AppBus::debugClearError);
     off->click();
@@ -125,7 +125,7 @@ TEST_F(DebugPanelTest, TriggerTwiceKeepsOneRecordAndOffWorksOnlyOnAnActiveRow)
     ASSERT_EQ(cleared.size(), 1);
     EXPECT_EQ(cleared.first().at(0).toString(), label);
     EXPECT_FALSE(off->isEnabled());
-    EXPECT_TRUE(view->model()->activeURLs().isEmpty());
+    EXPECT_TRUE(view->presenter()->activeURLs().isEmpty());
 }
 
 TEST_F(DebugPanelTest, SwitchingRowsOnAndOffMovesNothingBelowThem)
@@ -276,5 +276,5 @@ TEST_F(DebugPanelTest, TriggerFilterSwitchesToHistoryThenSendsTheMadeUpIdsAndSho
     EXPECT_EQ(calls, (QStringList{QStringLiteral("switch"),
                                   QStringLiteral("filter debug-vid-001,debug-vid-002,debug-vid-003 / ")}));
     EXPECT_FALSE(view->filterNote()->isHidden());
-    EXPECT_TRUE(view->model()->filterActive());
+    EXPECT_TRUE(view->presenter()->filterActive());
 }

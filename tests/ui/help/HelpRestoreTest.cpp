@@ -111,7 +111,7 @@ TEST_F(HelpRestoreTest, WithoutBackupsTheSheetOffersOnlyCancel)
 
     sheet->cancelButton()->click();
     EXPECT_TRUE(waitFor([this] { return entry()->sheet() == nullptr; }));
-    EXPECT_FALSE(m_view->model()->restoreResult());
+    EXPECT_FALSE(m_view->presenter()->restoreResult());
     EXPECT_TRUE(entry()->resultLine()->isHidden());
 }
 
@@ -146,7 +146,7 @@ TEST_F(HelpRestoreTest, ARestoreReplacesTheLogClosesTheSheetAndTheHistoryShowsIt
     ASSERT_TRUE(waitFor([this] { return entry()->sheet() == nullptr; }));
 
     EXPECT_EQ(TempHomeTest::readFile(m_library->logPath()), chosen);
-    EXPECT_EQ(m_view->model()->restoreResult(), QStringLiteral("history restored from ") + dateText(second));
+    EXPECT_EQ(m_view->presenter()->restoreResult(), QStringLiteral("history restored from ") + dateText(second));
     EXPECT_EQ(entry()->resultLine()->text(), QStringLiteral("history restored from ") + dateText(second));
     EXPECT_FALSE(entry()->resultLine()->isHidden());
     EXPECT_EQ(resultColor(), MainStyle::color(entry()->resultLine(), MainStyle::Tone::Green));

@@ -51,7 +51,7 @@ TEST_F(HelpUpdateCoreTest, PressRunsThePagesFlowAndShowsItsLinesUntilTheResultTi
     EXPECT_EQ(view->toolsLine()->text(), QStringLiteral("yt-dlp n/a  \u00b7  ffmpeg n/a (system or managed)"));
 
     QStringList seen;
-    QObject::connect(view->model()->tools(), &ToolInstallFlow::updateLogChanged, section,
+    QObject::connect(view->presenter()->tools(), &ToolInstallFlow::updateLogChanged, section,
                      [&] { seen << shownLines(section).join(QLatin1Char('|')); });
     // Pressed from the keyboard: the page stays where it is while the button turns disabled.
     ASSERT_TRUE(view->scrollToAnchor(QStringLiteral("Update Core (yt-dlp)")));
@@ -66,7 +66,7 @@ TEST_F(HelpUpdateCoreTest, PressRunsThePagesFlowAndShowsItsLinesUntilTheResultTi
     EXPECT_TRUE(section->logBox()->isVisible());
     EXPECT_TRUE(section->log()->spinner()->isVisible());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model()->tools()->isInstalling(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->presenter()->tools()->isInstalling(); }, 30000));
     // The lines showed as they arrived: the box opened on the first one.
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), QStringLiteral("installing yt-dlp..."));

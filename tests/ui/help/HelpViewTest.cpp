@@ -198,7 +198,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     ASSERT_TRUE(page);
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpScrollAnchor));
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpOpenedFromError));
-    EXPECT_EQ(page->model()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
+    EXPECT_EQ(page->presenter()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
     const QString updateCore = QStringLiteral("Update Core (yt-dlp)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(updateCore));
@@ -215,7 +215,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     help.showWindow(QStringLiteral("error-rate-limited"));
     HelpView *rebuilt = openHelpPage();
     ASSERT_NE(rebuilt, page);
-    EXPECT_EQ(rebuilt->model()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Default);
+    EXPECT_EQ(rebuilt->presenter()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Default);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt->verticalScrollBar()->value() > 0; }, 3000));
     EXPECT_EQ(rebuilt->verticalScrollBar()->value(), rebuilt->anchorOffset(QStringLiteral("error-rate-limited")));
 

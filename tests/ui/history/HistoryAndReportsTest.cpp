@@ -68,7 +68,7 @@ protected:
         return *view;
     }
 
-    HistoryAndReportsPresenter &model() { return *view->model(); }
+    HistoryAndReportsPresenter &model() { return *view->presenter(); }
 
     static QStringList lines(TourBannerFrame *banner)
     {

@@ -61,7 +61,7 @@ protected:
 
     void searchAndWait()
     {
-        QSignalSpy finished(m_sheet->model(), &MusicTagSheetPresenter::searchFinished);
+        QSignalSpy finished(m_sheet->presenter(), &MusicTagSheetPresenter::searchFinished);
         m_sheet->searchButton()->click();
         ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
     }
@@ -75,7 +75,7 @@ protected:
 
 TEST_F(MusicTagSheetTest, OpensFilledFromTheEntryAndListsSixOfTwelve)
 {
-    MusicTagSheetPresenter *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->presenter();
     EXPECT_EQ(m_sheet->titleField()->text(), QStringLiteral("Night Drive"));
     EXPECT_EQ(m_sheet->artistField()->text(), QStringLiteral("Synth Club"));
     EXPECT_TRUE(m_sheet->albumField()->text().isEmpty());
@@ -109,7 +109,7 @@ TEST_F(MusicTagSheetTest, OpensFilledFromTheEntryAndListsSixOfTwelve)
 
 TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
 {
-    MusicTagSheetPresenter *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->presenter();
     m_answer = LocalHttpServer::Response{200, "{\"recordings\":[]}"};
     searchAndWait();
     EXPECT_EQ(model->searchError(), QStringLiteral("no results"));
@@ -138,7 +138,7 @@ TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
 
 TEST_F(MusicTagSheetTest, WriteNeedsOneFieldAndTheRowsOwnFile)
 {
-    MusicTagSheetPresenter *model = m_sheet->model();
+    MusicTagSheetPresenter *model = m_sheet->presenter();
     for (QLineEdit *field : {m_sheet->titleField(), m_sheet->artistField()}) {
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);

@@ -433,7 +433,7 @@ TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
 
     drop(writeFile(QStringLiteral("outside/clip.mp4"), "x"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 2000));
-    EXPECT_EQ(sheet()->model()->filename(), QStringLiteral("clip.mp4"));
+    EXPECT_EQ(sheet()->presenter()->filename(), QStringLiteral("clip.mp4"));
     EXPECT_EQ(sheet()->findChild<QLabel *>(QStringLiteral("filename"))->text(), QStringLiteral("clip.mp4"));
     QPointer<ExternalFileAdoptionView> shown = sheet();
     shown->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
@@ -597,7 +597,7 @@ TEST_F(ContentViewTest, AFailedRowsMoreRebuildsAnOpenHelpWindowAtItsEntry)
     ASSERT_TRUE(page);
     EXPECT_NE(page, before);
     EXPECT_FALSE(before->isVisible());
-    EXPECT_EQ(page->model()->scrollTarget(), QStringLiteral("error-private"));
+    EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("error-private"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(QStringLiteral("error-private")));
     page->close();

@@ -111,7 +111,7 @@ TEST_F(PreviewSectionTest, TheFailurePanelOpensHelpAsFromAnError)
     // The help window took the hand-over from an error: it opens at the engine update.
     auto *page = qobject_cast<HelpView *>(help);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->model()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
+    EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
     EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
 }
 

@@ -86,7 +86,7 @@ TEST_F(AttributionExportTest, FormatsAndTheStyleRowKeepingItsStyle)
                                       entry(QStringLiteral("Dusk"), QStringLiteral("2"))};
     AttributionExportView sheet(entries, DiagnosticsManager::shared(), services());
     sheet.show();
-    AttributionExportPresenter &model = *sheet.model();
+    AttributionExportPresenter &model = *sheet.presenter();
     const auto shown = [&] { return sheet.previewText()->toPlainText(); };
 
     // A new sheet starts with the source list, MLA kept in reserve.
@@ -120,12 +120,12 @@ TEST_F(AttributionExportTest, CopyPutsThePreviewOnTheClipboardAndTheLabelResets)
     const QList<HistoryEntry> entries{entry(QStringLiteral("Pier"), QStringLiteral("1"))};
     AttributionExportView sheet(entries, DiagnosticsManager::shared(), services(300));
     sheet.show();
-    sheet.model()->setFormat(CreditFormat::Academic);
+    sheet.presenter()->setFormat(CreditFormat::Academic);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("copy to clipboard"));
     sheet.copyButton()->click();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.model()->preview());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.presenter()->preview());
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("copied!"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.copyButton()->text() == QLatin1String("copy to clipboard"); }, 3000));
     EXPECT_TRUE(sheet.isVisible());
@@ -136,9 +136,9 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
     const QList<HistoryEntry> entries{entry(QStringLiteral("Pier"), QStringLiteral("1"))};
     AttributionExportView sheet(entries, DiagnosticsManager::shared(), services());
     sheet.show();
-    sheet.model()->setFormat(CreditFormat::Formal);
+    sheet.presenter()->setFormat(CreditFormat::Formal);
     const QString target = homePath(QStringLiteral("credits.txt"));
-    QSignalSpy saved(sheet.model(), &AttributionExportPresenter::saved);
+    QSignalSpy saved(sheet.presenter(), &AttributionExportPresenter::saved);
     FileDialogs::setNextAnswerForTesting(target);
     sheet.saveButton()->click();
 
@@ -146,7 +146,7 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().nameFilter.contains(QStringLiteral("*.txt")));
     // The write may finish, and its signal arrive, before the click returns.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 5000));
-    EXPECT_EQ(readFile(target), sheet.model()->preview().toUtf8());
+    EXPECT_EQ(readFile(target), sheet.presenter()->preview().toUtf8());
     EXPECT_TRUE(sheet.isVisible());
 }
 
@@ -157,8 +157,8 @@ TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
     // Tests run as root, so an unwritable folder is no test: a regular file stands where the
     // folder should be.
     const QString notAFolder = writeFile(QStringLiteral("not-a-folder"), "x");
-    QSignalSpy warnings(sheet.model(), &AttributionExportPresenter::warningRaised);
-    QSignalSpy saved(sheet.model(), &AttributionExportPresenter::saved);
+    QSignalSpy warnings(sheet.presenter(), &AttributionExportPresenter::warningRaised);
+    QSignalSpy saved(sheet.presenter(), &AttributionExportPresenter::saved);
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/credits.txt"));
     sheet.saveButton()->click();
 

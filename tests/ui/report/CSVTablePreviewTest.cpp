@@ -21,7 +21,7 @@
 
 namespace {
 
-using Filter = SourceReport::ConfidenceFilter;
+using Filter = ProjectAnalysis::ConfidenceFilter;
 using Group = CSVTableModel::Group;
 
 QStringList column(const QList<CSVTableModel::Row> &rows, int column)
@@ -34,7 +34,7 @@ QStringList column(const QList<CSVTableModel::Row> &rows, int column)
 
 TEST(CSVTableRowsTest, RowsFollowTheFilterInTheirGroups)
 {
-    SourceReport::ReportState state = ReportFixture::state();
+    ProjectAnalysis::ReportState state = ReportFixture::state();
     struct Case
     {
         Filter filter;
@@ -53,7 +53,7 @@ TEST(CSVTableRowsTest, RowsFollowTheFilterInTheirGroups)
          tailStatus + QStringList(5, QStringLiteral("unidentified"))},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(SourceReport::toString(c.filter).toStdString());
+        SCOPED_TRACE(ProjectAnalysis::toString(c.filter).toStdString());
         state.confidenceFilter = c.filter;
         const QList<CSVTableModel::Row> rows = CSVTableModel::rows(state);
         EXPECT_EQ(column(rows, 0), c.names);
@@ -83,7 +83,7 @@ TEST(CSVTableRowsTest, RowsFollowTheFilterInTheirGroups)
 
 TEST(CSVTableRowsTest, StripesAndTintsMarkTheGroups)
 {
-    SourceReport::ReportState state = ReportFixture::state();
+    ProjectAnalysis::ReportState state = ReportFixture::state();
     const QColor primary(Qt::black);
     auto tints = [&] {
         QList<QColor> made;
@@ -132,7 +132,7 @@ TEST_F(CSVTablePreviewTest, TheTableFollowsTheScreensFilterAndReplacesThePlaceho
     EXPECT_EQ(preview->tableModel()->index(8, 7).data().toString(), QStringLiteral("unidentified"));
     EXPECT_FALSE(preview->tableModel()->flags(preview->tableModel()->index(0, 0)) & Qt::ItemIsSelectable);
 
-    model->setFormat(SourceReport::ReportFormat::Csv);
+    model->setFormat(ProjectAnalysis::ReportFormat::Csv);
     view.resize(900, 600);
     view.show();
     EXPECT_EQ(view.resultsView()->currentBody(), preview);

@@ -42,14 +42,14 @@ struct FakeReportServices
             made.hasAnalyzed = true;
             return AnalysisOutcome{made, {}};
         };
-        s.reportText = [log = log](const SourceReport::ReportState &state, const SourceReport::ReportEnv &env) {
+        s.reportText = [log = log](const ProjectAnalysis::ReportState &state, const ProjectAnalysis::ReportEnv &env) {
             {
                 QMutexLocker lock(&log->mutex);
                 ++log->reportBuilds;
                 if (QThread::currentThread() == QCoreApplication::instance()->thread())
                     ++log->buildsOnGuiThread;
             }
-            return SourceReport::reportText(state, env);
+            return ProjectAnalysis::reportText(state, env);
         };
         auto record = [log = log](const QList<MatchedSource> &sources, qint64 fps, QSize size) {
             QMutexLocker lock(&log->mutex);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Status = SourceReport::LinkVerifyResult::Status;
+using Status = ProjectAnalysis::LinkVerifyResult::Status;
 
 class LinkVerifySheetTest : public TempHomeTest
 {
@@ -63,8 +63,8 @@ protected:
         services.linkTimeoutMs = timeoutMs;
         auto view = std::make_unique<ProjectAnalysisView>(
             new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), services));
-        view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));
+        view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, 5000));
         view->resize(900, 600);
         view->show();
         return view;
@@ -73,7 +73,7 @@ protected:
     static QList<Status> statuses(const ProjectAnalysisPresenter &model)
     {
         QList<Status> made;
-        for (const SourceReport::LinkVerifyResult &row : model.verifyResults())
+        for (const ProjectAnalysis::LinkVerifyResult &row : model.verifyResults())
             made << row.status;
         return made;
     }
@@ -85,7 +85,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
                         QStringLiteral("/500"), QStringLiteral("/404"), QStringLiteral("/never"),
                         QStringLiteral("http://exa mple.com/")},
                        4000);
-    ProjectAnalysisPresenter *model = view->model();
+    ProjectAnalysisPresenter *model = view->presenter();
     QPushButton *verify = view->resultsView()->verifyButton();
     ASSERT_TRUE(verify->isEnabled());
     QTest::mouseClick(verify, Qt::LeftButton);
@@ -139,7 +139,7 @@ TEST_F(LinkVerifySheetTest, OneDeadLinkAndAddressesThatAreNotChecked)
 {
     auto one = screen({QStringLiteral("/200"), QStringLiteral("/500")});
     QTest::mouseClick(one->resultsView()->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->model()->isVerifying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->presenter()->isVerifying(); }, 10000));
     ASSERT_NE(one->linkSheet(), nullptr);
     EXPECT_EQ(one->linkSheet()->deadLinkLabel()->text(), QStringLiteral("1 dead link found"));
 
@@ -148,8 +148,8 @@ TEST_F(LinkVerifySheetTest, OneDeadLinkAndAddressesThatAreNotChecked)
     EXPECT_TRUE(path->resultsView()->verifyButton()->isEnabled());
     QTest::mouseClick(path->resultsView()->verifyButton(), Qt::LeftButton);
     EXPECT_EQ(path->linkSheet(), nullptr);
-    EXPECT_TRUE(path->model()->verifyResults().isEmpty());
-    EXPECT_FALSE(path->model()->isVerifying());
+    EXPECT_TRUE(path->presenter()->verifyResults().isEmpty());
+    EXPECT_FALSE(path->presenter()->isVerifying());
 
     auto none = screen({QString()});
     EXPECT_FALSE(none->resultsView()->verifyButton()->isEnabled());

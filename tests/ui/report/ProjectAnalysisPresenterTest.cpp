@@ -46,9 +46,9 @@ TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
     EXPECT_EQ(model.parseTimeMs(), 0);
     EXPECT_FALSE(model.hasAnalyzed());
     EXPECT_TRUE(model.readError().isEmpty());
-    EXPECT_EQ(model.format(), SourceReport::ReportFormat::Detailed);
-    EXPECT_EQ(model.citationStyle(), SourceReport::CitationStyle::Mla);
-    EXPECT_EQ(model.confidenceFilter(), SourceReport::ConfidenceFilter::All);
+    EXPECT_EQ(model.format(), ProjectAnalysis::ReportFormat::Detailed);
+    EXPECT_EQ(model.citationStyle(), ProjectAnalysis::CitationStyle::Mla);
+    EXPECT_EQ(model.confidenceFilter(), ProjectAnalysis::ConfidenceFilter::All);
     EXPECT_EQ(ProjectAnalysisPresenter::audioFileExts(),
               (QSet<QString>{"mp3", "wav", "aac", "flac", "ogg", "m4a", "aiff", "aif", "wma", "opus"}));
 }

@@ -99,9 +99,9 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
         bool fromDemo;
         int step;
         int reportStep;
-        SourceReport::ReportFormat format;
+        ProjectAnalysis::ReportFormat format;
     };
-    using SourceReport::ReportFormat;
+    using ProjectAnalysis::ReportFormat;
     const QList<Case> cases = {
         {true, 2, 0, ReportFormat::TimelineMap}, {true, 2, 6, ReportFormat::TimelineMap},
         {true, 2, 7, ReportFormat::Detailed},    {true, 3, 0, ReportFormat::Detailed},
@@ -172,9 +172,9 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     fake.result.fps = 0; // frames longer than a second
     fake.result.parseTimeMs = 42;
     ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
-    model.setFormat(SourceReport::ReportFormat::Citations);
-    model.setCitationStyle(SourceReport::CitationStyle::Apa);
-    model.setConfidenceFilter(SourceReport::ConfidenceFilter::Exact);
+    model.setFormat(ProjectAnalysis::ReportFormat::Citations);
+    model.setCitationStyle(ProjectAnalysis::CitationStyle::Apa);
+    model.setConfidenceFilter(ProjectAnalysis::ConfidenceFilter::Exact);
     model.analyzeFile(homePath(QStringLiteral("cut.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
     EXPECT_EQ(model.fps(), 24);
@@ -193,9 +193,9 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     EXPECT_EQ(model.disconnectedVolumes(), QStringList{QStringLiteral("Media")});
     EXPECT_EQ(model.fps(), 24);
     EXPECT_EQ(model.parseTimeMs(), 42);
-    EXPECT_EQ(model.format(), SourceReport::ReportFormat::Citations);
-    EXPECT_EQ(model.citationStyle(), SourceReport::CitationStyle::Apa);
-    EXPECT_EQ(model.confidenceFilter(), SourceReport::ConfidenceFilter::Exact);
+    EXPECT_EQ(model.format(), ProjectAnalysis::ReportFormat::Citations);
+    EXPECT_EQ(model.citationStyle(), ProjectAnalysis::CitationStyle::Apa);
+    EXPECT_EQ(model.confidenceFilter(), ProjectAnalysis::ConfidenceFilter::Exact);
 }
 
 TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChangesNothing)

@@ -9,8 +9,8 @@
 
 namespace {
 
-using SourceReport::CitationStyle;
-using SourceReport::ReportFormat;
+using ProjectAnalysis::CitationStyle;
+using ProjectAnalysis::ReportFormat;
 
 AnalysisResult counted(int sources, int audio, int stock, int unidentified, int files)
 {

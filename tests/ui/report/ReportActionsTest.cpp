@@ -20,7 +20,7 @@
 
 namespace {
 
-using SourceReport::ReportFormat;
+using ProjectAnalysis::ReportFormat;
 
 class ReportActionsTest : public TempHomeTest
 {
@@ -73,10 +73,10 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
         {ReportFormat::Citations, true, true}, {ReportFormat::TimelineMap, false, false},
     };
     auto *view = new ProjectAnalysisView(model.release());
-    ProjectAnalysisPresenter *shown = view->model();
+    ProjectAnalysisPresenter *shown = view->presenter();
     std::unique_ptr<ProjectAnalysisView> owner(view);
     for (const FormatCase &c : formats) {
-        SCOPED_TRACE(SourceReport::toString(c.format).toStdString());
+        SCOPED_TRACE(ProjectAnalysis::toString(c.format).toStdString());
         shown->setFormat(c.format);
         EXPECT_EQ(shown->canCopy(), c.copy);
         EXPECT_EQ(shown->canSave(), c.save);
@@ -126,7 +126,7 @@ TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
     auto *view = new ProjectAnalysisView(analysed().release());
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->show();
-    ProjectAnalysisPresenter *model = view->model();
+    ProjectAnalysisPresenter *model = view->presenter();
     EXPECT_EQ(model->countsLine(), QStringLiteral("2 sources found out of 4 files, 1 audio, 1 stock"));
     // The untagged: the main source without an address and the audio source.
     EXPECT_EQ(model->untaggedSources().size(), 2);
@@ -266,8 +266,8 @@ TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
     audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
     auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
-    view->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->hasAnalyzed(); }, 5000));
+    view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, 5000));
     EXPECT_FALSE(view->resultsView()->exportButton()->isEnabled());
     const QList<QAction *> items = view->resultsView()->exportMenu()->actions();
     ASSERT_EQ(items.size(), 2);

@@ -28,7 +28,7 @@
 
 namespace {
 
-using SourceReport::ReportFormat;
+using ProjectAnalysis::ReportFormat;
 
 // The tour walked through the real history and reports window, over the demo timeline that the
 // history tab's banner writes and the real analysis reads.
@@ -72,7 +72,7 @@ protected:
         auto *screen = qobject_cast<ProjectAnalysisView *>(shell()->currentTabView());
         if (!screen)
             return nullptr;
-        if (!QTest::qWaitFor([&] { return screen->model()->hasAnalyzed(); }, 20000))
+        if (!QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, 20000))
             return nullptr;
         return screen;
     }
@@ -86,11 +86,11 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
     HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);
     ASSERT_NE(shell(), nullptr);
     shell()->tourBanner()->nextButton()->click();
-    ASSERT_EQ(shell()->model()->selectedTab(), HistoryTab::SourceReport);
+    ASSERT_EQ(shell()->presenter()->selectedTab(), HistoryTab::SourceReport);
 
     QPointer<ProjectAnalysisView> screen = analysedScreen();
     ASSERT_FALSE(screen.isNull());
-    ProjectAnalysisPresenter *model = screen->model();
+    ProjectAnalysisPresenter *model = screen->presenter();
     ReportDemoBanner *banner = screen->tourBanner();
     EXPECT_EQ(model->format(), ReportFormat::TimelineMap);
     EXPECT_TRUE(banner->isVisible());
@@ -126,7 +126,7 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
     // Step 7 belongs to the history tab: the report screen goes once the event loop has turned.
     banner->nextButton()->click();
     EXPECT_EQ(defaults.onboardingReportStep(), 7);
-    EXPECT_EQ(shell()->model()->selectedTab(), HistoryTab::History);
+    EXPECT_EQ(shell()->presenter()->selectedTab(), HistoryTab::History);
     EXPECT_TRUE(shell()->syncBanner()->isVisible());
     EXPECT_FALSE(screen.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using SourceReport::ReportFormat;
+using ProjectAnalysis::ReportFormat;
 using Button = ReportTourButton;
 
 // The screen's model on the demo report, the tour's keys at a report step, and what the tour

@@ -49,15 +49,15 @@ TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedS
                            matchedSource(QStringLiteral("adopted.mov"))};
     fake.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
     fake.result.stockSources = {matchedSource(QStringLiteral("getty_1.mov"))};
-    screen->model()->setAnalyzerForTesting(fake.services().analyzeFile);
-    screen->model()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->model()->hasAnalyzed(); }, 5000));
+    screen->presenter()->setAnalyzerForTesting(fake.services().analyzeFile);
+    screen->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, 5000));
     ASSERT_TRUE(screen->resultsView()->untaggedBand()->isVisible());
 
     screen->resultsView()->showInHistoryButton()->click();
 
     EXPECT_EQ(controller.window(), shell);
-    EXPECT_EQ(shell->model()->selectedTab(), HistoryTab::History);
+    EXPECT_EQ(shell->presenter()->selectedTab(), HistoryTab::History);
     auto *history = qobject_cast<HistoryTabView *>(shell->currentTabView());
     ASSERT_NE(history, nullptr);
     ASSERT_TRUE(history->tabModel()->sourceFilter().has_value());

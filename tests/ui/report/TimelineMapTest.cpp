@@ -79,9 +79,9 @@ TEST(TimelineMapTest, BarsSitOnTheCommonScaleAndNeverVanish)
         EXPECT_EQ(TimelineMap::barRect(c.range, c.maxFrame, c.width), c.bar);
     }
 
-    SourceReport::ReportState state = ReportFixture::state();
+    ProjectAnalysis::ReportState state = ReportFixture::state();
     EXPECT_EQ(TimelineMap::maxFrame(state.result), 3125) << "the stock lane's end";
-    state.confidenceFilter = SourceReport::ConfidenceFilter::VisualMatch;
+    state.confidenceFilter = ProjectAnalysis::ConfidenceFilter::VisualMatch;
     const TimelineMap::MapContent filtered = TimelineMap::mapContent(state, colors);
     EXPECT_EQ(filtered.maxFrame, 3125) << "the filter leaves the scale alone";
     EXPECT_EQ(TimelineMap::maxFrame(AnalysisResult()), 1);
@@ -116,7 +116,7 @@ TEST(TimelineMapTest, DisplayColorFollowsTheFlashAndItsColours)
 
 TEST(TimelineMapTest, MapLanesFollowTheTourStepsTheFilterAndTheCreditTemplates)
 {
-    SourceReport::ReportState state = ReportFixture::state();
+    ProjectAnalysis::ReportState state = ReportFixture::state();
     state.result.sources[1].fullTitle = QStringLiteral("Heavy Rainfall Flooding Los Angeles 2024");
     state.result.sources[1].originalSource.reset();
     state.result.stockSources[0].originalSource =
@@ -183,7 +183,7 @@ TEST(TimelineMapTest, MapLanesFollowTheTourStepsTheFilterAndTheCreditTemplates)
     EXPECT_EQ(content.audio.at(1).label, state.attribution(*state.result.audioSources.at(1).originalSource));
     EXPECT_EQ(content.unidentified, 5);
 
-    state.confidenceFilter = SourceReport::ConfidenceFilter::Unidentified;
+    state.confidenceFilter = ProjectAnalysis::ConfidenceFilter::Unidentified;
     const TimelineMap::MapContent unidentified = TimelineMap::mapContent(state, colors);
     EXPECT_TRUE(unidentified.lanes.isEmpty());
     EXPECT_EQ(unidentified.audio.size(), 2);

@@ -70,7 +70,7 @@ protected:
     {
         pane = std::make_unique<AdvancedSettingsView>(new AdvancedPanePresenter(Defaults::shared()));
         pane->show(); // comes into view: refreshes
-        return *pane->model();
+        return *pane->presenter();
     }
     // Waits until the probes have answered.
     static void settle(AdvancedPanePresenter &model)

@@ -96,7 +96,7 @@ TEST_F(AttributionPaneTest, TypingShowsWhatIsUnsavedAndTypingBackClearsIt)
     editor->moveCursor(QTextCursor::End);
     QTest::keyClicks(editor, "x");
     settle();
-    EXPECT_EQ(pane->model()->editingFormat(), "{platform}/{handle}x");
+    EXPECT_EQ(pane->presenter()->editingFormat(), "{platform}/{handle}x");
     EXPECT_TRUE(shows(pane.get(), "dirtyDot"));
     EXPECT_EQ(button(pane.get(), "saveType")->text(), "save social");
     EXPECT_TRUE(shows(pane.get(), "revert"));
@@ -122,7 +122,7 @@ TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
     editor->clearFocus();
     button(pane.get(), "field_year")->click();
     settle();
-    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}");
+    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}");
     EXPECT_FALSE(button(pane.get(), "field_year"));
 
     // Focused: through the editor's own caret, and one undo takes it back.
@@ -132,11 +132,11 @@ TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
     editor->moveCursor(QTextCursor::End);
     button(pane.get(), "field_display")->click();
     settle();
-    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}{display}");
+    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}{display}");
     EXPECT_EQ(QApplication::focusWidget(), editor);
     editor->undo();
     settle();
-    EXPECT_EQ(pane->model()->editingFormat(), "{year}{platform}/{handle}");
+    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}");
     EXPECT_TRUE(button(pane.get(), "field_display"));
 
     // Deleting the token brings its chip back.
@@ -150,7 +150,7 @@ TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
 TEST_F(AttributionPaneTest, SaveAllShowsSavedForAWhileBesideALastingMissingScriptNote)
 {
     auto pane = makePane();
-    pane->model()->setSavedNoteDuration(std::chrono::milliseconds(300));
+    pane->presenter()->setSavedNoteDuration(std::chrono::milliseconds(300));
     pane->editor()->setFocus();
     QTest::keyClicks(pane->editor(), "!");
     button(pane.get(), "saveAll")->click();
@@ -225,8 +225,8 @@ TEST_F(AttributionPaneTest, TheEditorKeepsOrClampsItsCaretAndReportsOnlyASelecti
 TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
 {
     auto pane = makePane();
-    pane->model()->setSelectedType(FormatType::film);
-    pane->model()->setEditingFormat(QStringLiteral("{title} ({year?})\n{stuido} \u2014 {director}"));
+    pane->presenter()->setSelectedType(FormatType::film);
+    pane->presenter()->setEditingFormat(QStringLiteral("{title} ({year?})\n{stuido} \u2014 {director}"));
     settle();
     QList<QFrame *> rows;
     for (QFrame *row : pane->findChildren<QFrame *>("templateRow")) {
@@ -247,7 +247,7 @@ TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
     keepShot(*pane, QStringLiteral("attribution-pane-two-rows.png"));
 
     // Line breaks alone show no rows.
-    pane->model()->setEditingFormat(QStringLiteral("\n\n"));
+    pane->presenter()->setEditingFormat(QStringLiteral("\n\n"));
     settle();
     EXPECT_FALSE(shows(pane.get(), "templateRows"));
 }
@@ -262,8 +262,8 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
                                      "local M = {}\n-- %%CORVANTIS_FORMAT_BEGIN%%\nlocal FORMAT = {}\n"
                                      "-- %%CORVANTIS_FORMAT_END%%\nprint(FORMAT.film)\nreturn M\n");
     auto pane = makePane();
-    pane->model()->setSelectedType(FormatType::film);
-    pane->model()->setEditingFormat(QStringLiteral("{title} \"{year}\" \\ \n{studio}"));
+    pane->presenter()->setSelectedType(FormatType::film);
+    pane->presenter()->setEditingFormat(QStringLiteral("{title} \"{year}\" \\ \n{studio}"));
     button(pane.get(), "saveAll")->click();
     EXPECT_FALSE(shows(pane.get(), "luaNotFound"));
 
@@ -322,9 +322,9 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
         QApplication::clipboard()->setMimeData(clip);
         editor->paste();
         settle();
-        EXPECT_EQ(pane->model()->editingFormat(), c.text);
+        EXPECT_EQ(pane->presenter()->editingFormat(), c.text);
 
-        const QString preview = pane->model()->previewResult().text;
+        const QString preview = pane->presenter()->previewResult().text;
         EXPECT_LE(preview.size(), 2 * AttributionFormatPresenter::shownTemplateLength);
         EXPECT_TRUE(preview.endsWith(AttributionFormatPresenter::cutMark));
         EXPECT_LE(pane->findChildren<QLabel *>().size(), 1000);
@@ -334,7 +334,7 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
 
         QTest::keyClicks(editor, "y");
         settle();
-        EXPECT_EQ(pane->model()->editingFormat(), c.text + QLatin1Char('y'));
+        EXPECT_EQ(pane->presenter()->editingFormat(), c.text + QLatin1Char('y'));
     }
 }
 

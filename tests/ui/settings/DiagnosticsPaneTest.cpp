@@ -50,7 +50,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    DiagnosticsPanePresenter &model() const { return *pane->model(); }
+    DiagnosticsPanePresenter &model() const { return *pane->presenter(); }
     void click(const char *name) const
     {
         QTest::mouseClick(pane->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);

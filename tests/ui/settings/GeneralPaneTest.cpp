@@ -82,7 +82,7 @@ TEST_F(GeneralPaneTest, TheTourCardShowsOnlyAtTheSettingsStopAndFollowsWritesMad
     for (const Case &c : {Case{2, 10, true}, Case{2, 9, false}, Case{1, 10, false}, Case{3, 10, false}}) {
         atStop(c.step, c.reportStep);
         GeneralSettingsView *view = open();
-        EXPECT_EQ(view->model()->tourCardShown(), c.shown) << c.step << "," << c.reportStep;
+        EXPECT_EQ(view->presenter()->tourCardShown(), c.shown) << c.step << "," << c.reportStep;
         EXPECT_EQ(view->tourCard()->isVisible(), c.shown) << c.step << "," << c.reportStep;
     }
 
@@ -138,10 +138,10 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_EQ(readFile(Library::current().log().csvPath()), header + own) << button;
         QTRY_COMPARE(reloads.count(), 1);
 
-        EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+        EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
         EXPECT_FALSE(view->tourCard()->isVisible());
         EXPECT_TRUE(view->completionBanner()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!view->model()->showCompletionBanner(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), 5000);
         EXPECT_GE(clock.elapsed(), bannerTime.count()) << button;
         // It fades out, then gives its room back.
         QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), 2000);
@@ -163,7 +163,7 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
     // A second press whose own time would run for a minute neither cancels nor postpones the
     // first one's end.
-    view->model()->setDeadlines(60000ms, 5000ms);
+    view->presenter()->setDeadlines(60000ms, 5000ms);
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
     QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 10000);
@@ -182,7 +182,7 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     Defaults::shared().setOnboardingBookmarkletFlash(true);
     GeneralSettingsView *view = open();
     PulsingButton *install = view->installButton();
-    EXPECT_TRUE(view->model()->bookmarkletPulseOn());
+    EXPECT_TRUE(view->presenter()->bookmarkletPulseOn());
     EXPECT_TRUE(install->isPulsing());
     // The marks and "try it now!" fade in.
     QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, 3000);
@@ -190,7 +190,7 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
 
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
-    EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+    EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(install->isPulsing());
     QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, 3000);
     EXPECT_EQ(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -207,7 +207,7 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
 TEST_F(GeneralPaneTest, WithoutAFlagThePaneOpensStill)
 {
     GeneralSettingsView *view = open();
-    EXPECT_FALSE(view->model()->bookmarkletPulseOn());
+    EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(view->installButton()->isPulsing());
     EXPECT_EQ(view->installButton()->emphasis(), 0.0);
     EXPECT_FALSE(view->tourCard()->isVisible());
@@ -288,7 +288,7 @@ TEST_F(GeneralPaneTest, TheClipTitleSwitchIsOnUntilTurnedOffAndWritesTheKey)
 
     Defaults::shared().setNotificationShowTitle(false);
     EXPECT_FALSE(showTitle->isChecked());
-    EXPECT_FALSE(view->model()->notificationShowTitle());
+    EXPECT_FALSE(view->presenter()->notificationShowTitle());
 }
 
 } // namespace

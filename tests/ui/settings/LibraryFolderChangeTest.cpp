@@ -62,7 +62,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    LibraryPanePresenter *model() const { return pane->model(); }
+    LibraryPanePresenter *model() const { return pane->presenter(); }
 
     // "change", the folder dialog answered with `folder`, the question (if any) with `answer`.
     void change(const QString &folder, std::optional<QString> answer = std::nullopt)
@@ -217,7 +217,7 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     FileDialogs::setNextAnswerForTesting(picked);
     LibrarySettingsView::setNextQuestionAnswerForTesting(QStringLiteral("move 3 files"));
     QTest::mouseClick(libraryPane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
-    EXPECT_EQ(libraryPane->model()->moveStatus(), QStringLiteral("move failed: a download is running"));
+    EXPECT_EQ(libraryPane->presenter()->moveStatus(), QStringLiteral("move failed: a download is running"));
     EXPECT_EQ(library->folder(), current);
     EXPECT_TRUE(QFile::exists(current + QStringLiteral("/a.mp4")));
 }

@@ -87,7 +87,7 @@ TEST_F(LibraryPaneTest, ResetWritesTheDefaultOnceThroughTheLibraryAndKeepsTheRec
     library->setFolder(homePath(QStringLiteral("Clips")));
     Defaults::shared().setRecentLibraryFolders(QStringLiteral("/mnt/old"));
     auto pane = makePane();
-    LibraryPanePresenter &model = *pane->model();
+    LibraryPanePresenter &model = *pane->presenter();
     EXPECT_EQ(model.folderText(), QStringLiteral("~/Clips"));
     QWidget *reset = find(pane.get(), QStringLiteral("reset"));
     ASSERT_TRUE(reset->isVisible());
@@ -145,9 +145,9 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
     // A cancelled dialog starts nothing.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     QTest::mouseClick(scan, Qt::LeftButton);
-    EXPECT_FALSE(pane->model()->isScanningUntracked());
+    EXPECT_FALSE(pane->presenter()->isScanningUntracked());
     EXPECT_FALSE(indicator->isVisible());
-    EXPECT_FALSE(pane->model()->untrackedResults());
+    EXPECT_FALSE(pane->presenter()->untrackedResults());
 
     const struct
     {
@@ -162,21 +162,21 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
         SCOPED_TRACE(way.way);
         FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
         QTest::mouseClick(scan, Qt::LeftButton);
-        EXPECT_TRUE(pane->model()->isScanningUntracked());
+        EXPECT_TRUE(pane->presenter()->isScanningUntracked());
         EXPECT_TRUE(indicator->isVisible());
         EXPECT_FALSE(scan->isVisible());
 
         QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
         EXPECT_TRUE(scan->isVisible());
         EXPECT_FALSE(indicator->isVisible());
-        ASSERT_TRUE(pane->model()->untrackedResults());
-        EXPECT_EQ(pane->model()->untrackedResults()->untracked,
+        ASSERT_TRUE(pane->presenter()->untrackedResults());
+        EXPECT_EQ(pane->presenter()->untrackedResults()->untracked,
                   QStringList{homePath(QStringLiteral("outside/one.mp4"))});
 
         QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
         QTRY_VERIFY(sheet->isVisible());
         way.close(sheet);
-        EXPECT_FALSE(pane->model()->untrackedResults());
+        EXPECT_FALSE(pane->presenter()->untrackedResults());
         EXPECT_EQ(pane->untrackedSheet(), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(sheet.isNull());
@@ -191,7 +191,7 @@ TEST_F(LibraryPaneTest, APaneClosedWhileItScansDropsTheResult)
     auto pane = makePane();
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
-    ASSERT_TRUE(pane->model()->isScanningUntracked());
+    ASSERT_TRUE(pane->presenter()->isScanningUntracked());
     pane.reset();
     // The worker ends and its result finds nobody to hand it to.
     QThreadPool::globalInstance()->waitForDone();
@@ -253,7 +253,7 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
                                   homePath(QStringLiteral("outside/alpha.mp4")),
                                   homePath(QStringLiteral("outside/clip B.mp4"))};
     EXPECT_EQ(adopted, QList<QStringList>{inNameOrder});
-    EXPECT_FALSE(pane->model()->untrackedResults());
+    EXPECT_FALSE(pane->presenter()->untrackedResults());
     EXPECT_EQ(pane->untrackedSheet(), nullptr);
     ASSERT_FALSE(batch.isNull());
     EXPECT_EQ(batch->parentWidget(), pane->window());
@@ -289,7 +289,7 @@ TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
         EXPECT_FALSE(sheet->selectAllButton()->isVisible());
         EXPECT_FALSE(sheet->adoptButton()->isVisible());
         if (!c.empty) {
-            EXPECT_EQ(pane->model()->untrackedResults()->tracked.size(), 2);
+            EXPECT_EQ(pane->presenter()->untrackedResults()->tracked.size(), 2);
             EXPECT_EQ(sheet->model().index(0).data().toString(), QStringLiteral("already tracked -- 2"));
             // Tracked rows cannot be pressed.
             sheet->model().press(1);
@@ -297,7 +297,7 @@ TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
         }
         // "done" closes the sheet and clears the results.
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-        EXPECT_FALSE(pane->model()->untrackedResults());
+        EXPECT_FALSE(pane->presenter()->untrackedResults());
         EXPECT_EQ(pane->untrackedSheet(), nullptr);
     }
 }
@@ -317,14 +317,14 @@ TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitche
     FileDialogs::setNextAnswerForTesting(second);
     QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
     EXPECT_EQ(library->folder(), second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->model()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }));
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Second"));
     ASSERT_TRUE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
 
     QTest::mouseClick(find(pane.get(), first), Qt::LeftButton);
     EXPECT_EQ(library->folder(), first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->model()->isBusy(); }));
-    EXPECT_EQ(pane->model()->recentFoldersExcludingCurrent(), QStringList{second});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }));
+    EXPECT_EQ(pane->presenter()->recentFoldersExcludingCurrent(), QStringList{second});
 }
 
 TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
@@ -333,7 +333,7 @@ TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
     auto *explanation = find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"));
     QTest::mouseClick(find(pane.get(), QStringLiteral("rebuild")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("no master log found"); }));
-    EXPECT_FALSE(pane->model()->rebuildFlashed());
+    EXPECT_FALSE(pane->presenter()->rebuildFlashed());
 }
 
 } // namespace

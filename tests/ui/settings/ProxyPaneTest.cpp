@@ -42,21 +42,21 @@ protected:
     {
         pane = std::make_unique<ProxySettingsView>(
             new ProxyPanePresenter(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
-        pane->model()->setFolderOpener([this](const QString &folder, std::function<void()> notShown) {
+        pane->presenter()->setFolderOpener([this](const QString &folder, std::function<void()> notShown) {
             opened.append(folder);
             if (!openerAnswers)
                 notShown();
         });
-        QSignalSpy counted(pane->model(), &ProxyPanePresenter::changed);
+        QSignalSpy counted(pane->presenter(), &ProxyPanePresenter::changed);
         pane->show(); // comes into view: counts
         EXPECT_TRUE(!counted.isEmpty() || counted.wait(10000));
-        return *pane->model();
+        return *pane->presenter();
     }
     // Counts again and waits until the walk has answered.
     void recount()
     {
-        QSignalSpy counted(pane->model(), &ProxyPanePresenter::changed);
-        pane->model()->refreshProxyStats();
+        QSignalSpy counted(pane->presenter(), &ProxyPanePresenter::changed);
+        pane->presenter()->refreshProxyStats();
         ASSERT_TRUE(!counted.isEmpty() || counted.wait(10000));
     }
     template <typename T>

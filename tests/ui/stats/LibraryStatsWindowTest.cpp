@@ -114,7 +114,7 @@ protected:
     {
         return QTest::qWaitFor(
             [view] {
-                return view->model()->isLoaded() && view->model()->diskUsage() != LibraryStatsPresenter::calculatingText();
+                return view->presenter()->isLoaded() && view->presenter()->diskUsage() != LibraryStatsPresenter::calculatingText();
             },
             kWaitMs);
     }
@@ -194,10 +194,10 @@ TEST_F(LibraryStatsWindowTest, ATwelvePlatformLogFillsEveryBlock)
     // Month first; the toggle switches to weeks and back.
     EXPECT_EQ(barLabels(view), (QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"), QStringLiteral("2024-03")}));
     QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
-    EXPECT_TRUE(view->model()->showWeekly());
+    EXPECT_TRUE(view->presenter()->showWeekly());
     EXPECT_EQ(barLabels(view), [&] {
         QStringList labels;
-        for (const NamedCount &week : view->model()->figures().weeklyDownloads)
+        for (const NamedCount &week : view->presenter()->figures().weeklyDownloads)
             labels << week.name;
         return labels;
     }());
@@ -275,7 +275,7 @@ TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
 {
     startLibrary();
     LibraryStatsView *view = showStats();
-    ReconcileCoordinator &reconcile = view->model()->reconcile();
+    ReconcileCoordinator &reconcile = view->presenter()->reconcile();
     EXPECT_EQ(view->reconcileSheet(), nullptr);
     reconcile.setShowSheet(true);
     QPointer<ReconcileSheet> sheet = view->reconcileSheet();

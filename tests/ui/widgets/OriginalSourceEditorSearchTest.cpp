@@ -431,7 +431,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
     typed.category = SourceCategory::Music;
     typed.title = QStringLiteral("song");
     popoverEditor->setDraft(typed);
-    popoverEditor->model()->performSearch();
+    popoverEditor->presenter()->performSearch();
     auto *panel = popoverEditor->findChild<SearchResultPanel *>();
     ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->model()->rowCount() == 1; }, 20000));
     EXPECT_EQ(panel->height(), 40);
@@ -512,15 +512,15 @@ protected:
             details.platforms = platforms;
             return ready(details);
         };
-        editor->model()->setSearchServices(services);
+        editor->presenter()->setSearchServices(services);
         host.show();
     }
 
     void search(SourceCategory category)
     {
         editor->chooseCategory(category);
-        editor->model()->setText(&D::title, QStringLiteral("Lantern"));
-        editor->model()->performSearch();
+        editor->presenter()->setText(&D::title, QStringLiteral("Lantern"));
+        editor->presenter()->performSearch();
         settle();
     }
 
@@ -555,7 +555,7 @@ TEST_F(EditorLayoutTest, NoLabelIsCutOff)
         expectNoLabelCut(toString(category));
         if (Model::supportsSearch(category)) {
             search(category);
-            ASSERT_FALSE(editor->model()->searchError().isEmpty());
+            ASSERT_FALSE(editor->presenter()->searchError().isEmpty());
             expectNoLabelCut(toString(category) + QStringLiteral(" with the error line"));
         }
     }
@@ -584,7 +584,7 @@ TEST_F(EditorLayoutTest, ThePlatformPickerShowsItsNamesUpToItsMostHeight)
         for (int i = 0; i < count; ++i)
             platforms.append(QStringLiteral("Platform %1").arg(i + 1));
         search(SourceCategory::Game);
-        editor->model()->selectResult(found.first());
+        editor->presenter()->selectResult(found.first());
         settle();
         auto *scroll = editor->findChild<QScrollArea *>(QStringLiteral("platformChoices"));
         ASSERT_TRUE(scroll->isVisible()) << count;

@@ -30,9 +30,9 @@ QString clock(qint64 ms)
 class PosterView : public QWidget
 {
 public:
-    explicit PosterView(PreviewPresenter *model, QWidget *parent)
+    explicit PosterView(PreviewPresenter *presenter, QWidget *parent)
         : QWidget(parent)
-        , m_model(model)
+        , m_presenter(presenter)
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -40,7 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QImage poster = m_model->posterImage();
+        const QImage poster = m_presenter->posterImage();
         if (poster.isNull())
             return;
         QPainter painter(this);
@@ -59,20 +59,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_model->clickPoster();
+            m_presenter->clickPoster();
     }
 
 private:
-    PreviewPresenter *m_model;
+    PreviewPresenter *m_presenter;
 };
 
 } // namespace
 
-PlayerView::PlayerView(PreviewPresenter *model, QWidget *parent)
+PlayerView::PlayerView(PreviewPresenter *presenter, QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_pages(new QStackedLayout(this))
-    , m_poster(new PosterView(model, this))
+    , m_poster(new PosterView(presenter, this))
     , m_playerPage(new QWidget(this))
     , m_video(new QVideoWidget(m_playerPage))
     , m_playPause(MainStyle::iconButton(m_playerPage))
@@ -115,9 +115,9 @@ PlayerView::PlayerView(PreviewPresenter *model, QWidget *parent)
         if (m_attached)
             m_attached->setPosition(ms);
     });
-    connect(model, &PreviewPresenter::playerChanged, this, &PlayerView::attach);
-    connect(model, &PreviewPresenter::changed, this, &PlayerView::refresh);
-    attach(model->player());
+    connect(presenter, &PreviewPresenter::playerChanged, this, &PlayerView::attach);
+    connect(presenter, &PreviewPresenter::changed, this, &PlayerView::refresh);
+    attach(presenter->player());
     refresh();
 }
 
@@ -150,7 +150,7 @@ void PlayerView::attach(QMediaPlayer *player)
 
 void PlayerView::refresh()
 {
-    m_pages->setCurrentWidget(m_model->posterVisible() ? m_poster : m_playerPage);
+    m_pages->setCurrentWidget(m_presenter->posterVisible() ? m_poster : m_playerPage);
     m_poster->update();
 }
 

@@ -21,7 +21,7 @@ class PlayerView final : public QWidget
 public:
     static constexpr int viewHeight = 140;
 
-    explicit PlayerView(PreviewPresenter *model, QWidget *parent = nullptr);
+    explicit PlayerView(PreviewPresenter *presenter, QWidget *parent = nullptr);
 
     QWidget *posterView() const { return m_poster; }
     QVideoWidget *videoWidget() const { return m_video; }
@@ -32,7 +32,7 @@ private:
     void refresh();
     void refreshControls();
 
-    PreviewPresenter *m_model;
+    PreviewPresenter *m_presenter;
     QStackedLayout *m_pages;
     QWidget *m_poster;
     QWidget *m_playerPage;

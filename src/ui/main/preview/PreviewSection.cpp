@@ -50,15 +50,15 @@ private:
 class StillView : public QWidget
 {
 public:
-    StillView(PreviewPresenter *model, QWidget *parent)
+    StillView(PreviewPresenter *presenter, QWidget *parent)
         : QWidget(parent)
-        , m_model(model)
+        , m_presenter(presenter)
     {
     }
 
     int heightFor(int width) const
     {
-        const QImage image = m_model->previewImage();
+        const QImage image = m_presenter->previewImage();
         if (image.isNull())
             return 0;
         return image.size().scaled(width, maxImageHeight, Qt::KeepAspectRatio).height();
@@ -67,7 +67,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QImage image = m_model->previewImage();
+        const QImage image = m_presenter->previewImage();
         if (image.isNull())
             return;
         QPainter painter(this);
@@ -75,7 +75,7 @@ protected:
     }
 
 private:
-    PreviewPresenter *m_model;
+    PreviewPresenter *m_presenter;
 };
 
 QPushButton *actionButton(const QString &text)
@@ -96,15 +96,15 @@ void colorButton(QPushButton *button, const QColor &color, Symbol symbol)
 
 } // namespace
 
-PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
+PreviewSection::PreviewSection(PreviewPresenter *presenter, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
                                QWidget *parent)
     : QWidget(parent)
-    , m_model(model)
+    , m_presenter(presenter)
     , m_details(details)
     , m_name(new FileNameLine(this))
     , m_slot(new MediaSlot(this))
     , m_empty(new QWidget(m_slot))
-    , m_image(new StillView(model, m_slot))
+    , m_image(new StillView(presenter, m_slot))
     , m_failure(new FailurePanel(helpPulse, settings, m_slot))
     , m_reveal(actionButton(QStringLiteral("show in folder")))
     , m_source(actionButton(QStringLiteral("add source details")))
@@ -156,8 +156,8 @@ PreviewSection::PreviewSection(PreviewPresenter *model, SourceDetails *details, 
             RevealFile::show(m_path, this);
     });
     connect(m_source, &QPushButton::clicked, this, &PreviewSection::openPopover);
-    connect(model, &PreviewPresenter::changed, this, &PreviewSection::refreshSlot);
-    connect(model->finderPulse(), &HuePulse::changed, this, &PreviewSection::refreshReveal);
+    connect(presenter, &PreviewPresenter::changed, this, &PreviewSection::refreshSlot);
+    connect(presenter->finderPulse(), &HuePulse::changed, this, &PreviewSection::refreshReveal);
     connect(details, &SourceDetails::changed, this, &PreviewSection::refreshSource);
     refreshSlot();
     refreshReveal();
@@ -188,7 +188,7 @@ void PreviewSection::refreshSlot()
 {
     QWidget *page = m_empty;
     int height = 0;
-    switch (m_model->slot()) {
+    switch (m_presenter->slot()) {
     case PreviewSlot::Nothing:
         break;
     case PreviewSlot::Image:
@@ -215,7 +215,7 @@ PlayerView *PreviewSection::ensurePlayerView()
     // The video widget brings up the media back end and a drawing context, which a start that
     // previews nothing should not wait for; the view is made for the first player instead.
     if (!m_player) {
-        m_player = new PlayerView(m_model, m_slot);
+        m_player = new PlayerView(m_presenter, m_slot);
         m_slot->addWidget(m_player);
     }
     return m_player;
@@ -223,7 +223,7 @@ PlayerView *PreviewSection::ensurePlayerView()
 
 void PreviewSection::refreshReveal()
 {
-    HuePulse *pulse = m_model->finderPulse();
+    HuePulse *pulse = m_presenter->finderPulse();
     colorButton(m_reveal, pulse->isAnimating() ? pulse->color() : MainStyle::color(nullptr, MainStyle::Tone::Secondary),
                 Symbol::Folder);
 }

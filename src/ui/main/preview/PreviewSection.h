@@ -26,7 +26,7 @@ class PreviewSection final : public QWidget
 
 public:
     // helpPulse: the footer's "help/faq" pulse, which the failure panel's button follows.
-    PreviewSection(PreviewPresenter *model, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
+    PreviewSection(PreviewPresenter *presenter, SourceDetails *details, HuePulse *helpPulse, Defaults &settings,
                    QWidget *parent = nullptr);
 
     // The previewed file as the main window derives it: its path, its name as the queue
@@ -53,7 +53,7 @@ private:
     void refreshSource();
     void openPopover();
 
-    PreviewPresenter *m_model;
+    PreviewPresenter *m_presenter;
     SourceDetails *m_details;
     QString m_path;
     QString m_filename;

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-using SourceReport::ReportFormat;
+using ProjectAnalysis::ReportFormat;
 
 namespace {
 

@@ -35,7 +35,7 @@ enum class ReportTourButton { Next, Prev, Skip, Restart, Installed, Later };
 // screen is deleted once the window has followed.
 struct ReportTourMove
 {
-    std::optional<SourceReport::ReportFormat> format;
+    std::optional<ProjectAnalysis::ReportFormat> format;
     bool openCaptionMockup = false;
     std::optional<qint64> reportStep;  // stored as the report step
     bool switchToHistoryTab = false;
