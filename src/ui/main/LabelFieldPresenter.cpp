@@ -1,7 +1,5 @@
 #include "ui/main/LabelFieldPresenter.h"
 
-#include "core/records/CSVLogger.h"
-#include "core/records/Library.h"
 #include "ui/widgets/ProjectLabel.h"
 
 void LabelFieldPresenter::setText(const QString &text)
@@ -49,5 +47,5 @@ bool LabelFieldPresenter::isValid() const
 
 void LabelFieldPresenter::reloadTags()
 {
-    m_allTags = m_tagSource ? m_tagSource() : Library::current().log().existingTags();
+    m_allTags = m_tagSource();
 }

@@ -14,7 +14,12 @@ class LabelFieldPresenter final : public QObject
     Q_DISABLE_COPY_MOVE(LabelFieldPresenter)
 
 public:
-    using QObject::QObject;
+    // `tagSource`: the logged labels, read by reloadTags().
+    explicit LabelFieldPresenter(std::function<QStringList()> tagSource, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_tagSource(std::move(tagSource))
+    {
+    }
 
     QString text() const { return m_text; }
     // Takes a typed, pasted or accepted text; keeps it normalised and lists the logged labels
@@ -41,8 +46,6 @@ public:
     QStringList allTags() const { return m_allTags; }
     // Rereads the logged labels. The offers stay as they are until the text changes.
     void reloadTags();
-    // Where reloadTags() takes the labels from; the log's existing tags until one is given.
-    void setTagSource(std::function<QStringList()> source) { m_tagSource = std::move(source); }
 
 Q_SIGNALS:
     void changed();

@@ -32,9 +32,9 @@ MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *t
     , m_queue(queue)
     , m_library(library)
     , m_settings(settings)
-    , m_label(new LabelFieldPresenter(this))
+    , m_label(new LabelFieldPresenter([&library] { return library.projectLabels(); }, this))
     , m_preview(new PreviewPresenter(this))
-    , m_sourceDetails(new SourceDetails(this))
+    , m_sourceDetails(new SourceDetails(library, this))
     , m_helpPulse(new HuePulse(this))
     , m_updateReminder(new UpdateReminder(settings, this))
     , m_tour(new GuidedTour(settings, library, this, this))
@@ -42,7 +42,6 @@ MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *t
 {
     m_queue->setParent(this);
     // The offered labels come from the library's entries, read off the GUI thread, and follow them.
-    m_label->setTagSource([&library] { return library.projectLabels(); });
     connect(&library, &Library::entriesChanged, m_label, &LabelFieldPresenter::reloadTags);
     m_wasEmpty = m_queue->items().isEmpty();
     m_wasErrorState = isErrorState();

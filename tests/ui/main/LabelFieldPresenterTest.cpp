@@ -27,7 +27,7 @@ protected:
         m_model.reloadTags();
     }
 
-    LabelFieldPresenter m_model;
+    LabelFieldPresenter m_model{[] { return Library::current().log().existingTags(); }};
 };
 
 TEST_F(LabelFieldPresenterTest, TypingListsLongerLoggedLabelsAndReturnAcceptsOne)

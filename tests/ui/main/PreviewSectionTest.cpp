@@ -1,5 +1,6 @@
 #include "../HandedServices.h"
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpView.h"
@@ -69,7 +70,7 @@ protected:
 
     InstantLoads loads;
     PreviewPresenter model;
-    SourceDetails details;
+    SourceDetails details{Library::current()};
     HuePulse helpPulse;
     std::unique_ptr<PreviewSection> section;
 };

@@ -1,5 +1,6 @@
 #include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
+#include "core/records/Library.h"
 #include "core/sources/WikidataError.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
@@ -423,7 +424,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
                  "\"artist-credit\":[{\"name\":\"Band\"}],\"first-release-date\":\"1984\"}]}"};
     });
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
-    SourceDetails details;
+    SourceDetails details(Library::current());
     details.open();
     SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; }, Defaults::shared());
     OriginalSourceEditor *popoverEditor = popover.editor();

@@ -12,14 +12,17 @@ SourceDetails::Key SourceDetails::keyFor(const Target &target)
     return {QStringLiteral("filename::") + target.filename, QStringLiteral("filename")};
 }
 
-SourceDetails::SourceDetails(QObject *parent)
+SourceDetails::SourceDetails(Library &library, QObject *parent)
     : QObject(parent)
+    , m_library(library)
 {
     m_highlightTimer.setSingleShot(true);
     m_highlightTimer.setInterval(highlightMs);
     connect(&m_highlightTimer, &QTimer::timeout, this, [this] { setHighlighted(false); });
     // The popover shows nothing about the write, so nothing waits for its result.
-    m_writeTags = [](const MusicTagInfo &tags, const QString &path) { return writeID3Tags(Library::current().log(), tags, path); };
+    m_writeTags = [log = &library.log()](const MusicTagInfo &tags, const QString &path) {
+        return writeID3Tags(*log, tags, path);
+    };
 }
 
 void SourceDetails::actionRowShown()
@@ -65,7 +68,7 @@ void SourceDetails::save(const Target &target)
         const Key key = keyFor(target);
         // Closing on a failed write would look like success and lose what the user typed: the
         // popover stays open with the draft, and the tags wait for the next try.
-        if (!OriginalSourceStore::shared().appendEvent(key.key, m_draft.toOriginalSource(key.keyType))) {
+        if (!m_library.originalSources().appendEvent(key.key, m_draft.toOriginalSource(key.keyType))) {
             m_saveFailed = true;
             Q_EMIT changed();
             return;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Library;
+
 // The "add source details" control under the preview and its popover: right after a download the
 // user records where the clip originally comes from, and optionally the music tags of a track
 // picked in the editor. GUI thread only.
@@ -38,7 +40,8 @@ public:
 
     static constexpr int highlightMs = 3000;
 
-    explicit SourceDetails(QObject *parent = nullptr);
+    // `library`: where the record is stored and the tags' checksums are logged.
+    explicit SourceDetails(Library &library, QObject *parent = nullptr);
 
     bool isPopoverOpen() const { return m_popoverOpen; }
     OriginalSourceDraft draft() const { return m_draft; }
@@ -71,6 +74,7 @@ Q_SIGNALS:
 private:
     void setHighlighted(bool on);
 
+    Library &m_library;
     bool m_popoverOpen = false;
     OriginalSourceDraft m_draft;
     std::optional<MusicTagInfo> m_pendingMusicTags;

@@ -1,4 +1,5 @@
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/main/rules/SourceDetails.h"
 
@@ -30,7 +31,7 @@ protected:
         details.setDraft(draft);
     }
 
-    SourceDetails details;
+    SourceDetails details{Library::current()};
     QList<std::pair<MusicTagInfo, QString>> written;
     const MusicTagInfo track{QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("LP"), QStringLiteral("1984")};
 };
