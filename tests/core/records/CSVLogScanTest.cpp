@@ -27,7 +27,7 @@ QList<QStringList> readEntriesOfText(const QByteArray &log)
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = CSVLogger::parseRow(line);
+        const QStringList fields = CSVLogger::parseRow(line).fields();
         if (fields.size() < 7)
             continue;
         const QString id = fields.at(6).trimmed();
@@ -58,7 +58,7 @@ QList<QStringList> historyRowsOfText(const QByteArray &log)
         first = false;
         if (isHeader)
             continue;
-        const QStringList fields = CSVLogger::parseRow(line);
+        const QStringList fields = CSVLogger::parseRow(line).fields();
         if (fields.size() >= 8)
             rows.prepend(fields);
     }
@@ -138,7 +138,7 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
         for (const char *line : lines) {
             QStringList fields{QStringLiteral("left over")};
             reader.parse(QByteArrayView(line), fields);
-            EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line))) << line;
+            EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line)).fields()) << line;
         }
     }
 }

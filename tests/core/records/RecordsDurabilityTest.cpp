@@ -278,10 +278,10 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         ASSERT_TRUE(plain.startsWith(kHeader));
         const qsizetype firstEnd = plain.indexOf('\n', qsizetype(strlen(kHeader)));
         ASSERT_GT(firstEnd, 0);
-        const QStringList first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
+        const LoggedRow first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
                                                                              firstEnd - qsizetype(strlen(kHeader)))));
-        EXPECT_EQ(first.value(int(CSVLogger::Column::VideoId)), "abc");
-        EXPECT_EQ(first.value(int(CSVLogger::Column::ProjectTag)), QStringLiteral("label %1").arg(edits));
+        EXPECT_EQ(first.row.videoId, "abc");
+        EXPECT_EQ(first.row.tag, QStringLiteral("label %1").arg(edits));
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }
 
