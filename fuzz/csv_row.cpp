@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Whatever a page puts into the ten values, the row stays one line of ten fields.
     QStringList values = line.split(QChar(0x1f));
     values.resize(CSVLogger::columnCount);
-    const QString appended = CSVLogger::formatRow(values);
+    const QString appended = CSVLogger::formatRow(LoggedRow::fromFields(values));
     check(!appended.contains(QLatin1Char('\n')) && !appended.contains(QLatin1Char('\r')),
           "an appended row is one line");
     check(CSVLogger::parseRow(appended).fieldCount == CSVLogger::columnCount,

@@ -252,9 +252,10 @@ QString encodeGuardedQuoted(const QString &value)
     return csvQuote(formulaGuard(value));
 }
 
-QString formatRow(const QStringList &values)
+QString formatRow(const LoggedRow &row)
 {
-    Q_ASSERT(values.size() == columnCount);
+    Q_ASSERT(row.fieldCount == columnCount);
+    const QStringList values = row.fields();
     QStringList out;
     out.reserve(columnCount);
     for (int i = 0; i < columnCount; ++i) {

@@ -64,8 +64,8 @@ QString encodeGuarded(const QString &value);
 QString encodeGuardedQuoted(const QString &value);
 
 // One appended row (without its line feed): the ten values in header order, each in its column's
-// encoding. `values` must hold columnCount entries.
-QString formatRow(const QStringList &values);
+// encoding. `row` must hold columnCount fields.
+QString formatRow(const LoggedRow &row);
 // One row written back by an edit, with as many fields as it was read with: display name, title,
 // url, file name and label through csvQuote (no guard is added), every other field through
 // encodeRaw.

@@ -176,7 +176,7 @@ void DownloadLog::noteChanged()
     m_library.noteLogChanged();
 }
 
-DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, const QStringList &values)
+DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, const LoggedRow &entry)
 {
     const QString logPath = Library::logPathIn(libraryFolder);
     const QString folder = QFileInfo(logPath).absolutePath();
@@ -197,8 +197,8 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     const bool loggedWasCurrent = logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath);
 
     // The id as a reader will see it once it is stored.
-    const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
-    if (const auto row = loggedRow(logPath, logged, key, values.at(columnIndex(Column::Filename)))) {
+    const QString key = parseCSVLine(encodeRaw(entry.row.videoId)).value(0).trimmed();
+    if (const auto row = loggedRow(logPath, logged, key, entry.row.filename)) {
         if (masterBehind)
             mendMasterFrom(logPath);
         else if (mendMaster({*row}) < 0)
@@ -206,7 +206,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
         return LogOutcome::AlreadyLogged;
     }
 
-    const QString formatted = formatRow(values);
+    const QString formatted = formatRow(entry);
     const QByteArray line = (formatted + u'\n').toUtf8();
     if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
         return LogOutcome::Failed;
@@ -241,8 +241,7 @@ DownloadLog::LogOutcome DownloadLog::logIn(const QString &libraryFolder, const L
     LogOutcome outcome = LogOutcome::Failed;
     {
         QMutexLocker guard(&m_lock);
-        outcome = appendRow(libraryFolder, {detail::storedNow(), row.handle, row.displayName, row.title, row.url,
-                                            row.uploadDate, row.videoId, row.filename, row.tag, row.sha256});
+        outcome = appendRow(libraryFolder, {.downloadDate = detail::storedNow(), .row = row});
     }
     noteChanged();
     return outcome;
@@ -590,21 +589,22 @@ bool forEachDataRow(const QString &path, qsizetype minFields, const std::functio
 
 } // namespace
 
-QList<QStringList> DownloadLog::readEntries() const
+QList<LoggedRow> DownloadLog::readEntries() const
 {
-    QList<QStringList> kept;
+    QList<LoggedRow> kept;
     QSet<QString> seen;
     const bool read = forEachDataRow(csvPath(), columnIndex(Column::VideoId) + 1, [&](QStringList &&fields) {
-        const QString id = fields.value(columnIndex(Column::VideoId)).trimmed();
+        LoggedRow row = LoggedRow::fromFields(std::move(fields));
+        const QString id = detail::rowVideoId(row);
         if (!id.isEmpty()) {
             const qsizetype before = seen.size();
             seen.insert(id);
             if (seen.size() == before)
                 return; // a later row of an id already kept
         }
-        kept.append(std::move(fields));
+        kept.append(std::move(row));
     });
-    return read ? kept : QList<QStringList>();
+    return read ? kept : QList<LoggedRow>();
 }
 
 QStringList DownloadLog::existingTags() const

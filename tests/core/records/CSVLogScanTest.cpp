@@ -16,12 +16,12 @@ class CSVLogScanTest : public CSVLogFixture
 
 // readEntries over decoded text: invalid bytes read as replacement characters (as the history
 // reads them), line 0 is the header.
-QList<QStringList> readEntriesOfText(const QByteArray &log)
+QList<LoggedRow> readEntriesOfText(const QByteArray &log)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
     const QStringList lines = text.split(u'\n');
-    QList<QStringList> rows;
+    QList<LoggedRow> rows;
     QSet<QString> seen;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
@@ -36,7 +36,7 @@ QList<QStringList> readEntriesOfText(const QByteArray &log)
                 continue;
             seen.insert(id);
         }
-        rows.append(fields);
+        rows.append(LoggedRow::fromFields(fields));
     }
     return rows;
 }

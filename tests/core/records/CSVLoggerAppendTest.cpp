@@ -346,8 +346,8 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
         const QByteArray torn = a5.left(length);
         writeLog(logBytes() + torn);
-        for (const QStringList &row : Library::current().log().readEntries())
-            EXPECT_NE(row.value(6), "A-5");
+        for (const LoggedRow &logged : Library::current().log().readEntries())
+            EXPECT_NE(logged.row.videoId, "A-5");
 
         EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);

@@ -91,7 +91,7 @@ TEST(CSVLogFormat, EveryFreeTextColumnSurvivesARoundTrip)
         for (const auto &[value, readBack] : values) {
             QStringList row(columnCount, QStringLiteral("v"));
             row[columnIndex(column)] = value;
-            const LoggedRow parsed = parseRow(formatRow(row));
+            const LoggedRow parsed = parseRow(formatRow(LoggedRow::fromFields(row)));
             const QStringList fields = parsed.fields();
             ASSERT_EQ(fields.size(), columnCount) << columnIndex(column) << " " << value.toStdString();
             EXPECT_EQ(fields.at(columnIndex(column)), readBack) << columnIndex(column);

@@ -43,9 +43,14 @@ OriginalSource sourceTitled(const QString &title)
 // The row logId() writes, as withoutDates() shows it.
 QByteArray rowOf(const QString &videoId, const QString &title = QStringLiteral("title"))
 {
-    return CSVLogger::formatRow({QStringLiteral("DATE"), QStringLiteral("handle"), QStringLiteral("Name"), title,
-                                 QStringLiteral("https://example.com/v/") + videoId, QStringLiteral("20240101"),
-                                 videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {}})
+    return CSVLogger::formatRow({.downloadDate = QStringLiteral("DATE"),
+                                 .row = {.handle = QStringLiteral("handle"),
+                                         .displayName = QStringLiteral("Name"),
+                                         .title = title,
+                                         .url = QStringLiteral("https://example.com/v/") + videoId,
+                                         .uploadDate = QStringLiteral("20240101"),
+                                         .videoId = videoId,
+                                         .filename = QStringLiteral("file [") + videoId + QStringLiteral("].mp4")}})
                .toUtf8()
         + '\n';
 }
