@@ -54,13 +54,13 @@ int main(int argc, char **argv)
 
     // The checked entries, spread through the log as ticks in a long list would be; an entry
     // without a video id is found by its file name.
-    const QList<QStringList> entries = Library::current().log().readEntries();
+    const QList<LoggedRow> entries = Library::current().log().readEntries();
     QList<DownloadLog::LabelChange> changes;
     QByteArray changesCsv;
     const qsizetype step = std::max<qsizetype>(1, entries.size() / kChecked);
     for (qsizetype i = 0; i < entries.size() && changes.size() < kChecked; i += step) {
-        const QStringList &row = entries.at(i);
-        DownloadLog::LabelChange change{row.at(6).trimmed(), row.value(7).trimmed(),
+        const LogRow &row = entries.at(i).row;
+        DownloadLog::LabelChange change{row.videoId.trimmed(), row.filename.trimmed(),
                                       QStringLiteral("Batch Label %1").arg(changes.size() % 7)};
         changes.append(change);
         changesCsv += CSVLogger::csvQuote(change.videoId).toUtf8() + ',' + CSVLogger::csvQuote(change.filename).toUtf8()

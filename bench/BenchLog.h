@@ -111,7 +111,7 @@ inline void writeBenchLog(const QString &path, int rows)
             uniform(3) ? QStringLiteral("project %1").arg(skewed(2500)) : QString(),
             QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(quint64(random())), QCryptographicHash::Sha256).toHex()),
         };
-        file.write(CSVLogger::formatRow(values).toUtf8() + '\n');
+        file.write(CSVLogger::formatRow(LoggedRow::fromFields(values)).toUtf8() + '\n');
     }
 }
 

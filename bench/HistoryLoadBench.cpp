@@ -63,7 +63,7 @@ int measureInChild(const QString &which, int passes)
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = index.size();
         } else {
-            const QList<QStringList> rows = Library::current().log().readEntries();
+            const QList<LoggedRow> rows = Library::current().log().readEntries();
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = rows.size();
         }

@@ -79,7 +79,7 @@ void writeLog(const QString &path)
             i % 3 ? QStringLiteral("project %1").arg(i % 7) : QString(),
             QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
         };
-        file.write(CSVLogger::formatRow(values).toUtf8() + '\n');
+        file.write(CSVLogger::formatRow(LoggedRow::fromFields(values)).toUtf8() + '\n');
     }
 }
 

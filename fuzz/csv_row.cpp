@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray raw = bytes(data, size);
     const QString line = text(data, size);
     CSVLogger::parseCSVLine(line);
-    const QStringList row = CSVLogger::parseRow(line);
-    check(!row.isEmpty(), "a line gives at least one field");
+    const LoggedRow row = CSVLogger::parseRow(line);
+    check(row.fieldCount > 0, "a line gives at least one field");
 
     // The loaders read rows from bytes; they must see the fields parseRow sees in the text.
     const QByteArray trimmed = raw.trimmed();
@@ -32,21 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CSVLogger::detail::RowReader reader;
         QStringList fromBytes;
         reader.parse(trimmed, fromBytes);
-        check(fromBytes == CSVLogger::parseRow(decoded), "the byte reader agrees with parseRow");
+        check(fromBytes == CSVLogger::parseRow(decoded).fields(), "the byte reader agrees with parseRow");
     }
 
     // Whatever a page puts into the ten values, the row stays one line of ten fields.
     QStringList values = line.split(QChar(0x1f));
     values.resize(CSVLogger::columnCount);
-    const QString appended = CSVLogger::formatRow(values);
+    const QString appended = CSVLogger::formatRow(LoggedRow::fromFields(values));
     check(!appended.contains(QLatin1Char('\n')) && !appended.contains(QLatin1Char('\r')),
           "an appended row is one line");
-    check(CSVLogger::parseRow(appended).size() == CSVLogger::columnCount,
+    check(CSVLogger::parseRow(appended).fieldCount == CSVLogger::columnCount,
           "an appended row reads back as ten fields");
-    const QString edited = CSVLogger::formatEditedRow(values);
+    const QString edited = CSVLogger::formatEditedRow(LoggedRow::fromFields(values));
     check(!edited.contains(QLatin1Char('\n')) && !edited.contains(QLatin1Char('\r')),
           "an edited row is one line");
-    check(CSVLogger::parseRow(edited).size() == CSVLogger::columnCount,
+    check(CSVLogger::parseRow(edited).fieldCount == CSVLogger::columnCount,
           "an edited row reads back as ten fields");
     return 0;
 }

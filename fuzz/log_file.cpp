@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     DownloadLog &log = Library::current().log();
     writeFile(log.csvPath(), bytes(data, size));
-    for (const QStringList &row : log.readEntries())
-        check(row.size() >= 7, "an entry has at least seven fields");
+    for (const LoggedRow &row : log.readEntries())
+        check(row.fieldCount >= 7, "an entry has at least seven fields");
     log.existingTags();
     HistoryEntries::loadEntriesFrom(log.csvPath());
     return 0;

@@ -158,11 +158,11 @@ protected:
         for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
             const QStringList rows = dataRows(log);
             ASSERT_EQ(rows.size(), 1) << log.toStdString();
-            const QStringList fields = CSVLogger::parseRow(rows.first());
-            EXPECT_EQ(fields.value(int(CSVLogger::Column::Sha256)), digest);
-            EXPECT_EQ(fields.value(int(CSVLogger::Column::VideoId)), videoId);
-            EXPECT_EQ(fields.value(int(CSVLogger::Column::Filename)), item.filename);
-            EXPECT_EQ(fields.value(int(CSVLogger::Column::Url)), g_server->url(servedPath));
+            const LogRow row = CSVLogger::parseRow(rows.first()).row;
+            EXPECT_EQ(row.sha256, digest);
+            EXPECT_EQ(row.videoId, videoId);
+            EXPECT_EQ(row.filename, item.filename);
+            EXPECT_EQ(row.url, g_server->url(servedPath));
         }
 
         const QJsonObject tags = probe(path).value("format").toObject().value("tags").toObject();
@@ -255,15 +255,15 @@ TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
     for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QStringList rows = dataRows(log);
         ASSERT_EQ(rows.size(), 2) << log.toStdString();
-        const QStringList a = CSVLogger::parseRow(rows.at(0));
-        const QStringList b = CSVLogger::parseRow(rows.at(1));
-        EXPECT_EQ(a.value(int(CSVLogger::Column::VideoId)), "clip");
-        EXPECT_EQ(b.value(int(CSVLogger::Column::VideoId)), "clip");
-        EXPECT_EQ(a.value(int(CSVLogger::Column::Filename)), first.filename);
-        EXPECT_EQ(b.value(int(CSVLogger::Column::Filename)), second.filename);
-        EXPECT_EQ(a.value(int(CSVLogger::Column::Url)), g_server->url("clip.mp4"));
-        EXPECT_EQ(b.value(int(CSVLogger::Column::Url)), g_server->url("other/clip.mp4"));
-        EXPECT_EQ(b.value(int(CSVLogger::Column::Sha256)), FileDigest::sha256Hex(second.fileURL->toLocalFile()));
+        const LogRow a = CSVLogger::parseRow(rows.at(0)).row;
+        const LogRow b = CSVLogger::parseRow(rows.at(1)).row;
+        EXPECT_EQ(a.videoId, "clip");
+        EXPECT_EQ(b.videoId, "clip");
+        EXPECT_EQ(a.filename, first.filename);
+        EXPECT_EQ(b.filename, second.filename);
+        EXPECT_EQ(a.url, g_server->url("clip.mp4"));
+        EXPECT_EQ(b.url, g_server->url("other/clip.mp4"));
+        EXPECT_EQ(b.sha256, FileDigest::sha256Hex(second.fileURL->toLocalFile()));
     }
 }
 
@@ -282,14 +282,13 @@ TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
     ASSERT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
     const QStringList rows = dataRows(Library::current().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
-    const QStringList row = CSVLogger::parseRow(rows.first());
-    ASSERT_EQ(row.size(), CSVLogger::columnCount);
-    for (const CSVLogger::Column column : {CSVLogger::Column::Username, CSVLogger::Column::DisplayName,
-                                           CSVLogger::Column::UploadDate}) {
-        EXPECT_FALSE(row.at(CSVLogger::columnIndex(column)).contains("cmd")) << rows.first().toStdString();
-    }
-    EXPECT_NE(row.at(CSVLogger::columnIndex(CSVLogger::Column::UploadDate)), "2001-01-01");
-    EXPECT_TRUE(row.at(CSVLogger::columnIndex(CSVLogger::Column::Title)).startsWith("Clip -2+3+cmd|calc"))
+    const LoggedRow logged = CSVLogger::parseRow(rows.first());
+    ASSERT_EQ(logged.fieldCount, CSVLogger::columnCount);
+    const LogRow &row = logged.row;
+    for (const QString &value : {row.handle, row.displayName, row.uploadDate})
+        EXPECT_FALSE(value.contains("cmd")) << rows.first().toStdString();
+    EXPECT_NE(row.uploadDate, "2001-01-01");
+    EXPECT_TRUE(row.title.startsWith("Clip -2+3+cmd|calc"))
         << rows.first().toStdString();
     EXPECT_FALSE(item.filename.contains("2001-01-01")) << item.filename.toStdString();
 }
@@ -392,8 +391,7 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     const QueueItem &item = waitFinished(queued.id);
     expectLoggedAndTagged(item, "clip.mp4", "red-clip");
 
-    const QStringList fields = CSVLogger::parseRow(dataRows(Library::current().log().csvPath()).first());
-    EXPECT_EQ(fields.value(int(CSVLogger::Column::Title)), title);
+    EXPECT_EQ(CSVLogger::parseRow(dataRows(Library::current().log().csvPath()).first()).row.title, title);
     EXPECT_EQ(item.title, title.left(40));
     EXPECT_EQ(item.fullTitle, title);
     EXPECT_EQ(QueueDisplay::attributionText(item),

@@ -16,6 +16,6 @@ inline QList<QStringList> logRowsOnDisk(const QString &path)
     QList<QStringList> rows;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < lines.size(); ++i)
-        rows.append(CSVLogger::parseRow(lines.at(i)));
+        rows.append(CSVLogger::parseRow(lines.at(i)).fields());
     return rows;
 }

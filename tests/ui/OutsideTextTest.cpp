@@ -83,10 +83,14 @@ protected:
     {
         const QString filename = QStringLiteral("clip <font size=7>SPOOF</font>.mp4");
         writeFile(QStringLiteral("library/") + filename, "data");
-        const QString row = CSVLogger::formatRow({QStringLiteral("2024-01-02 10:00"), hostile, hostile, hostile,
-                                                  QStringLiteral("https://example.com/v/1?q=<font>SPOOF</font>"),
-                                                  QStringLiteral("2024-01-01"), QString(), filename, hostile,
-                                                  QString()});
+        const QString row = CSVLogger::formatRow({.downloadDate = QStringLiteral("2024-01-02 10:00"),
+                                                  .row = {.handle = hostile,
+                                                          .displayName = hostile,
+                                                          .title = hostile,
+                                                          .url = QStringLiteral("https://example.com/v/1?q=<font>SPOOF</font>"),
+                                                          .uploadDate = QStringLiteral("2024-01-01"),
+                                                          .filename = filename,
+                                                          .tag = hostile}});
         writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
                   (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
         m_library = std::make_unique<Library>();

@@ -119,8 +119,14 @@ public:
                                      .arg(2023 + (n / 2) / 12)
                                      .arg(1 + (n / 2) % 12, 2, 10, QLatin1Char('0'))
                                      .arg(1 + n % 27, 2, 10, QLatin1Char('0'));
-            rows << CSVLogger::formatRow({date, text, text, text, QStringLiteral("https://example.com/v/%1").arg(n),
-                                          QStringLiteral("2024-01-01"), QString(), filename, text, QString()});
+            rows << CSVLogger::formatRow({.downloadDate = date,
+                                          .row = {.handle = text,
+                                                  .displayName = text,
+                                                  .title = text,
+                                                  .url = QStringLiteral("https://example.com/v/%1").arg(n),
+                                                  .uploadDate = QStringLiteral("2024-01-01"),
+                                                  .filename = filename,
+                                                  .tag = text}});
         }
         writeFile(folder + QStringLiteral("/_library/Corvantis_downloads.csv"), rows.join(u'\n').toUtf8() + '\n');
     }

@@ -68,7 +68,7 @@ bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
     if (needles.isEmpty()) {
         while (from <= logText.size()) {
             const auto [start, end] = lineAround(logText, from);
-            if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
+            if (take(CSVLogger::parseRow(logText.mid(start, end - start)).fields()))
                 return true;
             from = end + 1;
         }
@@ -87,7 +87,7 @@ bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
         if (next < 0)
             return false;
         const auto [start, end] = lineAround(logText, next);
-        if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
+        if (take(CSVLogger::parseRow(logText.mid(start, end - start)).fields()))
             return true;
         from = end + 1;
     }

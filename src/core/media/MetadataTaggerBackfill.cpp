@@ -60,7 +60,7 @@ QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> 
             continue;
         // The log's own row reader: a row that an older version wrote with a comma in its handle
         // is put back into its columns, so its address is not taken from the wrong field.
-        const QStringList fields = CSVLogger::parseRow(line);
+        const QStringList fields = CSVLogger::parseRow(line).fields();
         const QString id = fields.value(idColumn);
         if (!id.isEmpty() && (!onlyIds || onlyIds->contains(id)))
             history.insert(id, urlColumn < 0 ? QString() : fields.value(urlColumn));

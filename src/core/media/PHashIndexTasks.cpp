@@ -74,13 +74,13 @@ void indexMissingHashes(Library &library)
     const Index index = loadIndex(path);
     // An id that rows of other pages and files share names no one file.
     QSet<QString> handed = LoggedIndex::read(library.logPath()).sharedVideoIds();
-    for (const QStringList &row : library.log().readEntries()) {
-        if (row.size() <= kFilenameField)
+    for (const LoggedRow &logged : library.log().readEntries()) {
+        if (!logged.holds(kFilenameField))
             continue;
-        const QString videoId = row.at(kVideoIdField).trimmed();
+        const QString videoId = logged.row.videoId.trimmed();
         if (videoId.isEmpty() || index.contains(videoId) || handed.contains(videoId))
             continue;
-        const QString name = trimmedFileName(row.at(kFilenameField));
+        const QString name = trimmedFileName(logged.row.filename);
         if (name.isEmpty())
             continue;
         const QString file = QDir(libraryFolder).filePath(name);

@@ -62,10 +62,10 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
         if (!line.contains(needle) || (i == 0 && line.startsWith("download_date")))
             continue;
         // Bytes that are not UTF-8 read as replacement characters, as every reader reads them.
-        const QStringList fields = parseRow(QString::fromUtf8(line).trimmed());
-        if (rowVideoId(fields) != key || fields.size() <= columnIndex(Column::Filename))
+        const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed());
+        if (rowVideoId(row) != key || !row.holds(columnIndex(Column::Filename)))
             continue;
-        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
+        const QString name = row.row.filename.trimmed();
         if (name == guardedName || name == plainName)
             return line;
     }
@@ -78,13 +78,13 @@ bool isWholeRow(QByteArrayView line)
         return true;
     if (line.count('"') % 2 != 0)
         return false; // cut inside a quoted field
-    const QStringList fields = parseRow(QString::fromUtf8(line));
-    if (fields.size() < columnCount)
+    const LoggedRow row = parseRow(QString::fromUtf8(line));
+    if (row.fieldCount < columnCount)
         return false;
     // A checksum cut short: hexadecimal digits, fewer than a SHA-256 has. Other texts in the
     // column (earlier versions', other programs') are taken as they stand.
     static const QRegularExpression cutHex(QStringLiteral("^[0-9A-Fa-f]{1,63}$"));
-    return !cutHex.match(fields.at(columnIndex(Column::Sha256)).trimmed()).hasMatch();
+    return !cutHex.match(row.row.sha256.trimmed()).hasMatch();
 }
 
 QString tornRowsPath(const QString &logPath)
@@ -143,9 +143,9 @@ AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevic
     return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
 }
 
-QString rowVideoId(const QStringList &fields)
+QString rowVideoId(const LoggedRow &row)
 {
-    return fields.size() > columnIndex(Column::VideoId) ? fields.at(columnIndex(Column::VideoId)).trimmed() : QString();
+    return row.row.videoId.trimmed();
 }
 
 } // namespace CSVLogger::detail

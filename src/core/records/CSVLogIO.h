@@ -59,6 +59,6 @@ using LogFileLock = FileLock;
 std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QString &key, const QString &filename);
 
 // The video id key of a parsed row: its trimmed video_id field; empty for none.
-QString rowVideoId(const QStringList &fields);
+QString rowVideoId(const LoggedRow &row);
 
 } // namespace CSVLogger::detail

@@ -11,6 +11,44 @@
 #include <QTime>
 #include <QTimeZone>
 
+static_assert(LoggedRow::columns == CSVLogger::columnCount);
+
+LoggedRow LoggedRow::fromFields(QStringList fields)
+{
+    LoggedRow out;
+    out.fieldCount = fields.size();
+    if (fields.size() > columns)
+        out.extra = fields.mid(columns);
+    fields.resize(columns);
+    out.downloadDate = std::move(fields[0]);
+    out.row = LogRow{.handle = std::move(fields[1]),
+                     .displayName = std::move(fields[2]),
+                     .title = std::move(fields[3]),
+                     .url = std::move(fields[4]),
+                     .uploadDate = std::move(fields[5]),
+                     .videoId = std::move(fields[6]),
+                     .filename = std::move(fields[7]),
+                     .tag = std::move(fields[8]),
+                     .sha256 = std::move(fields[9])};
+    return out;
+}
+
+QStringList LoggedRow::fields() const
+{
+    QStringList out{downloadDate, row.handle, row.displayName, row.title, row.url,
+                    row.uploadDate, row.videoId, row.filename, row.tag, row.sha256};
+    out.resize(qMin(fieldCount, columns));
+    out.append(extra);
+    return out;
+}
+
+QString *LoggedRow::column(qsizetype index)
+{
+    QString *const columns[] = {&downloadDate, &row.handle, &row.displayName, &row.title, &row.url,
+                                &row.uploadDate, &row.videoId, &row.filename, &row.tag, &row.sha256};
+    return index >= 0 && index < LoggedRow::columns ? columns[index] : nullptr;
+}
+
 namespace CSVLogger {
 
 using detail::Field;
@@ -214,9 +252,10 @@ QString encodeGuardedQuoted(const QString &value)
     return csvQuote(formulaGuard(value));
 }
 
-QString formatRow(const QStringList &values)
+QString formatRow(const LoggedRow &row)
 {
-    Q_ASSERT(values.size() == columnCount);
+    Q_ASSERT(row.fieldCount == columnCount);
+    const QStringList values = row.fields();
     QStringList out;
     out.reserve(columnCount);
     for (int i = 0; i < columnCount; ++i) {
@@ -240,8 +279,9 @@ QString formatRow(const QStringList &values)
     return out.join(u',');
 }
 
-QString formatEditedRow(const QStringList &fields)
+QString formatEditedRow(const LoggedRow &row)
 {
+    const QStringList fields = row.fields();
     QStringList out;
     out.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -266,9 +306,9 @@ QStringList parseCSVLine(const QString &line)
     return texts(splitFields(line));
 }
 
-QStringList parseRow(const QString &line)
+LoggedRow parseRow(const QString &line)
 {
-    return detail::rowFromFields(splitFields(line));
+    return LoggedRow::fromFields(detail::rowFromFields(splitFields(line)));
 }
 
 QStringList detail::rowFromFields(QList<Field> fields)
@@ -282,7 +322,7 @@ QStringList detail::rowFromFields(QList<Field> fields)
 
 QString csvField(const QString &line, int index)
 {
-    const QStringList fields = parseRow(line);
+    const QStringList fields = parseRow(line).fields();
     return index >= 0 && index < fields.size() ? fields.at(index).trimmed() : QString();
 }
 

@@ -64,11 +64,12 @@ QString encodeGuarded(const QString &value);
 QString encodeGuardedQuoted(const QString &value);
 
 // One appended row (without its line feed): the ten values in header order, each in its column's
-// encoding. `values` must hold columnCount entries.
-QString formatRow(const QStringList &values);
-// One row written back by an edit: display name, title, url, file name and label through
-// csvQuote (no guard is added), every other field through encodeRaw.
-QString formatEditedRow(const QStringList &fields);
+// encoding. `row` must hold columnCount fields.
+QString formatRow(const LoggedRow &row);
+// One row written back by an edit, with as many fields as it was read with: display name, title,
+// url, file name and label through csvQuote (no guard is added), every other field through
+// encodeRaw.
+QString formatEditedRow(const LoggedRow &row);
 
 // --- Reading ---------------------------------------------------------------------------------
 
@@ -79,7 +80,7 @@ QStringList parseCSVLine(const QString &line);
 // parseCSVLine for a row of the download log. A row of more than ten fields that an earlier
 // version wrote, with a comma inside an unquoted handle, upload date, video id or label, is put
 // back into its ten columns.
-QStringList parseRow(const QString &line);
+LoggedRow parseRow(const QString &line);
 
 // The stored download date (UTC, "yyyy-MM-dd HH:mm") in the user's local time; a text that does
 // not parse is returned as its first 16 characters.

@@ -50,11 +50,11 @@ void noteMasterFailure()
 QString rowKey(QByteArrayView line)
 {
     const QString text = QString::fromUtf8(line).trimmed();
-    const QStringList fields = parseRow(text);
-    const QString id = detail::rowVideoId(fields);
+    const LoggedRow row = parseRow(text);
+    const QString id = detail::rowVideoId(row);
     if (id.isEmpty())
         return u'\n' + text;
-    return id + u'\n' + unguardFilename(fields.value(columnIndex(Column::Filename)).trimmed());
+    return id + u'\n' + unguardFilename(row.row.filename.trimmed());
 }
 
 // The whole lines of `bytes` after its header (a last line without its line feed is not whole).
@@ -73,12 +73,12 @@ QList<QByteArray> dataLines(const QByteArray &bytes)
 // for a single row: most of the log is passed over by a substring test.
 bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
 {
-    const QStringList fields = parseRow(QString::fromUtf8(line).trimmed());
-    const QString key = detail::rowVideoId(fields);
+    const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed());
+    const QString key = detail::rowVideoId(row);
     if (key.isEmpty())
         return masterBytes.startsWith(line + '\n') || masterBytes.contains('\n' + line + '\n');
     // The name as stored: findLoggedRow also matches it unguarded, which is how both logs hold it.
-    const QString filename = fields.value(columnIndex(Column::Filename)).trimmed();
+    const QString filename = row.row.filename.trimmed();
     return detail::findLoggedRow(masterBytes, key, filename).has_value();
 }
 
@@ -176,7 +176,7 @@ void DownloadLog::noteChanged()
     m_library.noteLogChanged();
 }
 
-DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, const QStringList &values)
+DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, const LoggedRow &entry)
 {
     const QString logPath = Library::logPathIn(libraryFolder);
     const QString folder = QFileInfo(logPath).absolutePath();
@@ -197,8 +197,8 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     const bool loggedWasCurrent = logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath);
 
     // The id as a reader will see it once it is stored.
-    const QString key = parseCSVLine(encodeRaw(values.at(columnIndex(Column::VideoId)))).value(0).trimmed();
-    if (const auto row = loggedRow(logPath, logged, key, values.at(columnIndex(Column::Filename)))) {
+    const QString key = parseCSVLine(encodeRaw(entry.row.videoId)).value(0).trimmed();
+    if (const auto row = loggedRow(logPath, logged, key, entry.row.filename)) {
         if (masterBehind)
             mendMasterFrom(logPath);
         else if (mendMaster({*row}) < 0)
@@ -206,14 +206,14 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
         return LogOutcome::AlreadyLogged;
     }
 
-    const QString formatted = formatRow(values);
+    const QString formatted = formatRow(entry);
     const QByteArray line = (formatted + u'\n').toUtf8();
     if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
         return LogOutcome::Failed;
-    const QStringList stored = parseRow(formatted);
+    const LoggedRow stored = parseRow(formatted);
     // Still under the file lock: the log is now what it was plus this row, and nothing else.
     if (loggedWasCurrent) {
-        logged->add(detail::rowVideoId(stored), stored.value(columnIndex(Column::Filename)).trimmed());
+        logged->add(detail::rowVideoId(stored), stored.row.filename.trimmed());
         logged->stamp = LoggedFiles::stampOf(logPath);
     }
     // The library log is the record; a master log that missed rows gets them all now, and one
@@ -227,7 +227,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     }
     // The history shows the row as a reader will see it.
     if (current)
-        m_library.noteRowAppended(stored);
+        m_library.noteRowAppended(stored.fields());
     return LogOutcome::Appended;
 }
 
@@ -241,8 +241,7 @@ DownloadLog::LogOutcome DownloadLog::logIn(const QString &libraryFolder, const L
     LogOutcome outcome = LogOutcome::Failed;
     {
         QMutexLocker guard(&m_lock);
-        outcome = appendRow(libraryFolder, {detail::storedNow(), row.handle, row.displayName, row.title, row.url,
-                                            row.uploadDate, row.videoId, row.filename, row.tag, row.sha256});
+        outcome = appendRow(libraryFolder, {.downloadDate = detail::storedNow(), .row = row});
     }
     noteChanged();
     return outcome;
@@ -279,15 +278,15 @@ bool sameFilename(const QString &stored, const QString &wanted)
     return stored == wanted || stored == formulaGuard(wanted);
 }
 
-bool matches(const QStringList &fields, const RowEdit &edit)
+bool matches(const LoggedRow &row, const RowEdit &edit)
 {
     // Copies of one video may be logged under several names: with both given, only the row of
     // this id that names this file is the one meant.
-    if (!edit.videoId.isEmpty() && detail::rowVideoId(fields) != edit.videoId)
+    if (!edit.videoId.isEmpty() && detail::rowVideoId(row) != edit.videoId)
         return false;
     if (!edit.videoId.isEmpty() && edit.filename.isEmpty())
         return true;
-    return sameFilename(fields.at(columnIndex(Column::Filename)).trimmed(), edit.filename);
+    return sameFilename(row.row.filename.trimmed(), edit.filename);
 }
 
 // Changes the first matching data row of `text` (line 0 is the header); none when no row with
@@ -299,11 +298,11 @@ std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        QStringList fields = parseRow(line);
-        if (fields.size() <= columnIndex(edit.column) || !matches(fields, edit))
+        LoggedRow row = parseRow(line);
+        if (!row.holds(columnIndex(edit.column)) || !matches(row, edit))
             continue;
-        fields[columnIndex(edit.column)] = edit.value;
-        lines[i] = formatEditedRow(fields);
+        *row.column(columnIndex(edit.column)) = edit.value;
+        lines[i] = formatEditedRow(row);
         return lines.join(u'\n');
     }
     return std::nullopt;
@@ -345,12 +344,12 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = parseRow(line);
-        if (fields.size() <= columnIndex(Column::ProjectTag))
+        const LoggedRow row = parseRow(line);
+        if (!row.holds(columnIndex(Column::ProjectTag)))
             continue;
         // The first row of each key is the one an edit finds.
-        const QString id = detail::rowVideoId(fields);
-        const QString name = fields.at(columnIndex(Column::Filename)).trimmed();
+        const QString id = detail::rowVideoId(row);
+        const QString name = row.row.filename.trimmed();
         if (!byId.contains(id))
             byId.insert(id, i);
         if (!byName.contains(name))
@@ -385,9 +384,9 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
     if (labels.isEmpty())
         return std::nullopt;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-        QStringList fields = parseRow(lines.at(it.key()).trimmed());
-        fields[columnIndex(Column::ProjectTag)] = it.value();
-        lines[it.key()] = formatEditedRow(fields);
+        LoggedRow row = parseRow(lines.at(it.key()).trimmed());
+        row.row.tag = it.value();
+        lines[it.key()] = formatEditedRow(row);
     }
     return lines.join(u'\n');
 }
@@ -590,21 +589,22 @@ bool forEachDataRow(const QString &path, qsizetype minFields, const std::functio
 
 } // namespace
 
-QList<QStringList> DownloadLog::readEntries() const
+QList<LoggedRow> DownloadLog::readEntries() const
 {
-    QList<QStringList> kept;
+    QList<LoggedRow> kept;
     QSet<QString> seen;
     const bool read = forEachDataRow(csvPath(), columnIndex(Column::VideoId) + 1, [&](QStringList &&fields) {
-        const QString id = detail::rowVideoId(fields);
+        LoggedRow row = LoggedRow::fromFields(std::move(fields));
+        const QString id = detail::rowVideoId(row);
         if (!id.isEmpty()) {
             const qsizetype before = seen.size();
             seen.insert(id);
             if (seen.size() == before)
                 return; // a later row of an id already kept
         }
-        kept.append(std::move(fields));
+        kept.append(std::move(row));
     });
-    return read ? kept : QList<QStringList>();
+    return read ? kept : QList<LoggedRow>();
 }
 
 QStringList DownloadLog::existingTags() const

@@ -44,7 +44,7 @@ public:
 
     // Every data row of the library log with at least 7 fields, file order; of the rows that share
     // a non-empty video id only the first. Empty when the log cannot be read.
-    QList<QStringList> readEntries() const;
+    QList<LoggedRow> readEntries() const;
     // The distinct non-empty project labels of the library log, sorted (case-sensitive).
     QStringList existingTags() const;
     // existingTags of the log at `logPath` (the library reads its own off the GUI thread).
@@ -128,7 +128,7 @@ public:
 private:
     // Tells the library that its log changed on disk (logChanged follows on its thread).
     void noteChanged();
-    LogOutcome appendRow(const QString &libraryFolder, const QStringList &values);
+    LogOutcome appendRow(const QString &libraryFolder, const LoggedRow &entry);
     // Sets `column` of the row found as updateLabel finds it, in the library log and then, when
     // that worked, in the master log.
     bool editBothLogs(const QString &videoId, const QString &filename, CSVLogger::Column column, const QString &value);

@@ -41,7 +41,7 @@ std::optional<QList<QStringList>> readRows(const QString &path)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!line.trimmed().isEmpty())
-            rows.append(CSVLogger::parseRow(line));
+            rows.append(CSVLogger::parseRow(line).fields());
     }
     return rows;
 }

@@ -208,8 +208,8 @@ bool removeDemoRows(Library &library)
     // re-encoded, and the header and the final line feed survive.
     QList<QByteArray> kept;
     for (const QByteArray &line : text->split('\n')) {
-        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
-        if (!demoIds.contains(CSVLogger::detail::rowVideoId(fields)))
+        const LoggedRow row = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
+        if (!demoIds.contains(CSVLogger::detail::rowVideoId(row)))
             kept.append(line);
     }
     const QByteArray cleaned = kept.join('\n');

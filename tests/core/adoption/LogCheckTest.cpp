@@ -11,8 +11,15 @@ using LogCheck::CSVImportCandidate;
 QString row(const QString &handle, const QString &displayName, const QString &title, const QString &url,
             const QString &uploadDate, const QString &videoId, const QString &filename)
 {
-    return CSVLogger::formatRow({QStringLiteral("2024-05-01 10:00"), handle, displayName, title, url, uploadDate,
-                                 videoId, filename, QStringLiteral("label"), QString()});
+    return CSVLogger::formatRow({.downloadDate = QStringLiteral("2024-05-01 10:00"),
+                                 .row = {.handle = handle,
+                                         .displayName = displayName,
+                                         .title = title,
+                                         .url = url,
+                                         .uploadDate = uploadDate,
+                                         .videoId = videoId,
+                                         .filename = filename,
+                                         .tag = QStringLiteral("label")}});
 }
 
 // One log for every case: rows that must not win come before the row that must.

@@ -14,8 +14,14 @@ const QString kShort = QStringLiteral("https://youtu.be/Ab3dE6gH9jK");
 QString row(const QString &handle, const QString &displayName, const QString &title, const QString &url,
             const QString &videoId)
 {
-    return CSVLogger::formatRow({QStringLiteral("2024-05-01 10:00"), handle, displayName, title, url,
-                                 QStringLiteral("2024-02-03"), videoId, QStringLiteral("file.mp4"), QString(), QString()});
+    return CSVLogger::formatRow({.downloadDate = QStringLiteral("2024-05-01 10:00"),
+                                 .row = {.handle = handle,
+                                         .displayName = displayName,
+                                         .title = title,
+                                         .url = url,
+                                         .uploadDate = QStringLiteral("2024-02-03"),
+                                         .videoId = videoId,
+                                         .filename = QStringLiteral("file.mp4")}});
 }
 
 QString logOf(const QStringList &rows)

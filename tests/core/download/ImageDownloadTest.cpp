@@ -123,9 +123,9 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
     EXPECT_EQ(readFile(path), imageBytes);
     EXPECT_EQ(libraryFiles(), QStringList{name});
 
-    const QList<QStringList> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.at(0).mid(1),
+    EXPECT_EQ(rows.at(0).fields().mid(1),
               QStringList({"0", "0", "Sunset Beach", url, "NA", hash, name, "project",
                            QString::fromLatin1(QCryptographicHash::hash(
                                imageBytes, QCryptographicHash::Sha256).toHex())}));

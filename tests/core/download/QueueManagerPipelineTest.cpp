@@ -143,8 +143,8 @@ protected:
     static QStringList logRows()
     {
         QStringList rows;
-        for (const QStringList &row : Library::current().log().readEntries())
-            rows << row.join(QLatin1Char(','));
+        for (const LoggedRow &row : Library::current().log().readEntries())
+            rows << row.fields().join(QLatin1Char(','));
         return rows;
     }
 
@@ -276,9 +276,9 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     EXPECT_EQ(QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const QByteArray log = readFile(Library::logPathIn(moved));
     ASSERT_TRUE(log.startsWith(earlierRow)) << log.toStdString();
-    const QList<QStringList> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows.at(1).value(int(CSVLogger::Column::Filename)), item.filename);
+    EXPECT_EQ(rows.at(1).row.filename, item.filename);
     EXPECT_EQ(readFile(CSVLogger::masterLogPath()), log);
     ASSERT_TRUE(waitIdle());
 }
@@ -327,10 +327,10 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
     EXPECT_EQ(m_queue.mostRecentVideoId(), "abc123");
 
-    const QList<QStringList> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Sha256)), FileDigest::sha256Hex(path));
-    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Url)), "https://example.com/watch/abc123");
+    EXPECT_EQ(rows.first().row.sha256, FileDigest::sha256Hex(path));
+    EXPECT_EQ(rows.first().row.url, "https://example.com/watch/abc123");
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     const auto source = OriginalSourceStore::shared().lookup(QStringLiteral("abc123"), std::nullopt);
     ASSERT_TRUE(source);
@@ -372,9 +372,9 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
     QDir(Library::current().log().csvPath()).removeRecursively();
     const QueueItem &retried = waitFinished(enqueue(failed.first().url));
     ASSERT_EQ(text(retried.state), text(DownloadState::complete()));
-    const QList<QStringList> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(int(CSVLogger::Column::Filename)), retried.filename);
+    EXPECT_EQ(rows.first().row.filename, retried.filename);
     EXPECT_TRUE(library.exists(retried.filename));
 }
 

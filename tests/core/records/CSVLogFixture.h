@@ -53,10 +53,15 @@ protected:
     // The row logId() writes (with the checksum `sha`), as withoutDates() shows it.
     static QByteArray loggedRow(const QString &videoId, const QString &sha = {})
     {
-        return CSVLogger::formatRow({QStringLiteral("DATE"), QStringLiteral("handle"), QStringLiteral("Name"),
-                                     QStringLiteral("title"), QStringLiteral("https://example.com/v/") + videoId,
-                                     QStringLiteral("20240101"), videoId,
-                                     QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, sha})
+        return CSVLogger::formatRow({.downloadDate = QStringLiteral("DATE"),
+                                     .row = {.handle = QStringLiteral("handle"),
+                                             .displayName = QStringLiteral("Name"),
+                                             .title = QStringLiteral("title"),
+                                             .url = QStringLiteral("https://example.com/v/") + videoId,
+                                             .uploadDate = QStringLiteral("20240101"),
+                                             .videoId = videoId,
+                                             .filename = QStringLiteral("file [") + videoId + QStringLiteral("].mp4"),
+                                             .sha256 = sha}})
                    .toUtf8()
             + '\n';
     }

@@ -16,18 +16,18 @@ class CSVLogScanTest : public CSVLogFixture
 
 // readEntries over decoded text: invalid bytes read as replacement characters (as the history
 // reads them), line 0 is the header.
-QList<QStringList> readEntriesOfText(const QByteArray &log)
+QList<LoggedRow> readEntriesOfText(const QByteArray &log)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
     const QStringList lines = text.split(u'\n');
-    QList<QStringList> rows;
+    QList<LoggedRow> rows;
     QSet<QString> seen;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = CSVLogger::parseRow(line);
+        const QStringList fields = CSVLogger::parseRow(line).fields();
         if (fields.size() < 7)
             continue;
         const QString id = fields.at(6).trimmed();
@@ -36,7 +36,7 @@ QList<QStringList> readEntriesOfText(const QByteArray &log)
                 continue;
             seen.insert(id);
         }
-        rows.append(fields);
+        rows.append(LoggedRow::fromFields(fields));
     }
     return rows;
 }
@@ -58,7 +58,7 @@ QList<QStringList> historyRowsOfText(const QByteArray &log)
         first = false;
         if (isHeader)
             continue;
-        const QStringList fields = CSVLogger::parseRow(line);
+        const QStringList fields = CSVLogger::parseRow(line).fields();
         if (fields.size() >= 8)
             rows.prepend(fields);
     }
@@ -138,7 +138,7 @@ TEST(CSVLogScan, SplitsBytesLikeParseRow)
         for (const char *line : lines) {
             QStringList fields{QStringLiteral("left over")};
             reader.parse(QByteArrayView(line), fields);
-            EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line))) << line;
+            EXPECT_EQ(fields, CSVLogger::parseRow(lineText(line)).fields()) << line;
         }
     }
 }

@@ -115,8 +115,8 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
 
     const QStringList lines = QString::fromUtf8(logBytes()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).at(6), "xyz");
-    EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).at(3), "second");
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).row.videoId, "xyz");
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).row.title, "second");
 }
 
 // A last line without its line feed is a whole row that only lacks it (another program saved the
@@ -249,9 +249,9 @@ TEST_F(CSVLoggerAppendTest, ConcurrentAppendsLoseNoRow)
         ASSERT_EQ(lines.size(), threads * rowsEach + 1);
         QSet<QString> ids;
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList fields = CSVLogger::parseRow(lines.at(i));
-            ASSERT_EQ(fields.size(), CSVLogger::columnCount) << lines.at(i).toStdString();
-            ids.insert(fields.at(6));
+            const LoggedRow row = CSVLogger::parseRow(lines.at(i));
+            ASSERT_EQ(row.fieldCount, CSVLogger::columnCount) << lines.at(i).toStdString();
+            ids.insert(row.row.videoId);
         }
         EXPECT_EQ(ids.size(), threads * rowsEach);
     }
@@ -278,14 +278,14 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
         const QStringList lines = QString::fromUtf8(text).split(u'\n');
         ASSERT_GE(lines.size(), 40);
         ASSERT_EQ(lines.last(), "");
-        const QStringList last = CSVLogger::parseRow(lines.at(lines.size() - 2));
-        ASSERT_EQ(last.size(), CSVLogger::columnCount);
-        EXPECT_EQ(last.at(6), "after");
+        const LoggedRow last = CSVLogger::parseRow(lines.at(lines.size() - 2));
+        ASSERT_EQ(last.fieldCount, CSVLogger::columnCount);
+        EXPECT_EQ(last.row.videoId, "after");
         // Every row before the one the kill may have cut is whole and in order.
         for (qsizetype i = 1; i + 3 < lines.size(); ++i) {
-            const QStringList fields = CSVLogger::parseRow(lines.at(i));
-            ASSERT_EQ(fields.size(), CSVLogger::columnCount) << i;
-            EXPECT_EQ(fields.at(6), QStringLiteral("k%1").arg(i - 1));
+            const LoggedRow row = CSVLogger::parseRow(lines.at(i));
+            ASSERT_EQ(row.fieldCount, CSVLogger::columnCount) << i;
+            EXPECT_EQ(row.row.videoId, QStringLiteral("k%1").arg(i - 1));
         }
     }
 }
@@ -346,8 +346,8 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
         const QByteArray torn = a5.left(length);
         writeLog(logBytes() + torn);
-        for (const QStringList &row : Library::current().log().readEntries())
-            EXPECT_NE(row.value(6), "A-5");
+        for (const LoggedRow &logged : Library::current().log().readEntries())
+            EXPECT_NE(logged.row.videoId, "A-5");
 
         EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);

@@ -56,7 +56,7 @@ TEST_F(CSVLoggerEditTest, ALabelEditChangesOnlyTheFirstRowWithTheId)
     for (const QByteArray &text : {logBytes(), masterBytes()}) {
         const QByteArray row = onlyLineChanged(text, 1);
         EXPECT_EQ(row, "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"Client, Inc\",ff");
-        EXPECT_EQ(CSVLogger::parseRow(QString::fromUtf8(row)).size(), 10);
+        EXPECT_EQ(CSVLogger::parseRow(QString::fromUtf8(row)).fieldCount, 10);
     }
     EXPECT_EQ(rescansRequested(), before + 1);
 }

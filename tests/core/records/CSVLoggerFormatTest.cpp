@@ -91,11 +91,11 @@ TEST(CSVLogFormat, EveryFreeTextColumnSurvivesARoundTrip)
         for (const auto &[value, readBack] : values) {
             QStringList row(columnCount, QStringLiteral("v"));
             row[columnIndex(column)] = value;
-            const QStringList fields = parseRow(formatRow(row));
+            const LoggedRow parsed = parseRow(formatRow(LoggedRow::fromFields(row)));
+            const QStringList fields = parsed.fields();
             ASSERT_EQ(fields.size(), columnCount) << columnIndex(column) << " " << value.toStdString();
             EXPECT_EQ(fields.at(columnIndex(column)), readBack) << columnIndex(column);
-            const QStringList edited = parseRow(formatEditedRow(fields));
-            EXPECT_EQ(edited, fields) << columnIndex(column);
+            EXPECT_EQ(parseRow(formatEditedRow(parsed)), parsed) << columnIndex(column);
         }
     }
 }
@@ -122,7 +122,7 @@ TEST(CSVLogFormat, RowsOfEarlierVersionsReadIntoTheirColumns)
         {"a,b,c,d,e,f,g,h,i,j,k", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(parseRow(QString::fromUtf8(c.line)), c.fields) << c.line;
+        EXPECT_EQ(parseRow(QString::fromUtf8(c.line)).fields(), c.fields) << c.line;
 }
 
 TEST(CSVLogFormat, DisplayDateShowsLocalTime)

@@ -23,8 +23,8 @@ protected:
     QStringList ids() const
     {
         QStringList out;
-        for (const QStringList &fields : Library::current().log().readEntries())
-            out.append(fields.at(6));
+        for (const LoggedRow &logged : Library::current().log().readEntries())
+            out.append(logged.row.videoId);
         return out;
     }
 };

@@ -18,12 +18,12 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
              + "d3,h,\"n\",\"second\",\"u\",, abc ,\"c.mp4\",,\n"
              + "d4,h,\"n\",\"six\",\"u\",\n"
              + "  d5,h,\"n\",\"no id 2\",\"u\",,,\"d.mp4\",,  \r\n");
-    const QList<QStringList> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = Library::current().log().readEntries();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.at(0).at(3), "first");
-    EXPECT_EQ(rows.at(1).at(6), " "); // fields come back untrimmed
-    EXPECT_EQ(rows.at(2).at(0), "d5");
-    EXPECT_EQ(rows.at(2).size(), 10);
+    EXPECT_EQ(rows.at(0).row.title, "first");
+    EXPECT_EQ(rows.at(1).row.videoId, " "); // fields come back untrimmed
+    EXPECT_EQ(rows.at(2).downloadDate, "d5");
+    EXPECT_EQ(rows.at(2).fieldCount, 10);
 }
 
 TEST_F(CSVLoggerReadTest, AMissingLogReadsAsEmpty)
@@ -48,11 +48,11 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
     EXPECT_EQ(masterBytes(), log);
 
     QStringList ids;
-    for (const QStringList &row : Library::current().log().readEntries())
-        ids << row.value(int(CSVLogger::Column::VideoId));
+    for (const LoggedRow &logged : Library::current().log().readEntries())
+        ids << logged.row.videoId;
     EXPECT_EQ(ids, (QStringList{"a", "lat", "b"}));
     EXPECT_EQ(Library::current().log().existingTags(), QStringList{"tag"});
-    EXPECT_EQ(Library::current().log().readEntries().at(1).value(3), QStringLiteral("Caf\uFFFD"));
+    EXPECT_EQ(Library::current().log().readEntries().at(1).row.title, QStringLiteral("Caf\uFFFD"));
 
     const LoggedIndex index = LoggedIndex::read(logPath());
     EXPECT_EQ(index.rows.size(), 3);

@@ -131,7 +131,7 @@ TEST_F(CSVLoggerRebuildTest, AppendsAndRebuildsTogetherKeepEveryRowWholeAndEachI
     const QStringList lines = QString::fromUtf8(logBytes()).split(u'\n', Qt::SkipEmptyParts);
     QSet<QString> ids;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        EXPECT_EQ(CSVLogger::parseRow(lines.at(i)).size(), CSVLogger::columnCount) << lines.at(i).toStdString();
+        EXPECT_EQ(CSVLogger::parseRow(lines.at(i)).fieldCount, CSVLogger::columnCount) << lines.at(i).toStdString();
         const QString id = CSVLogger::csvField(lines.at(i), 6);
         EXPECT_FALSE(ids.contains(id)) << id.toStdString();
         ids.insert(id);

@@ -43,9 +43,14 @@ OriginalSource sourceTitled(const QString &title)
 // The row logId() writes, as withoutDates() shows it.
 QByteArray rowOf(const QString &videoId, const QString &title = QStringLiteral("title"))
 {
-    return CSVLogger::formatRow({QStringLiteral("DATE"), QStringLiteral("handle"), QStringLiteral("Name"), title,
-                                 QStringLiteral("https://example.com/v/") + videoId, QStringLiteral("20240101"),
-                                 videoId, QStringLiteral("file [") + videoId + QStringLiteral("].mp4"), {}, {}})
+    return CSVLogger::formatRow({.downloadDate = QStringLiteral("DATE"),
+                                 .row = {.handle = QStringLiteral("handle"),
+                                         .displayName = QStringLiteral("Name"),
+                                         .title = title,
+                                         .url = QStringLiteral("https://example.com/v/") + videoId,
+                                         .uploadDate = QStringLiteral("20240101"),
+                                         .videoId = videoId,
+                                         .filename = QStringLiteral("file [") + videoId + QStringLiteral("].mp4")}})
                .toUtf8()
         + '\n';
 }
@@ -278,10 +283,10 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         ASSERT_TRUE(plain.startsWith(kHeader));
         const qsizetype firstEnd = plain.indexOf('\n', qsizetype(strlen(kHeader)));
         ASSERT_GT(firstEnd, 0);
-        const QStringList first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
+        const LoggedRow first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
                                                                              firstEnd - qsizetype(strlen(kHeader)))));
-        EXPECT_EQ(first.value(int(CSVLogger::Column::VideoId)), "abc");
-        EXPECT_EQ(first.value(int(CSVLogger::Column::ProjectTag)), QStringLiteral("label %1").arg(edits));
+        EXPECT_EQ(first.row.videoId, "abc");
+        EXPECT_EQ(first.row.tag, QStringLiteral("label %1").arg(edits));
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }
 

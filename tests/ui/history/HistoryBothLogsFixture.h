@@ -27,9 +27,9 @@ protected:
             return labels;
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(lines.at(i)).trimmed());
-            if (fields.size() > 8)
-                labels.insert(fields.at(7), fields.at(8));
+            const LoggedRow row = CSVLogger::parseRow(QString::fromUtf8(lines.at(i)).trimmed());
+            if (row.holds(CSVLogger::columnIndex(CSVLogger::Column::ProjectTag)))
+                labels.insert(row.row.filename, row.row.tag);
         }
         return labels;
     }

@@ -37,8 +37,14 @@ constexpr int kWaitMs = 15000;
 // One log row in the log's ten columns.
 QString row(const QString &date, const QString &user, const QString &url, const QString &filename, const QString &label)
 {
-    return CSVLogger::formatRow({date, user, user, QStringLiteral("title of ") + filename, url, QStringLiteral("2024-01-01"),
-                                 QString(), filename, label, QString()});
+    return CSVLogger::formatRow({.downloadDate = date,
+                                 .row = {.handle = user,
+                                         .displayName = user,
+                                         .title = QStringLiteral("title of ") + filename,
+                                         .url = url,
+                                         .uploadDate = QStringLiteral("2024-01-01"),
+                                         .filename = filename,
+                                         .tag = label}});
 }
 
 class OpenedURLs : public QObject
