@@ -27,34 +27,28 @@ QString firstNonEmpty(std::initializer_list<const std::optional<QString> *> valu
 }
 
 // The library log's data rows, split; nothing when it cannot be read.
-std::optional<QList<QStringList>> readRows(const QString &path)
+std::optional<QList<LoggedRow>> readRows(const QString &path)
 {
     QFile file(path);
     if (!file.exists())
-        return QList<QStringList>{};
+        return QList<LoggedRow>{};
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    QList<QStringList> rows;
+    QList<LoggedRow> rows;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!line.trimmed().isEmpty())
-            rows.append(CSVLogger::parseRow(line).fields());
+            rows.append(CSVLogger::parseRow(line));
     }
     return rows;
 }
 
-QString field(const QStringList &row, CSVLogger::Column column)
+QString loggedFilename(const LoggedRow &logged)
 {
-    const int index = CSVLogger::columnIndex(column);
-    return index < row.size() ? row.at(index).trimmed() : QString();
-}
-
-QString loggedFilename(const QStringList &row)
-{
-    return CSVLogger::unguardFilename(field(row, CSVLogger::Column::Filename));
+    return CSVLogger::unguardFilename(logged.row.filename.trimmed());
 }
 
 } // namespace
@@ -106,7 +100,7 @@ LogStep appendUnlessLogged(Library &library, const Row &row)
     const auto rows = readRows(library.logPath());
     if (!rows)
         return LogStep::NotWritten;
-    for (const QStringList &logged : *rows) {
+    for (const LoggedRow &logged : *rows) {
         if (loggedFilename(logged) == row.filename)
             return LogStep::AlreadyThere;
     }
@@ -134,10 +128,10 @@ LogStep renameLoggedFile(Library &library, const QString &videoId, const QString
     const auto rows = readRows(library.logPath());
     if (!rows)
         return LogStep::NotWritten;
-    const QStringList *match = nullptr;
-    for (const QStringList &logged : *rows) {
+    const LoggedRow *match = nullptr;
+    for (const LoggedRow &logged : *rows) {
         const bool same = videoId.isEmpty() ? loggedFilename(logged) == oldFilename
-                                            : field(logged, CSVLogger::Column::VideoId) == videoId;
+                                            : logged.row.videoId.trimmed() == videoId;
         if (same) {
             match = &logged;
             break;
