@@ -65,6 +65,13 @@ bool save(const QList<FailedDownload> &records)
     return AtomicFile::write(FailedDownloadStore::filePath(), encode(records));
 }
 
+// The list's bytes as stored; none when the file is missing or cannot be read.
+QByteArray readFile()
+{
+    QFile file(FailedDownloadStore::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // The list's lock between processes, taken with its folder in place.
 FileLock lockFile()
 {
@@ -110,9 +117,7 @@ bool remove(const QString &url)
     const FileLock fileLock = lockFile();
     if (!fileLock.acquired())
         return false;
-    QFile file(filePath());
-    const QByteArray before = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    file.close();
+    const QByteArray before = readFile();
     QList<FailedDownload> records = decode(before).value_or(QList<FailedDownload>());
     removeAddress(records, url);
     const QByteArray after = encode(records);
@@ -145,10 +150,7 @@ QUrl fileURL()
 
 QList<FailedDownload> load()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return decode(file.readAll()).value_or(QList<FailedDownload>());
+    return decode(readFile()).value_or(QList<FailedDownload>());
 }
 
 } // namespace FailedDownloadStore
