@@ -45,13 +45,17 @@ double longestTurnUntil(const std::function<bool()> &done)
     return longest;
 }
 
-QStringList row(int n)
+LoggedRow row(int n)
 {
     const QString id = QStringLiteral("append%1").arg(n);
-    return {QStringLiteral("2026-05-01 10:00"), QStringLiteral("@bench"), QStringLiteral("Bench"),
-            QStringLiteral("Appended %1").arg(n), QStringLiteral("https://example.org/") + id,
-            QStringLiteral("20260501"), id, QStringLiteral("Appended [") + id + QStringLiteral("].mp4"),
-            QString(), QString()};
+    return {.downloadDate = QStringLiteral("2026-05-01 10:00"),
+            .row = {.handle = QStringLiteral("@bench"),
+                    .displayName = QStringLiteral("Bench"),
+                    .title = QStringLiteral("Appended %1").arg(n),
+                    .url = QStringLiteral("https://example.org/") + id,
+                    .uploadDate = QStringLiteral("20260501"),
+                    .videoId = id,
+                    .filename = QStringLiteral("Appended [") + id + QStringLiteral("].mp4")}};
 }
 
 } // namespace

@@ -29,11 +29,8 @@ std::optional<QString> readLogText(const QString &logPath)
     return text;
 }
 
-QString cell(const QStringList &cells, qsizetype index)
+QString cellText(const QString &text)
 {
-    if (index >= cells.size())
-        return {};
-    const QString &text = cells.at(index);
     qsizetype start = 0;
     qsizetype end = text.size();
     const auto trims = [](QChar c) { return c == u'"' || c.isSpace(); };
@@ -59,7 +56,7 @@ std::pair<qsizetype, qsizetype> lineAround(const QString &text, qsizetype positi
 } // namespace
 
 bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
-              const std::function<bool(const QStringList &cells)> &take)
+              const std::function<bool(const LoggedRow &row)> &take)
 {
     qsizetype from = logText.indexOf(u'\n');
     if (from < 0)
@@ -68,7 +65,7 @@ bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
     if (needles.isEmpty()) {
         while (from <= logText.size()) {
             const auto [start, end] = lineAround(logText, from);
-            if (take(CSVLogger::parseRow(logText.mid(start, end - start)).fields()))
+            if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
                 return true;
             from = end + 1;
         }
@@ -87,18 +84,17 @@ bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
         if (next < 0)
             return false;
         const auto [start, end] = lineAround(logText, next);
-        if (take(CSVLogger::parseRow(logText.mid(start, end - start)).fields()))
+        if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
             return true;
         from = end + 1;
     }
     return false;
 }
 
-LoggedFile loggedFile(const QStringList &cells)
+LoggedFile loggedFile(const LoggedRow &row)
 {
-    using Column = CSVLogger::Column;
-    return {cell(cells, Column::Username), cell(cells, Column::DisplayName), cell(cells, Column::Title),
-            cell(cells, Column::UploadDate)};
+    return {cellText(row.row.handle), cellText(row.row.displayName), cellText(row.row.title),
+            cellText(row.row.uploadDate)};
 }
 
 std::optional<VideoMetadata> rebuiltMetadata(const QString &id, const LoggedFile &row, const QString &address,

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringMatcher>
 
 #include <functional>
@@ -37,26 +36,21 @@ bool isValid(const QString &value);
 // valid UTF-8. Blocking: call it off the GUI thread.
 std::optional<QString> readLogText(const QString &logPath);
 
-// A log cell as the checks read it: without double quotes and white space at either end; empty
-// for a cell the row does not have.
-QString cell(const QStringList &cells, qsizetype index);
-inline QString cell(const QStringList &cells, CSVLogger::Column column)
+// A log value as the checks read it: without double quotes and white space at either end.
+QString cellText(const QString &value);
+
+// Whether the row's line held the column at all: a row cut short lacks the last ones.
+inline bool holds(const LoggedRow &row, CSVLogger::Column column)
 {
-    return cell(cells, CSVLogger::columnIndex(column));
-}
-// Whether the row has the column at all.
-inline bool hasCell(const QStringList &cells, CSVLogger::Column column)
-{
-    return cells.size() > CSVLogger::columnIndex(column);
+    return row.holds(CSVLogger::columnIndex(column));
 }
 
-// Hands `take` the cells (split by CSVLogger::parseRow) of each line of `logText` after the
-// first, in log order, until it returns true; with `needles`, only of the lines that contain one
-// of them (as each matcher's case sensitivity says), so that a long log costs one text search
-// and the few rows that may match are the only ones split. Lines end at "\n". True when `take`
-// accepted a row.
+// Hands `take` each line of `logText` after the first, read by CSVLogger::parseRow, in log order,
+// until it returns true; with `needles`, only the lines that contain one of them (as each
+// matcher's case sensitivity says), so that a long log costs one text search and the few rows
+// that may match are the only ones parsed. Lines end at "\n". True when `take` accepted a row.
 bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
-              const std::function<bool(const QStringList &cells)> &take);
+              const std::function<bool(const LoggedRow &row)> &take);
 
 // The fields of a log row that describe its file.
 struct LoggedFile
@@ -68,7 +62,7 @@ struct LoggedFile
 };
 
 // The handle, display name, title and upload date of a row.
-LoggedFile loggedFile(const QStringList &cells);
+LoggedFile loggedFile(const LoggedRow &row);
 
 // The record the rename proposal works from, for a file named `filename` with the video id `id`
 // and the page address `address`: the title, else the name without its extension; the handle

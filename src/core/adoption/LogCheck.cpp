@@ -22,7 +22,7 @@ const QRegularExpression &bracketedId()
 
 QString deneutralizeFilename(const QString &stored)
 {
-    return CSVLogger::unguardFilename(KnownFileCheck::cell({stored}, 0));
+    return CSVLogger::unguardFilename(KnownFileCheck::cellText(stored));
 }
 
 bool isReliableFilenameForExistingMatch(const QString &filename)
@@ -33,10 +33,10 @@ bool isReliableFilenameForExistingMatch(const QString &filename)
     return standardName.match(base).hasMatch() || bracketedId().match(base).hasMatch();
 }
 
-CSVImportCandidate candidate(const QStringList &cells, const QString &csvFilename, const QString &csvVideoId)
+CSVImportCandidate candidate(const LoggedRow &row, const QString &csvFilename, const QString &csvVideoId)
 {
-    const KnownFileCheck::LoggedFile row = KnownFileCheck::loggedFile(cells);
-    return {row.handle, row.displayName, row.title, KnownFileCheck::cell(cells, Column::Url), row.uploadDate,
+    const KnownFileCheck::LoggedFile file = KnownFileCheck::loggedFile(row);
+    return {file.handle, file.displayName, file.title, KnownFileCheck::cellText(row.row.url), file.uploadDate,
             csvVideoId, csvFilename};
 }
 
@@ -58,16 +58,16 @@ std::optional<CSVImportCandidate> checkCSVLog(const QString &logText, const QStr
                                       Qt::CaseInsensitive));
 
     std::optional<CSVImportCandidate> found;
-    KnownFileCheck::scanRows(logText, needles, [&](const QStringList &cells) {
-        if (!KnownFileCheck::hasCell(cells, Column::Filename))
+    KnownFileCheck::scanRows(logText, needles, [&](const LoggedRow &row) {
+        if (!KnownFileCheck::holds(row, Column::Filename))
             return false;
-        const QString rowName = deneutralizeFilename(cells.at(CSVLogger::columnIndex(Column::Filename)));
-        const QString rowId = KnownFileCheck::cell(cells, Column::VideoId);
+        const QString rowName = deneutralizeFilename(row.row.filename);
+        const QString rowId = KnownFileCheck::cellText(row.row.videoId);
         const bool byId = !nameId.isEmpty() && rowId == nameId;
         const bool byName = reliable && rowName.toLower() == name;
         if (!byId && !byName)
             return false;
-        found = candidate(cells, rowName, rowId);
+        found = candidate(row, rowName, rowId);
         return true;
     });
     return found;

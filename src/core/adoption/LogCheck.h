@@ -39,8 +39,8 @@ QString deneutralizeFilename(const QString &stored);
 // that happens to share a camera's or a generic name.
 bool isReliableFilenameForExistingMatch(const QString &filename);
 
-// The candidate of a row split by CSVLogger::parseRow (at least 8 cells).
-CSVImportCandidate candidate(const QStringList &cells, const QString &csvFilename, const QString &csvVideoId);
+// The candidate of a row read by CSVLogger::parseRow (whose line held at least 8 cells).
+CSVImportCandidate candidate(const LoggedRow &row, const QString &csvFilename, const QString &csvVideoId);
 
 // The first data row (after the first line, header or not) of the log text that names the file
 // `filename`: its video id equals the one in the name, or, for a reliable name, its file name

@@ -8,17 +8,12 @@ namespace TagCheck {
 namespace {
 
 using Column = CSVLogger::Column;
-using KnownFileCheck::cell;
-using KnownFileCheck::hasCell;
+using KnownFileCheck::cellText;
+using KnownFileCheck::holds;
 
-Finding findingOf(const QStringList &cells)
+Finding findingOf(const LoggedRow &row)
 {
-    return {KnownFileCheck::loggedFile(cells), cell(cells, Column::VideoId), true};
-}
-
-QString trimmedAddress(const QString &address)
-{
-    return cell({address}, 0);
+    return {KnownFileCheck::loggedFile(row), cellText(row.row.videoId), true};
 }
 
 } // namespace
@@ -28,10 +23,10 @@ std::optional<Finding> rowById(const QString &logText, const QString &id)
     std::optional<Finding> found;
     if (id.isEmpty())
         return found;
-    KnownFileCheck::scanRows(logText, {QStringMatcher(id, Qt::CaseSensitive)}, [&](const QStringList &cells) {
-        if (!hasCell(cells, Column::VideoId) || cell(cells, Column::VideoId) != id)
+    KnownFileCheck::scanRows(logText, {QStringMatcher(id, Qt::CaseSensitive)}, [&](const LoggedRow &row) {
+        if (!holds(row, Column::VideoId) || cellText(row.row.videoId) != id)
             return false;
-        found = findingOf(cells);
+        found = findingOf(row);
         return true;
     });
     return found;
@@ -40,7 +35,7 @@ std::optional<Finding> rowById(const QString &logText, const QString &id)
 std::optional<Finding> rowByAddress(const QString &logText, const QString &address)
 {
     std::optional<Finding> found;
-    const QString wanted = trimmedAddress(address);
+    const QString wanted = cellText(address);
     if (wanted.isEmpty())
         return found;
     // A row can match only when its line holds the address; a quote inside it would be doubled
@@ -48,11 +43,11 @@ std::optional<Finding> rowByAddress(const QString &logText, const QString &addre
     QList<QStringMatcher> needles;
     if (!wanted.contains(u'"'))
         needles.append(QStringMatcher(wanted, Qt::CaseSensitive));
-    KnownFileCheck::scanRows(logText, needles, [&](const QStringList &cells) {
-        if (!hasCell(cells, Column::Url) || cell(cells, Column::Url) != wanted)
+    KnownFileCheck::scanRows(logText, needles, [&](const LoggedRow &row) {
+        if (!holds(row, Column::Url) || cellText(row.row.url) != wanted)
             return false;
-        found = hasCell(cells, Column::VideoId) ? findingOf(cells)
-                                                : Finding{{{}, {}, cell(cells, Column::Title), {}}, {}, false};
+        found = holds(row, Column::VideoId) ? findingOf(row)
+                                            : Finding{{{}, {}, cellText(row.row.title), {}}, {}, false};
         return true;
     });
     return found;

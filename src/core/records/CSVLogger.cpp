@@ -320,12 +320,6 @@ QStringList detail::rowFromFields(QList<Field> fields)
     return texts(std::move(fields));
 }
 
-QString csvField(const QString &line, int index)
-{
-    const QStringList fields = parseRow(line).fields();
-    return index >= 0 && index < fields.size() ? fields.at(index).trimmed() : QString();
-}
-
 QString displayDate(const QString &stored)
 {
     const QString head = stored.left(16);

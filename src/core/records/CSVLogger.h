@@ -98,10 +98,6 @@ enum class LogOutcome {
 // Writes README.txt into the `_library` folder `folder` when it has none.
 void ensureReadme(const QString &folder);
 
-// The field at `index` (from 0) of one log line as parseRow splits it, trimmed; empty when the
-// line has fewer fields.
-QString csvField(const QString &line, int index);
-
 // What became of a rebuild of the library log from the master log.
 enum class RebuildOutcome {
     Rebuilt,  // every master row whose video id the library log lacked is appended (maybe none)

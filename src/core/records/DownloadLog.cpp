@@ -227,7 +227,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     }
     // The history shows the row as a reader will see it.
     if (current)
-        m_library.noteRowAppended(stored.fields());
+        m_library.noteRowAppended(stored);
     return LogOutcome::Appended;
 }
 

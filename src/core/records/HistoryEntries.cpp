@@ -489,8 +489,11 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
     return std::move(*entries);
 }
 
-HistoryEntry entryFromRow(QStringList fields)
+HistoryEntry entryFromRow(const LoggedRow &row)
 {
+    // The load builds entries from the byte reader's fields: one mapping serves both.
+    QStringList fields = row.fields();
+    fields.resize(std::max(fields.size(), LoggedRow::columns));
     PlatformCache platforms;
     return entryFromFields(fields, QUuid::createUuid(), platforms);
 }

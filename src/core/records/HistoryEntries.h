@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/HistoryEntry.h"
+#include "core/records/LogRow.h"
 
 #include <QList>
 #include <QSet>
@@ -25,8 +26,8 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = n
 // loadEntriesFrom(path), unless demo entries are given: they are returned unchanged and the log is
 // not read.
 QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);
-// The entry of one row in the log's columns (at least eight fields), as a load would make it.
-HistoryEntry entryFromRow(QStringList fields);
+// The entry of one row as a load would make it.
+HistoryEntry entryFromRow(const LoggedRow &row);
 // Whether `fresh` is `previous` with rows added at the top only (the same rows in the same order,
 // by date, address, file, video id and title; `previous` not empty). If so, its rows take the ids
 // they had in `previous`, so that checks and selections survive a read: written only where they

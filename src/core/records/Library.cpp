@@ -185,16 +185,16 @@ void Library::noteLogChanged()
         Qt::QueuedConnection);
 }
 
-void Library::noteRowAppended(const QStringList &fields)
+void Library::noteRowAppended(const LoggedRow &row)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, fields] {
-            if (fields.size() < 8)
+        [this, row] {
+            if (!row.holds(CSVLogger::columnIndex(CSVLogger::Column::Filename)))
                 return;
-            HistoryEntry entry = HistoryEntries::entryFromRow(fields);
+            HistoryEntry entry = HistoryEntries::entryFromRow(row);
             HistoryEntries::addLoggedName(m_index.fileNames, entry.filename);
-            const QString label = fields.value(8).trimmed();
+            const QString label = row.row.tag.trimmed();
             if (!label.isEmpty()) {
                 const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
                 if (at == m_labels.end() || *at != label)

@@ -2,6 +2,7 @@
 
 #include "core/records/DownloadLog.h"
 #include "core/records/HistoryEntry.h"
+#include "core/records/LogRow.h"
 
 #include <QFuture>
 #include <QHash>
@@ -91,9 +92,8 @@ public:
     // Writers of the log call this after a change reached the disk (any thread): logChanged
     // follows on the library's thread and the entries are read again.
     void noteLogChanged();
-    // An appended row, in the log's ten columns, is in the entries cache at once; the full read
-    // that follows replaces it.
-    void noteRowAppended(const QStringList &fields);
+    // An appended row is in the entries cache at once; the full read that follows replaces it.
+    void noteRowAppended(const LoggedRow &row);
     // The files the current log records, for the append's duplicate test (any thread). Use it
     // only under log().lock() and only while its stamp is the log's; null before the first read.
     std::shared_ptr<LoggedFiles> loggedFiles() const;

@@ -125,6 +125,30 @@ TEST(CSVLogFormat, RowsOfEarlierVersionsReadIntoTheirColumns)
         EXPECT_EQ(parseRow(QString::fromUtf8(c.line)).fields(), c.fields) << c.line;
 }
 
+TEST(CSVLogFormat, ReadsEachValueIntoItsNamedField)
+{
+    struct Case
+    {
+        const char *line;
+        qsizetype fieldCount;
+        const char *title;
+        const char *videoId;
+    } const cases[] = {
+        {R"(d,u,n,"Title, with, commas",url,up,theid,f,,)", 10, "Title, with, commas", "theid"},
+        // A row cut short: the columns it lacks read empty and are not held.
+        {"d,u,n,t,url,up", 6, "t", ""},
+        {"a,b,c", 3, "", ""},
+    };
+    for (const Case &c : cases) {
+        const LoggedRow row = parseRow(QString::fromUtf8(c.line));
+        EXPECT_EQ(row.fieldCount, c.fieldCount) << c.line;
+        EXPECT_EQ(row.holds(columnIndex(Column::Title)), c.fieldCount > columnIndex(Column::Title)) << c.line;
+        EXPECT_EQ(row.holds(columnIndex(Column::VideoId)), c.fieldCount > columnIndex(Column::VideoId)) << c.line;
+        EXPECT_EQ(row.row.title, QString::fromUtf8(c.title)) << c.line;
+        EXPECT_EQ(row.row.videoId, QString::fromUtf8(c.videoId)) << c.line;
+    }
+}
+
 TEST(CSVLogFormat, DisplayDateShowsLocalTime)
 {
     qputenv("TZ", "XST-5:30");

@@ -18,25 +18,6 @@ class CSVLoggerRebuildTest : public CSVLogFixture
 {
 };
 
-TEST(CSVFieldTest, ReadsTheFieldAsTheLogReaderDoes)
-{
-    struct Case
-    {
-        const char *line;
-        int index;
-        const char *field;
-    } const cases[] = {
-        {"a,b,c", 1, "b"},
-        {"a,b,c", 3, ""},
-        {"a,b,", 2, ""},
-        {"d,u,n,\"Title, with, commas\",url,up,theid,f,,", 6, "theid"},
-        {"d,u,n,t,url,up,  spaced  ,f", 6, "spaced"},
-        {"d,u,n,t,url,up,id\r", 6, "id"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(CSVLogger::csvField(QString::fromUtf8(c.line), c.index), QString::fromUtf8(c.field)) << c.line;
-}
-
 struct RebuildCase
 {
     const char *name;
@@ -132,7 +113,7 @@ TEST_F(CSVLoggerRebuildTest, AppendsAndRebuildsTogetherKeepEveryRowWholeAndEachI
     QSet<QString> ids;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         EXPECT_EQ(CSVLogger::parseRow(lines.at(i)).fieldCount, CSVLogger::columnCount) << lines.at(i).toStdString();
-        const QString id = CSVLogger::csvField(lines.at(i), 6);
+        const QString id = CSVLogger::parseRow(lines.at(i)).row.videoId.trimmed();
         EXPECT_FALSE(ids.contains(id)) << id.toStdString();
         ids.insert(id);
     }

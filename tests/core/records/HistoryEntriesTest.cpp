@@ -229,11 +229,16 @@ TEST(HistoryPlatform, DerivedFromTheAddress)
 TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
 {
     const auto row = [](const char *title) {
-        return HistoryEntries::entryFromRow({QStringLiteral("2024-01-01 10:00"), QStringLiteral("ann"),
-                                             QStringLiteral("Ann"), QString::fromLatin1(title),
-                                             QStringLiteral("https://example.com/") + QString::fromLatin1(title),
-                                             QStringLiteral("20240101"), QString::fromLatin1(title),
-                                             QString::fromLatin1(title) + QStringLiteral(".mp4")});
+        const QString name = QString::fromLatin1(title);
+        return HistoryEntries::entryFromRow({.downloadDate = QStringLiteral("2024-01-01 10:00"),
+                                             .row = {.handle = QStringLiteral("ann"),
+                                                     .displayName = QStringLiteral("Ann"),
+                                                     .title = name,
+                                                     .url = QStringLiteral("https://example.com/") + name,
+                                                     .uploadDate = QStringLiteral("20240101"),
+                                                     .videoId = name,
+                                                     .filename = name + QStringLiteral(".mp4")},
+                                             .fieldCount = 8});
     };
     const QList<HistoryEntry> previous{row("b"), row("a")};
     struct Case

@@ -176,10 +176,15 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
     const quint64 before = m_library->entriesVersion();
     const QStringList titles{QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")};
     for (const QString &title : titles) {
-        m_library->noteRowAppended({QStringLiteral("2024-03-01 09:00"), QStringLiteral("@u"), QStringLiteral("U"), title,
-                                    QStringLiteral("https://v.example/") + title, QStringLiteral("20240101"),
-                                    title + QStringLiteral("1"), title + QStringLiteral(".mp4"),
-                                    QStringLiteral("Label ") + title, QString()});
+        m_library->noteRowAppended({.downloadDate = QStringLiteral("2024-03-01 09:00"),
+                                    .row = {.handle = QStringLiteral("@u"),
+                                            .displayName = QStringLiteral("U"),
+                                            .title = title,
+                                            .url = QStringLiteral("https://v.example/") + title,
+                                            .uploadDate = QStringLiteral("20240101"),
+                                            .videoId = title + QStringLiteral("1"),
+                                            .filename = title + QStringLiteral(".mp4"),
+                                            .tag = QStringLiteral("Label ") + title}});
     }
     // The look-ups answer as soon as the rows are handed over, before they reach the entries.
     QCoreApplication::processEvents();

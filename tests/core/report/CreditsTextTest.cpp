@@ -275,10 +275,14 @@ TEST(CreditsTextFormsTest, PreviewFollowsTheFormat)
 // citation names the creator without it.
 TEST(CreditsTextFormsTest, GuardedDisplayNameIsCitedWithoutTheApostrophe)
 {
-    const HistoryEntry entry = HistoryEntries::entryFromRow(
-        {QStringLiteral("2024-03-05 14:20"), QStringLiteral("'@name"), QStringLiteral("'@name"),
-         QStringLiteral("Harbour Lights"), youtube, QStringLiteral("2023-11-09"), QStringLiteral("abc"),
-         QStringLiteral("harbour.mp4"), QString(), QString()});
+    const HistoryEntry entry = HistoryEntries::entryFromRow({.downloadDate = QStringLiteral("2024-03-05 14:20"),
+                                                             .row = {.handle = QStringLiteral("'@name"),
+                                                                     .displayName = QStringLiteral("'@name"),
+                                                                     .title = QStringLiteral("Harbour Lights"),
+                                                                     .url = youtube,
+                                                                     .uploadDate = QStringLiteral("2023-11-09"),
+                                                                     .videoId = QStringLiteral("abc"),
+                                                                     .filename = QStringLiteral("harbour.mp4")}});
     EXPECT_EQ(formatCitations({entry}, CitStyle::Mla, {}),
               "name. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + ".");
 }
