@@ -113,7 +113,7 @@ int main(int argc, char **argv)
     context.logPath = Library::current().log().csvPath();
     context.readers = TimelineAnalysis::builtInReaders();
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
-    context.services = IdentificationServices::live();
+    context.services = IdentificationServices::live(Library::current());
     int identified = 0;
     double analysis = 1e9;
     for (int pass = 0; pass < kPasses; ++pass) {

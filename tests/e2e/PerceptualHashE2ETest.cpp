@@ -170,7 +170,7 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/new [new].mp4")));
     ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/known [known].mp4")));
     const QByteArray indexed = R"({"_v":"2","known":"2000|00000000000000ff000000000000ff00"})";
-    writeFile(PHashIndex::indexPath(), indexed);
+    writeFile(PHashIndex::indexPath(Library::current()), indexed);
     writeFile(Library::current().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",, new ,\" new [new].mp4 \",,\n"
@@ -180,7 +180,7 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
 
-    const PHashIndex::Index index = PHashIndex::loadIndex();
+    const PHashIndex::Index index = PHashIndex::loadIndex(PHashIndex::indexPath(Library::current()));
     EXPECT_EQ(index.keys(), QStringList({"_v", "known", "new"}));
     EXPECT_EQ(index.value(QStringLiteral("known")), QStringLiteral("2000|00000000000000ff000000000000ff00"));
     const PHashData added = PHashIndex::parseEntry(index.value(QStringLiteral("new")));
@@ -200,11 +200,11 @@ TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,n,t,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
                   + "2024-01-02 00:00,h,n,t,http://127.0.0.1/bars.html,,clip,Bars [clip].mp4,,\n");
-    writeFile(PHashIndex::indexPath(), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
-    PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath());
+    writeFile(PHashIndex::indexPath(Library::current()), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
+    PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath(Library::current()));
     QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
-    EXPECT_EQ(PHashIndex::loadIndex().keys(), QStringList({"_v"}));
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).keys(), QStringList({"_v"}));
 }
 
 } // namespace

@@ -211,13 +211,13 @@ TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
     // The fingerprint is computed after the completion, on a worker thread, and stored on the
     // index's own.
     const bool indexed = QTest::qWaitFor(
-        [] { return PHashIndex::loadIndex().contains(QStringLiteral("fingerprinted")); }, 60000);
+        [] { return PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("fingerprinted")); }, 60000);
     ASSERT_TRUE(indexed);
     const PHashManager::PHashData stored =
-        PHashIndex::parseEntry(PHashIndex::loadIndex().value(QStringLiteral("fingerprinted")));
+        PHashIndex::parseEntry(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("fingerprinted")));
     EXPECT_EQ(stored.hashes.size(), 5);
     EXPECT_NEAR(stored.duration.value_or(0), 3.0, 0.1);
-    EXPECT_EQ(PHashIndex::loadIndex().value(PHashIndex::versionKey), PHashIndex::currentVersion);
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(PHashIndex::versionKey), PHashIndex::currentVersion);
 }
 
 TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)

@@ -76,7 +76,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     EXPECT_TRUE(QTest::qWaitFor(
         [] {
             PHashIndex::waitForSaves();
-            return PHashIndex::loadIndex().contains(QStringLiteral("harbour"));
+            return PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("harbour"));
         },
         60000));
 }

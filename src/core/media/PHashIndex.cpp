@@ -154,24 +154,14 @@ QString indexPathIn(const QString &libraryFolder)
     return QDir(Library::dataFolderOf(libraryFolder)).filePath(indexFileName);
 }
 
-QString indexPath()
+QString indexPath(const Library &library)
 {
-    return QDir(Library::current().dataFolder()).filePath(indexFileName);
-}
-
-Index loadIndex()
-{
-    return loadIndex(indexPath());
+    return QDir(library.dataFolder()).filePath(indexFileName);
 }
 
 Index loadIndex(const QString &path)
 {
     return detail::readIndexFile(path).value_or(Index());
-}
-
-void saveHash(const QString &videoId, const PHashData &hashes)
-{
-    saveHash(videoId, hashes, indexPath());
 }
 
 void saveHash(const QString &videoId, const PHashData &hashes, const QString &indexPath)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+class Library;
+
 // The index of perceptual fingerprints (PHashManager): one entry per logged video id in
 // phash_index.json beside the download log, read and written as a whole.
 //
@@ -27,19 +29,16 @@ inline constexpr QLatin1String indexFileName{"phash_index.json"};
 inline constexpr QLatin1String versionKey{"_v"};
 inline constexpr QLatin1String currentVersion{"2"};
 
-// phash_index.json in the current library's _library folder, or in that of `libraryFolder`.
-QString indexPath();
+// phash_index.json in the library's _library folder, or in that of `libraryFolder`.
+QString indexPath(const Library &library);
 QString indexPathIn(const QString &libraryFolder);
 
-// The current library's index, or the one at `path`; empty when the file is missing or is not a
-// JSON object whose values are all strings.
-Index loadIndex();
+// The index at `path`; empty when the file is missing or is not a JSON object whose values are
+// all strings.
 Index loadIndex(const QString &path);
 
-// Stores `hashes` under `videoId` in the current library's index, or in the index at
-// `indexPath`, replacing an older entry of the id. The path is taken now; the write runs on the
-// save queue, so this returns at once.
-void saveHash(const QString &videoId, const PHashData &hashes);
+// Stores `hashes` under `videoId` in the index at `indexPath`, replacing an older entry of the
+// id. The write runs on the save queue, so this returns at once.
 void saveHash(const QString &videoId, const PHashData &hashes, const QString &indexPath);
 // Removes the entry of `videoId` from the index at `indexPath`, on the save queue.
 void removeHash(const QString &videoId, const QString &indexPath);

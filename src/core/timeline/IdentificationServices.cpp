@@ -5,6 +5,7 @@
 #include "core/media/MetadataDump.h"
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndex.h"
+#include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/timeline/TimelinePaths.h"
 #include "core/tools/BinaryManager.h"
@@ -79,7 +80,7 @@ void learnLater(const QString &videoId, std::function<void()> learn)
 
 } // namespace
 
-IdentificationServices IdentificationServices::live()
+IdentificationServices IdentificationServices::live(Library &library)
 {
     IdentificationServices services;
     services.embeddedSourceURL = [](const QString &path) -> std::optional<QString> {
@@ -93,14 +94,15 @@ IdentificationServices IdentificationServices::live()
             return std::nullopt;
         return found->url;
     };
-    services.originalSource = [](const std::optional<QString> &videoId, const QString &filename) {
-        return OriginalSourceStore::shared().lookup(videoId, filename);
+    services.originalSource = [store = &library.originalSources()](const std::optional<QString> &videoId,
+                                                                    const QString &filename) {
+        return store->lookup(videoId, filename);
     };
     services.imageCredit = [](const QString &path) -> std::optional<QString> {
         const auto metadata = ImageMetadata::readMetadata(path);
         return metadata ? metadata->credit : std::nullopt;
     };
-    const QString indexPath = PHashIndex::indexPath();
+    const QString indexPath = PHashIndex::indexPath(library);
     services.loadHashIndex = [indexPath] { return PHashIndex::loadIndex(indexPath); };
     services.computeHashes = [](const QString &path) { return PHashManager::computeHashes(path); };
     services.learnHashes = [indexPath](const QString &videoId, const QString &path) {

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class Library;
+
 // What clip identification asks of the rest of the library: a file's embedded source address,
 // original-source records, an image's credit line, perceptual hashes and their index, the library
 // scan's rule for shortened video ids, and where volumes are mounted. Handed to a run inside its
@@ -40,6 +42,7 @@ struct IdentificationServices
     // The folders whose subfolders are mounted volumes.
     QStringList mountRoots;
 
-    // The library's own services. Call it on the GUI thread (it reads the current library).
-    static IdentificationServices live();
+    // The services of `library`, whose original sources and hash index the run reads and adds
+    // to; the library must outlive every run handed them.
+    static IdentificationServices live(Library &library);
 };

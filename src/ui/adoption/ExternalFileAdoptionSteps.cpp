@@ -422,7 +422,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &presenter, std::function<void()> 
                                           state.sourceURL,          state.tagText,         state.fetchedTitle,
                                           state.fetchedMetadata};
     OriginalSourceStore *store = &presenter.library().originalSources();
-    const QString indexPath = PHashIndex::indexPath();
+    const QString indexPath = PHashIndex::indexPath(presenter.library());
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const auto taggingStarted = [self] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self] {

@@ -125,7 +125,7 @@ AnalysisContext ProjectAnalysisPresenter::makeContext(std::shared_ptr<std::atomi
         context.libraryEntries = m_library.entries();
     context.audioFileExts = audioFileExts();
     context.readers = m_readers;
-    context.services = IdentificationServices::live();
+    context.services = IdentificationServices::live(m_library);
     // Each step goes to the GUI thread on its own; a step of a run that was stopped meanwhile is
     // dropped there.
     QPointer<ProjectAnalysisPresenter> self(const_cast<ProjectAnalysisPresenter *>(this));

@@ -125,9 +125,9 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     EXPECT_TRUE(tag->fromTag);
     EXPECT_EQ(tag->url, QStringLiteral("https://example.org/v/1"));
 
-    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath()), 60000);
+    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath(Library::current())), 60000);
     PHashIndex::waitForSaves();
-    EXPECT_TRUE(PHashIndex::loadIndex().contains(QStringLiteral("aB3dE5fG7hJ")));
+    EXPECT_TRUE(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("aB3dE5fG7hJ")));
 }
 
 TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)

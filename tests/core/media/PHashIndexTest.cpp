@@ -34,7 +34,7 @@ protected:
     }
 
     static QString data(const QString &name) { return Library::current().dataFolder() + u'/' + name; }
-    static QString indexFile() { return PHashIndex::indexPath(); }
+    static QString indexFile() { return PHashIndex::indexPath(Library::current()); }
 };
 
 TEST_F(PHashIndexTest, LoadAndMigration)
@@ -67,7 +67,7 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         QFile::remove(indexFile());
         if (c.file)
             writeFile(indexFile(), *c.file);
-        EXPECT_EQ(PHashIndex::loadIndex(), c.loaded) << c.name;
+        EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())), c.loaded) << c.name;
         PHashIndexTasks::migrateIfNeeded(Library::current());
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
         if (c.migrated) {
@@ -78,9 +78,9 @@ TEST_F(PHashIndexTest, LoadAndMigration)
 
 TEST_F(PHashIndexTest, StoresReplaceTheirIdsEntryInSortedCompactJson)
 {
-    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{255, 4096}, 12.3459});
-    PHashIndex::saveHash(QStringLiteral("abc"), PHashData{{1}, std::nullopt});
-    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{2, 3}, 1.5});
+    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{255, 4096}, 12.3459}, indexFile());
+    PHashIndex::saveHash(QStringLiteral("abc"), PHashData{{1}, std::nullopt}, indexFile());
+    PHashIndex::saveHash(QStringLiteral("zed"), PHashData{{2, 3}, 1.5}, indexFile());
     // A store for another library goes to that library's index.
     const QString other = homePath(QStringLiteral("other"));
     QDir().mkpath(other + QStringLiteral("/_library"));
@@ -105,7 +105,7 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
     PHashIndexTasks::mergeConflictCopies(library);
 
-    EXPECT_EQ(PHashIndex::loadIndex(), (Index{{"_v", "2"},
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())), (Index{{"_v", "2"},
                                                 {"m", "main-only"},
                                                 {"new", "first copy"},
                                                 {"other", "second copy"},
@@ -119,14 +119,14 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
     // A copy whose name is already archived stays in place; merging it again changes nothing.
     writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");
     PHashIndexTasks::mergeConflictCopies(library);
-    EXPECT_EQ(PHashIndex::loadIndex().value(QStringLiteral("late")), QStringLiteral("x"));
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("late")), QStringLiteral("x"));
     EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("phash_index 2.json"))));
 
     // Without an index of its own the merge makes one; without a _library folder it does nothing.
     QFile::remove(indexFile());
     writeFile(data(QStringLiteral("phash_index 5.json")), R"({"only":"x"})");
     PHashIndexTasks::mergeConflictCopies(library);
-    EXPECT_EQ(PHashIndex::loadIndex().value(QStringLiteral("only")), QStringLiteral("x"));
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("only")), QStringLiteral("x"));
     PHashIndexTasks::mergeConflictCopies(homePath(QStringLiteral("no such library")));
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("no such library"))));
 }
@@ -142,7 +142,7 @@ TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
         threads.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i) {
                 PHashIndex::saveHash(QStringLiteral("t%1-%2").arg(t).arg(i),
-                                       PHashData{{quint64(t), quint64(i)}, 10.0});
+                                     PHashData{{quint64(t), quint64(i)}, 10.0}, indexFile());
             }
         });
     }
@@ -157,7 +157,7 @@ TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
         thread.join();
     PHashIndex::waitForSaves();
 
-    const Index index = PHashIndex::loadIndex();
+    const Index index = PHashIndex::loadIndex(PHashIndex::indexPath(Library::current()));
     EXPECT_EQ(index.size(), 1 + kThreads * kPerThread + kMerges);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kPerThread; ++i) {

@@ -1,5 +1,6 @@
 #include "TempHome.h"
 
+#include "core/records/Library.h"
 #include "core/timeline/IdentificationServices.h"
 #include "core/timeline/LegacyTextDecoding.h"
 #include "core/timeline/ProToolsSessionText.h"
@@ -156,7 +157,7 @@ TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
         "1       \t2       \tvoice [shortid8]\t01:01:00;02   \t01:01:01;02   \t00:00:01;00   \t\tUnmuted\n\n\n"
         "M A R K E R S  L I S T I N G\n");
     AnalysisContext c = context();
-    c.services = IdentificationServices::live();
+    c.services = IdentificationServices::live(Library::current());
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, c);
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(outcome.result->fps, 30);
@@ -170,7 +171,7 @@ TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
 // The library's rule: an id itself, or a shortened one that begins exactly one logged id.
 TEST_F(ProToolsTextTest, TheLibrarysIdRuleFindsShortenedIds)
 {
-    const auto logged = IdentificationServices::live().isVideoIdLogged;
+    const auto logged = IdentificationServices::live(Library::current()).isVideoIdLogged;
     ASSERT_TRUE(logged);
     const QSet<QString> ids{"shortid8xyz", "abcdefghijk", "abcdefghZZZ"};
     EXPECT_TRUE(logged("shortid8", ids));

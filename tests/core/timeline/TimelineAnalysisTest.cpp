@@ -4,6 +4,7 @@
 
 #include "core/base/DiagnosticsManager.h"
 #include "core/media/PHashIndex.h"
+#include "core/records/Library.h"
 #include "core/timeline/IdentificationMethod.h"
 #include "core/timeline/IdentificationServices.h"
 #include "core/timeline/TimelineAnalysis.h"
@@ -156,7 +157,7 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
         "\"@composer - Low tide [Xy7_-abcdEF].mp3\",storm,\n");
     context.readers = TimelineAnalysis::builtInReaders();
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
-    context.services = IdentificationServices::live();
+    context.services = IdentificationServices::live(Library::current());
     using Firsts = QList<std::pair<QString, qint64>>; // video id, first frame; sources, then audio sources
     const struct
     {
