@@ -23,7 +23,6 @@ namespace {
 using PHashIndex::currentVersion;
 using PHashIndex::Index;
 using PHashIndex::indexFileName;
-using PHashIndex::indexPath;
 using PHashIndex::indexPathIn;
 using PHashIndex::loadIndex;
 using PHashIndex::saveHash;
@@ -31,7 +30,6 @@ using PHashIndex::versionKey;
 using PHashManager::computeHashes;
 namespace detail = PHashIndex::detail;
 
-constexpr int kVideoIdField = CSVLogger::columnIndex(CSVLogger::Column::VideoId);
 constexpr int kFilenameField = CSVLogger::columnIndex(CSVLogger::Column::Filename);
 
 bool isConflictCopy(const QString &name)
