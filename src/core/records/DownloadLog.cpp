@@ -609,13 +609,8 @@ QList<LoggedRow> DownloadLog::readEntries() const
 
 QStringList DownloadLog::existingTags() const
 {
-    return existingTagsIn(csvPath());
-}
-
-QStringList DownloadLog::existingTagsIn(const QString &logPath)
-{
     QSet<QString> tags;
-    const bool read = forEachDataRow(logPath, columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
+    const bool read = forEachDataRow(csvPath(), columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
         const QString tag = fields.at(columnIndex(Column::ProjectTag)).trimmed();
         if (!tag.isEmpty())
             tags.insert(tag);

@@ -47,8 +47,6 @@ public:
     QList<LoggedRow> readEntries() const;
     // The distinct non-empty project labels of the library log, sorted (case-sensitive).
     QStringList existingTags() const;
-    // existingTags of the log at `logPath` (the library reads its own off the GUI thread).
-    static QStringList existingTagsIn(const QString &logPath);
     // Whether a row of the library log in `libraryFolder` names the file `filename` (as stored,
     // with or without the formula guard), under any video id.
     static bool logNamesFile(const QString &libraryFolder, const QString &filename);
