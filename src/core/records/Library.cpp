@@ -277,7 +277,7 @@ void Library::installGrown(quint64 base, qsizetype taken, QList<HistoryEntry> gr
 
 OriginalSourceStore &Library::originalSources()
 {
-    // Made on first use: the store reads its file through current(), which must be complete.
+    // Made on first use: the store reads its file as it is made, and until then nothing needs it.
     static QMutex creation;
     QMutexLocker guard(&creation);
     if (!m_sources)

@@ -60,7 +60,7 @@ public:
     // _library/_conflicts, and reloads when there was any copy.
     void mergeConflictCopies(const QString &libraryFolder);
 
-    // Replaces the records with the current library's store file replayed (migrating the older
+    // Replaces the records with the library's store file replayed (migrating the older
     // whole-file format in place). Whoever changes the library folder calls it afterwards.
     void load();
 
