@@ -2,7 +2,7 @@
 
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndexTasks.h"
-#include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 
