@@ -107,8 +107,9 @@ Figures complete(TimingApplication &app, Library &library, const QString &videoI
     app.longestMs = app.longestCpuMs = app.totalMs = 0;
     app.timing = true;
     wall.start();
-    QtConcurrent::run([log = &library.log(), file] {
-        return DownloadCompletion::record(*log, file, DownloadCompletion::settleAndChecksum(file));
+    QtConcurrent::run([library = &library, file] {
+        return DownloadCompletion::record(library->log(), library->originalSources(), file,
+                                          DownloadCompletion::settleAndChecksum(file));
     })
         .then(&app, [&](CSVLogger::LogOutcome) { answered = true; });
     // A new row is in the entries at once, then the re-read replaces them; an already logged one

@@ -2,7 +2,7 @@
 
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndexTasks.h"
-#include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 
@@ -24,16 +24,18 @@ void start(Library &library)
         // after a download, finds it ready.
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
-    QThreadPool::globalInstance()->start([log = &library.log(), store = &library.originalSources(), library = library.chosenFolder()] {
+    // The original-source store is reached on the worker: made on first use, it reads and replays
+    // its whole file, which the GUI thread must not wait for.
+    QThreadPool::globalInstance()->start([&library, chosen = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.
-        log->mendMasterLog();
+        library.log().mendMasterLog();
         // The default library is never merged at launch.
-        if (library.isEmpty())
+        if (chosen.isEmpty())
             return;
-        log->mergeConflictCopies(library);
-        store->mergeConflictCopies(library);
-        PHashIndexTasks::mergeConflictCopies(library);
+        library.log().mergeConflictCopies(chosen);
+        library.originalSources().mergeConflictCopies(chosen);
+        PHashIndexTasks::mergeConflictCopies(chosen);
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/attribution/AttributionFormatter.h"
 #include "core/base/AtomicFile.h"
-#include "core/records/OriginalSourceStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +36,11 @@ bool isUtf8(const QByteArray &bytes)
 }
 
 // From the begin marker through the end marker, without a final line feed.
-QString luaConfigBlock()
+QString luaConfigBlock(const QString &storePath)
 {
     QStringList lines;
     lines << QString::fromLatin1(BeginMarker)
-          << QStringLiteral("SIDECAR_PATH = ") + luaQuoted(OriginalSourceStore::shared().filePath())
+          << QStringLiteral("SIDECAR_PATH = ") + luaQuoted(storePath)
           << QStringLiteral("local FORMAT = {");
     for (FormatType type : allFormatTypes) {
         const QString key = toString(type).leftJustified(8, QLatin1Char(' '));
@@ -63,7 +62,7 @@ std::optional<QString> luaPath()
     return path;
 }
 
-void writeLuaConfig(const QString &path)
+void writeLuaConfig(const QString &path, const QString &storePath)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,7 +78,7 @@ void writeLuaConfig(const QString &path)
     const qsizetype end = script.indexOf(EndMarker);
     if (begin < 0 || end < 0 || end < begin)
         return;
-    script.replace(begin, end + EndMarker.size() - begin, luaConfigBlock().toUtf8());
+    script.replace(begin, end + EndMarker.size() - begin, luaConfigBlock(storePath).toUtf8());
     AtomicFile::write(path, script);
 }
 

@@ -62,7 +62,8 @@ void removeUnlogged(const QString &libraryFolder, const QString &filename)
         QFile::remove(libraryFolder + u'/' + filename);
 }
 
-CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const QString &sha256)
+CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const FinishedFile &file,
+                             const QString &sha256)
 {
     const CSVLogger::LogOutcome outcome = log.logIn(file.libraryFolder,
         {.handle = logHandle(file.handle, file.isSocial),
@@ -93,7 +94,7 @@ CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const Q
         });
     }
     if (file.originalSource && file.originalSource->isPopulated()) {
-        OriginalSourceStore::shared().appendEvent(
+        store.appendEvent(
             file.videoId, file.originalSource->toOriginalSource(QStringLiteral("video_id")));
     }
     return outcome;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class DownloadLog;
+class OriginalSourceStore;
 
 // The last stage of a download: what a finished file leaves behind. The file is checksummed, gets
 // its row in the download log, its perceptual hashes and its original-source record, and the
@@ -52,9 +53,11 @@ void removeUnlogged(const QString &libraryFolder, const QString &filename);
 
 // Appends the log row through `log` into the file's library folder (nothing when the log already records this file under its video id), starts
 // the perceptual hashes in the background when there is a video id, and stores the
-// original-source event of a populated draft. Returns what became of the row; a Failed row means
-// the download must not be shown as complete, and its file is removed.
-CSVLogger::LogOutcome record(DownloadLog &log, const FinishedFile &file, const QString &sha256);
+// original-source event of a populated draft in `store`, the same library's. Returns what became
+// of the row; a Failed row means the download must not be shown as complete, and its file is
+// removed.
+CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const FinishedFile &file,
+                             const QString &sha256);
 
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
 // active application, the desktop notice "Download complete".

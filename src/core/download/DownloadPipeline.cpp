@@ -10,7 +10,6 @@
 #include "core/download/EngineRun.h"
 #include "core/download/MediaProcessorPass.h"
 #include "core/download/StreamResolver.h"
-#include "core/records/DownloadLog.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/ProcessRunner.h"
@@ -57,11 +56,11 @@ QFuture<Result> releasing(ProcessRunner *runner, QFuture<Result> step)
 
 } // namespace
 
-DownloadPipeline::DownloadPipeline(Queue queue, DownloadLog &log, std::chrono::milliseconds watchdogLimit,
+DownloadPipeline::DownloadPipeline(Queue queue, Library &library, std::chrono::milliseconds watchdogLimit,
                                    QObject *parent)
     : QObject(parent)
     , m_queue(std::move(queue))
-    , m_log(log)
+    , m_library(library)
 {
     m_promise.start();
     m_watchdog = new DownloadWatchdog(watchdogLimit, [this] { onWatchdog(); }, this);
@@ -279,8 +278,9 @@ void DownloadPipeline::complete()
     // The file is finished and tagged by then; a cancel in the meantime leaves the row
     // "Cancelled", but the file is still logged: an unlogged file would be a stranger in the
     // library.
-    QtConcurrent::run([log = &m_log, file] {
-        return DownloadCompletion::record(*log, file, DownloadCompletion::settleAndChecksum(file));
+    QtConcurrent::run([library = &m_library, file] {
+        return DownloadCompletion::record(library->log(), library->originalSources(), file,
+                                          DownloadCompletion::settleAndChecksum(file));
     })
         .then(this, [this, file](CSVLogger::LogOutcome logged) {
             if (logged == CSVLogger::LogOutcome::Failed && m_queue.isCurrent()) {

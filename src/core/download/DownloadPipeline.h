@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-class DownloadLog;
 class DownloadWatchdog;
 class EgressProxy;
+class Library;
 class ProcessRunner;
 struct StepResult;
 namespace DownloadAdmission {
@@ -55,8 +55,9 @@ public:
         std::function<void(const QUrl &file, const QString &filename, const QString &videoId)> fileFinished;
     };
 
-    // `log`: the library's download log, where the finished file is recorded.
-    DownloadPipeline(Queue queue, DownloadLog &log, std::chrono::milliseconds watchdogLimit, QObject *parent = nullptr);
+    // `library`: whose download log and original-source store record the finished file; it
+    // outlives the pipeline and the workers it starts.
+    DownloadPipeline(Queue queue, Library &library, std::chrono::milliseconds watchdogLimit, QObject *parent = nullptr);
     ~DownloadPipeline() override;
 
     // Starts on `item` as it is now (later edits of the item are not seen), downloading into
@@ -92,7 +93,7 @@ private:
     QString m_listedTitle;
     std::optional<AudioFormat> m_audioFormat;
     std::optional<OriginalSourceDraft> m_originalSource;
-    DownloadLog &m_log;
+    Library &m_library;
     QString m_libraryFolder;
 
     std::shared_ptr<DiagnosticsOperationHandle> m_operation;

@@ -12,7 +12,6 @@
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
 #include "core/records/FailedDownloadStore.h"
-#include "core/tools/BinaryManager.h"
 #include "core/tools/FileDigest.h"
 
 #include <QDateTime>

@@ -144,7 +144,7 @@ QFuture<void> QueueManager::downloadItem(const QUuid &id, quint64 serial)
         if (self)
             self->setMostRecent(file, filename, videoId);
     };
-    auto *pipeline = new DownloadPipeline(std::move(links), m_library.log(), m_watchdogLimit, this);
+    auto *pipeline = new DownloadPipeline(std::move(links), m_library, m_watchdogLimit, this);
     m_currentPipeline = pipeline;
     return pipeline->start(item(id), m_library.folder());
 }

@@ -258,7 +258,7 @@ void AttributionFormatPresenter::applyPreset(const FormatPreset &preset)
     m_editingFormat = workingFormat(m_selectedType);
     // The script follows the stored templates; a missing one is reported by the saves only.
     if (const auto path = luaPath())
-        writeLuaConfig(*path);
+        writeLuaConfig(*path, m_sources.filePath());
     Q_EMIT changed();
 }
 
@@ -266,7 +266,7 @@ void AttributionFormatPresenter::updateScript()
 {
     const auto path = luaPath();
     if (path)
-        writeLuaConfig(*path);
+        writeLuaConfig(*path, m_sources.filePath());
     m_luaNotFound = !path;
 }
 

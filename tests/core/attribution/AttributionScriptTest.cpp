@@ -3,6 +3,8 @@
 #include "core/attribution/AttributionFormatter.h"
 #include "core/attribution/AttributionScript.h"
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -22,6 +24,9 @@ protected:
         TempHomeTest::SetUp();
         Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
     }
+
+    // The store the block names: the current library's, wherever the test has put it.
+    static QString storePath() { return OriginalSourceStore::filePathIn(Library::current().folder()); }
 
     QString script(const QByteArray &contents) const
     {
@@ -55,11 +60,11 @@ TEST_F(AttributionScriptTest, OnlyTheFirstBlockIsReplacedAndEverythingAroundItSt
     const QByteArray second = "\n" + Begin + "\nold = 2\n" + End + "\n";
     const QString path = script(before + Begin + "\nSIDECAR_PATH = \"old\"\nlocal FORMAT = {}\n" + End + after + second);
 
-    writeLuaConfig(path);
+    writeLuaConfig(path, storePath());
     EXPECT_EQ(readFile(path).toStdString(), (before + standardBlock() + after + second).toStdString());
 
     // A second write finds its own block and writes the same bytes.
-    writeLuaConfig(path);
+    writeLuaConfig(path, storePath());
     EXPECT_EQ(readFile(path).toStdString(), (before + standardBlock() + after + second).toStdString());
 }
 
@@ -79,10 +84,10 @@ TEST_F(AttributionScriptTest, AScriptWithoutAWholeBlockIsLeftAlone)
     };
     for (const Case &c : cases) {
         const QString path = script(c.contents);
-        writeLuaConfig(path);
+        writeLuaConfig(path, storePath());
         EXPECT_EQ(readFile(path).toStdString(), c.contents.toStdString()) << c.what;
     }
-    writeLuaConfig(homePath(QStringLiteral("scripts/missing.lua")));
+    writeLuaConfig(homePath(QStringLiteral("scripts/missing.lua")), storePath());
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("scripts/missing.lua"))));
 }
 
@@ -93,7 +98,7 @@ TEST_F(AttributionScriptTest, StoredTemplatesAndTheLibraryPathAreEscaped)
     setFormatString(QString(), FormatType::other);
     const QString path = script(Begin + "\n" + End);
 
-    writeLuaConfig(path);
+    writeLuaConfig(path, storePath());
     const QByteArray written = readFile(path);
     EXPECT_TRUE(written.contains("SIDECAR_PATH = \"" + homePath(QString()).toUtf8()
                                  + "/Lib \\\"one\\\" \\\\two/_library/Corvantis_origins.json\"\n"))
@@ -117,7 +122,7 @@ TEST_F(AttributionScriptTest, TheWrittenBlockIsLuaThatGivesBackTheTemplates)
     Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Lib \"x\" \\y\nz")));
     const QString path = script("-- before\n" + Begin + "\n" + End
                                 + "\nio.write(FORMAT.music, \"\\0\", FORMAT.stock, \"\\0\", SIDECAR_PATH)\n");
-    writeLuaConfig(path);
+    writeLuaConfig(path, storePath());
 
     QProcess check;
     check.start(luac, {QStringLiteral("-p"), path});

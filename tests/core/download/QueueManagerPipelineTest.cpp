@@ -343,6 +343,30 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     ASSERT_TRUE(waitIdle());
 }
 
+// The record goes to the store of the library the queue was handed, as the row goes to its log,
+// even while another library object is the newest one alive.
+TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibrary)
+{
+    installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
+    Library &queued = Library::current();
+    // Loaded now, from this test's home, so that only an event appended through this store can
+    // show in it.
+    queued.originalSources().load();
+    ASSERT_FALSE(queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt));
+    Library newer;
+    ASSERT_EQ(&Library::current(), &newer);
+    m_draft = OriginalSourceDraft{};
+    m_draft->category = SourceCategory::FilmTV;
+    m_draft->title = QStringLiteral("The Film");
+
+    const QueueItem &item = waitFinished(enqueue("https://example.com/watch/abc123"));
+    ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
+    const auto source = queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->title, "The Film");
+    ASSERT_TRUE(waitIdle());
+}
+
 // A file must not be shown as complete without its row: an append that fails is a failed step
 // that says so, its file leaves the library, and the failed-download record's retry downloads and
 // logs it once the log can be written.
