@@ -365,7 +365,7 @@ void HistoryTabPresenter::batchGenerateProxy(const QString &tier, ProxyQueueMana
     }
 }
 
-// The failed-downloads section's actions of the history tab.
+// --- Failed downloads ----------------------------------------------------------------------------
 
 void HistoryTabPresenter::reloadFailed()
 {
