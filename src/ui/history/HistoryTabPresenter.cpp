@@ -277,17 +277,10 @@ void HistoryTabPresenter::fireRedownload(bool includeExisting)
 
 void HistoryTabPresenter::applyBatchLabel(const QString &label)
 {
-    // The text as typed, for every checked id that still has its entry, in the set's own order.
+    // The text as typed, for every checked id that still has its entry.
     QList<DownloadLog::LabelChange> changes;
-    for (const QUuid &id : m_list->checkedIDs()) {
-        for (const HistoryEntry &entry : m_list->entries()) {
-            if (entry.id != id)
-                continue;
-            changes.append({entry.videoId, entry.filename, label});
-            m_list->setLabel(id, label);
-            break;
-        }
-    }
+    for (const HistoryEntry &entry : m_list->setLabels(m_list->checkedIDs(), label))
+        changes.append({entry.videoId, entry.filename, label});
     if (changes.isEmpty())
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
