@@ -1,11 +1,9 @@
 #include "ui/history/HistoryTabPresenter.h"
 
 #include "core/base/AppBus.h"
-#include "core/history/HistoryFileLookup.h"
 #include "core/history/LibraryBannerText.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/media/LibraryWatcher.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"

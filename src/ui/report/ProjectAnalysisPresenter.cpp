@@ -4,7 +4,6 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/report/FCPXMLGenerator.h"
 #include "core/report/LinkVerify.h"
