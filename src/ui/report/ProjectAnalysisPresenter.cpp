@@ -28,6 +28,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -623,4 +624,14 @@ void ProjectAnalysisPresenter::setShowVerifyLinks(bool shown)
         return;
     m_showVerifyLinks = shown;
     Q_EMIT verifyLinksShownChanged(shown);
+}
+
+void ProjectAnalysisPresenter::setDialogParent(QWidget *parent)
+{
+    m_dialogParent = parent;
+}
+
+QWidget *ProjectAnalysisPresenter::dialogParent() const
+{
+    return m_dialogParent;
 }
