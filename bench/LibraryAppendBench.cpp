@@ -1,8 +1,8 @@
-// A finished download, a label edit and a label for every row at once while the history list
-// holds a 100,000-row log (the log of BenchLog.h). The list shares the library's entries; no
-// change may copy them on the GUI thread. Prints the longest turn of the GUI thread's event loop
-// from the change until the list shows it, over several changes (median and worst), and the one
-// turn of the batch label. Target: under 16 ms each for the single changes.
+// A finished download, a label edit, and a label for every row and the clearing of every check at
+// once while the history list holds a 100,000-row log (the log of BenchLog.h). The list shares the
+// library's entries; no change may copy them on the GUI thread. Prints the longest turn of the GUI
+// thread's event loop from the change until the list shows it, over several changes (median and
+// worst), and the one turn of each batch. Target: under 16 ms each for the single changes.
 //
 //   cmake --build build --target LibraryAppendBench && build/bench/LibraryAppendBench [CHANGES]
 
@@ -99,6 +99,11 @@ int main(int argc, char **argv)
     const qsizetype batch = list.setLabels(list.checkedIDs(), QStringLiteral("batch")).size();
     QCoreApplication::processEvents();
     const double batchMs = double(batchTimer.nsecsElapsed()) / 1e6;
+    QElapsedTimer clearTimer;
+    clearTimer.start();
+    list.clearChecks();
+    QCoreApplication::processEvents();
+    const double clearMs = double(clearTimer.nsecsElapsed()) / 1e6;
 
     std::printf("history list over %d rows, %d changes each: the GUI thread's longest turn\n", kRows, changes);
     std::printf("  row appended   median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(appended),
@@ -106,5 +111,6 @@ int main(int argc, char **argv)
     std::printf("  label set      median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(labelled),
                 *std::max_element(labelled.begin(), labelled.end()));
     std::printf("  batch label    %lld rows at once: %6.2f ms\n", static_cast<long long>(batch), batchMs);
+    std::printf("  checks cleared %lld rows at once: %6.2f ms\n", static_cast<long long>(batch), clearMs);
     return 0;
 }

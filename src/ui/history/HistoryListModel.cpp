@@ -429,10 +429,30 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
 {
     if (label.isEmpty())
         return;
+    const qsizetype before = m_checked.size();
     for (const HistoryEntry &entry : std::as_const(m_entries)) {
         if (current(entry).projectTag == label)
-            setChecked(entry.id, true);
+            m_checked.insert(entry.id);
     }
+    if (m_checked.size() != before)
+        checksAllChanged();
+}
+
+void HistoryListModel::clearChecks()
+{
+    if (m_checked.isEmpty())
+        return;
+    m_checked.clear();
+    checksAllChanged();
+}
+
+void HistoryListModel::checksAllChanged()
+{
+    // Once for the whole batch: a notice per entry looks for its row and has the bar and the
+    // header count the checks again, each over every row.
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
+    Q_EMIT checksChanged();
 }
 
 void HistoryListModel::labelsNotStored(qsizetype count)
@@ -536,8 +556,7 @@ void HistoryListModel::setAllShownChecked(bool on)
         else
             m_checked.remove(m_entries.at(row).id);
     }
-    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
-    Q_EMIT checksChanged();
+    checksAllChanged();
 }
 
 QList<HistoryEntry> HistoryListModel::checkedEntries() const

@@ -92,6 +92,8 @@ public:
     QList<HistoryEntry> checkedEntries() const;
     // Checks every loaded entry whose label is exactly `label` (hidden ones too); checks stay.
     void checkEntriesWithLabel(const QString &label);
+    // Unchecks every entry, shown or hidden.
+    void clearChecks();
 
     // Shows a label written to the log at once, before the log is read again.
     void setLabel(const QUuid &id, const QString &label);
@@ -172,6 +174,8 @@ private:
     const HistoryEntry &current(const HistoryEntry &entry) const;
     // Offers a label just set in the toolbar's menu, before the next read of the log.
     void offerLabel(const QString &label);
+    // Tells the rows and the listeners of the checks that any check may have changed.
+    void checksAllChanged();
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
 

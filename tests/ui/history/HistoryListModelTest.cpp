@@ -270,6 +270,27 @@ TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNo
     EXPECT_TRUE(model.entryAt(1).projectTag.isEmpty());
 }
 
+TEST_F(HistoryListModelTest, ChecksByLabelAndClearingReachHiddenEntriesWithOneNotice)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    const QUuid charlie = model.entryAt(0).id;
+    const QUuid alpha = model.entryAt(2).id;
+    model.setLabels({alpha, charlie}, QStringLiteral("reel"));
+    model.setSearchText(QStringLiteral("ar"));
+    ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
+    QSignalSpy notices(&model, &HistoryListModel::checksChanged);
+
+    model.checkEntriesWithLabel(QStringLiteral("reel"));
+    EXPECT_EQ(model.checkedIDs(), (QSet<QUuid>{alpha, charlie}));
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    model.clearChecks();
+    EXPECT_TRUE(model.checkedIDs().isEmpty());
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(notices.count(), 2);
+}
+
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 {
     HistoryListModel model(*m_library);
