@@ -1,7 +1,8 @@
-// A finished download and a label edit while the history list holds a 100,000-row log (the log
-// of BenchLog.h). The list shares the library's entries; neither change may copy them on the GUI
-// thread. Prints the longest turn of the GUI thread's event loop from the change until the list
-// shows it, over several changes (median and worst). Target: under 16 ms each.
+// A finished download, a label edit, and a label for every row and the clearing of every check at
+// once while the history list holds a 100,000-row log (the log of BenchLog.h). The list shares the
+// library's entries; no change may copy them on the GUI thread. Prints the longest turn of the GUI
+// thread's event loop from the change until the list shows it, over several changes (median and
+// worst), and the one turn of each batch. Target: under 16 ms each for the single changes.
 //
 //   cmake --build build --target LibraryAppendBench && build/bench/LibraryAppendBench [CHANGES]
 
@@ -91,10 +92,25 @@ int main(int argc, char **argv)
         labelled.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
 
+    // "select all", then one label for the whole batch.
+    list.setAllShownChecked(true);
+    QElapsedTimer batchTimer;
+    batchTimer.start();
+    const qsizetype batch = list.setLabels(list.checkedIDs(), QStringLiteral("batch")).size();
+    QCoreApplication::processEvents();
+    const double batchMs = double(batchTimer.nsecsElapsed()) / 1e6;
+    QElapsedTimer clearTimer;
+    clearTimer.start();
+    list.clearChecks();
+    QCoreApplication::processEvents();
+    const double clearMs = double(clearTimer.nsecsElapsed()) / 1e6;
+
     std::printf("history list over %d rows, %d changes each: the GUI thread's longest turn\n", kRows, changes);
     std::printf("  row appended   median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(appended),
                 *std::max_element(appended.begin(), appended.end()));
     std::printf("  label set      median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(labelled),
                 *std::max_element(labelled.begin(), labelled.end()));
+    std::printf("  batch label    %lld rows at once: %6.2f ms\n", static_cast<long long>(batch), batchMs);
+    std::printf("  checks cleared %lld rows at once: %6.2f ms\n", static_cast<long long>(batch), clearMs);
     return 0;
 }

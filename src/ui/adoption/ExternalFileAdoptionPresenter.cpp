@@ -241,7 +241,7 @@ void ExternalFileAdoptionPresenter::saveFinished()
 {
     if (m_hadSheetDuringSave) {
         if (!m_sheetDuringSave) {
-            // The caller heard from the sheet when it closed; nobody shows this model any more.
+            // The caller heard from the sheet when it closed; nobody shows this presenter any more.
             deleteLater();
             return;
         }

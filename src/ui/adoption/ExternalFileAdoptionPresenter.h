@@ -143,7 +143,7 @@ public:
     // "search Google": the search for the cleaned words of the file name.
     void searchForFilenameWords();
     void consentDismissed();
-    // "save": the first press starts the one sequence; later presses start nothing. The model
+    // "save": the first press starts the one sequence; later presses start nothing. The presenter
     // outlives its sheet until the sequence ends, so closing the sheet drops none of its steps.
     void save();
     // A warning or failure of the save stands: the sheet stays open until the user closes it.

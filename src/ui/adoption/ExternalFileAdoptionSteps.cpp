@@ -13,7 +13,6 @@
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndex.h"
 #include "core/media/StockPageLookup.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/adoption/OpeningFills.h"

@@ -12,7 +12,7 @@
 // What the adoption sheet's opening analysis writes into the sheet's state from one thing it
 // found: a stored original-source entry, a song's tags, a photo's metadata, a stock provider in
 // the file name, the agency's or the photo site's page, a wire clip's name. Each is a pure
-// function of the state and that one record, applied through the model's update() in the order
+// function of the state and that one record, applied through the presenter's update() in the order
 // the opening runs them, so a later fill replaces what an earlier one wrote only where it writes
 // unconditionally. Any thread, though the sheet applies them on the GUI thread.
 namespace OpeningFills {

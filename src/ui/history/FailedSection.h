@@ -8,7 +8,7 @@ class QVBoxLayout;
 
 // The collapsible list of failed downloads over the history list: what went wrong, in words the
 // user can act on, with "more", "dismiss" and "retry" per record and "clear all". Rebuilt from
-// the tab model whenever its records change (at most 100). GUI thread, owned by the history tab.
+// the tab presenter whenever its records change (at most 100). GUI thread, owned by the history tab.
 class FailedSection final : public QWidget
 {
     Q_OBJECT

@@ -76,10 +76,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
         menu->addAction(QStringLiteral("export full history log"), this, [this] { exportHistoryLog(); });
     });
     connect(m_export, &QPushButton::clicked, this, [this] { exportHistoryLog(); });
-    connect(m_clear, &QPushButton::clicked, this, [this] {
-        for (const QUuid &id : QList<QUuid>(m_model->checkedIDs().begin(), m_model->checkedIDs().end()))
-            m_model->setChecked(id, false);
-    });
+    connect(m_clear, &QPushButton::clicked, m_model, &HistoryListModel::clearChecks);
     connect(m_model, &HistoryListModel::checksChanged, this, &HistoryBottomBar::refresh);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryBottomBar::refresh);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryBottomBar::refresh);

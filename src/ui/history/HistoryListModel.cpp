@@ -429,10 +429,30 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
 {
     if (label.isEmpty())
         return;
+    const qsizetype before = m_checked.size();
     for (const HistoryEntry &entry : std::as_const(m_entries)) {
         if (current(entry).projectTag == label)
-            setChecked(entry.id, true);
+            m_checked.insert(entry.id);
     }
+    if (m_checked.size() != before)
+        checksAllChanged();
+}
+
+void HistoryListModel::clearChecks()
+{
+    if (m_checked.isEmpty())
+        return;
+    m_checked.clear();
+    checksAllChanged();
+}
+
+void HistoryListModel::checksAllChanged()
+{
+    // Once for the whole batch: a notice per entry looks for its row and has the bar and the
+    // header count the checks again, each over every row.
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
+    Q_EMIT checksChanged();
 }
 
 void HistoryListModel::labelsNotStored(qsizetype count)
@@ -456,15 +476,51 @@ void HistoryListModel::setLabel(const QUuid &id, const QString &label)
         const int row = shownRow(id);
         if (row >= 0)
             Q_EMIT dataChanged(index(int(row)), index(int(row)), {LabelRole});
-        // A label no longer used leaves the menu with the next read of the log.
-        if (!label.isEmpty()) {
-            const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
-            if (at == m_labels.end() || *at != label) {
-                m_labels.insert(at, label);
-                Q_EMIT menuChoicesChanged();
-            }
-        }
+        offerLabel(label);
         return;
+    }
+}
+
+QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QString &label)
+{
+    QList<HistoryEntry> labelled;
+    if (ids.isEmpty())
+        return labelled;
+    for (const HistoryEntry &entry : std::as_const(m_entries)) {
+        if (!ids.contains(entry.id))
+            continue;
+        HistoryEntry edited = current(entry);
+        edited.projectTag = label;
+        labelled.append(edited);
+        m_sourceLines.remove(entry.id);
+        m_edited.insert(entry.id, std::move(edited));
+    }
+    if (labelled.isEmpty())
+        return labelled;
+    int first = -1;
+    int last = -1;
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (!ids.contains(m_entries.at(m_rows.at(row)).id))
+            continue;
+        if (first < 0)
+            first = int(row);
+        last = int(row);
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first), index(last), {LabelRole});
+    offerLabel(label);
+    return labelled;
+}
+
+void HistoryListModel::offerLabel(const QString &label)
+{
+    // A label no longer used leaves the menu with the next read of the log.
+    if (label.isEmpty())
+        return;
+    const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
+    if (at == m_labels.end() || *at != label) {
+        m_labels.insert(at, label);
+        Q_EMIT menuChoicesChanged();
     }
 }
 
@@ -500,8 +556,7 @@ void HistoryListModel::setAllShownChecked(bool on)
         else
             m_checked.remove(m_entries.at(row).id);
     }
-    Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
-    Q_EMIT checksChanged();
+    checksAllChanged();
 }
 
 QList<HistoryEntry> HistoryListModel::checkedEntries() const

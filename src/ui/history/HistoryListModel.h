@@ -92,9 +92,15 @@ public:
     QList<HistoryEntry> checkedEntries() const;
     // Checks every loaded entry whose label is exactly `label` (hidden ones too); checks stay.
     void checkEntriesWithLabel(const QString &label);
+    // Unchecks every entry, shown or hidden.
+    void clearChecks();
 
     // Shows a label written to the log at once, before the log is read again.
     void setLabel(const QUuid &id, const QString &label);
+    // setLabel for every loaded entry among `ids` (a batch of checks), in one pass over the
+    // entries: a lookup per id would take the GUI thread for minutes at 100,000 checked rows.
+    // Answers the entries given the label, in the list's order.
+    QList<HistoryEntry> setLabels(const QSet<QUuid> &ids, const QString &label);
     // Shows an original source saved under `key` at once.
     void setOriginalSource(const QString &key, const OriginalSource &source);
     QString selectionSummary() const;
@@ -166,6 +172,10 @@ private:
     const HistoryEntry *shown(const QModelIndex &index) const;
     // The entry as this list shows it: with the label set here, when one was.
     const HistoryEntry &current(const HistoryEntry &entry) const;
+    // Offers a label just set in the toolbar's menu, before the next read of the log.
+    void offerLabel(const QString &label);
+    // Tells the rows and the listeners of the checks that any check may have changed.
+    void checksAllChanged();
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
 

@@ -17,7 +17,7 @@ class Library;
 // user pick among several (any file picked there becomes the entry's file), or reports that
 // nothing was found and writes that to the error log. A result whose list is gone is dropped.
 //
-// GUI thread; owned by the history tab's model. The search runs on a pool thread and reports
+// GUI thread; owned by the history tab's presenter. The search runs on a pool thread and reports
 // back through a queued continuation guarded by this object's life.
 class HistoryLocate final : public QObject
 {

@@ -22,7 +22,7 @@ class ProcessRunner;
 // the badges a row shows and the deletion a badge triggers. State is keyed by the entry's id, so
 // it no longer shows once the log is read again and ids change.
 //
-// GUI thread; owned by the history tab's model. Jobs run as child processes that report back on
+// GUI thread; owned by the history tab's presenter. Jobs run as child processes that report back on
 // this thread; nothing here waits for them.
 class HistoryProxies final : public QObject
 {

@@ -1,6 +1,5 @@
 #include "ui/history/HistoryRowEditing.h"
 
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/history/HistoryListModel.h"

@@ -21,7 +21,7 @@ class OriginalSourceStore;
 // is open, what is being typed, the pointer over a label cell and the row whose source was just
 // saved (its source line shows orange for two seconds).
 //
-// GUI thread; owned by the history tab's model. Label writes go to the log off this thread;
+// GUI thread; owned by the history tab's presenter. Label writes go to the log off this thread;
 // source saves are one appended line and happen on the call.
 class HistoryRowEditing final : public QObject
 {

@@ -1,11 +1,9 @@
 #include "ui/history/HistoryTabPresenter.h"
 
 #include "core/base/AppBus.h"
-#include "core/history/HistoryFileLookup.h"
 #include "core/history/LibraryBannerText.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/media/LibraryWatcher.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -277,17 +275,10 @@ void HistoryTabPresenter::fireRedownload(bool includeExisting)
 
 void HistoryTabPresenter::applyBatchLabel(const QString &label)
 {
-    // The text as typed, for every checked id that still has its entry, in the set's own order.
+    // The text as typed, for every checked id that still has its entry.
     QList<DownloadLog::LabelChange> changes;
-    for (const QUuid &id : m_list->checkedIDs()) {
-        for (const HistoryEntry &entry : m_list->entries()) {
-            if (entry.id != id)
-                continue;
-            changes.append({entry.videoId, entry.filename, label});
-            m_list->setLabel(id, label);
-            break;
-        }
-    }
+    for (const HistoryEntry &entry : m_list->setLabels(m_list->checkedIDs(), label))
+        changes.append({entry.videoId, entry.filename, label});
     if (changes.isEmpty())
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
@@ -365,7 +356,7 @@ void HistoryTabPresenter::batchGenerateProxy(const QString &tier, ProxyQueueMana
     }
 }
 
-// The failed-downloads section's actions of the history tab.
+// --- Failed downloads ----------------------------------------------------------------------------
 
 void HistoryTabPresenter::reloadFailed()
 {

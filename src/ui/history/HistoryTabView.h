@@ -19,7 +19,7 @@ class WatcherBanner;
 
 // The history tab: toolbar, library banners, the source-filter banner, the list area (failed
 // downloads, the pinned column header and the rows, or the empty state) and the bottom bar, with
-// the sheets and dialogs the tab presents. Shows the tab model it is given and takes ownership of
+// the sheets and dialogs the tab presents. Shows the tab presenter it is given and takes ownership of
 // it. GUI thread, owned by the history window.
 class HistoryTabView final : public QWidget
 {
@@ -45,7 +45,7 @@ public:
     // The list area on show: the empty state, the list, or nothing while the first load runs.
     QWidget *currentListArea() const;
 
-    // The re-download question; the tab's model posts the batch for the choice made.
+    // The re-download question; the tab's presenter posts the batch for the choice made.
     QMessageBox *redownloadDialog();
     // "file not found": the locate search found no copy of the file.
     void showFileNotFound();

@@ -1,6 +1,5 @@
 #include "ui/history/HistoryToolbar.h"
 
-#include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
@@ -11,9 +10,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-using MainStyle::Tone;
 
 namespace {
 

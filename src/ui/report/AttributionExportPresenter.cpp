@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTimer>
+#include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
 AttributionExportPresenter::AttributionExportPresenter(QList<HistoryEntry> entries, DiagnosticsManager &diagnostics,
@@ -109,4 +110,9 @@ void AttributionExportPresenter::setCopied(bool copied)
         return;
     m_copied = copied;
     Q_EMIT copiedChanged(copied);
+}
+
+void AttributionExportPresenter::setDialogParent(QWidget *parent)
+{
+    m_dialogParent = parent;
 }

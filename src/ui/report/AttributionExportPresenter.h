@@ -66,7 +66,7 @@ public:
     void saveToFile();
 
     // The window the save dialog stands over.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
+    void setDialogParent(QWidget *parent);
 
 Q_SIGNALS:
     // The format or the style changed, so the preview did.

@@ -4,7 +4,7 @@
 
 class ProjectAnalysisPresenter;
 
-// The rows of the link sheet, one per address of the screen model's latest check, each changing
+// The rows of the link sheet, one per address of the screen presenter's latest check, each changing
 // in place as its answer arrives. Display: the title; the other roles below. GUI thread; owned by
 // the sheet.
 class LinkVerifyRows final : public QAbstractListModel

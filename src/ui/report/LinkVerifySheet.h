@@ -11,7 +11,7 @@ class QPushButton;
 // The link check's results, live: a header that reads "checking links..." until the last answer
 // and "link check results" after it, the dead-link line once the check is over, and one row per
 // address turning from "checking..." to live, dead or unknown. Window-modal over the report
-// screen; "done" (or Escape) closes it and leaves the check running in the screen's model.
+// screen; "done" (or Escape) closes it and leaves the check running in the screen's presenter.
 //
 // GUI thread; parented to the report screen and deleted when closed.
 class LinkVerifySheet final : public QDialog

@@ -4,7 +4,6 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/report/FCPXMLGenerator.h"
 #include "core/report/LinkVerify.h"
@@ -29,6 +28,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -157,8 +157,8 @@ void ProjectAnalysisPresenter::startAnalysis(const QString &path, bool demo)
     setProgress(0, 0);
     setRunningFile(path);
 
-    // The hand-over goes through the application object, which outlives every model; the pointer
-    // finds out on the GUI thread whether this model still exists, and the flag whether a newer
+    // The hand-over goes through the application object, which outlives every presenter; the pointer
+    // finds out on the GUI thread whether this presenter still exists, and the flag whether a newer
     // run took over after this one finished.
     QPointer<ProjectAnalysisPresenter> self(this);
     QThreadPool::globalInstance()->start(
@@ -527,7 +527,7 @@ void ProjectAnalysisPresenter::showInHistory()
     }
     const bool demo = m_state.fromDemo;
     // Both posts reach the window at once: the tab switch deletes this screen (later) and builds
-    // the history list, which then takes the filter. Nothing below touches this model.
+    // the history list, which then takes the filter. Nothing below touches this presenter.
     Q_EMIT historyWindowRequested(demo);
     AppBus::shared().postSwitchToHistoryTab();
     AppBus::shared().postFilterHistoryToSources(videoIds, filenames);
@@ -586,7 +586,7 @@ void ProjectAnalysisPresenter::finishTour()
     Q_EMIT windowCloseRequested();
 }
 
-// The source report's link check: the run belongs to the screen's model, the sheet only shows it.
+// The source report's link check: the run belongs to the screen's presenter, the sheet only shows it.
 
 void ProjectAnalysisPresenter::verifyLinks()
 {
@@ -624,4 +624,14 @@ void ProjectAnalysisPresenter::setShowVerifyLinks(bool shown)
         return;
     m_showVerifyLinks = shown;
     Q_EMIT verifyLinksShownChanged(shown);
+}
+
+void ProjectAnalysisPresenter::setDialogParent(QWidget *parent)
+{
+    m_dialogParent = parent;
+}
+
+QWidget *ProjectAnalysisPresenter::dialogParent() const
+{
+    return m_dialogParent;
 }

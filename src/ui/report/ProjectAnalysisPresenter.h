@@ -176,8 +176,8 @@ public:
     void showHelp() { Q_EMIT helpRequested(); }
 
     // The window the dialogs and warnings stand over.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
-    QWidget *dialogParent() const { return m_dialogParent; }
+    void setDialogParent(QWidget *parent);
+    QWidget *dialogParent() const;
 
     // The readers of the formats besides Premiere-style XML, for the runs started after the call.
     void setReaders(TimelineReaders readers) { m_readers = std::move(readers); }

@@ -45,7 +45,7 @@ void LibraryStatsPresenter::load()
     }
 
     // The results come back through the application object, on the GUI thread, and only while
-    // this model still exists: a window closed meanwhile is left alone.
+    // this presenter still exists: a window closed meanwhile is left alone.
     const QPointer<LibraryStatsPresenter> self(this);
     m_library.whenEntriesReady().then(qApp, [self, generation] {
         if (self)

@@ -60,7 +60,7 @@ public:
     void locateMissingFile(const ReconcileIssue &issue);
     void locateOrphanedFile(const ReconcileIssue &issue);
 
-    // Whether no operation of this model is still running (tests wait for it).
+    // Whether no operation of this presenter is still running (tests wait for it).
     bool isIdle() const { return m_running == 0; }
 
     static QString searchingText() { return QStringLiteral("searching mounted volumes..."); }

@@ -9,7 +9,7 @@ class QVBoxLayout;
 // The "downloaded/imported over time" block: its heading, the week/month toggle, and below them
 // "no data yet", a single row for one period, or a bar chart (one bar per period, its count above
 // it, no y axis). Rebuilt from the presenter when the figures or the choice change. GUI thread; a
-// child of the statistics view, showing the view's model.
+// child of the statistics view, showing the view's presenter.
 class TimelineBlock final : public QWidget
 {
     Q_OBJECT

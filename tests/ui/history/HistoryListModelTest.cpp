@@ -242,6 +242,55 @@ TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingThe
     EXPECT_EQ(shownTitles(model), QStringList{"bravo"});
 }
 
+TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNot)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    const QUuid charlie = model.entryAt(0).id;
+    const QUuid alpha = model.entryAt(2).id;
+    const HistoryEntry *shared = model.entries().constData();
+    // Alpha is hidden by the search; an id the list does not hold is passed over.
+    model.setSearchText(QStringLiteral("ar"));
+    ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    const QList<HistoryEntry> labelled = model.setLabels({alpha, charlie, QUuid::createUuid()}, QStringLiteral("reel"));
+    ASSERT_EQ(labelled.size(), 2);
+    for (const HistoryEntry &entry : labelled)
+        EXPECT_EQ(entry.projectTag, QStringLiteral("reel")) << entry.title.toStdString();
+    EXPECT_EQ(model.entries().constData(), shared);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.index(0).data(HistoryListModel::LabelRole).toString(), QStringLiteral("reel"));
+    EXPECT_TRUE(model.allLabels().contains(QStringLiteral("reel")));
+
+    model.setSearchText(QString());
+    EXPECT_EQ(model.entryAt(2).projectTag, QStringLiteral("reel"));
+    EXPECT_TRUE(model.entryAt(1).projectTag.isEmpty());
+}
+
+TEST_F(HistoryListModelTest, ChecksByLabelAndClearingReachHiddenEntriesWithOneNotice)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    const QUuid charlie = model.entryAt(0).id;
+    const QUuid alpha = model.entryAt(2).id;
+    model.setLabels({alpha, charlie}, QStringLiteral("reel"));
+    model.setSearchText(QStringLiteral("ar"));
+    ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
+    QSignalSpy notices(&model, &HistoryListModel::checksChanged);
+
+    model.checkEntriesWithLabel(QStringLiteral("reel"));
+    EXPECT_EQ(model.checkedIDs(), (QSet<QUuid>{alpha, charlie}));
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    model.clearChecks();
+    EXPECT_TRUE(model.checkedIDs().isEmpty());
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(notices.count(), 2);
+}
+
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 {
     HistoryListModel model(*m_library);
