@@ -8,8 +8,8 @@
 class Library;
 class LibraryWatcher;
 
-// What the library pane's model asks of the library: the folder in force, the one writer of the
-// library folder, the log's path and a rescan of the folder. An interface, so that tests can
+// What the library pane's presenter asks of the library: the folder in force, the one writer of
+// the library folder, the log's path and a rescan of the folder. An interface, so that tests can
 // watch what the pane asks for. GUI thread; owned by whoever builds the pane.
 class LibraryPaneBackend : public QObject
 {
