@@ -21,7 +21,7 @@ class ToolInstallFlow;
 class UpdateLogSection;
 class WelcomeCard;
 
-// The main window's content: one fixed 480 x 640 column of sections over the window's model,
+// The main window's content: one fixed 480 x 640 column of sections over the window's presenter,
 // and the sheets and the alert the presenter asks for. It holds no state of its own beyond the
 // widgets that show the presenter's.
 class ContentView final : public QWidget

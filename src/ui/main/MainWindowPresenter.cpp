@@ -6,7 +6,6 @@
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/Library.h"
 #include "core/support/DropHandler.h"
-#include "core/tools/BinaryManager.h"
 #include "core/tools/ToolInstallFlow.h"
 #include "core/tools/ToolLocator.h"
 #include "ui/main/AddressText.h"

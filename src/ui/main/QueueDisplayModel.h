@@ -6,7 +6,7 @@
 // then finished and failed, each group in queue order. The order is kept as items change: a
 // progress tick or any change that leaves an item in its group reaches the views as dataChanged
 // on that one row; only an item that changes group moves, as a layout change. Lives on the GUI
-// thread; the main window's model owns it.
+// thread; the main window's presenter owns it.
 class QueueDisplayModel final : public QSortFilterProxyModel
 {
     Q_OBJECT

@@ -16,11 +16,6 @@ QString LibraryServicesBackend::folder() const
     return m_library.folder();
 }
 
-QString LibraryServicesBackend::logPath() const
-{
-    return m_library.logPath();
-}
-
 void LibraryServicesBackend::setFolder(const QString &folder)
 {
     m_library.setFolder(folder);

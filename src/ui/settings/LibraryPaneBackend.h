@@ -8,9 +8,9 @@
 class Library;
 class LibraryWatcher;
 
-// What the library pane's model asks of the library: the folder in force, the one writer of the
-// library folder, the log's path and a rescan of the folder. An interface, so that tests can
-// watch what the pane asks for. GUI thread; owned by whoever builds the pane.
+// What the library pane's presenter asks of the library: the folder in force, the one writer of
+// the library folder and a rescan of the folder. An interface, so that tests can watch what the
+// pane asks for. GUI thread; owned by whoever builds the pane.
 class LibraryPaneBackend : public QObject
 {
     Q_OBJECT
@@ -19,7 +19,6 @@ public:
     using QObject::QObject;
 
     virtual QString folder() const = 0;
-    virtual QString logPath() const = 0;
     // Makes `folder` the library; empty returns to the default folder.
     virtual void setFolder(const QString &folder) = 0;
     // One rescan of the library folder; returns at once, the results come later.
@@ -44,7 +43,6 @@ public:
     LibraryServicesBackend(Library &library, LibraryWatcher &watcher, QObject *parent = nullptr);
 
     QString folder() const override;
-    QString logPath() const override;
     void setFolder(const QString &folder) override;
     void requestScan() override;
     Library &library() override { return m_library; }

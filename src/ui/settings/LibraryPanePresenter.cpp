@@ -227,9 +227,9 @@ void LibraryPanePresenter::moveFiles(const QString &folder)
     // looked for on the GUI thread, through the application object, never from the worker.
     QtConcurrent::run([library, target, downloadRunning] { return LibraryMove::run(*library, target, downloadRunning); })
         .then(QCoreApplication::instance(), [library = QPointer<Library>(library), target,
-                                             model = QPointer<LibraryPanePresenter>(this)](const LibraryMove::Result &result) {
-            if (model) {
-                model->finishMove(target, result);
+                                             self = QPointer<LibraryPanePresenter>(this)](const LibraryMove::Result &result) {
+            if (self) {
+                self->finishMove(target, result);
             } else if (library && result.outcome == LibraryMove::Outcome::Moved) {
                 library->setFolder(target);
             }
@@ -334,7 +334,7 @@ void LibraryPanePresenter::scanForUntracked(const QString &folder)
     m_scanning = true;
     Q_EMIT changed();
     // The worker gets its own copy of the library's entries, taken on the GUI thread once the
-    // cache is ready. Both steps continue through the application object: this model or the
+    // cache is ready. Both steps continue through the application object: this presenter or the
     // library may be gone by then, and a continuation bound to either would race its deletion.
     const QPointer<LibraryPanePresenter> self = this;
     const QPointer<Library> library = &m_backend.library();

@@ -2,7 +2,6 @@
 
 #include "core/media/ImageMetadata.h"
 #include "core/media/PosterFrame.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
 #include <QCoreApplication>

@@ -20,7 +20,6 @@ public:
     }
 
     QString folder() const override { return m_library.folder(); }
-    QString logPath() const override { return m_library.logPath(); }
     void setFolder(const QString &folder) override
     {
         foldersWritten.append(folder);
