@@ -77,9 +77,10 @@ int main(int argc, char **argv)
     for (int n = 0; n < changes; ++n) {
         const qsizetype before = list.entries().size();
         library.noteRowAppended(row(n));
-        appended.push_back(longestTurnUntil([&] { return list.entries().size() == before + 1; }));
-        // The list works out its order again after each change: the next one comes after that.
-        longestTurnUntil([&] { return list.rowCount() == list.entries().size(); });
+        // Shown once the list has taken the grown entries and put the row among its shown ones:
+        // the turns that sort and filter them count as much as the one that hands them over.
+        appended.push_back(longestTurnUntil(
+            [&] { return list.entries().size() == before + 1 && list.rowCount() == list.entries().size(); }));
     }
 
     std::vector<double> labelled;
