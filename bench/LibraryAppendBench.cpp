@@ -5,6 +5,7 @@
 //
 //   cmake --build build --target LibraryAppendBench && build/bench/LibraryAppendBench [CHANGES]
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -23,13 +24,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Runs the event loop one turn at a time until `done`; the longest turn in ms.
 double longestTurnUntil(const std::function<bool()> &done)
