@@ -6,6 +6,7 @@
 //
 //   cmake --build build --target LibraryAppendBench && build/bench/LibraryAppendBench [CHANGES]
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -24,13 +25,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Runs the event loop one turn at a time until `done`; the longest turn in ms.
 double longestTurnUntil(const std::function<bool()> &done)
@@ -78,9 +72,10 @@ int main(int argc, char **argv)
     for (int n = 0; n < changes; ++n) {
         const qsizetype before = list.entries().size();
         library.noteRowAppended(row(n));
-        appended.push_back(longestTurnUntil([&] { return list.entries().size() == before + 1; }));
-        // The list works out its order again after each change: the next one comes after that.
-        longestTurnUntil([&] { return list.rowCount() == list.entries().size(); });
+        // Shown once the list has taken the grown entries and put the row among its shown ones:
+        // the turns that sort and filter them count as much as the one that hands them over.
+        appended.push_back(longestTurnUntil(
+            [&] { return list.entries().size() == before + 1 && list.rowCount() == list.entries().size(); }));
     }
 
     std::vector<double> labelled;

@@ -86,18 +86,10 @@ public:
     void TearDown() override
     {
         // The windows go with the test's library, which their models hold: the next case builds its
-        // own (the slots let go of a deleted window).
-        for (QWidget *window : {SettingsWindowController::shared().window(), HelpWindowController::shared().window(),
-                                HistoryWindowController::shared().window(), StatsWindowController::shared().window(),
-                                DebugWindowController::shared().window()}) {
-            if (window) {
-                window->close();
-                delete window;
-            }
-        }
+        // own.
+        m_handed.reset();
         m_owned.reset();
         m_mainModel = nullptr;
-        m_handed.reset();
         m_watcher.reset();
         m_library.reset();
         BinaryManager::setSystemRoot({});

@@ -67,7 +67,7 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         QFile::remove(indexFile());
         if (c.file)
             writeFile(indexFile(), *c.file);
-        EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())), c.loaded) << c.name;
+        EXPECT_EQ(PHashIndex::loadIndex(indexFile()), c.loaded) << c.name;
         PHashIndexTasks::migrateIfNeeded(Library::current());
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
         if (c.migrated) {
@@ -105,7 +105,7 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
     PHashIndexTasks::mergeConflictCopies(library);
 
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())), (Index{{"_v", "2"},
+    EXPECT_EQ(PHashIndex::loadIndex(indexFile()), (Index{{"_v", "2"},
                                                 {"m", "main-only"},
                                                 {"new", "first copy"},
                                                 {"other", "second copy"},
@@ -119,14 +119,14 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
     // A copy whose name is already archived stays in place; merging it again changes nothing.
     writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");
     PHashIndexTasks::mergeConflictCopies(library);
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("late")), QStringLiteral("x"));
+    EXPECT_EQ(PHashIndex::loadIndex(indexFile()).value(QStringLiteral("late")), QStringLiteral("x"));
     EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("phash_index 2.json"))));
 
     // Without an index of its own the merge makes one; without a _library folder it does nothing.
     QFile::remove(indexFile());
     writeFile(data(QStringLiteral("phash_index 5.json")), R"({"only":"x"})");
     PHashIndexTasks::mergeConflictCopies(library);
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("only")), QStringLiteral("x"));
+    EXPECT_EQ(PHashIndex::loadIndex(indexFile()).value(QStringLiteral("only")), QStringLiteral("x"));
     PHashIndexTasks::mergeConflictCopies(homePath(QStringLiteral("no such library")));
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("no such library"))));
 }
@@ -157,7 +157,7 @@ TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
         thread.join();
     PHashIndex::waitForSaves();
 
-    const Index index = PHashIndex::loadIndex(PHashIndex::indexPath(Library::current()));
+    const Index index = PHashIndex::loadIndex(indexFile());
     EXPECT_EQ(index.size(), 1 + kThreads * kPerThread + kMerges);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kPerThread; ++i) {

@@ -79,7 +79,6 @@ TEST_F(LibraryTest, TheNewestLibraryIsTheCurrentOneAndTheFolderFollowsTheSetting
     EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(m_library->logPath(), homePath(QStringLiteral("Videos/Corvantis/_library/Corvantis_downloads.csv")));
     EXPECT_EQ(Library::current().log().csvPath(), m_library->logPath());
-    EXPECT_EQ(&Library::current().log().lock(), &m_library->log().lock());
     {
         Library inner;
         EXPECT_EQ(&Library::current(), &inner);

@@ -59,7 +59,6 @@ protected:
         TempHomeTest::TearDown();
     }
 
-
     static QStringList shownTitles(const HistoryListModel &model)
     {
         QStringList titles;

@@ -132,8 +132,15 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
         ASSERT_TRUE(waitFor([&log] { return labelsIn(log).value(QStringLiteral("alpha.mp4")) == QLatin1String("climate desk"); }));
         EXPECT_EQ(labelsIn(log).value(QStringLiteral("'=SUM(1).mp4")), QStringLiteral("news")) << log.toStdString();
     }
-    // The list follows the log it reads again after the write (and on being shown).
-    ASSERT_TRUE(waitFor([this] { return entryNamed(QStringLiteral("alpha.mp4")).projectTag == QLatin1String("climate desk"); }));
+    // The list follows the log it reads again after the write (and on being shown): the entries it
+    // read carry the label, not only the row that showed it at once.
+    ASSERT_TRUE(waitFor([this] {
+        for (const HistoryEntry &entry : list().entries()) {
+            if (entry.filename == QLatin1String("alpha.mp4"))
+                return entry.projectTag == QLatin1String("climate desk");
+        }
+        return false;
+    }));
 
     // Dismissing after typing saves nothing.
     rows->openLabelPopover(rowOf(QStringLiteral("alpha.mp4")));

@@ -42,7 +42,6 @@ protected:
         TempHomeTest::TearDown();
     }
 
-
     // The library's log holds `rows` under its header, and the library has read it.
     void writeLog(const QByteArray &rows)
     {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-// A main window's model over a queue that only records, in a temporary home where only the tools
+// A main window's presenter over a queue that only records, in a temporary home where only the tools
 // a test puts in place count, whatever the machine has installed.
 class WindowModelTest : public TempHomeTest
 {
