@@ -466,19 +466,7 @@ void HistoryListModel::labelsNotStored(qsizetype count)
 
 void HistoryListModel::setLabel(const QUuid &id, const QString &label)
 {
-    for (const HistoryEntry &entry : std::as_const(m_entries)) {
-        if (entry.id != id)
-            continue;
-        HistoryEntry edited = current(entry);
-        edited.projectTag = label;
-        m_edited.insert(id, std::move(edited));
-        m_sourceLines.remove(id);
-        const int row = shownRow(id);
-        if (row >= 0)
-            Q_EMIT dataChanged(index(int(row)), index(int(row)), {LabelRole});
-        offerLabel(label);
-        return;
-    }
+    setLabels({id}, label);
 }
 
 QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QString &label)
@@ -494,17 +482,23 @@ QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QS
         labelled.append(edited);
         m_sourceLines.remove(entry.id);
         m_edited.insert(entry.id, std::move(edited));
+        // A single edit stops where its entry is, as a look-up would.
+        if (labelled.size() == ids.size())
+            break;
     }
     if (labelled.isEmpty())
         return labelled;
     int first = -1;
     int last = -1;
+    qsizetype shown = 0;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
         if (!ids.contains(m_entries.at(m_rows.at(row)).id))
             continue;
         if (first < 0)
             first = int(row);
         last = int(row);
+        if (++shown == labelled.size())
+            break;
     }
     if (first >= 0)
         Q_EMIT dataChanged(index(first), index(last), {LabelRole});
