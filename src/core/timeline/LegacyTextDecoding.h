@@ -54,7 +54,6 @@ private:
     Encoding m_encoding;
     QStringDecoder m_decoder;
     qint64 m_bytes = 0;
-    qint64 m_units = 0;
     bool m_atStart = true;
 };
 

@@ -341,6 +341,24 @@ TEST(ProToolsSessionText, PiecesCutAnywhereReadAsTheWhole)
     EXPECT_EQ(reader.finish().fps, 25);
 }
 
+// A UTF-16 text decodes to its characters, without its byte-order mark; only a text cut inside a
+// unit ends with a replacement character.
+TEST(LegacyTextDecoding, Utf16TextEndsWithReplacementOnlyWhenCut)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("\xff\xfe" "a\0\n\0", 6), QStringLiteral("a\n")},
+        {QByteArray("\xfe\xff" "\0a\0\n", 6), QStringLiteral("a\n")},
+        {QByteArray("a\0b\0", 4), QStringLiteral("ab")},
+        {QByteArray("\xff\xfe" "a\0b", 5), QStringLiteral("a") + QChar(QChar::ReplacementCharacter)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LegacyTextDecoding::decodeSessionText(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
 // The encoding is chosen over the whole file (its last byte can rule UTF-8 out), a piece at a time.
 TEST(LegacyTextDecoding, EncodingChosenOverPieces)
 {
