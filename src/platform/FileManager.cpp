@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -26,7 +27,9 @@ void openWithDesktop(const QString &folder, const std::function<void()> &notShow
             notShown();
         return;
     }
-    auto *process = new QProcess;
+    // Owned by the application: an opener still running when the program ends is ended with it,
+    // never left behind as an orphan or a leak.
+    auto *process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
     process->setArguments({QUrl::fromLocalFile(folder).toString()});
     process->setStandardOutputFile(QProcess::nullDevice());
@@ -49,8 +52,8 @@ void openWithDesktop(const QString &folder, const std::function<void()> &notShow
             process->deleteLater();
         }
     });
-    // The opener may stay in the foreground as long as the program it started: it is left
-    // running, and no longer owned by this process once the verdict time has passed.
+    // The opener may stay in the foreground as long as the program it started: past the verdict
+    // time it is left running, unheard, until it ends or the program does.
     QTimer::singleShot(openerVerdictMs, process, [process] {
         if (process->state() != QProcess::NotRunning) {
             process->disconnect();
@@ -86,7 +89,7 @@ void askFileManager(const QString &method, const QString &path, std::function<vo
                                                        service, method);
     call.setAutoStartService(true);
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, path, fallback, notShown = std::move(notShown)] {
                          if (watcher->isError())
