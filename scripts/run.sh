@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The compiler the tests build with (scripts/test.sh), so that what users run is what was tested.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target corvantis corvantis_icons
 # The program, its desktop entry (the corvantis: address handler) and its icon, for this user.
 cmake --install build --prefix "$HOME/.local" >/dev/null
