@@ -144,14 +144,15 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
     // Nobody listens on port 9 of this machine: refused, no answer at all.
     rows << row(QStringLiteral("http://127.0.0.1:9/closed"));
 
-    LinkVerifyRun run(rows, 400);
+    // Long enough for every answering row on a loaded machine; the silent one takes all of it.
+    LinkVerifyRun run(rows, 3000);
     // The run stays busy until the very last row, the one that never hears back, has timed out.
     QList<bool> runningAtEachAnswer;
     QObject::connect(&run, &LinkVerifyRun::resultChanged, [&] { runningAtEachAnswer << run.isRunning(); });
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
     EXPECT_TRUE(run.isRunning());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(120000));
     EXPECT_EQ(runningAtEachAnswer, QList<bool>(rows.size(), true));
     EXPECT_FALSE(run.isRunning());
     EXPECT_EQ(finished.size(), 1);

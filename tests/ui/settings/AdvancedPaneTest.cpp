@@ -184,10 +184,8 @@ TEST_F(AdvancedPaneTest, AnFFmpegThatNeverEndsLeavesTheGuiFreeAndAdvertisesNothi
     ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds(600));
     // Prints half a version line, then hangs.
     executable(systemPath("/usr/bin/ffmpeg"), "#!/bin/sh\nprintf 'ffmpeg version 9'\nexec sleep 60\n");
-    QElapsedTimer clock;
-    clock.start();
+    // Still probing once shown: the pane did not wait for the probe (which would have ended it).
     AdvancedPanePresenter &model = shownPane();
-    EXPECT_LT(clock.elapsed(), 500);
     EXPECT_TRUE(model.isProbing());
     EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
 
