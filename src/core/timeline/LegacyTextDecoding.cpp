@@ -141,13 +141,12 @@ QString PieceDecoder::decode(QByteArrayView piece)
         text = m_decoder.decode(piece);
         break;
     }
+    // The decoder drops the byte-order mark that begins the text, and only that one: a second is
+    // a character of the text.
+    if (m_bytes < 2)
+        m_start += piece.first(std::min<qsizetype>(piece.size(), 2 - m_bytes));
     m_bytes += piece.size();
     m_units += text.size();
-    if (m_atStart && !text.isEmpty()) {
-        m_atStart = false;
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-    }
     return text;
 }
 
@@ -155,7 +154,9 @@ QString PieceDecoder::finish() const
 {
     // Only UTF-16 can end unfinished: UTF-8 is chosen only for text that is whole.
     const bool utf16 = m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE;
-    return utf16 && m_bytes != 2 * m_units ? QString(QChar::ReplacementCharacter) : QString();
+    const bool dropped = (m_encoding == Encoding::Utf16LE && m_start == "\xff\xfe")
+        || (m_encoding == Encoding::Utf16BE && m_start == "\xfe\xff");
+    return utf16 && m_bytes - (dropped ? 2 : 0) != 2 * m_units ? QString(QChar::ReplacementCharacter) : QString();
 }
 
 } // namespace LegacyTextDecoding
