@@ -144,12 +144,9 @@ QString PieceDecoder::decode(QByteArrayView piece)
         text = m_decoder.decode(piece);
         break;
     }
+    // The decoder drops the byte-order mark that begins the text, and only that one: a second is
+    // a character of the text.
     m_bytes += piece.size();
-    if (m_atStart && !text.isEmpty()) {
-        m_atStart = false;
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-    }
     return text;
 }
 

@@ -132,6 +132,7 @@ std::optional<AnalysisResult> processParseResult(const TimelineParseResult &pars
     for (MatchedSource &source : found->main)
         (isAudioSource(source, context.audioFileExts) ? result.audioSources : result.sources).append(std::move(source));
     result.fps = parsed.fps;
+    result.rate = parsed.rate;
     result.parseTimeMs = elapsedMs;
     result.stockSources = std::move(found->stock);
     result.unidentifiedFiles = std::move(found->unidentified);

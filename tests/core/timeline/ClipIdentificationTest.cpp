@@ -401,7 +401,9 @@ TEST_F(ClipIdentificationTest, PathsAreFileAddressesTakenFromTheTimelinesFolder)
         QString path;
         QString local;
     } cases[] = {
-        {"file://localhost/Users/me/a%20b.mov", "/Users/me/a b.mov"},
+        {"file://localhost/Users/me/a b.mov", "/Users/me/a b.mov"},
+        // Decoded once, by the reader: what is left is the name.
+        {"file:///home/me/a%20b.mov", "/home/me/a%20b.mov"},
         {"file:///home/me/clip.mp4", "/home/me/clip.mp4"},
         {"/home/me/100%.mp4", "/home/me/100%.mp4"},
         {"media/clip.mp4", folder + "/media/clip.mp4"},
@@ -412,6 +414,12 @@ TEST_F(ClipIdentificationTest, PathsAreFileAddressesTakenFromTheTimelinesFolder)
     for (const auto &c : cases)
         EXPECT_EQ(TimelinePaths::localPath(c.path, folder), c.local) << c.path.toStdString();
     EXPECT_EQ(TimelinePaths::localPath("media/clip.mp4", {}), QString());
+
+    // A Mac's decomposed accent finds the file written here composed, and the other way round.
+    const QString composed = writeFile(QString::fromUtf8("project/caf\u00e9.mov"), "x");
+    const QString decomposed = writeFile(QString::fromUtf8("project/the\u0301.mov"), "x");
+    EXPECT_EQ(TimelinePaths::localPath("file://" + composed.normalized(QString::NormalizationForm_D), {}), composed);
+    EXPECT_EQ(TimelinePaths::localPath(decomposed.normalized(QString::NormalizationForm_C), {}), decomposed);
 }
 
 TEST_F(ClipIdentificationTest, UnmountedVolumesAreFoundOverTheMountRoots)
@@ -428,7 +436,7 @@ TEST_F(ClipIdentificationTest, UnmountedVolumesAreFoundOverTheMountRoots)
         {"5", "e", "/media/other/Away/e.mov"},
         {"6", "f", "/media/me/Mounted/f.mov"},
         {"7", "g", "/run/media/me/Backup/g.mov"},
-        {"8", "h", "/mnt/Zip%20Disk/h.mov"},
+        {"8", "h", "/mnt/Zip Disk/h.mov"},
         {"9", "i", "/home/me/i.mov"},
         {"10", "j", "relative/j.mov"},
     };

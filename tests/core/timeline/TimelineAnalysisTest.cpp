@@ -159,16 +159,26 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
     context.services = IdentificationServices::live(Library::current());
     using Firsts = QList<std::pair<QString, qint64>>; // video id, first frame; sources, then audio sources
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    const FrameRate df2997{30000, 1001, true};
+    // A file defined but never played is listed as imported, never with an appearance.
     const struct
     {
         const char *file;
-        qint64 fps;
+        FrameRate rate;
         Firsts firsts;
     } cases[] = {
-        {"premiere-dissolves.xml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
-        {"nested-clips.fcpxml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
-        {"storm-mix.rpp", 30, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
-        {"storm-promo-df.txt", 30, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+        {"premiere-dissolves.xml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
+        {"nested-clips.fcpxml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
+        {"storm-mix.rpp", {30, 1}, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
+        // The same 29.97 drop-frame rate from each program that writes one.
+        {"storm-promo-df.txt", df2997, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+        // A reversed compound shows only the drone; the music is a connected lane.
+        {"storm-retimed-df.fcpxml", df2997,
+         {{"dQw4w9WgXcQ", 0}, {"Xy7_-abcdEF", 0}, {"zyxwvutsrqp", 300}, {"abcdefghijk", never}}},
+        // A multicam shown from its frame 600 with its drone angle switched off.
+        {"storm-multicam-df.xml", df2997,
+         {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 300}, {"zyxwvutsrqp", never}, {"Xy7_-abcdEF", 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -176,7 +186,8 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
             TimelineAnalysis::analyzeFile(TestPaths::fixtures() + QStringLiteral("/timelines/") + QLatin1String(c.file), context);
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_TRUE(outcome.readError.isEmpty()) << outcome.readError.toStdString();
-        EXPECT_EQ(outcome.result->fps, c.fps);
+        EXPECT_EQ(outcome.result->fps, c.rate.timebase());
+        EXPECT_EQ(outcome.result->rate, c.rate);
         EXPECT_TRUE(outcome.result->unidentifiedFiles.isEmpty()) << outcome.result->unidentifiedFiles.join(", ").toStdString();
         Firsts firsts;
         for (const MatchedSource &source : outcome.result->sources + outcome.result->audioSources) {
