@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../ui/HandedServices.h"
 #include "app/MenuCommands.h"
 
@@ -120,7 +121,7 @@ TEST_F(MenuCommandsTest, HelpKeysWorkFromAnyWindow)
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
 
     QTest::keyClick(settings, Qt::Key_F1);
     QWidget *help = HelpWindowController::shared().window();
@@ -141,7 +142,7 @@ TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
     QSignalSpy quits(&window, &MainWindow::quitRequested);
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
     QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits.count(), 1);
 
@@ -159,7 +160,7 @@ TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
     };
     for (const Opened &opened : windows) {
         QWidget *shown = opened.open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(shown)) << opened.name;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown, kEventLimitMs)) << opened.name;
         QTest::keyClick(shown, Qt::Key_Escape);
         EXPECT_FALSE(shown->isVisible()) << opened.name;
     }
@@ -187,7 +188,7 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
 {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventLimitMs));
     QSignalSpy asked(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested);
 
     menuItem(window, "Check for App Updates...")->trigger();
@@ -229,7 +230,7 @@ TEST_F(MenuCommandsTest, CheckNowInTheSettingsShowsTheAlertOverTheSettingsWindow
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
 
     auto *check = settings->findChild<QPushButton *>(QStringLiteral("checkNow"));
     ASSERT_NE(check, nullptr);

@@ -1,5 +1,6 @@
 // The real yt-dlp's error lines, from a local server that refuses and lacks what it is asked
 // for, lead to the help page's download-error entries.
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
@@ -27,7 +28,7 @@ QString engineErrorFor(const QString &engine, const QString &address, const QStr
     process.start(engine, {QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"), QStringLiteral("--proxy"),
                            QString(), QStringLiteral("--socket-timeout"), QStringLiteral("10"), QStringLiteral("-o"),
                            outputFolder + QStringLiteral("/%(id)s.%(ext)s"), QStringLiteral("--"), address});
-    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(process.waitForStarted(kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
     EXPECT_NE(process.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));

@@ -1,4 +1,5 @@
 // The download queue with the real yt-dlp and ffmpeg, against clips served on 127.0.0.1.
+#include "WaitFor.h"
 #include "LocalMediaServer.h"
 #include "../ui/HandedServices.h"
 #include "TempHome.h"
@@ -169,7 +170,9 @@ protected:
         EXPECT_EQ(tags.value("comment").toString(), "crvt-src:" + g_server->url(servedPath));
         EXPECT_EQ(tags.value("description").toString(), "crvt-src:" + videoId);
 
-        QTest::qWait(100); // a second notice would have arrived by now
+        // A second notice would come from the item's pipeline, which has ended once the queue is idle.
+        ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
+        drainSharedPool();
         EXPECT_EQ(m_completions->count(), 1);
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     }
@@ -306,9 +309,10 @@ TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
     EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
     EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
-    QTest::qWait(100);
+    // A notice would come from the item's pipeline, which has ended once the queue is idle.
+    ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
+    drainSharedPool();
     EXPECT_EQ(m_completions->count(), 0);
-    EXPECT_FALSE(m_queue.currentItemId());
 }
 
 TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayFile)
@@ -328,7 +332,7 @@ TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayF
     EXPECT_EQ(finished.state, DownloadState::complete());
     // The stopped engine's partial files go once it has ended.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, 10000))
+        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, kEventLimitMs))
         << libraryEntries().values().join(", ").toStdString();
     EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
@@ -433,7 +437,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     HistoryTabPresenter tab(HandedServices::over(library, watcher), new HistoryListModel(library));
     HistoryListModel &list = *tab.list();
     tab.onShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, kEventLimitMs));
     const auto entryNamed = [&list](const QString &name) {
         for (const HistoryEntry &entry : list.entries()) {
             if (entry.filename == name)
@@ -494,7 +498,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     // Back under a name the user chose, still holding its id: found, and the tags go there.
     const QString renamed = libraryPath(QStringLiteral("Night song - tone - final.mp3"));
     ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("song.mp3")), renamed));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.fileFor(songRow.id).has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.fileFor(songRow.id).has_value(); }, kEventLimitMs));
     EXPECT_EQ(list.rowFile(songRow), renamed);
     EXPECT_EQ(writeSongTitle(), QStringLiteral("done"));
     EXPECT_EQ(FileDigest::sha256Hex(libraryPath(QStringLiteral("Cornerstone drums.mp3"))), drumsDigest);

@@ -1,5 +1,6 @@
 // Titles, creators, labels, file and project names come from pages, logs and timelines: no window
 // may take them for markup.
+#include "WaitFor.h"
 #include "HandedServices.h"
 #include "core/base/DiagnosticsManager.h"
 #include "report/FakeReportServices.h"
@@ -102,7 +103,7 @@ protected:
     static Walk walkOnceShown(QWidget *window)
     {
         // Whether it ever does is the caller's first check.
-        static_cast<void>(QTest::qWaitFor([window] { return walk(window).shown > 0; }, 15000));
+        static_cast<void>(QTest::qWaitFor([window] { return walk(window).shown > 0; }, kEventLimitMs));
         return walk(window);
     }
 
@@ -141,7 +142,7 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
     const Walk seen = walkOnceShown(&view);
     EXPECT_GT(seen.shown, 0) << "the report never showed the timeline's text";
     EXPECT_TRUE(seen.rendered.isEmpty()) << seen.rendered.join(u'\n').toStdString();

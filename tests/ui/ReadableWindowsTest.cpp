@@ -1,5 +1,6 @@
 // Every window and sheet, at its least and its first size, filled with texts that cut layouts:
 // nothing a reader needs may be clipped, shortened or pushed out of reach.
+#include "WaitFor.h"
 #include "HandedServices.h"
 #include "LayoutFaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -135,7 +136,7 @@ public:
     QWidget *openMain()
     {
         m_library->reloadEntries();
-        if (!QTest::qWaitFor([this] { return m_library->entriesReady(); }, 15000))
+        if (!QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs))
             return nullptr;
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
@@ -170,15 +171,18 @@ void typeLongTemplate(QWidget *settings)
     }
 }
 
-// Lets queued layout passes and loads run, then lists the faults.
+// Lets the loads end and the layout passes they ask for run, then lists the faults.
 QStringList settledFaults(QWidget *window, const QSet<QString> &elidedByDesign)
 {
+    drainSharedPool();
+    // Loads of their own (the folder's scan, the thumbnails) answer at their own pace: the window
+    // is judged once it shows no fault, and its faults are told when it never comes to that.
     QStringList faults;
-    // Loads finish at their own pace: the window is judged once it stops changing.
-    for (int pass = 0; pass < 6; ++pass) {
-        QTest::qWait(150);
-        faults = layoutFaults(window, elidedByDesign);
-    }
+    if (waitFor([&] {
+            faults = layoutFaults(window, elidedByDesign);
+            return faults.isEmpty();
+        }))
+        return {};
     return faults;
 }
 
@@ -187,7 +191,7 @@ TEST_P(ReadableWindows, NothingIsCutAtTheLeastOrTheFirstSize)
     const WindowCase &c = GetParam();
     QWidget *window = c.open(*this);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kEventLimitMs));
     const QSize first = window->size();
     // A window that sets its least size can be made that small, whatever its content asks.
     QSize least = window->minimumSize();
@@ -241,7 +245,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     // The history window's least width.
     view->setMinimumSize(600, 400);
     fixture.own(view);
-    if (!QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000))
+    if (!QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs))
         return nullptr;
     return view;
 }
@@ -253,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) -> QWidget * {
                        StatsWindowController::shared().showWindow();
                        auto *view = qobject_cast<LibraryStatsView *>(StatsWindowController::shared().window());
-                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, 15000))
+                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, kEventLimitMs))
                            return nullptr;
                        return view;
                    },

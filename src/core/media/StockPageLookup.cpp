@@ -10,11 +10,14 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace ImageMetadata {
 
 namespace {
+
+std::atomic<int> g_inFlight{0};
 
 struct PageRequest
 {
@@ -48,6 +51,7 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
     request.setTransferTimeout(int(timeout.count()));
     WebGuard::prepare(request);
     QNetworkReply *reply = network->get(request);
+    ++g_inFlight;
     WebGuard::watch(reply, WebGuard::lookupLimits);
     QObject::connect(reply, &QNetworkReply::finished, network, [=] {
         Result result;
@@ -62,11 +66,17 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
         promise->addResult(result);
         promise->finish();
         network->deleteLater();
+        --g_inFlight;
     });
     return promise->future();
 }
 
 } // namespace
+
+int pageRequestsInFlightForTesting()
+{
+    return g_inFlight.load();
+}
 
 QFuture<std::optional<GettyAssetInfo>> fetchGettyInfo(const QString &assetId,
                                                       std::chrono::milliseconds timeout)

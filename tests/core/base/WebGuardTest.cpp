@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
@@ -68,7 +69,7 @@ std::pair<Stop, qint64> guardedGet(const QUrl &url, WebGuard::Limits limits)
     WebGuard::watch(reply.get(), limits);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kEventLimitMs));
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
     return {WebGuard::stopOf(reply.get()), clock.elapsed()};
 }

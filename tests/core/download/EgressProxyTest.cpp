@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
@@ -32,7 +33,7 @@ struct ThroughProxy
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         std::unique_ptr<QNetworkReply> reply(network.get(request));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kEventLimitMs));
         if (body)
             *body = reply->readAll();
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -52,13 +53,13 @@ QByteArray exchange(const EgressProxy &proxy, const QByteArray &head, const QByt
     EXPECT_TRUE(QTest::qWaitFor([&] {
         heard += socket.readAll();
         return heard.contains("\r\n\r\n");
-    }, 5000));
+    }, kEventLimitMs));
     if (!afterwards.isEmpty() && heard.startsWith("HTTP/1.1 200")) {
         socket.write(afterwards);
         EXPECT_TRUE(QTest::qWaitFor([&] {
             heard += socket.readAll();
             return socket.state() == QAbstractSocket::UnconnectedState;
-        }, 5000));
+        }, kEventLimitMs));
         heard += socket.readAll();
     }
     return heard;
@@ -148,12 +149,12 @@ TEST(EgressProxyTest, PlaylistProbeNeverRunsTheEngineForALocalAddress)
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     auto listed = PlaylistProbe::check(engine, lan.address(QStringLiteral("/list")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.isFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed.isFinished(); }, kEventLimitMs));
     EXPECT_FALSE(listed.result().has_value());
     EXPECT_EQ(lan.acceptedConnections(), 0);
 
     // The stand-in does list a public address: the refusal above was the address's.
     auto publicListing = PlaylistProbe::check(engine, QStringLiteral("http://203.0.113.10/list"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return publicListing.isFinished(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return publicListing.isFinished(); }, kEventLimitMs));
     EXPECT_TRUE(publicListing.result().has_value());
 }

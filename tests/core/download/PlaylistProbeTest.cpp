@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "EngineStandIn.h"
 #include "TempHome.h"
 
@@ -79,7 +80,7 @@ protected:
                                       std::chrono::milliseconds limit = PlaylistProbe::defaultTimeLimit)
     {
         auto future = PlaylistProbe::check(enginePath, url, limit);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future.result();
     }
 };

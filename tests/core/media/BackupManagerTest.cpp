@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../download/QStringPrinter.h"
 #include "core/base/Paths.h"
 #include "core/media/BackupManager.h"
@@ -344,7 +345,7 @@ TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)
     EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow)));
     EXPECT_EQ(readFile(m_library->logPath()), saved);
     EXPECT_EQ(QFile::permissions(m_library->logPath()).toInt() & 0x0077, 0);
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(changed.wait(kEventLimitMs));
     // Nothing is left beside the log.
     EXPECT_EQ(QDir(m_library->dataFolder()).entryList(QDir::Files), QStringList{CSVLogger::logFileName});
 }

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "CSVLogFixture.h"
 
 #include "core/base/ErrorLogger.h"
@@ -268,7 +269,7 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
     }
     QElapsedTimer waited;
     waited.start();
-    while (logBytes().count('\n') < 40 && waited.elapsed() < 20000)
+    while (logBytes().count('\n') < 40 && waited.elapsed() < kEventLimitMs)
         QThread::msleep(5);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
@@ -152,7 +153,7 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
     EXPECT_TRUE(run.isRunning());
-    ASSERT_TRUE(finished.wait(120000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     EXPECT_EQ(runningAtEachAnswer, QList<bool>(rows.size(), true));
     EXPECT_FALSE(run.isRunning());
     EXPECT_EQ(finished.size(), 1);
@@ -204,7 +205,7 @@ TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsN
     LinkVerifyRun run(rows, 2000);
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     for (qsizetype i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases.at(i).url.toStdString());
         EXPECT_EQ(run.results().at(i).status, cases.at(i).expected);
@@ -222,7 +223,7 @@ TEST(LinkVerifyTest, UnrequestableAddressesAreUnknownAtOnceAndTheRunEndsOnTheNex
     EXPECT_EQ(run.pending(), 0);
     EXPECT_TRUE(run.isRunning());
     EXPECT_TRUE(finished.isEmpty());
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     EXPECT_FALSE(run.isRunning());
 }
 
@@ -237,13 +238,13 @@ TEST(LinkVerifyTest, DestroyingTheRunMidwayAbortsItsRequestsAndSaysNothingMore)
     QObject::connect(run.get(), &LinkVerifyRun::resultChanged, [&heard] { ++heard; });
     QObject::connect(run.get(), &LinkVerifyRun::finished, [&heard] { heard += 100; });
     run->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, kEventLimitMs))
         << fixture.server.openConnections();
     run.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 0; }, kEventLimitMs))
         << "the server still holds " << fixture.server.openConnections() << " connections";
-    QTest::qWait(50);
+    deliverPending(); // what the closed replies posted finds no run
     EXPECT_EQ(heard, 1);
 }
 

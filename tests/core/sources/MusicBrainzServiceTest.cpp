@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/sources/MusicBrainzService.h"
 
 #include <QTimeZone>
@@ -37,7 +39,7 @@ QByteArray recordingJson(const QString &id, int score, const QByteArray &rest = 
 template <typename T>
 T await(QFuture<T> future)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, kEventLimitMs));
     return future.result();
 }
 
@@ -130,14 +132,14 @@ TEST(MusicBrainzServiceTest, SearchesTheLocalServer)
         return LocalHttpServer::Response{500, "{\"error\":\"down\"}"};
     });
     QFuture<QList<MusicBrainzService::TrackResult>> failed = service.searchTracks(QStringLiteral("x"), QString(), 12);
-    EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed.isFinished(); }, kEventLimitMs));
     EXPECT_THROW(failed.waitForFinished(), MusicBrainzError);
     answer = "<html>busy</html>";
     server.setHandler(QStringLiteral("/ws/2/recording"), [&answer](const LocalHttpServer::Request &) {
         return LocalHttpServer::Response{200, answer, "text/html"};
     });
     QFuture<QList<MusicBrainzService::TrackResult>> notJson = service.searchTracks(QStringLiteral("x"), QString(), 12);
-    EXPECT_TRUE(QTest::qWaitFor([&notJson] { return notJson.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&notJson] { return notJson.isFinished(); }, kEventLimitMs));
     EXPECT_THROW(notJson.waitForFinished(), MusicBrainzError);
     Endpoints::clearOverrides();
 }

@@ -149,7 +149,7 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     sheet->cancelButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view().findChild<BatchLabelSheet *>());
-    QTest::qWait(50);
+    drainSharedPool(); // a write would have ended by now
     EXPECT_EQ(written.count(), 0);
     EXPECT_EQ(readFile(m_library->logPath()), logBefore);
     EXPECT_EQ(list().entries().at(0).projectTag.isEmpty(), false);

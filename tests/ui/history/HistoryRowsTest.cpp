@@ -1,4 +1,5 @@
 #include "HistoryBothLogsFixture.h"
+#include "LoggedEvents.h"
 #include "WaitFor.h"
 
 #include "core/attribution/AttributionFormatter.h"
@@ -379,11 +380,13 @@ TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
     const QModelIndex index = list().index(0);
     const QRect cancel = rows->delegate()->geometry(rows->visualRect(index), index).cancelButton;
     ASSERT_FALSE(cancel.isNull());
+    const QSet<QString> cancelledBefore = loggedEventIds(QStringLiteral("proxy generation cancelled"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cancel.center());
     EXPECT_FALSE(proxies->progress(alpha.id));
     EXPECT_FALSE(proxies->hasProcess(alpha.id));
     EXPECT_FALSE(list().checkedIDs().contains(alpha.id));
-    QTest::qWait(400);
+    // The stopped child's end is handled once it is logged as cancelled.
+    ASSERT_TRUE(waitFor([&] { return loggedEventIds(QStringLiteral("proxy generation cancelled")) != cancelledBefore; }));
     EXPECT_FALSE(proxies->failed(alpha.id));
     EXPECT_FALSE(proxies->progress(alpha.id));
 
@@ -569,7 +572,8 @@ TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
     proxies->generateProxy(alpha.id, m_library->folder() + QStringLiteral("/Alpha.mov"), QStringLiteral("draft"),
                            Format::VideoLow);
     ASSERT_TRUE(waitFor([&] { return proxies->successFile(alpha.id).has_value(); }));
-    QTest::qWait(50); // the ready line's row grows on the next layout
+    // The ready line's row grows on the next layout.
+    ASSERT_TRUE(waitFor([&] { return rows->visualRect(list().index(alphaRow)).height() > alphaRect.height(); }));
     const auto titleOf = [&](int row) {
         return rows->visualRect(list().index(row)).topLeft() + QPoint(HistoryRowDelegate::checkWidth + 260, 6);
     };

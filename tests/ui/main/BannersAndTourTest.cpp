@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/records/Library.h"
 #include "core/base/Defaults.h"
 #include "ui/main/banners/BannerStack.h"
@@ -183,8 +185,8 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
     setKeys(1, 1, 0);
     tour.skipTour();
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, kEventLimitMs));
     EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
 }
 

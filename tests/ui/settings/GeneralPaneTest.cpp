@@ -1,5 +1,7 @@
 // The General tab: the tour's last card and its end, the bookmarklet installer, the update
 // controls and the notification switch.
+#include "WaitFor.h"
+
 #include "ui/settings/GeneralPanePresenter.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/PulsingButton.h"
@@ -136,15 +138,15 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
         EXPECT_EQ(readFile(Library::current().log().csvPath()), header + own) << button;
-        QTRY_COMPARE(reloads.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, kEventLimitMs);
 
         EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
         EXPECT_FALSE(view->tourCard()->isVisible());
         EXPECT_TRUE(view->completionBanner()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), kEventLimitMs);
         EXPECT_GE(clock.elapsed(), bannerTime.count()) << button;
         // It fades out, then gives its room back.
-        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), kEventLimitMs);
         EXPECT_FALSE(view->tourCard()->isVisible());
     }
 }
@@ -166,7 +168,7 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     view->presenter()->setDeadlines(60000ms, 5000ms);
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
-    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), kEventLimitMs);
     EXPECT_GE(clock.elapsed(), openedTime.count());
 
     // Each press asked for the page.
@@ -185,14 +187,14 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     EXPECT_TRUE(view->presenter()->bookmarkletPulseOn());
     EXPECT_TRUE(install->isPulsing());
     // The marks and "try it now!" fade in.
-    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, kEventLimitMs);
     EXPECT_NE(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
     EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(install->isPulsing());
-    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, kEventLimitMs);
     EXPECT_EQ(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
     // The tour card stays until one of its buttons is pressed.
     EXPECT_TRUE(view->tourCard()->isVisible());

@@ -13,6 +13,7 @@
 #include "ui/stats/TimelineBlock.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -309,7 +310,7 @@ TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
     model->load();
     delete model;
     // Both hand-overs arrive now and find no model.
-    QTest::qWait(300);
+    drainSharedPool();
     EXPECT_TRUE(watched.isNull());
 }
 
