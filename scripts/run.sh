@@ -11,4 +11,9 @@ cmake --install build --prefix "$HOME/.local" >/dev/null
 if command -v update-desktop-database >/dev/null; then
     update-desktop-database "$HOME/.local/share/applications" || true
 fi
+# Named the handler outright too: on a desktop without its own opener, xdg-open and GLib's opener
+# (gio, and the browsers that hand links over through it) look the scheme up in mimeapps.list.
+if command -v xdg-mime >/dev/null; then
+    xdg-mime default corvantis.desktop x-scheme-handler/corvantis || true
+fi
 exec ./build/src/app/corvantis "$@"

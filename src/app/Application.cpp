@@ -37,6 +37,7 @@
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/stats/StatsWindowController.h"
+#include "ui/widgets/EnterClicksButtons.h"
 
 #include <QPointer>
 
@@ -113,6 +114,7 @@ void Application::startUp()
 {
     // Desktop notifications need no permission here, and windows are never tabbed.
     installEventFilter(new DebugKeyFilter(this));
+    installEventFilter(new EnterClicksButtons(this));
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
     LibraryMigrations::runAll(*m_library);

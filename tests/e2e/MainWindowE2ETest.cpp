@@ -75,7 +75,7 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
     MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));
-    auto *content = qobject_cast<ContentView *>(window.centralWidget());
+    ContentView *content = window.content();
     ASSERT_NE(content, nullptr);
     QLineEdit *field = content->addressField()->lineEdit();
     QPushButton *download = content->actionButtons()->downloadButton();

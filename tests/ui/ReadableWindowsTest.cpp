@@ -1,5 +1,6 @@
 // Every window and sheet, at its least and its first size, filled with texts that cut layouts:
-// nothing a reader needs may be clipped, shortened or pushed out of reach.
+// nothing a reader needs may be clipped, shortened or pushed out of reach, and the window fits the
+// screen, title bar and all. CTest runs the suite at 100 %, 150 % and 200 % on a 1920x1080 screen.
 #include "WaitFor.h"
 #include "HandedServices.h"
 #include "LayoutFaults.h"
@@ -22,6 +23,7 @@
 #include "ui/history/HistoryAndReportsView.h"
 #include "ui/history/HistoryWindowController.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
@@ -36,6 +38,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -141,7 +144,7 @@ public:
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
         m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
-        auto *view = new ContentView(m_mainModel);
+        auto *view = new MainWindow(m_mainModel);
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
             QueueItem item = namedItem(title, DownloadState::idle());
@@ -193,6 +196,16 @@ TEST_P(ReadableWindows, NothingIsCutAtTheLeastOrTheFirstSize)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kEventLimitMs));
     const QSize first = window->size();
+    // On screen whole, with room above it for a window manager's title bar, at any scale.
+    const QRect free = window->screen()->availableGeometry();
+    constexpr int titleBar = 30;
+    EXPECT_TRUE(free.contains(window->frameGeometry()))
+        << "the window's frame at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen's "
+        << free.width() << "x" << free.height();
+    EXPECT_LE(window->height() + titleBar, free.height()) << "no room for the title bar";
+    EXPECT_LE(window->minimumHeight() + titleBar, free.height()) << "its least size is taller than the screen";
+    EXPECT_LE(window->minimumWidth(), free.width()) << "its least size is wider than the screen";
     // A window that sets its least size can be made that small, whatever its content asks.
     QSize least = window->minimumSize();
     if (least.isEmpty())

@@ -233,3 +233,53 @@ TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Whether `control` shows whole within the drop page's visible part, without scrolling.
+bool inView(const QWidget *control, const QWidget *page)
+{
+    const QRect shown(control->mapTo(page, QPoint(0, 0)), control->size());
+    return control->isVisible() && page->rect().contains(shown);
+}
+
+} // namespace
+
+TEST_F(ProjectAnalysisScreenTest, TheButtonAndARunsCancelStayInViewAtTheLeastSizes)
+{
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto release = std::make_shared<QSemaphore>();
+    auto analyse = fake.services().analyzeFile;
+    model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
+        release->acquire();
+        return analyse(path, context);
+    });
+    ProjectAnalysisView view(model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *page = view.findChild<QWidget *>(QStringLiteral("dropZonePage"));
+    ASSERT_NE(page, nullptr);
+    auto *choose = view.findChild<QPushButton *>(QStringLiteral("chooseFile"));
+    auto *cancel = view.findChild<QPushButton *>(QStringLiteral("cancelAnalysis"));
+    ASSERT_TRUE(choose && cancel);
+    // The history window's least size, and its first size less its tab bar.
+    for (const QSize size : {QSize(600, 400 - 60), QSize(750, 480 - 60)}) {
+        view.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(choose, page)) << size.width() << "x" << size.height();
+    }
+    std::unique_ptr<QMimeData> data(urlDrop({QUrl::fromLocalFile(homePath(QStringLiteral("cut.fcpxml")))}));
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.dropZone(), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.dropZone(), &drop);
+    ASSERT_TRUE(model->isAnalyzing());
+    for (const QSize size : {QSize(600, 400 - 60), QSize(750, 480 - 60)}) {
+        view.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(cancel, page)) << "during a run, at " << size.width() << "x" << size.height();
+    }
+    QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
+    release->release();
+    ASSERT_TRUE(results.wait(5000));
+}
