@@ -13,7 +13,10 @@
 #include "core/tools/BinaryManager.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
+#include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/settings/UntrackedClipsModel.h"
 #include "ui/stats/StatsWindowController.h"
+#include "ui/widgets/SearchResultListModel.h"
 
 #include <QLabel>
 #include <QTest>
@@ -149,3 +152,26 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
 }
 
 } // namespace
+
+// A list's tool tip is drawn as rich text when it looks like markup, whatever the list's delegate
+// draws: a playlist entry's title, an untracked clip's file name and a Wikidata description
+// must arrive as plain text.
+TEST_F(OutsideTextTest, ListToolTipsShowOutsideTextAsText)
+{
+    PlaylistDialogModel playlist({PlaylistItem{QStringLiteral("a"), hostile, QStringLiteral("https://x.example/a"), true}},
+                                 std::nullopt, {});
+    UntrackedClipsModel untracked(UntrackedScanResults{QStringLiteral("/lib"), {}, {QStringLiteral("/lib/") + hostile}});
+    SearchResultListModel search;
+    search.setEntries({WikidataSearchResult{QStringLiteral("Q1"), QStringLiteral("film"), hostile}}, {});
+    const std::pair<const char *, QModelIndex> tips[] = {
+        {"playlist", playlist.index(0)},
+        {"untracked clip", untracked.index(untracked.rowCount() - 1)},
+        {"search result", search.index(0)},
+    };
+    for (const auto &[where, index] : tips) {
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("SPOOF"))) << where;
+        EXPECT_FALSE(tip.contains(QStringLiteral("<img")) || tip.contains(QStringLiteral("<font"))) << where << ": "
+                                                                                                     << tip.toStdString();
+    }
+}

@@ -1,7 +1,7 @@
 #include "core/download/PlaylistProbe.h"
 
 #include "core/download/DownloadAdmission.h"
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 #include "core/tools/LineCollector.h"
 #include "core/tools/ProcessRunner.h"
 
@@ -68,9 +68,10 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
     // The runner must outlive its run; it goes once the result is known, from its own thread.
     auto *runner = new ProcessRunner;
     runner->setTimeLimit(timeLimit);
+    runner->setBaseEnvironment(EgressProxy::engineEnvironment(proxy.get()));
     auto collector = std::make_shared<LineCollector>();
     return runner
-        ->run(enginePath, EgressProxy::engineOptions(proxy.get()) + arguments(url), {},
+        ->run(enginePath, arguments(url), {},
               [collector](const QString &line) { collector->append(line); },
               [](const QString &) {})
         .then([collector](int status) -> Result {

@@ -49,14 +49,13 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
     QNetworkRequest request(*url);
     request.setRawHeader("User-Agent", page.userAgent);
     request.setTransferTimeout(int(timeout.count()));
-    WebGuard::prepare(request);
-    QNetworkReply *reply = network->get(request);
+    QNetworkReply *reply = WebGuard::send(*network, request, WebGuard::lookupLimits);
     ++g_inFlight;
-    WebGuard::watch(reply, WebGuard::lookupLimits);
     QObject::connect(reply, &QNetworkReply::finished, network, [=] {
         Result result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (reply->error() == QNetworkReply::NoError && status.isValid()
+        if (reply->error() == QNetworkReply::NoError && WebGuard::stopOf(reply) == WebGuard::Stop::None
+            && status.isValid()
             && status.toInt() >= page.lowestStatus && status.toInt() <= page.highestStatus) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = utf8.decode(reply->readAll());

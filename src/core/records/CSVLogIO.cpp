@@ -140,7 +140,13 @@ AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevic
 {
     if (!setAsideTornRow(path, createMode))
         return AppendOutcome::Failed;
-    return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
+    const AppendOutcome outcome = LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
+    // A log that an earlier version created readable by every user is narrowed to its mode.
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (outcome == AppendOutcome::Written && (QFile::permissions(path) & others & ~createMode))
+        QFile::setPermissions(path, createMode);
+    return outcome;
 }
 
 QString rowVideoId(const LoggedRow &row)

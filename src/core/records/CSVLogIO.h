@@ -15,8 +15,8 @@
 namespace CSVLogger::detail {
 
 inline constexpr QFileDevice::Permissions libraryLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// The master copy holds the same rows: no more readable than the library's log.
+inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The current moment in UTC as stored in the download_date column.
 QString storedNow();

@@ -43,8 +43,9 @@ QString masterLogPath();
 
 // --- Column encodings -------------------------------------------------------------------------
 
-// A value starting with "=", "+", "-" or "@" gets an apostrophe in front, so that a spreadsheet
-// does not take it for a formula.
+// A value starting with "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in
+// front, so that a spreadsheet does not take it for a formula. Every CSV file the application
+// writes guards its cells with it.
 QString formulaGuard(const QString &value);
 // A stored value without the guard's apostrophe (one followed by "=", "+", "-" or "@"): readers
 // show "@name", never "'@name".

@@ -403,7 +403,7 @@ bool DownloadLog::editBothLogs(const QString &videoId, const QString &filename, 
         const detail::LogFileLock fileLock(csvPath());
         changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
         if (changed)
-            editFile(masterLogPath(), edit, std::nullopt);
+            editFile(masterLogPath(), edit, detail::masterLogMode);
     }
     if (changed)
         noteChanged();
@@ -428,7 +428,7 @@ bool DownloadLog::updateFilename(const QString &videoId, const QString &oldFilen
         QMutexLocker guard(&m_lock);
         const detail::LogFileLock fileLock(csvPath());
         changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
-        editFile(masterLogPath(), edit, std::nullopt);
+        editFile(masterLogPath(), edit, detail::masterLogMode);
     }
     noteChanged();
     return changed;
@@ -454,7 +454,7 @@ int DownloadLog::updateLabels(const QList<LabelChange> &changes)
                     held.append(changes.at(n));
             }
             rewriteFile(masterLogPath(), [&held](const QString &text) { return applyLabels(text, held, nullptr); },
-                        std::nullopt);
+                        detail::masterLogMode);
         }
     }
     if (!changed)
@@ -640,8 +640,26 @@ bool DownloadLog::logNamesFile(const QString &libraryFolder, const QString &file
 
 bool DownloadLog::exportCSV(const QString &destination) const
 {
-    const auto bytes = detail::readBytes(csvPath());
-    return bytes && detail::writeAtomically(destination, *bytes);
+    // The log keeps ids, dates and checksums as they came: the export, made for a spreadsheet,
+    // guards every cell, as the log guards the page's own texts.
+    QByteArray out;
+    detail::RowReader reader;
+    QStringList fields;
+    QStringList cells;
+    const bool read = detail::forEachLine(csvPath(), detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (line.isEmpty())
+            return;
+        if (index == 0) {
+            out += line.toByteArray() + '\n';
+            return;
+        }
+        reader.parse(line, fields);
+        cells.clear();
+        for (const QString &field : std::as_const(fields))
+            cells.append(encodeGuarded(field));
+        out += cells.join(u',').toUtf8() + '\n';
+    });
+    return read && detail::writeAtomically(destination, out);
 }
 
 

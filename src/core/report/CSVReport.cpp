@@ -16,7 +16,7 @@ const QString header = QStringLiteral(
 // A text that came from outside the program: guarded, then quoted.
 QString outside(const QString &value)
 {
-    return csvField(csvFormulaGuard(value));
+    return csvField(CSVLogger::formulaGuard(value));
 }
 
 QString row(const MatchedSource &source, bool stock, const FrameRate &rate)
@@ -59,13 +59,6 @@ QString csvField(const QString &value)
     QString doubled = value;
     doubled.replace(u'"', QStringLiteral("\"\""));
     return u'"' + doubled + u'"';
-}
-
-QString csvFormulaGuard(const QString &value)
-{
-    if (value.startsWith(u'\t') || value.startsWith(u'\r'))
-        return u'\'' + value;
-    return CSVLogger::formulaGuard(value);
 }
 
 QString csvReport(const ReportState &state)

@@ -93,8 +93,8 @@ QFuture<int> ProcessRunner::run(const QString &executablePath, const QStringList
     m_run->process = process;
     process->setProgram(executablePath);
     process->setArguments(arguments);
-    if (!environment.isEmpty()) {
-        QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
+    if (!environment.isEmpty() || m_baseEnvironment) {
+        QProcessEnvironment merged = m_baseEnvironment.value_or(QProcessEnvironment::systemEnvironment());
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
             merged.insert(it.key(), it.value());
         process->setProcessEnvironment(merged);

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QMap>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 
 // Runs one external program as a child process: by absolute path with an argument list, never
@@ -64,6 +66,9 @@ public:
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last run was stopped by its time limit.
     bool timedOut() const { return m_timedOut.load(); }
+    // The whole environment of the next runs in place of the application's (their Environment
+    // entries still go over it): the engine's, which must hold no proxy setting but its own.
+    void setBaseEnvironment(const QProcessEnvironment &environment) { m_baseEnvironment = environment; }
 
 private:
     struct Run;
@@ -78,6 +83,7 @@ private:
 
     std::unique_ptr<Run> m_run;
     std::chrono::milliseconds m_timeLimit{0};
+    std::optional<QProcessEnvironment> m_baseEnvironment;
     std::atomic<bool> m_timedOut{false};
     QTimer m_limitTimer;
     QTimer m_killTimer;

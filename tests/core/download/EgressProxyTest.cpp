@@ -3,7 +3,7 @@
 #include "PrivateNetwork.h"
 
 #include "core/base/AddressAdmission.h"
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 #include "core/download/PlaylistProbe.h"
 
 #include <QNetworkAccessManager>
@@ -71,12 +71,27 @@ TEST(EgressProxyTest, GivesTheEngineAProxyOnlyWhileLocalAddressesAreRefused)
 {
     AddressAdmission::setLocalAddressesAllowed(true);
     EXPECT_EQ(EgressProxy::whileRefusing(), nullptr);
-    EXPECT_TRUE(EgressProxy::engineOptions(nullptr).isEmpty());
+    // Whatever proxy settings the user's environment holds, only the application's apply.
+    const char *userSettings[] = {"no_proxy", "NO_PROXY", "http_proxy", "HTTPS_PROXY", "all_proxy", "Ftp_Proxy"};
+    for (const char *name : userSettings)
+        qputenv(name, "*");
+    const QProcessEnvironment straight = EgressProxy::engineEnvironment(nullptr);
+    for (const char *name : userSettings)
+        EXPECT_FALSE(straight.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(straight.value(QStringLiteral("HOME")), qEnvironmentVariable("HOME"));
+
     AddressAdmission::setLocalAddressesAllowed(false);
     const std::shared_ptr<EgressProxy> proxy = EgressProxy::whileRefusing();
     ASSERT_NE(proxy, nullptr);
-    EXPECT_EQ(EgressProxy::engineOptions(proxy.get()), QStringList({QStringLiteral("--proxy"), proxy->address()}));
     EXPECT_TRUE(proxy->address().startsWith(QStringLiteral("http://127.0.0.1:")));
+    const QProcessEnvironment proxied = EgressProxy::engineEnvironment(proxy.get());
+    for (const char *name : {"http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY",
+                             "FTP_PROXY", "ALL_PROXY"})
+        EXPECT_EQ(proxied.value(QString::fromLatin1(name)), proxy->address()) << name;
+    for (const char *name : {"no_proxy", "NO_PROXY", "Ftp_Proxy"})
+        EXPECT_FALSE(proxied.contains(QString::fromLatin1(name))) << name;
+    for (const char *name : userSettings)
+        qunsetenv(name);
 }
 
 TEST(EgressProxyTest, RefusesLocalHostsBeforeConnecting)
@@ -90,13 +105,16 @@ TEST(EgressProxyTest, RefusesLocalHostsBeforeConnecting)
     for (const QByteArray &head : {"GET http://127.0.0.1:" + port + "/secret HTTP/1.1\r\nHost: x\r\n\r\n",
                                    "CONNECT 127.0.0.1:" + port + " HTTP/1.1\r\n\r\n",
                                    "CONNECT localhost:" + port + " HTTP/1.1\r\n\r\n",
-                                   "CONNECT [::1]:" + port + " HTTP/1.1\r\n\r\n"}) {
+                                   "CONNECT [::1]:" + port + " HTTP/1.1\r\n\r\n",
+                                   "GET ftp://127.0.0.2:" + port + "/secret HTTP/1.1\r\nHost: x\r\n\r\n",
+                                   QByteArray("GET ftp://files.example.com/secret HTTP/1.1\r\nHost: x\r\n\r\n")}) {
         SCOPED_TRACE(head.toStdString());
         EXPECT_TRUE(exchange(proxy, head).startsWith("HTTP/1.1 403")) << exchange(proxy, head).toStdString();
     }
     EXPECT_EQ(trap.acceptedConnections(), 0);
+    // Another scheme never leaves the machine; a refused host is noted as such.
     EXPECT_EQ(proxy.refusedHosts(), QStringList({QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
-                                                 QStringLiteral("::1")}));
+                                                 QStringLiteral("::1"), QStringLiteral("127.0.0.2")}));
     // What is no proxy request is turned away too.
     EXPECT_TRUE(exchange(proxy, "GET /secret HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 400"));
 }
@@ -125,8 +143,8 @@ TEST(EgressProxyTest, RelaysPublicHostsAndRefusesWhereTheirRedirectsLead)
 
     // A tunnel to the public host carries bytes both ways untouched.
     const QByteArray tunnelled = exchange(
-        proxy, "CONNECT 203.0.113.10:" + QByteArray::number(site.port()) + " HTTP/1.1\r\n\r\n",
-        "GET /clip.mp4 HTTP/1.1\r\nHost: 203.0.113.10\r\n\r\n");
+        proxy, "CONNECT 93.184.216.34:" + QByteArray::number(site.port()) + " HTTP/1.1\r\n\r\n",
+        "GET /clip.mp4 HTTP/1.1\r\nHost: 93.184.216.34\r\n\r\n");
     EXPECT_TRUE(tunnelled.startsWith("HTTP/1.1 200 Connection established")) << tunnelled.toStdString();
     EXPECT_TRUE(tunnelled.endsWith("public clip")) << tunnelled.toStdString();
 
@@ -154,7 +172,7 @@ TEST(EgressProxyTest, PlaylistProbeNeverRunsTheEngineForALocalAddress)
     EXPECT_EQ(lan.acceptedConnections(), 0);
 
     // The stand-in does list a public address: the refusal above was the address's.
-    auto publicListing = PlaylistProbe::check(engine, QStringLiteral("http://203.0.113.10/list"));
+    auto publicListing = PlaylistProbe::check(engine, QStringLiteral("http://93.184.216.34/list"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return publicListing.isFinished(); }, kEventLimitMs));
     EXPECT_TRUE(publicListing.result().has_value());
 }

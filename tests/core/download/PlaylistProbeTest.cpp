@@ -68,7 +68,7 @@ protected:
         writeFile(QStringLiteral("output.txt"), output);
         const QString path = writeFile(
             QStringLiteral("yt-dlp"),
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + homePath(QStringLiteral("args.txt")).toUtf8()
+            "#!/bin/sh\n{ " + EngineStandIn::recordProxy + "printf '%s\\n' \"$@\"; } > \"" + homePath(QStringLiteral("args.txt")).toUtf8()
                 + "\"\ncat \"" + homePath(QStringLiteral("output.txt")).toUtf8()
                 + "\"\necho 'some warning' >&2\n" + beforeExit + "\nexit "
                 + QByteArray::number(status) + "\n");

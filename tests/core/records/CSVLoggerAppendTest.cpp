@@ -177,22 +177,25 @@ TEST_F(CSVLoggerAppendTest, WhenTheLibraryLogCannotBeOpenedNeitherLogIsWritten)
     EXPECT_FALSE(QFileInfo::exists(masterPath()));
 }
 
-TEST_F(CSVLoggerAppendTest, TheLibraryLogIsPrivateAndTheMasterLogReadable)
+TEST_F(CSVLoggerAppendTest, BothLogsArePrivate)
 {
     createAppDataFolder();
     logId(QStringLiteral("one"));
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther;
     const auto unixBits = [](const QString &path) {
         return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     };
     EXPECT_EQ(unixBits(logPath()), owner);
-    EXPECT_EQ(unixBits(masterPath()), everyone);
+    EXPECT_EQ(unixBits(masterPath()), owner);
 
     ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
     EXPECT_EQ(unixBits(logPath()), owner);
-    EXPECT_EQ(unixBits(masterPath()), everyone);
+    EXPECT_EQ(unixBits(masterPath()), owner);
+
+    // A master log an earlier version left readable by everyone is narrowed by the next append.
+    ASSERT_TRUE(QFile::setPermissions(masterPath(), owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    logId(QStringLiteral("two"));
+    EXPECT_EQ(unixBits(masterPath()), owner);
 }
 
 TEST_F(CSVLoggerAppendTest, TheReadmeIsWrittenWithTheLibraryFolderOnly)

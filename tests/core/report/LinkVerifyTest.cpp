@@ -180,7 +180,7 @@ TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsN
     site.setFile(QStringLiteral("/ok"), "ok", 200, "text/html");
     site.setRedirect(QStringLiteral("/to-lan"), lan.address(QStringLiteral("/admin")));
     site.setRedirect(QStringLiteral("/to-loopback"), QStringLiteral("http://127.0.0.1:%1/admin").arg(lan.port()));
-    site.setRedirect(QStringLiteral("/to-closed-port"), QStringLiteral("http://203.0.113.10:9/gone"));
+    site.setRedirect(QStringLiteral("/to-closed-port"), QStringLiteral("http://93.184.216.34:9/gone"));
     site.setRedirect(QStringLiteral("/loop"), site.address(QStringLiteral("/loop")));
     site.setRedirect(QStringLiteral("/to-file"), QStringLiteral("file:///etc/passwd"));
     site.setRedirect(QStringLiteral("/to-script"), QStringLiteral("javascript:alert(1)"));
