@@ -22,12 +22,6 @@ inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner
 QString storedNow();
 
 std::optional<QByteArray> readBytes(const QString &path);
-// None when the bytes are not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray &bytes);
-// The file as text; none when it cannot be read or is not valid UTF-8 (so that a rewrite never
-// replaces bytes it could not decode).
-std::optional<QString> readUtf8(const QString &path);
-
 // Replaces the file as a whole through AtomicFile: on any failure the old file stays as it was.
 // With `permissions` the new file gets them; otherwise it keeps those of the file it replaces.
 bool writeAtomically(const QString &path, const QByteArray &bytes,

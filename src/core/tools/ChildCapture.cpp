@@ -1,5 +1,6 @@
 #include "core/tools/ChildCapture.h"
 
+#include "core/tools/ChildLifetime.h"
 #include "core/tools/ToolLocator.h"
 
 #include <QProcess>
@@ -14,6 +15,7 @@ Capture run(const QString &path, const QStringList &arguments, std::chrono::mill
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    ChildLifetime::endWithParent(process);
     process.start(path, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return capture;

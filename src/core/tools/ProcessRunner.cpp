@@ -1,5 +1,6 @@
 #include "core/tools/ProcessRunner.h"
 
+#include "core/tools/ChildLifetime.h"
 #include "core/tools/ProcessLineSplitter.h"
 
 #include <QCoreApplication>
@@ -100,6 +101,7 @@ QFuture<int> ProcessRunner::run(const QString &executablePath, const QStringList
         process->setProcessEnvironment(merged);
     }
     process->setStandardInputFile(QProcess::nullDevice());
+    ChildLifetime::endWithParent(*process);
     connect(process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::readOutput);
     connect(process, &QProcess::readyReadStandardError, this, &ProcessRunner::readErrors);
     connect(process, &QProcess::finished, this, &ProcessRunner::onFinished);
