@@ -197,9 +197,8 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     QList<QMessageBox *> boxes = visibleBoxes();
     ASSERT_EQ(boxes.size(), 1);
     QMessageBox *box = boxes.first();
-    EXPECT_EQ(box->text(), QStringLiteral("app updates not ready"));
-    EXPECT_TRUE(box->informativeText().startsWith(AppUpdateManager::notConfiguredNotice() + QStringLiteral("\n\n1. ")));
-    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\n2. ")));
+    EXPECT_EQ(box->text(), QStringLiteral("updates come from the system"));
+    EXPECT_EQ(box->informativeText(), AppUpdateManager::notConfiguredNotice());
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("ok"));
     // A sheet of the window the user was in.
@@ -209,16 +208,9 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     QCoreApplication::processEvents();
     EXPECT_TRUE(visibleBoxes().isEmpty());
 
+    // Without an updater the reminder never shows, so its "check now" is never offered.
     Defaults::shared().setAppLaunchCount(5);
-    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
-    ASSERT_TRUE(reminder.isVisible());
-    reminder.checkNow();
-    EXPECT_EQ(asked.count(), 3);
-    EXPECT_FALSE(reminder.isVisible());
-    boxes = visibleBoxes();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
-    boxes.first()->buttons().first()->click();
+    EXPECT_FALSE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible());
 }
 
 // The settings window's "check now" asks the same updater; its alert is a sheet of the settings
@@ -237,7 +229,7 @@ TEST_F(MenuCommandsTest, CheckNowInTheSettingsShowsTheAlertOverTheSettingsWindow
     QTest::mouseClick(check, Qt::LeftButton);
     const QList<QMessageBox *> boxes = visibleBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("updates come from the system"));
     EXPECT_EQ(boxes.first()->parentWidget(), settings);
     EXPECT_EQ(boxes.first()->windowModality(), Qt::WindowModal);
     boxes.first()->buttons().first()->click();

@@ -10,7 +10,7 @@ namespace ChildCapture {
 Capture run(const QString &path, const QStringList &arguments, std::chrono::milliseconds timeLimit)
 {
     Capture capture;
-    if (!ToolLocator::isExecutableFile(path))
+    if (!ToolLocator::isExecutableFile(path) || !ToolLocator::pinHolds(path))
         return capture;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());

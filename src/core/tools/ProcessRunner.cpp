@@ -2,6 +2,7 @@
 
 #include "core/tools/ChildLifetime.h"
 #include "core/tools/ProcessLineSplitter.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -84,6 +85,8 @@ QFuture<int> ProcessRunner::run(const QString &executablePath, const QStringList
     // A bare name would be looked up on the command path; only the given file may run.
     if (!QFileInfo(executablePath).isAbsolute())
         return refusedRun(QStringLiteral("Not an absolute path: %1").arg(executablePath));
+    if (!ToolLocator::pinHolds(executablePath))
+        return refusedRun(QStringLiteral("%1 is damaged — try reinstalling").arg(QFileInfo(executablePath).fileName()));
 
     m_timedOut = false;
     m_run = std::make_unique<Run>(std::move(onOutput), std::move(onError));

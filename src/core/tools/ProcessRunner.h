@@ -47,8 +47,10 @@ public:
 
     // Starts the child and returns at once; never waits, so the GUI thread may call it. The
     // future yields the termination status: the exit code of a normal exit, the signal number of
-    // a child ended by a signal (15 after cancel()). A child that cannot be started fails the
-    // future with ProcessLaunchError and no callback is called. Call it on the runner's thread.
+    // a child ended by a signal (15 after cancel()). A child that cannot be started, or a copy of
+    // the application's own tools that fails its pin, fails the future with ProcessLaunchError
+    // and no callback is called. Call it on the runner's thread; the pin check reads a copy whole
+    // only when it changed since its last check (ToolLocator::pinHolds).
     QFuture<int> run(const QString &executablePath, const QStringList &arguments,
                      const Environment &environment, LineHandler onOutput, LineHandler onError);
 

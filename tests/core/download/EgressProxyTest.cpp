@@ -162,7 +162,7 @@ TEST(EgressProxyTest, PlaylistProbeNeverRunsTheEngineForALocalAddress)
     const QString engine = dir.filePath(QStringLiteral("yt-dlp"));
     QFile script(engine);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\necho 'a|||A|||http://x/a'\necho 'b|||B|||http://x/b'\n");
+    script.write("#!/bin/sh\necho 'a|||NA|||A|||http://x/a'\necho 'b|||NA|||B|||http://x/b'\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 

@@ -373,6 +373,11 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->playlistDialog() != nullptr; }, kEventLimitMs));
     QPointer<PlaylistDialog> dialog = m_view->playlistDialog();
     EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("field-label"));
+    // The sheet's shade lies over the whole window, the queue list included, while it is up.
+    QPointer<QWidget> backdrop = m_view->findChild<QWidget *>(QStringLiteral("sheetBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_EQ(backdrop->geometry(), m_view->rect());
 
     dialog->model()->showList();
     dialog->model()->toggle(0);
@@ -381,6 +386,7 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
     EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/b"));
     EXPECT_FALSE(m_model->showPlaylistDialog());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop.isNull(); }, kEventLimitMs));
 }
 
 TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)

@@ -62,16 +62,49 @@ TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounte
     QList<bool> onGuiThread;
     QObject::connect(&model, &ProjectAnalysisPresenter::resultChanged, &model,
                      [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
-    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    model.analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     EXPECT_TRUE(model.isAnalyzing());
     ASSERT_TRUE(waitFor([&] { return !onGuiThread.isEmpty(); }));
     drainSharedPool(); // a second hand-over would have arrived by now
     EXPECT_EQ(onGuiThread, QList<bool>{true});
     EXPECT_FALSE(model.isAnalyzing());
     EXPECT_TRUE(model.hasAnalyzed());
-    EXPECT_TRUE(model.unidentifiedFiles().isEmpty());
-    EXPECT_EQ(model.readError(), QStringLiteral("notes.txt is not well-formed xml (line 1, column 1)"));
+    EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("a.mov")});
+    EXPECT_TRUE(model.readError().isEmpty());
     EXPECT_EQ(defaults.reportsAnalyzed(), 1);
+}
+
+// A file in no format a reader knows says so and what to export instead; it gives no report to
+// save and is not counted, and neither is a document that breaks off before its first file.
+TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+        QString error;
+    } cases[] = {
+        {"cut.aaf", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12),
+         QStringLiteral("AAF isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"notes.txt", "no timeline here\n",
+         QStringLiteral("TXT isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"cut", "{\"clips\": []}",
+         QStringLiteral("This file isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"broken.xml", "<xmeml><sequence", QString()},
+    };
+    Defaults &defaults = Defaults::shared();
+    for (const auto &c : cases) {
+        ProjectAnalysisPresenter model(QString(), false, Library::current(), defaults, DiagnosticsManager::shared());
+        QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
+        model.analyzeFile(writeFile(QString::fromUtf8(c.name), c.contents));
+        ASSERT_TRUE(results.wait(5000)) << c.name;
+        if (c.error.isEmpty())
+            EXPECT_FALSE(model.readError().isEmpty()) << c.name;
+        else
+            EXPECT_EQ(model.readError(), c.error) << c.name;
+        EXPECT_FALSE(model.hasAnalyzed()) << c.name;
+        EXPECT_EQ(defaults.reportsAnalyzed(), 0) << c.name;
+    }
 }
 
 TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)

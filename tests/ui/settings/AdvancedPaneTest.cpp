@@ -120,6 +120,8 @@ TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAnd
         SCOPED_TRACE(c.name);
         QDir(root).removeRecursively();
         QDir(BinaryManager::binDir()).removeRecursively();
+        // Each case installs its own copy: the last one's pin would refuse it.
+        QDir(BinaryManager::hashDir()).removeRecursively();
         QDir().mkpath(root);
         QString expectedPath;
         if (c.managed)
@@ -170,13 +172,26 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     // The cached version still names the release it came from.
     EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.08.06"));
 
-    // The system's engine runs in its place.
-    executable(systemPath("/usr/bin/yt-dlp"), "#!/bin/sh\n");
+    // The system's engine runs in its place: the line names it and the version it reports, not
+    // the tool folder's cached one.
+    executable(systemPath("/usr/bin/yt-dlp"), "#!/bin/sh\necho 2023.03.04\n");
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
     EXPECT_TRUE(model.ytdlpInstalled());
     EXPECT_EQ(statusText("engineStatus"), QStringLiteral("installed"));
+    settle(model);
+    EXPECT_EQ(label("engineLine")->text(),
+              QStringLiteral("using system yt-dlp · 2023.03.04 - updates happen outside Corvantis; update core "
+                             "installs Corvantis's own copy"));
+
+    // The tool folder's copy that runs says its own version, whatever was cached.
+    executable(BinaryManager::managedYtdlpPath(), "#!/bin/sh\necho 2024.09.01\n");
+    model.refreshToolStatus();
+    settle(model);
+    EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.09.01"));
 
     Defaults::shared().remove(Defaults::Key::CachedToolVersion, QStringLiteral("yt-dlp"));
+    QFile::remove(BinaryManager::managedYtdlpPath());
+    QFile::remove(systemPath("/usr/bin/yt-dlp"));
     model.refreshToolStatus();
     EXPECT_EQ(label("engineLine")->text(), QStringLiteral("pulls directly from github.com/yt-dlp/yt-dlp"));
 }

@@ -13,14 +13,15 @@
 #include "core/support/BookmarkletPage.h"
 #include "core/tools/AppUpdateManager.h"
 #include "NoPrivateFolder.h"
-#include "OpenedURLs.h"
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +35,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A stand-in for the desktop's page opener: it records each page and answers as told.
+struct OpenedPages
+{
+    QList<QUrl> urls;
+    bool answers = true;
+
+    GeneralPanePresenter::PageOpener opener()
+    {
+        return [this](const QUrl &page, std::function<void()> notOpened) {
+            urls.append(page);
+            if (!answers)
+                notOpened();
+        };
+    }
+};
+
 class GeneralPaneTest : public TempHomeTest
 {
 protected:
@@ -43,10 +60,13 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    OpenedPages m_pages;
+
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
         auto *model = new GeneralPanePresenter(Defaults::shared(), Library::current(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
+        model->setPageOpener(m_pages.opener());
         m_view = std::make_unique<GeneralSettingsView>(model);
         m_view->resize(500, 700);
         m_view->show();
@@ -153,7 +173,7 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
 
 TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
 {
-    OpenedURLs opened;
+    const OpenedPages &opened = m_pages;
     const std::chrono::milliseconds openedTime = 400ms;
     GeneralSettingsView *view = open(openedTime);
     PulsingButton *install = view->installButton();
@@ -177,9 +197,26 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     EXPECT_EQ(readFile(page.toLocalFile()), BookmarkletPage::pageText());
 }
 
+// Without a browser the press says so and names the page, instead of nothing happening.
+TEST_F(GeneralPaneTest, WithoutABrowserThePaneNamesThePage)
+{
+    m_pages.answers = false;
+    GeneralSettingsView *view = open();
+    QTest::mouseClick(view->installButton(), Qt::LeftButton);
+    QMessageBox *box = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible())
+            box = found;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("no browser"));
+    EXPECT_TRUE(box->text().contains(QUrl::fromLocalFile(BookmarkletPage::pagePath()).toString()))
+        << box->text().toStdString();
+    delete box;
+}
+
 TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
 {
-    OpenedURLs opened;
     atStop(2, 10);
     Defaults::shared().setOnboardingBookmarkletFlash(true);
     GeneralSettingsView *view = open();
@@ -224,8 +261,8 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
     writeFile(QStringLiteral("runtime/Corvantis/Corvantis_bookmarklet.html"), "planted");
 
     {
-        OpenedURLs opened;
-        GeneralPanePresenter::openBookmarkletInstaller();
+        OpenedPages opened;
+        GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
         ASSERT_EQ(opened.urls.size(), 1);
         const QString page = opened.urls.first().toLocalFile();
         EXPECT_FALSE(page.startsWith(planted + QLatin1Char('/'))) << page.toStdString();
@@ -238,8 +275,8 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
     // Where no private folder can be had at all, nothing is written and nothing opened.
     const NoPrivateFolder none(homePath(QStringLiteral("elsewhere")));
     ASSERT_TRUE(none.ready());
-    OpenedURLs opened;
-    GeneralPanePresenter::openBookmarkletInstaller();
+    OpenedPages opened;
+    GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_EQ(QDir(none.runtimeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Corvantis")});
@@ -249,8 +286,8 @@ TEST_F(GeneralPaneTest, APageThatCannotBeWrittenIsOpenedAllTheSame)
 {
     const QString path = BookmarkletPage::pagePath();
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
-    OpenedURLs opened;
-    GeneralPanePresenter::openBookmarkletInstaller();
+    OpenedPages opened;
+    GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
