@@ -66,13 +66,19 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
     } cases[] = {
         {"/blocked.mp4", "error-network-blocked"},
         {"/missing.mp4", "error-unavailable"},
-        {"/page.html", "error-extractor"},
+        // A page without a video: an engine update would not help, so no help entry is offered.
+        {"/page.html", ""},
     };
     for (const auto &c : cases) {
         const QString line = engineErrorFor(engine, server.address(QString::fromLatin1(c.path)), homePath());
         ASSERT_FALSE(line.isEmpty()) << c.path;
         const QString anchor = classifyDownloadError(line).faqAnchor;
         EXPECT_EQ(anchor, QLatin1String(c.anchor)) << line.toStdString();
+        if (anchor.isEmpty()) {
+            EXPECT_TRUE(classifyDownloadError(line).message.startsWith(QStringLiteral("No video was found")))
+                << line.toStdString();
+            continue;
+        }
         // The entry the line leads to is on the page, under the title the section gives it.
         int titled = 0;
         for (const HelpTexts::ErrorEntry &entry : HelpTexts::errorEntries()) {

@@ -60,8 +60,9 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   # A suite's time grows with its tests: its limit does too, and CTest starts the largest first so
-  # that none of them is left running alone at the end.
-  math(EXPR timeout "300 + 60 * ${count}")
+  # that none of them is left running alone at the end. A test that runs the real engine takes up
+  # to two minutes on two loaded cores; the limit only ends a suite that hangs.
+  math(EXPR timeout "300 + 180 * ${count}")
   if(suite IN_LIST scaled)
     foreach(percent 100 150 200)
       math(EXPR whole "${percent} / 100")
