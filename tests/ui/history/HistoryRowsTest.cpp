@@ -152,16 +152,15 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
     EXPECT_EQ(entryNamed(QStringLiteral("alpha.mp4")).projectTag, QStringLiteral("climate desk"));
 }
 
-TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
+TEST_F(HistoryRowsTest, ALabelBesideBytesThatAreNotUtf8IsSavedAndKeepsThem)
 {
-    // A byte that is not UTF-8: the list reads the log, but no edit can rewrite it.
-    writeLog("2024-03-01 09:00,ann,Ann,Alph\xff,https://example.com/a,20240101,ida,alpha.mp4,old,\n"
-             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,beta.mp4,,\n");
-    const QByteArray stored = readFile(m_library->logPath());
+    // A byte that is not UTF-8 in another row: the edit rewrites its own row and keeps that line
+    // byte for byte.
+    const QByteArray foreign = "2024-03-02 09:00,bob,Bob,Bet\xff,https://example.com/b,20240101,,beta.mp4,,\n";
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,old,\n" + foreign);
     const int linesBefore = errorLogLines();
     const auto labelOf = [this](const char *filename) { return entryNamed(QString::fromUtf8(filename)).projectTag; };
 
-    // One row's label.
     HistoryRowEditing *editing = tab().editing();
     const HistoryEntry alpha = entryNamed(QStringLiteral("alpha.mp4"));
     editing->openLabel(alpha);
@@ -169,20 +168,14 @@ TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
     QFuture<bool> written = editing->saveLabel(alpha);
     EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
     ASSERT_TRUE(waitFor([&written] { return written.isFinished(); }));
-    EXPECT_FALSE(written.result());
-    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old"); }));
-    EXPECT_EQ(errorLogLines(), linesBefore + 1);
-
-    // The batch sheet's labels.
-    for (const HistoryEntry &entry : list().entries())
-        list().setChecked(entry.id, true);
-    QSignalSpy done(&tab(), &HistoryTabPresenter::labelsWritten);
-    tab().applyBatchLabel(QStringLiteral("blue"));
-    EXPECT_EQ(labelOf("beta.mp4"), QStringLiteral("blue"));
-    ASSERT_TRUE(waitFor([&done] { return done.count() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old") && labelOf("beta.mp4").isEmpty(); }));
-    EXPECT_EQ(errorLogLines(), linesBefore + 2);
-    EXPECT_EQ(readFile(m_library->logPath()), stored);
+    EXPECT_TRUE(written.result());
+    // The list ends with what the log now says, once the library has read it again.
+    ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
+    EXPECT_EQ(errorLogLines(), linesBefore);
+    const QByteArray stored = readFile(m_library->logPath());
+    EXPECT_TRUE(stored.contains("\"alpha.mp4\",\"new\",")) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(foreign)) << stored.toStdString();
 }
 
 TEST_F(HistoryRowsTest, LabelSuggestionsMatchWhatIsTypedIgnoringCase)
