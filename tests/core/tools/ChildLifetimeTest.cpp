@@ -2,14 +2,15 @@
 // engine or media processor running on as an orphan.
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include "core/tools/ChildCapture.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <csignal>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,19 @@ bool isRunning(pid_t pid)
     const QByteArray fields = stat.readAll();
     const qsizetype afterName = fields.lastIndexOf(')');
     return afterName > 0 && fields.mid(afterName + 2, 1) != "Z" && fields.mid(afterName + 2, 1) != "X";
+}
+
+// Waits up to `ms` for `pid` to end, on the event itself: a pidfd turns readable when its process
+// exits. A process already gone and reaped has no pidfd to open.
+bool endsWithin(pid_t pid, int ms)
+{
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return !isRunning(pid);
+    pollfd ended{fd, POLLIN, 0};
+    const int ready = ::poll(&ended, 1, ms);
+    ::close(fd);
+    return ready == 1;
 }
 
 class ChildLifetimeTest : public TempHomeTest
@@ -44,18 +58,14 @@ TEST_F(ChildLifetimeTest, AChildToolEndsWhenTheProgramIsKilled)
                           std::chrono::minutes(10));
         ::_exit(0);
     }
-    QDeadlineTimer deadline(60000);
-    while (!QFile::exists(pidFile) && !deadline.hasExpired())
-        QThread::msleep(5);
-    ASSERT_TRUE(QFile::exists(pidFile));
+    ASSERT_TRUE(waitFor([&pidFile] { return QFile::exists(pidFile); }));
     const pid_t tool = readFile(pidFile).trimmed().toInt();
     ASSERT_GT(tool, 0);
     EXPECT_TRUE(isRunning(tool));
 
     ::kill(program, SIGKILL);
     ::waitpid(program, nullptr, 0);
-    while (isRunning(tool) && !deadline.hasExpired())
-        QThread::msleep(5);
+    EXPECT_TRUE(endsWithin(tool, kEventLimitMs));
     EXPECT_FALSE(isRunning(tool));
     if (isRunning(tool))
         ::kill(tool, SIGKILL); // nothing the test started outlives it
