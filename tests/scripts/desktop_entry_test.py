@@ -92,24 +92,34 @@ def children():
     return found
 
 
+class _Late(Exception):
+    pass
+
+
+def _late(signum, frame):
+    raise _Late()
+
+
 def reap_all(deadline):
     """Waits for every process the opener left behind; past the deadline they are ended."""
-    while True:
-        try:
-            pid, _ = os.waitpid(-1, os.WNOHANG)
-        except ChildProcessError:
-            return True
-        if pid:
-            continue
-        if time.monotonic() > deadline:
-            for pid in children():
-                os.kill(pid, signal.SIGKILL)
-            while True:
-                try:
-                    os.waitpid(-1, 0)
-                except ChildProcessError:
-                    return False
-        time.sleep(0.02)
+    previous = signal.signal(signal.SIGALRM, _late)
+    signal.setitimer(signal.ITIMER_REAL, max(deadline - time.monotonic(), 0.001))
+    try:
+        while True:
+            os.waitpid(-1, 0)
+    except ChildProcessError:
+        return True
+    except _Late:
+        for pid in children():
+            os.kill(pid, signal.SIGKILL)
+        while True:
+            try:
+                os.waitpid(-1, 0)
+            except ChildProcessError:
+                return False
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
 
 
 def private_environment(root):
@@ -159,10 +169,8 @@ def check_opener(cmake, opener, folder_name):
         if run.returncode != 0:
             failures.append("%s from %s: exit %d: %s" % (opener, folder_name, run.returncode,
                                                          (run.stderr or run.stdout).strip()))
-        else:
-            # gio hands the address over and returns; the program records it on its own time.
-            while not os.path.exists(record) and time.monotonic() < deadline:
-                time.sleep(0.02)
+        # gio hands the address over and returns; the program it started records it on its own
+        # time, and has done so once every process the opener left behind has been reaped.
         if not reap_all(deadline):
             failures.append("%s from %s: a process it started was still running" % (opener, folder_name))
         if run.returncode == 0:
