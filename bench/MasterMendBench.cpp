@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     const double fullRead = bestSecondsOf(kPasses, [&] {
         rows = 0;
         CSVLogger::detail::forEachLine(logPath, CSVLogger::detail::BadUtf8::Replace,
-                                       [&](QByteArrayView, qsizetype index) { rows += index > 0; });
+                                       [&](QByteArrayView line, qsizetype index) { rows += index > 0 && !line.isEmpty(); });
     });
 
     // The full mend, as after a rewrite: no checkpoint to go by. Its memory is its peak above
