@@ -43,7 +43,6 @@
 #include "ui/stats/StatsWindowController.h"
 #include "ui/widgets/EnterClicksButtons.h"
 
-#include <QPointer>
 #include <QStyleFactory>
 #include <QThreadPool>
 
