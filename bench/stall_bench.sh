@@ -37,20 +37,18 @@ for i in $(seq "$runs"); do
     cp "$work/stalls$i.txt" "${STALL_KEEP:-/dev/null}" 2>/dev/null || true
 done
 
-python3 - "$work"/stalls*.txt <<'PY'
+python3 - "$here/stall" "$work"/stalls*.txt <<'PY'
 import collections, statistics, sys
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv.pop(1))
+import stalls
 worst = collections.defaultdict(list)   # action -> worst own gap of each occurrence
 worstCpu = collections.defaultdict(float)  # action -> most time on the CPU within one gap
 over16 = collections.Counter()
 count = collections.Counter()
 for path in sys.argv[1:]:
-    marks, gaps = [], []
-    for line in open(path):
-        f = line.split()
-        if f[0] == "mark":
-            marks.append((float(f[1]), f[2]))
-        elif f[0] not in ("start", "end"):
-            gaps.append((float(f[0]), float(f[1]), float(f[3]), float(f[2])))
+    marks, gaps = stalls.read(path)
+    gaps = [(end, gap, wait, cpu) for end, gap, cpu, wait in gaps]
     for k, (at, action) in enumerate(marks):
         until = marks[k + 1][0] if k + 1 < len(marks) else float("inf")
         mine = [(gap - wait, cpu) for end, gap, wait, cpu in gaps if at < end <= until]

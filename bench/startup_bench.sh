@@ -1,42 +1,49 @@
 #!/usr/bin/env bash
 # Start-up: the time from exec to the main window's first map (the X server's MapNotify, seen by
-# MapWatch), and the resident memory 3 s after that, of Corvantis against a minimal Qt Widgets
-# program showing a 480x640 main window (bench/startup/MinimalWindow.cpp, same compiler, same
-# flags). The two alternate run by run on one Xvfb without a window manager; every run of either
-# gets a fresh home (configuration, data, cache and runtime folders), so Corvantis starts as on a
-# first launch and rebuilds whatever caches it keeps there. Corvantis's library holds the
-# 100,000-row log of HistoryLoadBench, or nothing with LIBRARY "empty".
-# Targets: map time at most 2x the minimal program's with the log, 1.5x with an empty library;
-# memory at most 2x.
+# MapWatch), the resident memory at that moment and 3 s after it, of Corvantis against a minimal
+# Qt Widgets program showing a 480x640 main window (bench/startup/MinimalWindow.cpp, same compiler,
+# same flags). The programs alternate run by run on one Xvfb without a window manager; every run
+# of any of them gets a fresh home (configuration, data, cache and runtime folders), so Corvantis
+# starts as on a first launch and rebuilds whatever caches it keeps there. Corvantis's library
+# holds nothing ("empty") or the log of BenchLog.h with the given number of rows; each size is
+# timed in its own round, with the minimal program's runs of that round beside it.
+# Targets: map time at most 1.5x the minimal program's with an empty library, 2x with a log;
+# memory at the map at most 2x.
 #
-#   bash bench/startup_bench.sh BUILD_DIR [RUNS] [log|empty]    (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
+#   bash bench/startup_bench.sh BUILD_DIR [RUNS] [SIZES...]   (BUILD_DIR configured with -DCORVANTIS_BENCH=ON)
+# SIZES are "empty" or row counts; by default CORVANTIS_BENCH_ROWS if set, else empty 10000 100000
+# 1000000. STARTUP_OTHER=PROGRAM times another build of Corvantis in the same rounds (an earlier
+# commit's, for a before-and-after table), with the same homes and logs.
 set -euo pipefail
 
-build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [RUNS]}" && pwd)
+build=$(cd "${1:?usage: startup_bench.sh BUILD_DIR [RUNS] [SIZES...]}" && pwd)
 runs=${2:-10}
-library=${3:-log}
+shift $(( $# >= 2 ? 2 : $# ))
+if (( $# )); then
+    sizes=("$@")
+elif [ -n "${CORVANTIS_BENCH_ROWS:-}" ]; then
+    sizes=("$CORVANTIS_BENCH_ROWS")
+else
+    sizes=(empty 10000 100000 1000000)
+fi
 app="$build/src/app/corvantis"
 minimal="$build/bench/startup/MinimalWindow"
 watch="$build/bench/startup/MapWatch"
-for program in "$app" "$minimal" "$watch" "$build/bench/HistoryLoadBench"; do
+writer="$build/bench/startup/StartupLog"
+other=${STARTUP_OTHER:-}
+for program in "$app" "$minimal" "$watch" "$writer" ${other:+"$other"}; do
     [ -x "$program" ] || { echo "no $program: build with -DCORVANTIS_BENCH=ON" >&2; exit 2; }
 done
 
 work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh" 90
 
-"$build/bench/HistoryLoadBench" --write-log "$work/log.csv"
-
-fresh_home() {
+# Prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB" for one start of the program in a fresh home.
+start() {
     rm -rf "$work/home"
     mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/.cache" "$work/home/run"
     chmod 700 "$work/home/run"
-}
-
-# Prints "MAP_MS RSS_KIB" for one start of the program in a fresh home.
-start() {
-    fresh_home
-    if [ "$1" = "$app" ] && [ "$library" = log ]; then
+    if [ "$1" != "$minimal" ] && [ -f "$work/log.csv" ]; then
         mkdir -p "$work/home/Videos/Corvantis/_library"
         cp "$work/log.csv" "$work/home/Videos/Corvantis/_library/Corvantis_downloads.csv"
     fi
@@ -45,37 +52,50 @@ start() {
         "$watch" 3000 "$1" 2>/dev/null
 }
 
-start "$minimal" >/dev/null && start "$app" >/dev/null # the program files into the page cache, untimed
-app_runs=()
-minimal_runs=()
-for i in $(seq "$runs"); do
-    # Which side goes first alternates too, so neither always follows the other.
-    if (( i % 2 )); then
-        minimal_runs+=("$(start "$minimal")")
-        app_runs+=("$(start "$app")")
-    else
-        app_runs+=("$(start "$app")")
-        minimal_runs+=("$(start "$minimal")")
-    fi
-    echo "run $i: corvantis ${app_runs[-1]}   minimal ${minimal_runs[-1]}   (ms to map, KiB resident)"
+programs=("$minimal" "$app" ${other:+"$other"})
+names=(minimal corvantis ${other:+other})
+results="$work/results"
+: >"$results"
+for size in "${sizes[@]}"; do
+    rm -f "$work/log.csv"
+    [ "$size" = empty ] || "$writer" "$work/log.csv" "$size"
+    for program in "${programs[@]}"; do start "$program" >/dev/null; done # into the page cache, untimed
+    for i in $(seq "$runs"); do
+        # The order turns each run, so that no program always follows another.
+        line="run $i ($size):"
+        for k in $(seq 0 $(( ${#programs[@]} - 1 ))); do
+            j=$(( (k + i) % ${#programs[@]} ))
+            figures=$(start "${programs[$j]}")
+            echo "$size ${names[$j]} $figures" >>"$results"
+            line+="  ${names[$j]} $figures"
+        done
+        echo "$line   (ms to map, KiB resident at the map and 3 s later)"
+    done
 done
 
-python3 - "$(printf '%s;' "${app_runs[@]}")" "$(printf '%s;' "${minimal_runs[@]}")" <<'PY'
-import statistics, sys
-def parse(text):
-    pairs = [p.split() for p in text.split(';') if p.strip()]
-    return [float(a) for a, _ in pairs], [int(b) / 1024 for _, b in pairs]
-app_ms, app_mib = parse(sys.argv[1])
-min_ms, min_mib = parse(sys.argv[2])
-def line(name, values, unit):
-    return (f"{name:10s} median {statistics.median(values):7.1f} {unit}  spread {min(values):.1f}-{max(values):.1f}"
-            f"  (n={len(values)})")
-print("exec to first map")
-print(line("corvantis", app_ms, "ms"))
-print(line("minimal", min_ms, "ms"))
-print(f"ratio of medians {statistics.median(app_ms) / statistics.median(min_ms):.2f}  target <= 2 with the log, <= 1.5 with an empty library")
-print("resident memory 3 s after the map")
-print(line("corvantis", app_mib, "MiB"))
-print(line("minimal", min_mib, "MiB"))
-print(f"ratio of medians {statistics.median(app_mib) / statistics.median(min_mib):.2f}  target <= 2")
+python3 - "$results" <<'PY'
+import collections, statistics, sys
+runs = collections.defaultdict(list)
+sizes = []
+for line in open(sys.argv[1]):
+    size, name, ms, at_map, settled = line.split()
+    if size not in sizes:
+        sizes.append(size)
+    runs[size, name].append((float(ms), int(at_map) / 1024, int(settled) / 1024))
+names = [n for n in ("corvantis", "other") if any(k[1] == n for k in runs)]
+def med(values, k):
+    return statistics.median(v[k] for v in values)
+print()
+print(f"{'library':>9s} {'program':>10s} {'map ms':>8s} {'spread':>13s} {'x minimal':>9s} "
+      f"{'MiB at map':>10s} {'x minimal':>9s} {'MiB 3 s on':>10s}")
+for size in sizes:
+    base = runs[size, "minimal"]
+    for name in ["minimal"] + names:
+        values = runs[size, name]
+        ms = [v[0] for v in values]
+        print(f"{size:>9s} {name:>10s} {med(values, 0):8.1f} {min(ms):6.1f}-{max(ms):6.1f} "
+              f"{med(values, 0) / med(base, 0):9.2f} {med(values, 1):10.1f} {med(values, 1) / med(base, 1):9.2f} "
+              f"{med(values, 2):10.1f}")
+print("medians of", len(runs[sizes[0], "minimal"]), "runs; targets: map time <= 1.5x minimal with an empty library,"
+      " <= 2x with a log; memory at the map <= 2x")
 PY

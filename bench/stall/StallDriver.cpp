@@ -6,46 +6,17 @@
 // library statistics. Before each
 // action it appends "mark <monotonic ms> <action>" to $STALL_OUT, so that the probe's gaps that end
 // before the next mark are charged to that action (bench/stall_bench.sh sums them up). Quits when done.
+#include "DriverSteps.h"
+
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <vector>
-
 namespace {
-
-double monoMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-void mark(const char *action)
-{
-    const char *path = std::getenv("STALL_OUT");
-    if (!path)
-        return;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    char line[160];
-    std::snprintf(line, sizeof line, "mark %.1f %s\n", monoMs(), action);
-    (void)!write(fd, line, strlen(line));
-    ::close(fd);
-}
 
 // visibleOnly: a button on a settings pane not in front is still there to be clicked.
 template <typename W>
@@ -81,31 +52,6 @@ void key(int code, const QString &text)
     field->setFocus();
     QApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, code, Qt::NoModifier, text));
     QApplication::postEvent(field, new QKeyEvent(QEvent::KeyRelease, code, Qt::NoModifier, text));
-}
-
-struct Step
-{
-    int afterMs;
-    const char *action;
-    std::function<void()> run;
-};
-
-std::vector<Step> g_steps;
-size_t g_next = 0;
-
-void runNext()
-{
-    if (g_next >= g_steps.size()) {
-        mark("end");
-        QApplication::quit();
-        return;
-    }
-    const Step &step = g_steps[g_next++];
-    QTimer::singleShot(step.afterMs, qApp, [&step] {
-        mark(step.action);
-        step.run();
-        runNext();
-    });
 }
 
 void setUp()

@@ -1,8 +1,8 @@
 // Starts a program and reports, in milliseconds, the time from its exec to the X server mapping
-// its first top-level window (the MapNotify event, so nothing polls), then the program's resident
-// memory a while after that, and ends it.
+// its first top-level window (the MapNotify event, so nothing polls), the program's resident
+// memory then and a while after that, and ends it.
 //
-//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]      prints "MAP_MS RSS_KIB"
+//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]      prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB"
 //
 // Run it on an X server where nothing else maps windows (the benchmark starts its own Xvfb).
 
@@ -101,6 +101,7 @@ int main(int argc, char **argv)
         poll(&watched, 1, 100);
     }
 
+    const long rssAtMap = residentKib(child);
     usleep(useconds_t(settleMs) * 1000);
     const long rss = residentKib(child);
     kill(child, SIGTERM);
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    std::printf("%.1f %ld\n", mapped, rss);
+    std::printf("%.1f %ld %ld\n", mapped, rssAtMap, rss);
     xcb_disconnect(connection);
     return 0;
 }

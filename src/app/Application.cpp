@@ -40,12 +40,14 @@
 #include "ui/report/HTMLDemoPictures.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/DeferredIconStyle.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/stats/StatsWindowController.h"
 #include "ui/widgets/EnterClicksButtons.h"
 
-#include <QPointer>
+#include <QStyleFactory>
+#include <QThreadPool>
 
 #include <limits>
 
@@ -68,7 +70,8 @@ Application::Application(int &argc, char **argv)
     setApplicationVersion(QStringLiteral(CORVANTIS_VERSION));
     setDesktopFileName(QStringLiteral("corvantis"));
     initPlatformResources();
-    setWindowIcon(applicationIcon());
+    // The style the user's platform or -style chose, wrapped.
+    setStyle(new DeferredIconStyle(QStyleFactory::create(style()->name())));
     DesktopNotices::install(std::make_unique<PlatformNotices>());
 }
 
@@ -130,7 +133,6 @@ void Application::startUp()
                                   OriginalSourceStore::filePathIn(m_library->folder())})
         AtomicFile::removeLeftovers(record);
     LibraryMigrations::runAll(*m_library);
-    BackupManager::backupOnLaunch(*m_library);
     // Rescans on every change of the log from now on; the history window starts the folder watch.
     m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);
     m_queue = new QueueManager(*m_library, this);
@@ -152,7 +154,6 @@ void Application::startUp()
          [] { HistoryWindowController::shared().showWindow(HistoryTab::History); }});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
-    countLaunch(*m_settings);
 
     m_toolLocator = std::make_unique<ToolLocator>();
     ToolLocator::installForProcess(m_toolLocator.get());
@@ -181,13 +182,22 @@ void Application::startUp()
         logAppEvent(QStringLiteral("library move resumed after a kill"));
         LaunchMessage::show(*m_mainWindow, QStringLiteral("library move"), *moveResumed);
     }
-    AfterFirstPaint::run(*m_mainWindow, [library = QPointer<Library>(m_library)] {
-        if (!library)
-            return;
-        // The history is read off the GUI thread; a press of download waits for it, and whatever
-        // needs the entries sooner starts the read itself.
-        library->whenEntriesReady();
-        LaunchTasks::start(*library);
+    AfterFirstPaint::run(*m_mainWindow, [this] { startAfterFirstPaint(); });
+}
+
+void Application::startAfterFirstPaint()
+{
+    // Drawn from its SVG, after a search of the icon theme, in every size a window list asks for.
+    setWindowIcon(applicationIcon());
+    countLaunch(*m_settings);
+    // The history is read off the GUI thread; a press of download waits for it, and whatever
+    // needs the entries sooner starts the read itself.
+    m_library->whenEntriesReady();
+    // The launch backup copies the whole log, on a worker, before the launch tasks that may change
+    // the log begin.
+    QThreadPool::globalInstance()->start([library = m_library] {
+        BackupManager::backupOnLaunch(*library);
+        QMetaObject::invokeMethod(library, [library] { LaunchTasks::start(*library); }, Qt::QueuedConnection);
     });
 }
 

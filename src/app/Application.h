@@ -42,6 +42,9 @@ public:
 
 private:
     void startUp();
+    // What start-up leaves until the main window's first picture: the window icon, the launch
+    // count, the history's read, the launch backup and the launch tasks.
+    void startAfterFirstPaint();
     void shutDown();
     void receiveFromOtherCopy(const QString &message);
     void logAppEvent(const QString &message) const;

@@ -36,7 +36,6 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
     , m_suggestions(new QWidget(this))
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
     , m_sourceInfo(MainStyle::plainButton({}, 12, Tone::Secondary, QFont::Normal, this))
-    , m_editor(new OriginalSourceEditor(presenter->settings(), this))
     , m_editorArea(new QScrollArea(this))
     , m_pulse(new QVariantAnimation(this))
 {
@@ -74,9 +73,6 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
     m_editorArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editorArea->viewport()->setAutoFillBackground(false);
     m_editorArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_editorArea->setWidget(m_editor);
-    m_editor->setAutoFillBackground(false);
-    m_editor->show();
     column->addWidget(m_editorArea);
 
     LabelFieldPresenter *label = m_presenter->label();
@@ -90,7 +86,6 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
         showSuggestions();
     });
     connect(m_sourceInfo, &QPushButton::clicked, m_presenter, &MainWindowPresenter::toggleOriginalSource);
-    connect(m_editor, &OriginalSourceEditor::draftEdited, m_presenter, &MainWindowPresenter::setOriginalSourceDraft);
     connect(m_presenter, &MainWindowPresenter::originalSourceChanged, this, &LabelField::showOriginalSource);
     connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &LabelField::showEnabled);
 
@@ -177,8 +172,24 @@ void LabelField::showOriginalSource()
     const bool open = m_presenter->showOriginalSource();
     m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
     m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
-    m_editor->isVisible() ? m_editor->updateDraft(m_presenter->originalSourceDraft()) : m_editor->setDraft(m_presenter->originalSourceDraft());
+    // Closed and never opened, there is no editor to keep up to date: it takes the draft when built.
+    if (open || m_editor)
+        editor()->isVisible() ? m_editor->updateDraft(m_presenter->originalSourceDraft())
+                              : m_editor->setDraft(m_presenter->originalSourceDraft());
     m_editorArea->setVisible(open);
+}
+
+OriginalSourceEditor *LabelField::editor()
+{
+    if (!m_editor) {
+        m_editor = new OriginalSourceEditor(m_presenter->settings(), this);
+        m_editor->setDraft(m_presenter->originalSourceDraft());
+        m_editorArea->setWidget(m_editor);
+        m_editor->setAutoFillBackground(false);
+        m_editor->show();
+        connect(m_editor, &OriginalSourceEditor::draftEdited, m_presenter, &MainWindowPresenter::setOriginalSourceDraft);
+    }
+    return m_editor;
 }
 
 void LabelField::showEnabled()

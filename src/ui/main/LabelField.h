@@ -24,7 +24,8 @@ public:
     QLineEdit *lineEdit() const { return m_edit; }
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
     QPushButton *sourceInfoButton() const { return m_sourceInfo; }
-    OriginalSourceEditor *editor() const { return m_editor; }
+    // Built when first opened or asked for: the main window's first picture goes without it.
+    OriginalSourceEditor *editor();
     // The editor's frame: it scrolls when the window has less room than the category's rows ask.
     QScrollArea *editorArea() const { return m_editorArea; }
     // The guided tour's labels stop draws the eye to the field: its accent border fades between
@@ -45,7 +46,7 @@ private:
     QVBoxLayout *m_suggestionColumn;
     QList<QPushButton *> m_suggestionButtons;
     QPushButton *m_sourceInfo;
-    OriginalSourceEditor *m_editor;
+    OriginalSourceEditor *m_editor = nullptr;
     QScrollArea *m_editorArea;
     QVariantAnimation *m_pulse;
     qreal m_borderOpacity = 0.0;

@@ -109,10 +109,7 @@ PreviewSection::PreviewSection(PreviewPresenter *presenter, SourceDetails *detai
     , m_reveal(actionButton(QStringLiteral("show in folder")))
     , m_source(actionButton(QStringLiteral("add source details")))
     , m_sourceFade(new QVariantAnimation(this))
-    , m_popover(new SourceDetailsPopover(details, [this] {
-        return SourceDetails::Target{m_videoId, m_filename,
-                                     m_path.isEmpty() ? std::nullopt : std::optional<QString>(m_path)};
-    }, settings, this))
+    , m_settings(settings)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -244,8 +241,19 @@ void PreviewSection::refreshSource()
     } else if (m_sourceFade->state() != QAbstractAnimation::Running) {
         colorButton(m_source, secondary, Symbol::Tag);
     }
-    if (m_details->isPopoverOpen() && !m_popover->isVisible())
+    if (m_details->isPopoverOpen() && !popover()->isVisible())
         m_popover->showBelow(m_source);
+}
+
+SourceDetailsPopover *PreviewSection::popover()
+{
+    if (!m_popover) {
+        m_popover = new SourceDetailsPopover(m_details, [this] {
+            return SourceDetails::Target{m_videoId, m_filename,
+                                         m_path.isEmpty() ? std::nullopt : std::optional<QString>(m_path)};
+        }, m_settings, this);
+    }
+    return m_popover;
 }
 
 void PreviewSection::openPopover()

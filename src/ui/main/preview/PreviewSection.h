@@ -40,7 +40,8 @@ public:
     FailurePanel *failurePanel() const { return m_failure; }
     QPushButton *revealButton() const { return m_reveal; }
     QPushButton *sourceButton() const { return m_source; }
-    SourceDetailsPopover *popover() const { return m_popover; }
+    // Built when first opened or asked for: the main window's first picture goes without it.
+    SourceDetailsPopover *popover();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,5 +68,6 @@ private:
     QPushButton *m_reveal;
     QPushButton *m_source;
     QVariantAnimation *m_sourceFade;
-    SourceDetailsPopover *m_popover;
+    Defaults &m_settings;
+    SourceDetailsPopover *m_popover = nullptr;
 };
