@@ -9,6 +9,7 @@
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScrollBar>
@@ -39,16 +41,9 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = benchRows(100000);
 constexpr int kSources = 10000;
 const char kQuery[] = "harb";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void prepareHome(const QString &home)
 {
@@ -90,6 +85,8 @@ double msSince(const QElapsedTimer &timer)
 // the interactions and prints them.
 int child(int argc, char **argv, const QString &home)
 {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
     useBenchLibraryIn(home);
     Library library;
@@ -107,6 +104,9 @@ int child(int argc, char **argv, const QString &home)
     HistoryListModel &model = *view.model();
     while (!model.filesReady())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Idle: the list has all it prepares; what is resident now is what an open history costs.
+    const double readyMs = msSince(started);
+    const long residentKB = statusKilobytes("VmRSS");
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
@@ -158,9 +158,10 @@ int child(int argc, char **argv, const QString &home)
             bar->setValue(bar->value() + bar->pageStep());
         }));
     }
-    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f\n", size_t(model.rowCount()),
+    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f\n", size_t(model.rowCount()),
                 *std::max_element(keys.begin(), keys.end()), median(keys), median(passes), title, selectAll,
-                *std::max_element(pages.begin(), pages.end()));
+                *std::max_element(pages.begin(), pages.end()), readyMs, residentKB / 1024.0,
+                statusKilobytes("VmHWM") / 1024.0);
     return 0;
 }
 
@@ -210,7 +211,7 @@ int main(int argc, char **argv)
     prepareHome(home.path());
     const QString log = Library::logPathIn(home.path() + QStringLiteral("/library"));
 
-    std::vector<double> painted, python, worstKey, pass, title, selectAll, page;
+    std::vector<double> painted, python, worstKey, pass, title, selectAll, page, ready, resident, peak;
     double pythonPass = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -228,13 +229,16 @@ int main(int argc, char **argv)
         const QByteArray errors = process.readAllStandardError();
         std::fputs(errors.constData(), stdout);
         const QList<QByteArray> figures = process.readAll().trimmed().split(' ');
-        if (figures.size() < 7)
+        if (figures.size() < 10)
             qFatal("the child failed: %s", errors.constData());
         worstKey.push_back(figures[1].toDouble());
         pass.push_back(figures[3].toDouble());
         title.push_back(figures[4].toDouble());
         selectAll.push_back(figures[5].toDouble());
         page.push_back(figures[6].toDouble());
+        ready.push_back(figures[7].toDouble());
+        resident.push_back(figures[8].toDouble());
+        peak.push_back(figures[9].toDouble());
         python.push_back(pythonRead(log));
     }
     pythonPass = pythonSearch(log);
@@ -242,6 +246,9 @@ int main(int argc, char **argv)
                 kSources, runs);
     std::printf("  first rows painted   %8.1f ms   python csv read %8.1f ms   (target: at most python's)\n",
                 median(painted), median(python));
+    std::printf("  idle (all prepared) %8.1f ms   (target: within 2 s)\n", median(ready));
+    std::printf("  memory when idle    %8.1f MB   peak %8.1f MB   log %.1f MB   (target: peak at most the log + 150 MB)\n",
+                median(resident), median(peak), QFileInfo(log).size() / 1048576.0);
     std::printf("  worst keystroke      %8.2f ms   (target < 16 ms)\n", median(worstKey));
     std::printf("  filter pass          %8.2f ms   python substring tests %8.2f ms   (target: at most half)\n",
                 median(pass), pythonPass);
