@@ -12,17 +12,15 @@
 
 #include "BenchHome.h"
 #include "BenchTiming.h"
+#include "TaggedClips.h"
 
 #include "core/media/MetadataDump.h"
-#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/timeline/TimelineAnalysis.h"
 #include "core/timeline/XMLTimelineParser.h"
 #include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -31,18 +29,6 @@ namespace {
 
 constexpr int kClips = 30;
 constexpr int kPasses = 3;
-
-bool runFFmpeg(const QString &ffmpeg, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-QString videoId(int n)
-{
-    return QStringLiteral("benchClip%1").arg(n, 2, 10, QLatin1Char('0')); // 11 characters
-}
 
 } // namespace
 
@@ -56,53 +42,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no media processor found\n");
         return 1;
     }
-    const QString library = home.filePath(QStringLiteral("library"));
-    QDir().mkpath(library);
-    const QString master = home.filePath(QStringLiteral("master.mp4"));
-    if (!runFFmpeg(ffmpeg, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                            QStringLiteral("testsrc=size=640x360:rate=25:duration=10"), QStringLiteral("-pix_fmt"),
-                            QStringLiteral("yuv420p"), master})) {
-        std::fprintf(stderr, "could not make the clip\n");
+    const std::optional<QStringList> made =
+        makeTaggedClips(ffmpeg, home.filePath(QStringLiteral("library")), home.path(), kClips, QStringLiteral("benchClip"));
+    if (!made)
         return 1;
-    }
-    QByteArray log = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    const QStringList files = *made;
     QString items;
-    QStringList files;
-    for (int n = 0; n < kClips; ++n) {
-        const QString name = QStringLiteral("harbour take %1.mp4").arg(n);
-        const QString path = library + u'/' + name;
-        const QString url = QStringLiteral("https://www.youtube.com/watch?v=") + videoId(n);
-        // Logged under another name: the file was renamed after its download.
-        log += QStringLiteral("2024-03-01 10:00,maker,Maker,Take %1,%2,20240301,%3,\"@maker - Take %1 [%3].mp4\",bench,\n")
-                   .arg(n)
-                   .arg(url, videoId(n))
-                   .toUtf8();
-        if (!runFFmpeg(ffmpeg, {QStringLiteral("-i"), master, QStringLiteral("-c"), QStringLiteral("copy"),
-                                QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + url, path})) {
-            std::fprintf(stderr, "could not tag a copy\n");
-            return 1;
-        }
-        files << path;
-        items += QStringLiteral("<clipitem id=\"c%1\"><name>take</name><start>%2</start><end>%3</end><in>0</in><out>50</out>"
-                                "<file id=\"f%1\"><name>%4</name><pathurl>file://localhost%5</pathurl></file></clipitem>\n")
-                     .arg(n)
-                     .arg(n * 50)
-                     .arg(n * 50 + 50)
-                     .arg(name, QString(path).replace(u' ', QStringLiteral("%20")));
-    }
-    QFile logFile(Library::current().log().csvPath());
-    QDir().mkpath(QFileInfo(logFile).absolutePath());
-    if (!logFile.open(QIODevice::WriteOnly) || logFile.write(log) != log.size())
-        return 1;
-    logFile.close();
+    for (int n = 0; n < kClips; ++n)
+        items += benchClipItem(n, n * 50, 50, files.at(n));
     const QString timeline = home.filePath(QStringLiteral("cut.xml"));
-    QFile timelineFile(timeline);
-    if (!timelineFile.open(QIODevice::WriteOnly))
+    if (!writeBenchTimeline(timeline, items))
         return 1;
-    timelineFile.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>25"
-                        "</timebase></rate><media><video><track>\n" + items + "</track></video></media></sequence></xmeml>\n")
-                           .toUtf8());
-    timelineFile.close();
 
     const double readAlone = bestSecondsOf(kPasses, [&] { XMLTimelineParser(timeline).parse(); });
     const double metadataOnce = bestSecondsOf(kPasses, [&] {

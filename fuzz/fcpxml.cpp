@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (const auto &error = parser.readError())
         check(!error->message.isEmpty(), "a read error says what went wrong");
     const QString time = text(data, std::min<std::size_t>(size, 64));
-    FCPXMLTimelineParser::parseFCPXMLTime(time, 30);
+    FCPXMLTimelineParser::parseFCPXMLTime(time, FrameRate{30000, 1001, true});
     if (const auto rate = FCPXMLTimelineParser::rateFromFrameDuration(time))
-        check(*rate >= 1, "a frame duration gives a positive rate");
+        check(rate->timebase() >= 1, "a frame duration gives a positive rate");
     if (const auto rate = FCPXMLTimelineParser::rateFromAssetDuration(time))
-        check(*rate >= 1 && *rate <= 119, "an asset duration gives a usual rate");
+        check(rate->timebase() >= 1 && rate->timebase() <= 120, "an asset duration gives a usual rate");
     return 0;
 }

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const ProToolsSessionText::PTClip &clip : session.clips) {
         check(!clip.clipName.isEmpty() && clip.state != QLatin1String("Muted"), "only named, unmuted clips");
         ProToolsSessionText::tcToFrames(clip.startTC, session.fps);
+        if (const auto frames = ProToolsSessionText::timeToFrames(clip.endTC, session))
+            check(*frames >= 0, "a placed time is no negative frame");
         ProToolsSessionText::resolveClipFile(clip.clipName, session.fileNames);
     }
     return 0;

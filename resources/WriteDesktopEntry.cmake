@@ -5,14 +5,21 @@
 if(NOT TEMPLATE OR NOT OUTPUT OR NOT PROGRAM)
   message(FATAL_ERROR "TEMPLATE, OUTPUT and PROGRAM are required")
 endif()
-# The Exec key's quoting: inside double quotes a backslash, double quote, back quote and dollar
-# sign take a backslash; the key's own string escaping then doubles every backslash, and a
-# percent sign is doubled so that it is not read as a field code.
-string(REPLACE "\\" "\\\\" quoted "${PROGRAM}")
-string(REPLACE "\"" "\\\"" quoted "${quoted}")
-string(REPLACE "`" "\\`" quoted "${quoted}")
-string(REPLACE "$" "\\$" quoted "${quoted}")
-string(REPLACE "\\" "\\\\" quoted "${quoted}")
-string(REPLACE "%" "%%" quoted "${quoted}")
-set(EXEC "\"${quoted}\"")
+# A path without the Exec key's reserved characters is written bare: xdg-open takes the line's
+# first word as the program without undoing any quotes, so a quoted path fails there even where it
+# needs none. A path that holds one must be quoted (inside double quotes a backslash, double quote,
+# back quote and dollar sign take a backslash; the key's own string escaping then doubles every
+# backslash). A percent sign is doubled either way, so that it is not read as a field code; the
+# equals sign is kept out of a bare program name, which the entry rules forbid.
+if(PROGRAM MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`=]")
+  string(REPLACE "\\" "\\\\" quoted "${PROGRAM}")
+  string(REPLACE "\"" "\\\"" quoted "${quoted}")
+  string(REPLACE "`" "\\`" quoted "${quoted}")
+  string(REPLACE "$" "\\$" quoted "${quoted}")
+  string(REPLACE "\\" "\\\\" quoted "${quoted}")
+  string(REPLACE "%" "%%" quoted "${quoted}")
+  set(EXEC "\"${quoted}\"")
+else()
+  string(REPLACE "%" "%%" EXEC "${PROGRAM}")
+endif()
 configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

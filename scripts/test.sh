@@ -23,10 +23,11 @@ cmake --build "$build" -j "$jobs"
 # The web engine's own code frees some of its objects with a delete of another type when a page
 # goes (inside the unsanitized engine library, never through our code): the tests that load pages
 # in the engine run without that one check, and with every other.
-# A third of a test's time is spent waiting (for child processes, servers and timers), so half as
-# many tests again as there are cores keep the cores busy.
+# Half of a test's time is spent waiting (for child processes, servers and timers), and every wait
+# has an event to wait for and a limit far above a loaded machine's: twice as many tests as there
+# are cores keep the cores busy.
 engine_pages=':(HTMLWebViewTest|BookmarkletHandOverTest)$'
-tests_at_once=$((jobs + (jobs + 1) / 2))
+tests_at_once=$((jobs * 2))
 ctest --test-dir "$build" --output-on-failure -j "$tests_at_once" -E "$engine_pages" --timeout 600
 ASAN_OPTIONS=$ASAN_OPTIONS:new_delete_type_mismatch=0 \
   ctest --test-dir "$build" --output-on-failure -j "$tests_at_once" -R "$engine_pages" --timeout 600

@@ -11,6 +11,7 @@
 #include "app/URLHandOver.h"
 #include "app/WorkerGrace.h"
 #include "core/base/AppBus.h"
+#include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/download/QueueManager.h"
@@ -18,7 +19,9 @@
 #include "core/media/BackupManager.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
+#include "core/records/CSVLogger.h"
 #include "core/records/LibraryMigrations.h"
+#include "core/records/OriginalSourceStore.h"
 #include "core/report/MakerPage.h"
 #include "core/tools/ToolInstallFlow.h"
 #include "core/tools/ToolLocator.h"
@@ -37,6 +40,7 @@
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/stats/StatsWindowController.h"
+#include "ui/widgets/EnterClicksButtons.h"
 
 #include <QPointer>
 
@@ -113,8 +117,13 @@ void Application::startUp()
 {
     // Desktop notifications need no permission here, and windows are never tabbed.
     installEventFilter(new DebugKeyFilter(this));
+    installEventFilter(new EnterClicksButtons(this));
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
+    // What an edit killed mid-write left beside the records (a hidden copy as large as the log).
+    for (const QString &record : {m_library->logPath(), CSVLogger::masterLogPath(),
+                                  OriginalSourceStore::filePathIn(m_library->folder())})
+        AtomicFile::removeLeftovers(record);
     LibraryMigrations::runAll(*m_library);
     BackupManager::backupOnLaunch(*m_library);
     // Rescans on every change of the log from now on; the history window starts the folder watch.

@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -16,48 +17,9 @@ namespace {
 // An opener still running after this long has found a program to show the folder with.
 constexpr int openerVerdictMs = 10000;
 
-// The desktop's folder opener. QDesktopServices::openUrl only starts it and reports success
-// whatever it then says ("no method available"), so it is run here and its exit status read.
 void openWithDesktop(const QString &folder, const std::function<void()> &notShown)
 {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) {
-        if (notShown)
-            notShown();
-        return;
-    }
-    auto *process = new QProcess;
-    process->setProgram(opener);
-    process->setArguments({QUrl::fromLocalFile(folder).toString()});
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    auto failed = [notShown, reported = std::make_shared<bool>(false)] {
-        if (!*reported && notShown) {
-            *reported = true;
-            notShown();
-        }
-    };
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, failed](int code, QProcess::ExitStatus status) {
-                         if (status != QProcess::NormalExit || code != 0)
-                             failed();
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            failed();
-            process->deleteLater();
-        }
-    });
-    // The opener may stay in the foreground as long as the program it started: it is left
-    // running, and no longer owned by this process once the verdict time has passed.
-    QTimer::singleShot(openerVerdictMs, process, [process] {
-        if (process->state() != QProcess::NotRunning) {
-            process->disconnect();
-            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        }
-    });
-    process->start();
+    openAddress(QUrl::fromLocalFile(folder), notShown);
 }
 
 void openFolder(const QString &path, const std::function<void()> &notShown)
@@ -86,7 +48,7 @@ void askFileManager(const QString &method, const QString &path, std::function<vo
                                                        service, method);
     call.setAutoStartService(true);
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [watcher, path, fallback, notShown = std::move(notShown)] {
                          if (watcher->isError())
@@ -96,6 +58,52 @@ void askFileManager(const QString &method, const QString &path, std::function<vo
 }
 
 } // namespace
+
+// The desktop's opener. QDesktopServices::openUrl only starts it and reports success whatever it
+// then says ("no method available"), so it is run here and its exit status read.
+void openAddress(const QUrl &address, std::function<void()> notOpened)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (notOpened)
+            notOpened();
+        return;
+    }
+    // Owned by the application: an opener still running when the program ends is ended with it,
+    // never left behind as an orphan or a leak.
+    auto *process = new QProcess(QCoreApplication::instance());
+    process->setProgram(opener);
+    process->setArguments({address.toString()});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto failed = [notOpened, reported = std::make_shared<bool>(false)] {
+        if (!*reported && notOpened) {
+            *reported = true;
+            notOpened();
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             failed();
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failed();
+            process->deleteLater();
+        }
+    });
+    // The opener may stay in the foreground as long as the program it started: past the verdict
+    // time it is left running, unheard, until it ends or the program does.
+    QTimer::singleShot(openerVerdictMs, process, [process] {
+        if (process->state() != QProcess::NotRunning) {
+            process->disconnect();
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        }
+    });
+    process->start();
+}
 
 void reveal(const QString &path, std::function<void()> notShown)
 {

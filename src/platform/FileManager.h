@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QUrl;
+
 #include <functional>
 
 namespace FileManager {
@@ -15,5 +17,9 @@ void reveal(const QString &path, std::function<void()> notShown = {});
 // Opens the folder itself in the user's file manager (org.freedesktop.FileManager1's
 // ShowFolders), else through the desktop's handler for folders; notShown as for reveal.
 void showFolder(const QString &folder, std::function<void()> notShown = {});
+
+// Opens the address with the desktop's handler for it (a page in the browser); notOpened as for
+// reveal, when no handler is found or the one found fails.
+void openAddress(const QUrl &address, std::function<void()> notOpened = {});
 
 } // namespace FileManager

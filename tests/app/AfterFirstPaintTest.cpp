@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "app/AfterFirstPaint.h"
 
 #include <QPaintEvent>
@@ -32,11 +34,11 @@ TEST(AfterFirstPaint, RunsOnceAfterTheWindowsFirstPicture)
         paintsBeforeWork = window.paints;
     }, 300ms);
     EXPECT_EQ(runs, 0) << "the work waits for the event loop";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, kEventLimitMs));
     EXPECT_GE(paintsBeforeWork, 1) << "the window was painted before the work ran";
     // The latest moment passes too: the work still ran only once.
-    QTest::qWait(500);
+    ASSERT_TRUE(waitOutTimer(300));
     EXPECT_EQ(runs, 1);
 }
 
@@ -48,7 +50,7 @@ TEST(AfterFirstPaint, AWindowNeverPaintedStillGetsItsWorkDone)
     window.hide();
     int runs = 0;
     AfterFirstPaint::run(window, [&] { ++runs; }, 50ms);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 5000));
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return runs > 0; }));
+    ASSERT_TRUE(waitOutTimer(50)); // the latest moment passes too
     EXPECT_EQ(runs, 1);
 }

@@ -1,5 +1,7 @@
 // The bookmarklet, clicked in a real web engine on a page served from this machine, hands that
 // page's address to the application whole, however odd the address.
+#include "WaitFor.h"
+
 #include "app/URLHandOver.h"
 
 #include "core/support/BookmarkletPage.h"
@@ -52,7 +54,7 @@ protected:
         rules.onLoadFinished = [this](bool ok) { m_loaded = ok; };
         view.setPageRules(std::move(rules));
         view.load(url);
-        return QTest::qWaitFor([this] { return m_loaded.has_value(); }, 20000) && *m_loaded;
+        return QTest::qWaitFor([this] { return m_loaded.has_value(); }, kEventLimitMs) && *m_loaded;
     }
 
     static QVariant run(WebView &view, const QString &script)
@@ -63,7 +65,7 @@ protected:
             value = result;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
+        QTest::qWaitFor([&] { return done; }, kEventLimitMs);
         return value;
     }
 
@@ -82,8 +84,12 @@ protected:
     static void grabIfAsked(WebView &view, const char *name)
     {
         const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            view.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+        if (folder.isEmpty())
+            return;
+        // Only for a person to look at: the engine paints a loaded page on its own frames, which
+        // nothing here can wait for.
+        QTest::qWait(300);
+        view.grab().save(folder + QLatin1Char('/') + QLatin1String(name));
     }
 };
 
@@ -95,7 +101,7 @@ TEST_F(BookmarkletHandOverTest, TheLinkSendsThePagesAddressWhole)
     ASSERT_NE(view, nullptr);
     view->resize(900, 600);
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get(), kEventLimitMs));
 
     // The written page, as the browser reads it.
     ASSERT_TRUE(load(*view, QUrl::fromLocalFile(pagePath)));
@@ -104,7 +110,6 @@ TEST_F(BookmarkletHandOverTest, TheLinkSendsThePagesAddressWhole)
               BookmarkletPage::bookmarklet());
     EXPECT_EQ(run(*view, QStringLiteral("document.querySelector('a.bookmark-link').textContent")).toString(),
               QStringLiteral("↓ send to Corvantis"));
-    QTest::qWait(300);
     grabIfAsked(*view, "bookmarklet-page.png");
 
     // The same page served from this machine under an address with every awkward character.
@@ -128,7 +133,7 @@ TEST_F(BookmarkletHandOverTest, TheLinkSendsThePagesAddressWhole)
     QWidget *input = inputWidget(*view);
     ASSERT_NE(input, nullptr);
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(box.at(0).toInt(), box.at(1).toInt()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !caught.urls.isEmpty(); }, 10000)) << "no corvantis address asked for";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !caught.urls.isEmpty(); }, kEventLimitMs)) << "no corvantis address asked for";
 
     ASSERT_EQ(caught.urls.size(), 1);
     const QString raw = caught.urls.first().toString(QUrl::FullyEncoded);

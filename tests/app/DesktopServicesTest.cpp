@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "platform/FileManager.h"
 #include "platform/PlatformNotices.h"
 
@@ -76,7 +78,7 @@ protected:
         daemon.start(QStringLiteral("dbus-daemon"),
                      {QStringLiteral("--fork"), QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1"),
                       QStringLiteral("--config-file=") + dir + QStringLiteral("/bus.conf")});
-        daemon.waitForFinished(10000);
+        daemon.waitForFinished(kEventLimitMs);
         const QList<QByteArray> printed = daemon.readAllStandardOutput().trimmed().split('\n');
         if (printed.size() != 2)
             ADD_FAILURE() << "no private bus: " << daemon.readAllStandardError().toStdString();
@@ -85,13 +87,21 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
     }
 
+    // Gone, or a zombie that only its new parent (not this process) can reap.
+    static bool ended(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (::kill(pid, 0) != 0 || !stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    }
+
     static void TearDownTestSuite()
     {
         // The bus removes its socket as it ends; the folder goes after it.
-        if (s_daemonPid > 0 && ::kill(s_daemonPid, SIGTERM) == 0) {
-            for (int i = 0; i < 200 && ::kill(s_daemonPid, 0) == 0; ++i)
-                QTest::qWait(10);
-        }
+        if (s_daemonPid > 0 && ::kill(s_daemonPid, SIGTERM) == 0)
+            EXPECT_TRUE(waitFor([] { return ended(s_daemonPid); }));
         delete s_dir;
     }
 
@@ -172,7 +182,7 @@ TEST_F(DesktopServicesTest, RevealWhenNothingCanShowTheFolderSaysSo)
         bool notShown = false;
         FileManager::reveal(file, [&notShown] { notShown = true; });
         // Either the opener ran and exited, or the failure was reported.
-        QTRY_VERIFY_WITH_TIMEOUT(notShown || QFile::exists(homePath(QStringLiteral("opener.log"))), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(notShown || QFile::exists(homePath(QStringLiteral("opener.log"))), kEventLimitMs);
         QTest::qWait(300);
         EXPECT_EQ(notShown, !c.shown);
         if (c.opener) {
@@ -191,7 +201,7 @@ TEST_F(DesktopServicesTest, RevealStartsAnActivatableFileManagerThatIsNotRunning
     const QString file = writeFile(QStringLiteral("lib/interview_raw.mov"), "x");
     bool notShown = false;
     FileManager::reveal(file, [&notShown] { notShown = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(homePath(QStringLiteral("fm.log"))), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(homePath(QStringLiteral("fm.log"))), kEventLimitMs);
     QTest::qWait(300);
     EXPECT_EQ(readFile(homePath(QStringLiteral("fm.log"))).trimmed(),
               QByteArray("ShowItems ") + QUrl::fromLocalFile(file).toString().toUtf8());
@@ -225,7 +235,7 @@ TEST_F(DesktopServicesTest, NotificationBodyIsEscapedOnlyForServersThatReadMarku
         PlatformNotices notices;
         QSignalSpy notified(&fake, &FakeNotificationServer::notified);
         notices.showNotification(QStringLiteral("Download complete"), body);
-        ASSERT_TRUE(notified.wait(5000));
+        ASSERT_TRUE(notified.wait(kEventLimitMs));
         EXPECT_EQ(fake.bodies, QStringList{c.expected});
 
         server.unregisterService(QStringLiteral("org.freedesktop.Notifications"));

@@ -1,5 +1,7 @@
 // Whether a download runs, as the move of the library folder asks it: the queue's item from the
 // moment it is picked, an image download beside the queue, and nothing once all have ended.
+#include "WaitFor.h"
+
 #include "app/DownloadActivity.h"
 
 #include "core/download/QueueListSource.h"
@@ -102,15 +104,15 @@ TEST(DownloadActivityTest, FollowsTheRealQueueAndAnswersFalseOnceGone)
     enqueue();
     EXPECT_TRUE(probe()); // picked at once, before its pipeline begins
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pipelines.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipelines.size() == 1; }, kEventLimitMs));
     pipelines.first()();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !probe(); }, kEventLimitMs));
 
     enqueue();
     EXPECT_TRUE(probe());
     activity.reset();
     EXPECT_FALSE(probe());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pipelines.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pipelines.size() == 2; }, kEventLimitMs));
     pipelines.last()();
 }
 

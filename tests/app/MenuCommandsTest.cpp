@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../ui/HandedServices.h"
 #include "app/MenuCommands.h"
 
@@ -120,7 +121,7 @@ TEST_F(MenuCommandsTest, HelpKeysWorkFromAnyWindow)
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
 
     QTest::keyClick(settings, Qt::Key_F1);
     QWidget *help = HelpWindowController::shared().window();
@@ -141,7 +142,7 @@ TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
     QSignalSpy quits(&window, &MainWindow::quitRequested);
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
     QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits.count(), 1);
 
@@ -159,7 +160,7 @@ TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
     };
     for (const Opened &opened : windows) {
         QWidget *shown = opened.open();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(shown)) << opened.name;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shown, kEventLimitMs)) << opened.name;
         QTest::keyClick(shown, Qt::Key_Escape);
         EXPECT_FALSE(shown->isVisible()) << opened.name;
     }
@@ -187,7 +188,7 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
 {
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventLimitMs));
     QSignalSpy asked(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested);
 
     menuItem(window, "Check for App Updates...")->trigger();
@@ -196,9 +197,8 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     QList<QMessageBox *> boxes = visibleBoxes();
     ASSERT_EQ(boxes.size(), 1);
     QMessageBox *box = boxes.first();
-    EXPECT_EQ(box->text(), QStringLiteral("app updates not ready"));
-    EXPECT_TRUE(box->informativeText().startsWith(AppUpdateManager::notConfiguredNotice() + QStringLiteral("\n\n1. ")));
-    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("\n2. ")));
+    EXPECT_EQ(box->text(), QStringLiteral("updates come from the system"));
+    EXPECT_EQ(box->informativeText(), AppUpdateManager::notConfiguredNotice());
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->buttons().first()->text(), QStringLiteral("ok"));
     // A sheet of the window the user was in.
@@ -208,16 +208,9 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     QCoreApplication::processEvents();
     EXPECT_TRUE(visibleBoxes().isEmpty());
 
+    // Without an updater the reminder never shows, so its "check now" is never offered.
     Defaults::shared().setAppLaunchCount(5);
-    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
-    ASSERT_TRUE(reminder.isVisible());
-    reminder.checkNow();
-    EXPECT_EQ(asked.count(), 3);
-    EXPECT_FALSE(reminder.isVisible());
-    boxes = visibleBoxes();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
-    boxes.first()->buttons().first()->click();
+    EXPECT_FALSE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible());
 }
 
 // The settings window's "check now" asks the same updater; its alert is a sheet of the settings
@@ -229,14 +222,14 @@ TEST_F(MenuCommandsTest, CheckNowInTheSettingsShowsTheAlertOverTheSettingsWindow
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, kEventLimitMs));
 
     auto *check = settings->findChild<QPushButton *>(QStringLiteral("checkNow"));
     ASSERT_NE(check, nullptr);
     QTest::mouseClick(check, Qt::LeftButton);
     const QList<QMessageBox *> boxes = visibleBoxes();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes.first()->text(), QStringLiteral("app updates not ready"));
+    EXPECT_EQ(boxes.first()->text(), QStringLiteral("updates come from the system"));
     EXPECT_EQ(boxes.first()->parentWidget(), settings);
     EXPECT_EQ(boxes.first()->windowModality(), Qt::WindowModal);
     boxes.first()->buttons().first()->click();

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "app/SingleInstance.h"
 
 #include "NoPrivateFolder.h"
@@ -37,13 +39,13 @@ TEST_F(SingleInstanceTest, LaterCopyHandsItsMessageToTheFirstOverAnOwnerOnlySock
     QSignalSpy received(&first, &SingleInstance::messageReceived);
     SingleInstance second(path);
     EXPECT_EQ(second.claim(QStringLiteral("corvantis://add?url=https%3A%2F%2Fexample.com")), Claim::HandedOver);
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(kEventLimitMs));
     EXPECT_EQ(received.first().first().toString(), QStringLiteral("corvantis://add?url=https%3A%2F%2Fexample.com"));
 
     // A plain second start sends an empty message: the first copy only comes forward.
     SingleInstance third(path);
     EXPECT_EQ(third.claim(QString()), Claim::HandedOver);
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(received.wait(kEventLimitMs));
     EXPECT_EQ(received.last().first().toString(), QString());
 }
 
@@ -64,7 +66,7 @@ TEST_F(SingleInstanceTest, AMessageThatDoesNotFitIsHandedOverAsNothing)
     for (const QString &message : messages) {
         SingleInstance later(path);
         EXPECT_EQ(later.claim(message), Claim::HandedOver);
-        ASSERT_TRUE(received.wait(5000));
+        ASSERT_TRUE(received.wait(kEventLimitMs));
     }
     QStringList got;
     for (const QList<QVariant> &signal : received)
@@ -123,12 +125,12 @@ TEST_F(SingleInstanceTest, SecondProgramHandsItsAddressToTheRunningOne)
     first.setProcessEnvironment(environment);
     first.start(TestPaths::program(), {});
     ASSERT_TRUE(first.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::defaultSocketPath()); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(SingleInstance::defaultSocketPath()); }, kEventLimitMs));
 
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(TestPaths::program(), {QStringLiteral("corvantis://download?url=https://example.com/v")});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(kEventLimitMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
@@ -138,11 +140,11 @@ TEST_F(SingleInstanceTest, SecondProgramHandsItsAddressToTheRunningOne)
             firstOutput += first.readAllStandardError();
             return firstOutput.contains("address received: \"https://example.com/v\"");
         },
-        15000);
+        kEventLimitMs);
     EXPECT_TRUE(received) << firstOutput.toStdString();
 
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(first.waitForFinished(kEventLimitMs));
     EXPECT_EQ(first.exitCode(), 0);
     const QSettings settings(homePath(QStringLiteral(".config/Corvantis/Corvantis.conf")), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("appLaunchCount")).toLongLong(), 1);

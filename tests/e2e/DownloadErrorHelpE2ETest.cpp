@@ -1,5 +1,6 @@
 // The real yt-dlp's error lines, from a local server that refuses and lacks what it is asked
 // for, lead to the help page's download-error entries.
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
@@ -27,7 +28,7 @@ QString engineErrorFor(const QString &engine, const QString &address, const QStr
     process.start(engine, {QStringLiteral("--ignore-config"), QStringLiteral("--no-playlist"), QStringLiteral("--proxy"),
                            QString(), QStringLiteral("--socket-timeout"), QStringLiteral("10"), QStringLiteral("-o"),
                            outputFolder + QStringLiteral("/%(id)s.%(ext)s"), QStringLiteral("--"), address});
-    EXPECT_TRUE(process.waitForStarted(10000));
+    EXPECT_TRUE(process.waitForStarted(kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 60000));
     EXPECT_NE(process.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'));
@@ -65,13 +66,19 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
     } cases[] = {
         {"/blocked.mp4", "error-network-blocked"},
         {"/missing.mp4", "error-unavailable"},
-        {"/page.html", "error-extractor"},
+        // A page without a video: an engine update would not help, so no help entry is offered.
+        {"/page.html", ""},
     };
     for (const auto &c : cases) {
         const QString line = engineErrorFor(engine, server.address(QString::fromLatin1(c.path)), homePath());
         ASSERT_FALSE(line.isEmpty()) << c.path;
         const QString anchor = classifyDownloadError(line).faqAnchor;
         EXPECT_EQ(anchor, QLatin1String(c.anchor)) << line.toStdString();
+        if (anchor.isEmpty()) {
+            EXPECT_TRUE(classifyDownloadError(line).message.startsWith(QStringLiteral("No video was found")))
+                << line.toStdString();
+            continue;
+        }
         // The entry the line leads to is on the page, under the title the section gives it.
         int titled = 0;
         for (const HelpTexts::ErrorEntry &entry : HelpTexts::errorEntries()) {

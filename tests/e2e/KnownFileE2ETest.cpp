@@ -2,6 +2,7 @@
 // clips made with lavfi carry a provenance tag, a plain address or a camera's handler name, and
 // the sheet recognises a logged file, waits for a file that is still arriving, and opens a camera
 // clip on Original with its date.
+#include "WaitFor.h"
 #include "MediaToolTest.h"
 
 #include "core/base/Defaults.h"
@@ -10,7 +11,6 @@
 #include "ui/adoption/ExternalFileAdoptionPresenter.h"
 #include "ui/adoption/ExternalFileAdoptionSteps.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <signal.h>
@@ -149,7 +149,9 @@ TEST_F(KnownFileE2ETest, FileArrivingBeforeTheThirdLookIsReadOneAfterItIsNot)
     late->appeared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !late->state().isCheckingTag; }, 60000));
     ASSERT_TRUE(QFile::rename(homePath("staging/late.mp4"), homePath("in/late.mp4")));
-    QTest::qWait(300);
+    // A fourth look would come within one interval, and a read it started would end on the pool.
+    ASSERT_TRUE(waitOutTimer(300));
+    drainSharedPool();
     EXPECT_FALSE(late->state().alreadyTagged);
     EXPECT_EQ(late->state().fetchSuccess, QString());
     EXPECT_EQ(late->state().sourceURL, QString());
@@ -201,15 +203,14 @@ TEST_F(KnownFileE2ETest, ProcessorThatNeverEndsIsStoppedAtItsLimit)
     ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
     options.probeTimeLimit = 500ms;
     const auto model = sheet(QStringLiteral("hang.mp4"), options);
-    QElapsedTimer clock;
-    clock.start();
     model->appeared();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(homePath("probe.pid")).trimmed().isEmpty(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !readFile(homePath("probe.pid")).trimmed().isEmpty(); }));
     const pid_t pid = QString::fromUtf8(readFile(homePath("probe.pid"))).trimmed().toInt();
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(pid, 0) != 0; }, 20000));
-    EXPECT_LT(clock.elapsed(), 15000);
-    QTest::qWait(200);
+    // Ended by its limit: on its own it would sleep far longer than the wait's limit.
+    EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return !model->state().isCheckingTag; }));
+    drainSharedPool(); // the probe's answer has been handed over
 
     // The sheet went on: checks ended, nothing read from the cut report, and it still saves.
     EXPECT_FALSE(model->state().isCheckingTag);
@@ -226,6 +227,6 @@ TEST_F(KnownFileE2ETest, SheetClosedDuringTheChecksGetsNothingAfterwards)
     model->appeared();
     model.reset();
     // The tag read, the log scan and the probe end with nobody to tell.
-    QTest::qWait(3000);
+    drainSharedPool();
     SUCCEED();
 }

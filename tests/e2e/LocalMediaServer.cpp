@@ -1,4 +1,5 @@
 #include "LocalMediaServer.h"
+#include "WaitFor.h"
 #include "TestPaths.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ LocalMediaServer::~LocalMediaServer()
         m_server.terminate();
         if (!m_server.waitForFinished(5000))
             m_server.kill();
-        m_server.waitForFinished(5000);
+        m_server.waitForFinished(kEventLimitMs);
     }
 }
 
@@ -59,7 +60,7 @@ bool LocalMediaServer::start()
     if (python.isEmpty())
         return false;
     m_server.start(python, {serverScript(), m_folder.path()});
-    if (!m_server.waitForReadyRead(15000))
+    if (!m_server.waitForReadyRead(kEventLimitMs))
         return false;
     m_port = m_server.readLine().trimmed().toInt();
     return m_port > 0;

@@ -1,5 +1,6 @@
 // The main window with the real yt-dlp and ffmpeg: an address typed into the field becomes a
 // finished row and a logged file.
+#include "WaitFor.h"
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
@@ -73,8 +74,8 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto *content = qobject_cast<ContentView *>(window.centralWidget());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));
+    ContentView *content = window.content();
     ASSERT_NE(content, nullptr);
     QLineEdit *field = content->addressField()->lineEdit();
     QPushButton *download = content->actionButtons()->downloadButton();

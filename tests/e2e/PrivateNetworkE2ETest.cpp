@@ -5,15 +5,21 @@
 #include "PrivateNetwork.h"
 #include "TempHome.h"
 
+#include "core/adoption/WebAnswer.h"
 #include "core/base/AddressAdmission.h"
+#include "core/download/ImageDownload.h"
 #include "core/download/PlaylistProbe.h"
 #include "core/download/QueueManager.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
+#include "core/report/LinkVerifyRun.h"
 #include "core/tools/BinaryManager.h"
+#include "core/tools/VettedDownloadSession.h"
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,6 +30,13 @@ protected:
     {
         TempHomeTest::SetUp();
         AddressAdmission::setLocalAddressesAllowed(false);
+    }
+
+    void TearDown() override
+    {
+        for (const char *name : {"no_proxy", "NO_PROXY", "http_proxy"})
+            qunsetenv(name);
+        TempHomeTest::TearDown();
     }
 
     // A clip of one second, as the sites serve it.
@@ -119,4 +132,124 @@ TEST_F(PrivateNetworkE2ETest, TheEngineReadsNoConfigurationFile)
     QFile::remove(workingConfig);
     EXPECT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(PrivateNetworkE2ETest, NoSchemeNameOrProxySettingLeadsTheEngineIntoTheLocalNetwork)
+{
+    CORVANTIS_IN_PRIVATE_NETWORK();
+    const QByteArray media = clip();
+    ASSERT_FALSE(media.isEmpty());
+    PrivateNetwork::Hosts hosts;
+    ASSERT_TRUE(hosts.listening());
+    hosts.lan.setFile(QStringLiteral("/secret.mp4"), media, 200, "video/mp4");
+    hosts.lan6.setFile(QStringLiteral("/secret.mp4"), media, 200, "video/mp4");
+    hosts.ftp.setFile(QStringLiteral("secret.mp4"), media);
+    const QString ftpSecret = hosts.ftp.address(QStringLiteral("secret.mp4"));
+    const auto on = [](const LocalHttpServer &server, const QString &host) {
+        return QStringLiteral("http://%1:%2/secret.mp4").arg(host).arg(server.port());
+    };
+    LocalHttpServer &site = hosts.site;
+    site.setRedirect(QStringLiteral("/to-ftp"), ftpSecret);
+    site.setFile(QStringLiteral("/ftp-page"),
+                 "<html><head><title>LAN-only secret clip</title><meta property=\"og:video\" content=\""
+                     + ftpSecret.toUtf8() + "\"></head><body></body></html>",
+                 200, "text/html");
+    site.setRedirect(QStringLiteral("/to-v6"), on(hosts.lan6, QStringLiteral("[::1]")));
+    site.setRedirect(QStringLiteral("/to-v6-name"), on(hosts.lan6, QStringLiteral("ip6-localhost")));
+    site.setRedirect(QStringLiteral("/to-name"), on(hosts.lan, PrivateNetwork::privateName()));
+    site.setRedirect(QStringLiteral("/to-lan"), on(hosts.lan, QStringLiteral("127.0.0.2")));
+    site.setFile(QStringLiteral("/clip.mp4"), media, 200, "video/mp4");
+
+    // The user's own proxy settings: the engine would skip any proxy for every name.
+    qputenv("no_proxy", "*");
+    qputenv("NO_PROXY", "*");
+    qputenv("http_proxy", "http://127.0.0.2:9");
+
+    for (const QString &path : {QStringLiteral("/to-ftp"), QStringLiteral("/ftp-page"), QStringLiteral("/to-v6"),
+                                QStringLiteral("/to-v6-name"), QStringLiteral("/to-name"), QStringLiteral("/to-lan")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QueueItem &item = download(site.address(path));
+        EXPECT_NE(item.state, DownloadState::complete());
+        // A media address of another scheme is never chosen, so nothing is refused by name there.
+        if (path != u"/ftp-page")
+            EXPECT_EQ(item.statusMessage, QStringLiteral("Local URLs are not supported"));
+        EXPECT_FALSE(logged());
+    }
+    EXPECT_EQ(hosts.privateConnections(), 0) << hosts.lan.requests().join(u',').toStdString();
+    EXPECT_TRUE(QDir(Library::current().folder()).entryList({QStringLiteral("*.mp4*")}, QDir::Files).isEmpty());
+
+    const QueueItem &item = download(site.address(QStringLiteral("/clip.mp4")));
+    EXPECT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
+    EXPECT_TRUE(logged());
+}
+
+TEST_F(PrivateNetworkE2ETest, TheApplicationsOwnFetchesRefuseWhatANameResolvesTo)
+{
+    CORVANTIS_IN_PRIVATE_NETWORK();
+    PrivateNetwork::Hosts hosts;
+    ASSERT_TRUE(hosts.listening());
+    const QByteArray image("\x89PNG\r\n\x1a\nprivate", 15);
+    hosts.lan.setFallback([&](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, image, "image/png"}; });
+    hosts.lan6.setFallback([&](const LocalHttpServer::Request &) { return LocalHttpServer::Response{200, image, "image/png"}; });
+    const auto at = [](const LocalHttpServer &server, const QString &host, const QString &path) {
+        return QStringLiteral("http://%1:%2%3").arg(host).arg(server.port()).arg(path);
+    };
+    const QStringList privateAddresses{
+        at(hosts.lan, PrivateNetwork::privateName(), QStringLiteral("/a.png")),
+        at(hosts.lan6, QStringLiteral("ip6-localhost"), QStringLiteral("/a.png")),
+        at(hosts.lan6, QStringLiteral("ip6-loopback"), QStringLiteral("/a.png")),
+    };
+    LocalHttpServer &site = hosts.site;
+    site.setRedirect(QStringLiteral("/photo.png"), privateAddresses.first());
+    site.setFile(QStringLiteral("/public.png"), image, 200, "image/png");
+
+    // The direct image download: named or reached by a redirect, the private host is refused.
+    QObject owner;
+    const auto fetchImage = [&](const QString &url) {
+        auto item = ImageDownload::makeItem(url, {});
+        EXPECT_TRUE(item);
+        auto *job = new ImageDownload(*item, Library::current().log(), Library::current().folder(), &owner);
+        QSignalSpy finished(job, &ImageDownload::finished);
+        job->start();
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));
+        return finished.isEmpty() ? ImageDownloadOutcome() : finished.at(0).at(1).value<ImageDownloadOutcome>();
+    };
+    ASSERT_TRUE(QDir().mkpath(Library::current().folder()));
+    for (const QString &url : privateAddresses + QStringList{site.address(QStringLiteral("/photo.png"))}) {
+        SCOPED_TRACE(url.toStdString());
+        const ImageDownloadOutcome outcome = fetchImage(url);
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.error, QStringLiteral("Local URLs are not supported"));
+    }
+    EXPECT_TRUE(QDir(Library::current().folder()).entryList(QDir::Files).isEmpty());
+
+    // Link verification calls none of them live.
+    QList<ProjectAnalysis::LinkVerifyResult> rows;
+    for (const QString &url : privateAddresses) {
+        ProjectAnalysis::LinkVerifyResult row;
+        row.url = url;
+        rows << row;
+    }
+    LinkVerifyRun run(rows, 5000);
+    QSignalSpy verified(&run, &LinkVerifyRun::finished);
+    run.start();
+    ASSERT_TRUE(verified.count() == 1 || verified.wait(20000));
+    for (const auto &row : run.results())
+        EXPECT_EQ(row.status, ProjectAnalysis::LinkVerifyResult::Status::Unknown) << row.url.toStdString();
+
+    // A look-up and a tool download get no answer from there either.
+    QNetworkAccessManager network;
+    auto answer = getOnce(network, QNetworkRequest(QUrl(privateAddresses.at(1))), std::chrono::seconds(10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 20000));
+    EXPECT_FALSE(answer.result().answered);
+    auto tool = VettedDownloadSession::shared().get(QUrl(privateAddresses.first()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isFinished(); }, 20000));
+    EXPECT_TRUE(tool.result().transferFailed());
+
+    EXPECT_EQ(hosts.privateConnections(), 0);
+
+    // The same fetches still reach the public site, by its name.
+    const ImageDownloadOutcome fetched =
+        fetchImage(QStringLiteral("http://%1:%2/public.png").arg(PrivateNetwork::publicName()).arg(site.port()));
+    EXPECT_TRUE(fetched.succeeded) << fetched.error.toStdString();
 }

@@ -1,5 +1,7 @@
 // Provenance tags in media and image files, the launch back-fill and the music-tag writer against
 // the real media processor, on clips and pictures that the media processor itself generates.
+#include "WaitFor.h"
+
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/media/ImageMetadata.h"
@@ -187,7 +189,7 @@ TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
     BinaryManager::setSystemRoot({});
     EXPECT_EQ(backFill(), 2);
     EXPECT_TRUE(Defaults::shared().metadataTaggingComplete());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return signal.size() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return signal.size() == 1; }, kEventLimitMs));
     EXPECT_EQ(signal.value(0).value(0).toInt(), 2);
     EXPECT_EQ(await(MetadataTagger::readEmbeddedSourceURL(mp4)),
               (EmbeddedSourceURL{QStringLiteral("https://v.example/aaaaaaaaaaa"), true}));
@@ -199,7 +201,7 @@ TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
     EXPECT_TRUE(stamp(tagged) == untouched[2]);
 
     EXPECT_EQ(backFill(), std::nullopt);
-    QTest::qWait(200);
+    deliverPending(); // what the ended back-fill posted has arrived
     EXPECT_EQ(signal.size(), 1);
 }
 

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "MediaToolTest.h"
 
 #include "core/base/DiagnosticsManager.h"
@@ -212,7 +213,7 @@ TEST_F(CleanCopyE2ETest, TheSaveDialogChoosesWhereTheCopyGoes)
 
     FileDialogs::setNextAnswerForTesting(std::nullopt); // cancelled: nothing is made
     HistoryCleanExport::cleanExportFile(clip, nullptr);
-    QTest::qWait(200);
+    drainSharedPool(); // a copy would have been written by now
     EXPECT_TRUE(QDir(homePath("out")).isEmpty());
 
     FileDialogs::setNextAnswerForTesting(copy);

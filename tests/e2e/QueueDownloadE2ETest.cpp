@@ -1,4 +1,5 @@
 // The download queue with the real yt-dlp and ffmpeg, against clips served on 127.0.0.1.
+#include "WaitFor.h"
 #include "LocalMediaServer.h"
 #include "../ui/HandedServices.h"
 #include "TempHome.h"
@@ -125,6 +126,18 @@ protected:
         return item.id;
     }
 
+    // A playlist entry queued as the playlist sheet queues it.
+    QUuid enqueueEntry(const PlaylistItem &entry)
+    {
+        QueueItem queued;
+        queued.url = entry.url;
+        queued.listedTitle = entry.title;
+        queued.quality = QualityChoice::Highest;
+        queued.statusMessage = QStringLiteral("Queued");
+        m_queue.enqueue(queued);
+        return queued.id;
+    }
+
     const QueueItem &waitFinished(const QUuid &id, int timeoutMs = 120000)
     {
         const bool finished = QTest::qWaitFor(
@@ -169,7 +182,9 @@ protected:
         EXPECT_EQ(tags.value("comment").toString(), "crvt-src:" + g_server->url(servedPath));
         EXPECT_EQ(tags.value("description").toString(), "crvt-src:" + videoId);
 
-        QTest::qWait(100); // a second notice would have arrived by now
+        // A second notice would come from the item's pipeline, which has ended once the queue is idle.
+        ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
+        drainSharedPool();
         EXPECT_EQ(m_completions->count(), 1);
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     }
@@ -306,9 +321,10 @@ TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
     EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
     EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
-    QTest::qWait(100);
+    // A notice would come from the item's pipeline, which has ended once the queue is idle.
+    ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
+    drainSharedPool();
     EXPECT_EQ(m_completions->count(), 0);
-    EXPECT_FALSE(m_queue.currentItemId());
 }
 
 TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayFile)
@@ -328,7 +344,7 @@ TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayF
     EXPECT_EQ(finished.state, DownloadState::complete());
     // The stopped engine's partial files go once it has ended.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, 10000))
+        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, kEventLimitMs))
         << libraryEntries().values().join(", ").toStdString();
     EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
@@ -382,13 +398,7 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     // The engine hands the entry to itself with data in the address.
     ASSERT_TRUE(entry.url.contains("#__youtubedl_smuggle")) << entry.url.toStdString();
 
-    QueueItem queued;
-    queued.url = entry.url;
-    queued.listedTitle = entry.title;
-    queued.quality = QualityChoice::Highest;
-    queued.statusMessage = QStringLiteral("Queued");
-    m_queue.enqueue(queued);
-    const QueueItem &item = waitFinished(queued.id);
+    const QueueItem &item = waitFinished(enqueueEntry(entry));
     expectLoggedAndTagged(item, "clip.mp4", "red-clip");
 
     EXPECT_EQ(CSVLogger::parseRow(dataRows(Library::current().log().csvPath()).first()).row.title, title);
@@ -396,6 +406,72 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     EXPECT_EQ(item.fullTitle, title);
     EXPECT_EQ(QueueDisplay::attributionText(item),
               "Source: " + title + "\nURL: " + g_server->url("clip.mp4"));
+}
+
+// A page with several videos lists them all as entries of the page itself: the entries picked
+// download their own videos, not the page's first video once per entry.
+TEST_F(QueueDownloadE2ETest, EachPickedEntryOfAPageWithSeveralVideosDownloadsItsOwnVideo)
+{
+    writeFile(g_server->servedPath("three.html"),
+              "<html><head><title>Three clips</title></head><body>"
+              "<video src=\"clip.mp4\"></video><video src=\"fingerprinted.mp4\"></video>"
+              "<video src=\"slowclip.mp4\"></video></body></html>\n");
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("three.html"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
+    const auto entries = listing.result();
+    ASSERT_TRUE(entries && entries->size() == 3);
+
+    // Entry 1 unticked, entries 2 and 3 queued, as the playlist sheet queues them.
+    QList<QUuid> ids;
+    for (const PlaylistItem &entry : entries->mid(1))
+        ids.append(enqueueEntry(entry));
+    const QueueItem second = waitFinished(ids.at(0));
+    const QueueItem third = waitFinished(ids.at(1));
+    ASSERT_EQ(second.state, DownloadState::complete());
+    ASSERT_EQ(third.state, DownloadState::complete());
+    EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", second.filename, third.filename}));
+    EXPECT_EQ(videoPacketDigest(second.fileURL->toLocalFile()),
+              videoPacketDigest(g_server->servedPath("fingerprinted.mp4")));
+    EXPECT_EQ(videoPacketDigest(third.fileURL->toLocalFile()),
+              videoPacketDigest(g_server->servedPath("slowclip.mp4")));
+
+    const QStringList rows = dataRows(Library::current().log().csvPath());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(CSVLogger::parseRow(rows.at(0)).row.url, g_server->url("fingerprinted.mp4"));
+    EXPECT_EQ(CSVLogger::parseRow(rows.at(1)).row.url, g_server->url("slowclip.mp4"));
+}
+
+// The real engine, copied into the tool folder and pinned, then changed: neither the playlist
+// check nor the download runs it, and the row says why.
+TEST_F(QueueDownloadE2ETest, AManagedEngineThatFailsItsPinNeverRuns)
+{
+    QDir().mkpath(BinaryManager::binDir());
+    const QString engine = BinaryManager::managedYtdlpPath();
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/yt-dlp"), engine));
+    QFile::setPermissions(engine, QFile::permissions(engine) | QFile::ExeOwner);
+    ASSERT_TRUE(BinaryManager::verifyIntegrity(QStringLiteral("yt-dlp")));
+    ASSERT_TRUE(QFile::exists(BinaryManager::pinPath(QStringLiteral("yt-dlp"))));
+
+    // The change leaves a mark wherever the engine runs.
+    const QString mark = homePath(QStringLiteral("engine-ran"));
+    QByteArray script = readFile(engine);
+    script.insert(script.indexOf('\n') + 1, "open(" + QByteArray("'") + QFile::encodeName(mark) + "', 'a').write('ran')\n");
+    writeFile(engine, script);
+    int status = -1;
+    runTool(engine, {QStringLiteral("--version")}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(QFile::remove(mark)) << "the changed engine leaves no mark";
+
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("clip.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
+    EXPECT_FALSE(listing.result());
+    EXPECT_FALSE(QFile::exists(mark));
+
+    const QueueItem &item = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
+    EXPECT_EQ(item.state, DownloadState::error("yt-dlp is damaged — try reinstalling"));
+    EXPECT_FALSE(QFile::exists(mark));
+    EXPECT_TRUE(m_queue.integrityFailed());
+    EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
 }
 
 // A library of pages whose ids collide: two pages give "clip", an audio page gives "tone", and an
@@ -433,7 +509,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     HistoryTabPresenter tab(HandedServices::over(library, watcher), new HistoryListModel(library));
     HistoryListModel &list = *tab.list();
     tab.onShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, kEventLimitMs));
     const auto entryNamed = [&list](const QString &name) {
         for (const HistoryEntry &entry : list.entries()) {
             if (entry.filename == name)
@@ -494,7 +570,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     // Back under a name the user chose, still holding its id: found, and the tags go there.
     const QString renamed = libraryPath(QStringLiteral("Night song - tone - final.mp3"));
     ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("song.mp3")), renamed));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.fileFor(songRow.id).has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.fileFor(songRow.id).has_value(); }, kEventLimitMs));
     EXPECT_EQ(list.rowFile(songRow), renamed);
     EXPECT_EQ(writeSongTitle(), QStringLiteral("done"));
     EXPECT_EQ(FileDigest::sha256Hex(libraryPath(QStringLiteral("Cornerstone drums.mp3"))), drumsDigest);

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "MediaToolTest.h"
 
 #include "core/base/Defaults.h"
@@ -126,10 +127,10 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
         QFile::remove(premiereOut);
         FileDialogs::setNextAnswerForTesting(fcpOut);
         model->exportFCPXML();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(fcpOut); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(fcpOut); }, kEventLimitMs));
         FileDialogs::setNextAnswerForTesting(premiereOut);
         model->exportPremiereXML();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(premiereOut); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(premiereOut); }, kEventLimitMs));
         EXPECT_EQ(countElements(readFile(fcpOut), QStringLiteral("title")), 2);
         EXPECT_EQ(countElements(readFile(premiereOut), QStringLiteral("generatoritem")), 2);
     }

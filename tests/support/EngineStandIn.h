@@ -11,28 +11,35 @@
 // Stand-ins for the download engine in a test's temporary home.
 namespace EngineStandIn {
 
+// What a stand-in engine writes before its arguments: the proxy its environment names for ftp
+// (the egress proxy sets every scheme's) and whether a user's "no_proxy" reached it.
+inline const QByteArray recordProxy = "printf '%s\\n' \"proxy=$ftp_proxy no_proxy=${no_proxy-unset}\"; ";
+
 // A shell script at the system engine's place under `sysroot` (the locator's system root): it
-// writes its arguments, one a line, to `argumentsFile`, then runs `script`.
+// writes the proxy it was given and its arguments, one a line, to `argumentsFile`, then runs
+// `script`.
 inline void plant(const QString &sysroot, const QString &argumentsFile, const QByteArray &script)
 {
     const QString path = sysroot + QStringLiteral("/usr/bin/yt-dlp");
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(argumentsFile)
-               + "\"\n" + script);
+    file.write("#!/bin/sh\n{ " + recordProxy + "for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \""
+               + QFile::encodeName(argumentsFile) + "\"\n" + script);
     file.close();
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
 }
 
-// The arguments an engine run was given after the egress proxy's "--proxy" and its address, which
-// every run bound by the local-address refusal starts with; an empty list when they are missing.
-inline QStringList withoutProxy(const QStringList &arguments)
+// The arguments of an engine run that the stand-in recorded (recordProxy first), which every run
+// bound by the local-address refusal makes through the egress proxy alone; an empty list when the
+// proxy is missing or a proxy exception of the user's reached the engine.
+inline QStringList withoutProxy(const QStringList &recorded)
 {
-    const bool proxied = arguments.size() >= 2 && arguments.at(0) == QLatin1String("--proxy")
-                         && arguments.at(1).startsWith(QLatin1String("http://127.0.0.1:"));
-    EXPECT_TRUE(proxied) << "the run did not go through the egress proxy";
-    return proxied ? arguments.mid(2) : QStringList();
+    const QString first = recorded.value(0);
+    const bool proxied = first.startsWith(QLatin1String("proxy=http://127.0.0.1:"))
+                         && first.endsWith(QLatin1String(" no_proxy=unset"));
+    EXPECT_TRUE(proxied) << "the run did not go through the egress proxy alone: " << first.toStdString();
+    return proxied ? recorded.mid(1) : QStringList();
 }
 
 // The tool folder's own engine running `script`, changed after its hash was pinned.

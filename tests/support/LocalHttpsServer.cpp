@@ -1,4 +1,5 @@
 #include "LocalHttpsServer.h"
+#include "WaitFor.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -119,7 +120,7 @@ LocalHttpsServer::~LocalHttpsServer()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.waitForFinished(kEventLimitMs);
     }
 }
 

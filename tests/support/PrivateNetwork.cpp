@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,17 @@ namespace PrivateNetwork {
 namespace {
 
 const QString insideMark = QStringLiteral("CORVANTIS_INSIDE_PRIVATE_NETWORK");
-const QString setUp = QStringLiteral("ip link set lo up && ip addr add 203.0.113.10/32 dev lo");
+const QString setUpNetwork = QStringLiteral("ip link set lo up && ip addr add 93.184.216.34/32 dev lo");
+// The hosts file is bound over /etc/hosts in the namespace's own mounts; the machine's stays.
+const QString bindHosts = QStringLiteral(" && mount --bind \"$0\" /etc/hosts");
+
+QByteArray hostsFile()
+{
+    return "127.0.0.1 localhost\n"
+           "::1 localhost ip6-localhost ip6-loopback\n"
+           + publicHost().toString().toLatin1() + ' ' + publicName().toLatin1() + "\n"
+           + privateHost().toString().toLatin1() + ' ' + privateName().toLatin1() + "\n";
+}
 
 // The output and exit status of a command, or the reason it could not run.
 struct Ran
@@ -46,7 +57,16 @@ Entry enter()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (environment.value(insideMark) == u"1") {
-        const Ran ready = runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), setUp}, environment, 10000);
+        QTemporaryFile hosts;
+        hosts.setAutoRemove(true);
+        if (!hosts.open() || hosts.write(hostsFile()) < 0 || !hosts.flush()) {
+            ADD_FAILURE() << "no hosts file for the namespace";
+            return {};
+        }
+        // The bound file stays readable in the namespace after its name is removed.
+        const Ran ready = runCommand(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"), setUpNetwork + bindHosts, hosts.fileName()},
+                                     environment, 10000);
         EXPECT_TRUE(ready.ok) << ready.output.toStdString();
         // What these tests show: with the application's refusal of local addresses on, the private
         // host receives nothing.
@@ -56,11 +76,12 @@ Entry enter()
 
     // A throw-away namespace first: where none can be made, or iproute2 is missing, skip.
     const Ran probe = runCommand(QStringLiteral("unshare"),
-                                 {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"), setUp},
+                                 {QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                  setUpNetwork + bindHosts, QStringLiteral("/etc/hosts")},
                                  environment, 10000);
     if (!probe.ok)
         return {false, QStringLiteral("no private network namespace can be made here (needs root, "
-                                      "unshare and ip): ")
+                                      "unshare, mount and ip): ")
                            + probe.output.trimmed()};
 
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -69,7 +90,7 @@ Entry enter()
     QProcessEnvironment inner = environment;
     inner.insert(insideMark, QStringLiteral("1"));
     const Ran run = runCommand(QStringLiteral("unshare"),
-                               {QStringLiteral("-n"), QStringLiteral("--"),
+                               {QStringLiteral("-n"), QStringLiteral("-m"), QStringLiteral("--"),
                                 QCoreApplication::applicationFilePath(), filter},
                                inner, 240000);
     EXPECT_TRUE(run.ok) << "inside the private network:\n" << run.output.toStdString();

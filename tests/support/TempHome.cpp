@@ -34,6 +34,31 @@ void pointEnvironmentAt(const QString &root)
     Defaults::shared().useFile(root + QStringLiteral("/.config/Corvantis/Corvantis.conf"));
 }
 
+// The desktop's openers and its session bus, whatever this machine has installed: a test that
+// reaches "show in folder" or "open in browser" runs a stand-in that notes its arguments in
+// `folder`/opened.log and ends at once, and no test talks to the real desktop's file manager or
+// notification server. Tests that need those services start their own bus and stand-ins.
+void standInForDesktop(const QString &folder)
+{
+    QDir().mkpath(folder);
+    const QString log = folder + QStringLiteral("/opened.log");
+    for (const char *tool : {"xdg-open", "gio", "gnome-open", "kde-open", "kde-open5", "kfmclient",
+                             "exo-open", "gvfs-open", "notify-send", "x-www-browser", "sensible-browser"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(tool);
+        QFile script(path);
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            continue;
+        script.write(QStringLiteral("#!/bin/sh\necho \"$0 $*\" >> '%1'\nexit 0\n").arg(log).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder) + (path.isEmpty() ? QByteArray() : ':' + path));
+    for (const char *name : {"BROWSER", "DEFAULT_BROWSER"})
+        qunsetenv(name);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(folder) + "/no-session-bus");
+}
+
 } // namespace
 
 TempHome::TempHome()
@@ -65,6 +90,7 @@ void TempHome::isolateProcess()
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
                              "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(name, path);
+    standInForDesktop(processHome->path() + QStringLiteral("/desktop"));
     std::atexit([] { delete processHome; });
 }
 

@@ -7,7 +7,8 @@
 #include <memory>
 
 // Points HOME and every XDG folder at a fresh temporary folder, so no test reads or writes the
-// real home. isolateProcess() runs once from main(); TempHomeTest gives each test its own home.
+// real home, and stands in for the desktop's openers and session bus. isolateProcess() runs once
+// from main(); TempHomeTest gives each test its own home.
 class TempHome
 {
 public:

@@ -1,14 +1,85 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QObject>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 
-// Turns the event loop until `done` holds or `ms` have passed, and answers whether it holds: the
-// tests' one way to wait for what a worker, a child process or a timer finishes.
-[[nodiscard]] inline bool waitFor(const std::function<bool()> &done, int ms = 5000)
+// How long a test waits for an event before it gives up on it. A limit only decides when a test
+// that is failing anyway says so: it is far above what the slowest loaded machine takes, so that a
+// passing test never depends on the machine's speed.
+inline constexpr int kEventLimitMs = 60000;
+
+// Turns the event loop until `done` holds or `ms` of real time have passed, and answers whether it
+// holds: the tests' one way to wait for what a worker, a child process or a timer finishes.
+[[nodiscard]] inline bool waitFor(const std::function<bool()> &done, int ms = kEventLimitMs)
 {
-    for (int waited = 0; waited < ms && !done(); waited += 10)
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return done();
         QTest::qWait(10);
-    return done();
+    }
+    return true;
+}
+
+// Turns the loop until a timer of `ms`, started now, has fired. A timer of at most that interval
+// started before now fires first (a coarse one up to a twentieth late): how a case shows that a
+// timer which must not be started was not, or that one started before has had its time.
+[[nodiscard]] inline bool waitOutTimer(int ms)
+{
+    bool fired = false;
+    QTimer::singleShot(ms + ms / 20 + 1, Qt::PreciseTimer, [&fired] { fired = true; });
+    return waitFor([&fired] { return fired; });
+}
+
+namespace WaitForDetail {
+
+// Counts the events delivered on the GUI thread.
+class DeliveredEvents final : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+    quint64 count = 0;
+};
+
+} // namespace WaitForDetail
+
+// Delivers what is pending on this thread (posted events, timers already due), and what that
+// posts or starts in turn, until a pass delivers nothing: the answers that continuations hand on,
+// the zero timers that start the next step, and the layout passes that changes ask for.
+inline void deliverPending()
+{
+    WaitForDetail::DeliveredEvents delivered;
+    QCoreApplication::instance()->installEventFilter(&delivered);
+    // Bounded for a loop that posts to itself forever (an animation), which is left running.
+    for (int pass = 0; pass < 1000; ++pass) {
+        const quint64 before = delivered.count;
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        if (delivered.count == before)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&delivered);
+}
+
+// Lets every job on the shared pool end and delivers to this thread what they posted, again while
+// that starts more: afterwards no answer of work started before can arrive. A case that checks
+// that something does not happen waits for this rather than for a time.
+inline void drainSharedPool()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    do {
+        pool->waitForDone();
+        deliverPending();
+    } while (pool->activeThreadCount() > 0);
 }

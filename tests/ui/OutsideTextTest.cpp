@@ -1,5 +1,6 @@
 // Titles, creators, labels, file and project names come from pages, logs and timelines: no window
 // may take them for markup.
+#include "WaitFor.h"
 #include "HandedServices.h"
 #include "core/base/DiagnosticsManager.h"
 #include "report/FakeReportServices.h"
@@ -12,7 +13,10 @@
 #include "core/tools/BinaryManager.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
+#include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/settings/UntrackedClipsModel.h"
 #include "ui/stats/StatsWindowController.h"
+#include "ui/widgets/SearchResultListModel.h"
 
 #include <QLabel>
 #include <QTest>
@@ -102,7 +106,7 @@ protected:
     static Walk walkOnceShown(QWidget *window)
     {
         // Whether it ever does is the caller's first check.
-        static_cast<void>(QTest::qWaitFor([window] { return walk(window).shown > 0; }, 15000));
+        static_cast<void>(QTest::qWaitFor([window] { return walk(window).shown > 0; }, kEventLimitMs));
         return walk(window);
     }
 
@@ -141,10 +145,33 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
     const Walk seen = walkOnceShown(&view);
     EXPECT_GT(seen.shown, 0) << "the report never showed the timeline's text";
     EXPECT_TRUE(seen.rendered.isEmpty()) << seen.rendered.join(u'\n').toStdString();
 }
 
 } // namespace
+
+// A list's tool tip is drawn as rich text when it looks like markup, whatever the list's delegate
+// draws: a playlist entry's title, an untracked clip's file name and a Wikidata description
+// must arrive as plain text.
+TEST_F(OutsideTextTest, ListToolTipsShowOutsideTextAsText)
+{
+    PlaylistDialogModel playlist({PlaylistItem{QStringLiteral("a"), hostile, QStringLiteral("https://x.example/a"), true}},
+                                 std::nullopt, {});
+    UntrackedClipsModel untracked(UntrackedScanResults{QStringLiteral("/lib"), {}, {QStringLiteral("/lib/") + hostile}});
+    SearchResultListModel search;
+    search.setEntries({WikidataSearchResult{QStringLiteral("Q1"), QStringLiteral("film"), hostile}}, {});
+    const std::pair<const char *, QModelIndex> tips[] = {
+        {"playlist", playlist.index(0)},
+        {"untracked clip", untracked.index(untracked.rowCount() - 1)},
+        {"search result", search.index(0)},
+    };
+    for (const auto &[where, index] : tips) {
+        const QString tip = index.data(Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("SPOOF"))) << where;
+        EXPECT_FALSE(tip.contains(QStringLiteral("<img")) || tip.contains(QStringLiteral("<font"))) << where << ": "
+                                                                                                     << tip.toStdString();
+    }
+}

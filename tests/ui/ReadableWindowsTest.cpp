@@ -1,5 +1,7 @@
 // Every window and sheet, at its least and its first size, filled with texts that cut layouts:
-// nothing a reader needs may be clipped, shortened or pushed out of reach.
+// nothing a reader needs may be clipped, shortened or pushed out of reach, and the window fits the
+// screen, title bar and all. CTest runs the suite at 100 %, 150 % and 200 % on a 1920x1080 screen.
+#include "WaitFor.h"
 #include "HandedServices.h"
 #include "LayoutFaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -21,6 +23,7 @@
 #include "ui/history/HistoryAndReportsView.h"
 #include "ui/history/HistoryWindowController.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
@@ -35,6 +38,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -135,12 +139,12 @@ public:
     QWidget *openMain()
     {
         m_library->reloadEntries();
-        if (!QTest::qWaitFor([this] { return m_library->entriesReady(); }, 15000))
+        if (!QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs))
             return nullptr;
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
         m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
-        auto *view = new ContentView(m_mainModel);
+        auto *view = new MainWindow(m_mainModel);
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
             QueueItem item = namedItem(title, DownloadState::idle());
@@ -170,15 +174,18 @@ void typeLongTemplate(QWidget *settings)
     }
 }
 
-// Lets queued layout passes and loads run, then lists the faults.
+// Lets the loads end and the layout passes they ask for run, then lists the faults.
 QStringList settledFaults(QWidget *window, const QSet<QString> &elidedByDesign)
 {
+    drainSharedPool();
+    // Loads of their own (the folder's scan, the thumbnails) answer at their own pace: the window
+    // is judged once it shows no fault, and its faults are told when it never comes to that.
     QStringList faults;
-    // Loads finish at their own pace: the window is judged once it stops changing.
-    for (int pass = 0; pass < 6; ++pass) {
-        QTest::qWait(150);
-        faults = layoutFaults(window, elidedByDesign);
-    }
+    if (waitFor([&] {
+            faults = layoutFaults(window, elidedByDesign);
+            return faults.isEmpty();
+        }))
+        return {};
     return faults;
 }
 
@@ -187,8 +194,18 @@ TEST_P(ReadableWindows, NothingIsCutAtTheLeastOrTheFirstSize)
     const WindowCase &c = GetParam();
     QWidget *window = c.open(*this);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kEventLimitMs));
     const QSize first = window->size();
+    // On screen whole, with room above it for a window manager's title bar, at any scale.
+    const QRect free = window->screen()->availableGeometry();
+    constexpr int titleBar = 30;
+    EXPECT_TRUE(free.contains(window->frameGeometry()))
+        << "the window's frame at " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " leaves the screen's "
+        << free.width() << "x" << free.height();
+    EXPECT_LE(window->height() + titleBar, free.height()) << "no room for the title bar";
+    EXPECT_LE(window->minimumHeight() + titleBar, free.height()) << "its least size is taller than the screen";
+    EXPECT_LE(window->minimumWidth(), free.width()) << "its least size is wider than the screen";
     // A window that sets its least size can be made that small, whatever its content asks.
     QSize least = window->minimumSize();
     if (least.isEmpty())
@@ -241,7 +258,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     // The history window's least width.
     view->setMinimumSize(600, 400);
     fixture.own(view);
-    if (!QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000))
+    if (!QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs))
         return nullptr;
     return view;
 }
@@ -253,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) -> QWidget * {
                        StatsWindowController::shared().showWindow();
                        auto *view = qobject_cast<LibraryStatsView *>(StatsWindowController::shared().window());
-                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, 15000))
+                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, kEventLimitMs))
                            return nullptr;
                        return view;
                    },

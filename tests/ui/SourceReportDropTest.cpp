@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "HandedServices.h"
 #include "TempHome.h"
 
@@ -82,8 +83,8 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
     ASSERT_TRUE(QTest::qWaitFor([&] {
         screen = reportScreen();
         return screen && screen->isVisible();
-    }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
+    }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, kEventLimitMs));
     const ProjectAnalysisPresenter *model = screen->presenter();
     EXPECT_TRUE(screen->resultsView()->isVisible());
     EXPECT_EQ(model->fps(), 25);

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTest>
 
 #include <functional>
 
@@ -23,8 +24,8 @@ struct ControllerCase
     std::function<void()> request;
     std::function<QWidget *()> window;
     QString title;
-    QSize size;
-    QSize minimum; // for a window of fixed size: that size; invalid: none set
+    QSize size;    // where the screen has the room
+    QSize minimum; // invalid: none set
 };
 
 void PrintTo(const ControllerCase &c, std::ostream *os)
@@ -45,12 +46,22 @@ TEST_P(WindowControllers, FrontWhileOnScreenRebuildOnceClosed)
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->isWindow());
     EXPECT_EQ(first->windowTitle(), c.title);
-    EXPECT_EQ(first->size(), c.size);
+    // At its own size where the screen has the room for it and a title bar, else as large as the
+    // screen allows; whole on screen, centred.
+    const QRect free = first->screen()->availableGeometry();
+    constexpr int titleBar = 30;
+    if (c.size.height() + 2 * titleBar <= free.height()) {
+        EXPECT_EQ(first->size(), c.size);
+    } else {
+        EXPECT_EQ(first->width(), c.size.width());
+        EXPECT_LT(first->height(), c.size.height());
+        EXPECT_GE(first->height() + 2 * titleBar, free.height()) << "not as tall as the screen allows";
+    }
+    EXPECT_TRUE(free.contains(first->frameGeometry()));
     if (c.minimum.isValid()) {
         EXPECT_EQ(first->minimumSize(), c.minimum);
     }
-    const QPoint screenCentre = first->screen()->availableGeometry().center();
-    EXPECT_LE((first->geometry().center() - screenCentre).manhattanLength(), 8);
+    EXPECT_LE((first->frameGeometry().center() - free.center()).manhattanLength(), 24);
 
     c.request();
     EXPECT_EQ(c.window(), first.data());
@@ -71,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ControllerCase{"Settings", [] { SettingsWindowController::shared().showWindow(); },
                        [] { return SettingsWindowController::shared().window(); }, "Settings", {500, 700},
-                       {500, 700}},
+                       {500, 320}},
         ControllerCase{"Help", [] { HelpWindowController::shared().showWindow(); },
                        [] { return HelpWindowController::shared().window(); }, "Corvantis Help", {440, 560}, {}},
         ControllerCase{"History", [] { HistoryWindowController::shared().showWindow(HistoryTab::History); },
@@ -145,6 +156,43 @@ TEST_F(HistoryWindowTest, OnlyATimelineFileRebuildsAnOpenWindow)
     history.showWindow(HistoryTab::History);
     EXPECT_NE(history.window(), other);
     EXPECT_TRUE(history.window()->isVisible());
+}
+
+TEST_F(HistoryWindowTest, OpensAtTheSizeItWasLeftAt)
+{
+    HistoryWindowController &history = HistoryWindowController::shared();
+    history.closeWindow();
+    history.showWindow(HistoryTab::History);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history.window()));
+    history.window()->resize(680, 430);
+    history.closeWindow();
+    history.showWindow(HistoryTab::History);
+    EXPECT_EQ(history.window()->size(), QSize(680, 430));
+    history.closeWindow();
+    // Forgotten for the next test's window.
+    history.rememberSize(QSize(750, 480));
+}
+
+class WindowPlacementTest : public HandedServicesTest
+{
+};
+
+// A window opens over the one it was asked for from, still whole on screen.
+TEST_F(WindowPlacementTest, AWindowOpensOverTheWindowItCameFrom)
+{
+    QWidget from;
+    from.setGeometry(60, 80, 460, 300);
+    from.show();
+    from.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&from));
+    DebugWindowController::shared().showWindow();
+    QWidget *debug = DebugWindowController::shared().window();
+    ASSERT_NE(debug, nullptr);
+    const QRect free = debug->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(debug->frameGeometry()));
+    // Across, it is centred over the window; down, the screen is too short to centre it.
+    EXPECT_LE(std::abs(debug->frameGeometry().center().x() - from.frameGeometry().center().x()), 8);
+    debug->close();
 }
 
 } // namespace

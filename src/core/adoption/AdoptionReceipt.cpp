@@ -1,5 +1,6 @@
 #include "core/adoption/AdoptionReceipt.h"
 
+#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
 #include <QDir>
@@ -15,9 +16,11 @@ namespace AdoptionReceipt {
 
 namespace {
 
+// A file name or a reason may start like a formula: the cell is guarded as every CSV cell the
+// application writes.
 QString quoted(const QString &field)
 {
-    QString doubled = field;
+    QString doubled = CSVLogger::formulaGuard(field);
     doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + doubled + QLatin1Char('"');
 }

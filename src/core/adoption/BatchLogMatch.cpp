@@ -155,14 +155,14 @@ void addRow(LoggedSets &sets, QStringView line)
 LoggedSets loggedSetsFromText(const QString &logText)
 {
     LoggedSets sets;
-    const QStringView text(logText);
-    // Without a second line the header is all there is.
-    qsizetype start = text.indexOf(QLatin1Char('\n'));
-    while (start >= 0) {
-        ++start;
-        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        addRow(sets, text.mid(start, (end < 0 ? text.size() : end) - start));
-        start = end;
+    // Past the header, when there is one, and short of a last row cut short.
+    const QStringView text = QStringView(logText).first(CSVLogger::countedLength(logText));
+    for (qsizetype start = CSVLogger::rowsStart(text); start < text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        addRow(sets, text.sliced(start, end - start));
+        start = end + 1;
     }
     sets.ids.seal();
     return sets;
@@ -188,8 +188,8 @@ std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     LoggedSets sets;
     QString text;
-    bool header = true;
-    for (qsizetype start = 0; start < bytes.size();) {
+    bytes = bytes.first(CSVLogger::countedLength(bytes));
+    for (qsizetype start = CSVLogger::rowsStart(bytes); start < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             end = bytes.size();
@@ -201,9 +201,7 @@ std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
         const QChar *decodedEnd = utf8.appendToBuffer(text.data(), line);
         if (utf8.hasError())
             return std::nullopt;
-        if (!header)
-            addRow(sets, QStringView(text.constData(), decodedEnd));
-        header = false;
+        addRow(sets, QStringView(text.constData(), decodedEnd));
     }
     sets.ids.seal();
     return sets;

@@ -1,7 +1,7 @@
 #include "core/adoption/EngineAnswer.h"
 
 #include "core/base/DiagnosticsScrubber.h"
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/LineCollector.h"
 #include "core/tools/ProcessRunner.h"
@@ -51,8 +51,9 @@ Answer ask(const QString &address, std::chrono::milliseconds timeLimit)
     LineCollector errors;
     ProcessRunner runner;
     runner.setTimeLimit(timeLimit);
+    runner.setBaseEnvironment(EgressProxy::engineEnvironment(proxy.get()));
     try {
-        answer.status = runner.runBlocking(engine, EgressProxy::engineOptions(proxy.get()) + engineArguments(address), {},
+        answer.status = runner.runBlocking(engine, engineArguments(address), {},
                                            [&output](const QString &line) { output.append(line); },
                                            [&errors](const QString &line) { errors.append(line); });
     } catch (const ProcessLaunchError &error) {

@@ -55,15 +55,16 @@ std::pair<qsizetype, qsizetype> lineAround(const QString &text, qsizetype positi
 
 } // namespace
 
-bool scanRows(const QString &logText, const QList<QStringMatcher> &needles,
+bool scanRows(const QString &wholeText, const QList<QStringMatcher> &needles,
               const std::function<bool(const LoggedRow &row)> &take)
 {
-    qsizetype from = logText.indexOf(u'\n');
-    if (from < 0)
+    // Past the header, when there is one, and short of a last row cut short, which never counts.
+    const QString logText = wholeText.left(CSVLogger::countedLength(wholeText));
+    qsizetype from = CSVLogger::rowsStart(logText);
+    if (from >= logText.size())
         return false;
-    ++from; // the first line is the header, or stands for it
     if (needles.isEmpty()) {
-        while (from <= logText.size()) {
+        while (from < logText.size()) {
             const auto [start, end] = lineAround(logText, from);
             if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
                 return true;

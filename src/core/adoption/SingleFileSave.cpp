@@ -10,9 +10,11 @@
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndex.h"
 #include "core/media/PHashManager.h"
+#include "core/media/RewrittenFile.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
 #include "core/records/OriginalSourceStore.h"
+#include "core/tools/FileDigest.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +132,9 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
     const QString handle = firstNonEmpty({draft.creator, draft.provider, fetchedHandle, handleInFilename(result.filename)});
     result.videoId = firstNonEmpty({request.fetchedVideoId, draft.assetId,
                                     ExternalFileAdoption::analyzeFilename(result.filename).youtubeId()});
+    // A file adopted again keeps the id its row was given, so it stays one row.
+    if (result.videoId.isEmpty())
+        result.videoId = DownloadLog::videoIdOfFile(log.folder(), result.filename).value_or(QString());
     if (result.videoId.isEmpty())
         result.videoId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 
@@ -147,7 +152,8 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
          .uploadDate = firstNonEmpty({draft.year, known(fetched.uploadDate)}),
          .videoId = result.videoId,
          .filename = result.filename,
-         .tag = request.tagText});
+         .tag = request.tagText,
+         .sha256 = FileDigest::sha256Hex(result.filePath)});
     if (logged == CSVLogger::LogOutcome::Failed)
         reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));
     else if (logged == CSVLogger::LogOutcome::AlreadyLogged && !request.tagText.isEmpty()
@@ -160,6 +166,9 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
             taggingStarted();
         // Waiting is safe on a pool thread: a tag job not yet started runs on this thread.
         result.tagWritten = MetadataTagger::tagFile(result.filePath, address).result();
+        // The tag rewrote the file: the row names it as it now is.
+        if (result.tagWritten && logged != CSVLogger::LogOutcome::Failed)
+            RewrittenFile::recordChecksum(log, result.filePath, result.videoId);
         if (!result.tagWritten && FileReplacement::isReadOnly(FileReplacement::rewriteTarget(result.filePath)))
             result.tagFailureReason = readOnlyReason;
         if (!result.tagWritten)

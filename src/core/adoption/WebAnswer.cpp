@@ -25,13 +25,14 @@ QFuture<WebAnswer> getOnce(QNetworkAccessManager &network, QNetworkRequest reque
     auto promise = std::make_shared<QPromise<WebAnswer>>();
     promise->start();
     request.setTransferTimeout(int(timeout.count()));
-    WebGuard::prepare(request);
-    QNetworkReply *reply = network.get(request);
-    WebGuard::watch(reply, WebGuard::lookupLimits);
+    QNetworkReply *reply = WebGuard::send(network, request, WebGuard::lookupLimits);
     QObject::connect(reply, &QNetworkReply::finished, reply, [promise, reply] {
         WebAnswer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && !isTransportError(reply->error())) {
+        // A reply the guard stopped may still have finished whole (its last progress report
+        // comes as it finishes): what it holds is no answer.
+        if (status.isValid() && !isTransportError(reply->error())
+            && WebGuard::stopOf(reply) == WebGuard::Stop::None) {
             answer.answered = true;
             answer.status = status.toInt();
             answer.body = reply->readAll();

@@ -20,15 +20,17 @@ bool isWebScheme(const QString &scheme);
 enum class Verdict {
     Allowed,
     NotWebAddress, // no http or https address with a host
-    LocalAddress,  // loopback, link-local, private or unspecified
+    LocalAddress,  // this machine, a private network or another range not globally reachable
 };
 
 // Lower case, without the dots at either end and without IPv6 brackets.
 QString normalisedHost(const QString &host);
 
-// "localhost" and the ".local" and ".localhost" names, and every address literal in 127.0.0.0/8,
-// 10/8, 172.16/12, 192.168/16, 169.254/16, 0.0.0.0, ::, ::1, fc00::/7 and fe80::/10 (also when
-// written as an IPv4-mapped IPv6 address).
+// "localhost" and the ".local" and ".localhost" names, and every address literal in a range that
+// IANA's special-purpose registries mark as not globally reachable: this machine (127/8, ::1),
+// private and shared networks (10/8, 172.16/12, 192.168/16, 100.64/10, fc00::/7), link-local,
+// benchmarking, documentation and reserved ranges (also when written as an IPv4-mapped IPv6
+// address).
 bool isLocalHost(const QString &host);
 
 Verdict check(const QUrl &url);

@@ -1,5 +1,6 @@
 #include "core/base/AtomicFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -128,6 +129,21 @@ bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice:
         ::close(dirFd);
     }
     return true;
+}
+
+int removeLeftovers(const QString &path)
+{
+    const QFileInfo link(path);
+    const QFileInfo target(link.isSymLink() ? link.symLinkTarget() : link.absoluteFilePath());
+    QDir folder(target.absolutePath());
+    // mkostemp's six characters after the name, as write() names its temporary file.
+    const QString pattern = QLatin1Char('.') + target.fileName() + QStringLiteral(".??????");
+    int removed = 0;
+    for (const QString &name : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (folder.remove(name))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace AtomicFile

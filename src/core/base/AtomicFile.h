@@ -25,6 +25,11 @@ bool write(const QString &path, QByteArrayView bytes,
            std::optional<QFileDevice::Permissions> permissions = std::nullopt,
            QString *errorString = nullptr);
 
+// Removes what write() leaves beside `path` when the process is killed mid-write: the hidden
+// temporary files ".<name>.XXXXXX" of its folder (of the link's target's folder for a link).
+// Run at start-up, before anything writes the file. Returns how many were removed.
+int removeLeftovers(const QString &path);
+
 // The Unix mode bits of Qt permission flags (owner, group, other).
 unsigned modeBits(QFileDevice::Permissions permissions);
 

@@ -1,6 +1,9 @@
 #include "core/base/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -128,8 +131,24 @@ Defaults &Defaults::shared()
     return *instance;
 }
 
+namespace {
+
+// The settings name the user's folders and choices: readable by the user alone. The file is made
+// (or narrowed) before Qt writes it, and Qt's writes keep the mode of the file they replace.
+const QString &keptPrivate(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly))
+        file.close();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+} // namespace
+
 Defaults::Defaults()
-    : m_settings(std::make_unique<QSettings>(standardFile(), QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(keptPrivate(standardFile()), QSettings::IniFormat))
 {
     if (auto *app = QCoreApplication::instance())
         moveToThread(app->thread());
@@ -153,7 +172,7 @@ void Defaults::useFile(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
     m_settings->sync();
-    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_settings = std::make_unique<QSettings>(keptPrivate(path), QSettings::IniFormat);
 }
 
 QString Defaults::fileName() const

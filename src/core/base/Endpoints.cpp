@@ -121,6 +121,21 @@ QString host(Endpoint endpoint)
     return base(endpoint).host().toLower();
 }
 
+bool isRepointed(const QUrl &url)
+{
+    const QString wantedHost = url.host().toLower();
+    if (wantedHost.isEmpty())
+        return false;
+    for (const Row &r : kTable) {
+        const QUrl chosen = base(r.endpoint);
+        const QUrl builtIn(QString::fromLatin1(r.base));
+        if (chosen != builtIn && chosen.host().toLower() == wantedHost
+            && chosen.port(chosen.scheme() == u"https" ? 443 : 80) == url.port(url.scheme() == u"https" ? 443 : 80))
+            return true;
+    }
+    return false;
+}
+
 void setOverride(Endpoint endpoint, const QUrl &baseUrl)
 {
     QMutexLocker lock(&overridesMutex());

@@ -41,6 +41,10 @@ std::optional<QUrl> segmentURL(Endpoint endpoint, const QString &before, const Q
 // Lower-case host of base().
 QString host(Endpoint endpoint);
 
+// Whether `url` names the host and port of an entry that CORVANTIS_ENDPOINTS or setOverride()
+// pointed away from its built-in address: a server the user (or a test) chose, not a page.
+bool isRepointed(const QUrl &url);
+
 void setOverride(Endpoint endpoint, const QUrl &base);
 void clearOverrides();
 

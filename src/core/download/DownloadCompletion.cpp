@@ -26,13 +26,14 @@ namespace {
 // with the next download, and nothing waits for them.
 QThreadPool &hashPool()
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(1);
-        pool.setThreadPriority(QThread::LowestPriority);
-        return true;
+    // Never destroyed at exit: a static Qt object would end after the application object, and
+    // its destructor would wait for a hash that decodes for minutes.
+    static QThreadPool &pool = *[] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setThreadPriority(QThread::LowestPriority);
+        return made;
     }();
-    Q_UNUSED(configured);
     return pool;
 }
 

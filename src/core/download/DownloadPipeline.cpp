@@ -6,7 +6,7 @@
 #include "core/download/DownloadAdmission.h"
 #include "core/download/DownloadCompletion.h"
 #include "core/download/DownloadWatchdog.h"
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 #include "core/download/EngineRun.h"
 #include "core/download/MediaProcessorPass.h"
 #include "core/download/StreamResolver.h"
@@ -167,8 +167,9 @@ void DownloadPipeline::startProbe()
 {
     m_proxy = EgressProxy::whileRefusing();
     ProcessRunner *runner = startStep();
+    runner->setBaseEnvironment(EgressProxy::engineEnvironment(m_proxy.get()));
     releasing(runner, MetadataProbe::run(runner, BinaryManager::resolvedYtdlpPath(), m_url, m_context,
-                                          m_listedTitle, EgressProxy::engineOptions(m_proxy.get())))
+                                          m_listedTitle))
         .then(this, [this](const MetadataProbe::Result &result) {
             if (!stepSucceeded(result))
                 return;
@@ -197,8 +198,8 @@ void DownloadPipeline::startEngine()
     request.plan = m_plan;
     request.videoId = m_media.metadata.videoId;
     request.outputDir = m_libraryFolder;
-    request.engineOptions = EgressProxy::engineOptions(m_proxy.get());
     ProcessRunner *runner = startStep();
+    runner->setBaseEnvironment(EgressProxy::engineEnvironment(m_proxy.get()));
     releasing(runner, EngineRun::run(runner, request, m_context))
         .then(this, [this](const EngineRun::Result &result) {
             if (!stepSucceeded(result))

@@ -144,6 +144,19 @@ QString formatSelection(QualityChoice quality, const std::optional<AudioFormat> 
     return QStringLiteral("bestvideo+bestaudio/best");
 }
 
+QString webOnly(const QString &selection)
+{
+    static const QString filter = QStringLiteral("[url~='(?i)^https?://']");
+    QStringList alternatives = selection.split(QLatin1Char('/'));
+    for (QString &alternative : alternatives) {
+        QStringList parts = alternative.split(QLatin1Char('+'));
+        for (QString &part : parts)
+            part += filter;
+        alternative = parts.join(QLatin1Char('+'));
+    }
+    return alternatives.join(QLatin1Char('/'));
+}
+
 Plan make(const Request &request, const QString &downloadAddress)
 {
     Plan plan;
@@ -164,7 +177,7 @@ Plan make(const Request &request, const QString &downloadAddress)
         QStringLiteral("--no-playlist"), QStringLiteral("--no-mtime"),
         QStringLiteral("--restrict-filenames"), QStringLiteral("--add-metadata"),
         QStringLiteral("--no-warnings"), QStringLiteral("--newline"),
-        QStringLiteral("-f"), plan.format,
+        QStringLiteral("-f"), webOnly(plan.format),
         QStringLiteral("-o"), plan.outputTemplate,
     };
     if (plan.audioOnly) {

@@ -75,6 +75,10 @@ QString ffmpegLocation(const QString &ffmpegPath);
 QString formatSelection(QualityChoice quality, const std::optional<AudioFormat> &audioFormat,
                         bool resolvedStream, bool audioWithoutVideo);
 
+// The selection with every format it names limited to those whose address is http or https: the
+// engine would fetch another scheme's (ftp, rtmp, rtsp, ...) straight, past the egress proxy.
+QString webOnly(const QString &selection);
+
 // The merge step's arguments for the media processor, scoped to the engine's merger: a wider
 // scope also reaches its metadata step and fails a WebM that needs no merge.
 inline const QString mergerArguments =

@@ -61,6 +61,10 @@ Result finish(const ChildExit &exit, const LineBuffer &errors, const Request &re
 
     const QString tail = errors.tail(5).join(QLatin1Char('\n'));
     const QString scrubbedTail = DiagnosticsScrubber::sanitizeMultiline(tail, 8);
+    // A failed run's fetched bytes (parts, fragments, unmerged formats) are no file of the
+    // library: they go as a cancelled run's do.
+    if (exit.kind == ChildExit::Kind::NotStarted || exit.status != 0)
+        removePartialFiles(request);
     if (exit.kind == ChildExit::Kind::NotStarted) {
         context.fail(
             QStringLiteral("download subprocess threw"),
@@ -97,7 +101,7 @@ QFuture<Result> run(ProcessRunner *runner, const Request &request, const StepCon
     auto tracker = std::make_shared<DownloadTracker>();
     auto errors = std::make_shared<LineBuffer>();
     return runChild(
-               runner, request.enginePath, request.engineOptions + request.plan.arguments,
+               runner, request.enginePath, request.plan.arguments,
                [tracker, context](const QString &line) { showLine(*tracker, line, context); },
                [errors](const QString &line) { errors->append(line); })
         .then([errors, request, context](const ChildExit &exit) {

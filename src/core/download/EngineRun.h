@@ -18,7 +18,6 @@ struct Request
     DownloadPlan::Plan plan;
     QString videoId;   // as the probe reported it
     QString outputDir; // the library folder the plan writes into
-    QStringList engineOptions; // before the plan's arguments (the egress proxy's "--proxy")
 };
 
 // The texts of the engine run's failures.
@@ -34,7 +33,8 @@ struct Result : StepResult
     QString path;     // the library folder and the file name
 };
 
-// Runs the engine on the caller's runner (recorded by the caller as its current runner). While
+// Runs the engine on the caller's runner (recorded by the caller as its current runner, its
+// environment carrying the egress proxy). While
 // it runs the item shows "Downloading..." with its progress, or merging once the engine combines
 // streams. When the item is no longer current once the engine has ended, the engine's unfinished
 // files of this download are removed and the step ends cancelled. Call on the runner's thread.

@@ -7,6 +7,7 @@
 #include "core/base/DesktopNotices.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/DiagnosticsScrubber.h"
+#include "core/base/WebGuard.h"
 #include "core/download/DownloadCompletion.h"
 #include "core/download/ImageURL.h"
 #include "core/records/CSVLogger.h"
@@ -33,6 +34,9 @@ const QString failedStatus = QStringLiteral("Download failed");
 const QString invalidURLText = QStringLiteral("Invalid URL");
 const QString localURLText = QStringLiteral("Local URLs are not supported");
 const QString insecureRedirectText = QStringLiteral("Insecure redirect");
+const QString redirectLoopText = QStringLiteral("Too many redirects");
+const QString tooLargeText = QStringLiteral("Image too large");
+const QString timedOutText = QStringLiteral("Timed out");
 
 } // namespace
 
@@ -115,40 +119,53 @@ void ImageDownload::start()
 
     m_network = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
-    // Every hop passes the same admission as the address itself.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(std::chrono::milliseconds(requestTimeout).count());
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::redirected, this,
-            [this, reply](const QUrl &target) { onRedirected(reply, target); });
+    // Every hop passes the same admission as the address itself, and the host each one names is
+    // resolved and checked by the egress proxy.
+    QNetworkReply *reply = WebGuard::send(*m_network, request, WebGuard::imageLimits);
+    m_at = url;
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &target) { onRedirected(target); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
 
 QString ImageDownload::redirectRefusal(const QUrl &from, const QUrl &to)
 {
-    const bool downgrade = from.scheme().toLower() == u"https" && to.scheme().toLower() == u"http";
-    if (!AddressAdmission::isWebScheme(to.scheme()) || downgrade)
+    switch (WebGuard::vetRedirect(from, to)) {
+    case WebGuard::Stop::None:
+        return {};
+    case WebGuard::Stop::Downgrade:
         return insecureRedirectText;
-    if (AddressAdmission::check(to) != AddressAdmission::Verdict::Allowed)
-        return localURLText;
-    return {};
+    default:
+        return AddressAdmission::isWebScheme(to.scheme()) && !to.host().isEmpty() ? localURLText
+                                                                                 : insecureRedirectText;
+    }
 }
 
-void ImageDownload::onRedirected(QNetworkReply *reply, const QUrl &target)
+void ImageDownload::onRedirected(const QUrl &target)
 {
-    m_redirectRefusal = redirectRefusal(reply->url(), reply->url().resolved(target));
+    // The guard has already decided (with the same rule); this only keeps the words for it.
+    const QUrl to = m_at.resolved(target);
+    m_redirectRefusal = redirectRefusal(m_at, to);
     if (m_redirectRefusal.isEmpty())
-        Q_EMIT reply->redirectAllowed();
-    else
-        reply->abort();
+        m_at = to;
 }
 
 void ImageDownload::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (!m_redirectRefusal.isEmpty())
-        return fail(m_redirectRefusal);
+    switch (WebGuard::stopOf(reply)) {
+    case WebGuard::Stop::None:
+        break;
+    case WebGuard::Stop::RedirectRefused:
+    case WebGuard::Stop::Downgrade:
+        return fail(m_redirectRefusal.isEmpty() ? redirectLoopText : m_redirectRefusal);
+    case WebGuard::Stop::AddressRefused:
+        return fail(localURLText);
+    case WebGuard::Stop::TooLarge:
+        return fail(tooLargeText);
+    case WebGuard::Stop::TimedOut:
+        return fail(timedOutText);
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         return failHttp(status.toInt());

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QMap>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <memory>
@@ -57,9 +58,9 @@ public:
     QUuid itemId() const { return m_itemId; }
     void start();
 
-    // Why a redirect from `from` to `to` is not followed ("Insecure redirect" for another scheme
-    // or a step down from https, "Local URLs are not supported" for a refused host), or empty
-    // text when it is followed.
+    // Why a redirect from `from` to `to` is not followed (WebGuard::vetRedirect's verdict in the
+    // item's words: "Insecure redirect" for another scheme or a step down from https, "Local URLs
+    // are not supported" for a refused host), or empty text when it is followed.
     static QString redirectRefusal(const QUrl &from, const QUrl &to);
 
 Q_SIGNALS:
@@ -74,7 +75,7 @@ private:
         QString error;
     };
 
-    void onRedirected(QNetworkReply *reply, const QUrl &target);
+    void onRedirected(const QUrl &target);
     void onReplyFinished(QNetworkReply *reply);
     void onSaved(const Saved &saved);
     void fail(const QString &description);
@@ -98,6 +99,7 @@ private:
     QString m_libraryFolder; // the library when the download started
     QString m_destination;
     QString m_redirectRefusal;
+    QUrl m_at; // where the last allowed hop led
     std::shared_ptr<DiagnosticsOperationHandle> m_operation;
     QNetworkAccessManager *m_network = nullptr;
     QFutureWatcher<Saved> m_save;

@@ -304,13 +304,12 @@ Result finish(const ChildExit &exit, const QStringList &lines, const LineBuffer 
 } // namespace
 
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context, const QString &listedTitle,
-                    const QStringList &engineOptions)
+                    const StepContext &context, const QString &listedTitle)
 {
     auto collector = std::make_shared<LineCollector>();
     auto errors = std::make_shared<LineBuffer>();
     return runChild(
-               runner, enginePath, engineOptions + arguments(url),
+               runner, enginePath, arguments(url),
                [collector](const QString &line) { collector->append(line); },
                [errors](const QString &line) { errors->append(line); })
         .then([collector, errors, url, listedTitle, context](const ChildExit &exit) {

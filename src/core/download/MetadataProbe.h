@@ -86,10 +86,8 @@ struct Result : StepResult
 // as its current runner, so cancel and the watchdog reach it). On success the item has its title
 // (40 characters for the row, the whole one for the attribution) and is downloading at 0 with
 // "Preparing download...". Call on the runner's thread. See ChildExit.h for the runner's
-// lifetime.
-// `engineOptions` go before the probe's own arguments (the egress proxy's "--proxy").
+// lifetime; the runner's environment carries the egress proxy.
 QFuture<Result> run(ProcessRunner *runner, const QString &enginePath, const QString &url,
-                    const StepContext &context, const QString &listedTitle = {},
-                    const QStringList &engineOptions = {});
+                    const StepContext &context, const QString &listedTitle = {});
 
 } // namespace MetadataProbe

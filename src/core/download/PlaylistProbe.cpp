@@ -1,9 +1,13 @@
 #include "core/download/PlaylistProbe.h"
 
 #include "core/download/DownloadAdmission.h"
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 #include "core/tools/LineCollector.h"
 #include "core/tools/ProcessRunner.h"
+#include "core/tools/ToolLocator.h"
+
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -13,19 +17,36 @@ namespace {
 
 constexpr int minimumEntries = 2;
 
-std::optional<PlaylistItem> parseLine(const QString &line)
+bool isWebAddress(const QUrl &url)
+{
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+bool isSamePage(const QUrl &a, const QUrl &b)
+{
+    const auto same = QUrl::StripTrailingSlash | QUrl::NormalizePathSegments | QUrl::RemoveFragment;
+    return a.adjusted(same) == b.adjusted(same);
+}
+
+std::optional<PlaylistItem> parseLine(const QString &line, const QUrl &page)
 {
     const qsizetype first = line.indexOf(separator);
+    const qsizetype second = first < 0 ? -1 : line.indexOf(separator, first + separator.size());
     const qsizetype last = line.lastIndexOf(separator);
-    if (first < 0 || last == first)
+    if (second < 0 || last == second)
         return std::nullopt;
     const QString id = line.left(first).trimmed();
-    QString title = line.mid(first + separator.size(), last - first - separator.size()).trimmed();
-    const QString url = line.mid(last + separator.size()).trimmed();
+    const QString own = line.mid(first + separator.size(), second - first - separator.size()).trimmed();
+    QString title = line.mid(second + separator.size(), last - second - separator.size()).trimmed();
+    QString url = line.mid(last + separator.size()).trimmed();
     if (id.isEmpty() || url.isEmpty())
         return std::nullopt;
     if (title.isEmpty())
         title = id;
+    const QUrl ownURL(own, QUrl::StrictMode);
+    if (page.isValid() && isSamePage(QUrl(url), page) && isWebAddress(ownURL) && !isSamePage(ownURL, page))
+        url = own;
     return PlaylistItem{id, title, url, true};
 }
 
@@ -34,12 +55,13 @@ std::optional<PlaylistItem> parseLine(const QString &line)
 QStringList arguments(const QString &url)
 {
     return {QStringLiteral("--ignore-config"), QStringLiteral("--flat-playlist"), QStringLiteral("--no-warnings"),
-            QStringLiteral("--print"), QStringLiteral("%(id)s|||%(title)s|||%(webpage_url)s"),
+            QStringLiteral("--print"), QStringLiteral("%(id)s|||%(url)s|||%(title)s|||%(webpage_url)s"),
             QStringLiteral("--"), url};
 }
 
-std::optional<QList<PlaylistItem>> parseOutput(const QStringList &lines)
+std::optional<QList<PlaylistItem>> parseOutput(const QStringList &lines, const QString &page)
 {
+    const QUrl pageURL(page.trimmed());
     QStringList kept;
     for (const QString &line : lines)
         if (!line.trimmed().isEmpty())
@@ -49,7 +71,7 @@ std::optional<QList<PlaylistItem>> parseOutput(const QStringList &lines)
 
     QList<PlaylistItem> items;
     for (const QString &line : kept)
-        if (auto item = parseLine(line))
+        if (auto item = parseLine(line, pageURL))
             items.append(*item);
     if (items.size() < minimumEntries)
         return std::nullopt;
@@ -60,26 +82,37 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
                                                   std::chrono::milliseconds timeLimit)
 {
     using Result = std::optional<QList<PlaylistItem>>;
-    // An address the download would refuse is not listed either: the engine would fetch it
-    // first. It reads as one video, whose download then says why it is refused.
-    if (DownloadAdmission::checkAddress(url).refusal == DownloadAdmission::Refusal::LocalURL)
+    // An address the download would refuse (local, or not a web address at all: garbage text, an
+    // ftp address) is not listed either: the engine would fetch it first. It reads as one video,
+    // whose download then says why it is refused.
+    if (DownloadAdmission::checkAddress(url).refusal)
         return QtFuture::makeReadyFuture(Result());
-    std::shared_ptr<EgressProxy> proxy = EgressProxy::whileRefusing();
     // The runner must outlive its run; it goes once the result is known, from its own thread.
     auto *runner = new ProcessRunner;
     runner->setTimeLimit(timeLimit);
-    auto collector = std::make_shared<LineCollector>();
-    return runner
-        ->run(enginePath, EgressProxy::engineOptions(proxy.get()) + arguments(url), {},
-              [collector](const QString &line) { collector->append(line); },
-              [](const QString &) {})
-        .then([collector](int status) -> Result {
-            if (status != 0)
-                return std::nullopt;
-            return parseOutput(collector->lines());
-        })
+    return QtConcurrent::run([enginePath] { return ToolLocator::pinHolds(enginePath); })
+        .then(runner,
+              [runner, enginePath, url](bool pinHolds) {
+                  // The launch checks the pin again, now against what this check just learned.
+                  if (!pinHolds)
+                      return QtFuture::makeReadyFuture(Result());
+                  std::shared_ptr<EgressProxy> proxy = EgressProxy::whileRefusing();
+                  runner->setBaseEnvironment(EgressProxy::engineEnvironment(proxy.get()));
+                  auto collector = std::make_shared<LineCollector>();
+                  return runner
+                      ->run(enginePath, arguments(url), {},
+                            [collector](const QString &line) { collector->append(line); },
+                            [](const QString &) {})
+                      .then([collector, url, proxy](int status) -> Result {
+                          if (status != 0)
+                              return std::nullopt;
+                          return parseOutput(collector->lines(), url);
+                      })
+                      .onFailed([] { return Result(); });
+              })
+        .unwrap()
         .onFailed([] { return Result(); })
-        .then([runner, proxy](Result result) {
+        .then([runner](Result result) {
             runner->deleteLater();
             return result;
         });

@@ -235,7 +235,8 @@ void QueueManager::injectDebugError(const QString &label, const QString &rawErro
     item.url = debugScheme + label;
     item.quality = QualityChoice::Default;
     item.tag = QStringLiteral("debug");
-    item.state = DownloadState::error(rawError);
+    // The injected text stands for the engine's words, and is shown as the engine's would be.
+    item.state = DownloadState::error(rawError, rawError);
     item.progress = 0;
     item.statusMessage = QStringLiteral("debug injection");
     item.title = label;

@@ -41,7 +41,7 @@ bool hasResponse(const QNetworkReply *reply)
 {
     const int error = reply->error();
     const bool transportError = (error >= 1 && error < 200) || (error >= 300 && error < 400);
-    return !transportError
+    return !transportError && WebGuard::stopOf(reply) == WebGuard::Stop::None
         && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
@@ -114,9 +114,7 @@ QFuture<std::optional<QString>> fetchSubstackMuxURL(const QString &postURL, cons
 
     QNetworkRequest postRequest(*api);
     postRequest.setTransferTimeout(std::chrono::milliseconds(postRequestTimeout).count());
-    WebGuard::prepare(postRequest);
-    QNetworkReply *postReply = network->get(postRequest);
-    WebGuard::watch(postReply, WebGuard::lookupLimits);
+    QNetworkReply *postReply = WebGuard::send(*network, postRequest, WebGuard::lookupLimits);
     QObject::connect(postReply, &QNetworkReply::finished, network, [=] {
         postReply->deleteLater();
         const auto id = hasResponse(postReply) ? videoUploadId(postReply->readAll()) : Result();
@@ -126,9 +124,8 @@ QFuture<std::optional<QString>> fetchSubstackMuxURL(const QString &postURL, cons
 
         QNetworkRequest sourceRequest(*source);
         sourceRequest.setTransferTimeout(std::chrono::milliseconds(sourceRequestTimeout).count());
-        WebGuard::prepare(sourceRequest);
-        QNetworkReply *sourceReply = network->head(sourceRequest);
-        WebGuard::watch(sourceReply, WebGuard::lookupLimits);
+        QNetworkReply *sourceReply =
+            WebGuard::send(*network, sourceRequest, WebGuard::lookupLimits, WebGuard::Verb::Head);
         QObject::connect(sourceReply, &QNetworkReply::finished, network, [=] {
             sourceReply->deleteLater();
             const QUrl final = sourceReply->url();

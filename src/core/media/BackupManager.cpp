@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 
 namespace {
 
+constexpr const char *partialSuffix = ".partial";
 const QString storeFileName = QStringLiteral("Corvantis_origins.json");
 // The log holds the user's whole history: its copies are as private as the log itself.
 constexpr QFileDevice::Permissions privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -101,29 +104,67 @@ bool holdsDataRow(int fd)
     return true;
 }
 
-// Copies the open file's bytes as they are into a new file at `path`, which must not exist yet.
-// A copy cut short is removed again.
-void copyNew(int from, const QString &path, mode_t mode)
+// Where a backup is written until it is whole: a hidden name beside its own, which no listing
+// offers and no pruning counts.
+QString partialPath(const QString &path)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const int to = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (to < 0)
-        return;
-    const bool copied = FileBytes::copyToEnd(from, to) == 0;
-    if (::close(to) != 0 || !copied)
-        ::unlink(target.constData());
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(partialSuffix);
 }
 
-// Writes a backup that must not replace one already there. A copy cut short is removed again.
+// Writes a new backup at `path`, which must not exist yet, with what `fill` writes into the open
+// file: under partialPath(), synced, and only then linked under its own name, which never
+// replaces a backup already there. A backup is so whole or absent, whenever the program is killed.
+bool writeWhole(const QString &path, mode_t mode, const std::function<bool(int fd)> &fill)
+{
+    const QByteArray partial = QFile::encodeName(partialPath(path));
+    ::unlink(partial.constData()); // what a killed run left
+    const int fd = ::open(partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool written = fill(fd) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    const bool linked = written && closed && ::link(partial.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(partial.constData());
+    if (linked) {
+        const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return linked;
+}
+
+// Copies the open file's bytes as they are into a new backup at `path`.
+void copyNew(int from, const QString &path, mode_t mode)
+{
+    writeWhole(path, mode, [from](int to) { return FileBytes::copyToEnd(from, to) == 0; });
+}
+
+// Writes a backup that must not replace one already there.
 void writeNew(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions))
-        return;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.close();
-        file.remove();
-    }
+    writeWhole(path, AtomicFile::modeBits(permissions), [&bytes](int to) {
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t wrote = ::write(to, bytes.constData() + done, size_t(bytes.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            done += wrote;
+        }
+        return true;
+    });
+}
+
+// Removes the partial backups that a killed run left in `folder`.
+void removePartials(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral(".*") + QLatin1String(partialSuffix)},
+                                             QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
 }
 
 // Whether `bytes` begin with a download log's header line (its first column "download_date" and a
@@ -217,10 +258,11 @@ QString backupDir()
 
 void backupOnLaunch(Library &library, const QDateTime &now)
 {
+    const QString folder = backupDir();
+    removePartials(folder);
     const QString logPath = library.logPath();
     if (!QFileInfo::exists(logPath))
         return;
-    const QString folder = backupDir();
     {
         QMutexLocker guard(&library.log().lock());
         if (!copyLogLocked(logPath, folder + u'/' + backupName(logBackupPrefix, now, logBackupSuffix)))
@@ -251,8 +293,9 @@ QList<Backup> availableBackups()
         Backup backup;
         backup.filename = name;
         const std::optional<QByteArray> bytes = readBackupBytes(dir.filePath(name));
+        // A last row cut short is no row (and the restore refuses such a file).
         if (bytes && isDownloadLog(*bytes))
-            backup.rows = std::max<qsizetype>(filledLines(*bytes) - 1, 0);
+            backup.rows = std::max<qsizetype>(filledLines(QByteArrayView(*bytes).first(CSVLogger::countedLength(*bytes))) - 1, 0);
         QString stamp = name;
         stamp.remove(logBackupPrefix);
         stamp.remove(logBackupSuffix);
@@ -270,7 +313,9 @@ bool restore(Library &library, const QString &filename, const QDateTime &now)
     if (filename.contains(u'/') || !filename.startsWith(logBackupPrefix) || !filename.endsWith(logBackupSuffix))
         return false;
     const std::optional<QByteArray> bytes = readBackupBytes(backupDir() + u'/' + filename);
-    if (!bytes || !isDownloadLog(*bytes))
+    // A file whose last line is not whole was cut short: it would put a row cut short in place of
+    // the log's whole ones.
+    if (!bytes || !isDownloadLog(*bytes) || CSVLogger::countedLength(*bytes) != bytes->size())
         return false; // the log stays as it is, and with it every row
 
     const QString logPath = library.logPath();

@@ -41,7 +41,9 @@ QString backupDir();
 
 // When the library's log holds at least one data row: copies it, and the original-source store
 // when there is one, under one stamp taken from `now`, then thins out both kinds of backup. A copy
-// whose name is taken (a second run within the same second) is not made.
+// whose name is taken (a second run within the same second) is not made. Each copy is written
+// under a hidden temporary name, synced and only then given its name, so a backup is whole or
+// absent; what a killed run left under a temporary name is removed first.
 void backupOnLaunch(Library &library, const QDateTime &now = QDateTime::currentDateTime());
 
 // The log backups, newest first: each named "<prefix><stamp>.csv", its date the stamp in the
@@ -54,7 +56,8 @@ QList<Backup> availableBackups();
 // first (under the stamp of `now`), so rows logged since the last backup are not lost and a wrong
 // pick can be undone; when that copy cannot be made the restore does not happen. False, with the
 // log untouched, for an unknown name, for a backup that is no regular file of the backup folder
-// (a link, a FIFO), for a file that does not begin with a download log's header, or when any step
+// (a link, a FIFO), for a file that does not begin with a download log's header or whose last line
+// was cut short (CSVLogger::countedLength), or when any step
 // fails. The library then reads its log
 // again and emits logChanged. Any thread.
 bool restore(Library &library, const QString &filename, const QDateTime &now = QDateTime::currentDateTime());

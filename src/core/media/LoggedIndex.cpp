@@ -108,15 +108,13 @@ void LoggedIndex::withUtf8(const QString &logPath, const std::function<void(QByt
 
 void LoggedIndex::forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use)
 {
-    const qsizetype firstBreak = log.indexOf('\n');
-    if (firstBreak < 0)
-        return;
     LineScratch scratch;
-    // The first line is the header, whatever it holds.
-    for (qsizetype start = firstBreak + 1; start <= log.size();) {
+    // Past the header, when there is one, and short of a last row cut short.
+    const qsizetype counted = CSVLogger::countedLength(log);
+    for (qsizetype start = CSVLogger::rowsStart(log); start < counted;) {
         qsizetype end = log.indexOf('\n', start);
-        if (end < 0)
-            end = log.size();
+        if (end < 0 || end > counted)
+            end = counted;
         handLine(log.sliced(start, end - start), scratch, use);
         start = end + 1;
     }

@@ -6,6 +6,7 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/base/FreedMemory.h"
+#include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -41,30 +44,34 @@ namespace detail {
 QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> *onlyIds)
 {
     QHash<QString, QString> history;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return history;
+    qsizetype idColumn = -1;
+    qsizetype urlColumn = -1;
+    const auto takeColumns = [&](const QStringList &columns) {
+        // A column named twice keeps its later field.
+        idColumn = columns.lastIndexOf(QStringLiteral("video_id"));
+        urlColumn = columns.lastIndexOf(QStringLiteral("url"));
+    };
+    bool haveColumns = false;
     // Line by line: the log is never held whole, as text or as rows.
-    QByteArray header = file.readLine();
-    if (header.endsWith('\n'))
-        header.chop(1);
-    // A column named twice keeps its later field.
-    const QStringList columns = CSVLogger::parseCSVLine(QString::fromUtf8(header));
-    const qsizetype idColumn = columns.lastIndexOf(QStringLiteral("video_id"));
-    const qsizetype urlColumn = columns.lastIndexOf(QStringLiteral("url"));
-    if (idColumn < 0)
-        return history;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty())
-            continue;
+    CSVLogger::detail::forEachLine(logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView bytes, qsizetype index) {
+        if (bytes.isEmpty())
+            return;
+        const QString line = QString::fromUtf8(bytes);
+        if (!std::exchange(haveColumns, true)) {
+            // A log whose header was deleted has the columns the log writes.
+            takeColumns(CSVLogger::parseCSVLine(index == 0 ? line : QString(CSVLogger::header)));
+            if (index == 0)
+                return;
+        }
+        if (idColumn < 0)
+            return;
         // The log's own row reader: a row that an older version wrote with a comma in its handle
         // is put back into its columns, so its address is not taken from the wrong field.
         const QStringList fields = CSVLogger::parseRow(line).fields();
         const QString id = fields.value(idColumn);
         if (!id.isEmpty() && (!onlyIds || onlyIds->contains(id)))
             history.insert(id, urlColumn < 0 ? QString() : fields.value(urlColumn));
-    }
+    });
     return history;
 }
 

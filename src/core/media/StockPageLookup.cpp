@@ -10,11 +10,14 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace ImageMetadata {
 
 namespace {
+
+std::atomic<int> g_inFlight{0};
 
 struct PageRequest
 {
@@ -46,13 +49,13 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
     QNetworkRequest request(*url);
     request.setRawHeader("User-Agent", page.userAgent);
     request.setTransferTimeout(int(timeout.count()));
-    WebGuard::prepare(request);
-    QNetworkReply *reply = network->get(request);
-    WebGuard::watch(reply, WebGuard::lookupLimits);
+    QNetworkReply *reply = WebGuard::send(*network, request, WebGuard::lookupLimits);
+    ++g_inFlight;
     QObject::connect(reply, &QNetworkReply::finished, network, [=] {
         Result result;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (reply->error() == QNetworkReply::NoError && status.isValid()
+        if (reply->error() == QNetworkReply::NoError && WebGuard::stopOf(reply) == WebGuard::Stop::None
+            && status.isValid()
             && status.toInt() >= page.lowestStatus && status.toInt() <= page.highestStatus) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString text = utf8.decode(reply->readAll());
@@ -62,11 +65,17 @@ QFuture<std::optional<Info>> fetchPage(const PageRequest &page, const QString &a
         promise->addResult(result);
         promise->finish();
         network->deleteLater();
+        --g_inFlight;
     });
     return promise->future();
 }
 
 } // namespace
+
+int pageRequestsInFlightForTesting()
+{
+    return g_inFlight.load();
+}
 
 QFuture<std::optional<GettyAssetInfo>> fetchGettyInfo(const QString &assetId,
                                                       std::chrono::milliseconds timeout)

@@ -27,4 +27,8 @@ fetchGettyInfo(const QString &assetId, std::chrono::milliseconds timeout = stock
 QFuture<std::optional<UnsplashInfo>>
 fetchUnsplashInfo(const QString &assetId, std::chrono::milliseconds timeout = stockPageTimeout);
 
+// How many page requests have not been answered yet: once none is, every answer has been handed
+// to its future.
+int pageRequestsInFlightForTesting();
+
 } // namespace ImageMetadata

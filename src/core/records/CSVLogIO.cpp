@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <unistd.h>
@@ -20,21 +19,6 @@ std::optional<QByteArray> readBytes(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
-}
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<QString> readUtf8(const QString &path)
-{
-    const auto bytes = readBytes(path);
-    return bytes ? decodeUtf8(*bytes) : std::nullopt;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes,
@@ -54,12 +38,15 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
     // As appended (with the formula guard), or as a row edit wrote it (without).
     const QString guardedName = parseCSVLine(encodeGuardedQuoted(filename)).value(0).trimmed();
     const QString plainName = parseCSVLine(csvQuote(filename)).value(0).trimmed();
-    QList<QByteArray> lines = logBytes.split('\n');
-    // Every row ends with a line feed; a last piece without one is a row cut short (or nothing).
-    lines.removeLast();
+    // A last line cut short never counts; one that lacks only its line feed does.
+    const qsizetype from = rowsStart(logBytes);
+    const QByteArray rows = logBytes.sliced(from, std::max(countedLength(logBytes) - from, qsizetype(0)));
+    QList<QByteArray> lines = rows.split('\n');
+    if (rows.isEmpty() || rows.endsWith('\n'))
+        lines.removeLast(); // empty, after the final line feed
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
-        if (!line.contains(needle) || (i == 0 && line.startsWith("download_date")))
+        if (!line.contains(needle))
             continue;
         // Bytes that are not UTF-8 read as replacement characters, as every reader reads them.
         const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed());
@@ -86,6 +73,78 @@ bool isWholeRow(QByteArrayView line)
     static const QRegularExpression cutHex(QStringLiteral("^[0-9A-Fa-f]{1,63}$"));
     return !cutHex.match(row.row.sha256.trimmed()).hasMatch();
 }
+
+} // namespace CSVLogger::detail
+
+namespace CSVLogger {
+
+bool isHeaderLine(QByteArrayView line)
+{
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line = line.sliced(3);
+    line = line.trimmed();
+    const qsizetype comma = line.indexOf(',');
+    QByteArrayView first = (comma < 0 ? line : line.first(comma)).trimmed();
+    if (first.size() >= 2 && first.startsWith('"') && first.endsWith('"'))
+        first = first.sliced(1, first.size() - 2).trimmed();
+    return first == QByteArrayView("download_date");
+}
+
+qsizetype rowsStart(QByteArrayView log)
+{
+    for (qsizetype start = 0; start < log.size();) {
+        qsizetype end = log.indexOf('\n', start);
+        const qsizetype next = end < 0 ? log.size() : end + 1;
+        if (end < 0)
+            end = log.size();
+        const QByteArrayView line = log.sliced(start, end - start);
+        if (!line.trimmed().isEmpty())
+            return isHeaderLine(line) ? next : 0;
+        start = next;
+    }
+    return 0;
+}
+
+qsizetype rowsStart(QStringView log)
+{
+    for (qsizetype start = 0; start < log.size();) {
+        qsizetype end = log.indexOf(u'\n', start);
+        const qsizetype next = end < 0 ? log.size() : end + 1;
+        if (end < 0)
+            end = log.size();
+        const QStringView line = log.sliced(start, end - start).trimmed();
+        if (!line.isEmpty())
+            return isHeaderLine(line.toUtf8()) ? next : 0;
+        start = next;
+    }
+    return 0;
+}
+
+qsizetype countedLength(QStringView log)
+{
+    if (log.isEmpty() || log.endsWith(u'\n'))
+        return log.size();
+    const qsizetype start = log.lastIndexOf(u'\n') + 1;
+    return lastLineCounts(log.sliced(start).toUtf8(), start == 0) ? log.size() : start;
+}
+
+bool lastLineCounts(QByteArrayView line, bool firstLine)
+{
+    line = line.trimmed();
+    return (firstLine && isHeaderLine(line)) || detail::isWholeRow(line);
+}
+
+qsizetype countedLength(QByteArrayView log)
+{
+    if (log.isEmpty() || log.endsWith('\n'))
+        return log.size();
+    const qsizetype start = log.lastIndexOf('\n') + 1;
+    return lastLineCounts(log.sliced(start), start == 0) ? log.size() : start;
+}
+
+} // namespace CSVLogger
+
+namespace CSVLogger::detail {
 
 QString tornRowsPath(const QString &logPath)
 {
@@ -126,8 +185,7 @@ bool setAsideTornRow(const QString &path, QFileDevice::Permissions mode)
             break;
         }
     }
-    const QByteArray trimmed = tail.trimmed();
-    if ((start == 0 && trimmed.startsWith("download_date")) || isWholeRow(trimmed))
+    if (lastLineCounts(tail, start == 0))
         return true; // complete but for its line feed, which the append adds
     if (LineAppend::append(tornRowsPath(path), tail + '\n', mode) != LineAppend::Outcome::Written)
         return false;
@@ -140,7 +198,13 @@ AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevic
 {
     if (!setAsideTornRow(path, createMode))
         return AppendOutcome::Failed;
-    return LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
+    const AppendOutcome outcome = LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
+    // A log that an earlier version created readable by every user is narrowed to its mode.
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (outcome == AppendOutcome::Written && (QFile::permissions(path) & others & ~createMode))
+        QFile::setPermissions(path, createMode);
+    return outcome;
 }
 
 QString rowVideoId(const LoggedRow &row)

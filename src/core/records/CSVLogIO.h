@@ -15,19 +15,13 @@
 namespace CSVLogger::detail {
 
 inline constexpr QFileDevice::Permissions libraryLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+// The master copy holds the same rows: no more readable than the library's log.
+inline constexpr QFileDevice::Permissions masterLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The current moment in UTC as stored in the download_date column.
 QString storedNow();
 
 std::optional<QByteArray> readBytes(const QString &path);
-// None when the bytes are not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray &bytes);
-// The file as text; none when it cannot be read or is not valid UTF-8 (so that a rewrite never
-// replaces bytes it could not decode).
-std::optional<QString> readUtf8(const QString &path);
-
 // Replaces the file as a whole through AtomicFile: on any failure the old file stays as it was.
 // With `permissions` the new file gets them; otherwise it keeps those of the file it replaces.
 bool writeAtomically(const QString &path, const QByteArray &bytes,

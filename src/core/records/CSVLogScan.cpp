@@ -146,17 +146,28 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
     if (block.size() < kBlockSize)
         block.resize(kBlockSize);
     qsizetype held = 0; // the start of a line whose end is not read yet
-    qsizetype index = startsFile ? 0 : 1;
+    qsizetype next = 1; // the index of the next line that is not the header
+    bool fileStart = startsFile;
+    bool headerOpen = startsFile; // no line that is not blank seen yet
     qint64 blockStart = 0;  // where the block's first byte lies, counted from the first byte read
     bool skipping = !startsFile;
     const auto handOn = [&](QByteArrayView raw) {
         QByteArrayView line;
-        if (!decoder.decode(raw, index, line))
+        if (!decoder.decode(raw, fileStart ? 0 : 1, line))
             return false;
-        // A last line without its line feed that is not a whole row was cut short: never a row.
-        if (!raw.endsWith('\n') && index > 0 && !isWholeRow(line))
+        fileStart = false;
+        // Index 0 is the header's alone: a file whose header was deleted starts with its rows.
+        qsizetype index = next;
+        if (headerOpen && !line.isEmpty()) {
+            headerOpen = false;
+            if (isHeaderLine(line))
+                index = 0;
+        }
+        if (!raw.endsWith('\n') && !lastLineCounts(line, index == 0))
             return true;
-        take(line, index++);
+        take(line, index);
+        if (index > 0)
+            ++next;
         return true;
     };
     for (;;) {

@@ -38,17 +38,18 @@ QStringList rowFromFields(QList<Field> fields);
 // never replaces bytes it could not decode) or read them as replacement characters.
 enum class BadUtf8 { Refuse, Replace };
 
-// Hands `take` every line of the file at `path` in order, with its index (0 for the first line),
-// trimmed, as valid UTF-8, but for a last line without its line feed that is not a whole row
-// (isWholeRow), which a crash cut short. The file is read in blocks, so its text is never held whole. False when
+// Hands `take` every line of the file at `path` in order, with its index, trimmed, as valid UTF-8,
+// but for a last line that does not count (lastLineCounts), which a crash cut short. Index 0 is
+// the header's: the file's first line when it is one (isHeaderLine); rows count from 1, so in a
+// file without a header the first row has index 1. The file is read in blocks, so its text is never held whole. False when
 // the file cannot be opened, or with BadUtf8::Refuse when it is not valid UTF-8; lines handed on
 // before that was found must then be disregarded.
 bool forEachLine(const QString &path, BadUtf8 badUtf8,
                  const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
 // forEachLine for the lines of the open `file` that start at a byte in [begin, end) (end < 0: to
-// the end of the file): the ones it would hand on, in order, with index 0 only for the file's first
-// line. Reads at its own positions, so several threads can each read their part of one open file
+// the end of the file): the ones it would hand on, in order, with index 0 only for the file's
+// header. Reads at its own positions, so several threads can each read their part of one open file
 // at once. False also on a read error in a part that ends before the file's end. `buffer` holds the
 // bytes read, and is kept for the next call of the same thread.
 bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,

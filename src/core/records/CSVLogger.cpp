@@ -200,20 +200,24 @@ void ensureReadme(const QString &folder)
     detail::writeAtomically(path, readmeText().toUtf8());
 }
 
+namespace {
+// What a spreadsheet may take for the start of a formula: the operators, and a tab or carriage
+// return before one (some spreadsheets skip them).
+const QString formulaStarts = QStringLiteral("=+-@\t\r");
+} // namespace
+
 QString formulaGuard(const QString &value)
 {
     if (value.isEmpty())
         return value;
-    const QChar first = value.front();
-    if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+    if (formulaStarts.contains(value.front()))
         return u'\'' + value;
     return value;
 }
 
 QString unguard(QString stored)
 {
-    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'')
-        && QStringLiteral("=+-@").contains(stored.at(1)))
+    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'') && formulaStarts.contains(stored.at(1)))
         return stored.mid(1);
     return stored;
 }

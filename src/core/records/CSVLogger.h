@@ -2,9 +2,11 @@
 
 #include "core/records/LogRow.h"
 
+#include <QByteArrayView>
 #include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 // The format of the download log (DownloadLog, which a library owns): its file names, its header,
@@ -43,8 +45,9 @@ QString masterLogPath();
 
 // --- Column encodings -------------------------------------------------------------------------
 
-// A value starting with "=", "+", "-" or "@" gets an apostrophe in front, so that a spreadsheet
-// does not take it for a formula.
+// A value starting with "=", "+", "-", "@", a tab or a carriage return gets an apostrophe in
+// front, so that a spreadsheet does not take it for a formula. Every CSV file the application
+// writes guards its cells with it.
 QString formulaGuard(const QString &value);
 // A stored value without the guard's apostrophe (one followed by "=", "+", "-" or "@"): readers
 // show "@name", never "'@name".
@@ -70,6 +73,34 @@ QString formatRow(const LoggedRow &row);
 // url, file name and label through csvQuote (no guard is added), every other field through
 // encodeRaw.
 QString formatEditedRow(const LoggedRow &row);
+
+// --- Lines of a log file ---------------------------------------------------------------------
+//
+// The two decisions every reader and writer of a log takes the same way, whatever it reads with.
+
+// Whether `line` (one line of a log, UTF-8, without its line feed) is a header line: its first
+// field, without blanks, quotes or a byte order mark, is "download_date". A file's first line
+// that is not blank is its header when it is one; otherwise (the header deleted) it is a row like
+// any other. No data row is ever read as a header: its first field is a date.
+bool isHeaderLine(QByteArrayView line);
+
+// Where the rows of `log` (a log file's bytes from its first) begin: past its header line, or at
+// 0 when it has none (isHeaderLine).
+qsizetype rowsStart(QByteArrayView log);
+// rowsStart for a log's text.
+qsizetype rowsStart(QStringView log);
+
+// Whether a file's last line, `line`, which lacks its line feed, counts: when it is a whole row
+// (detail::isWholeRow), or the header of a file that holds nothing else (`firstLine`). Otherwise a
+// crash or a full disk cut it short, and it counts nowhere: no reader shows it, no duplicate check
+// or mend compares with it, no copy or merge takes it.
+bool lastLineCounts(QByteArrayView line, bool firstLine);
+
+// How many bytes at the start of `log` (a log file's bytes from its first) hold lines that count:
+// all of them, but for a last line without its line feed that does not count (lastLineCounts).
+qsizetype countedLength(QByteArrayView log);
+// countedLength for a log's text, in characters.
+qsizetype countedLength(QStringView log);
 
 // --- Reading ---------------------------------------------------------------------------------
 

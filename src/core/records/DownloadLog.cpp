@@ -5,6 +5,7 @@
 #include "core/records/CSVLogScan.h"
 #include "core/records/Library.h"
 #include "core/records/LoggedFiles.h"
+#include "core/records/MasterMend.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,29 +46,6 @@ void noteMasterFailure()
                          masterLogPath());
 }
 
-// What identifies a row between the two logs: its video id and file name (without the formula
-// guard, which a row edit drops), or the whole line for a row without an id.
-QString rowKey(QByteArrayView line)
-{
-    const QString text = QString::fromUtf8(line).trimmed();
-    const LoggedRow row = parseRow(text);
-    const QString id = detail::rowVideoId(row);
-    if (id.isEmpty())
-        return u'\n' + text;
-    return id + u'\n' + unguardFilename(row.row.filename.trimmed());
-}
-
-// The whole lines of `bytes` after its header (a last line without its line feed is not whole).
-QList<QByteArray> dataLines(const QByteArray &bytes)
-{
-    QList<QByteArray> lines = bytes.split('\n');
-    lines.removeLast(); // empty after the final line feed, or a row cut short
-    if (!lines.isEmpty())
-        lines.removeFirst();
-    lines.removeIf([](const QByteArray &line) { return line.trimmed().isEmpty(); });
-    return lines;
-}
-
 // Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
 // same video id naming the same file, or, for a row without an id, the same line. One search,
 // for a single row: most of the log is passed over by a substring test.
@@ -82,45 +60,27 @@ bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
     return detail::findLoggedRow(masterBytes, key, filename).has_value();
 }
 
-// Appends to the master log those of `lines` (library-log rows without line feeds, as they stand)
-// that it lacks. The caller holds lock(); returns how many were added, or -1 when the master log
-// lacked rows and could not be written.
-int mendMaster(const QList<QByteArray> &lines)
+// Appends the library log's row `line` (without its line feed, as it stands) to the master log
+// unless it holds it. The caller holds lock(); returns 1 when it was added, 0 when it was there,
+// or -1 when the master log lacked it and could not be written.
+int mendMasterRow(const QByteArray &line)
 {
-    if (lines.isEmpty() || !masterFolderExists())
+    if (!masterFolderExists())
         return 0;
     const QString master = masterLogPath();
     const detail::LogFileLock fileLock(master);
     if (!fileLock.acquired())
         return -1;
-    const QByteArray masterBytes = detail::readBytes(master).value_or(QByteArray());
-    QSet<QString> held;
-    if (lines.size() > 1) {
-        for (const QByteArray &line : dataLines(masterBytes))
-            held.insert(rowKey(line));
-    }
-    QByteArray missing;
-    int count = 0;
-    for (const QByteArray &line : lines) {
-        if (lines.size() == 1 ? masterHolds(masterBytes, line) : held.contains(rowKey(line)))
-            continue;
-        held.insert(rowKey(line));
-        missing += line + '\n';
-        ++count;
-    }
-    if (count == 0)
+    if (masterHolds(detail::readBytes(master).value_or(QByteArray()), line))
         return 0;
-    return detail::appendRows(master, missing, detail::masterLogMode) == detail::AppendOutcome::Written ? count : -1;
+    return detail::appendRows(master, line + '\n', detail::masterLogMode) == detail::AppendOutcome::Written ? 1 : -1;
 }
 
-// mendMaster with every row of the library log at `logPath`. The caller holds lock() and the
-// library log's file lock.
-int mendMasterFrom(const QString &logPath)
+// Gives the master log every row of the library log at `logPath` that it lacks (MasterMend).
+// Takes lock() only to append.
+int mendMasterFrom(const QString &logPath, QRecursiveMutex &lock)
 {
-    const auto bytes = detail::readBytes(logPath);
-    if (!bytes)
-        return 0;
-    const int added = mendMaster(dataLines(*bytes));
+    const int added = MasterMend::mend(logPath, masterLogPath(), lock);
     if (added < 0)
         noteMasterFailure();
     else
@@ -200,8 +160,8 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     const QString key = parseCSVLine(encodeRaw(entry.row.videoId)).value(0).trimmed();
     if (const auto row = loggedRow(logPath, logged, key, entry.row.filename)) {
         if (masterBehind)
-            mendMasterFrom(logPath);
-        else if (mendMaster({*row}) < 0)
+            mendMasterFrom(logPath, m_lock);
+        else if (mendMasterRow(*row) < 0)
             noteMasterFailure();
         return LogOutcome::AlreadyLogged;
     }
@@ -219,7 +179,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     // The library log is the record; a master log that missed rows gets them all now, and one
     // that cannot take this row gets it with the next append that can (or at the next start).
     if (masterBehind) {
-        mendMasterFrom(logPath);
+        mendMasterFrom(logPath, m_lock);
     } else if (masterFolderExists()) {
         const detail::LogFileLock masterLock(masterLogPath());
         if (!masterLock.acquired() || detail::appendRows(masterLogPath(), line, detail::masterLogMode) != detail::AppendOutcome::Written)
@@ -249,12 +209,7 @@ DownloadLog::LogOutcome DownloadLog::logIn(const QString &libraryFolder, const L
 
 int DownloadLog::mendMasterLog()
 {
-    QMutexLocker guard(&m_lock);
-    const QString logPath = csvPath();
-    const detail::LogFileLock fileLock(logPath);
-    if (!fileLock.acquired())
-        return 0;
-    return mendMasterFrom(logPath);
+    return mendMasterFrom(csvPath(), m_lock);
 }
 
 // Row edits of the download log: one field of one row, rewritten atomically in both logs.
@@ -289,62 +244,82 @@ bool matches(const LoggedRow &row, const RowEdit &edit)
     return sameFilename(row.row.filename.trimmed(), edit.filename);
 }
 
-// Changes the first matching data row of `text` (line 0 is the header); none when no row with
-// enough fields matches. Every other line stays byte for byte.
-std::optional<QString> applyEdit(const QString &text, const RowEdit &edit)
+// A log's bytes split at its line feeds, so that joining them again gives the same bytes, and
+// the lines among them that count as rows: [first, end).
+struct LogLines
 {
-    QStringList lines = text.split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
+    QList<QByteArray> lines;
+    qsizetype first = 0;
+    qsizetype end = 0;
+
+    explicit LogLines(const QByteArray &bytes)
+        : lines(bytes.split('\n'))
+    {
+        if (const qsizetype from = rowsStart(bytes); from > 0)
+            first = bytes.first(from - 1).count('\n') + 1;
+        end = countedLength(bytes) < bytes.size() ? lines.size() - 1 : lines.size();
+    }
+    // The row of line `i`; bytes that are not UTF-8 read as replacement characters, as every
+    // reader reads them.
+    LoggedRow row(qsizetype i) const { return parseRow(QString::fromUtf8(lines.at(i)).trimmed()); }
+    bool isBlank(qsizetype i) const { return lines.at(i).trimmed().isEmpty(); }
+    QByteArray joined() const { return lines.join('\n'); }
+};
+
+// Changes the first matching row of `bytes`; none when no row with enough fields matches. The
+// row is written anew; every other line stays byte for byte, whatever bytes it holds.
+std::optional<QByteArray> applyEdit(const QByteArray &bytes, const RowEdit &edit)
+{
+    LogLines log(bytes);
+    for (qsizetype i = log.first; i < log.end; ++i) {
+        if (log.isBlank(i))
             continue;
-        LoggedRow row = parseRow(line);
+        LoggedRow row = log.row(i);
         if (!row.holds(columnIndex(edit.column)) || !matches(row, edit))
             continue;
         *row.column(columnIndex(edit.column)) = edit.value;
-        lines[i] = formatEditedRow(row);
-        return lines.join(u'\n');
+        log.lines[i] = formatEditedRow(row).toUtf8();
+        return log.joined();
     }
     return std::nullopt;
 }
 
-// Rewrites the file at `path` with what `change` makes of its text, unless that is none; true when
-// it was rewritten. Takes the file's lock between processes; the caller holds lock().
-bool rewriteFile(const QString &path, const std::function<std::optional<QString>(const QString &)> &change,
+// Rewrites the file at `path` with what `change` makes of its bytes, unless that is none; true
+// when it was rewritten. Takes the file's lock between processes; the caller holds lock().
+bool rewriteFile(const QString &path, const std::function<std::optional<QByteArray>(const QByteArray &)> &change,
                  std::optional<QFileDevice::Permissions> permissions)
 {
     const detail::LogFileLock fileLock(path);
     if (!fileLock.acquired())
         return false;
-    const auto text = detail::readUtf8(path);
-    if (!text)
+    const auto bytes = detail::readBytes(path);
+    if (!bytes)
         return false;
-    const auto changed = change(*text);
-    return changed && detail::writeAtomically(path, changed->toUtf8(), permissions);
+    const auto changed = change(*bytes);
+    return changed && detail::writeAtomically(path, *changed, permissions);
 }
 
 // Rewrites the file at `path` when one of its rows matches; true when it was rewritten.
 bool editFile(const QString &path, const RowEdit &edit,
               std::optional<QFileDevice::Permissions> permissions)
 {
-    return rewriteFile(path, [&edit](const QString &text) { return applyEdit(text, edit); }, permissions);
+    return rewriteFile(path, [&edit](const QByteArray &bytes) { return applyEdit(bytes, edit); }, permissions);
 }
 
 // Sets the labels of `changes` in `text` in one pass; none when no change found its row. A change
 // finds the row applyEdit would find, and a later change of the same row wins, so the text ends
 // as one applyEdit per change, in order, would leave it. `found`, when given, says for each
 // change whether its row was there.
-std::optional<QString> applyLabels(const QString &text, const QList<LabelChange> &changes, QList<bool> *found)
+std::optional<QByteArray> applyLabels(const QByteArray &bytes, const QList<LabelChange> &changes, QList<bool> *found)
 {
-    QStringList lines = text.split(u'\n');
+    LogLines log(bytes);
     QHash<QString, qsizetype> byId;
     QHash<QString, qsizetype> byName;
     QHash<std::pair<QString, QString>, qsizetype> byIdAndName;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
+    for (qsizetype i = log.first; i < log.end; ++i) {
+        if (log.isBlank(i))
             continue;
-        const LoggedRow row = parseRow(line);
+        const LoggedRow row = log.row(i);
         if (!row.holds(columnIndex(Column::ProjectTag)))
             continue;
         // The first row of each key is the one an edit finds.
@@ -384,11 +359,11 @@ std::optional<QString> applyLabels(const QString &text, const QList<LabelChange>
     if (labels.isEmpty())
         return std::nullopt;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
-        LoggedRow row = parseRow(lines.at(it.key()).trimmed());
+        LoggedRow row = log.row(it.key());
         row.row.tag = it.value();
-        lines[it.key()] = formatEditedRow(row);
+        log.lines[it.key()] = formatEditedRow(row).toUtf8();
     }
-    return lines.join(u'\n');
+    return log.joined();
 }
 
 } // namespace
@@ -403,7 +378,7 @@ bool DownloadLog::editBothLogs(const QString &videoId, const QString &filename, 
         const detail::LogFileLock fileLock(csvPath());
         changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
         if (changed)
-            editFile(masterLogPath(), edit, std::nullopt);
+            editFile(masterLogPath(), edit, detail::masterLogMode);
     }
     if (changed)
         noteChanged();
@@ -428,7 +403,7 @@ bool DownloadLog::updateFilename(const QString &videoId, const QString &oldFilen
         QMutexLocker guard(&m_lock);
         const detail::LogFileLock fileLock(csvPath());
         changed = fileLock.acquired() && editFile(csvPath(), edit, detail::libraryLogMode);
-        editFile(masterLogPath(), edit, std::nullopt);
+        editFile(masterLogPath(), edit, detail::masterLogMode);
     }
     noteChanged();
     return changed;
@@ -444,7 +419,7 @@ int DownloadLog::updateLabels(const QList<LabelChange> &changes)
         QMutexLocker guard(&m_lock);
         const detail::LogFileLock fileLock(csvPath());
         changed = fileLock.acquired()
-            && rewriteFile(csvPath(), [&](const QString &text) { return applyLabels(text, changes, &found); },
+            && rewriteFile(csvPath(), [&](const QByteArray &bytes) { return applyLabels(bytes, changes, &found); },
                            detail::libraryLogMode);
         if (changed) {
             // The master log takes only the changes whose row the library log held.
@@ -453,8 +428,8 @@ int DownloadLog::updateLabels(const QList<LabelChange> &changes)
                 if (found.at(n))
                     held.append(changes.at(n));
             }
-            rewriteFile(masterLogPath(), [&held](const QString &text) { return applyLabels(text, held, nullptr); },
-                        std::nullopt);
+            rewriteFile(masterLogPath(), [&held](const QByteArray &bytes) { return applyLabels(bytes, held, nullptr); },
+                        detail::masterLogMode);
         }
     }
     if (!changed)
@@ -475,36 +450,37 @@ bool isConflictCopy(const QString &name)
         && name != logFileName && name != masterLogFileName;
 }
 
-QSet<QString> knownVideoIds(const QString &logPath)
+// The video ids of the log's rows; none when it cannot be read.
+std::optional<QSet<QString>> knownVideoIds(const QString &logPath)
 {
     QSet<QString> ids;
-    const auto text = detail::readUtf8(logPath);
-    if (!text)
+    if (!QFileInfo::exists(logPath))
         return ids;
-    const QStringList lines = text->split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString id = detail::rowVideoId(parseRow(lines.at(i).trimmed()));
-        if (!id.isEmpty())
-            ids.insert(id);
+    if (const auto bytes = detail::readBytes(logPath)) {
+        const LogLines log(*bytes);
+        for (qsizetype i = log.first; i < log.end; ++i) {
+            if (const QString id = detail::rowVideoId(log.row(i)); !id.isEmpty())
+                ids.insert(id);
+        }
+        return ids;
     }
-    return ids;
+    return std::nullopt;
 }
 
-// The lines of a copy whose video ids are new, as they stand (trimmed, not re-encoded); the ids
-// they bring are added to `newIds`.
-QStringList newRows(const QString &text, const QSet<QString> &known, QSet<QString> &newIds)
+// The rows of a copy whose video ids are new, as they stand (trimmed, byte for byte, not
+// re-encoded); the ids they bring are added to `newIds`.
+QList<QByteArray> newRows(const QByteArray &bytes, const QSet<QString> &known, QSet<QString> &newIds)
 {
-    QStringList kept;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        if (line.isEmpty())
+    QList<QByteArray> kept;
+    const LogLines log(bytes);
+    for (qsizetype i = log.first; i < log.end; ++i) {
+        if (log.isBlank(i))
             continue;
-        const QString id = detail::rowVideoId(parseRow(line));
+        const QString id = detail::rowVideoId(log.row(i));
         if (id.isEmpty() || known.contains(id) || newIds.contains(id))
             continue;
         newIds.insert(id);
-        kept.append(line);
+        kept.append(log.lines.at(i).trimmed());
     }
     return kept;
 }
@@ -532,18 +508,21 @@ int DownloadLog::mergeConflictCopies(const QString &libraryFolder)
     if (!fileLock.acquired())
         return 0;
     const QString archive = dataFolder + u'/' + conflictsFolderName;
-    QSet<QString> known = knownVideoIds(logPath);
+    const auto ids = knownVideoIds(logPath);
+    if (!ids)
+        return 0; // taking it for empty would bring back rows it already holds
+    QSet<QString> known = *ids;
     int added = 0;
     for (const QString &name : copies) {
         const QString copyPath = dataFolder + u'/' + name;
-        const auto text = detail::readUtf8(copyPath);
-        if (!text)
+        const auto copy = detail::readBytes(copyPath);
+        if (!copy)
             continue; // left in place; a later merge meets it again
 
         QSet<QString> ids;
-        const QStringList rows = newRows(*text, known, ids);
+        const QList<QByteArray> rows = newRows(*copy, known, ids);
         if (!rows.isEmpty()) {
-            const QByteArray bytes = (rows.join(u'\n') + u'\n').toUtf8();
+            const QByteArray bytes = rows.join('\n') + '\n';
             const auto outcome = detail::appendRows(logPath, bytes, detail::libraryLogMode);
             if (outcome != detail::AppendOutcome::NotOpened)
                 QFile::setPermissions(logPath, detail::libraryLogMode);
@@ -624,24 +603,48 @@ QStringList DownloadLog::existingTags() const
 
 bool DownloadLog::logNamesFile(const QString &libraryFolder, const QString &filename)
 {
-    bool named = false;
+    return videoIdOfFile(libraryFolder, filename).has_value();
+}
+
+std::optional<QString> DownloadLog::videoIdOfFile(const QString &libraryFolder, const QString &filename)
+{
+    std::optional<QString> id;
     detail::RowReader reader;
     QStringList fields;
     detail::forEachLine(Library::logPathIn(libraryFolder), detail::BadUtf8::Replace,
                         [&](QByteArrayView line, qsizetype index) {
-                            if (named || index == 0 || line.isEmpty())
+                            if (id || index == 0 || line.isEmpty())
                                 return;
                             reader.parse(line, fields);
-                            named = fields.size() > columnIndex(Column::Filename)
-                                && unguardFilename(fields.at(columnIndex(Column::Filename)).trimmed()) == filename;
+                            if (fields.size() > columnIndex(Column::Filename)
+                                && unguardFilename(fields.at(columnIndex(Column::Filename)).trimmed()) == filename)
+                                id = fields.at(columnIndex(Column::VideoId)).trimmed();
                         });
-    return named;
+    return id;
 }
 
 bool DownloadLog::exportCSV(const QString &destination) const
 {
-    const auto bytes = detail::readBytes(csvPath());
-    return bytes && detail::writeAtomically(destination, *bytes);
+    // The log keeps ids, dates and checksums as they came: the export, made for a spreadsheet,
+    // guards every cell, as the log guards the page's own texts.
+    QByteArray out;
+    detail::RowReader reader;
+    QStringList fields;
+    QStringList cells;
+    const bool read = detail::forEachLine(csvPath(), detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (line.isEmpty())
+            return;
+        if (index == 0) {
+            out += line.toByteArray() + '\n';
+            return;
+        }
+        reader.parse(line, fields);
+        cells.clear();
+        for (const QString &field : std::as_const(fields))
+            cells.append(encodeGuarded(field));
+        out += cells.join(u',').toUtf8() + '\n';
+    });
+    return read && detail::writeAtomically(destination, out);
 }
 
 
@@ -688,10 +691,9 @@ DownloadLog::RebuildOutcome DownloadLog::rebuildFromMaster(int *restored, bool c
     QByteArray rows;
     int count = 0;
     const char *const data = master->constData();
-    const qsizetype size = master->size();
-    // The header line, whatever it holds, is not a row.
-    const void *headerEnd = std::memchr(data, '\n', size_t(size));
-    qsizetype from = headerEnd ? static_cast<const char *>(headerEnd) - data + 1 : size;
+    // Past the header, and short of a last row cut short, which never counts.
+    const qsizetype size = countedLength(*master);
+    qsizetype from = rowsStart(*master);
     while (from < size) {
         const void *found = std::memchr(data + from, '\n', size_t(size - from));
         const qsizetype end = found ? static_cast<const char *>(found) - data : size;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Library;
 
 // The download log of one library: one CSV row per file the application brought into it, kept in
@@ -50,6 +52,9 @@ public:
     // Whether a row of the library log in `libraryFolder` names the file `filename` (as stored,
     // with or without the formula guard), under any video id.
     static bool logNamesFile(const QString &libraryFolder, const QString &filename);
+    // The video id of the first row of the library log in `libraryFolder` that names the file
+    // `filename` (as logNamesFile matches it); none when no row names it.
+    static std::optional<QString> videoIdOfFile(const QString &libraryFolder, const QString &filename);
     // Copies the library log to `destination` atomically, replacing what the user confirmed
     // replacing. False when the log cannot be read or the copy cannot be written; the destination
     // is then left as it was.
@@ -73,8 +78,9 @@ public:
     // name, or the same line for a row without an id), in library-log order: a crash between the
     // two appends of log(), or a master log that could not be written (a full disk), left it
     // short. log() does the same after a failed master append, and reports the first failure of a
-    // run to the error log (and so the diagnostics). Run at start-up, before anything else writes
-    // the log; returns the number of rows added.
+    // run to the error log (and so the diagnostics). Run at start-up; returns the number of rows
+    // added. Reads only what both logs gained since the last complete mend, unless one of them was
+    // rewritten, and takes lock() only to append (MasterMend).
     int mendMasterLog();
 
     // Sets the project label of the first row with `videoId` that names the file `filename` (with

@@ -37,6 +37,8 @@ public:
     QString errorMessage() const { return m_message; }
     // What an error is classified by: the tool's words, else the message.
     QString errorCause() const { return m_cause.isEmpty() ? m_message : m_cause; }
+    // The failing tool's own words; empty when the system stopped the download itself.
+    QString toolWords() const { return m_cause; }
 
     // Same case and, for errors, the same message; the tool's words only refine the message.
     friend bool operator==(const DownloadState &a, const DownloadState &b);

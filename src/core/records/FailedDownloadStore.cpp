@@ -19,6 +19,9 @@
 
 namespace {
 
+// The addresses a user failed to download are theirs alone, like the log.
+constexpr QFileDevice::Permissions privateMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Callers are the download pipeline and the windows; the lock keeps two read-modify-write
 // rounds from losing each other's record should one of them ever run off the GUI thread.
 QMutex &storeLock()
@@ -62,7 +65,7 @@ QByteArray encode(const QList<FailedDownload> &records)
 // Atomic, so a crash or a full disk mid-write leaves the previous list rather than a cut-off one.
 bool save(const QList<FailedDownload> &records)
 {
-    return AtomicFile::write(FailedDownloadStore::filePath(), encode(records));
+    return AtomicFile::write(FailedDownloadStore::filePath(), encode(records), privateMode);
 }
 
 // The list's bytes as stored; none when the file is missing or cannot be read.
@@ -126,7 +129,7 @@ bool remove(const QString &url)
     // file still becomes the empty list.
     if (after == before)
         return true;
-    return AtomicFile::write(filePath(), after);
+    return AtomicFile::write(filePath(), after, privateMode);
 }
 
 void clearAll()

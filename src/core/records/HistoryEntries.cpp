@@ -277,8 +277,9 @@ public:
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
                 if (line.isEmpty())
                     return;
-                // The header is the file's first line that is not blank.
-                const bool isHeader = headerPossible && !part.sawLine && line.startsWith("download_date");
+                // The header is the file's first line that is not blank, when it is one (and it
+                // may lie past a first part that is blank throughout).
+                const bool isHeader = headerPossible && !part.sawLine && CSVLogger::isHeaderLine(line);
                 part.sawLine = true;
                 if (isHeader)
                     return;

@@ -126,6 +126,12 @@ public:
     // need not compare 100,000 entries on this thread to find out. nullopt: read anew, or unknown.
     quint64 entriesVersion() const { return m_entriesVersion; }
     std::optional<qsizetype> addedSince(quint64 version) const;
+    // Whether no read of the log, nor a growth of the entries, is asked for or under way: the
+    // entries are what the changes noted so far lead to, and no later entriesChanged is due.
+    bool entriesSettledForTesting() const
+    {
+        return !m_loading && !m_growing && !m_reloadAfterChanges.isActive() && m_appending.isEmpty();
+    }
 
 Q_SIGNALS:
     void folderChanged(const QString &folder);

@@ -86,6 +86,18 @@ QList<QByteArray> trimmedLines(const QByteArray &contents)
     return lines;
 }
 
+// The latest event of each key in `contents`: the later line of the file wins. Time stamps
+// cannot decide: two edits share a second, and the clock can go back.
+QHash<QString, SourceEvent> latestEvents(const QByteArray &contents)
+{
+    QHash<QString, SourceEvent> latest;
+    for (const QByteArray &line : trimmedLines(contents)) {
+        if (std::optional<SourceEvent> event = decodeEvent(line))
+            latest.insert(event->key, *std::move(event));
+    }
+    return latest;
+}
+
 bool isConflictCopy(const QString &name)
 {
     return name.endsWith(QLatin1String(".json")) && name.contains(QLatin1String("Corvantis_origins"))
@@ -188,10 +200,12 @@ bool OriginalSourceStore::deleteKey(const QString &key)
         m_cache.remove(key);
         return !QFileInfo::exists(path);
     }
+    // Only the key's own events go: a line this version cannot read (a newer version's, one
+    // another program damaged) is kept as it stands.
     QByteArray kept;
     for (const QByteArray &line : trimmedLines(*contents)) {
         const std::optional<SourceEvent> event = decodeEvent(line);
-        if (event && event->key != key)
+        if (!event || event->key != key)
             kept += line + '\n';
     }
     if (!AtomicFile::write(path, kept))
@@ -216,19 +230,33 @@ void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
     if (!fileLock.acquired())
         return;
     const QDir archive(dataFolder.filePath(ConflictsFolder));
+    // The later line wins, so a copy's event goes after the store's only when it is the newer
+    // edit of its key: an older one appended would undo the store's own.
+    QHash<QString, SourceEvent> latest = latestEvents(readFile(target).value_or(QByteArray()));
     for (const QString &name : copies) {
         const QString copyPath = dataFolder.filePath(name);
         const std::optional<QByteArray> contents = readFile(copyPath);
         if (!contents)
             continue;
         QByteArray events;
+        QHash<QString, SourceEvent> taken;
         for (const QByteArray &line : trimmedLines(*contents)) {
-            if (line.startsWith('{'))
-                events += line + '\n';
+            std::optional<SourceEvent> event = decodeEvent(line);
+            if (!event) {
+                if (line.startsWith('{'))
+                    events += line + '\n'; // a newer version's event, kept for it
+                continue;
+            }
+            const auto held = latest.constFind(event->key);
+            if (held != latest.cend() && event->ts <= held->ts)
+                continue;
+            events += line + '\n';
+            taken.insert(event->key, *std::move(event));
         }
         // A copy whose events could not be written stays where it is for the next merge.
         if (!events.isEmpty() && !appendLines(target, events))
             continue;
+        latest.insert(taken);
         QDir().mkpath(archive.path());
         QFile::rename(copyPath, archiveDestination(archive, name));
     }
@@ -268,17 +296,9 @@ void OriginalSourceStore::loadLocked()
             return;
     }
 
-    QHash<QString, SourceEvent> winners;
-    for (const QByteArray &line : trimmedLines(*contents)) {
-        std::optional<SourceEvent> event = decodeEvent(line);
-        if (!event)
-            continue;
-        const auto kept = winners.constFind(event->key);
-        if (kept == winners.constEnd() || event->ts > kept->ts)
-            winners.insert(event->key, *std::move(event));
-    }
+    const QHash<QString, SourceEvent> latest = latestEvents(*contents);
     m_cache.clear();
-    for (auto it = winners.cbegin(); it != winners.cend(); ++it)
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
         m_cache.insert(it.key(), it->data);
 }
 

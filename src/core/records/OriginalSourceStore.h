@@ -14,8 +14,8 @@ class Library;
 
 // The original-source records of the library, one per file, keyed by the file's video id or by
 // "filename::" and its file name. On disk they are an append-only event log in JSON Lines
-// ({"key", "ts", "data"} a line, in <library>/_library/Corvantis_origins.json); the newest
-// event of a key wins on replay. Every change is on disk when its call returns.
+// ({"key", "ts", "data"} a line, in <library>/_library/Corvantis_origins.json); the later line
+// of a key wins on replay (two edits share a second, and the clock can go back). Every change is on disk when its call returns.
 //
 // One mutex guards the file and the in-memory records, so calls from any thread never
 // interleave and a look-up never sees a half-replaced table; every change of the file also holds
@@ -51,13 +51,14 @@ public:
     bool appendEvent(const QString &key, const OriginalSource &source);
 
     // Rewrites the file atomically without the key's lines, then forgets the key. The rewrite
-    // also drops lines that cannot be read; older events of other keys stay. False when the file
+    // keeps every other line, those it cannot read (a newer version's) included. False when the file
     // could not be rewritten: the file and the record then stay as they were.
     bool deleteKey(const QString &key);
 
     // Appends the events of file-synchronisation conflict copies of the store found in
     // <libraryFolder>/_library to that folder's store, moves each merged copy to
-    // _library/_conflicts, and reloads when there was any copy.
+    // _library/_conflicts, and reloads when there was any copy. A copy's event goes in only when
+    // it is newer (by its time stamp) than the store's latest of its key, so it never undoes an edit.
     void mergeConflictCopies(const QString &libraryFolder);
 
     // Replaces the records with the library's store file replayed (migrating the older

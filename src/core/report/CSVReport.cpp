@@ -16,10 +16,10 @@ const QString header = QStringLiteral(
 // A text that came from outside the program: guarded, then quoted.
 QString outside(const QString &value)
 {
-    return csvField(csvFormulaGuard(value));
+    return csvField(CSVLogger::formulaGuard(value));
 }
 
-QString row(const MatchedSource &source, bool stock, qint64 fps)
+QString row(const MatchedSource &source, bool stock, const FrameRate &rate)
 {
     QStringList fields;
     fields.reserve(13);
@@ -34,7 +34,7 @@ QString row(const MatchedSource &source, bool stock, qint64 fps)
     fields.append(QString::number(source.timelineAppearances.size()));
     fields.append(source.timelineAppearances.isEmpty()
                       ? QString()
-                      : framesToTC(source.timelineAppearances.constFirst().first, fps));
+                      : framesToTC(source.timelineAppearances.constFirst().first, rate));
     const OriginalSource *record = !stock && source.originalSource ? &*source.originalSource : nullptr;
     fields.append(record ? outside(record->title) : QString());
     fields.append(record ? outside(record->year.value_or(QString())) : QString());
@@ -61,23 +61,16 @@ QString csvField(const QString &value)
     return u'"' + doubled + u'"';
 }
 
-QString csvFormulaGuard(const QString &value)
-{
-    if (value.startsWith(u'\t') || value.startsWith(u'\r'))
-        return u'\'' + value;
-    return CSVLogger::formulaGuard(value);
-}
-
 QString csvReport(const ReportState &state)
 {
-    const qint64 fps = state.fps();
+    const FrameRate rate = state.rate();
     QStringList lines{header};
     for (const MatchedSource &source : state.result.sources)
-        lines.append(row(source, false, fps));
+        lines.append(row(source, false, rate));
     for (const MatchedSource &source : state.result.audioSources)
-        lines.append(row(source, false, fps));
+        lines.append(row(source, false, rate));
     for (const MatchedSource &source : state.result.stockSources)
-        lines.append(row(source, true, fps));
+        lines.append(row(source, true, rate));
     return lines.join(u'\n');
 }
 

@@ -14,8 +14,5 @@ QString csvReport(const ReportState &state);
 // A field as the report writes it: quoted (inner quotes doubled) when it holds a comma, a quote, a
 // line feed or a carriage return; unchanged otherwise.
 QString csvField(const QString &value);
-// An outside text for a spreadsheet cell: one starting with "=", "+", "-", "@", a tab or a carriage
-// return gets a leading apostrophe, as the download log guards its values.
-QString csvFormulaGuard(const QString &value);
 
 } // namespace ProjectAnalysis

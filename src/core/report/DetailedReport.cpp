@@ -36,27 +36,25 @@ QString statusLine(IdentificationMethod method)
 
 // The appearance lines of one source, ending with `totalLabel` and the total; none without
 // appearances.
-void appendAppearances(ReportLines &lines, const MatchedSource &source, qint64 fps, const QString &totalLabel)
+void appendAppearances(ReportLines &lines, const MatchedSource &source, const FrameRate &rate, const QString &totalLabel)
 {
-    const auto rate = static_cast<double>(fps);
     lines.append(QStringLiteral("   timeline appearances: ") + QString::number(source.timelineAppearances.size()));
     qint64 totalFrames = 0;
     for (const FrameRange &range : source.timelineAppearances) {
         const qint64 length = range.second - range.first;
         totalFrames += length;
-        lines.append(QStringLiteral("     ") + framesToTC(range.first, fps) + QStringLiteral(" - ")
-                     + framesToTC(range.second, fps) + QStringLiteral(" (")
-                     + secondsText(static_cast<double>(length) / rate) + u')');
+        lines.append(QStringLiteral("     ") + framesToTC(range.first, rate) + QStringLiteral(" - ")
+                     + framesToTC(range.second, rate) + QStringLiteral(" (") + secondsText(rate.seconds(length)) + u')');
     }
-    lines.append(totalLabel + totalTimeText(static_cast<double>(totalFrames) / rate));
+    lines.append(totalLabel + totalTimeText(rate.seconds(totalFrames)));
 }
 
-void appendScreenTime(ReportLines &lines, const MatchedSource &source, qint64 fps)
+void appendScreenTime(ReportLines &lines, const MatchedSource &source, const FrameRate &rate)
 {
     if (source.timelineAppearances.isEmpty())
         lines.append(QStringLiteral("   (imported but not used on timeline)"));
     else
-        appendAppearances(lines, source, fps, QStringLiteral("   total screen time: "));
+        appendAppearances(lines, source, rate, QStringLiteral("   total screen time: "));
 }
 
 QString number(qsizetype n)
@@ -92,7 +90,7 @@ void appendMainSource(ReportLines &lines, const ReportState &state, const Matche
         lines.append(QStringLiteral("   downloaded: ") + source.downloadDate.left(16));
     if (!source.label.isEmpty())
         lines.append(QStringLiteral("   label: ") + source.label);
-    appendScreenTime(lines, source, state.fps());
+    appendScreenTime(lines, source, state.rate());
     lines.append(QString());
 }
 
@@ -110,7 +108,7 @@ void appendAudioSource(ReportLines &lines, const ReportState &state, const Match
     if (!source.downloadDate.isEmpty())
         lines.append(QStringLiteral("   downloaded: ") + source.downloadDate.left(16));
     if (!source.timelineAppearances.isEmpty())
-        appendAppearances(lines, source, state.fps(), QStringLiteral("   total time: "));
+        appendAppearances(lines, source, state.rate(), QStringLiteral("   total time: "));
     lines.append(QString());
 }
 
@@ -121,7 +119,7 @@ void appendStockSource(ReportLines &lines, const ReportState &state, const Match
     if (!source.sourceURL.isEmpty())
         lines.append(QStringLiteral("   url: ") + source.sourceURL);
     lines.append(statusLine(IdentificationMethod::Stock));
-    appendScreenTime(lines, source, state.fps());
+    appendScreenTime(lines, source, state.rate());
     lines.append(QString());
 }
 

@@ -71,7 +71,7 @@ public:
     Page(const ReportState &state, const ReportEnv &env, qsizetype expected)
         : m_state(state)
         , m_env(env)
-        , m_fps(state.fps())
+        , m_rate(state.rate())
         , m_imageHost(videoThumbnailHost())
     {
         m_out.reserve(expected);
@@ -123,7 +123,7 @@ private:
 
     const ReportState &m_state;
     const ReportEnv &m_env;
-    const qint64 m_fps;
+    const FrameRate m_rate;
     const QString m_imageHost;
     QString m_out;
 };
@@ -224,16 +224,15 @@ void Page::timecodes(const MatchedSource &source)
 {
     if (source.timelineAppearances.isEmpty())
         return;
-    const auto rate = static_cast<double>(m_fps);
     qint64 totalFrames = 0;
     *this << u"<div class=\"timecodes\">";
     for (const FrameRange &range : source.timelineAppearances) {
         const qint64 length = range.second - range.first;
         totalFrames += length;
-        *this << framesToTC(range.first, m_fps) << u" - " << framesToTC(range.second, m_fps) << u" ("
-              << oneDecimal(static_cast<double>(length) / rate) << u"s)<br>";
+        *this << framesToTC(range.first, m_rate) << u" - " << framesToTC(range.second, m_rate) << u" ("
+              << oneDecimal(m_rate.seconds(length)) << u"s)<br>";
     }
-    *this << u"<span class=\"tc-total\">total: " << totalTimeText(static_cast<double>(totalFrames) / rate)
+    *this << u"<span class=\"tc-total\">total: " << totalTimeText(m_rate.seconds(totalFrames))
           << u"</span></div>";
 }
 
@@ -242,7 +241,7 @@ void Page::usesCells(const MatchedSource &source)
     *this << u"<td class=\"center\">";
     number(source.timelineAppearances.size()) << u"</td><td class=\"mono\">";
     if (!source.timelineAppearances.isEmpty())
-        *this << framesToTC(source.timelineAppearances.first().first, m_fps);
+        *this << framesToTC(source.timelineAppearances.first().first, m_rate);
     *this << u"</td>";
 }
 

@@ -44,10 +44,10 @@ void LinkVerifyRun::start()
         }
         QNetworkRequest request(*url);
         request.setTransferTimeout(m_timeoutMs);
-        WebGuard::prepare(request);
-        QNetworkReply *reply = m_network.head(request);
         // A HEAD answer has no body; the cap only stops a server that sends one anyway.
-        WebGuard::watch(reply, {WebGuard::lookupLimits.maxBytes, std::chrono::milliseconds(3 * m_timeoutMs)});
+        QNetworkReply *reply = WebGuard::send(m_network, request,
+                                              {WebGuard::lookupLimits.maxBytes, std::chrono::milliseconds(3 * m_timeoutMs)},
+                                              WebGuard::Verb::Head);
         m_replies.insert(reply, index);
         connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
     }

@@ -45,6 +45,11 @@ struct ReportState
 
     // The result's rate, 24 in place of one below 1.
     qint64 fps() const { return usableFrameRate(result.fps); }
+    // The result's rate itself, whose timebase is fps(): what the timecodes and seconds count with.
+    FrameRate rate() const
+    {
+        return result.rate.timebase() == fps() ? result.rate : FrameRate{fps(), 1, false};
+    }
     // The credit line of an original-source record through the state's template of its kind.
     QString attribution(const OriginalSource &record) const;
 };

@@ -83,6 +83,24 @@ QString framesToTC(qint64 frames, qint64 fps)
     return text;
 }
 
+QString framesToTC(qint64 frames, const FrameRate &rate)
+{
+    const qint64 timebase = usableFrameRate(rate.timebase());
+    if (!rate.dropFrame || timebase % 30 != 0 || frames < 0)
+        return framesToTC(frames, timebase);
+    // Two frame numbers (four at 60) are skipped at each minute but every tenth: put them back,
+    // then count as plain timecode does.
+    const qint64 dropped = timebase / 15;
+    const qint64 perTenMinutes = timebase * 600 - dropped * 9;
+    const qint64 perMinute = timebase * 60 - dropped;
+    const qint64 tens = frames / perTenMinutes;
+    const qint64 rest = frames % perTenMinutes;
+    const qint64 numbered = frames + dropped * 9 * tens + (rest > dropped ? dropped * ((rest - dropped) / perMinute) : 0);
+    QString text = framesToTC(numbered, timebase);
+    text[text.size() - 3] = u';';
+    return text;
+}
+
 QString oneDecimal(double value)
 {
     // std::to_chars rounds the exact binary value half to even, as "%.1f" does (6 frames at 24

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/timeline/FrameRate.h"
+
 // Frame counts as timecode and screen time, and file names grouped by kind, as every report
 // writes them. Numbers never go through the C library's printf family, so a decimal point stays
 // a point whatever locale the environment sets. Pure functions; any thread.
@@ -22,6 +24,9 @@ FileCategory mediaCategory(const QString &extension);
 // "hh:mm:ss:ff" at `fps` frames a second (a rate below 1 counts as 24); hours are not wrapped and
 // take a third digit from 100 on.
 QString framesToTC(qint64 frames, qint64 fps);
+// The same at the rate's timebase; a drop-frame rate writes "hh:mm:ss;ff", skipping the frame
+// numbers its timecode skips.
+QString framesToTC(qint64 frames, const FrameRate &rate);
 
 // A number with one decimal, as "%.1f" writes it (ties of the exact value to even), with a point.
 QString oneDecimal(double value);

@@ -18,6 +18,8 @@ QString HttpAnswer::failure(QNetworkReply &reply)
         return QStringLiteral("answer too large");
     case WebGuard::Stop::TimedOut:
         return QStringLiteral("no complete answer in time");
+    case WebGuard::Stop::AddressRefused:
+        return QStringLiteral("local address refused");
     }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

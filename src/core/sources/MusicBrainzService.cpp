@@ -261,9 +261,7 @@ void MusicBrainzService::send(const QUrl &url, const std::shared_ptr<QPromise<QL
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, WikidataService::userAgent());
-    WebGuard::prepare(request);
-    QNetworkReply *reply = m_network->get(request);
-    WebGuard::watch(reply, WebGuard::lookupLimits);
+    QNetworkReply *reply = WebGuard::send(*m_network, request, WebGuard::lookupLimits);
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {
         reply->deleteLater();
         try {

@@ -183,9 +183,7 @@ QFuture<QJsonObject> WikidataService::getJson(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
-    WebGuard::prepare(request);
-    QNetworkReply *reply = manager()->get(request);
-    WebGuard::watch(reply, WebGuard::lookupLimits);
+    QNetworkReply *reply = WebGuard::send(*manager(), request, WebGuard::lookupLimits);
     auto promise = std::make_shared<QPromise<QJsonObject>>();
     promise->start();
     connect(reply, &QNetworkReply::finished, this, [reply, promise] {

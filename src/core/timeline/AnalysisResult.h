@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/timeline/FrameRate.h"
 #include "core/timeline/MatchedSource.h"
 
 #include <QList>
@@ -20,7 +21,8 @@ struct AnalysisResult
     QList<MatchedSource> stockSources;
     QStringList unidentifiedFiles;   // names of used files that no rule identified
     QStringList disconnectedVolumes; // volumes that timeline paths point to and that are not mounted
-    qint64 fps = 24;
+    qint64 fps = 24; // the timebase that frame numbers count at
+    FrameRate rate;  // the rate itself: 24000/1001 where fps is 24 at 23.976
     qint64 parseTimeMs = 0; // whole milliseconds spent identifying
     bool hasAnalyzed = false;
 };

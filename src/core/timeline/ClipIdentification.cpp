@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
 
 #include <array>
 
@@ -50,6 +52,7 @@ public:
 
     std::optional<Identification> run()
     {
+        readTagsAhead();
         const qsizetype total = m_parsed.files.size();
         for (qsizetype done = 0; done < total; ++done) {
             if (m_context.stopped())
@@ -68,14 +71,65 @@ public:
     }
 
 private:
+    // The video id a file's name gives, by its bracket or a logged id it was cut from.
+    std::optional<QString> idOfName(const QString &name) const
+    {
+        std::optional<QString> id = bracketedVideoId(name);
+        if (!id)
+            id = loggedIdOfShortBracket(name, m_log, m_loggedIds, m_services);
+        return id;
+    }
+
+    // Whether the file's own tag is asked: its name gives neither a video id nor a stock agency,
+    // and the timeline uses it.
+    bool reachesTagRule(const TimelineFile &file) const
+    {
+        return !idOfName(file.name) && !detectStock(file.name)
+            && !deduplicateRanges(m_parsed.clipUsages.value(file.id)).isEmpty();
+    }
+
+    // A timeline lists one file under many entries (every use, in some exports): each distinct
+    // file whose tag the cascade will ask is read once, before it, side by side up to the
+    // machine's cores, as each read waits mostly on the media processor it starts.
+    void readTagsAhead()
+    {
+        if (!m_services.embeddedSourceURL)
+            return;
+        QStringList paths;
+        QSet<QString> seen;
+        for (const TimelineFile &file : m_parsed.files) {
+            if (m_context.stopped())
+                return;
+            if (!reachesTagRule(file))
+                continue;
+            const QString local = localPath(file);
+            if (local.isEmpty() || seen.contains(local))
+                continue;
+            seen.insert(local);
+            if (QFileInfo(local).isFile())
+                paths.append(local);
+            else
+                m_tags.insert(local, std::nullopt);
+        }
+        std::vector<std::optional<QString>> found(size_t(paths.size()));
+        QThreadPool readers;
+        readers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            readers.start([this, &paths, &found, i] {
+                if (!m_context.stopped())
+                    found[size_t(i)] = m_services.embeddedSourceURL(paths.at(i));
+            });
+        }
+        readers.waitForDone();
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            m_tags.insert(paths.at(i), found[size_t(i)]);
+    }
+
     void identify(const TimelineFile &file)
     {
         const FileOnTimeline onTimeline{file.name, deduplicateRanges(m_parsed.clipUsages.value(file.id))};
         const QString &name = file.name;
-        std::optional<QString> id = bracketedVideoId(name);
-        if (!id)
-            id = loggedIdOfShortBracket(name, m_log, m_loggedIds, m_services);
-        if (id) {
+        if (const std::optional<QString> id = idOfName(name)) {
             m_found.main.append(filenameSource(onTimeline, *id, logRow(*id), lookup(*id, name)));
             return;
         }
@@ -133,7 +187,7 @@ private:
     QString localPath(const TimelineFile &file) const { return TimelinePaths::localPath(file.path, m_folder); }
 
     // The credit line of a stock image; nothing for other stock files.
-    std::optional<QString> imageCredit(const TimelineFile &file) const
+    std::optional<QString> imageCredit(const TimelineFile &file)
     {
         const QString local = localPath(file);
         QString extension = PathText::extension(local).toLower();
@@ -142,29 +196,39 @@ private:
         if (!ImageMetadata::imageExtensions().contains(extension) || local.isEmpty() || !m_services.imageCredit
             || !QFileInfo(local).isFile())
             return std::nullopt;
-        return m_services.imageCredit(local);
+        if (const auto known = m_credits.constFind(local); known != m_credits.cend())
+            return *known;
+        return *m_credits.insert(local, m_services.imageCredit(local));
     }
 
-    std::optional<QString> embeddedAddress(const QString &local) const
+    std::optional<QString> embeddedAddress(const QString &local)
     {
-        if (local.isEmpty() || !m_services.embeddedSourceURL || !QFileInfo(local).isFile())
+        if (local.isEmpty() || !m_services.embeddedSourceURL)
             return std::nullopt;
-        return m_services.embeddedSourceURL(local);
+        if (const auto known = m_tags.constFind(local); known != m_tags.cend())
+            return *known;
+        if (!QFileInfo(local).isFile())
+            return std::nullopt;
+        return *m_tags.insert(local, m_services.embeddedSourceURL(local));
     }
 
     // The logged video id whose stored hashes the file's hashes match.
-    std::optional<QString> visualMatch(const QString &local) const
+    std::optional<QString> visualMatch(const QString &local)
     {
         // A FIFO or device named by a timeline is never opened: reading one can wait for good.
-        if (local.isEmpty() || !m_hasHashes || !m_services.computeHashes || !QFileInfo(local).isFile())
+        if (local.isEmpty() || !m_hasHashes || !m_services.computeHashes)
             return std::nullopt;
-        const auto hashes = m_services.computeHashes(local);
-        if (!hashes)
-            return std::nullopt;
-        const auto match = PHashManager::findMatch(*hashes, m_hashIndex, PHashManager::clipMatchThreshold);
-        if (!match || !m_log.contains(match->videoId))
-            return std::nullopt;
-        return match->videoId;
+        if (const auto known = m_visualMatches.constFind(local); known != m_visualMatches.cend())
+            return *known;
+        std::optional<QString> matched;
+        if (QFileInfo(local).isFile()) {
+            if (const auto hashes = m_services.computeHashes(local)) {
+                const auto match = PHashManager::findMatch(*hashes, m_hashIndex, PHashManager::clipMatchThreshold);
+                if (match && m_log.contains(match->videoId))
+                    matched = match->videoId;
+            }
+        }
+        return *m_visualMatches.insert(local, matched);
     }
 
     // An exported timeline often lists a clip's separate sound as a WAV of the same name: once
@@ -211,6 +275,11 @@ private:
     PHashIndex::Index m_hashIndex;
     bool m_hasHashes = false;
     Identification m_found;
+    // What each distinct local file gave when it was read, by its path: a file listed again is
+    // not read again.
+    QHash<QString, std::optional<QString>> m_tags;
+    QHash<QString, std::optional<QString>> m_credits;
+    QHash<QString, std::optional<QString>> m_visualMatches;
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 #include "core/timeline/TimelinePaths.h"
 #include "core/tools/BinaryManager.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 
@@ -78,22 +80,77 @@ void learnLater(const QString &videoId, std::function<void()> learn)
         -1);
 }
 
+// What each file's tag read gave, with the file's size and time then. The media processor's run
+// is the analysis's whole cost, and an editor analyses one project again and again.
+struct EarlierRead
+{
+    qint64 size = 0;
+    QDateTime modified;
+    std::optional<QString> address;
+};
+
+struct EarlierReads
+{
+    QMutex mutex;
+    QHash<QString, EarlierRead> byPath;
+};
+
+EarlierReads &earlierReads()
+{
+    static EarlierReads reads;
+    return reads;
+}
+
+// A bound on what is kept: far beyond one project's files, and little memory.
+constexpr qsizetype kMaxEarlierReads = 50000;
+constexpr qint64 kSettledSeconds = 2;
+
+std::optional<QString> readEmbeddedAddress(const QString &path)
+{
+    const QFileInfo before(path);
+    EarlierReads &reads = earlierReads();
+    {
+        QMutexLocker lock(&reads.mutex);
+        const auto known = reads.byPath.constFind(path);
+        if (known != reads.byPath.cend() && known->size == before.size() && known->modified == before.lastModified())
+            return known->address;
+    }
+    const QString ffmpeg = ffmpegForMetadata();
+    if (ffmpeg.isEmpty())
+        return std::nullopt;
+    // The dump is given the absolute path, which no protocol prefix can precede; a run
+    // stopped at the dump's time limit reads as a file without a tag.
+    const QString dump = MetadataDump::run(ffmpeg, path);
+    const auto found = MetadataTagger::parseEmbeddedSourceURL(dump);
+    const std::optional<QString> address = found ? std::optional(found->url) : std::nullopt;
+    // Only a whole read (a dump at all) of a file that stayed as it was is kept for next time; so
+    // is none of a file changed within the last seconds, as file times tick coarsely and a
+    // rewrite within the same tick could keep both.
+    const QFileInfo after(path);
+    const bool settled = after.lastModified().secsTo(QDateTime::currentDateTime()) >= kSettledSeconds
+        && after.metadataChangeTime().secsTo(QDateTime::currentDateTime()) >= kSettledSeconds;
+    if (!dump.isEmpty() && settled && after.size() == before.size() && after.lastModified() == before.lastModified()) {
+        QMutexLocker lock(&reads.mutex);
+        if (reads.byPath.size() >= kMaxEarlierReads)
+            reads.byPath.clear();
+        reads.byPath.insert(path, EarlierRead{before.size(), before.lastModified(), address});
+    }
+    return address;
+}
+
 } // namespace
+
+void IdentificationServices::forgetEarlierReads()
+{
+    EarlierReads &reads = earlierReads();
+    QMutexLocker lock(&reads.mutex);
+    reads.byPath.clear();
+}
 
 IdentificationServices IdentificationServices::live(Library &library)
 {
     IdentificationServices services;
-    services.embeddedSourceURL = [](const QString &path) -> std::optional<QString> {
-        const QString ffmpeg = ffmpegForMetadata();
-        if (ffmpeg.isEmpty())
-            return std::nullopt;
-        // The dump is given the absolute path, which no protocol prefix can precede; a run
-        // stopped at the dump's time limit reads as a file without a tag.
-        const auto found = MetadataTagger::parseEmbeddedSourceURL(MetadataDump::run(ffmpeg, path));
-        if (!found)
-            return std::nullopt;
-        return found->url;
-    };
+    services.embeddedSourceURL = readEmbeddedAddress;
     services.originalSource = [store = &library.originalSources()](const std::optional<QString> &videoId,
                                                                     const QString &filename) {
         return store->lookup(videoId, filename);

@@ -19,7 +19,8 @@ class Library;
 // scan's rule for shortened video ids, and where volumes are mounted. Handed to a run inside its
 // context, so tests put fakes in their place. A service left empty cannot run: the rule that needs
 // it is passed over, as when the real one finds nothing. The functions are called on the
-// analysing thread, never the GUI thread; learnHashes queues its work and returns.
+// analysing thread, never the GUI thread, and embeddedSourceURL also on several threads at once
+// (the run reads distinct files side by side); learnHashes queues its work and returns.
 struct IdentificationServices
 {
     // The source address in the media file at a local path (the provenance tag, else a page
@@ -43,6 +44,10 @@ struct IdentificationServices
     QStringList mountRoots;
 
     // The services of `library`, whose original sources and hash index the run reads and adds
-    // to; the library must outlive every run handed them.
+    // to; the library must outlive every run handed them. Their embedded-address read keeps what
+    // each file gave for the process's lifetime: a file whose size and modification time are
+    // those it had when it was read is not read again, by this run or a later one.
     static IdentificationServices live(Library &library);
+    // Forgets every file read so far, as a new process would (benchmarks of a first run).
+    static void forgetEarlierReads();
 };

@@ -53,7 +53,10 @@ QString decodeSessionText(const QByteArray &bytes)
     EncodingGuess guess;
     guess.add(bytes);
     PieceDecoder decoder(guess.encoding());
-    return decoder.decode(bytes) + decoder.finish();
+    // Two statements: the operands of + may be evaluated in either order, and finish() must see
+    // every byte that decode() took.
+    QString text = decoder.decode(bytes);
+    return text + decoder.finish();
 }
 
 void EncodingGuess::add(QByteArrayView piece)
@@ -141,21 +144,18 @@ QString PieceDecoder::decode(QByteArrayView piece)
         text = m_decoder.decode(piece);
         break;
     }
+    // The decoder drops the byte-order mark that begins the text, and only that one: a second is
+    // a character of the text.
     m_bytes += piece.size();
-    m_units += text.size();
-    if (m_atStart && !text.isEmpty()) {
-        m_atStart = false;
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-    }
     return text;
 }
 
 QString PieceDecoder::finish() const
 {
-    // Only UTF-16 can end unfinished: UTF-8 is chosen only for text that is whole.
+    // Only UTF-16 can end unfinished: UTF-8 is chosen only for text that is whole. A dropped
+    // byte-order mark took two bytes and gave no unit, so the count of bytes alone decides.
     const bool utf16 = m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE;
-    return utf16 && m_bytes != 2 * m_units ? QString(QChar::ReplacementCharacter) : QString();
+    return utf16 && m_bytes % 2 != 0 ? QString(QChar::ReplacementCharacter) : QString();
 }
 
 } // namespace LegacyTextDecoding

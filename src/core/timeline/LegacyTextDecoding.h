@@ -13,8 +13,8 @@ namespace LegacyTextDecoding {
 
 // UTF-16 when the bytes begin with its byte-order mark or with an ASCII character and a zero
 // byte (in either order); else UTF-8 when they are valid UTF-8; otherwise Windows-1252 when the
-// text has CRLF line ends, else Mac Roman. A byte-order mark is dropped. Every byte sequence
-// decodes.
+// text has CRLF line ends, else Mac Roman. The byte-order mark that begins the text is dropped
+// (one: a second is a character of the text). Every byte sequence decodes.
 QString decodeSessionText(const QByteArray &bytes);
 
 enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252, MacRoman };
@@ -54,8 +54,6 @@ private:
     Encoding m_encoding;
     QStringDecoder m_decoder;
     qint64 m_bytes = 0;
-    qint64 m_units = 0;
-    bool m_atStart = true;
 };
 
 QString fromWindows1252(QByteArrayView bytes);

@@ -101,19 +101,27 @@ LogIndex loadHistory(const AnalysisContext &context)
     CSVLogger::detail::RowReader reader;
     QStringList fields;
     index.reserve(CSVLogger::detail::countLines(context.logPath));
+    const auto takeColumns = [&](const QStringList &names) {
+        columns = columnsOf(names);
+        idAt = columns->value(kVideoId, -1);
+        filenameAt = columns->value(kFilename, -1);
+        for (const QString &name : kGuardedTexts) {
+            if (columns->contains(name))
+                guardedAt.append(columns->value(name));
+        }
+    };
     const bool read = CSVLogger::detail::forEachLine(
         context.logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype lineIndex) {
+            if (line.isEmpty())
+                return;
             if (lineIndex == 0) {
                 reader.parse(line, fields);
-                columns = columnsOf(fields);
-                idAt = columns->value(kVideoId, -1);
-                filenameAt = columns->value(kFilename, -1);
-                for (const QString &name : kGuardedTexts) {
-                    if (columns->contains(name))
-                        guardedAt.append(columns->value(name));
-                }
+                takeColumns(fields);
                 return;
             }
+            // A log whose header was deleted has the columns the log writes.
+            if (!columns)
+                takeColumns(QString(CSVLogger::header).split(u','));
             if (line.isEmpty() || idAt < 0)
                 return;
             reader.parse(line, fields);

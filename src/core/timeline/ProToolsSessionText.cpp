@@ -4,6 +4,7 @@
 #include "core/timeline/PathText.h"
 #include "core/timeline/TimelineParseResult.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <utility>
@@ -38,22 +39,19 @@ std::optional<qint64> wholeNumber(const QString &text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// The rate a "TIMECODE FORMAT:" line names, 24 when it names none that can be used.
-qint64 frameRate(QStringView line)
+// The rate a "TIMECODE FORMAT:" line names ("29.97 Drop Frame", "23.976 Frame"), 24 when it
+// names none that can be used.
+FrameRate frameRate(QStringView line)
 {
     QString value = line.toString();
     value.remove(QStringLiteral("TIMECODE FORMAT:\t"));
     value = trimmedLine(value);
     const QString word = value.split(u' ').first();
-    if (const auto rate = wholeNumber(word); rate && *rate > 0)
-        return *rate <= TimelineParseResult::maxFps ? *rate : 24;
-    // The fractional rates count frames at the whole rate above them: 23.976 at 24, 29.97
-    // at 30, 59.94 at 60.
-    bool ok = false;
-    const double fractional = word.toDouble(&ok);
-    if (ok && fractional >= 1 && fractional <= double(TimelineParseResult::maxFps))
-        return qint64(std::ceil(fractional));
-    return 24;
+    FrameRate rate = FrameRate::fromText(word).value_or(FrameRate{});
+    rate.dropFrame = rate.denominator == 1001 && rate.timebase() % 30 == 0
+        && value.contains(QLatin1String("Drop"), Qt::CaseInsensitive)
+        && !value.contains(QLatin1String("Non"), Qt::CaseInsensitive);
+    return rate;
 }
 
 bool isSectionHeading(const QString &trimmed)
@@ -128,7 +126,16 @@ void Reader::addLine(QStringView line)
     // The first timecode format named anywhere gives the rate.
     if (!m_fpsSeen && line.startsWith(QLatin1String("TIMECODE FORMAT:"))) {
         m_fpsSeen = true;
-        m_session.fps = frameRate(line);
+        m_session.rate = frameRate(line);
+        m_session.fps = m_session.rate.timebase();
+    }
+    if (line.startsWith(QLatin1String("SAMPLE RATE:"))) {
+        bool ok = false;
+        const double rate = trimmedLine(line.sliced(12)).toDouble(&ok);
+        if (ok && rate >= 1 && rate <= 1e7)
+            m_session.sampleRate = qint64(rate);
+    } else if (line.startsWith(QLatin1String("SESSION START TIMECODE:"))) {
+        m_session.startTimecode = trimmedLine(line.sliced(23));
     }
     if (m_online == Section::After && m_listing == Section::After)
         return;
@@ -184,6 +191,20 @@ void Reader::takeTrackLine(QStringView line, const QString &trimmed)
     }
     if (trimmed.startsWith(QLatin1String("CHANNEL")) && trimmed.contains(QLatin1String("CLIP NAME"))) {
         m_takingClips = true;
+        // The columns are found by their names: a default export writes STATE seventh, one with
+        // time stamps eighth.
+        QStringList names;
+        for (const QStringView column : line.split(u'\t'))
+            names.append(trimmedLine(column));
+        const auto at = [&names](const char *name, qsizetype fallback) {
+            const qsizetype found = names.indexOf(QLatin1String(name));
+            return found >= 0 ? found : fallback;
+        };
+        m_columns.clipName = at("CLIP NAME", 2);
+        m_columns.start = at("START TIME", 3);
+        m_columns.end = at("END TIME", 4);
+        const qsizetype state = names.indexOf(QLatin1String("STATE"));
+        m_columns.state = state >= 0 ? std::optional(state) : std::nullopt;
         return;
     }
     if (!m_takingClips || trimmed.isEmpty())
@@ -191,9 +212,12 @@ void Reader::takeTrackLine(QStringView line, const QString &trimmed)
     QStringList columns;
     for (const QStringView column : line.split(u'\t'))
         columns.append(trimmedLine(column));
-    if (columns.size() < 6)
+    const qsizetype needed = std::max({qsizetype(6), m_columns.clipName + 1, m_columns.start + 1, m_columns.end + 1});
+    if (columns.size() < needed)
         return;
-    PTClip clip{columns.at(2), columns.at(3), columns.at(4), columns.size() >= 8 ? columns.at(7) : QStringLiteral("Unmuted")};
+    const bool hasState = m_columns.state && columns.size() > *m_columns.state;
+    PTClip clip{columns.at(m_columns.clipName), columns.at(m_columns.start), columns.at(m_columns.end),
+                hasState ? columns.at(*m_columns.state) : QStringLiteral("Unmuted")};
     if (clip.clipName.isEmpty() || clip.state == u"Muted")
         return;
     m_session.clips.append(clip);
@@ -209,6 +233,12 @@ Session read(const QString &text)
 qint64 tcToFrames(const QString &tc, qint64 fps)
 {
     QString text = trimmedLine(tc);
+    // Subframes follow the frames after a ".": only when four fields stand before it.
+    if (const qsizetype dot = text.lastIndexOf(u'.'); dot > 0) {
+        const QStringView before = QStringView(text).first(dot);
+        if (before.count(u':') + before.count(u';') == 3)
+            text.truncate(dot);
+    }
     // Drop-frame timecode marks its frames field with ";" (or "."), and exists only at the
     // 29.97 and 59.94 rates, counted at 30 and 60.
     const qsizetype lastColon = text.lastIndexOf(u':');
@@ -247,6 +277,99 @@ qint64 tcToFrames(const QString &tc, qint64 fps)
         || __builtin_sub_overflow(total, skipped, &total))
         return -1;
     return total;
+}
+
+TimeFormat timeFormat(const QString &time)
+{
+    static const QRegularExpression timecode(QStringLiteral("^-?\\d+[:;.]\\d+[:;.]\\d+[:;.]\\d+(\\.\\d+)?$"));
+    static const QRegularExpression minSecs(QStringLiteral("^\\d+:\\d+\\.\\d+$"));
+    static const QRegularExpression samples(QStringLiteral("^\\d+$"));
+    static const QRegularExpression feetFrames(QStringLiteral("^-?\\d+\\+\\d+(\\.\\d+)?$"));
+    const QString text = trimmedLine(time);
+    if (timecode.match(text).hasMatch())
+        return TimeFormat::Timecode;
+    if (minSecs.match(text).hasMatch())
+        return TimeFormat::MinSecs;
+    if (samples.match(text).hasMatch())
+        return TimeFormat::Samples;
+    if (feetFrames.match(text).hasMatch())
+        return TimeFormat::FeetFrames;
+    if (text.contains(u'|'))
+        return TimeFormat::BarsBeats;
+    return TimeFormat::Unknown;
+}
+
+QString formatName(TimeFormat format)
+{
+    switch (format) {
+    case TimeFormat::Timecode:
+        return QStringLiteral("timecode");
+    case TimeFormat::MinSecs:
+        return QStringLiteral("min:secs");
+    case TimeFormat::Samples:
+        return QStringLiteral("samples");
+    case TimeFormat::FeetFrames:
+        return QStringLiteral("feet+frames");
+    case TimeFormat::BarsBeats:
+        return QStringLiteral("bars|beats");
+    case TimeFormat::Unknown:
+        break;
+    }
+    return QStringLiteral("an unknown time format");
+}
+
+std::optional<qint64> timeToFrames(const QString &time, const Session &session)
+{
+    const QString text = trimmedLine(time);
+    const FrameRate &rate = session.rate;
+    // Seconds from the session's start, as frames at the timebase counted from its start timecode.
+    const auto fromStart = [&session, &rate](long double seconds) -> std::optional<qint64> {
+        const long double frames = std::floor(seconds * rate.numerator / rate.denominator + 1e-9L);
+        if (!(frames >= 0 && frames < 4.0e18L))
+            return std::nullopt;
+        qint64 origin = 0;
+        if (!session.startTimecode.isEmpty())
+            origin = std::max<qint64>(tcToFrames(session.startTimecode, session.fps), 0);
+        qint64 total = 0;
+        if (__builtin_add_overflow(origin, qint64(frames), &total))
+            return std::nullopt;
+        return total;
+    };
+    switch (timeFormat(text)) {
+    case TimeFormat::Timecode: {
+        const qint64 frames = tcToFrames(text, session.fps);
+        return frames >= 0 ? std::optional(frames) : std::nullopt;
+    }
+    case TimeFormat::MinSecs: {
+        const QStringList parts = text.split(u':');
+        long double seconds = 0;
+        for (const QString &part : parts)
+            seconds = seconds * 60 + part.toDouble();
+        return fromStart(seconds);
+    }
+    case TimeFormat::Samples: {
+        bool ok = false;
+        const qint64 samples = text.toLongLong(&ok);
+        if (!ok || session.sampleRate < 1)
+            return std::nullopt;
+        return fromStart(static_cast<long double>(samples) / session.sampleRate);
+    }
+    case TimeFormat::FeetFrames: {
+        // 35 mm film: sixteen frames to the foot, counted at the timecode's rate.
+        const QStringList parts = text.split(u'+');
+        const std::optional<qint64> feet = wholeNumber(parts.at(0));
+        const std::optional<qint64> frames = wholeNumber(parts.at(1).section(u'.', 0, 0));
+        qint64 total = 0;
+        if (!feet || !frames || *feet < 0 || __builtin_mul_overflow(*feet, qint64(16), &total)
+            || __builtin_add_overflow(total, *frames, &total))
+            return std::nullopt;
+        return fromStart(static_cast<long double>(total) * rate.denominator / rate.numerator);
+    }
+    case TimeFormat::BarsBeats:
+    case TimeFormat::Unknown:
+        break;
+    }
+    return std::nullopt;
 }
 
 QString resolveClipFile(const QString &clipName, const QStringList &fileNames)

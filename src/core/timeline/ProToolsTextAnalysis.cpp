@@ -85,6 +85,16 @@ AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &
     if (!read)
         return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1").arg(timelineName)};
     const ProToolsSessionText::Session &session = *read;
+    // Times the reader cannot place would leave an empty report that looks like an answer.
+    if (!session.clips.isEmpty()) {
+        const auto format = ProToolsSessionText::timeFormat(session.clips.first().startTC);
+        if (format == ProToolsSessionText::TimeFormat::BarsBeats || format == ProToolsSessionText::TimeFormat::Unknown) {
+            return AnalysisOutcome{std::nullopt,
+                                   QStringLiteral("can't read %1: its clip times are in %2; export the session text "
+                                                  "with times in timecode, min:secs, samples or feet+frames")
+                                       .arg(timelineName, ProToolsSessionText::formatName(format))};
+        }
+    }
     const LogIndex log = loadHistory(context);
     const QSet<QString> loggedIds(log.keyBegin(), log.keyEnd());
     QList<MatchedSource> sources; // one per video id, in order of first appearance
@@ -101,16 +111,16 @@ AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &
             id = loggedIdOfShortBracket(resolved, log, loggedIds, context.services);
         if (!id)
             continue;
-        const qint64 start = ProToolsSessionText::tcToFrames(clip.startTC, session.fps);
-        const qint64 end = ProToolsSessionText::tcToFrames(clip.endTC, session.fps);
-        if (start < 0 || end < 0)
+        const std::optional<qint64> start = ProToolsSessionText::timeToFrames(clip.startTC, session);
+        const std::optional<qint64> end = ProToolsSessionText::timeToFrames(clip.endTC, session);
+        if (!start || !end)
             continue;
         if (const auto known = sourceOf.constFind(*id); known != sourceOf.cend()) {
-            sources[*known].timelineAppearances.append(FrameRange{start, end});
+            sources[*known].timelineAppearances.append(FrameRange{*start, *end});
             continue;
         }
         MatchedSource source = newSource(*id, resolved, log, context);
-        source.timelineAppearances.append(FrameRange{start, end});
+        source.timelineAppearances.append(FrameRange{*start, *end});
         sourceOf.insert(*id, sources.size());
         sources.append(std::move(source));
     }
@@ -126,6 +136,7 @@ AnalysisOutcome analyzeProToolsText(const QString &path, const AnalysisContext &
     result.totalFiles = int(session.fileNames.size());
     result.sources = std::move(sources);
     result.fps = session.fps;
+    result.rate = session.rate;
     result.parseTimeMs = clock.elapsed();
     result.hasAnalyzed = true;
     return AnalysisOutcome{std::move(result), {}};

@@ -1,6 +1,7 @@
 #include "core/timeline/RPPProjectReader.h"
 
 #include "core/timeline/PathText.h"
+#include "core/timeline/SameFileIds.h"
 
 #include <QStringList>
 
@@ -101,7 +102,12 @@ void Reader::addLine(QByteArrayView rawLine)
 
 void Reader::closeItem()
 {
-    const QString key = m_item.file.isEmpty() ? QStringLiteral("rpp_%1").arg(++m_withoutFile) : m_item.file;
+    m_itemDepth = 0;
+    // An item without a media file (a timecode generator, an empty or in-project MIDI item, a video
+    // processor) plays no file.
+    if (m_item.file.isEmpty())
+        return;
+    const QString &key = m_item.file;
     auto at = m_fileAt.constFind(key);
     if (at == m_fileAt.cend()) {
         const QString name = m_item.name.isEmpty() ? PathText::lastComponent(m_item.file) : m_item.name;
@@ -110,14 +116,13 @@ void Reader::closeItem()
     }
     // Kept in seconds: the rate may be named after the items.
     m_times.append(ItemTime{*at, m_item.position, m_item.length});
-    m_itemDepth = 0;
 }
 
 Read Reader::finish()
 {
     Read result;
     TimelineParseResult &parsed = result.parsed;
-    parsed.fps = m_fps;
+    parsed.setRate(FrameRate::fromTimebase(m_fps).value_or(FrameRate{}));
     for (const ItemTime &time : std::as_const(m_times)) {
         const auto start = framesAt(time.position, parsed.fps);
         const auto end = framesAt(time.position + time.length, parsed.fps);
@@ -126,6 +131,7 @@ Read Reader::finish()
     }
     result.incomplete = !m_openedBlock || m_depth != 0;
     parsed.files = std::move(m_files);
+    SameFileIds::merge(parsed);
     return result;
 }
 

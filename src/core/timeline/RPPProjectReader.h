@@ -13,7 +13,8 @@
 #include <optional>
 
 // Reads a REAPER project's text (versions 6 and 7) into its media items: one file per source
-// path (items without one get running keys "rpp_1", "rpp_2", ...), one frame range per item at
+// path (an item without one, such as a timecode generator or an empty MIDI item, is no file and
+// plays none), one frame range per item at
 // the project's frame rate (the first TIMEMODE line; 24 without one). Items are found by their
 // nesting of "<" and ">" lines; only POSITION, LENGTH, NAME and FILE lines inside them are read.
 // An item whose time is not finite or does not fit 64-bit frame numbers keeps its file and gives
@@ -60,7 +61,6 @@ private:
     bool m_timeModeSeen = false;
     qint64 m_depth = 0;
     qint64 m_itemDepth = 0;
-    qint64 m_withoutFile = 0;
     bool m_openedBlock = false;
     Item m_item;
     QList<TimelineFile> m_files;      // in order of first use

@@ -43,6 +43,34 @@ QString formatName(TimelineFormat format)
     return {};
 }
 
+// Whether the file could be a Premiere-style XML document, the reader of every file that no other
+// reader claims: its first character, past a byte-order mark, blanks and the zero bytes of UTF-16,
+// opens a tag. A file that cannot be read is left to the reader, which says why.
+bool mayBeXML(const QString &path)
+{
+    QFile file;
+    if (!RegularFile::openForReading(file, path))
+        return true;
+    QByteArray head = file.read(512);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    for (const char c : std::as_const(head)) {
+        if (c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xFF' || c == '\xFE')
+            continue;
+        return c == '<';
+    }
+    return true;
+}
+
+// A file in no format that a reader knows (an AAF, a project file, a text): what to export
+// instead, named by the file's kind.
+QString unsupportedText(const QString &path)
+{
+    const QString extension = PathText::extension(path);
+    const QString kind = extension.isEmpty() ? QStringLiteral("This file") : extension.toUpper();
+    return kind + QStringLiteral(" isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text");
+}
+
 const TimelineReader &readerFor(TimelineFormat format, const TimelineReaders &readers)
 {
     switch (format) {
@@ -80,8 +108,12 @@ ReaderChoice chooseReader(const QString &path)
 AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context)
 {
     const ReaderChoice choice = chooseReader(path);
-    if (choice.format == TimelineFormat::PremiereXML)
+    if (choice.format == TimelineFormat::PremiereXML) {
+        // Read as XML, any other file fails on its first byte and gives an empty report.
+        if (!mayBeXML(choice.path))
+            return AnalysisOutcome{std::nullopt, unsupportedText(choice.path)};
         return analyzeXML(choice.path, context);
+    }
     const TimelineReader &reader = readerFor(choice.format, context.readers);
     if (!reader) {
         return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1: %2 timelines can't be read yet")
@@ -132,6 +164,7 @@ std::optional<AnalysisResult> processParseResult(const TimelineParseResult &pars
     for (MatchedSource &source : found->main)
         (isAudioSource(source, context.audioFileExts) ? result.audioSources : result.sources).append(std::move(source));
     result.fps = parsed.fps;
+    result.rate = parsed.rate;
     result.parseTimeMs = elapsedMs;
     result.stockSources = std::move(found->stock);
     result.unidentifiedFiles = std::move(found->unidentified);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/timeline/FrameRate.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -34,6 +36,15 @@ struct TimelineParseResult
     // Per file key, the frame ranges in which the timeline uses that file. A key without a file in
     // `files` is passed over by the analysis.
     QHash<QString, QList<FrameRange>> clipUsages;
-    // The timeline's whole frame rate, 1 to maxFps; 24 when the file gives none.
+    // The timeline's timebase, 1 to maxFps: the whole frames a second of its timecodes counts and
+    // its frame numbers are counted at; 24 when the file gives none.
     qint64 fps = 24;
+    // The rate itself, as the rational it is (24000/1001 for a timebase of 24 at 23.976).
+    FrameRate rate;
+
+    void setRate(const FrameRate &frameRate)
+    {
+        rate = frameRate;
+        fps = frameRate.timebase();
+    }
 };

@@ -1,7 +1,5 @@
 #include "core/timeline/TimelinePaths.h"
 
-#include "core/base/PercentDecoding.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -18,12 +16,24 @@ QString localPath(const QString &timelinePath, const QString &timelineFolder)
         if (path.startsWith(QLatin1String("localhost/"), Qt::CaseInsensitive))
             path.remove(0, 9);
     }
-    path = PercentDecoding::decodedOrAsWritten(path);
-    if (path.isEmpty() || path.startsWith(u'/'))
+    // The readers decoded the file address's escapes already: a name with "%20" in it is a name.
+    if (path.isEmpty())
         return path;
-    if (timelineFolder.isEmpty())
-        return {}; // nowhere to take it from
-    return QDir::cleanPath(QDir(timelineFolder).absoluteFilePath(path));
+    if (!path.startsWith(u'/')) {
+        if (timelineFolder.isEmpty())
+            return {}; // nowhere to take it from
+        path = QDir::cleanPath(QDir(timelineFolder).absoluteFilePath(path));
+    }
+    // A Mac writes accents decomposed; a copy of the file here may hold them composed, or the
+    // other way round.
+    if (!QFileInfo::exists(path)) {
+        for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D}) {
+            const QString other = path.normalized(form);
+            if (other != path && QFileInfo::exists(other))
+                return other;
+        }
+    }
+    return path;
 }
 
 QStringList defaultMountRoots()

@@ -10,10 +10,11 @@
 // that are not mounted. Reads only the file system's folder entries; any thread.
 namespace TimelinePaths {
 
-// The local path of a file as a timeline writes it: read as a file address ("file://" and a
-// "localhost" host dropped), percent-escapes decoded when they decode, and a relative path taken
-// from `timelineFolder`, never from the working folder (so without a folder it is empty). Empty
-// stays empty.
+// The local path of a file as a reader hands it over (its escapes decoded once, by the reader):
+// read as a file address ("file://" and a "localhost" host dropped), a relative path taken from
+// `timelineFolder`, never from the working folder (so without a folder it is empty), and where no
+// file has that path, the path with its accents composed or decomposed where that one exists.
+// Empty stays empty.
 QString localPath(const QString &timelinePath, const QString &timelineFolder);
 
 // The folders whose subfolders are mounted volumes here: /media/<user>, /run/media/<user> and

@@ -28,10 +28,14 @@ inline QString shownName(const QString &path)
 // one would take gigabytes.
 inline constexpr qint64 maxTokenBytes = 16 << 20;
 
+// Deeper element nesting than any editor writes; a document past it is not read further, so that
+// a file made of nothing but opening tags cannot make the readers' per-element state grow.
+inline constexpr qint64 maxDepth = 512;
+
 // Hands every token of `path` to `onToken(reader, tokenType)`. Gives why the file could not be
 // read whole: "can't open NAME", "NAME is not well-formed xml (line L, column C)", or "NAME is
-// REASON (line L)" for a handler's refusal or a token past maxTokenBytes, REASON being its error
-// text; what was handed over before the error stands. A template, so that the per-token call is
+// REASON (line L)" for a handler's refusal, a token past maxTokenBytes or nesting past maxDepth,
+// REASON being its error text; what was handed over before the error stands. A template, so that the per-token call is
 // inlined.
 template<typename OnToken>
 std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
@@ -44,6 +48,7 @@ std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     qint64 sinceToken = 0;
+    qint64 depth = 0;
     while (!reader.atEnd() || reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
@@ -60,6 +65,12 @@ std::optional<TimelineReadError> read(const QString &path, OnToken &&onToken)
             continue;
         }
         sinceToken = 0;
+        if (token == QXmlStreamReader::StartElement && ++depth > maxDepth) {
+            reader.raiseError(QStringLiteral("nested deeper than %1 levels").arg(maxDepth));
+            break;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
         onToken(reader, token);
     }
     if (!reader.hasError())

@@ -45,15 +45,15 @@ bool AppUpdateManager::hasRequiredConfig(const QString &feedUrl, const QString &
 
 QString AppUpdateManager::notConfiguredNotice()
 {
-    return QStringLiteral("app updates aren't configured yet. run the updater setup (feed address and public key) first.");
+    return QStringLiteral("this build updates through the system: new versions of Corvantis come with your "
+                          "system's software updates.");
 }
 
+// The user asked for a check: the answer says where updates come from, never how a publisher
+// would set a feed up.
 UpdateConfigurationAlert AppUpdateManager::configurationAlert(const QString &message)
 {
-    return {QStringLiteral("app updates not ready"),
-            message + QStringLiteral("\n\n1. run the updater setup: set the update feed address and the public "
-                                     "key that signs it.\n2. publish a signed update feed at that address."),
-            QStringLiteral("ok")};
+    return {QStringLiteral("updates come from the system"), message, QStringLiteral("ok")};
 }
 
 bool AppUpdateManager::automaticallyChecksForUpdates() const

@@ -1,5 +1,6 @@
 #include "core/tools/ChildCapture.h"
 
+#include "core/tools/ChildLifetime.h"
 #include "core/tools/ToolLocator.h"
 
 #include <QProcess>
@@ -9,11 +10,12 @@ namespace ChildCapture {
 Capture run(const QString &path, const QStringList &arguments, std::chrono::milliseconds timeLimit)
 {
     Capture capture;
-    if (!ToolLocator::isExecutableFile(path))
+    if (!ToolLocator::isExecutableFile(path) || !ToolLocator::pinHolds(path))
         return capture;
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    ChildLifetime::endWithParent(process);
     process.start(path, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return capture;

@@ -37,7 +37,12 @@ const Rule kRules[] = {
     {{"sign in to confirm your age", "age-restricted", "age restricted"},
      "This video requires age verification. Corvantis can't access age-gated content.",
      "error-age-gated"},
-    {{"unable to extract", "unsupported url", "no video formats"},
+    // The engine found no video on the page at all (a page without one, a text that is no page):
+    // an engine update does not change that, the address does.
+    {{"unsupported url"},
+     "No video was found at this address. Check that it is the page that plays the video.",
+     ""},
+    {{"unable to extract", "no video formats"},
      "Corvantis couldn't get the media from this page. Updating core may fix it.",
      "error-extractor"},
     {{"timed out", "timeout", "watchdog"},
@@ -57,6 +62,18 @@ const Rule kGeneral{
     "option in Help.",
     "error-general"};
 
+// The system's own words for a download it stopped before the engine said anything, each with
+// what the user can do; its other own words (a cancel, a damaged tool) say that already.
+const struct
+{
+    const char *text;
+    const char *message;
+} kOwnWords[] = {
+    {"Invalid URL", "Invalid URL -- paste the whole address of a web page, beginning with http:// or https://."},
+    {"Local URLs are not supported",
+     "Local URLs are not supported -- Corvantis downloads from public web pages only."},
+};
+
 DownloadErrorInfo infoOf(const Rule &rule)
 {
     return {QString::fromUtf8(rule.message), QString::fromUtf8(rule.faqAnchor)};
@@ -64,14 +81,41 @@ DownloadErrorInfo infoOf(const Rule &rule)
 
 } // namespace
 
-DownloadErrorInfo classifyDownloadError(const QString &rawError)
+namespace {
+
+const Rule *matchingRule(const QString &rawError)
 {
     const QString text = rawError.toLower();
     for (const Rule &rule : kRules) {
         for (const char *pattern : rule.patterns) {
             if (pattern && text.contains(QLatin1String(pattern)))
-                return infoOf(rule);
+                return &rule;
         }
     }
+    return nullptr;
+}
+
+} // namespace
+
+DownloadErrorInfo classifyDownloadError(const QString &rawError)
+{
+    const Rule *rule = matchingRule(rawError);
+    return infoOf(rule ? *rule : kGeneral);
+}
+
+DownloadErrorInfo explainDownloadError(const QString &message, const QString &toolWords)
+{
+    if (!toolWords.isEmpty())
+        return classifyDownloadError(toolWords);
+    if (const Rule *rule = matchingRule(message))
+        return infoOf(*rule);
+    for (const auto &own : kOwnWords) {
+        if (message == QLatin1String(own.text))
+            return {QString::fromUtf8(own.message), {}};
+    }
+    // The system stopped the download itself and said why: a guess at the engine's fault would
+    // replace a true account with a false one.
+    if (!message.isEmpty())
+        return {message, {}};
     return infoOf(kGeneral);
 }

@@ -1,6 +1,8 @@
 #include "core/tools/ProcessRunner.h"
 
+#include "core/tools/ChildLifetime.h"
 #include "core/tools/ProcessLineSplitter.h"
+#include "core/tools/ToolLocator.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -83,6 +85,8 @@ QFuture<int> ProcessRunner::run(const QString &executablePath, const QStringList
     // A bare name would be looked up on the command path; only the given file may run.
     if (!QFileInfo(executablePath).isAbsolute())
         return refusedRun(QStringLiteral("Not an absolute path: %1").arg(executablePath));
+    if (!ToolLocator::pinHolds(executablePath))
+        return refusedRun(QStringLiteral("%1 is damaged — try reinstalling").arg(QFileInfo(executablePath).fileName()));
 
     m_timedOut = false;
     m_run = std::make_unique<Run>(std::move(onOutput), std::move(onError));
@@ -93,13 +97,14 @@ QFuture<int> ProcessRunner::run(const QString &executablePath, const QStringList
     m_run->process = process;
     process->setProgram(executablePath);
     process->setArguments(arguments);
-    if (!environment.isEmpty()) {
-        QProcessEnvironment merged = QProcessEnvironment::systemEnvironment();
+    if (!environment.isEmpty() || m_baseEnvironment) {
+        QProcessEnvironment merged = m_baseEnvironment.value_or(QProcessEnvironment::systemEnvironment());
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
             merged.insert(it.key(), it.value());
         process->setProcessEnvironment(merged);
     }
     process->setStandardInputFile(QProcess::nullDevice());
+    ChildLifetime::endWithParent(*process);
     connect(process, &QProcess::readyReadStandardOutput, this, &ProcessRunner::readOutput);
     connect(process, &QProcess::readyReadStandardError, this, &ProcessRunner::readErrors);
     connect(process, &QProcess::finished, this, &ProcessRunner::onFinished);

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QMap>
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 
 // Runs one external program as a child process: by absolute path with an argument list, never
@@ -45,8 +47,10 @@ public:
 
     // Starts the child and returns at once; never waits, so the GUI thread may call it. The
     // future yields the termination status: the exit code of a normal exit, the signal number of
-    // a child ended by a signal (15 after cancel()). A child that cannot be started fails the
-    // future with ProcessLaunchError and no callback is called. Call it on the runner's thread.
+    // a child ended by a signal (15 after cancel()). A child that cannot be started, or a copy of
+    // the application's own tools that fails its pin, fails the future with ProcessLaunchError
+    // and no callback is called. Call it on the runner's thread; the pin check reads a copy whole
+    // only when it changed since its last check (ToolLocator::pinHolds).
     QFuture<int> run(const QString &executablePath, const QStringList &arguments,
                      const Environment &environment, LineHandler onOutput, LineHandler onError);
 
@@ -64,6 +68,9 @@ public:
     void setTimeLimit(std::chrono::milliseconds limit) { m_timeLimit = limit; }
     // Whether the last run was stopped by its time limit.
     bool timedOut() const { return m_timedOut.load(); }
+    // The whole environment of the next runs in place of the application's (their Environment
+    // entries still go over it): the engine's, which must hold no proxy setting but its own.
+    void setBaseEnvironment(const QProcessEnvironment &environment) { m_baseEnvironment = environment; }
 
 private:
     struct Run;
@@ -78,6 +85,7 @@ private:
 
     std::unique_ptr<Run> m_run;
     std::chrono::milliseconds m_timeLimit{0};
+    std::optional<QProcessEnvironment> m_baseEnvironment;
     std::atomic<bool> m_timedOut{false};
     QTimer m_limitTimer;
     QTimer m_killTimer;

@@ -225,14 +225,30 @@ QFuture<void> ToolInstallFlow::runFlow()
 
 QFuture<bool> ToolInstallFlow::engineStage()
 {
-    if (ToolLocator::isExecutableFile(ToolLocator::managedYtdlpPath())) {
-        log(QStringLiteral("Checking yt-dlp version..."));
-        return updateYtdlp().then(this, [this](const StepOutcome &outcome) {
-            if (!outcome.ok())
-                log(QStringLiteral("Couldn't check for yt-dlp updates: ") + outcome.error);
-            return true;
-        });
-    }
+    const QString managed = ToolLocator::managedYtdlpPath();
+    if (!ToolLocator::isExecutableFile(managed))
+        return engineInstallStage();
+    // A copy that fails its pin is reinstalled whatever version it names: an update check would
+    // find it current and leave it, and every download would be refused again.
+    return QtConcurrent::run([managed] { return ToolLocator::pinHolds(managed); })
+        .then(this,
+              [this](bool intact) {
+                  if (!intact) {
+                      log(QStringLiteral("yt-dlp failed its integrity check -- reinstalling..."));
+                      return engineInstallStage();
+                  }
+                  log(QStringLiteral("Checking yt-dlp version..."));
+                  return updateYtdlp().then(this, [this](const StepOutcome &outcome) {
+                      if (!outcome.ok())
+                          log(QStringLiteral("Couldn't check for yt-dlp updates: ") + outcome.error);
+                      return true;
+                  });
+              })
+        .unwrap();
+}
+
+QFuture<bool> ToolInstallFlow::engineInstallStage()
+{
     setInstallPhase(InstallPhase::Ytdlp);
     log(QStringLiteral("installing yt-dlp..."));
     return installYtdlp()
@@ -260,13 +276,28 @@ QFuture<void> ToolInstallFlow::ffmpegStage()
             log(QStringLiteral("ffmpeg detected at ") + resolved);
         });
     }
-    if (ToolLocator::isExecutableFile(ToolLocator::managedFFmpegPath())) {
-        log(QStringLiteral("Checking ffmpeg version..."));
-        return updateFFmpeg().then(this, [this](const StepOutcome &outcome) {
-            if (!outcome.ok())
-                log(QStringLiteral("Couldn't check for ffmpeg updates: ") + outcome.error);
-        });
-    }
+    const QString managed = ToolLocator::managedFFmpegPath();
+    if (!ToolLocator::isExecutableFile(managed))
+        return ffmpegInstallStage();
+    // As with the engine: a copy that fails its pin is replaced, not compared.
+    return QtConcurrent::run([managed] { return ToolLocator::pinHolds(managed); })
+        .then(this,
+              [this](bool intact) {
+                  if (!intact) {
+                      log(QStringLiteral("ffmpeg failed its integrity check -- reinstalling..."));
+                      return ffmpegInstallStage();
+                  }
+                  log(QStringLiteral("Checking ffmpeg version..."));
+                  return updateFFmpeg().then(this, [this](const StepOutcome &outcome) {
+                      if (!outcome.ok())
+                          log(QStringLiteral("Couldn't check for ffmpeg updates: ") + outcome.error);
+                  });
+              })
+        .unwrap();
+}
+
+QFuture<void> ToolInstallFlow::ffmpegInstallStage()
+{
     setInstallPhase(InstallPhase::FFmpeg);
     log(QStringLiteral("Installing ffmpeg..."));
     return installFFmpeg()

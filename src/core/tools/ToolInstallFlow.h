@@ -78,7 +78,9 @@ private:
     // The flow and the installs.
     QFuture<void> runFlow();
     QFuture<bool> engineStage();
+    QFuture<bool> engineInstallStage();
     QFuture<void> ffmpegStage();
+    QFuture<void> ffmpegInstallStage();
     QFuture<StepOutcome> installYtdlp();
     QFuture<StepOutcome> installFFmpeg();
     QFuture<StepOutcome> fetchVerifiedEngine(const QString &destination);

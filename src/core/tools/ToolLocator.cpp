@@ -14,7 +14,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <QHash>
+
 #include <atomic>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -216,13 +220,95 @@ QString ToolLocator::pinPath(const QString &tool)
     return hashDir() + QLatin1Char('/') + tool + QStringLiteral(".sha256");
 }
 
+namespace {
+
+// What identifies one state of a file without reading it. The change time cannot be set back by
+// the file's owner, so a rewrite that keeps the size and the modification time still differs.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, ns(info.st_mtim), ns(info.st_ctim)};
+}
+
+// The copies that matched their pin, with the state they had and the pin they matched.
+struct VerifiedCopy
+{
+    FileStamp stamp;
+    QString pin;
+};
+QMutex g_verifiedMutex;
+QHash<QString, VerifiedCopy> g_verified;
+
+// File times tick coarsely: a copy rewritten within the same tick as its check would keep its
+// stamp. A copy changed this recently is hashed every time until its stamp is old enough.
+constexpr qint64 kSettledNs = qint64(2) * 1000000000;
+
+void remember(const QString &path, const std::optional<FileStamp> &stamp, const QString &pin)
+{
+    QMutexLocker lock(&g_verifiedMutex);
+    if (!stamp || QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp->changedNs < kSettledNs) {
+        g_verified.remove(path);
+        return;
+    }
+    g_verified.insert(path, VerifiedCopy{*stamp, pin});
+}
+
+} // namespace
+
 void ToolLocator::storeHash(const QString &tool, const QString &path)
 {
     QDir().mkpath(hashDir());
-    const QString digest = FileDigest::sha256Hex(path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path);
+    const QString file = path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path;
+    const std::optional<FileStamp> stamp = stampOf(file);
+    const QString digest = FileDigest::sha256Hex(file);
     if (digest.isEmpty())
         return;
-    AtomicFile::write(pinPath(tool), digest.toUtf8());
+    if (AtomicFile::write(pinPath(tool), digest.toUtf8()) && stampOf(file) == stamp)
+        remember(file, stamp, digest);
+}
+
+bool ToolLocator::pinHolds(const QString &path)
+{
+    QString tool;
+    if (path == managedYtdlpPath())
+        tool = kManagedEngine;
+    else if (path == managedFFmpegPath())
+        tool = kManagedFFmpeg;
+    else
+        return true;
+
+    const QString pinned = readPin(pinPath(tool));
+    if (pinned.isNull()) {
+        storeHash(tool, path);
+        return true;
+    }
+    const QString pin = pinned.trimmed();
+    const std::optional<FileStamp> before = stampOf(path);
+    {
+        QMutexLocker lock(&g_verifiedMutex);
+        const auto known = g_verified.constFind(path);
+        if (before && known != g_verified.cend() && known->stamp == *before && known->pin == pin)
+            return true;
+    }
+    const QString digest = FileDigest::sha256Hex(path);
+    const bool holds = !digest.isEmpty() && digest == pin;
+    // A copy replaced while it was read proves nothing about what is there now.
+    if (holds && stampOf(path) == before)
+        remember(path, before, pin);
+    return holds;
 }
 
 bool ToolLocator::verifyIntegrity(const QString &tool) const
@@ -241,14 +327,7 @@ bool ToolLocator::verifyIntegrity(const QString &tool) const
         return false;
     if (!file.startsWith(binDir() + QLatin1Char('/')))
         return true;
-
-    const QString pinned = readPin(pinPath(tool));
-    if (pinned.isNull()) {
-        storeHash(tool, file);
-        return true;
-    }
-    const QString digest = FileDigest::sha256Hex(file);
-    return !digest.isEmpty() && digest == pinned.trimmed();
+    return pinHolds(file);
 }
 
 namespace {

@@ -110,6 +110,12 @@ public:
     // Whether the tool ("yt-dlp" or "ffmpeg") may run: the managed copy must match its pin (a
     // copy without one is pinned now); a system tool is trusted and never read.
     bool verifyIntegrity(const QString &tool) const;
+    // Whether the file at `path` may run: the tool folder's own copies of the two tools must
+    // match their pins (one without a pin is pinned now); any other file is not ours to vouch
+    // for and passes. Every launcher asks this before it starts a child. A copy that has not
+    // changed (same file, size and times) since it last matched is not hashed again, so only the
+    // first check of a copy reads it whole: make that one off the GUI thread.
+    static bool pinHolds(const QString &path);
     static QString pinPath(const QString &tool);
     // Records the digest of the tool (the given path, else the tool folder's copy) as its pin.
     static void storeHash(const QString &tool, const QString &path = {});

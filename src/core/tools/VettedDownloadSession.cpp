@@ -1,6 +1,7 @@
 #include "core/tools/VettedDownloadSession.h"
 
 #include "core/base/Endpoints.h"
+#include "core/base/WebGuard.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -130,7 +131,11 @@ void VettedDownloadSession::start(const QUrl &url, const std::shared_ptr<QPromis
         if (m_ssl)
             request.setSslConfiguration(*m_ssl);
     }
+    // Through the egress proxy like every fetch of the application's, and bounded as they are; the
+    // redirects keep this session's stricter rule.
+    WebGuard::route(*manager());
     QNetworkReply *reply = manager()->get(request);
+    WebGuard::limit(reply, WebGuard::toolLimits);
 
     auto refusedTarget = std::make_shared<QUrl>();
     connect(reply, &QNetworkReply::redirected, reply, [reply, refusedTarget](const QUrl &target) {
@@ -150,6 +155,11 @@ void VettedDownloadSession::start(const QUrl &url, const std::shared_ptr<QPromis
                                    .arg(refusedTarget->adjusted(QUrl::RemovePath | QUrl::RemoveQuery
                                                                 | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
                                             .toString());
+        } else if (const WebGuard::Stop stop = WebGuard::stopOf(reply); stop != WebGuard::Stop::None) {
+            result.error = QNetworkReply::OperationCanceledError;
+            result.errorText = stop == WebGuard::Stop::TooLarge  ? QStringLiteral("The download is larger than any tool")
+                               : stop == WebGuard::Stop::TimedOut ? QStringLiteral("The download did not finish in time")
+                                                                  : QStringLiteral("Refused a local or private address");
         } else if (isNetworkLayerError(reply->error()) || !status.isValid()) {
             result.error = reply->error() == QNetworkReply::NoError ? QNetworkReply::UnknownNetworkError
                                                                     : reply->error();

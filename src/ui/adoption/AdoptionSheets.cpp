@@ -6,6 +6,7 @@
 #include "ui/adoption/FilenameHintView.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/MiddleElidedLabel.h"
+#include "ui/widgets/ScreenFit.h"
 #include "ui/widgets/OriginalSourceEditor.h"
 #include "ui/widgets/OriginalSourceEditorPresenter.h"
 
@@ -171,6 +172,9 @@ void ExternalFileAdoptionView::fitHeight()
     // Everything but the scrolled content (the divider and the bottom bar) keeps its height.
     const int wanted = content + height() - m_content->parentWidget()->height();
     resize(width(), std::clamp(wanted, minimumHeight(), maximumHeight()));
+    // Grown downwards: it moves up where its foot would leave the screen.
+    if (isVisible())
+        ScreenFit::keepOnScreen(this);
 }
 
 QWidget *ExternalFileAdoptionView::buildSourceSection()
@@ -309,6 +313,8 @@ void ExternalFileAdoptionView::showEvent(QShowEvent *event)
         return;
     m_appeared = true;
     fitHeight();
+    // No taller than the screen: the content scrolls in what it has.
+    ScreenFit::fitSheet(this);
     m_presenter->appeared();
 }
 

@@ -10,6 +10,7 @@
 #include "ui/adoption/RenamePreviewSheet.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/RevealFile.h"
+#include "ui/widgets/ScreenFit.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QCloseEvent>
@@ -408,6 +409,8 @@ void BatchAdoptView::reveal(int row)
 
 void BatchAdoptView::showEvent(QShowEvent *event)
 {
+    // On a short screen the list gives up rows, so that the buttons below it stay in reach.
+    ScreenFit::fitSheet(this, m_list, 120);
     QDialog::showEvent(event);
     m_sheet->setDotsRunning(true);
     m_sheet->start();

@@ -3,6 +3,7 @@
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/adoption/BatchRename.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -64,6 +65,7 @@ RenamePreviewSheet::RenamePreviewSheet(BatchAdoptModel &model, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(QStringLiteral("renameRows"));
     scroll->setMinimumHeight(240);
     scroll->setMaximumHeight(360);
     auto *list = new QWidget(scroll);
@@ -166,4 +168,11 @@ void RenamePreviewSheet::apply()
 {
     m_model.applyRenameSelections();
     accept();
+}
+
+void RenamePreviewSheet::showEvent(QShowEvent *event)
+{
+    // On a short screen the rows give up height, so that the buttons stay in reach.
+    ScreenFit::fitSheet(this, findChild<QScrollArea *>(QStringLiteral("renameRows")), 120);
+    QDialog::showEvent(event);
 }

@@ -32,6 +32,9 @@ public:
     // The tick of each row, null where the row has none.
     const QList<QCheckBox *> &checkBoxes() const { return m_checks; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildRows();
     void refresh();

@@ -11,7 +11,7 @@ DebugWindowController &DebugWindowController::shared()
 
 WindowLook DebugWindowController::look()
 {
-    return {QStringLiteral("Corvantis debug panel (Ctrl+Alt+D)"), QSize(540, 680), QSize(), true, false};
+    return {.title = QStringLiteral("Corvantis debug panel (Ctrl+Alt+D)"), .contentSize = QSize(540, 680)};
 }
 
 void DebugWindowController::showWindow()

@@ -192,8 +192,9 @@ Topic historyMissingOrBroken()
 QString updateCoreDescription()
 {
     return QStringLiteral("Corvantis uses open-source tools under the hood.\n\n"
-                          "Update Core refreshes yt-dlp (the download engine). ffmpeg is managed automatically by "
-                          "Corvantis and usually does not need attention.");
+                          "Update Core refreshes yt-dlp (the download engine), and Corvantis's own copy of ffmpeg "
+                          "when it uses one. A system ffmpeg, which Corvantis prefers, is updated by your system: "
+                          "sudo apt install --only-upgrade ffmpeg (Settings > Advanced shows which one is in use).");
 }
 
 QList<ErrorEntry> errorEntries()

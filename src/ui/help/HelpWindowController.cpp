@@ -12,7 +12,7 @@ HelpWindowController &HelpWindowController::shared()
 
 WindowLook HelpWindowController::look()
 {
-    return {QStringLiteral("Corvantis Help"), QSize(440, 560), QSize(), true, false, true};
+    return {.title = QStringLiteral("Corvantis Help"), .contentSize = QSize(440, 560), .closesOnEscape = true};
 }
 
 void HelpWindowController::showWindow(const std::optional<QString> &anchor)

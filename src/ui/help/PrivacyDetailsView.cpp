@@ -3,6 +3,7 @@
 #include "ui/help/HelpBlocks.h"
 #include "ui/help/PrivacyTexts.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,4 +132,11 @@ PrivacyDetailsView::PrivacyDetailsView(bool hasAppUpdater, QWidget *parent)
     layout->addWidget(m_body, 1);
 
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void PrivacyDetailsView::showEvent(QShowEvent *event)
+{
+    // No taller than the screen: its content scrolls in what it has.
+    ScreenFit::fitSheet(this);
+    QDialog::showEvent(event);
 }

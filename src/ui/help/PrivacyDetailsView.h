@@ -23,6 +23,9 @@ public:
     QPushButton *doneButton() const { return m_done; }
     QScrollArea *body() const { return m_body; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QPushButton *m_done;
     QScrollArea *m_body;

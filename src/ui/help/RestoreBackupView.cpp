@@ -3,6 +3,7 @@
 #include "ui/help/HelpBlocks.h"
 #include "ui/help/RestoreBackupPresenter.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -126,4 +127,11 @@ void RestoreBackupView::setBusy(bool busy)
     for (QPushButton *button : std::as_const(m_restoreButtons))
         button->setEnabled(!busy);
     m_cancel->setEnabled(!busy);
+}
+
+void RestoreBackupView::showEvent(QShowEvent *event)
+{
+    // On a short screen the list of backups gives up rows, so that the buttons stay in reach.
+    ScreenFit::fitSheet(this, findChild<QScrollArea *>(QStringLiteral("backupList")), 80);
+    QDialog::showEvent(event);
 }

@@ -30,6 +30,9 @@ public:
     // Escape and the window's close button are refused while a restore runs, as "cancel" is.
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *list();
     QWidget *emptyState();

@@ -126,6 +126,11 @@ void HistoryAndReportsPresenter::appeared()
     logWindowEvent(QStringLiteral("history & reports view appeared"), m_tab);
 }
 
+void HistoryAndReportsPresenter::rememberWindowSize(QSize size)
+{
+    HistoryWindowController::shared().rememberSize(size);
+}
+
 void HistoryAndReportsPresenter::next()
 {
     const HistoryTourBanner now = banner();

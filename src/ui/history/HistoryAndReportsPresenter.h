@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -72,6 +73,8 @@ public:
 
     // The view has been shown: logged once.
     void appeared();
+    // The window's size as the user leaves it, for the next window to open at.
+    void rememberWindowSize(QSize size);
 
     // The banner's buttons.
     void next();

@@ -149,6 +149,14 @@ void HistoryAndReportsView::showEvent(QShowEvent *event)
     m_presenter->appeared();
 }
 
+void HistoryAndReportsView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The size the user gives the window, not the one it is built at.
+    if (isWindow() && isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        m_presenter->rememberWindowSize(size());
+}
+
 HistoryAndReportsView::TabBuilder HistoryAndReportsView::tabBuilder(const WindowServices &services)
 {
     return [services](HistoryTab tab, const QString &timelinePath, bool fromDemo,

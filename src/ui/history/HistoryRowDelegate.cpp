@@ -209,7 +209,12 @@ bool HistoryRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(option);
-    return QSize(600, baseHeight() + statusLines(index) * statusLineHeight());
+    // As wide as the fixed columns and a few letters of title: the list gives a row its own width
+    // and the title the rest. A hint as wide as the window's least width made the rows wider than
+    // the list there, scrolling sideways out of line with the header.
+    const int least = 2 * padding + checkWidth + dateColumnWidth() + usernameWidth + leastTitleWidth + platformWidth
+        + labelWidth + lastWidth;
+    return QSize(least, baseHeight() + statusLines(index) * statusLineHeight());
 }
 
 void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

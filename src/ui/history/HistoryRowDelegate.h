@@ -30,6 +30,7 @@ public:
     static constexpr int platformWidth = 80;
     static constexpr int labelWidth = 80;
     static constexpr int lastWidth = 92;
+    static constexpr int leastTitleWidth = 40;
     static constexpr int iconWidth = 36;
     static constexpr int padding = 12;
     static constexpr int badgeAreaWidth = 56;

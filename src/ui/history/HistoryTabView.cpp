@@ -33,6 +33,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -48,6 +49,13 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     setObjectName(QStringLiteral("historyTab"));
 
     m_toolbar = new HistoryToolbar(m_model, this);
+    // Ctrl+F goes to the search, with what it holds selected to be typed over.
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, m_toolbar, [search = m_toolbar->search()] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    });
     m_watcherBanner = new WatcherBanner(m_tab, this);
     m_integrityBanner = new IntegrityBanner(m_tab, this);
 

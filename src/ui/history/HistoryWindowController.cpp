@@ -20,9 +20,12 @@ HistoryWindowController &HistoryWindowController::shared()
     return *instance;
 }
 
-WindowLook HistoryWindowController::look()
+WindowLook HistoryWindowController::look() const
 {
-    return {QStringLiteral("history & reports"), QSize(750, 480), QSize(600, 400), true, false};
+    const QSize least(600, 400);
+    return {.title = QStringLiteral("history & reports"),
+            .contentSize = m_size.value_or(QSize(750, 480)).expandedTo(least),
+            .minimumSize = least};
 }
 
 void HistoryWindowController::showWindow(HistoryTab tab, const QString &timelinePath, bool fromDemo)

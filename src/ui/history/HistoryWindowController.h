@@ -28,10 +28,13 @@ public:
     void closeWindow();
     QWidget *window() const { return m_slot.window(); }
 
-    static WindowLook look();
+    // At the size the user last left the window, while the application runs.
+    WindowLook look() const;
+    void rememberSize(QSize size) { m_size = size; }
 
 private:
     HistoryWindowController() = default;
     WindowSlot m_slot;
     std::optional<WindowServices> m_windows;
+    std::optional<QSize> m_size;
 };

@@ -18,6 +18,7 @@
 #include "ui/main/QueueListView.h"
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/SetupSheet.h"
+#include "ui/main/SheetBackdrop.h"
 #include "ui/main/tour/SkipHint.h"
 #include "ui/main/tour/WelcomeCard.h"
 #include "ui/playlist/PlaylistDialog.h"
@@ -278,6 +279,7 @@ void ContentView::presentPlaylist()
     m_playlist = new PlaylistDialog(answers, this);
     answers->setParent(m_playlist);
     m_playlist->setAttribute(Qt::WA_DeleteOnClose);
+    new SheetBackdrop(m_playlist, this);
     m_playlist->open();
 }
 

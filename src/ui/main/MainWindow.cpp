@@ -4,6 +4,7 @@
 #include "ui/main/AddressField.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/MainWindowPresenter.h"
+#include "ui/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -11,6 +12,11 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcAddress, "corvantis.address", QtWarningMsg)
 
@@ -40,12 +46,16 @@ MainWindow::MainWindow(MainWindowPresenter *presenter, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
-    auto *content = new ContentView(presenter, this);
-    m_address = content->addressField()->lineEdit();
-    setCentralWidget(content);
-    // The window is as large as its fixed content and its menu bar.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_content = new ContentView(presenter, this);
+    m_address = m_content->addressField()->lineEdit();
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("mainScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(m_content);
+    setCentralWidget(scroll);
     buildMenus();
+    fitToScreen();
 
     connect(&AppBus::shared(), &AppBus::openURL, this, &MainWindow::receiveAddress);
 }
@@ -53,9 +63,35 @@ MainWindow::MainWindow(MainWindowPresenter *presenter, QWidget *parent)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // A tour stop in progress in this window is wound back so that the tour resumes whole.
-    if (auto *content = qobject_cast<ContentView *>(centralWidget()))
-        content->presenter()->windowClosed();
+    m_content->presenter()->windowClosed();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        fitToScreen();
+        ScreenFit::placeOver(this, nullptr);
+        // A move to a screen of another size or scale fits the window again.
+        connect(windowHandle(), &QWindow::screenChanged, this, &MainWindow::fitToScreen);
+    }
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::fitToScreen()
+{
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize whole(m_content->width(), m_content->height() + menuBar()->sizeHint().height());
+    const QSize room = ScreenFit::room(this).size();
+    // A scroll bar takes its room from across the column.
+    const bool scrollsDown = whole.height() > room.height();
+    const bool scrollsAcross = whole.width() + (scrollsDown ? bar : 0) > room.width();
+    if (scrollsDown)
+        whole.rwidth() += bar;
+    if (scrollsAcross)
+        whole.rheight() += bar;
+    setFixedSize(whole.boundedTo(room));
 }
 
 QString MainWindow::addressText() const

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class ContentView;
 class MainWindowPresenter;
 class QLineEdit;
 class ToolInstallFlow;
@@ -18,6 +19,7 @@ public:
     explicit MainWindow(MainWindowPresenter *presenter, QWidget *parent = nullptr);
 
     QString addressText() const;
+    ContentView *content() const { return m_content; }
 
 Q_SIGNALS:
     void settingsRequested();
@@ -29,10 +31,16 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMenus();
     void receiveAddress(const QString &url);
+    // As large as the content's fixed column and the menu bar; on a screen too short or too narrow
+    // for that (a large scale), as large as the screen allows, the column scrolling.
+    void fitToScreen();
 
+    ContentView *m_content;
     QLineEdit *m_address;
+    bool m_placed = false;
 };

@@ -191,7 +191,7 @@ void QueueRow::refresh()
     m_status->setVisible(running || group == StateGroup::Waiting);
 
     if (failed) {
-        const DownloadErrorInfo info = classifyDownloadError(m_item.state.errorCause());
+        const DownloadErrorInfo info = explainDownloadError(m_item.state.errorMessage(), m_item.state.toolWords());
         m_error->setText(info.message);
         m_faqAnchor = info.faqAnchor;
     }

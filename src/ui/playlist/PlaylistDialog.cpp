@@ -2,6 +2,7 @@
 
 #include "ui/playlist/PlaylistDialogModel.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/ScreenFit.h"
 #include "ui/widgets/Symbols.h"
 
 #include <QCloseEvent>
@@ -277,6 +278,13 @@ void PlaylistDialog::reject()
     // Escape, or the window's close button: the same as "cancel"; the window then dismisses.
     if (!m_dismissed)
         m_model->cancel();
+}
+
+void PlaylistDialog::showEvent(QShowEvent *event)
+{
+    // On a short screen the entries give up rows, so that the buttons below them stay in reach.
+    ScreenFit::fitSheet(this, m_entries, 100);
+    QDialog::showEvent(event);
 }
 
 void PlaylistDialog::closeEvent(QCloseEvent *event)

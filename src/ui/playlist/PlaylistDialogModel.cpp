@@ -1,5 +1,6 @@
 #include "ui/playlist/PlaylistDialogModel.h"
 
+#include "ui/widgets/MainStyle.h"
 #include "ui/widgets/ProjectLabel.h"
 
 PlaylistDialogModel::PlaylistDialogModel(const QList<PlaylistItem> &items, const std::optional<QString> &singleVideoURL,
@@ -23,8 +24,10 @@ QVariant PlaylistDialogModel::data(const QModelIndex &index, int role) const
     const PlaylistItem &item = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return item.title;
+    case Qt::ToolTipRole:
+        // A tool tip that looks like markup is drawn as rich text: the page's title never is.
+        return MainStyle::plainToolTip(item.title);
     case Qt::CheckStateRole:
         return item.isSelected ? Qt::Checked : Qt::Unchecked;
     default:

@@ -31,7 +31,7 @@ CSVTableModel::Row sourceRow(const MatchedSource &source, const ProjectAnalysis:
         row.cells[4] = source.downloadDate.left(16);
     row.cells[5] = QString::number(source.timelineAppearances.size());
     if (!source.timelineAppearances.isEmpty())
-        row.cells[6] = ProjectAnalysis::framesToTC(source.timelineAppearances.first().first, state.fps());
+        row.cells[6] = ProjectAnalysis::framesToTC(source.timelineAppearances.first().first, state.rate());
     return row;
 }
 

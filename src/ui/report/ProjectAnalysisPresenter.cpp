@@ -200,6 +200,10 @@ void ProjectAnalysisPresenter::handOver(AnalysisOutcome outcome, bool demo)
 {
     m_stopCurrent.reset();
     m_readError = outcome.readError;
+    // A file that broke off before a single file of its timeline was read gave no report: there is
+    // nothing to show, save or count, and its read error says why.
+    if (outcome.result && outcome.result->totalFiles == 0 && !outcome.readError.isEmpty())
+        outcome.result.reset();
     if (outcome.result) {
         m_state.result = std::move(*outcome.result);
         // The demo's rows and addresses stand only behind the demo's own timeline.

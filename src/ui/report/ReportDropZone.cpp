@@ -28,6 +28,7 @@ ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *presenter, QWidget *par
     , m_running(MainStyle::label(QString(), 11, Tone::Secondary))
     , m_progress(new QProgressBar(this))
     , m_cancel(new QPushButton(QStringLiteral("cancel"), this))
+    , m_guide(new QWidget(this))
 {
     setAcceptDrops(true);
     auto *column = new QVBoxLayout(this);
@@ -49,42 +50,6 @@ ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *presenter, QWidget *par
     description->setAlignment(Qt::AlignCenter);
     column->addWidget(description);
 
-    auto *rule = MainStyle::divider(this);
-    rule->setFixedWidth(200);
-    column->addSpacing(4);
-    column->addWidget(rule, 0, Qt::AlignHCenter);
-    column->addSpacing(4);
-
-    auto *instructions = new QVBoxLayout;
-    instructions->setSpacing(2);
-    instructions->addWidget(MainStyle::label(QStringLiteral("how to export your timeline:"), 11, Tone::Secondary,
-                                             QFont::Medium, this),
-                            0, Qt::AlignHCenter);
-    for (const char *line : {"DaVinci Resolve: File > Export > Timeline > FCP XML",
-                             "Premiere Pro: File > Export > Final Cut Pro XML", "Final Cut Pro: File > Export XML",
-                             "Descript: Actions > Export > Premiere Pro (.xml)", "Reaper: File > Save Project As (.rpp)",
-                             "Adobe Audition: File > Export > FCP XML Interchange",
-                             "Riverside: Export timeline as XML", "Pro Tools: File > Export > Session Info as Text"})
-        instructions->addWidget(MainStyle::label(QString::fromUtf8(line), 10, Tone::Secondary, QFont::Normal, this), 0,
-                                Qt::AlignHCenter);
-    auto *unsupported = new QHBoxLayout;
-    unsupported->setSpacing(0);
-    unsupported->addStretch();
-    unsupported->addWidget(MainStyle::label(QStringLiteral("*Logic Pro and Hindenburg are unsupported — "), 10,
-                                            Tone::Tertiary, QFont::Normal, this));
-    auto *faq = MainStyle::plainButton(QStringLiteral("see help/faq"), 10, Tone::Primary, QFont::Bold, this);
-    faq->setObjectName(QStringLiteral("helpLink"));
-    QPalette faded = faq->palette();
-    QColor half = faded.color(QPalette::ButtonText);
-    half.setAlphaF(0.5);
-    faded.setColor(QPalette::ButtonText, half);
-    faded.setColor(QPalette::WindowText, half);
-    faq->setPalette(faded);
-    unsupported->addWidget(faq);
-    unsupported->addStretch();
-    instructions->addLayout(unsupported);
-    column->addLayout(instructions);
-
     auto *choose = new QPushButton(QStringLiteral("choose file..."), this);
     choose->setObjectName(QStringLiteral("chooseFile"));
     column->addSpacing(4);
@@ -105,6 +70,46 @@ ReportDropZone::ReportDropZone(ProjectAnalysisPresenter *presenter, QWidget *par
     m_error->setWordWrap(true);
     m_error->setObjectName(QStringLiteral("readError"));
     column->addWidget(m_error);
+    // How to export a timeline, below what acts: at the window's least size the button and a
+    // run's progress and cancel stay in view, and while a run goes the guide steps aside.
+    auto *guide = new QVBoxLayout(m_guide);
+    guide->setContentsMargins(0, 8, 0, 0);
+    guide->setSpacing(0);
+    auto *rule = MainStyle::divider(m_guide);
+    rule->setFixedWidth(200);
+    guide->addWidget(rule, 0, Qt::AlignHCenter);
+    guide->addSpacing(4);
+
+    auto *instructions = new QVBoxLayout;
+    instructions->setSpacing(2);
+    instructions->addWidget(MainStyle::label(QStringLiteral("how to export your timeline:"), 11, Tone::Secondary,
+                                             QFont::Medium, m_guide),
+                            0, Qt::AlignHCenter);
+    for (const char *line : {"DaVinci Resolve: File > Export > Timeline > FCP XML",
+                             "Premiere Pro: File > Export > Final Cut Pro XML", "Final Cut Pro: File > Export XML",
+                             "Descript: Actions > Export > Premiere Pro (.xml)", "Reaper: File > Save Project As (.rpp)",
+                             "Adobe Audition: File > Export > FCP XML Interchange",
+                             "Riverside: Export timeline as XML", "Pro Tools: File > Export > Session Info as Text"})
+        instructions->addWidget(MainStyle::label(QString::fromUtf8(line), 10, Tone::Secondary, QFont::Normal, m_guide), 0,
+                                Qt::AlignHCenter);
+    auto *unsupported = new QHBoxLayout;
+    unsupported->setSpacing(0);
+    unsupported->addStretch();
+    unsupported->addWidget(MainStyle::label(QStringLiteral("*Logic Pro and Hindenburg are unsupported — "), 10,
+                                            Tone::Tertiary, QFont::Normal, m_guide));
+    auto *faq = MainStyle::plainButton(QStringLiteral("see help/faq"), 10, Tone::Primary, QFont::Bold, m_guide);
+    faq->setObjectName(QStringLiteral("helpLink"));
+    QPalette faded = faq->palette();
+    QColor half = faded.color(QPalette::ButtonText);
+    half.setAlphaF(0.5);
+    faded.setColor(QPalette::ButtonText, half);
+    faded.setColor(QPalette::WindowText, half);
+    faq->setPalette(faded);
+    unsupported->addWidget(faq);
+    unsupported->addStretch();
+    instructions->addLayout(unsupported);
+    guide->addLayout(instructions);
+    column->addWidget(m_guide);
     column->addStretch();
 
     connect(choose, &QPushButton::clicked, presenter, &ProjectAnalysisPresenter::pickFile);
@@ -127,6 +132,7 @@ void ReportDropZone::refresh()
     m_running->setVisible(running);
     m_progress->setVisible(running);
     m_cancel->setVisible(running);
+    m_guide->setVisible(!running);
     if (running) {
         const QString name = QFileInfo(m_presenter->runningFile()).fileName();
         const qsizetype total = m_presenter->progressTotal();

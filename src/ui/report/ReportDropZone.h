@@ -30,4 +30,5 @@ private:
     class QLabel *m_running;
     class QProgressBar *m_progress;
     class QPushButton *m_cancel;
+    QWidget *m_guide;
 };

@@ -28,12 +28,12 @@ void AdvancedPanePresenter::refreshToolStatus()
     m_updateCopied = false;
     m_probe = {};
     m_proxySummary.clear();
-    m_probing = !m_files.ffmpegPath.isEmpty();
+    m_probing = !m_files.ffmpegPath.isEmpty() || !m_files.ytdlpPath.isEmpty();
     Q_EMIT changed();
     if (!m_probing)
         return;
-    // Both probes wait for the media processor's output to end: never on the GUI thread.
-    QtConcurrent::run([path = m_files.ffmpegPath] { return ToolStatus::probe(path); })
+    // The probes wait for the tools' output to end: never on the GUI thread.
+    QtConcurrent::run([ffmpeg = m_files.ffmpegPath, engine = m_files.ytdlpPath] { return ToolStatus::probe(ffmpeg, engine); })
         .then(QCoreApplication::instance(), [self = QPointer<AdvancedPanePresenter>(this), generation](ToolStatus::Probe probe) {
             if (self)
                 self->applyProbe(generation, probe);
@@ -45,7 +45,8 @@ void AdvancedPanePresenter::applyProbe(quint64 generation, const ToolStatus::Pro
     if (generation != m_generation)
         return;
     m_probe = probe;
-    m_proxySummary = ToolStatus::proxyLine(probe.encoders);
+    if (!m_files.ffmpegPath.isEmpty())
+        m_proxySummary = ToolStatus::proxyLine(probe.encoders);
     m_probing = false;
     Q_EMIT changed();
 }

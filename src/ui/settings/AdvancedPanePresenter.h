@@ -41,7 +41,7 @@ public:
     QString dateLine() const { return ToolStatus::dateLine(ffmpegIsManaged(), m_files.ffmpegModified); }
     ToolStatus::Advice advice() const { return ToolStatus::advice(m_files.ffmpegKind); }
     bool ytdlpInstalled() const { return m_files.ytdlpInstalled; }
-    QString engineLine() const { return ToolStatus::engineLine(m_files.ytdlpVersion); }
+    QString engineLine() const { return ToolStatus::engineLine(m_files, m_probe.engineVersion); }
     // A probe of the media processor is under way.
     bool isProbing() const { return m_probing; }
 

@@ -284,8 +284,14 @@ AttributionFormatSettings::AttributionFormatSettings(AttributionFormatPresenter 
         row->addWidget(m_saved);
         row->addWidget(saveAll);
         form->addWidget(box);
-        form->addWidget(MainStyle::label(QStringLiteral("both update Brontaq.lua immediately."), 10, Tone::Secondary,
-                                         QFont::Normal, page));
+        // The file's name alone tells a new user nothing: the line says what it is for.
+        auto *scriptNote = MainStyle::label(
+            QStringLiteral("both update Brontaq.lua, the script that places these attributions as overlays on a "
+                           "DaVinci Resolve timeline, immediately."),
+            10, Tone::Secondary, QFont::Normal, page);
+        scriptNote->setObjectName(QStringLiteral("scriptNote"));
+        scriptNote->setWordWrap(true);
+        form->addWidget(scriptNote);
         connect(saveAll, &QPushButton::clicked, m_presenter, &AttributionFormatPresenter::commitChanges);
     }
     column->addStretch(1);

@@ -6,9 +6,10 @@
 #include "core/support/TourFinish.h"
 #include "core/tools/AppUpdateManager.h"
 #include "core/tools/UpdaterController.h"
+#include "platform/FileManager.h"
 #include "ui/main/rules/TourState.h"
 
-#include <QDesktopServices>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -18,6 +19,9 @@ GeneralPanePresenter::GeneralPanePresenter(Defaults &defaults, Library &library,
     , m_library(library)
     , m_updates(updates)
     , m_bookmarkletPulseOn(defaults.onboardingBookmarkletFlash())
+    , m_openPage([](const QUrl &page, std::function<void()> notOpened) {
+        FileManager::openAddress(page, std::move(notOpened));
+    })
 {
     connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
         switch (key) {
@@ -91,7 +95,11 @@ void GeneralPanePresenter::finishTour()
 
 void GeneralPanePresenter::installBookmarklet()
 {
-    openBookmarkletInstaller();
+    QPointer<GeneralPanePresenter> self(this);
+    openBookmarkletInstaller(m_openPage, [self](const QUrl &page) {
+        if (self)
+            Q_EMIT self->bookmarkletNotOpened(page.toString());
+    });
     m_bookmarkletOpened = true;
     m_defaults.setOnboardingBookmarkletFlash(false);
     setPulse(false);
@@ -102,13 +110,18 @@ void GeneralPanePresenter::installBookmarklet()
     });
 }
 
-void GeneralPanePresenter::openBookmarkletInstaller()
+void GeneralPanePresenter::openBookmarkletInstaller(const PageOpener &open,
+                                                    std::function<void(const QUrl &page)> notOpened)
 {
     const QString path = BookmarkletPage::pagePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || !open)
         return;
     BookmarkletPage::write(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QUrl page = QUrl::fromLocalFile(path);
+    open(page, [notOpened = std::move(notOpened), page] {
+        if (notOpened)
+            notOpened(page);
+    });
 }
 
 void GeneralPanePresenter::setDeadlines(std::chrono::milliseconds opened, std::chrono::milliseconds banner)

@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
+
+class QUrl;
 
 class AppUpdateManager;
 class Defaults;
@@ -45,16 +48,22 @@ public:
     // The install button: opens the page, reads "opened!" for its time and ends the pulse. Each
     // press schedules its own return of the label, so the first one decides.
     void installBookmarklet();
-    // Writes the installer page into the private temporary folder and opens it in the browser;
-    // the open is asked also when the write fails (an earlier copy opens then). Without a private
-    // folder nothing is written or opened. Reports nothing.
-    static void openBookmarkletInstaller();
+    // What opens a page (the desktop's handler by default); it calls `notOpened` when nothing
+    // could.
+    using PageOpener = std::function<void(const QUrl &page, std::function<void()> notOpened)>;
+    void setPageOpener(PageOpener opener) { m_openPage = std::move(opener); }
+    // Writes the installer page into the private temporary folder and opens it with `open`; the
+    // open is asked also when the write fails (an earlier copy opens then). Without a private
+    // folder nothing is written or opened. `notOpened` is handed the page's address.
+    static void openBookmarkletInstaller(const PageOpener &open, std::function<void(const QUrl &page)> notOpened = {});
 
     // Test hook: how long "opened!" (3 s) and the completion banner (5 s) stay.
     void setDeadlines(std::chrono::milliseconds opened, std::chrono::milliseconds banner);
 
 Q_SIGNALS:
     void changed();
+    // No browser opened the installer page at `address`: the window names it.
+    void bookmarkletNotOpened(const QString &address);
 
 private:
     void setPulse(bool on);
@@ -67,4 +76,5 @@ private:
     bool m_bookmarkletPulseOn = false;
     std::chrono::milliseconds m_openedFor{3000};
     std::chrono::milliseconds m_bannerFor{5000};
+    PageOpener m_openPage;
 };

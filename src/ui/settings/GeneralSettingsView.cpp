@@ -4,6 +4,7 @@
 #include "ui/settings/PaneParts.h"
 #include "ui/settings/PulsingButton.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
 #include "ui/widgets/TourBannerFrame.h"
 
 #include <QCheckBox>
@@ -149,6 +150,13 @@ GeneralSettingsView::GeneralSettingsView(GeneralPanePresenter *presenter, QWidge
             secondaryLine(QStringLiteral("opens a setup page in your browser. drag the button to your bookmarks bar."), box));
         form->addWidget(box);
         connect(m_install, &QPushButton::clicked, m_presenter, &GeneralPanePresenter::installBookmarklet);
+        connect(m_presenter, &GeneralPanePresenter::bookmarkletNotOpened, this, [this](const QString &address) {
+            RevealFile::sayNotOpened(QStringLiteral("no browser"),
+                                     QStringLiteral("couldn't find a browser to open the bookmarklet page. open this "
+                                                    "address in your browser:\n")
+                                         + address,
+                                     this);
+        });
         connect(m_install, &PulsingButton::emphasisChanged, this, &GeneralSettingsView::paintTryItNow);
     }
 

@@ -21,6 +21,7 @@
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -30,7 +31,6 @@
 namespace {
 
 constexpr int kWidth = 500;
-constexpr int kHeight = 700;
 
 struct TabEntry
 {
@@ -48,7 +48,9 @@ constexpr TabEntry kTabs[SettingsView::TabCount] = {
     {"Advanced", Symbol::SliderHorizontal3},
 };
 
-// Shares the window's fixed width evenly between the tabs, so all six stay in view side by side.
+// Shares the window's fixed width between the tabs, so all six stay in view side by side: each tab
+// gets what its icon and label need, and the room left over is shared evenly. (Equal shares gave a
+// long label less than it needs, and it ran over the icon of the tab beside it.)
 class EvenTabBar final : public QTabBar
 {
 public:
@@ -61,7 +63,15 @@ public:
 protected:
     QSize tabSizeHint(int index) const override
     {
-        return QSize(m_totalWidth / std::max(count(), 1), QTabBar::tabSizeHint(index).height());
+        const QSize natural = QTabBar::tabSizeHint(index);
+        int needed = 0;
+        for (int tab = 0; tab < count(); ++tab)
+            needed += QTabBar::tabSizeHint(tab).width();
+        const int tabs = std::max(count(), 1);
+        const int spare = m_totalWidth - needed;
+        // The last tab takes what the division leaves, so the six fill the width exactly.
+        const int share = spare / tabs + (index == tabs - 1 ? spare % tabs : 0);
+        return QSize(std::max(natural.width() + share, 1), natural.height());
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
@@ -79,6 +89,18 @@ public:
     }
 };
 
+// A pane taller than the window (a short screen, a large scale) scrolls; one that fits fills it.
+QScrollArea *scrolling(QWidget *pane, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(pane);
+    area->viewport()->setAutoFillBackground(false);
+    pane->setAutoFillBackground(false);
+    return area;
+}
+
 } // namespace
 
 SettingsView::SettingsView(const WindowServices &windows, const SettingsServices &services, QWidget *parent)
@@ -89,10 +111,11 @@ SettingsView::SettingsView(const WindowServices &windows, const SettingsServices
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    setFixedSize(kWidth, kHeight);
+    // The window's height is the screen's business (its look): the panes scroll in what it gets.
+    setFixedWidth(kWidth);
     // All six tabs fit the fixed width side by side; none hides behind scroll arrows.
     m_tabs->tabBar()->setFont(MainStyle::font(10));
-    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 0px; }"));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 4px 4px; }"));
     m_tabs->tabBar()->setUsesScrollButtons(false);
     m_tabs->tabBar()->setElideMode(Qt::ElideNone);
     m_tabs->setIconSize(QSize(12, 12));
@@ -118,7 +141,7 @@ SettingsView::SettingsView(const WindowServices &windows, const SettingsServices
         } else {
             pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, library, AppUpdateManager::shared()), m_tabs);
         }
-        m_tabs->addTab(pane, Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
+        m_tabs->addTab(scrolling(pane, m_tabs), Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));
     }
 

@@ -11,7 +11,14 @@ SettingsWindowController &SettingsWindowController::shared()
 
 WindowLook SettingsWindowController::look()
 {
-    return {QStringLiteral("Settings"), QSize(500, 700), QSize(), false, true, true};
+    // As wide as the six tabs need; as tall as the panes where the screen has the room, and shorter
+    // where it has not, the panes scrolling.
+    return {.title = QStringLiteral("Settings"),
+            .contentSize = QSize(500, 700),
+            .minimumSize = QSize(500, 320),
+            .maximumSize = QSize(500, 700),
+            .minimizable = true,
+            .closesOnEscape = true};
 }
 
 void SettingsWindowController::showWindow()

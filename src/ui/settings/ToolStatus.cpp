@@ -22,23 +22,40 @@ Files examineFiles()
     if (!files.ffmpegPath.isEmpty())
         files.ffmpegModified = BinaryManager::binaryModifiedDate(files.ffmpegPath);
     // The engine that would run: the tool folder's copy, else the system's.
-    files.ytdlpInstalled = !BinaryManager::resolvedYtdlpPath().isEmpty();
+    files.ytdlpPath = BinaryManager::resolvedYtdlpPath();
+    files.ytdlpInstalled = !files.ytdlpPath.isEmpty();
+    files.ytdlpManaged = files.ytdlpInstalled && files.ytdlpPath == BinaryManager::managedYtdlpPath();
     files.ytdlpVersion = BinaryManager::cachedVersion(QStringLiteral("yt-dlp"));
     return files;
 }
 
-Probe probe(const QString &ffmpegPath)
+Probe probe(const QString &ffmpegPath, const QString &ytdlpPath)
 {
-    if (ffmpegPath.isEmpty())
-        return {};
-    return {BinaryManager::liveFFmpegVersion(ffmpegPath), BinaryManager::ffmpegAvailableVideoEncoders(ffmpegPath)};
+    Probe probed;
+    if (!ffmpegPath.isEmpty()) {
+        probed.version = BinaryManager::liveFFmpegVersion(ffmpegPath);
+        probed.encoders = BinaryManager::ffmpegAvailableVideoEncoders(ffmpegPath);
+    }
+    // The tool folder's copy runs only while it matches its pin; the launch checks it.
+    if (!ytdlpPath.isEmpty())
+        probed.engineVersion = ToolLocator::binaryVersion(ytdlpPath, {QStringLiteral("--ignore-config"), QStringLiteral("--version")},
+                                                         ToolLocator::engineVersionParser)
+                                   .trimmed();
+    return probed;
 }
 
-QString engineLine(const QString &cachedVersion)
+QString engineLine(const Files &files, const QString &reportedVersion)
 {
-    if (cachedVersion.isEmpty())
+    // The system's engine is the user's to keep: the cached version is the tool folder's, not its.
+    if (files.ytdlpInstalled && !files.ytdlpManaged) {
+        return QStringLiteral("using system yt-dlp")
+            + (reportedVersion.isEmpty() ? QString() : QStringLiteral(" · ") + reportedVersion)
+            + QStringLiteral(" - updates happen outside Corvantis; update core installs Corvantis's own copy");
+    }
+    const QString version = reportedVersion.isEmpty() ? files.ytdlpVersion : reportedVersion;
+    if (version.isEmpty())
         return QStringLiteral("pulls directly from ") + kEngineSource;
-    return kEngineSource + QStringLiteral(" · ") + cachedVersion;
+    return kEngineSource + QStringLiteral(" · ") + version;
 }
 
 QString sourceLine(FFmpegSourceKind kind)

@@ -23,23 +23,28 @@ struct Files
     FFmpegSourceKind ffmpegKind = FFmpegSourceKind::NotFound;
     QDateTime ffmpegModified; // invalid when unknown
     bool ytdlpInstalled = false;
-    QString ytdlpVersion; // the cached one; the engine is never run
+    QString ytdlpPath;         // the engine that would run; empty for none
+    bool ytdlpManaged = false; // the tool folder's copy, which "update core" keeps
+    QString ytdlpVersion;      // the version cached for the tool folder's copy
 };
 
-// What the media processor says of itself.
+// What the two tools say of themselves.
 struct Probe
 {
-    QString version;
+    QString version; // the media processor's
     QSet<QString> encoders;
+    QString engineVersion; // what the engine that would run reports
 };
 
 // The file tests, over the process's tool locator.
 Files examineFiles();
-// Runs the media processor twice (its version, its encoder list). Blocks: worker threads only.
-Probe probe(const QString &ffmpegPath);
+// Runs the media processor twice (its version, its encoder list) and the engine once (its
+// version). Blocks: worker threads only.
+Probe probe(const QString &ffmpegPath, const QString &ytdlpPath = {});
 
-// The engine row's line under "yt-dlp".
-QString engineLine(const QString &cachedVersion);
+// The engine row's line under "yt-dlp": where the engine that runs comes from, who updates it,
+// and the version it reports (else the one cached for the tool folder's copy).
+QString engineLine(const Files &files, const QString &reportedVersion);
 // Where the media processor comes from; empty when none was found.
 QString sourceLine(FFmpegSourceKind kind);
 // Which encoder video proxies will use, in the proxy maker's own order of preference.

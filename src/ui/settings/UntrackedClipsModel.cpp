@@ -1,5 +1,7 @@
 #include "ui/settings/UntrackedClipsModel.h"
 
+#include "ui/widgets/MainStyle.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ QVariant UntrackedClipsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return row.header ? row.text : fileName(row.text);
     case Qt::ToolTipRole:
-        return row.header ? QVariant() : QVariant(row.text);
+        return row.header ? QVariant() : QVariant(MainStyle::plainToolTip(row.text));
     case IsHeaderRole:
         return row.header;
     case AccentRole:
@@ -55,7 +57,7 @@ QVariant UntrackedClipsModel::data(const QModelIndex &index, int role) const
     case FolderRole:
         return row.header ? QVariant() : QVariant(QFileInfo(row.text).path());
     case PathRole:
-        return row.header ? QVariant() : QVariant(row.text);
+        return row.header ? QVariant() : QVariant(MainStyle::plainToolTip(row.text));
     default:
         return {};
     }

@@ -1,5 +1,7 @@
 #include "ui/shell/WindowSlot.h"
 
+#include "ui/widgets/ScreenFit.h"
+
 #include <QApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -51,6 +53,10 @@ void WindowSlot::frontOrBuild(const std::function<QWidget *()> &build, const Win
 
 void WindowSlot::install(QWidget *window, const WindowLook &look)
 {
+    // The window the request came from, which the new one opens over.
+    QWidget *from = QApplication::activeWindow();
+    if (from == m_window || from == window)
+        from = nullptr;
     if (m_window && m_window != window)
         m_window->deleteLater();
     m_window = window;
@@ -69,18 +75,18 @@ void WindowSlot::install(QWidget *window, const WindowLook &look)
         escape->setObjectName(QStringLiteral("closeOnEscape"));
         escape->setContext(Qt::WindowShortcut);
     }
+    // No larger than the screen, at any scale: the content scrolls where it is taller.
+    const QSize size = ScreenFit::fitted(look.contentSize, from);
     if (look.resizable) {
-        window->resize(look.contentSize);
+        if (!look.maximumSize.isEmpty())
+            window->setMaximumSize(look.maximumSize);
         if (!look.minimumSize.isEmpty())
-            window->setMinimumSize(look.minimumSize);
+            window->setMinimumSize(look.minimumSize.boundedTo(size));
+        window->resize(size);
     } else {
-        window->setFixedSize(look.contentSize);
+        window->setFixedSize(size);
     }
 
-    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), look.contentSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    ScreenFit::placeOver(window, from);
     frontWindow(window);
 }

@@ -13,6 +13,7 @@ struct WindowLook
     QString title;
     QSize contentSize;
     QSize minimumSize; // empty: no minimum beyond the content's own
+    QSize maximumSize; // empty: none
     bool resizable = true;
     bool minimizable = false;
     // Escape closes it, as it closes a dialog: for windows that hold nothing to lose.
@@ -30,8 +31,9 @@ public:
     // Shows the window if needed, lifts it above the others and gives it the keyboard.
     void front() const;
     void close() const;
-    // Takes ownership of a newly built top-level window, dresses it by its look, centres it on the
-    // screen and shows it. The window built before is released.
+    // Takes ownership of a newly built top-level window, dresses it by its look (its sizes bounded
+    // by the screen), centres it over the window in front, or on the screen, and shows it. The
+    // window built before is released.
     void install(QWidget *window, const WindowLook &look);
     // Fronts the window on screen, or installs the one that build() returns.
     void frontOrBuild(const std::function<QWidget *()> &build, const WindowLook &look);

@@ -4,11 +4,10 @@
 #include "core/records/Library.h"
 #include "core/stats/DiskUsage.h"
 #include "core/stats/ReconcileCoordinator.h"
+#include "platform/FileManager.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPointer>
-#include <QUrl>
 #include <QtConcurrent>
 
 namespace {
@@ -25,6 +24,9 @@ LibraryStatsPresenter::LibraryStatsPresenter(Library &library, LibraryWatcher &w
     , m_locale(locale)
     , m_reconcile(new ReconcileCoordinator(defaults, watcher, this))
     , m_diskUsage(calculatingText())
+    , m_openFolder([](const QString &folder, std::function<void()> notShown) {
+        FileManager::showFolder(folder, std::move(notShown));
+    })
 {
 }
 
@@ -145,7 +147,14 @@ QString LibraryStatsPresenter::libraryFolder() const
     return m_library.folder();
 }
 
-void LibraryStatsPresenter::openLibraryFolder() const
+void LibraryStatsPresenter::openLibraryFolder()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(libraryFolder()));
+    const QString folder = libraryFolder();
+    if (!m_openFolder)
+        return;
+    QPointer<LibraryStatsPresenter> self(this);
+    m_openFolder(folder, [self, folder] {
+        if (self)
+            Q_EMIT self->folderNotShown(folder);
+    });
 }

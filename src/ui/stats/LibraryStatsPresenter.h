@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include <utility>
 
 class Defaults;
@@ -74,8 +76,12 @@ public:
     qint64 reportsAnalyzed() const { return m_reportsAnalyzed; }
 
     QString libraryFolder() const;
-    // Asks the desktop to open the library folder; what happens then is the desktop's.
-    void openLibraryFolder() const;
+    // Asks the file manager to open the library folder; where none answers, folderNotShown says
+    // which folder it was, for the window to name it.
+    void openLibraryFolder();
+    // What opens a folder (the file manager by default); it calls `notShown` when nothing could.
+    using FolderOpener = std::function<void(const QString &folder, std::function<void()> notShown)>;
+    void setFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
 
     ReconcileCoordinator &reconcile() { return *m_reconcile; }
 
@@ -84,6 +90,7 @@ Q_SIGNALS:
     void diskUsageChanged(const QString &text);
     void showWeeklyChanged(bool weekly);
     void reportsAnalyzedChanged(qint64 count);
+    void folderNotShown(const QString &folder);
 
 private:
     void computeFigures(quint64 generation);
@@ -100,4 +107,5 @@ private:
     QString m_diskUsage;
     bool m_showWeekly = false;
     qint64 m_reportsAnalyzed = 0;
+    FolderOpener m_openFolder;
 };

@@ -7,6 +7,7 @@
 #include "ui/stats/StatsParts.h"
 #include "ui/stats/TimelineBlock.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/RevealFile.h"
 
 #include <QChartView>
 #include <QFrame>
@@ -115,6 +116,8 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *pa
         fillFigures();
     });
     connect(m_presenter, &LibraryStatsPresenter::diskUsageChanged, this, &LibraryStatsView::fillSummary);
+    connect(m_presenter, &LibraryStatsPresenter::folderNotShown, this,
+            [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
     connect(m_presenter, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
     connect(&m_presenter->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
     fillSummary();

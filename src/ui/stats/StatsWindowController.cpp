@@ -12,7 +12,7 @@ StatsWindowController &StatsWindowController::shared()
 
 WindowLook StatsWindowController::look()
 {
-    return {QStringLiteral("library stats"), QSize(720, 660), QSize(600, 400), true, false};
+    return {.title = QStringLiteral("library stats"), .contentSize = QSize(720, 660), .minimumSize = QSize(600, 400)};
 }
 
 void StatsWindowController::showWindow()

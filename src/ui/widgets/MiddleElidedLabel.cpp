@@ -2,6 +2,10 @@
 
 #include "ui/widgets/MainStyle.h"
 
+#include <QEvent>
+
+#include <algorithm>
+
 MiddleElidedLabel::MiddleElidedLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
     , m_full(text)
@@ -14,7 +18,22 @@ void MiddleElidedLabel::setFullText(const QString &text)
 {
     m_full = text;
     setToolTip(MainStyle::plainToolTip(text));
-    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+    elide();
+}
+
+void MiddleElidedLabel::elide()
+{
+    // Shortened to the room inside the margins, where the text is drawn: to the whole width the
+    // end of a long word would be cut off at the edge instead.
+    const int room = contentsRect().width() - 2 * margin();
+    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(room, 0)));
+}
+
+void MiddleElidedLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
 }
 
 QSize MiddleElidedLabel::sizeHint() const
@@ -33,5 +52,5 @@ QSize MiddleElidedLabel::minimumSizeHint() const
 void MiddleElidedLabel::resizeEvent(QResizeEvent *event)
 {
     QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width()));
+    elide();
 }

@@ -11,20 +11,26 @@ namespace {
 
 void sayNotShown(const QString &what, const QString &path, QWidget *window)
 {
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("no file manager"),
-                                QStringLiteral("couldn't find a file manager to show this %1. it's here:\n").arg(what)
-                                    + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                                QMessageBox::Ok, window ? window->window() : nullptr);
+    RevealFile::sayNotOpened(QStringLiteral("no file manager"),
+                             QStringLiteral("couldn't find a file manager to show this %1. it's here:\n").arg(what)
+                                 + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                             window);
+}
+
+} // namespace
+
+namespace RevealFile {
+
+void sayNotOpened(const QString &title, const QString &text, QWidget *window)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok,
+                                window ? window->window() : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setWindowModality(Qt::NonModal);
     box->show();
 }
-
-} // namespace
-
-namespace RevealFile {
 
 void show(const QString &path, QWidget *window)
 {

@@ -11,5 +11,8 @@ namespace RevealFile {
 void show(const QString &path, QWidget *window);
 // The box alone, for a folder that a folder opener could not show.
 void sayFolderNotShown(const QString &folder, QWidget *window);
+// The same box for anything else the desktop could not open: its title and plain text, which
+// names what was to be opened so that the user can open it by hand.
+void sayNotOpened(const QString &title, const QString &text, QWidget *window);
 
 } // namespace RevealFile

@@ -1,5 +1,7 @@
 #include "ui/widgets/SearchResultListModel.h"
 
+#include "ui/widgets/MainStyle.h"
+
 void SearchResultListModel::setEntries(const QList<WikidataSearchResult> &entries, const QHash<QString, int> &scores)
 {
     beginResetModel();
@@ -23,6 +25,7 @@ QVariant SearchResultListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return entry.label;
     case Qt::ToolTipRole:
+        return MainStyle::plainToolTip(entry.description);
     case DescriptionRole:
         return entry.description;
     case ScoreRole:

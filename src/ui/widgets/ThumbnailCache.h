@@ -46,6 +46,8 @@ public:
     // character was replaced, "_" and a short hash of the key, so that keys that differ only in
     // such characters never share a file.
     static QString fileNameFor(const QString &key);
+    // Lets the worker end what it was asked for; what it hands back is then posted to this thread.
+    void drainForTesting() { m_worker.waitForDone(); }
 
 private:
     void grabFrames(const QString &file, QList<double> atSeconds, bool coverArt,

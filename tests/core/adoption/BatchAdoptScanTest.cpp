@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
 #include "core/records/Library.h"
@@ -253,15 +255,16 @@ TEST_F(BatchAdoptScanTest, AReleasedModelGoesOnceItsWorkHasEnded)
     m_server.setSilent(QStringLiteral("/generate_204"));
     QFuture<void> work = model->start();
     model->releaseWhenIdle();
-    QTest::qWait(200);
-    ASSERT_TRUE(alive); // the probe still waits
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 20000));
+    // The probe has asked, and waits for an answer that does not come.
+    ASSERT_TRUE(waitFor([this] { return m_server.requests().contains(QStringLiteral("GET /generate_204")); }));
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, kEventLimitMs));
     EXPECT_TRUE(work.isFinished());
 
     auto *idle = new BatchAdoptModel({}, *m_library);
     QPointer<BatchAdoptModel> idleAlive(idle);
     idle->releaseWhenIdle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return idleAlive.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return idleAlive.isNull(); }, kEventLimitMs));
 }
 
 TEST_F(BatchAdoptScanTest, NoFilesNoItems)

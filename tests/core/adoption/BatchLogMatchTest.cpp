@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/adoption/BatchLogMatch.h"
 
 #include "TempHome.h"
@@ -123,7 +125,7 @@ TEST_F(BatchLogReadTest, AnUnreadableLogGivesNothing)
 {
     const auto read = [](const QString &path) {
         auto future = readLoggedSets(path);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future.result();
     };
     EXPECT_FALSE(read(homePath(QStringLiteral("missing.csv"))));

@@ -12,6 +12,7 @@
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/tools/BinaryManager.h"
+#include "core/tools/FileDigest.h"
 #include "LogRows.h"
 #include "TempHome.h"
 
@@ -107,9 +108,11 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 1) << log.toStdString();
+        // The checksum names the file as the tag left it.
         EXPECT_EQ(logged.first().mid(1), (QStringList{"Jane Roe", "Jane Roe", "Harbour interview",
                                                       "https://example.org/v/1", "2024", "aB3dE5fG7hJ",
-                                                      "Harbour interview [aB3dE5fG7hJ].mp4", "harbour", ""}));
+                                                      "Harbour interview [aB3dE5fG7hJ].mp4", "harbour",
+                                                      FileDigest::sha256Hex(renamed)}));
     }
 
     // The record is keyed by the new file name, not by the id the row uses.
@@ -128,6 +131,27 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath(Library::current())), 60000);
     PHashIndex::waitForSaves();
     EXPECT_TRUE(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("aB3dE5fG7hJ")));
+}
+
+// A file without any id, adopted twice: the second adoption finds the row the first wrote (its
+// id made up then), so the file keeps one row, which carries its checksum.
+TEST_F(SingleFileSaveTest, AFileWithoutAnIdAdoptedTwiceKeepsOneRowWithItsChecksum)
+{
+    const QString path = plainFile("holiday.mp4", "some bytes of a clip");
+    Request request = requestFor(path);
+    const Result first = save(request);
+    request.tagText = QStringLiteral("again");
+    const Result second = save(request);
+    EXPECT_FALSE(first.videoId.isEmpty());
+    EXPECT_EQ(second.videoId, first.videoId);
+    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+        const QList<QStringList> logged = rows(log);
+        ASSERT_EQ(logged.size(), 1) << log.toStdString();
+        EXPECT_EQ(logged.first().value(6), first.videoId);
+        EXPECT_EQ(logged.first().value(7), QStringLiteral("holiday.mp4"));
+        EXPECT_EQ(logged.first().value(8), QStringLiteral("again"));
+        EXPECT_EQ(logged.first().value(9), FileDigest::sha256Hex(path));
+    }
 }
 
 TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/base/AppBus.h"
@@ -21,7 +22,7 @@ TEST(AppBus, PostsFromAWorkerArriveOnTheGuiThread)
     worker->start();
     worker->wait();
     delete worker;
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(kEventLimitMs));
     EXPECT_EQ(emittedOn, QThread::currentThread());
     EXPECT_EQ(count, 3);
 }

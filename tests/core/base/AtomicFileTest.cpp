@@ -6,7 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,3 +70,40 @@ TEST_F(AtomicFileTest, AFailureLeavesWhatWasThereAndSaysWhy)
 }
 
 } // namespace
+
+// A write killed before its rename leaves its hidden temporary file beside the target: the next
+// start removes it (and nothing else), and the target is the old file or the new, never a mix.
+TEST_F(AtomicFileTest, WhatAKilledWriteLeftIsRemovedAtTheNextStart)
+{
+    const QString target = homePath(QStringLiteral("records/log.csv"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const QByteArray before(1024, 'o');
+    ASSERT_TRUE(AtomicFile::write(target, before));
+    const QString keep = writeFile(QStringLiteral("records/.log.csv.lock"), "");
+    const QString other = writeFile(QStringLiteral("records/.other.csv.a1b2c3"), "another file's");
+    const auto leftovers = [&] {
+        return QDir(QFileInfo(target).absolutePath()).entryList({QStringLiteral(".log.csv.??????")}, QDir::Files | QDir::Hidden);
+    };
+
+    const QByteArray after(48 * 1024 * 1024, 'n');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;)
+            AtomicFile::write(target, after);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (leftovers().isEmpty() && waited.elapsed() < 60000)
+        QThread::usleep(100);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(leftovers().isEmpty());
+
+    EXPECT_GE(AtomicFile::removeLeftovers(target), 1);
+    EXPECT_TRUE(leftovers().isEmpty());
+    const QByteArray now = readFile(target);
+    EXPECT_TRUE(now == before || now == after);
+    EXPECT_TRUE(QFileInfo::exists(keep));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}

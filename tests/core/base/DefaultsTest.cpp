@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
@@ -189,7 +190,7 @@ TEST_F(DefaultsTest, AWriteOnAnotherThreadReachesAListenerOnItsOwn)
     writer->wait();
     delete writer;
     EXPECT_TRUE(heard.isEmpty()); // queued to this thread, not called on the writer's
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(heard, QList<Key>{Key::TourSkipHintVisible});
 }
 

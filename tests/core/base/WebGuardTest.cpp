@@ -1,7 +1,9 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
 #include "core/adoption/VideoTitleLookup.h"
+#include "core/adoption/WebAnswer.h"
 #include "core/base/AddressAdmission.h"
 #include "core/base/Endpoints.h"
 #include "core/base/WebGuard.h"
@@ -23,7 +25,7 @@ using WebGuard::Stop;
 TEST(WebGuardTest, FollowsOnlyRedirectsToPublicWebAddresses)
 {
     AddressAdmission::setLocalAddressesAllowed(false);
-    const QUrl site(QStringLiteral("https://203.0.113.10/page"));
+    const QUrl site(QStringLiteral("https://93.184.216.34/page"));
     struct Case
     {
         const char *from;
@@ -31,19 +33,19 @@ TEST(WebGuardTest, FollowsOnlyRedirectsToPublicWebAddresses)
         Stop expected;
     };
     const Case cases[] = {
-        {"https://203.0.113.10/a", "https://example.org/b", Stop::None},
-        {"http://203.0.113.10/a", "HTTPS://example.org/b", Stop::None},
-        {"https://203.0.113.10/a", "http://example.org/b", Stop::Downgrade},
-        {"https://203.0.113.10/a", "file:///etc/passwd", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "javascript:alert(1)", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "ftp://203.0.113.10/b", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "data:text/html,x", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "https://127.0.0.2/", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://example.org/b", Stop::None},
+        {"http://93.184.216.34/a", "HTTPS://example.org/b", Stop::None},
+        {"https://93.184.216.34/a", "http://example.org/b", Stop::Downgrade},
+        {"https://93.184.216.34/a", "file:///etc/passwd", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "javascript:alert(1)", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "ftp://93.184.216.34/b", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "data:text/html,x", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://127.0.0.2/", Stop::RedirectRefused},
         // Decided from the addresses alone: nothing in this table is contacted.
-        {"https://203.0.113.10/a", "https://10.0.0.5/clip", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "https://[fd00::1]/", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "https://169.254.169.254/latest", Stop::RedirectRefused},
-        {"https://203.0.113.10/a", "https://router.local/", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://10.0.0.5/clip", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://[fd00::1]/", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://169.254.169.254/latest", Stop::RedirectRefused},
+        {"https://93.184.216.34/a", "https://router.local/", Stop::RedirectRefused},
         // A look-up pointed at a local server by its settings may move about on that server.
         {"http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b", Stop::None},
         {"http://127.0.0.1:8080/a", "http://10.0.0.5/b", Stop::RedirectRefused},
@@ -68,7 +70,7 @@ std::pair<Stop, qint64> guardedGet(const QUrl &url, WebGuard::Limits limits)
     WebGuard::watch(reply.get(), limits);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kEventLimitMs));
     EXPECT_NE(reply->error(), QNetworkReply::NoError);
     return {WebGuard::stopOf(reply.get()), clock.elapsed()};
 }
@@ -101,6 +103,28 @@ TEST(WebGuardTest, StopsAnAnswerThatOutgrowsItsCapOrItsTime)
                                                 {1024 * 1024, std::chrono::milliseconds(800)});
     EXPECT_EQ(timedOut, Stop::TimedOut);
     EXPECT_LT(elapsed, 10000);
+}
+
+TEST(WebGuardTest, AFastAnswerOfNoDeclaredLengthStopsAtTheCapEveryTime)
+{
+    AddressAdmission::setLocalAddressesAllowed(true);
+    // 20 MiB at once, its end marked only by the close: between two progress reports.
+    QTcpServer hose;
+    ASSERT_TRUE(hose.listen(QHostAddress::LocalHost));
+    QObject::connect(&hose, &QTcpServer::newConnection, [&] {
+        QTcpSocket *client = hose.nextPendingConnection();
+        client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+        client->write(QByteArray(20 * 1024 * 1024, ' '));
+        client->disconnectFromHost();
+    });
+    for (int run = 0; run < 5; ++run) {
+        QNetworkAccessManager network;
+        auto answer = getOnce(network, QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(hose.serverPort()))),
+                              std::chrono::seconds(20));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+        EXPECT_FALSE(answer.result().answered) << "run " << run;
+    }
+    AddressAdmission::setLocalAddressesAllowed(false);
 }
 
 TEST(WebGuardTest, NoLookUpFollowsAPublicAnswerIntoTheLocalNetwork)

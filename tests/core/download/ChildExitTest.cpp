@@ -1,4 +1,5 @@
 #include "StepFixture.h"
+#include "WaitFor.h"
 
 #include "core/download/ChildExit.h"
 
@@ -9,7 +10,9 @@ class ChildExitTest : public StepTest
 
 TEST_F(ChildExitTest, EveryEndOfAChildIsReportedNeverThrown)
 {
-    const QString sleeper = script(QStringLiteral("sleeper"), "exec sleep 30\n");
+    const QString started = homePath(QStringLiteral("sleeper.started"));
+    const QString sleeper =
+        script(QStringLiteral("sleeper"), "touch '" + QFile::encodeName(started) + "'\nexec sleep 30\n");
     struct Case
     {
         const char *name;
@@ -29,13 +32,15 @@ TEST_F(ChildExitTest, EveryEndOfAChildIsReportedNeverThrown)
     for (const Case &c : cases) {
         auto runner = std::make_unique<ProcessRunner>();
         QFuture<ChildExit> future = runChild(runner.get(), c.program, {}, {}, {});
-        if (c.dropRunner) {
-            QTest::qWait(100);
-            runner.reset();
-        } else if (c.status == 15) {
-            QTest::qWait(100);
-            runner->cancel();
+        if (c.dropRunner || c.status == 15) {
+            // The child is running.
+            ASSERT_TRUE(waitFor([&started] { return QFile::exists(started); })) << c.name;
+            QFile::remove(started);
         }
+        if (c.dropRunner)
+            runner.reset();
+        else if (c.status == 15)
+            runner->cancel();
         const ChildExit exit = settle(future);
         EXPECT_EQ(exit.kind, c.kind) << c.name;
         EXPECT_EQ(exit.status, c.status) << c.name;

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"https://example.com/watch?v=1", std::nullopt, "example.com"},
         AddressCase{"HTTPS://Example.COM/v", std::nullopt, "example.com"},
         AddressCase{"http://8.8.8.8/v.mp4", std::nullopt, "8.8.8.8"},
-        AddressCase{"https://[2001:db8::1]/v", std::nullopt, "2001:db8::1"},
+        AddressCase{"https://[2a00:1450::1]/v", std::nullopt, "2a00:1450::1"},
         // Names that merely look local.
         AddressCase{"https://local/v", std::nullopt, "local"},
         AddressCase{"https://localhost.lan/v", std::nullopt, "localhost.lan"},

@@ -38,7 +38,7 @@ DownloadPlan::Request request(QualityChoice quality,
 QStringList leading(const QString &format)
 {
     return {"--ignore-config", "--ffmpeg-location", "/usr/bin", "--no-playlist", "--no-mtime",
-            "--restrict-filenames", "--add-metadata", "--no-warnings", "--newline", "-f", format,
+            "--restrict-filenames", "--add-metadata", "--no-warnings", "--newline", "-f", DownloadPlan::webOnly(format),
             "-o", "/lib/Corvantis/maker - A title [abc123] (2024-03-01).%(ext)s"};
 }
 
@@ -46,6 +46,15 @@ const QStringList merge{"--merge-output-format", "mp4", "--postprocessor-args",
                         "Merger:-c:v copy -c:a aac -b:a 192k -ac 2 -ar 48000"};
 
 } // namespace
+
+TEST(DownloadPlanArguments, EveryFormatTheEngineMayChooseHasAWebAddress)
+{
+    const QString web = QStringLiteral("[url~='(?i)^https?://']");
+    EXPECT_EQ(DownloadPlan::webOnly(QStringLiteral("best")), "best" + web);
+    EXPECT_EQ(DownloadPlan::webOnly(QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best")),
+              "bestvideo[vcodec^=avc1]" + web + "+bestaudio" + web + "/bestvideo" + web + "+bestaudio" + web
+                  + "/best" + web);
+}
 
 TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
 {
@@ -81,7 +90,7 @@ TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
     for (const Case &c : cases) {
         const DownloadPlan::Plan plan = DownloadPlan::make(c.request, queued);
         EXPECT_EQ(plan.arguments, c.expected) << c.name;
-        EXPECT_EQ(plan.format, c.expected.at(10)) << c.name;
+        EXPECT_EQ(DownloadPlan::webOnly(plan.format), c.expected.at(10)) << c.name;
     }
 }
 

@@ -149,6 +149,18 @@ TEST_F(EngineRunTest, ACancelledDownloadLeavesNoPartialFiles)
     EXPECT_EQ(m_changes.size(), 1);
 }
 
+TEST_F(EngineRunTest, AFailedDownloadLeavesNoFetchedBytes)
+{
+    const QString base = QStringLiteral("m - t [abc] (2024-01-01)");
+    writeFile(m_library + QLatin1Char('/') + base + QStringLiteral(".mp4"), "earlier download");
+    const EngineRun::Result result = download("cd \"$LIB\"\n"
+                                              "echo data > \"m - t [abc] (2024-01-01).f137.mp4\"\n"
+                                              "echo data > \"m - t [abc] (2024-01-01).f140.m4a.part\"\n"
+                                              "echo 'ERROR: refused' >&2\nexit 1\n");
+    ASSERT_EQ(result.end, StepResult::End::Failed);
+    EXPECT_EQ(QDir(m_library).entryList(QDir::Files), QStringList{base + QStringLiteral(".mp4")});
+}
+
 // The row's error line and its "more" link are classified from the item's state: a page the
 // engine found missing must lead to the help entry for unavailable videos, as the history's
 // failed section does, not to the general one that the fixed text gives.

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
@@ -68,7 +69,7 @@ protected:
         auto *job = new ImageDownload(*item, Library::current().log(), Library::current().folder(), &m_owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
-        EXPECT_TRUE(finished.count() == 1 || finished.wait(10000));
+        EXPECT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));
         if (finished.count() != 1)
             return *item;
         EXPECT_EQ(finished.at(0).at(0).value<QUuid>(), item->id);
@@ -130,7 +131,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
                            QString::fromLatin1(QCryptographicHash::hash(
                                imageBytes, QCryptographicHash::Sha256).toHex())}));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
-    EXPECT_TRUE(completed.count() == 1 || completed.wait(2000));
+    EXPECT_TRUE(completed.count() == 1 || completed.wait(kEventLimitMs));
 }
 
 TEST_F(ImageDownloadTest, SameAddressTwiceReplacesTheFileAndLogsOnce)

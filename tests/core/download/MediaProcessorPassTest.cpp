@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "StepFixture.h"
 
 #include "core/download/MediaProcessorPass.h"
@@ -332,7 +333,8 @@ TEST_F(MediaProcessorPassTest, ARunnerThatGoesAwayDuringTheCodecCheckRunsNoProce
 {
     const QString path = writeFile(QStringLiteral("lib/a.webm"), "the download");
     const QString ffmpeg = fakeFFmpeg("touch \"$out\"\n");
-    script(QStringLiteral("ffprobe"), "exec sleep 30\n");
+    const QString checking = homePath(QStringLiteral("codec-check.started"));
+    script(QStringLiteral("ffprobe"), "touch '" + QFile::encodeName(checking) + "'\nexec sleep 30\n");
     MediaProcessorPass::Request request;
     request.ffmpegPath = ffmpeg;
     request.path = path;
@@ -340,7 +342,7 @@ TEST_F(MediaProcessorPassTest, ARunnerThatGoesAwayDuringTheCodecCheckRunsNoProce
     auto runner = std::make_unique<ProcessRunner>();
     QFuture<MediaProcessorPass::Result> future =
         MediaProcessorPass::run(runner.get(), request, context());
-    QTest::qWait(200);
+    ASSERT_TRUE(waitFor([&checking] { return QFile::exists(checking); })); // the codec check runs
     runner.reset();
 
     EXPECT_TRUE(settle(future).cancelled());

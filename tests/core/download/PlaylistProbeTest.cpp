@@ -1,7 +1,12 @@
+#include "WaitFor.h"
 #include "EngineStandIn.h"
 #include "TempHome.h"
 
 #include "core/download/PlaylistProbe.h"
+#include "core/tools/ToolLocator.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QTest>
@@ -27,34 +32,56 @@ struct ParseCase
 TEST(PlaylistProbe, ParsesEngineOutput)
 {
     const ParseCase cases[] = {
-        {"single video", {"a|||A|||https://v/a"}, std::nullopt},
+        {"single video", {"a|||NA|||A|||https://v/a"}, std::nullopt},
         {"three entries in printed order",
-         {"a|||A|||https://v/a", "b|||B|||https://v/b", "c|||C|||https://v/c"},
+         {"a|||NA|||A|||https://v/a", "b|||NA|||B|||https://v/b", "c|||NA|||C|||https://v/c"},
          Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b"),
                entry("c", "C", "https://v/c")}},
         {"empty title becomes the id",
-         {"a||||||https://v/a", "b|||  |||https://v/b"},
+         {"a|||NA||||||https://v/a", "b|||NA|||  |||https://v/b"},
          Items{entry("a", "a", "https://v/a"), entry("b", "b", "https://v/b")}},
         {"parts are trimmed, a carriage return included",
-         {" a ||| A ||| https://v/a\r", "b|||B|||https://v/b"},
+         {" a ||| NA ||| A ||| https://v/a\r", "b|||NA|||B|||https://v/b"},
          Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
         {"blank lines do not count",
-         {"", "a|||A|||https://v/a", "  \r", "b|||B|||https://v/b", ""},
+         {"", "a|||NA|||A|||https://v/a", "  \r", "b|||NA|||B|||https://v/b", ""},
          Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
-        {"empty id, empty address and two parts are skipped",
-         {"|||A|||https://v/a", "b|||B|||", "c|||https://v/c", "d|||D|||https://v/d",
-          "e|||E|||https://v/e"},
+        {"empty id, empty address and too few parts are skipped",
+         {"|||NA|||A|||https://v/a", "b|||NA|||B|||", "c|||A|||https://v/c", "d|||NA|||D|||https://v/d",
+          "e|||NA|||E|||https://v/e"},
          Items{entry("d", "D", "https://v/d"), entry("e", "E", "https://v/e")}},
-        {"one good line of two is a single video", {"a|||A|||https://v/a", "broken"},
+        {"one good line of two is a single video", {"a|||NA|||A|||https://v/a", "broken"},
          std::nullopt},
-        {"blank lines cannot make up the count", {"a|||A|||https://v/a", " ", ""}, std::nullopt},
+        {"blank lines cannot make up the count", {"a|||NA|||A|||https://v/a", " ", ""}, std::nullopt},
         {"a title holding the separator stays whole and the address stays the address",
-         {"a|||Best ||| of|||https://v/a", "b|||x|||y|||z|||https://v/b"},
+         {"a|||NA|||Best ||| of|||https://v/a", "b|||NA|||x|||y|||z|||https://v/b"},
          Items{entry("a", "Best ||| of", "https://v/a"), entry("b", "x|||y|||z", "https://v/b")}},
         {"no output", {}, std::nullopt},
     };
     for (const ParseCase &c : cases)
         EXPECT_EQ(PlaylistProbe::parseOutput(c.lines), c.expected) << c.name;
+}
+
+TEST(PlaylistProbe, EntriesOfTheListedPageItselfKeepTheirOwnAddress)
+{
+    const QString page = QStringLiteral("https://site.example/clips/page.html");
+    const ParseCase cases[] = {
+        {"several videos on the listed page are queued by their own addresses",
+         {"page-1|||https://cdn.example/red.mp4|||Red|||https://site.example/clips/page.html",
+          "page-2|||https://cdn.example/blue.mp4|||Blue|||https://site.example/clips/page.html#x"},
+         Items{entry("page-1", "Red", "https://cdn.example/red.mp4"),
+               entry("page-2", "Blue", "https://cdn.example/blue.mp4")}},
+        {"entries with pages of their own keep their pages",
+         {"a|||https://v/a?flat|||A|||https://v/a", "b|||https://v/b?flat|||B|||https://v/b"},
+         Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
+        {"an own address that is missing, not on the web or the page itself leaves the page",
+         {"a|||NA|||A|||https://site.example/clips/page.html",
+          "b|||file:///etc/passwd|||B|||https://site.example/clips/page.html",
+          "c|||https://site.example/clips/page.html/|||C|||https://site.example/clips/page.html"},
+         Items{entry("a", "A", page), entry("b", "B", page), entry("c", "C", page)}},
+    };
+    for (const ParseCase &c : cases)
+        EXPECT_EQ(PlaylistProbe::parseOutput(c.lines, page), c.expected) << c.name;
 }
 
 // A stand-in engine: records its arguments, prints a prepared output, runs `beforeExit` and exits
@@ -67,7 +94,7 @@ protected:
         writeFile(QStringLiteral("output.txt"), output);
         const QString path = writeFile(
             QStringLiteral("yt-dlp"),
-            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + homePath(QStringLiteral("args.txt")).toUtf8()
+            "#!/bin/sh\n{ " + EngineStandIn::recordProxy + "printf '%s\\n' \"$@\"; } > \"" + homePath(QStringLiteral("args.txt")).toUtf8()
                 + "\"\ncat \"" + homePath(QStringLiteral("output.txt")).toUtf8()
                 + "\"\necho 'some warning' >&2\n" + beforeExit + "\nexit "
                 + QByteArray::number(status) + "\n");
@@ -79,28 +106,59 @@ protected:
                                       std::chrono::milliseconds limit = PlaylistProbe::defaultTimeLimit)
     {
         auto future = PlaylistProbe::check(enginePath, url, limit);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future.result();
     }
 };
 
 TEST_F(PlaylistProbeRunTest, ListsTheEntriesTheEngineReports)
 {
-    const QString path = engine("a|||A|||https://v/a\nb|||B|||https://v/b\n", 0);
-    const auto items = probe(path, QStringLiteral("-list"));
+    const QString path = engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0);
+    const auto items = probe(path, QStringLiteral("https://v/list"));
     ASSERT_TRUE(items);
     EXPECT_EQ(*items, Items({entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}));
     EXPECT_EQ(EngineStandIn::withoutProxy(QString::fromUtf8(readFile(homePath(QStringLiteral("args.txt"))))
                                               .split(u'\n', Qt::SkipEmptyParts)),
               QStringList({"--ignore-config", "--flat-playlist", "--no-warnings", "--print",
-                           "%(id)s|||%(title)s|||%(webpage_url)s", "--", "-list"}));
+                           "%(id)s|||%(url)s|||%(title)s|||%(webpage_url)s", "--", "https://v/list"}));
+    // The address follows "--" all the same, should one beginning with "-" ever reach the engine.
+    EXPECT_EQ(PlaylistProbe::arguments(QStringLiteral("-list")).mid(5), QStringList({"--", "-list"}));
+}
+
+// What the download would refuse is never handed to the engine: it reads as one video, whose
+// download then says why.
+TEST_F(PlaylistProbeRunTest, RefusedAddressesNeverReachTheEngine)
+{
+    const QString path = engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0);
+    for (const char *address : {"-list", "just some words", "ftp://files.example/list", "http://localhost/list"}) {
+        EXPECT_FALSE(probe(path, QString::fromUtf8(address))) << address;
+        EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("args.txt")))) << address;
+    }
 }
 
 TEST_F(PlaylistProbeRunTest, FailuresReadAsASingleVideo)
 {
-    EXPECT_FALSE(probe(engine("a|||A|||https://v/a\nb|||B|||https://v/b\n", 1),
+    EXPECT_FALSE(probe(engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 1),
                        QStringLiteral("https://v/list")));
     EXPECT_FALSE(probe(homePath(QStringLiteral("missing/yt-dlp")), QStringLiteral("https://v/list")));
-    EXPECT_FALSE(probe(engine("a|||A|||https://v/a\nb|||B|||https://v/b\n", 0, "exec sleep 30"),
+    EXPECT_FALSE(probe(engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0, "exec sleep 30"),
                        QStringLiteral("https://v/list"), std::chrono::milliseconds(300)));
+}
+
+TEST_F(PlaylistProbeRunTest, TheToolFoldersEngineRunsOnlyWhileItMatchesItsPin)
+{
+    const QString managed = ToolLocator::managedYtdlpPath();
+    QDir().mkpath(QFileInfo(managed).path());
+    ASSERT_TRUE(QFile::copy(engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0), managed));
+    ToolLocator::storeHash(QStringLiteral("yt-dlp"));
+    const QString arguments = homePath(QStringLiteral("args.txt"));
+    EXPECT_TRUE(probe(managed, QStringLiteral("https://v/list")));
+    ASSERT_TRUE(QFile::remove(arguments));
+
+    QFile file(managed);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("# changed\n");
+    file.close();
+    EXPECT_FALSE(probe(managed, QStringLiteral("https://v/list")));
+    EXPECT_FALSE(QFile::exists(arguments)) << "the changed engine ran";
 }

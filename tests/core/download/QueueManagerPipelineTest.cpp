@@ -1,6 +1,7 @@
 // The pipeline of one download run by the queue, with shell scripts standing in for the engine
 // and the media processor: admission, the hand-over between steps, cancel, the watchdog and the
 // completion's records.
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 
@@ -27,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -196,7 +199,7 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
         QueueItem item;
         item.url = QString::fromUtf8(c.url);
         queue.enqueue(item);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.currentItemId(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !queue.currentItemId(); }, kEventLimitMs));
 
         const QueueItem &refused = queue.items().first();
         EXPECT_EQ(text(refused.state), text(DownloadState::error(QString::fromUtf8(c.text))));
@@ -219,7 +222,7 @@ TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItSta
     QSignalSpy switched(&library, &Library::folderChanged);
 
     const QUuid id = enqueue("https://example.com/watch/abc123");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     library.setFolder(chosen);
     ASSERT_EQ(switched.count(), 1);
     EXPECT_EQ(library.folder(), chosen);
@@ -258,7 +261,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
 
     library.setMoving(true);
     const QUuid id = enqueue("https://example.com/watch/abc123");
-    QTest::qWait(200);
+    drainSharedPool(); // a start would have shown by now
     EXPECT_FALSE(m_queue.currentItemId().has_value());
     EXPECT_EQ(m_queue.item(id)->state.kind(), DownloadState::Kind::Idle);
 
@@ -291,7 +294,7 @@ TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWho
     Library &library = Library::current();
     const QString old = library.folder();
     const QUuid id = enqueue("https://example.com/watch/abc123");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     const QString moved = homePath(QStringLiteral("Moved library"));
     EXPECT_EQ(LibraryMove::run(library, moved, [this] { return m_queue.currentItemId().has_value(); }).outcome,
               LibraryMove::Outcome::DownloadRunning);
@@ -438,15 +441,20 @@ TEST_F(QueueManagerPipelineTest, EngineFailureShowsItsTextAndKeepsTheAddress)
 
 TEST_F(QueueManagerPipelineTest, CancelDuringTheProbeLeavesNoTrace)
 {
-    installTools(engineScript("exec sleep 30", writesFile));
+    const QString pidFile = homePath("probe.pid");
+    installTools(engineScript("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30", writesFile));
     const QUuid id = enqueue("https://example.com/watch/abc123");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, 10000));
-    QTest::qWait(200); // the probe's child is running
+    ASSERT_TRUE(waitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }));
+    // The probe's child is running.
+    ASSERT_TRUE(waitFor([&] { return !readFile(pidFile).trimmed().isEmpty(); }));
+    const pid_t probe = readFile(pidFile).trimmed().toInt();
+    ASSERT_GT(probe, 0);
 
     m_queue.cancelCurrent();
     EXPECT_FALSE(m_queue.currentItemId());
-    QTest::qWait(500); // the stopped probe ends and its pipeline with it
+    // The stopped probe ends (and is reaped), and its pipeline with it.
+    ASSERT_TRUE(waitFor([probe] { return ::kill(probe, 0) != 0; }));
+    drainSharedPool();
     EXPECT_EQ(m_queue.item(id)->state, DownloadState::error("Cancelled"));
     EXPECT_EQ(m_queue.item(id)->statusMessage, "Cancelled");
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
@@ -467,7 +475,7 @@ TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDown
     ASSERT_NE(watchdog, nullptr);
     watchdog->expire();
     // The time-out texts show while the stopped pass winds up; the download then completes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError(); }, kEventLimitMs));
     EXPECT_EQ(m_queue.item(id)->statusMessage.toStdString(), "timed out after 15 minutes");
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(text(m_queue.item(id)->state), text(DownloadState::complete()));
@@ -493,7 +501,7 @@ TEST_F(QueueManagerPipelineTest, AnItemRemovedDuringTheToolCheckClosesItsOperati
     QFile processor(QDir(BinaryManager::binDir()).filePath("ffmpeg"));
     ASSERT_TRUE(processor.resize(qint64(256) << 20));
     const QUuid first = enqueue("https://example.com/watch/abc123");
-    ASSERT_TRUE(QTest::qWaitFor([] { return downloadEvents().contains("download item started"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return downloadEvents().contains("download item started"); }, kEventLimitMs));
     ASSERT_EQ(m_queue.item(first)->state, DownloadState::idle());
 
     m_queue.remove(first);
@@ -505,19 +513,26 @@ TEST_F(QueueManagerPipelineTest, AnItemRemovedDuringTheToolCheckClosesItsOperati
 TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
 {
     const QString marker = homePath("stopped");
-    installTools(engineScript("trap 'echo stopped > " + marker.toUtf8() + "; exit 143' TERM; sleep 30 & wait",
+    const QString pidFile = homePath("probe.pid");
+    // The sleep it waits for goes with it, so that nothing of the test outlives it.
+    installTools(engineScript("sleep 30 & trap 'kill $!; echo stopped > " + marker.toUtf8()
+                                  + "; exit 143' TERM; echo $$ > '" + pidFile.toUtf8() + "'; wait",
                               writesFile));
     auto queue = std::make_unique<QueueManager>(Library::current());
     QueueItem item;
     item.url = QStringLiteral("https://example.com/watch/abc123");
     queue->enqueue(item);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return queue->items().first().state == DownloadState::fetchingMetadata(); }, 10000));
-    QTest::qWait(300); // the probe's child is running
+    ASSERT_TRUE(waitFor([&] { return queue->items().first().state == DownloadState::fetchingMetadata(); }));
+    // The probe's child is running, its trap set.
+    ASSERT_TRUE(waitFor([&] { return !readFile(pidFile).trimmed().isEmpty(); }));
+    const pid_t probe = readFile(pidFile).trimmed().toInt();
+    ASSERT_GT(probe, 0);
 
     queue.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
-    QTest::qWait(100); // late continuations of the ended pipeline find nothing to change
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
+    // Late continuations of the ended pipeline find nothing to change.
+    EXPECT_TRUE(waitFor([probe] { return ::kill(probe, 0) != 0; }));
+    drainSharedPool();
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
 }
 
@@ -531,7 +546,7 @@ TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
 
     const QUuid queued = enqueue("https://example.com/watch/abc123");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return m_queue.item(queued)->state == DownloadState::fetchingMetadata(); }, 10000));
+        [&] { return m_queue.item(queued)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     ASSERT_TRUE(QueueManager::isImageURL(server.address("/photo.jpg")));
     m_queue.downloadImage("  " + server.address("/photo.jpg") + "\n", QStringLiteral("stills"));
     m_queue.downloadImage(server.address("/missing.jpg"), QStringLiteral("stills"));

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/download/QueueListModel.h"
 #include "core/download/QueueManager.h"
 #include "core/records/Library.h"
@@ -79,11 +81,11 @@ protected:
 
     bool waitStarted(int count)
     {
-        return QTest::qWaitFor([&] { return m_pipeline.started.size() >= count; }, 2000);
+        return waitFor([&] { return m_pipeline.started.size() >= count; });
     }
 
     // Drains queued events, so that nothing still pending can start another item.
-    static void settle() { QTest::qWait(20); }
+    static void settle() { deliverPending(); }
 
     QList<QString> urls() const
     {
@@ -118,7 +120,7 @@ TEST_F(QueueManagerTest, RunsOneItemAtATimeInListOrder)
 
     // The last item ends: the queue is idle and finds nothing to start.
     m_pipeline.finish(b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, kEventLimitMs));
     settle();
     EXPECT_EQ(m_pipeline.started.size(), 2);
     EXPECT_EQ(m_model.rowCount(), 2);
@@ -131,7 +133,7 @@ TEST_F(QueueManagerTest, TakesTheFirstIdleItemBehindFinishedOnes)
     const QUuid failed = add(QStringLiteral("https://example.com/failed"));
     ASSERT_TRUE(waitStarted(1));
     m_pipeline.finish(failed, DownloadState::error(QStringLiteral("Download failed")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, kEventLimitMs));
 
     const QUuid waiting = add(QStringLiteral("https://example.com/waiting"));
     ASSERT_TRUE(waitStarted(2));
@@ -158,7 +160,7 @@ TEST_F(QueueManagerTest, CancelMarksTheRowAndStartsTheNextAtOnce)
 
     // With nothing running, cancel only looks for the next item.
     m_pipeline.finish(b);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, kEventLimitMs));
     m_queue.cancelCurrent();
     EXPECT_EQ(kindOf(b), DownloadState::Kind::Complete);
 }
@@ -236,7 +238,7 @@ TEST_F(QueueManagerTest, ClearFinishedRemovesCompleteAndFailedItems)
     const QUuid done = add(QStringLiteral("https://example.com/done"));
     ASSERT_TRUE(waitStarted(1));
     m_pipeline.finish(done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue.currentItemId(); }, kEventLimitMs));
     const QUuid cancelled = add(QStringLiteral("https://example.com/cancelled"));
     ASSERT_TRUE(waitStarted(2));
     m_queue.cancelCurrent();

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 
 #include "core/base/AddressAdmission.h"
@@ -137,7 +138,7 @@ protected:
     std::optional<QString> resolve(const QString &postURL)
     {
         auto future = StreamResolver::fetchSubstackMuxURL(postURL, QStringLiteral("12345"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future.result();
     }
 

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../download/QStringPrinter.h"
 #include "core/base/Paths.h"
 #include "core/media/BackupManager.h"
@@ -15,7 +16,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -344,7 +350,7 @@ TEST_F(BackupManagerTest, RestoreWithoutALogPutsTheCopyInPlace)
     EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow)));
     EXPECT_EQ(readFile(m_library->logPath()), saved);
     EXPECT_EQ(QFile::permissions(m_library->logPath()).toInt() & 0x0077, 0);
-    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(changed.wait(kEventLimitMs));
     // Nothing is left beside the log.
     EXPECT_EQ(QDir(m_library->dataFolder()).entryList(QDir::Files), QStringList{CSVLogger::logFileName});
 }
@@ -392,7 +398,7 @@ TEST_F(BackupManagerTest, TheListingReadsEachBackupAndNamesItsDate)
         {prefix + QStringLiteral("x-latin1") + suffix, QStringLiteral("x-latin1"), 1},
         {prefix + QStringLiteral("x-header") + suffix, QStringLiteral("x-header"), 0},
         {logBackupName(third), date(third), 3},
-        {logBackupName(second), date(second), 3},
+        {logBackupName(second), date(second), 2}, // its last row was cut
         {logBackupName(first), date(first), 1},
     };
     EXPECT_EQ(BackupManager::availableBackups(), expected);
@@ -457,4 +463,79 @@ TEST_F(BackupManagerTest, RowsAppendedWhileRestoresRunStayWhole)
             torn.append(name);
     }
     EXPECT_TRUE(torn.isEmpty()) << torn.join(u' ').toStdString();
+}
+
+// A kill during a backup of a large log (at start-up or quit) leaves no cut file under a backup
+// name: a backup is written under a hidden name, synced and only then named. What the kill left
+// under the hidden name goes at the next start.
+TEST_F(BackupManagerTest, ABackupCutByAKillIsNeverLeftUnderABackupName)
+{
+    QByteArray log(kHeader);
+    for (int i = 0; log.size() < 24 * 1024 * 1024; ++i)
+        log += "2024-01-01 10:00,h,N," + QByteArray(400, 't') + ",https://a.example/" + QByteArray::number(i)
+            + ",20240101,Id" + QByteArray::number(i) + ",clip.mp4,,\n";
+    writeLog(log);
+    QDir().mkpath(BackupManager::backupDir());
+    const auto partials = [] {
+        return QDir(BackupManager::backupDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    };
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0;; ++i)
+            BackupManager::backupOnLaunch(*m_library, kNow.addSecs(i));
+    }
+    // Killed while a copy is being written, after at least one was completed.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000 && (backups().size() - partials().size() < 2 || partials().isEmpty()))
+        QThread::usleep(200);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    QStringList named = backups();
+    for (const QString &partial : partials())
+        named.removeAll(partial);
+    ASSERT_FALSE(named.isEmpty());
+    for (const QString &name : named) {
+        if (name.startsWith(prefix))
+            EXPECT_EQ(readFile(backupPath(name)), log) << name.toStdString();
+    }
+    for (const BackupManager::Backup &backup : BackupManager::availableBackups())
+        EXPECT_GT(backup.rows, 0);
+
+    // The next start clears what the kill left.
+    writeLog(QByteArray(kHeader));
+    BackupManager::backupOnLaunch(*m_library, kNow.addDays(1));
+    EXPECT_TRUE(partials().isEmpty());
+}
+
+// A file whose last line was cut (by an earlier version's killed backup, or by hand) is listed
+// without the cut row and never restored: it would put a cut row in place of the log's whole ones.
+TEST_F(BackupManagerTest, RestoreRefusesABackupWhoseLastLineIsCut)
+{
+    const QByteArray current = QByteArray(kHeader) + kRow;
+    writeLog(current);
+    const QByteArray head = QByteArray(kHeader) + kRow;
+    const QByteArray last = "2024-01-02 10:00,h,N,T,https://a.example/2,20240102,Id0000002,clip2.mp4,,"
+                            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n";
+    const QByteArray whole = head + last;
+    // Cut in the middle of a field, after a comma, and inside the checksum.
+    for (const qsizetype kept : {qsizetype(20), qsizetype(17), last.size() - 3}) {
+        SCOPED_TRACE(kept);
+        const QString name = logBackupName(kNow.addDays(-1));
+        putBackup(name, head + last.left(kept));
+        const QList<BackupManager::Backup> listed = BackupManager::availableBackups();
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.at(0).rows, 1);
+        EXPECT_FALSE(BackupManager::restore(*m_library, name, kNow));
+        EXPECT_EQ(readFile(m_library->logPath()), current);
+        QFile::remove(backupPath(name));
+    }
+    // Whole but for its final line feed, the last row counts.
+    putBackup(logBackupName(kNow.addDays(-1)), whole.chopped(1));
+    EXPECT_EQ(BackupManager::availableBackups().at(0).rows, 2);
+    EXPECT_TRUE(BackupManager::restore(*m_library, logBackupName(kNow.addDays(-1)), kNow));
+    EXPECT_EQ(readFile(m_library->logPath()), whole.chopped(1));
 }

@@ -15,15 +15,15 @@ class CSVLogScanTest : public CSVLogFixture
 {};
 
 // readEntries over decoded text: invalid bytes read as replacement characters (as the history
-// reads them), line 0 is the header.
+// reads them), the first line that is not blank the header when it reads as one.
 QList<LoggedRow> readEntriesOfText(const QByteArray &log)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
-    const QStringList lines = text.split(u'\n');
+    const QStringList lines = text.mid(CSVLogger::rowsStart(text)).split(u'\n');
     QList<LoggedRow> rows;
     QSet<QString> seen;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
@@ -42,7 +42,7 @@ QList<LoggedRow> readEntriesOfText(const QByteArray &log)
 }
 
 // The history rows over decoded text, newest first: invalid bytes read as replacement
-// characters, a header only as the first non-blank line. (The logs below never log one file
+// characters, a header only as the first non-blank line, when it reads as one. (The logs below never log one file
 // twice, so nothing folds.)
 QList<QStringList> historyRowsOfText(const QByteArray &log)
 {
@@ -54,7 +54,7 @@ QList<QStringList> historyRowsOfText(const QByteArray &log)
         const QString line = piece.trimmed().toString();
         if (line.isEmpty())
             continue;
-        const bool isHeader = first && line.startsWith(QLatin1String("download_date"));
+        const bool isHeader = first && CSVLogger::isHeaderLine(line.toUtf8());
         first = false;
         if (isHeader)
             continue;
@@ -162,7 +162,7 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         {"no header", row("a") + row("b")},
         {"a byte order mark before the header", "\xEF\xBB\xBF" + header + row("a")},
         {"a byte order mark before a first data row", "\xEF\xBB\xBF" + row("a") + row("b")},
-        {"two byte order marks: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" + header + row("a")},
+        {"two byte order marks: the second is text, before a header", "\xEF\xBB\xBF\xEF\xBB\xBF" + header + row("a")},
         {"half a byte order mark", "\xEF\xBB" + header + row("a")},
         {"fields that start with a byte order mark",
          header + "d,u,\"\xEF\xBB\xBFname\",\xEF\xBB\xBFtitle,https://a.example/x,NA,id1,f.mp4,\xEF\xBB\xBF,\n"},

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "CSVLogFixture.h"
 
 #include "core/base/ErrorLogger.h"
@@ -176,22 +177,25 @@ TEST_F(CSVLoggerAppendTest, WhenTheLibraryLogCannotBeOpenedNeitherLogIsWritten)
     EXPECT_FALSE(QFileInfo::exists(masterPath()));
 }
 
-TEST_F(CSVLoggerAppendTest, TheLibraryLogIsPrivateAndTheMasterLogReadable)
+TEST_F(CSVLoggerAppendTest, BothLogsArePrivate)
 {
     createAppDataFolder();
     logId(QStringLiteral("one"));
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther;
     const auto unixBits = [](const QString &path) {
         return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     };
     EXPECT_EQ(unixBits(logPath()), owner);
-    EXPECT_EQ(unixBits(masterPath()), everyone);
+    EXPECT_EQ(unixBits(masterPath()), owner);
 
     ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
     EXPECT_EQ(unixBits(logPath()), owner);
-    EXPECT_EQ(unixBits(masterPath()), everyone);
+    EXPECT_EQ(unixBits(masterPath()), owner);
+
+    // A master log an earlier version left readable by everyone is narrowed by the next append.
+    ASSERT_TRUE(QFile::setPermissions(masterPath(), owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    logId(QStringLiteral("two"));
+    EXPECT_EQ(unixBits(masterPath()), owner);
 }
 
 TEST_F(CSVLoggerAppendTest, TheReadmeIsWrittenWithTheLibraryFolderOnly)
@@ -268,7 +272,7 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
     }
     QElapsedTimer waited;
     waited.start();
-    while (logBytes().count('\n') < 40 && waited.elapsed() < 20000)
+    while (logBytes().count('\n') < 40 && waited.elapsed() < kEventLimitMs)
         QThread::msleep(5);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -122,13 +123,57 @@ TEST_F(CSVLoggerEditTest, AFileNameEditThatMatchesNothingStillAsksForARescan)
     EXPECT_EQ(rescansRequested(), before + 2);
 }
 
-TEST_F(CSVLoggerEditTest, ALogThatIsNotValidTextIsNeverRewritten)
+// A byte that is not UTF-8 anywhere in either log (a sync tool's, another program's) stops no
+// edit: the edited row is written anew and every other line keeps its bytes.
+TEST_F(CSVLoggerEditTest, AnEditBesideUndecodableBytesKeepsThemAsTheyAre)
 {
-    const QByteArray broken = kRows + "2024-01-01 00:09,h,\"n\",\"\xff\",\"u\",,bad,\"b.mp4\",,\n";
-    writeLog(broken);
-    EXPECT_FALSE(Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
-    EXPECT_FALSE(Library::current().log().updateFilename(QStringLiteral("abc"), {}, QStringLiteral("x")));
-    EXPECT_EQ(logBytes(), broken);
+    const QByteArray bad = "2024-01-01 00:09,h,\"n\",\"Caf\xe9 \xff\",\"u\",,bad,\"b.mp4\",,\n";
+    struct EditCase
+    {
+        const char *name;
+        std::function<bool()> edit;
+        const char *line; // the edited line (line 1 of the log) afterwards
+    };
+    const QList<EditCase> cases{
+        {"label", [] { return Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")); },
+         "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"x\",ff"},
+        {"file name",
+         [] { return Library::current().log().updateFilename(QStringLiteral("abc"), {}, QStringLiteral("z.mp4")); },
+         "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"z.mp4\",\"\",ff"},
+        {"checksum",
+         [] {
+             return Library::current().log().updateChecksum(QStringLiteral("abc"), QStringLiteral("a.mp4"),
+                                                            QString(64, u'e'));
+         },
+         "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"\","
+         "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee"},
+    };
+    for (const EditCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Before the rows, between them and as the last line.
+        const QByteArray log = kRows.left(kRows.indexOf('\n') + 1) + bad + kRows.mid(kRows.indexOf('\n') + 1) + bad;
+        writeLog(log);
+        writeMaster(bad + log);
+        ASSERT_TRUE(c.edit());
+        QList<QByteArray> expected = log.split('\n');
+        expected[2] = c.line;
+        EXPECT_EQ(logBytes(), expected.join('\n'));
+        expected.prepend(bad.chopped(1));
+        EXPECT_EQ(masterBytes(), expected.join('\n'));
+    }
+}
+
+// A batch of labels works on the bytes too.
+TEST_F(CSVLoggerEditTest, ALabelBatchBesideUndecodableBytesKeepsThemAsTheyAre)
+{
+    const QByteArray bad = "2024-01-01 00:09,h,\"n\",\"\xff\",\"u\",,bad,\"b.mp4\",,\n";
+    writeLog(kRows + bad);
+    writeMaster(bad + kRows);
+    EXPECT_EQ(Library::current().log().updateLabels({{QStringLiteral("abc"), {}, QStringLiteral("x")}}), 1);
+    EXPECT_TRUE(logBytes().endsWith(bad));
+    EXPECT_TRUE(masterBytes().startsWith(bad));
+    EXPECT_TRUE(logBytes().contains(",abc,\"a.mp4\",\"x\",ff\n"));
+    EXPECT_TRUE(masterBytes().contains(",abc,\"a.mp4\",\"x\",ff\n"));
 }
 
 TEST_F(CSVLoggerEditTest, ARewriteLeavesNoWorkingFilesBehind)

@@ -107,11 +107,16 @@ TEST_F(CSVLoggerMergeTest, AnArchivedCopyIsNeverReplaced)
     EXPECT_EQ(ids(), QStringList({"abc"}));
 }
 
-TEST_F(CSVLoggerMergeTest, AnUnreadableCopyIsLeftForALaterMerge)
+// A copy holding bytes that are not UTF-8 is merged all the same, its rows byte for byte.
+TEST_F(CSVLoggerMergeTest, ACopyWithUndecodableBytesIsMergedAsItStands)
 {
-    const QString copy = data(QStringLiteral("Corvantis_downloads 2.csv"));
-    writeFile(copy, QByteArray(kHeader) + row("abc") + "\xff\n");
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 0);
-    EXPECT_TRUE(QFileInfo::exists(copy));
-    EXPECT_FALSE(QFileInfo::exists(logPath()));
+    const QString name = QStringLiteral("Corvantis_downloads 2.csv");
+    const QByteArray bad = "2024-01-01 00:00,h,\"n\",\"Caf\xe9\",\"u\",,bad,\"f.mp4\",,\n";
+    writeFile(data(name), QByteArray(kHeader) + row("abc") + bad);
+    writeLog(QByteArray(kHeader) + "2024-01-01 00:00,h,\"\xff\",\"t\",\"u\",,old,\"o.mp4\",,\n");
+    const QByteArray before = logBytes();
+    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 2);
+    EXPECT_EQ(logBytes(), before + row("abc") + bad);
+    EXPECT_FALSE(QFileInfo::exists(data(name)));
+    EXPECT_TRUE(QFileInfo::exists(archived(name)));
 }

@@ -101,5 +101,21 @@ TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)
 
     writeLog(log);
     ASSERT_TRUE(Library::current().log().exportCSV(target));
-    EXPECT_EQ(readFile(target), log);
+    EXPECT_EQ(readFile(target), QByteArray(kHeader) + "d,h,n,t,u,,1,f,,\n");
+}
+
+TEST_F(CSVLoggerReadTest, TheExportGuardsEveryCell)
+{
+    // The log keeps ids, dates and checksums as they came; a spreadsheet must run none of them.
+    writeLog(QByteArray(kHeader) + "=1+2,h,\"n\",\"t\",\"u\",@SUM(1+1),\t-3,\"'=f\",\r+x,=HYPERLINK(\"\"x\"\")\n");
+    const QString target = homePath(QStringLiteral("export.csv"));
+    ASSERT_TRUE(Library::current().log().exportCSV(target));
+    const QList<QByteArray> lines = readFile(target).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0) + '\n', QByteArray(kHeader));
+    EXPECT_TRUE(lines.at(1).startsWith("'=1+2,h,n,t,u,'@SUM(1+1),")) << lines.at(1).toStdString();
+    for (const QByteArray &cell : lines.at(1).split(',')) {
+        const QByteArray bare = cell.startsWith('"') ? cell.mid(1) : cell;
+        EXPECT_FALSE(!bare.isEmpty() && QByteArray("=+-@\t\r").contains(bare.at(0))) << cell.toStdString();
+    }
 }

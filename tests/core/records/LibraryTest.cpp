@@ -1,5 +1,6 @@
 // The library object: one folder for everyone, its entries read off the GUI thread and kept
 // current after appends, and a folder switch that takes the source store and entries along.
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
@@ -70,7 +71,7 @@ protected:
     void waitReady()
     {
         QFuture<void> ready = m_library->whenEntriesReady();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, kEventLimitMs));
     }
 
     std::unique_ptr<Library> m_library;
@@ -121,7 +122,7 @@ TEST_F(LibraryTest, AnAppendedRowIsAnsweredBeforeTheLogIsReadAgain)
     EXPECT_EQ(m_library->entryForURL(QStringLiteral("https://v.example/c"))->videoId, QStringLiteral("c1"));
     EXPECT_EQ(m_library->entries().constFirst().title, QStringLiteral("fresh"));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore; }, kEventLimitMs));
     EXPECT_EQ(g_guiThreadReads.load(), 0);
 }
 
@@ -197,7 +198,7 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
     EXPECT_TRUE(m_library->loggedFileNames().contains(QStringLiteral("e.mp4")));
     EXPECT_EQ(m_library->projectLabels(), (QStringList{"Label d", "Label e", "Label f"}));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entries().size() == 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entries().size() == 4; }, kEventLimitMs));
     QStringList order;
     for (const HistoryEntry &entry : m_library->entries())
         order.append(entry.title);
@@ -221,17 +222,7 @@ TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce
     m_library->reloadEntries();
     logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("third"));
     // Settled: the read that follows the last write has landed and nothing changes after it.
-    quint64 seen = 0;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (m_library->entries().size() != 3 || m_library->entriesVersion() != seen) {
-                seen = m_library->entriesVersion();
-                return false;
-            }
-            QTest::qWait(300);
-            return m_library->entriesVersion() == seen;
-        },
-        10000));
+    ASSERT_TRUE(waitFor([&] { return m_library->entries().size() == 3 && m_library->entriesSettledForTesting(); }));
     QStringList order;
     for (const HistoryEntry &entry : m_library->entries())
         order.append(entry.title);
@@ -253,7 +244,7 @@ TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
         heldAfterWorkers = !replaced.expired();
     });
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heldAfterWorkers.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heldAfterWorkers.has_value(); }, kEventLimitMs));
     EXPECT_FALSE(*heldAfterWorkers);
     EXPECT_EQ(m_library->entries().size(), 1);
 }
@@ -271,7 +262,7 @@ TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
     QCoreApplication::processEvents();
     const quint64 appended = m_library->entriesVersion();
     EXPECT_EQ(m_library->addedSince(first), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore && m_library->entriesVersion() > appended; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore && m_library->entriesVersion() > appended; }, kEventLimitMs));
     EXPECT_EQ(m_library->addedSince(appended), 0);
     EXPECT_EQ(m_library->addedSince(first), std::nullopt); // more than one change ago: unknown
 
@@ -281,7 +272,7 @@ TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
               "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
               "2024-03-01 09:00,ann,Ann,Other,https://v.example/o,20240101,o1,other.mp4,,\n");
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > beforeRewrite; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > beforeRewrite; }, kEventLimitMs));
     EXPECT_EQ(m_library->addedSince(beforeRewrite), std::nullopt);
 
     const quint64 beforeSwitch = m_library->entriesVersion();

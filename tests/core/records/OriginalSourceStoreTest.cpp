@@ -103,7 +103,9 @@ TEST_F(OriginalSourceStoreTest, ASaveAppendsOneSyncedEventLine)
     EXPECT_EQ(reopened.cache(), store.cache());
 }
 
-TEST_F(OriginalSourceStoreTest, ReplayKeepsTheNewestEventOfEachKey)
+// The later line wins, whatever its time stamp says: two edits share a second, and the clock can
+// go back between them.
+TEST_F(OriginalSourceStoreTest, ReplayKeepsTheLaterLineOfEachKey)
 {
     writeStore(eventLine(QStringLiteral("a"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("a first")) + '\n'
                + eventLine(QStringLiteral("a"), QStringLiteral("2026-01-02T10:00:00Z"), QStringLiteral("a newest")) + "\r\n"
@@ -114,8 +116,8 @@ TEST_F(OriginalSourceStoreTest, ReplayKeepsTheNewestEventOfEachKey)
     OriginalSourceStore store{Library::current()};
     const QHash<QString, OriginalSource> cache = store.cache();
     EXPECT_EQ(cache.size(), 2);
-    EXPECT_EQ(cache.value(QStringLiteral("a")).title, QStringLiteral("a newest"));
-    EXPECT_EQ(cache.value(QStringLiteral("b")).title, QStringLiteral("b first"));
+    EXPECT_EQ(cache.value(QStringLiteral("a")).title, QStringLiteral("a late but older"));
+    EXPECT_EQ(cache.value(QStringLiteral("b")).title, QStringLiteral("b same second"));
 }
 
 TEST_F(OriginalSourceStoreTest, CorruptLinesAreSkippedAndNothingElseIsLost)
@@ -143,15 +145,27 @@ TEST_F(OriginalSourceStoreTest, CorruptLinesAreSkippedAndNothingElseIsLost)
     EXPECT_EQ(reopened.cache().size(), 3);
 }
 
-TEST_F(OriginalSourceStoreTest, TwoSavesInOneSecondKeepTheFirstAfterAReload)
+TEST_F(OriginalSourceStoreTest, TheLatestEditStaysAfterAReloadWhateverTheClockSaid)
 {
-    OriginalSourceStore store{Library::current()};
-    store.setClockForTesting(fixedClock);
-    store.appendEvent(QStringLiteral("k"), record(QStringLiteral("first")));
-    store.appendEvent(QStringLiteral("k"), record(QStringLiteral("second")));
-    EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
-    store.load();
-    EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("first"));
+    struct ClockCase
+    {
+        const char *name;
+        int secondsBetween; // from the first edit's clock to the second's
+    };
+    for (const ClockCase &c : {ClockCase{"same second", 0}, ClockCase{"clock gone back", -3600}}) {
+        SCOPED_TRACE(c.name);
+        OriginalSourceStore store{Library::current()};
+        store.setClockForTesting(fixedClock);
+        store.appendEvent(QStringLiteral("k"), record(QStringLiteral("first")));
+        store.setClockForTesting([&c] { return fixedClock().addSecs(c.secondsBetween); });
+        store.appendEvent(QStringLiteral("k"), record(QStringLiteral("second")));
+        EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
+        store.load();
+        EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
+        OriginalSourceStore reopened{Library::current()};
+        EXPECT_EQ(titleOf(reopened.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
+        QFile::remove(storePath());
+    }
 }
 
 TEST_F(OriginalSourceStoreTest, LookUps)
@@ -183,27 +197,30 @@ TEST_F(OriginalSourceStoreTest, LookUps)
     EXPECT_EQ(titleOf(store.lookupFilename(QStringLiteral("a.mp4"))), QStringLiteral("prefixed a"));
 }
 
-TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndCompacts)
+// A delete takes out the key's events alone: a line it cannot read (a newer version's event,
+// one damaged elsewhere) stays as it stands.
+TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndKeepsWhatItCannotRead)
 {
     const QByteArray a1 = eventLine(QStringLiteral("a"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("a old"));
     const QByteArray a2 = eventLine(QStringLiteral("a"), QStringLiteral("2026-01-02T10:00:00Z"), QStringLiteral("a new"));
     const QByteArray b1 = eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b"));
     const QByteArray ab = eventLine(QStringLiteral("ab"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("ab"));
-    writeStore(a1 + "\r\n" + b1 + "\n{broken\n" + "  " + a2 + '\n' + ab + '\n');
+    const QByteArray newer = R"({"key":"b","ts":"2026-01-03T10:00:00Z","op":"move","to":"c"})";
+    writeStore(a1 + "\r\n" + b1 + "\n{broken\n" + "  " + a2 + '\n' + newer + '\n' + ab + '\n');
     QFile::setPermissions(storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QFileDevice::Permissions before = QFileInfo(storePath()).permissions();
 
     OriginalSourceStore store{Library::current()};
     store.deleteKey(QStringLiteral("b"));
-    EXPECT_EQ(readFile(storePath()), a1 + '\n' + a2 + '\n' + ab + '\n');
+    EXPECT_EQ(readFile(storePath()), a1 + "\n{broken\n" + a2 + '\n' + newer + '\n' + ab + '\n');
     EXPECT_EQ(QFileInfo(storePath()).permissions(), before);
     EXPECT_FALSE(store.lookup(QStringLiteral("b"), std::nullopt));
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("a"), std::nullopt)), QStringLiteral("a new"));
 
     store.deleteKey(QStringLiteral("a"));
     store.deleteKey(QStringLiteral("ab"));
-    EXPECT_EQ(readFile(storePath()), QByteArray());
+    EXPECT_EQ(readFile(storePath()), "{broken\n" + newer + '\n');
     EXPECT_TRUE(QFileInfo::exists(storePath()));
     EXPECT_TRUE(store.cache().isEmpty());
 }
@@ -323,11 +340,14 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
     EXPECT_EQ(readFile(archive.filePath(QStringLiteral("Corvantis_origins 2.json"))), untouched);
     EXPECT_EQ(readFile(data + QStringLiteral("other.json")), untouched);
 
-    // The target's last line had no line feed; merged lines still start on lines of their own.
+    // The target's last line had no line feed; merged lines still start on lines of their own. A
+    // copy's older event of a key is not appended: as the later line it would undo the newer edit.
     int events = 0;
     for (const QByteArray &line : storeLines())
         events += QJsonDocument::fromJson(line).isObject() ? 1 : 0;
-    EXPECT_EQ(events, 5);
+    EXPECT_EQ(events, 4);
+    store.load();
+    EXPECT_EQ(store.cache().value(QStringLiteral("a")).title, QStringLiteral("a here"));
 }
 
 TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)

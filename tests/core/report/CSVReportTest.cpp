@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "core/records/CSVLogger.h"
 #include "core/report/CSVReport.h"
 
 #include <QJsonArray>
@@ -119,7 +120,7 @@ TEST(CSVReportTest, FieldQuotingAndFormulaGuard)
         {"\tindent", "'\tindent"}, {"\rstart", "'\rstart"}, {"name", "name"}, {"a=b", "a=b"}, {"", ""},
     };
     for (const auto &[value, written] : guard)
-        EXPECT_EQ(csvFormulaGuard(value), written) << qPrintable(value);
+        EXPECT_EQ(CSVLogger::formulaGuard(value), written) << qPrintable(value);
 }
 
 TEST(CSVReportTest, PythonReadsThirteenFieldsFromHostileValues)

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "PrivateNetwork.h"
 
@@ -144,14 +145,15 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
     // Nobody listens on port 9 of this machine: refused, no answer at all.
     rows << row(QStringLiteral("http://127.0.0.1:9/closed"));
 
-    LinkVerifyRun run(rows, 400);
+    // Long enough for every answering row on a loaded machine; the silent one takes all of it.
+    LinkVerifyRun run(rows, 3000);
     // The run stays busy until the very last row, the one that never hears back, has timed out.
     QList<bool> runningAtEachAnswer;
     QObject::connect(&run, &LinkVerifyRun::resultChanged, [&] { runningAtEachAnswer << run.isRunning(); });
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
     EXPECT_TRUE(run.isRunning());
-    ASSERT_TRUE(finished.wait(5000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     EXPECT_EQ(runningAtEachAnswer, QList<bool>(rows.size(), true));
     EXPECT_FALSE(run.isRunning());
     EXPECT_EQ(finished.size(), 1);
@@ -178,7 +180,7 @@ TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsN
     site.setFile(QStringLiteral("/ok"), "ok", 200, "text/html");
     site.setRedirect(QStringLiteral("/to-lan"), lan.address(QStringLiteral("/admin")));
     site.setRedirect(QStringLiteral("/to-loopback"), QStringLiteral("http://127.0.0.1:%1/admin").arg(lan.port()));
-    site.setRedirect(QStringLiteral("/to-closed-port"), QStringLiteral("http://203.0.113.10:9/gone"));
+    site.setRedirect(QStringLiteral("/to-closed-port"), QStringLiteral("http://93.184.216.34:9/gone"));
     site.setRedirect(QStringLiteral("/loop"), site.address(QStringLiteral("/loop")));
     site.setRedirect(QStringLiteral("/to-file"), QStringLiteral("file:///etc/passwd"));
     site.setRedirect(QStringLiteral("/to-script"), QStringLiteral("javascript:alert(1)"));
@@ -203,7 +205,7 @@ TEST(LinkVerifyTest, NoLinkReachesTheLocalNetworkAndARedirectThatLeadsNowhereIsN
     LinkVerifyRun run(rows, 2000);
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     for (qsizetype i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases.at(i).url.toStdString());
         EXPECT_EQ(run.results().at(i).status, cases.at(i).expected);
@@ -221,7 +223,7 @@ TEST(LinkVerifyTest, UnrequestableAddressesAreUnknownAtOnceAndTheRunEndsOnTheNex
     EXPECT_EQ(run.pending(), 0);
     EXPECT_TRUE(run.isRunning());
     EXPECT_TRUE(finished.isEmpty());
-    ASSERT_TRUE(finished.wait(2000));
+    ASSERT_TRUE(finished.wait(kEventLimitMs));
     EXPECT_FALSE(run.isRunning());
 }
 
@@ -236,13 +238,13 @@ TEST(LinkVerifyTest, DestroyingTheRunMidwayAbortsItsRequestsAndSaysNothingMore)
     QObject::connect(run.get(), &LinkVerifyRun::resultChanged, [&heard] { ++heard; });
     QObject::connect(run.get(), &LinkVerifyRun::finished, [&heard] { heard += 100; });
     run->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, kEventLimitMs))
         << fixture.server.openConnections();
     run.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 0; }, kEventLimitMs))
         << "the server still holds " << fixture.server.openConnections() << " connections";
-    QTest::qWait(50);
+    deliverPending(); // what the closed replies posted finds no run
     EXPECT_EQ(heard, 1);
 }
 

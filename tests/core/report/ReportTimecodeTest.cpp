@@ -32,6 +32,35 @@ TEST(ReportTimecodeTest, FramesToTimecode)
         EXPECT_EQ(framesToTC(c.frames, c.fps), QString::fromUtf8(c.text)) << c.frames << " at " << c.fps;
 }
 
+// Drop-frame timecode skips frame numbers 00 and 01 (00 to 03 at 59.94) at each minute but every
+// tenth; frames still count at the timebase, and seconds at the real rate.
+TEST(ReportTimecodeTest, DropFrameTimecodesAndExactSeconds)
+{
+    const FrameRate df2997{30000, 1001, true};
+    const FrameRate df5994{60000, 1001, true};
+    const struct
+    {
+        qint64 frames;
+        FrameRate rate;
+        const char *text;
+    } cases[] = {
+        {0, df2997, "00:00:00;00"},
+        {1799, df2997, "00:00:59;29"},
+        {1800, df2997, "00:01:00;02"},
+        {17982, df2997, "00:10:00;00"},
+        {107892, df2997, "01:00:00;00"},
+        {107922, df2997, "01:00:01;00"},
+        {3600, df5994, "00:01:00;04"},
+        // Without drop frame, or at a rate that has none, the plain count at the timebase.
+        {1800, {30000, 1001, false}, "00:01:00:00"},
+        {997, {24000, 1001, false}, "00:00:41:13"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(framesToTC(c.frames, c.rate), QString::fromUtf8(c.text)) << c.frames;
+    EXPECT_DOUBLE_EQ((FrameRate{24000, 1001, false}).seconds(36), 1.5015);
+    EXPECT_DOUBLE_EQ((FrameRate{25, 1, false}).seconds(50), 2.0);
+}
+
 TEST(ReportTimecodeTest, SecondsAndTotals)
 {
     const QList<std::pair<double, const char *>> totals{

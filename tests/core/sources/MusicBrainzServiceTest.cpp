@@ -1,5 +1,8 @@
+#include "WaitFor.h"
+
 #include "core/sources/MusicBrainzService.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -37,7 +40,7 @@ QByteArray recordingJson(const QString &id, int score, const QByteArray &rest = 
 template <typename T>
 T await(QFuture<T> future)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&future] { return future.isFinished(); }, kEventLimitMs));
     return future.result();
 }
 
@@ -130,14 +133,14 @@ TEST(MusicBrainzServiceTest, SearchesTheLocalServer)
         return LocalHttpServer::Response{500, "{\"error\":\"down\"}"};
     });
     QFuture<QList<MusicBrainzService::TrackResult>> failed = service.searchTracks(QStringLiteral("x"), QString(), 12);
-    EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed.isFinished(); }, kEventLimitMs));
     EXPECT_THROW(failed.waitForFinished(), MusicBrainzError);
     answer = "<html>busy</html>";
     server.setHandler(QStringLiteral("/ws/2/recording"), [&answer](const LocalHttpServer::Request &) {
         return LocalHttpServer::Response{200, answer, "text/html"};
     });
     QFuture<QList<MusicBrainzService::TrackResult>> notJson = service.searchTracks(QStringLiteral("x"), QString(), 12);
-    EXPECT_TRUE(QTest::qWaitFor([&notJson] { return notJson.isFinished(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&notJson] { return notJson.isFinished(); }, kEventLimitMs));
     EXPECT_THROW(notJson.waitForFinished(), MusicBrainzError);
     Endpoints::clearOverrides();
 }
@@ -147,14 +150,16 @@ TEST(MusicBrainzServiceTest, EveryInstanceKeepsOneSecondBetweenRequests)
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
-    QList<QDateTime> arrivals;
-    server.setHandler(QStringLiteral("/ws/2/recording"), [&arrivals](const LocalHttpServer::Request &) {
-        arrivals.append(QDateTime::currentDateTimeUtc());
+    QElapsedTimer sinceFirstCall;
+    QList<qint64> arrivals;
+    server.setHandler(QStringLiteral("/ws/2/recording"), [&](const LocalHttpServer::Request &) {
+        arrivals.append(sinceFirstCall.elapsed());
         return LocalHttpServer::Response{200, "{\"recordings\":[]}"};
     });
     MusicBrainzService sheets;
     // Two calls that overlap on the shared service, then one from another instance; the
     // trailing backslash stays inside its phrase.
+    sinceFirstCall.start();
     auto first = MusicBrainzService::shared().searchTracks(QStringLiteral("one\\"), QString(), 12);
     auto second = MusicBrainzService::shared().searchTracks(QStringLiteral("two"), QString(), 12);
     auto third = sheets.searchTracks(QStringLiteral("three"), QString(), 12);
@@ -162,10 +167,11 @@ TEST(MusicBrainzServiceTest, EveryInstanceKeepsOneSecondBetweenRequests)
     await(second);
     await(third);
     ASSERT_EQ(arrivals.size(), 3);
+    // The service sends a second apart (the pacer's own test holds it to the millisecond), so the
+    // n-th request cannot arrive before about n seconds have passed since the first call (a timer
+    // may fire a little early); a busy machine only makes it later.
     for (qsizetype i = 1; i < arrivals.size(); ++i)
-        // The service sends a second apart (the pacer's own test holds it to the millisecond); the
-        // server reads each arrival on this thread, late by as much as a busy, sanitized run makes it.
-        EXPECT_GE(arrivals.at(i - 1).msecsTo(arrivals.at(i)), 900) << i;
+        EXPECT_GE(arrivals.at(i), 950 * i) << i;
     for (const LocalHttpServer::Request &request : server.received())
         EXPECT_TRUE(request.headers.value("user-agent").startsWith("Corvantis/1.0 ("));
     EXPECT_EQ(server.received().at(0).queryValue(QStringLiteral("query")), QStringLiteral("recording:\"one\\\\\""));

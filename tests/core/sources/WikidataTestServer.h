@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaitFor.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
 #include "TestPaths.h"
@@ -69,7 +70,7 @@ protected:
     template <typename T>
     static QFuture<T> settled(QFuture<T> future)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, kEventLimitMs));
         return future;
     }
 

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../download/QStringPrinter.h"
 #include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
@@ -128,12 +129,12 @@ TEST_F(ReconcileCoordinatorTest, TheWatchersNextScanNoLongerListsADismissedEntry
     ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("Id0000001"), source));
     QSignalSpy published(m_watcher.get(), &LibraryWatcher::integritySummaryChanged);
     m_watcher->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 1; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 1; }, kEventLimitMs));
     EXPECT_EQ(m_watcher->integritySummary().orphanedKeys,
               (QStringList{QStringLiteral("Id0000001"), QStringLiteral("filename::clip.mp4")}));
 
     m_coordinator->dismissOrphan(QStringLiteral("clip.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return published.count() >= 2; }, kEventLimitMs));
     EXPECT_EQ(m_watcher->integritySummary().orphanedKeys, QStringList{QStringLiteral("Id0000001")});
     EXPECT_EQ(m_watcher->integritySummary().orphanedMetadata, 1);
 }

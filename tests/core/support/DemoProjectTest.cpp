@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/records/Library.h"
 #include "core/support/DemoProject.h"
 
@@ -181,12 +183,12 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
         << "the rewrite keeps the log owner-only";
     // The reload is queued for the event loop, not sent inside the caller's step.
     EXPECT_EQ(reloads.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 1; }, kEventLimitMs));
 
     // Nothing left to drop: the log stays as it is and history still reloads.
     DemoProject::remove(Library::current());
     EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 2; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 2; }, kEventLimitMs));
 }
 
 TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/support/DropDecision.h"
 #include "core/support/DropHandler.h"
 
@@ -164,14 +166,14 @@ TEST_F(DropHandlerTest, AFolderIsScannedAndDecidedByWhatItHolds)
     writeFile(QStringLiteral("one/.hidden.mp4"), "x");
     std::unique_ptr<QMimeData> one(mime({QUrl::fromLocalFile(homePath(QStringLiteral("one")))}));
     ASSERT_TRUE(handler.handleDrop(*one));
-    ASSERT_TRUE(decisions.wait(5000));
+    ASSERT_TRUE(decisions.wait(kEventLimitMs));
     EXPECT_EQ(lastDecision(), (Decision{Action::AdoptFile, only, {}, {}}));
 
     const QString a = writeFile(QStringLiteral("two/a.mov"), "x");
     const QString b = writeFile(QStringLiteral("two/B.wav"), "x");
     std::unique_ptr<QMimeData> two(mime({QUrl::fromLocalFile(homePath(QStringLiteral("two")))}));
     ASSERT_TRUE(handler.handleDrop(*two));
-    ASSERT_TRUE(decisions.wait(5000));
+    ASSERT_TRUE(decisions.wait(kEventLimitMs));
     EXPECT_EQ(lastDecision(), (Decision{Action::AdoptBatch, {}, {a, b}, {}}));
 }
 
@@ -184,6 +186,7 @@ TEST_F(DropHandlerTest, AScanOvertakenByANewerDropIsDropped)
     ASSERT_TRUE(handler.handleDrop(*folder));
     ASSERT_TRUE(handler.handleDrop(*file));
     ASSERT_EQ(decisions.count(), 1);
-    EXPECT_FALSE(decisions.wait(300));
+    drainSharedPool(); // the overtaken scan has ended
+    EXPECT_EQ(decisions.count(), 1);
     EXPECT_EQ(lastDecision(), (Decision{Action::AdoptFile, clip, {}, {}}));
 }

@@ -6,6 +6,7 @@
 #include "core/timeline/TimelinePaths.h"
 
 #include <QDir>
+#include <QMutex>
 
 #include <map>
 
@@ -38,12 +39,15 @@ struct FakeLibrary
     PHashIndex::Index hashIndex;
     QHash<QString, PerceptualHashData> hashes;    // local path -> hashes
     QStringList asked;                            // "tag <path>", "hash <path>"
+    QMutex askedMutex;
     QList<std::pair<QString, QString>> learned;   // (video id, local path)
 
     IdentificationServices services(const QStringList &mountRoots = {})
     {
         IdentificationServices s;
         s.embeddedSourceURL = [this](const QString &path) -> std::optional<QString> {
+            // Distinct files are read side by side.
+            QMutexLocker lock(&askedMutex);
             asked << "tag " + path;
             if (!embedded.contains(path))
                 return std::nullopt;
@@ -63,6 +67,7 @@ struct FakeLibrary
         };
         s.loadHashIndex = [this] { return hashIndex; };
         s.computeHashes = [this](const QString &path) -> std::optional<PerceptualHashData> {
+            QMutexLocker lock(&askedMutex);
             asked << "hash " + path;
             if (!hashes.contains(path))
                 return std::nullopt;
@@ -262,12 +267,44 @@ TEST_F(ClipIdentificationTest, EachFileTakesTheFirstRuleThatRecognisesIt)
     EXPECT_EQ(findIn(found.main, "@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4")->originalSource->title, "Original song");
     EXPECT_EQ(findIn(found.main, "sidecar.mov")->originalSource->studio, "Studio S");
     // Relative paths are taken from the timeline's folder; only files past the first rules are
-    // probed, and hashes are computed only for what reaches the visual rule.
-    EXPECT_EQ(library.asked, (QStringList{"tag " + tagged, "tag " + vimeo, "tag " + visual, "hash " + visual,
-                                          "tag " + visualUnlogged, "hash " + visualUnlogged, "tag " + untagged,
-                                          "hash " + untagged}));
+    // probed (side by side, so in any order), and hashes are computed only for what reaches the
+    // visual rule.
+    QStringList asked = library.asked;
+    asked.sort();
+    QStringList expectedAsked{"tag " + tagged, "tag " + vimeo, "tag " + visual, "hash " + visual,
+                              "tag " + visualUnlogged, "hash " + visualUnlogged, "tag " + untagged,
+                              "hash " + untagged};
+    expectedAsked.sort();
+    EXPECT_EQ(asked, expectedAsked);
     // Hashes are learned for identified downloads the index lacks whose file is there.
     EXPECT_EQ(library.learned, (QList<std::pair<QString, QString>>{{"TAGGEDid001", tagged}, {"vimeo000001", vimeo}}));
+}
+
+// Exports list a file under every use: each distinct file is read once, whatever its entries.
+TEST_F(ClipIdentificationTest, AFileListedUnderManyEntriesIsReadOnce)
+{
+    FakeLibrary library;
+    library.hashIndex.insert("_v", "2");
+    library.hashIndex.insert("someLogged1", "0");
+    const QString tagged = writeFile("project/harbour.mp4", "x");
+    const QString plain = writeFile("project/plain.mp4", "x");
+    library.embedded.insert(tagged, "https://www.youtube.com/watch?v=TAGGEDid001");
+    LogIndex log;
+    log.insert("TAGGEDid001", loggedRow("TAGGEDid001", "renamed.mp4", "Tagger", "Tagged title"));
+    QList<std::tuple<QString, QString, std::optional<qint64>>> entries;
+    for (int use = 0; use < 50; ++use) {
+        entries.append({"harbour.mp4", "harbour.mp4", use * 20});
+        entries.append({"plain.mp4", plain, use * 20 + 10});
+    }
+    const Identification found = identify(entries, log, library.services());
+    QStringList asked = library.asked;
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"hash " + plain, "tag " + tagged, "tag " + plain}));
+    ASSERT_FALSE(found.main.isEmpty());
+    for (const MatchedSource &source : found.main)
+        EXPECT_EQ(source.videoId, "TAGGEDid001");
+    EXPECT_FALSE(found.unidentified.isEmpty());
+    EXPECT_EQ(found.unidentified.count("plain.mp4"), found.unidentified.size());
 }
 
 TEST_F(ClipIdentificationTest, AnEmptyHashIndexComputesNothingAndLearnsEveryDownloadWithAFile)
@@ -401,7 +438,9 @@ TEST_F(ClipIdentificationTest, PathsAreFileAddressesTakenFromTheTimelinesFolder)
         QString path;
         QString local;
     } cases[] = {
-        {"file://localhost/Users/me/a%20b.mov", "/Users/me/a b.mov"},
+        {"file://localhost/Users/me/a b.mov", "/Users/me/a b.mov"},
+        // Decoded once, by the reader: what is left is the name.
+        {"file:///home/me/a%20b.mov", "/home/me/a%20b.mov"},
         {"file:///home/me/clip.mp4", "/home/me/clip.mp4"},
         {"/home/me/100%.mp4", "/home/me/100%.mp4"},
         {"media/clip.mp4", folder + "/media/clip.mp4"},
@@ -412,6 +451,12 @@ TEST_F(ClipIdentificationTest, PathsAreFileAddressesTakenFromTheTimelinesFolder)
     for (const auto &c : cases)
         EXPECT_EQ(TimelinePaths::localPath(c.path, folder), c.local) << c.path.toStdString();
     EXPECT_EQ(TimelinePaths::localPath("media/clip.mp4", {}), QString());
+
+    // A Mac's decomposed accent finds the file written here composed, and the other way round.
+    const QString composed = writeFile(QString::fromUtf8("project/caf\u00e9.mov"), "x");
+    const QString decomposed = writeFile(QString::fromUtf8("project/the\u0301.mov"), "x");
+    EXPECT_EQ(TimelinePaths::localPath("file://" + composed.normalized(QString::NormalizationForm_D), {}), composed);
+    EXPECT_EQ(TimelinePaths::localPath(decomposed.normalized(QString::NormalizationForm_C), {}), decomposed);
 }
 
 TEST_F(ClipIdentificationTest, UnmountedVolumesAreFoundOverTheMountRoots)
@@ -428,7 +473,7 @@ TEST_F(ClipIdentificationTest, UnmountedVolumesAreFoundOverTheMountRoots)
         {"5", "e", "/media/other/Away/e.mov"},
         {"6", "f", "/media/me/Mounted/f.mov"},
         {"7", "g", "/run/media/me/Backup/g.mov"},
-        {"8", "h", "/mnt/Zip%20Disk/h.mov"},
+        {"8", "h", "/mnt/Zip Disk/h.mov"},
         {"9", "i", "/home/me/i.mov"},
         {"10", "j", "relative/j.mov"},
     };

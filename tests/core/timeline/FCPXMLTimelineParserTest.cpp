@@ -35,60 +35,66 @@ protected:
 
 TEST(FCPXMLTime, TimesInFrames)
 {
+    const FrameRate at25{25, 1, false};
     const struct
     {
         const char *text;
-        qint64 fps;
+        FrameRate rate;
         std::optional<qint64> frames;
     } cases[] = {
-        {"150/25s", 25, 150},
-        {"0/25s", 25, 0},
-        {"0s", 25, 0},
-        {"10s", 25, 250},
-        {"1.5s", 25, 0},
-        {"", 25, 0},
-        {"3003/30000s", 30, 3},
-        {"3003/24000s", 23, 2},
-        {"100/s", 25, 2500},
-        {"-50/25s", 25, -50},
-        {"abc/25s", 25, 0},
-        {"50/xs", 25, 1250},
-        {"5/0s", 25, std::nullopt},
-        {"99999999999999999999/25s", 25, std::nullopt},
-        {"9223372036854775807/1s", 25, std::nullopt},
-        {"9223372036854775807/25s", 1, 368934881474191032},
+        {"150/25s", at25, 150},
+        {"0/25s", at25, 0},
+        {"0s", at25, 0},
+        {"10s", at25, 250},
+        {"1.5s", at25, 0},
+        {"", at25, 0},
+        // Frame numbers count at the timebase: 3003/30000 s is three frames of 29.97, and of 30.
+        {"3003/30000s", {30000, 1001, false}, 3},
+        {"3003/30000s", {30, 1, false}, 3},
+        {"3003/24000s", {24000, 1001, false}, 3},
+        {"10s", {30000, 1001, false}, 299},
+        {"100/s", at25, 2500},
+        {"-50/25s", at25, -50},
+        {"abc/25s", at25, 0},
+        {"50/xs", at25, 1250},
+        {"5/0s", at25, std::nullopt},
+        {"99999999999999999999/25s", at25, std::nullopt},
+        {"9223372036854775807/1s", at25, std::nullopt},
+        {"9223372036854775807/25s", {1, 1, false}, 368934881474191032},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FCPXMLTimelineParser::parseFCPXMLTime(QString::fromLatin1(c.text), c.fps), c.frames) << c.text;
+        EXPECT_EQ(FCPXMLTimelineParser::parseFCPXMLTime(QString::fromLatin1(c.text), c.rate), c.frames) << c.text;
 }
 
 TEST(FCPXMLTime, FrameRateCandidates)
 {
+    // The rate as a person names it; empty for none.
     const struct
     {
         const char *text;
-        std::optional<qint64> fromFormat;
-        std::optional<qint64> fromAsset;
+        const char *fromFormat;
+        const char *fromAsset;
     } cases[] = {
-        {"1/25s", 25, 25},
-        {"100/2500s", 25, 25},
-        {"1001/30000s", 29, 29},
-        {"1001/24000s", 23, 23},
-        {"1001/60000s", 59, 59},
-        {"1/240s", 240, std::nullopt},
-        {"1/119s", 119, 119},
-        {"2250/25s", std::nullopt, std::nullopt},
-        {"30000/1001s", std::nullopt, std::nullopt},
-        {"0/25s", std::nullopt, std::nullopt},
-        {"25s", std::nullopt, std::nullopt},
+        {"1/25s", "25", "25"},
+        {"100/2500s", "25", "25"},
+        {"1001/30000s", "29.97", "29.97"},
+        {"1001/24000s", "23.976", "23.976"},
+        {"1001/60000s", "59.94", "59.94"},
+        {"1/240s", "240", ""},
+        {"1/119s", "119", "119"},
+        {"2250/25s", "", ""},
+        {"30000/1001s", "", ""},
+        {"0/25s", "", ""},
+        {"25s", "", ""},
         // The parts default to 1/24000, a rate above the bound: no rate.
-        {"x/ys", std::nullopt, std::nullopt},
-        {"1/1000s", 1000, std::nullopt},
-        {"1/1001s", std::nullopt, std::nullopt},
+        {"x/ys", "", ""},
+        {"1/1000s", "1000", ""},
+        {"1/1001s", "", ""},
     };
+    const auto named = [](const std::optional<FrameRate> &rate) { return rate ? rate->text() : QString(); };
     for (const auto &c : cases) {
-        EXPECT_EQ(FCPXMLTimelineParser::rateFromFrameDuration(QString::fromLatin1(c.text)), c.fromFormat) << c.text;
-        EXPECT_EQ(FCPXMLTimelineParser::rateFromAssetDuration(QString::fromLatin1(c.text)), c.fromAsset) << c.text;
+        EXPECT_EQ(named(FCPXMLTimelineParser::rateFromFrameDuration(QString::fromLatin1(c.text))), c.fromFormat) << c.text;
+        EXPECT_EQ(named(FCPXMLTimelineParser::rateFromAssetDuration(QString::fromLatin1(c.text))), c.fromAsset) << c.text;
     }
 }
 
@@ -112,7 +118,7 @@ TEST_F(FCPXMLTimelineParserTest, RatesComeFromTheFirstCandidate)
         QString resources;
         qint64 fps;
     } cases[] = {
-        {"<format id='f' frameDuration='1001/24000s'/>", 23},
+        {"<format id='f' frameDuration='1001/24000s'/>", 24},
         {"<format id='f'/><asset id='a' name='a.mov' duration='100/2500s'/>", 25},
         {"<format id='f' frameDuration='30000/1001s'/><format id='g' frameDuration='1/30s'/>", 30},
         {"<format id='f' frameDuration='30000/1001s'/>", 24},
@@ -200,7 +206,7 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
                "</multicam></media>\n</resources><library><event name='E'><project name='P110'><sequence format='r1'><spine>"
                "<mc-clip ref='m1' offset='0s' duration='90/30s'><mc-source angleID='x' srcEnable='video'/></mc-clip>"
                "</spine></sequence></project></event></library>",
-         {{"a1", {{0, 900}}}, {"a2", {{0, 900}}}, {"m1", {{0, 90}}}},
+         {{"a1", {{0, 90}}}, {"m1", {{0, 90}}}}, // only the active angle, in the clip's window
          2},
         {"1.11",
          asset.arg("a1", "take one.mov") + asset.arg("a2", "take two.mov") + assetSrc.arg("a3", "gap.mov")
@@ -209,7 +215,7 @@ TEST_F(FCPXMLTimelineParserTest, GeneratedExportsOfEachVersion)
                "<asset-clip ref='a2' offset='0s' duration='45/30s'/></audition>"
                "<gap offset='30/30s' duration='30/30s'><asset-clip ref='a3' lane='1' offset='5/30s' duration='10/30s'/></gap>"
                "</spine></sequence></project></event></library>",
-         {{"a1", {{0, 30}}}, {"a2", {{0, 45}}}, {"a3", {{35, 45}}}},
+         {{"a1", {{0, 30}}}, {"a3", {{35, 45}}}}, // the picked take alone
          3},
     };
     for (const auto &c : cases) {
@@ -269,6 +275,118 @@ TEST_F(FCPXMLTimelineParserTest, NestedClipsArePlacedOnTheProjectTimeline)
     const QHash<QString, Usages> expected{{"r2", {{300, 325}, {0, 500}}}, {"r3", {{125, 200}, {250, 300}}},
                                           {"r4", {{500, 600}}}, {"r6", {{500, 600}}}};
     EXPECT_EQ(result.clipUsages, expected);
+}
+
+// Projects shaped as the editor exports them at 25 fps, each with what it plays worked out by hand:
+// a frame is 1/25 s, so 1 s is 25 frames.
+TEST_F(FCPXMLTimelineParserTest, OnlyWhatPlaysCountsWhereItPlays)
+{
+    const QString asset = "<asset id='%1' name='%2' start='0s' duration='600s' hasVideo='1' format='r1'>"
+                          "<media-rep kind='original-media' src='file:///Volumes/Media/%2'/></asset>\n";
+    const QString audioAsset = "<asset id='%1' name='%2' start='0s' duration='10584000/44100s' hasAudio='1' audioSources='1'"
+                               " audioChannels='2' audioRate='44100'><media-rep kind='original-media'"
+                               " src='file:///Volumes/Media/%2'/></asset>\n";
+    // A compound of three 10 s clips: A from 0 s, B from 10 s, C from 20 s of its own time.
+    const QString compound = asset.arg("a", "A.mov") + asset.arg("b", "B.mov") + asset.arg("c", "C.mov")
+        + "<media id='r6' name='Compound Clip 1'><sequence format='r1' duration='30s' tcStart='0s'><spine>"
+          "<asset-clip ref='a' offset='0s' start='0s' duration='10s'/><asset-clip ref='b' offset='10s' start='0s' duration='10s'/>"
+          "<asset-clip ref='c' offset='20s' start='0s' duration='10s'/></spine></sequence></media>\n";
+    const QString multicam = asset.arg("k1", "Cam1.mov") + asset.arg("k2", "Cam2.mov") + asset.arg("k3", "Cam3.mov")
+        + asset.arg("k4", "Cam4.mov")
+        + "<media id='r7' name='Concert'><multicam format='r1' tcStart='0s'>"
+          "<mc-angle name='Cam 1' angleID='q1'><asset-clip ref='k1' offset='0s' duration='60s'/></mc-angle>"
+          "<mc-angle name='Cam 2' angleID='q2'><asset-clip ref='k2' offset='0s' duration='60s'/></mc-angle>"
+          "<mc-angle name='Cam 3' angleID='q3'><asset-clip ref='k3' offset='0s' duration='60s'/></mc-angle>"
+          "<mc-angle name='Cam 4' angleID='q4'><asset-clip ref='k4' offset='0s' duration='60s'/></mc-angle>"
+          "</multicam></media>\n";
+    const struct
+    {
+        const char *name;
+        QString resources;
+        QString tcStart;
+        QString spine;
+        QHash<QString, Usages> usages;
+        QStringList files; // ids, in order
+    } cases[] = {
+        // Music connected below the first clip runs past it; a clip whose only media is sound.
+        {"audio lanes", asset.arg("v", "Interview.mov") + audioAsset.arg("m", "Theme.m4a") + audioAsset.arg("s", "Sting.wav"),
+         "0s",
+         "<asset-clip ref='v' offset='0s' name='Interview' start='0s' duration='20s' tcFormat='NDF'>"
+         "<asset-clip ref='m' lane='-1' offset='2s' name='Theme' start='0s' duration='30s' audioRole='music'/></asset-clip>"
+         "<clip offset='20s' name='Sting' start='0s' duration='2s'><audio ref='s' offset='0s' start='0s' duration='2s' role='effects'/></clip>",
+         {{"v", {{0, 500}}}, {"m", {{50, 800}}}, {"s", {{500, 550}}}},
+         {"v", "m", "s"}},
+        // From 8 s to 12 s of the compound, at 5 s: the end of A and the start of B, no C.
+        {"trimmed compound", compound, "0s", "<ref-clip ref='r6' offset='5s' name='Compound Clip 1' start='8s' duration='4s'/>",
+         {{"a", {{125, 175}}}, {"b", {{175, 225}}}, {"r6", {{125, 225}}}},
+         {"a", "b", "c"}},
+        // Twice as fast: 10 s of the project show A and B, and C lies past the clip's end.
+        {"retimed compound", compound, "0s",
+         "<ref-clip ref='r6' offset='0s' name='Fast' start='0s' duration='10s'><timeMap>"
+         "<timept time='0s' value='0s' interp='linear'/><timept time='10s' value='20s' interp='linear'/></timeMap></ref-clip>",
+         {{"a", {{0, 125}}}, {"b", {{125, 250}}}, {"r6", {{0, 250}}}},
+         {"a", "b", "c"}},
+        // Backwards from 30 s to 10 s: C first, then B; A never shows.
+        {"reversed compound", compound, "0s",
+         "<ref-clip ref='r6' offset='0s' name='Rewind' start='0s' duration='10s'><timeMap>"
+         "<timept time='0s' value='30s' interp='linear'/><timept time='10s' value='10s' interp='linear'/></timeMap></ref-clip>",
+         {{"c", {{0, 125}}}, {"b", {{125, 250}}}, {"r6", {{0, 250}}}},
+         {"a", "b", "c"}},
+        // A compound made at 50 fps, conformed: one of its frames a project frame, half speed, so
+        // 10 s show its first 5 s.
+        {"conformed compound", compound, "0s",
+         "<ref-clip ref='r6' offset='0s' name='Slow' start='0s' duration='10s'><conform-rate srcFrameRate='50'/></ref-clip>",
+         {{"a", {{0, 250}}}, {"r6", {{0, 250}}}},
+         {"a", "b", "c"}},
+        // Cam 2's picture and Cam 4's sound, from 10 s to 15 s of the multicam.
+        {"two active angles of four", multicam, "0s",
+         "<mc-clip ref='r7' offset='0s' name='Concert' start='10s' duration='5s'>"
+         "<mc-source angleID='q2' srcEnable='video'/><mc-source angleID='q4' srcEnable='audio'/></mc-clip>",
+         {{"k2", {{0, 125}}}, {"k4", {{0, 125}}}, {"r7", {{0, 125}}}},
+         {"k1", "k2", "k3", "k4"}},
+        // A project starting at 01:00:00:00 whose connected clip begins before the project does.
+        {"nothing before the start", asset.arg("v", "Interview.mov") + asset.arg("w", "Broll.mov"), "3600s",
+         "<asset-clip ref='v' offset='3600s' start='10s' duration='5s'>"
+         "<asset-clip ref='w' lane='1' offset='5s' start='0s' duration='10s'/></asset-clip>",
+         {{"v", {{90000, 90125}}}, {"w", {{90000, 90125}}}},
+         {"v", "w"}},
+        // One file under two ids: one file, playing twice; a disabled clip plays nothing.
+        {"one file under two ids", asset.arg("v", "Interview.mov") + asset.arg("v2", "Interview.mov"), "0s",
+         "<asset-clip ref='v' offset='0s' duration='2s'/><asset-clip ref='v2' offset='2s' start='5s' duration='2s'/>"
+         "<asset-clip ref='v2' offset='4s' duration='2s' enabled='0'/>",
+         {{"v", {{0, 50}, {50, 100}}}},
+         {"v"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimelineParseResult result = parse(
+            "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE fcpxml>\n<fcpxml version='1.10'>\n<resources>\n"
+            "<format id='r1' name='FFVideoFormat1080p25' frameDuration='100/2500s' width='1920' height='1080'/>\n"
+            + c.resources + "</resources>\n<library><event name='Day 1'><project name='Cut'>"
+            + "<sequence format='r1' duration='60s' tcStart='" + c.tcStart + "' tcFormat='NDF'><spine>\n" + c.spine
+            + "\n</spine></sequence></project></event></library>\n</fcpxml>\n");
+        EXPECT_EQ(result.clipUsages, c.usages);
+        QStringList ids;
+        for (const TimelineFile &file : result.files)
+            ids.append(file.id);
+        EXPECT_EQ(ids, c.files);
+    }
+}
+
+// 29.97 drop frame: frame numbers at 30, the rate kept whole as 30000/1001.
+TEST_F(FCPXMLTimelineParserTest, NtscRatesStayRational)
+{
+    const TimelineParseResult result = parse(
+        "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE fcpxml>\n<fcpxml version='1.9'>\n<resources>\n"
+        "<format id='r1' name='FFVideoFormat1080p2997' frameDuration='1001/30000s' width='1920' height='1080'/>\n"
+        "<asset id='r2' name='Interview.mov' src='file:///Volumes/Media/Interview.mov' start='0s' duration='60060/30000s'/>\n"
+        "</resources>\n<library><event name='Day 1'><project name='Cut'>"
+        "<sequence format='r1' duration='60060/30000s' tcStart='0s' tcFormat='DF'><spine>\n"
+        "<asset-clip ref='r2' offset='3003/30000s' start='0s' duration='30030/30000s' tcFormat='DF'/>\n"
+        "</spine></sequence></project></event></library>\n</fcpxml>\n");
+    EXPECT_EQ(result.fps, 30);
+    EXPECT_EQ(result.rate, (FrameRate{30000, 1001, true}));
+    EXPECT_EQ(result.clipUsages.value("r2"), (Usages{{3, 33}}));
 }
 
 TEST_F(FCPXMLTimelineParserTest, DeepNestingAndOutsideEntitiesAreRefused)

@@ -139,6 +139,78 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
     }
 }
 
+// Exports as the export dialog writes them: without time stamps (STATE seventh), with them
+// (STATE eighth), and in each time format it offers. Each plays "Song" from 1 s to 2 s of the
+// session and mutes "Unicode title"; the session starts at 01:00:00:00.
+TEST_F(ProToolsTextTest, EveryExportLayoutAndTimeFormatPlacesItsClips)
+{
+    const QString withStamps = "CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tTIMESTAMP         \tSTATE\n";
+    const QString withoutStamps = "CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tSTATE\n";
+    const auto row = [](const QString &clip, const QString &start, const QString &end, const QString &state, bool stamps) {
+        return "1       \t1       \t" + clip + "\t" + start + "   \t" + end + "   \t" + "1   \t" + (stamps ? "\t" : "")
+            + state + "\n";
+    };
+    const struct
+    {
+        const char *name;
+        QString rate;
+        QString heading;
+        QStringList times; // start and end of the played clip, then of the muted one
+        bool stamps;
+        Usages song;
+        FrameRate frameRate;
+        QString error;
+    } cases[] = {
+        {"timecode, STATE seventh", "25 Frame", withoutStamps, {"01:00:01:00", "01:00:02:00", "01:00:03:00", "01:00:04:00"},
+         false, {{90025, 90050}}, {25, 1, false}, {}},
+        {"timecode, STATE eighth", "25 Frame", withStamps, {"01:00:01:00", "01:00:02:00", "01:00:03:00", "01:00:04:00"},
+         true, {{90025, 90050}}, {25, 1, false}, {}},
+        {"timecode with subframes", "25 Frame", withoutStamps,
+         {"01:00:01:00.50", "01:00:02:00.00", "01:00:03:00.99", "01:00:04:00.00"}, false, {{90025, 90050}}, {25, 1, false}, {}},
+        {"min:secs", "25 Frame", withoutStamps, {"0:01.000", "0:02.000", "0:03.000", "0:04.000"}, false,
+         {{90025, 90050}}, {25, 1, false}, {}},
+        {"samples", "25 Frame", withoutStamps, {"48000", "96000", "144000", "192000"}, false, {{90025, 90050}},
+         {25, 1, false}, {}},
+        {"feet+frames", "24 Frame", withoutStamps, {"1+8", "3+0", "4+0", "5+0"}, false, {{86424, 86448}}, {24, 1, false}, {}},
+        // 23.976 counts its timecode at 24: a second of session time is 24 frames and 24 ms more.
+        {"samples at 23.976", "23.976 Frame", withoutStamps, {"48048", "96096", "144144", "192192"}, false,
+         {{86424, 86448}}, {24000, 1001, false}, {}},
+        {"29.97 drop frame", "29.97 Drop Frame", withoutStamps, {"01:00:01;00", "01:00:02;00", "01:00:03;00", "01:00:04;00"},
+         false, {{107922, 107952}}, {30000, 1001, true}, {}},
+        {"bars|beats", "25 Frame", withoutStamps, {"  2| 1| 000", "  3| 1| 000", "  4| 1| 000", "  5| 1| 000"}, false, {},
+         {25, 1, false},
+         "can't read session.txt: its clip times are in bars|beats; export the session text with times in timecode, "
+         "min:secs, samples or feet+frames"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString start = c.rate.startsWith("29.97") ? "01:00:00;00" : "01:00:00:00";
+        const QString path = writeFile(
+            "session.txt",
+            ("SESSION NAME:\tMix\nSAMPLE RATE:\t48000.000000\nSESSION START TIMECODE:\t" + start
+             + "\nTIMECODE FORMAT:\t" + c.rate + "\n\n"
+             "O N L I N E  F I L E S  I N  S E S S I O N\nFilename\tLocation\n"
+             "Song [dQw4w9WgXcQ].wav\tMacintosh HD:Users:me:Audio Files:\n"
+             "Unicode [abcdefghijk].wav\tMacintosh HD:Users:me:Audio Files:\n\n"
+             "T R A C K  L I S T I N G\nTRACK NAME:\tMusic\nCOMMENTS:\t\nUSER DELAY:\t0 Samples\n"
+             + c.heading + row("Song [dQw4w9WgXcQ]", c.times.at(0), c.times.at(1), "Unmuted", c.stamps)
+             + row("Unicode [abcdefghijk]", c.times.at(2), c.times.at(3), "Muted", c.stamps) + "\n\n"
+             "M A R K E R S  L I S T I N G\n")
+                .toUtf8());
+        const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context());
+        EXPECT_EQ(outcome.readError, c.error);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(outcome.result.has_value());
+            continue;
+        }
+        ASSERT_TRUE(outcome.result.has_value());
+        ASSERT_EQ(outcome.result->sources.size(), 1); // the muted clip plays nothing
+        EXPECT_EQ(outcome.result->sources.at(0).timelineAppearances, c.song);
+        EXPECT_EQ(outcome.result->rate, c.frameRate);
+        EXPECT_EQ(outcome.result->fps, c.frameRate.timebase());
+    }
+}
+
 // A 29.97 drop-frame session as the editor exports it, identified with the library's own id rule:
 // the clip named by a shortened id is found through the log.
 TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
@@ -307,6 +379,10 @@ TEST(LegacyTextDecoding, Tables)
     EXPECT_EQ(LegacyTextDecoding::fromMacRoman("\x80\xa5\xd2\xdb\xf0\xff"), QString::fromUtf8("Ä•“€\xef\xa3\xbfˇ"));
     EXPECT_EQ(LegacyTextDecoding::fromWindows1252("\x80\x81\x9f\xa0\xff"), QString::fromUtf8("€\xc2\x81Ÿ\xc2\xa0ÿ"));
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf" "ab"), "ab");
+    // Only the first byte-order mark is the mark; a second is the text's own character.
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf\xef\xbb\xbf"), QString(QChar(0xFEFF)));
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText(QByteArray("\xff\xfe\xff\xfe", 4)), QString(QChar(0xFEFF)));
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText(QByteArray("\xfe\xff\0a", 4)), "a");
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\xe9\r\n"), QString::fromUtf8("aé\r\n"));
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\x8e\n"), QString::fromUtf8("aé\n"));
 }
@@ -339,6 +415,24 @@ TEST(ProToolsSessionText, PiecesCutAnywhereReadAsTheWhole)
     reader.addText(longLine);
     reader.addText(QStringLiteral("\nTIMECODE FORMAT:\t25 Frame\n"));
     EXPECT_EQ(reader.finish().fps, 25);
+}
+
+// A UTF-16 text decodes to its characters, without its byte-order mark; only a text cut inside a
+// unit ends with a replacement character.
+TEST(LegacyTextDecoding, Utf16TextEndsWithReplacementOnlyWhenCut)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("\xff\xfe" "a\0\n\0", 6), QStringLiteral("a\n")},
+        {QByteArray("\xfe\xff" "\0a\0\n", 6), QStringLiteral("a\n")},
+        {QByteArray("a\0b\0", 4), QStringLiteral("ab")},
+        {QByteArray("\xff\xfe" "a\0b", 5), QStringLiteral("a") + QChar(QChar::ReplacementCharacter)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LegacyTextDecoding::decodeSessionText(c.bytes), c.text) << c.bytes.toHex().toStdString();
 }
 
 // The encoding is chosen over the whole file (its last byte can rule UTF-8 out), a piece at a time.

@@ -57,7 +57,13 @@ TEST(RPPProjectReader, ItemsBecomeFilesAndUsages)
             + item("    POSITION nan\n    LENGTH 1\n    <SOURCE WAVE\n      FILE \"nan.wav\"\n    >\n")
             + item("    POSITION 1e300\n    LENGTH 1\n    <SOURCE WAVE\n      FILE \"huge.wav\"\n    >\n")
             + item(QString::fromUtf8("    POSITION 0\n    LENGTH 1\n    <SOURCE VIDEO\n      FILE \"Übung – Kamera 2.mov\"\n    >\n"))
-            + item("    POSITION 0\n    LENGTH 1\n"));
+            + item("    POSITION 0\n    LENGTH 1\n")
+            // Items without a media file, as REAPER writes them: a timecode generator, an empty MIDI
+            // item and a video processor.
+            + item("    POSITION 0\n    LENGTH 30\n    NAME \"LTC\"\n    <SOURCE LTC\n      STARTTIME 3600 30 0\n    >\n")
+            + item("    POSITION 4\n    LENGTH 2\n    <SOURCE MIDI\n      HASDATA 1 960 QN\n      E 3840 b0 7b 00\n    >\n")
+            + item("    POSITION 0\n    LENGTH 8\n    NAME \"Title\"\n    <SOURCE VIDEOEFFECT\n      <CODE\n"
+                   "        | gfx_set(1);\n      >\n    >\n"));
     const RPPProjectReader::Read result = RPPProjectReader::read(text);
     EXPECT_FALSE(result.incomplete);
     QHash<QString, TimelineFile> files;
@@ -66,10 +72,6 @@ TEST(RPPProjectReader, ItemsBecomeFilesAndUsages)
     const QString clip = "/media/me/Disk/clip one.mp4";
     EXPECT_EQ(files.value(clip), (TimelineFile{clip, "first take", clip}));
     EXPECT_EQ(result.parsed.clipUsages.value(clip), (Usages{{60, 156}, {240, 264}}));
-    EXPECT_EQ(files.value("rpp_1"), (TimelineFile{"rpp_1", "", ""}));
-    EXPECT_EQ(result.parsed.clipUsages.value("rpp_1"), (Usages{{24, 48}}));
-    EXPECT_EQ(files.value("rpp_2"), (TimelineFile{"rpp_2", "empty", ""}));
-    EXPECT_FALSE(result.parsed.clipUsages.contains("rpp_2"));
     EXPECT_EQ(files.value("\"unclosed path.wav").name, "\"unclosed path.wav");
     EXPECT_EQ(files.value("C:\\Audio\\take.wav").name, "C:\\Audio\\take.wav");
     EXPECT_EQ(result.parsed.clipUsages.value("C:\\Audio\\take.wav"), (Usages{{0, 12}})); // the nested LENGTH came later
@@ -80,8 +82,10 @@ TEST(RPPProjectReader, ItemsBecomeFilesAndUsages)
     EXPECT_EQ(files.value("inf.wav").name, "endless");
     const QString unicode = QString::fromUtf8("Übung – Kamera 2.mov");
     EXPECT_EQ(files.value(unicode).name, unicode);
-    EXPECT_EQ(files.value("rpp_3").name, "");
-    EXPECT_EQ(result.parsed.files.size(), 10);
+    // Nor an item without a source path of any kind: no file plays there.
+    EXPECT_EQ(result.parsed.files.size(), 7);
+    for (const TimelineFile &file : result.parsed.files)
+        EXPECT_FALSE(file.id.isEmpty() || file.id.startsWith("rpp_")) << file.id.toStdString();
 }
 
 TEST(RPPProjectReader, CrlfReadsAsLf)

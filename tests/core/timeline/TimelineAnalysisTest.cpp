@@ -64,11 +64,12 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         QString path;
         TimelineAnalysis::ReaderChoice choice;
         QString call;
+        bool mayBeXML = true; // else no reader reads it
     } cases[] = {
         {bundle, {TimelineFormat::FCPXML, bundle + QStringLiteral("/Info.fcpxml")}, "fcpxml " + bundle + "/Info.fcpxml"},
         {emptyBundle, {TimelineFormat::PremiereXML, emptyBundle}, {}},
         {session, {TimelineFormat::ProToolsText, session}, "protools " + session},
-        {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}},
+        {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}, false},
         // Read as the session reader reads an export from an older system.
         {notUtf8, {TimelineFormat::ProToolsText, notUtf8}, "protools " + notUtf8},
         {utf16, {TimelineFormat::ProToolsText, utf16}, "protools " + utf16},
@@ -86,7 +87,8 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(c.path, context);
         if (c.call.isEmpty()) {
             EXPECT_TRUE(m_calls.isEmpty()) << c.path.toStdString();
-            EXPECT_TRUE(outcome.result.has_value()) << c.path.toStdString(); // the XML reader always identifies
+            // The XML reader always identifies; a file that cannot be XML is not handed to it.
+            EXPECT_EQ(outcome.result.has_value(), c.mayBeXML) << c.path.toStdString();
         } else {
             EXPECT_EQ(m_calls, QStringList{c.call});
         }
@@ -159,16 +161,26 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
     context.services = IdentificationServices::live(Library::current());
     using Firsts = QList<std::pair<QString, qint64>>; // video id, first frame; sources, then audio sources
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    const FrameRate df2997{30000, 1001, true};
+    // A file defined but never played is listed as imported, never with an appearance.
     const struct
     {
         const char *file;
-        qint64 fps;
+        FrameRate rate;
         Firsts firsts;
     } cases[] = {
-        {"premiere-dissolves.xml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
-        {"nested-clips.fcpxml", 25, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
-        {"storm-mix.rpp", 30, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
-        {"storm-promo-df.txt", 30, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+        {"premiere-dissolves.xml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
+        {"nested-clips.fcpxml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
+        {"storm-mix.rpp", {30, 1}, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
+        // The same 29.97 drop-frame rate from each program that writes one.
+        {"storm-promo-df.txt", df2997, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+        // A reversed compound shows only the drone; the music is a connected lane.
+        {"storm-retimed-df.fcpxml", df2997,
+         {{"dQw4w9WgXcQ", 0}, {"Xy7_-abcdEF", 0}, {"zyxwvutsrqp", 300}, {"abcdefghijk", never}}},
+        // A multicam shown from its frame 600 with its drone angle switched off.
+        {"storm-multicam-df.xml", df2997,
+         {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 300}, {"zyxwvutsrqp", never}, {"Xy7_-abcdEF", 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -176,7 +188,8 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
             TimelineAnalysis::analyzeFile(TestPaths::fixtures() + QStringLiteral("/timelines/") + QLatin1String(c.file), context);
         ASSERT_TRUE(outcome.result.has_value());
         EXPECT_TRUE(outcome.readError.isEmpty()) << outcome.readError.toStdString();
-        EXPECT_EQ(outcome.result->fps, c.fps);
+        EXPECT_EQ(outcome.result->fps, c.rate.timebase());
+        EXPECT_EQ(outcome.result->rate, c.rate);
         EXPECT_TRUE(outcome.result->unidentifiedFiles.isEmpty()) << outcome.result->unidentifiedFiles.join(", ").toStdString();
         Firsts firsts;
         for (const MatchedSource &source : outcome.result->sources + outcome.result->audioSources) {
@@ -197,19 +210,26 @@ TEST_F(TimelineAnalysisTest, AFormatWithoutItsReaderEndsWithAReadError)
     EXPECT_EQ(outcome.readError, QStringLiteral("can't read cut.fcpxml: fcpxml timelines can't be read yet"));
 }
 
-TEST_F(TimelineAnalysisTest, AFileWithoutATimelineStillCompletesTheRun)
+// A file in no format a reader knows is not read as XML, whose first byte would fail: it says
+// what to export instead.
+TEST_F(TimelineAnalysisTest, AFileThatIsNoTimelineSaysWhatToExportInstead)
 {
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(
         writeFile(QStringLiteral("readme.txt"), "just some notes\n"), recordingContext());
-    ASSERT_TRUE(outcome.result.has_value());
-    const AnalysisResult &result = *outcome.result;
-    EXPECT_TRUE(result.hasAnalyzed);
-    EXPECT_EQ(result.totalFiles, 0);
-    EXPECT_TRUE(result.sources.isEmpty() && result.audioSources.isEmpty() && result.stockSources.isEmpty());
-    EXPECT_TRUE(result.unidentifiedFiles.isEmpty() && result.disconnectedVolumes.isEmpty());
-    EXPECT_EQ(result.fps, 24);
-    EXPECT_EQ(result.projectName, QStringLiteral("readme"));
-    EXPECT_EQ(outcome.readError, QStringLiteral("readme.txt is not well-formed xml (line 1, column 1)"));
+    EXPECT_FALSE(outcome.result.has_value());
+    EXPECT_EQ(outcome.readError,
+              QStringLiteral("TXT isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text"));
+    EXPECT_TRUE(m_calls.isEmpty());
+
+    // XML after a byte-order mark or in UTF-16 is still handed to the XML reader.
+    const QString xml = QStringLiteral("<xmeml><sequence/></xmeml>");
+    for (const QByteArray &bytes :
+         {QByteArray("\xEF\xBB\xBF\n  ") + xml.toUtf8(),
+          QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(xml.utf16()), xml.size() * 2)}) {
+        const AnalysisOutcome read =
+            TimelineAnalysis::analyzeFile(writeFile(QStringLiteral("cut.xml"), bytes), recordingContext());
+        EXPECT_TRUE(read.result.has_value()) << read.readError.toStdString();
+    }
 }
 
 TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)

@@ -107,16 +107,16 @@ INSTANTIATE_TEST_SUITE_P(
                   document(rate(24), {clipItem(0, 1, QStringLiteral("<file id=\"file-a\"><name>a.mp4</name>"
                                                                      "<media><name>audio</name><pathurl>x</pathurl></media></file>"))}),
                   {{kA, "a.mp4", ""}}, {{kA, {{0, 1}}}}, 24},
-        // An outer clip item holding a nested sequence: its own start and end come before the
-        // inner clip items, which replace it; only the inner ones count.
-        ParseCase{"NestedSequenceCountsInnerClipItemsOnly",
+        // An outer clip item holding a nested sequence: the inner clip items play through it, at
+        // its start plus their place.
+        ParseCase{"NestedSequencePlaysThroughItsClipItem",
                   document(rate(24),
                            {QStringLiteral("<clipitem id=\"outer\"><start>100</start><end>400</end>%1"
                                            "<sequence id=\"nested\"><media><video><track>%2%3</track></video></media>"
                                            "</sequence></clipitem>")
                                 .arg(fileDefinition(kB, "nest.mov"), clipItem(0, 60, fileDefinition(kA, "a.mp4")),
                                      clipItem(60, 90, fileReference(kA)))}),
-                  {{kA, "a.mp4", ""}, {kB, "nest.mov", ""}}, {{kA, {{0, 60}, {60, 90}}}}, 24}),
+                  {{kA, "a.mp4", ""}, {kB, "nest.mov", ""}}, {{kA, {{100, 160}, {160, 190}}}}, 24}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
 
 class XMLTimelineParserErrors : public TempHomeTest
@@ -187,6 +187,86 @@ TEST_F(XMLTimelineParserErrors, ExternalEntitiesReadNothingAndExpansionIsBounded
     const TimelineParseResult bombed = bomb.parse();
     EXPECT_TRUE(bombed.files.isEmpty());
     EXPECT_TRUE(bomb.readError().has_value());
+}
+
+// A file of nothing but opening tags once grew the reader's state with every one: it stops where
+// the FCPXML reader does, keeping what ended before.
+TEST_F(XMLTimelineParserErrors, NestingPastTheLimitEndsTheRead)
+{
+    QString deep = document(rate(25), {clipItem(0, 10, fileDefinition(kA, "a.mp4"))});
+    deep.truncate(deep.lastIndexOf(QStringLiteral("</xmeml>")));
+    deep += QStringLiteral("<clipitem>").repeated(2000);
+    XMLTimelineParser parser(writeFile(QStringLiteral("deep.xml"), deep.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    ASSERT_TRUE(parser.readError().has_value());
+    EXPECT_EQ(parser.readError()->message.toStdString(),
+              QStringLiteral("deep.xml is nested deeper than 512 levels (line %1)").arg(deep.count(u'\n') + 1).toStdString());
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mp4", ""}}));
+    EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 10}}}}));
+}
+
+// A 23.976 edit with a multicam clip as Premiere exports it: the multicam source is a nested
+// sequence, one track per angle, shown from its frame 500 to 620 at the edit's frame 100. Cam 1
+// plays throughout, Cam 2's track is switched off, Cam 3 starts after the window and Cam 4 ends
+// inside it; a sequence that is only defined plays nothing.
+TEST_F(XMLTimelineParserErrors, AMulticamNestedSequencePlaysOnlyThroughItsWindow)
+{
+    const auto angle = [](const QString &id, qint64 start, qint64 end, bool enabled) {
+        return QStringLiteral("<track><clipitem id=\"%1-item\"><name>%1</name><enabled>TRUE</enabled><duration>5000</duration>"
+                              "<rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><start>%2</start><end>%3</end>"
+                              "<in>%2</in><out>%3</out>%4</clipitem><enabled>%5</enabled><locked>FALSE</locked></track>")
+            .arg(id)
+            .arg(start)
+            .arg(end)
+            .arg(fileDefinition(id, id + ".mov", "file://localhost/Volumes/Shoot/" + id + ".mov"),
+                 enabled ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    };
+    const QString multicam =
+        QStringLiteral("<clipitem id=\"mc\"><name>Concert MC</name><enabled>TRUE</enabled><duration>5000</duration>"
+                       "<rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><start>100</start><end>220</end>"
+                       "<in>500</in><out>620</out><sequence id=\"mc-source\"><name>Concert MC</name><duration>5000</duration>"
+                       "<rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><media><video>%1%2%3%4</video></media>"
+                       "</sequence></clipitem>")
+            .arg(angle("cam1", 0, 2000, true), angle("cam2", 0, 2000, false), angle("cam3", 700, 2000, true),
+                 angle("cam4", 400, 560, true));
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
+                       "<sequence id=\"main\"><name>Edit</name><duration>400</duration>"
+                       "<rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate>"
+                       "<timecode><rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><string>00:00:00:00</string>"
+                       "<frame>0</frame><displayformat>NDF</displayformat></timecode>\n"
+                       "<media><video><track>%1</track></video></media></sequence>\n"
+                       "<sequence id=\"unused\"><name>Alt</name><rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate>"
+                       "<media><video><track>%2</track></video></media></sequence>\n</xmeml>\n")
+            .arg(multicam, clipItem(0, 50, fileDefinition("spare", "spare.mov")));
+    XMLTimelineParser parser(writeFile(QStringLiteral("multicam.xml"), xml.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    EXPECT_FALSE(parser.readError().has_value());
+    const QHash<QString, QList<FrameRange>> expected{{"cam1", {{100, 220}}}, {"cam4", {{100, 160}}}};
+    EXPECT_EQ(result.clipUsages, expected);
+    EXPECT_EQ(result.files.size(), 5);
+    EXPECT_EQ(result.fps, 24);
+    EXPECT_EQ(result.rate, (FrameRate{24000, 1001, false}));
+}
+
+// The timebase with its NTSC flag, and drop-frame where the sequence's timecode says so; the same
+// file under two ids is one file.
+TEST_F(XMLTimelineParserErrors, RatesAndFilesAreWhatTheSequenceSays)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"5\">\n"
+        "<sequence id=\"main\"><name>Edit</name><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate>"
+        "<timecode><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate><string>01:00:00;00</string>"
+        "<frame>107892</frame><displayformat>DF</displayformat></timecode>"
+        "<media><video><track>%1%2</track></video></media></sequence>\n</xmeml>\n")
+                            .arg(clipItem(0, 30, fileDefinition(kA, "a.mov", "file://localhost/Volumes/M/a%20b.mov")),
+                                 clipItem(30, 60, fileDefinition(kB, "a.mov", "file:///Volumes/M/a%20b.mov")));
+    XMLTimelineParser parser(writeFile(QStringLiteral("df.xml"), xml.toUtf8()));
+    const TimelineParseResult result = parser.parse();
+    EXPECT_EQ(result.fps, 30);
+    EXPECT_EQ(result.rate, (FrameRate{30000, 1001, true}));
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mov", "file://localhost/Volumes/M/a b.mov"}}));
+    EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 30}, {30, 60}}}}));
 }
 
 } // namespace

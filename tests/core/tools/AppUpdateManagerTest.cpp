@@ -39,9 +39,11 @@ TEST(AppUpdateManager, UnconfiguredBuildAsksForTheConfigurationAlert)
 
     ASSERT_EQ(alerts.count(), 2);
     const auto alert = alerts.at(0).at(0).value<UpdateConfigurationAlert>();
-    EXPECT_EQ(alert.title, QStringLiteral("app updates not ready"));
-    EXPECT_TRUE(alert.text.startsWith(AppUpdateManager::notConfiguredNotice() + QStringLiteral("\n\n1. ")));
-    EXPECT_TRUE(alert.text.contains(QStringLiteral("\n2. ")));
+    // Users are told where updates come from, never a publisher's setup steps.
+    EXPECT_EQ(alert.title, QStringLiteral("updates come from the system"));
+    EXPECT_EQ(alert.text, AppUpdateManager::notConfiguredNotice());
+    for (const char *publisherWords : {"publish", "feed", "public key", "setup"})
+        EXPECT_FALSE(alert.text.contains(QLatin1String(publisherWords))) << publisherWords;
     EXPECT_EQ(alert.buttonTitle, QStringLiteral("ok"));
     EXPECT_EQ(manager.statusMessage(), AppUpdateManager::notConfiguredNotice());
 }

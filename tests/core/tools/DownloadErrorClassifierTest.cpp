@@ -34,7 +34,9 @@ TEST(DownloadErrorClassifier, EachRowWithItsMessage)
          "This video is unavailable -- it may have been deleted or the URL may be wrong."},
         {"ERROR: [youtube] abc: Sign in to confirm your age", kAgeGated,
          "This video requires age verification. Corvantis can't access age-gated content."},
-        {"ERROR: Unsupported URL: https://example.com/page", kExtractor,
+        {"ERROR: Unsupported URL: https://example.com/page", kOffline,
+         "No video was found at this address. Check that it is the page that plays the video."},
+        {"ERROR: [generic] page: Unable to extract title", kExtractor,
          "Corvantis couldn't get the media from this page. Updating core may fix it."},
         {"download timed out \u2014 try again", kTimeout,
          "The download took too long and was stopped. Try again or check your connection."},
@@ -105,5 +107,47 @@ TEST(DownloadErrorClassifier, EveryPatternAndTheFirstMatchWins)
         const DownloadErrorInfo info = classifyDownloadError(QString::fromUtf8(c.raw));
         EXPECT_EQ(info.faqAnchor, QLatin1String(c.anchor)) << c.raw;
         EXPECT_FALSE(info.message.isEmpty()) << c.raw;
+    }
+}
+
+// A row says what happened: the engine's words are classified, the system's own account stands.
+TEST(DownloadErrorClassifier, RowsSayWhatHappened)
+{
+    const QString general = QStringLiteral(
+        "Download failed. Check the URL is correct -- if the problem persists, try the Update Core option in Help.");
+    const struct
+    {
+        const char *name;
+        const char *message;
+        const char *toolWords;
+        const char *anchor;
+        QString expected;
+    } cases[] = {
+        {"a cancel", "Cancelled", "", "", QStringLiteral("Cancelled")},
+        {"garbage text or an ftp address", "Invalid URL", "", "",
+         QStringLiteral("Invalid URL -- paste the whole address of a web page, beginning with http:// or https://.")},
+        {"a local address", "Local URLs are not supported", "", "",
+         QStringLiteral("Local URLs are not supported -- Corvantis downloads from public web pages only.")},
+        {"a damaged engine", "yt-dlp is damaged \u2014 try reinstalling", "", "",
+         QStringLiteral("yt-dlp is damaged \u2014 try reinstalling")},
+        {"the queue's time-out", "download timed out \u2014 try again", "", kTimeout,
+         QStringLiteral("The download took too long and was stopped. Try again or check your connection.")},
+        {"a 404 page, in the engine's words", "couldn't connect. check the URL, or try the help/faq for more info.",
+         "ERROR: [generic] None: Unable to download webpage: HTTP Error 404: File not found (caused by "
+         "<HTTPError 404: 'File not found'>); please report this issue on https://github.com/yt-dlp/yt-dlp/issues",
+         kUnavailable,
+         QStringLiteral("This video is unavailable -- it may have been deleted or the URL may be wrong.")},
+        {"a page without a video", "couldn't connect. check the URL, or try the help/faq for more info.",
+         "ERROR: Unsupported URL: https://example.com/page.html", "",
+         QStringLiteral("No video was found at this address. Check that it is the page that plays the video.")},
+        {"an engine failure nobody knows", "couldn't connect. check the URL, or try the help/faq for more info.",
+         "ERROR: something new", kGeneral, general},
+    };
+    for (const auto &c : cases) {
+        const DownloadErrorInfo info =
+            explainDownloadError(QString::fromUtf8(c.message), QString::fromUtf8(c.toolWords));
+        EXPECT_EQ(info.message, c.expected) << c.name;
+        EXPECT_EQ(info.faqAnchor, QLatin1String(c.anchor)) << c.name;
+        EXPECT_EQ(info.message.contains(QLatin1String("Update Core")), QLatin1String(c.anchor) == QLatin1String(kGeneral)) << c.name;
     }
 }

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/tools/LineCollector.h"
@@ -110,7 +111,7 @@ TEST_F(ProcessRunnerTest, ProgramThatCannotStartFailsTheRunWithoutOutput)
         ASSERT_TRUE(settle(future, 10000)) << path.toStdString();
         EXPECT_THROW(future.result(), ProcessLaunchError) << path.toStdString();
         runner.cancel();
-        QTest::qWait(20);
+        deliverPending();
         EXPECT_EQ(lines, 0) << path.toStdString();
     }
 }
@@ -294,12 +295,12 @@ TEST_F(ProcessRunnerTest, DestroyingTheRunnerStopsTheChildAndItsCallbacks)
             ready = ready || line == "ready";
         },
         {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, kEventLimitMs));
     destroyed = true;
     runner.reset();
     EXPECT_TRUE(future.isCanceled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(marker); }));
+    deliverPending(); // what the child wrote before it ended has been handed on, or dropped
     EXPECT_EQ(linesAfterwards, 0);
 }
 
@@ -338,7 +339,7 @@ TEST_F(ProcessRunnerTest, BlockingRunOnAWorkerThread)
         running = nullptr;
     }));
     worker->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.load(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ready.load(); }, kEventLimitMs));
     running.load()->cancel(); // from the main thread, while the worker waits
     ASSERT_TRUE(worker->wait(20000));
 

@@ -154,3 +154,29 @@ TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
     EXPECT_TRUE(m_locator.verifyIntegrity(kFFmpeg));
     EXPECT_EQ(ToolLocator::cachedVersion(kFFmpeg), QStringLiteral("7.1"));
 }
+
+// After the damaged-tools alert: copies that fail their pins are fetched again although their
+// cached versions equal the published ones, and the new copies pass.
+TEST_F(ToolFlowTest, CopiesThatFailTheirPinsAreReinstalledWhateverTheirVersions)
+{
+    prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
+                  QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
+    ASSERT_TRUE(m_locator.verifyIntegrity(kEngine));
+    ASSERT_TRUE(m_locator.verifyIntegrity(kFFmpeg));
+    writeFile(ToolLocator::managedYtdlpPath(), engineScript(QStringLiteral("2024.05.01")) + "echo tampered\n");
+    writeFile(ToolLocator::managedFFmpegPath(), ffmpegScript(QStringLiteral("7.1")) + "echo tampered\n");
+    ASSERT_FALSE(m_locator.verifyIntegrity(kEngine));
+    ToolInstallFlow manager(m_locator, m_libraryFolder);
+
+    const QStringList log = runFlow(manager);
+
+    EXPECT_EQ(log.first(), QStringLiteral("yt-dlp failed its integrity check -- reinstalling..."));
+    EXPECT_TRUE(log.contains(QStringLiteral("yt-dlp installed!"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg failed its integrity check -- reinstalling...")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg installed!")));
+    EXPECT_FALSE(log.contains(QStringLiteral("You're already up to date!")));
+    EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(QStringLiteral("2024.05.01")));
+    EXPECT_EQ(readFile(ToolLocator::managedFFmpegPath()), ffmpegScript(QStringLiteral("7.1")));
+    EXPECT_TRUE(m_locator.verifyIntegrity(kEngine));
+    EXPECT_TRUE(m_locator.verifyIntegrity(kFFmpeg));
+}

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../main/FakeQueue.h"
 #include "../HandedServices.h"
 #include "TempHome.h"
@@ -52,7 +53,7 @@ protected:
     {
         BatchAdoptView *sheet = nullptr;
         const bool shown =
-            QTest::qWaitFor([&] { return (sheet = window.findChild<BatchAdoptView *>()) != nullptr; }, 10000);
+            QTest::qWaitFor([&] { return (sheet = window.findChild<BatchAdoptView *>()) != nullptr; }, kEventLimitMs);
         return shown ? sheet : nullptr;
     }
 
@@ -67,7 +68,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
     installStandInTools();
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
     ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
     {
@@ -81,7 +82,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
         QPointer<BatchAdoptModel> items = &sheet->items();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         EXPECT_FALSE(model->batchAdoptFiles());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
         // The scan it started runs to its end, then its model goes.
         EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
     }
@@ -101,7 +102,7 @@ TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
     EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
     QPointer<BatchAdoptModel> items = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));
     EXPECT_FALSE(view.tabModel()->batchAdoptFiles());
 }

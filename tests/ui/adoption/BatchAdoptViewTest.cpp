@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "ui/adoption/BatchAdoptView.h"
 
@@ -211,7 +213,7 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
             QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
     });
     QTest::mouseClick(sheet->adoptButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
     EXPECT_EQ(m_dismissals, 1);
     // The model finishes the run on its own, then goes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 60000));
@@ -229,9 +231,9 @@ TEST_F(BatchAdoptViewTest, OfflineShowsTheNoticeAndStillScans)
     EXPECT_FALSE(sheet->renameButton()->isVisible());
     EXPECT_FALSE(sheet->adoptButton()->isVisible());
     EXPECT_FALSE(sheet->hintLabel()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().items().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().items().isEmpty(); }, kEventLimitMs));
     keepShot(*sheet, "batch-adopt-scanning.png");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->offlineNotice()->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->offlineNotice()->isVisible(); }, kEventLimitMs));
     ASSERT_TRUE(scanned(sheet));
     EXPECT_TRUE(sheet->offlineNotice()->isVisible());
     EXPECT_TRUE(sheet->summaryStrip()->isVisible());
@@ -245,7 +247,7 @@ TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
     QPointer<BatchAdoptModel> dismissedItems = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(m_dismissals, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dismissedItems.isNull(); }, 60000));
 
     auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{*m_library, Defaults::shared(), {}});
@@ -289,7 +291,7 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
     QSignalSpy settled(&sheet->sheet(), &BatchAdoptSheetPresenter::handOffSettled);
     clickAt(sheet, rowMiddle(sheet, clip));
     // The hand-off may settle while the click's events are still being handled.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(opened, QStringList{QFileInfo(m_clip).fileName()});
     EXPECT_EQ(initialURLs, QStringList{m_server.address(QStringLiteral("/watch")) + "?v=" + kClipId});
     const BatchItem &item = sheet->items().items().at(clip);
@@ -297,7 +299,7 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
     EXPECT_TRUE(item.alreadyLogged);
     EXPECT_FALSE(item.selected);
     EXPECT_FALSE(sheet->sheet().singleAdoptItem());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->singleFileView(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->singleFileView(); }, kEventLimitMs));
     delete sheet;
 }
 

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "TempHome.h"
@@ -195,7 +197,7 @@ TEST_F(ExternalFileAdoptionPresenterTest, ClipboardHintNeedsAllSixConditionsAndF
         EXPECT_EQ(model->state().clipboardHint.isEmpty(), !c.hint) << c.name;
         if (c.hint) {
             EXPECT_EQ(model->state().clipboardHint, QStringLiteral("looks like you have a URL copied -- paste it in"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return model->state().clipboardHint.isEmpty(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->state().clipboardHint.isEmpty(); }, kEventLimitMs));
             EXPECT_FALSE(model->state().urlFieldGlow);
         }
     }
@@ -253,7 +255,7 @@ TEST_F(ExternalFileAdoptionPresenterTest, ADoublePressRunsOneSaveThatConfirmsThe
     model->save();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(dismissals, 0) << "the confirmation shows first";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissals == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissals == 1; }, kEventLimitMs));
 }
 
 TEST_F(ExternalFileAdoptionPresenterTest, CancelDismissesAtOnceInAnyState)

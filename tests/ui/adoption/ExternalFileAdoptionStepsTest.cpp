@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/ErrorLogger.h"
@@ -77,12 +79,12 @@ public:
     {
         model.update([&address](State &s) { s.sourceURL = address; });
         model.fetch();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().isFetching; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().isFetching; }, kEventLimitMs));
     }
     static void save(ExternalFileAdoptionPresenter &model)
     {
         model.save();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, kEventLimitMs));
     }
     static QList<QStringList> rows(const QString &path = Library::current().log().csvPath()) { return logRowsOnDisk(path); }
     static DiagnosticsEventMemory lastFetchEvent()
@@ -253,8 +255,8 @@ TEST_F(ExternalFileAdoptionStepsTest, AFetchEndingAfterTheSheetClosedStillLogs)
     sheet.update([](State &s) { s.sourceURL = QStringLiteral("https://video.example.org/v/1"); });
     sheet.fetch();
     m_models.clear();
-    EXPECT_TRUE(QTest::qWaitFor([] { return rows().size() == 1; }, 20000));
-    QTest::qWait(50); // the hand-back finds no model and touches nothing
+    EXPECT_TRUE(waitFor([] { return rows().size() == 1; }));
+    drainSharedPool(); // the hand-back finds no model and touches nothing
 }
 
 TEST_F(ExternalFileAdoptionStepsTest, UntickingSurvivesOnlyForNamesWithoutAGenericPrefix)
@@ -306,7 +308,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
     }
     // Saved and tagged cleanly: the sheet confirms and closes.
     EXPECT_EQ(sheet.tagConfirmationText(), QStringLiteral("saved and tagged!"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dismissals == 1; }, kEventLimitMs));
 }
 
 TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSheetOpen)
@@ -346,7 +348,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSh
         EXPECT_EQ(sheet.state().saveError, QString::fromUtf8(c.saveError));
         EXPECT_EQ(sheet.state().renameWarning, QString::fromUtf8(c.renameWarning));
         EXPECT_FALSE(sheet.state().isTagging);
-        QTest::qWait(150);
+        ASSERT_TRUE(waitOutTimer(30)); // the confirmation's time, after which a sheet would close
         EXPECT_EQ(dismissals, 0) << "the sheet stays open until the user closes it";
         sheet.cancel();
         EXPECT_EQ(dismissals, 1);
@@ -387,7 +389,7 @@ TEST_F(ExternalFileAdoptionStepsTest, AFileChangedWhileTheSheetIsOpenIsSaidSo)
         if (*c.confirmation)
             EXPECT_EQ(sheet.tagConfirmationText(), QString::fromUtf8(c.confirmation));
         EXPECT_EQ(rows().size(), c.rowsLogged);
-        QTest::qWait(150);
+        ASSERT_TRUE(waitOutTimer(30)); // the confirmation's time, after which a sheet would close
         EXPECT_EQ(dismissals, 0) << "the sheet stays open until the user closes it";
     }
 }
@@ -410,7 +412,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     adoption->cancel();
     delete sheet;
     EXPECT_TRUE(alive);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !alive; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !alive; }, kEventLimitMs));
     EXPECT_TRUE(QFile::exists(homePath("in/Harbour.mp4")));
     EXPECT_EQ(rows().first().at(7), QStringLiteral("Harbour.mp4"));
     EXPECT_EQ(dismissals, 1);

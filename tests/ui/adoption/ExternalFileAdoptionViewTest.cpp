@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "LocalHttpServer.h"
 #include "OfflineEndpoints.h"
@@ -80,7 +82,7 @@ protected:
         if (folder.isEmpty())
             return;
         sheet->adjustSize();
-        QTest::qWait(50);
+        deliverPending();
         sheet->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
     int dismissals = 0;
@@ -140,10 +142,10 @@ TEST_F(ExternalFileAdoptionViewTest, SheetShowsTheFileAndSavesOnceWhenSomethingI
     save->click();
     EXPECT_EQ(saves, 1);
     auto *confirmation = view->findChild<QLabel *>(QStringLiteral("confirmation"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return confirmation->isVisible(); }, kEventLimitMs));
     EXPECT_TRUE(confirmation->text().endsWith(QLatin1String("saved!")));
     EXPECT_FALSE(save->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissals == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismissals == 1; }, kEventLimitMs));
     EXPECT_EQ(saves, 1);
 }
 
@@ -189,10 +191,10 @@ TEST_F(ExternalFileAdoptionViewTest, ClipboardHintAppearsWhenTheApplicationRetur
     QGuiApplication::clipboard()->setText(QStringLiteral("https://example.org/watch?v=1"));
     // What the platform reports when the user comes back to the application.
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->state().urlFieldGlow; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->state().urlFieldGlow; }, kEventLimitMs));
     auto *hint = view->findChild<QLabel *>(QStringLiteral("clipboardHint"));
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, kEventLimitMs));
 }
 
 TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
@@ -210,7 +212,7 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     auto view = makeView(clip);
     view->show();
     auto *match = view->findChild<QWidget *>(QStringLiteral("youtubeMatch"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return match->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return match->isVisible(); }, kEventLimitMs));
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("matchTitle"))->text(),
               QStringLiteral("Harbour fire: what the crews saw overnight, in full"));
     keepScreenshot(view.get(), "adoption-hint-youtube-match");
@@ -221,10 +223,10 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     auto words = makeView(named);
     words->show();
     auto *search = words->findChild<QPushButton *>(QStringLiteral("searchQuery"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->isVisible(); }, kEventLimitMs));
     EXPECT_EQ(search->text(), QStringLiteral("search Google for \"john smith interview\""));
     auto *hint = words->findChild<QLabel *>(QStringLiteral("searchHint"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, kEventLimitMs));
     auto *reminder = words->findChild<QWidget *>(QStringLiteral("pasteReminder"));
     EXPECT_FALSE(reminder->isVisible());
     IgnoredPages pages;
@@ -245,7 +247,7 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     auto *text = nothing->findChild<QLabel *>(QStringLiteral("nothingHint"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return nothing->presenter()->state().filenameAnalysis.kind != ExternalFileAdoption::FilenameAnalysis::Kind::Unknown; },
-        20000));
+        kEventLimitMs));
     EXPECT_TRUE(text->isVisible());
     EXPECT_TRUE(text->text().startsWith(QStringLiteral("can't determine source from this filename.")));
 }

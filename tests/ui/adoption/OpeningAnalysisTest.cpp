@@ -1,9 +1,12 @@
 // What the single-file adoption sheet works out when it opens, through its real opening steps:
 // the stored source, photo and song metadata, stock names and pages, the name's verdict with the
 // look-up consent and the title look-up, and the hint area's pages, against a server on 127.0.0.1.
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
 #include "core/media/Exiv2Setup.h"
+#include "core/media/StockPageLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -99,7 +102,7 @@ protected:
     static bool openAndAnalyse(ExternalFileAdoptionPresenter &model)
     {
         model.appeared();
-        return QTest::qWaitFor([&] { return model.state().filenameAnalysis.kind != Kind::Unknown; }, 20000);
+        return QTest::qWaitFor([&] { return model.state().filenameAnalysis.kind != Kind::Unknown; }, kEventLimitMs);
     }
     int oEmbedRequests() const
     {
@@ -171,8 +174,9 @@ TEST_F(OpeningAnalysisTest, AStoredSourceFillsTheSheetAndEndsTheOpening)
     EXPECT_EQ(model.state().alreadyTaggedTitle, QStringLiteral("Storm (1999) dir. A. Lee"));
     EXPECT_EQ(model.state().draft.director, QStringLiteral("A. Lee"));
     EXPECT_TRUE(model.state().alreadyTagged);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isCheckingTag; }, 20000));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitFor([&] { return !model.state().isCheckingTag; }));
+    // The checks' end decides the rest; the file's probe ends too.
+    drainSharedPool();
     // A known file gets no further fill, no verdict and no look-up.
     EXPECT_EQ(model.state().filenameAnalysis.kind, Kind::Unknown);
     EXPECT_EQ(oEmbedRequests(), 0);
@@ -193,8 +197,9 @@ TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
     m_server.setFile(QStringLiteral("/detail/123456789"), gettyPage, 200, "text/html");
     ExternalFileAdoptionPresenter &model = sheet(name);
     model.appeared();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().alreadyTagged; }, 20000));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([&] { return model.state().alreadyTagged; }));
+    // The checks' end decides the rest; the file's probe ends too.
+    drainSharedPool();
     EXPECT_EQ(model.state().draft.provider, QString());
     EXPECT_EQ(model.state().filenameAnalysis.kind, Kind::Unknown);
     EXPECT_TRUE(m_server.requests().isEmpty());
@@ -274,7 +279,7 @@ TEST_F(OpeningAnalysisTest, TheRealSongOpensOnMusicWithItsTags)
     // The section opens on Music at once; the tags follow when read.
     EXPECT_EQ(model.state().draft.category, SourceCategory::Music);
     EXPECT_TRUE(model.state().showOriginalSource);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().draft.title.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().draft.title.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(model.state().draft.title, QStringLiteral("Harbour Theme"));
     EXPECT_EQ(model.state().draft.creator, QStringLiteral("The Tides"));
     EXPECT_EQ(model.state().draft.year, QStringLiteral("2019"));
@@ -291,8 +296,10 @@ TEST_F(OpeningAnalysisTest, ASheetClosedWhileThePageIsAwaitedGetsNoFillAfterward
         return LocalHttpServer::Response{200, gettyPage, "text/html"};
     });
     model.appeared();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kEventLimitMs));
+    // The answer has reached its future, and what that hands on has been delivered.
+    ASSERT_TRUE(waitFor([] { return ImageMetadata::pageRequestsInFlightForTesting() == 0; }));
+    drainSharedPool();
     // The stock-name fill came before and stays; nothing after it lands.
     EXPECT_EQ(model.state().draft.provider, QStringLiteral("Getty Images"));
     EXPECT_EQ(model.state().draft.title, QString());
@@ -334,7 +341,7 @@ TEST_F(OpeningAnalysisTest, TheTitleLookUpTakesOnlyAJsonObjectWithATextTitle)
         ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("clip [aB3dE5fG7hJ].mp4"));
         model.lookUpTitle(QStringLiteral("aB3dE5fG7hJ"));
         EXPECT_TRUE(model.state().isCheckingYouTube) << c.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isCheckingYouTube; }, 20000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.state().isCheckingYouTube; }, kEventLimitMs)) << c.name;
         EXPECT_EQ(model.state().youtubeMatchTitle, c.title.value_or(QString())) << c.name;
         EXPECT_EQ(model.state().youtubeMatchId, c.title ? QStringLiteral("aB3dE5fG7hJ") : QString()) << c.name;
     }
@@ -369,9 +376,9 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         // Checking from the verdict on, unless the local answer already came.
         EXPECT_EQ(model.state().isCheckingYouTube || !model.state().youtubeMatchTitle.isEmpty(), c.looksUp) << c.name;
         if (c.looksUp)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().youtubeMatchTitle.isEmpty(); }, 20000)) << c.name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !model.state().youtubeMatchTitle.isEmpty(); }, kEventLimitMs)) << c.name;
         else
-            QTest::qWait(200);
+            drainSharedPool(); // the verdict decided it; its own work has ended
         EXPECT_EQ(oEmbedRequests() - before, c.looksUp ? 1 : 0) << c.name;
     }
 
@@ -390,7 +397,7 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         EXPECT_FALSE(next.state().showYouTubeLookupConsent);
         EXPECT_EQ(next.state().isCheckingYouTube || !next.state().youtubeMatchTitle.isEmpty(), always);
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !first.state().isCheckingYouTube && !next.state().isCheckingYouTube; }, 20000));
+            [&] { return !first.state().isCheckingYouTube && !next.state().isCheckingYouTube; }, kEventLimitMs));
         EXPECT_EQ(oEmbedRequests() - before, always ? 2 : 0);
     }
 }
@@ -437,8 +444,8 @@ TEST_F(OpeningAnalysisTest, TheSearchHintComesHalfASecondAfterOpening)
     ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("john smith interview.mp4"));
     model.appeared();
     EXPECT_FALSE(model.state().showSearchHint);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().showSearchHint; }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().filenameAnalysis.kind != Kind::Unknown; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().showSearchHint; }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.state().filenameAnalysis.kind != Kind::Unknown; }, kEventLimitMs));
     EXPECT_EQ(model.state().filenameAnalysis,
               ExternalFileAdoption::FilenameAnalysis::searchable(QStringLiteral("john smith interview")));
     EXPECT_FALSE(model.state().hasSearched);

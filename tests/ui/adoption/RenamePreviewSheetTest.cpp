@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "ui/adoption/RenamePreviewSheet.h"
 
 #include "core/adoption/BatchAdoptModel.h"
@@ -35,7 +37,7 @@ protected:
         m_model = std::make_unique<BatchAdoptModel>(files, *m_library);
         m_model->setLookupPause(std::chrono::milliseconds(0));
         QFuture<void> scan = m_model->scanFiles();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.isFinished(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.isFinished(); }, kEventLimitMs));
         const QStringList titles{"First: a/b", "Second", "Third?", "Harbour", ""};
         const QStringList ids{"aaaaaaaaaaa", "bbbbbbbbbbb", "ccccccccccc", "", ""};
         for (int row = 0; row < names.size(); ++row) {
@@ -80,7 +82,7 @@ TEST_F(RenamePreviewSheetTest, TicksFollowTheModelAndApplyRenamesTheTickedFiles)
 {
     RenamePreviewSheet sheet(*m_model);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, kEventLimitMs));
 
     EXPECT_EQ(sheet.applyButton()->text(), "apply 3 renames");
     EXPECT_TRUE(sheet.applyButton()->isEnabled());

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/tools/ToolLocator.h"
@@ -6,6 +8,7 @@
 
 #include "TempHome.h"
 
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,17 +69,17 @@ TEST_F(HelpPagePresenterTest, ShownPageScrollsAfterTheDelayAndSweepsOnlyAfterAnE
     EXPECT_EQ(scrolls.count(), 0);
     EXPECT_EQ(fromError.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
     EXPECT_DOUBLE_EQ(fromError.updateCorePulse()->hue(), 0.0);
-    ASSERT_TRUE(scrolls.wait(2000));
+    ASSERT_TRUE(scrolls.wait(kEventLimitMs));
     EXPECT_EQ(scrolls.first().first().toString(), QStringLiteral("Update Core (yt-dlp)"));
     // One turn of the wheel, then the accent colour for good.
     ASSERT_TRUE(QTest::qWaitFor([&] { return fromError.updateCoreHeadingTone() != HelpPagePresenter::HeadingTone::Sweep; },
-                                5000));
+                                kEventLimitMs));
     EXPECT_EQ(fromError.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Accent);
     EXPECT_DOUBLE_EQ(fromError.updateCorePulse()->hue(), 1.0);
 
     // Shown again mid-sweep: the sweep starts over at hue 0.
     fromError.pageShown();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fromError.updateCorePulse()->hue() >= 0.2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromError.updateCorePulse()->hue() >= 0.2; }, kEventLimitMs));
     fromError.startUpdateCoreAnimation();
     EXPECT_DOUBLE_EQ(fromError.updateCorePulse()->hue(), 0.0);
     EXPECT_EQ(fromError.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
@@ -85,7 +88,8 @@ TEST_F(HelpPagePresenterTest, ShownPageScrollsAfterTheDelayAndSweepsOnlyAfterAnE
     plain.setScrollDelay(10);
     QSignalSpy none(&plain, &HelpPagePresenter::scrollRequested);
     plain.pageShown();
-    EXPECT_FALSE(none.wait(100));
+    ASSERT_TRUE(waitOutTimer(10)); // a scroll asked for has come
+    EXPECT_EQ(none.count(), 0);
     EXPECT_EQ(plain.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Default);
     EXPECT_FALSE(plain.updateCorePulse()->isAnimating());
 }

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../../core/tools/ToolFlowFixture.h"
 
 #include "core/base/Defaults.h"
@@ -81,7 +82,7 @@ TEST_F(HelpUpdateCoreTest, PressRunsThePagesFlowAndShowsItsLinesUntilTheResultTi
     EXPECT_FALSE(section->button()->property("tinted").toBool());
     EXPECT_EQ(view->toolsLine()->text(), QStringLiteral("yt-dlp 2024.05.01  \u00b7  ffmpeg 7.1 (system or managed)"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->logBox()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !section->logBox()->isVisible(); }, kEventLimitMs));
     EXPECT_EQ(section->button()->text(), QStringLiteral("Update Core (yt-dlp)"));
 }
 

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../HandedServices.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -10,6 +11,7 @@
 
 #include "TempHome.h"
 
+#include <QTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -200,14 +202,14 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpOpenedFromError));
     EXPECT_EQ(page->presenter()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
     const QString updateCore = QStringLiteral("Update Core (yt-dlp)");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, kEventLimitMs));
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(updateCore));
 
     // A key written while the page is on screen changes nothing on it.
     defaults.setHelpScrollAnchor(QStringLiteral("error-private"));
     help.showWindow(std::nullopt);
     EXPECT_EQ(openHelpPage(), page);
-    QTest::qWait(400);
+    ASSERT_TRUE(waitOutTimer(HelpPagePresenter::defaultScrollDelayMs)); // a scroll asked for has come
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(updateCore));
     defaults.remove(Defaults::Key::HelpScrollAnchor);
 
@@ -216,7 +218,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     HelpView *rebuilt = openHelpPage();
     ASSERT_NE(rebuilt, page);
     EXPECT_EQ(rebuilt->presenter()->updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Default);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt->verticalScrollBar()->value() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt->verticalScrollBar()->value() > 0; }, kEventLimitMs));
     EXPECT_EQ(rebuilt->verticalScrollBar()->value(), rebuilt->anchorOffset(QStringLiteral("error-rate-limited")));
 
     // An unknown anchor leaves the page at its top, and is removed all the same.
@@ -224,7 +226,7 @@ TEST_F(HelpViewTest, HandOverThroughTheWindowController)
     HelpView *unknown = openHelpPage();
     ASSERT_NE(unknown, rebuilt);
     EXPECT_FALSE(defaults.contains(Defaults::Key::HelpScrollAnchor));
-    QTest::qWait(400);
+    ASSERT_TRUE(waitOutTimer(HelpPagePresenter::defaultScrollDelayMs)); // a scroll asked for has come
     EXPECT_EQ(unknown->verticalScrollBar()->value(), 0);
     unknown->close();
 }

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
@@ -210,7 +211,7 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
     EXPECT_TRUE(Defaults::shared().tourSkipHintVisible());
     EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
     EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
-    EXPECT_TRUE(completed.wait(2000));
+    EXPECT_TRUE(completed.wait(kEventLimitMs));
     const QByteArray log = readFile(Library::current().log().csvPath());
     EXPECT_TRUE(log.contains("alpha.mp4"));
     EXPECT_FALSE(log.contains("demo.mp4"));
@@ -229,7 +230,7 @@ TEST_F(HistoryAndReportsTest, TheSyncBannerClosesTheWindowOrStepsBackToTheReport
     shell.syncBanner()->nextButton()->click();
     EXPECT_EQ(Defaults::shared().onboardingReportStep(), 8);
     EXPECT_EQ(closes, 0); // after a short pause
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, kEventLimitMs);
 
     setTour(2, 5, 7);
     open(HistoryTab::History).syncBanner()->prevButton()->click();
@@ -256,12 +257,13 @@ TEST_F(HistoryAndReportsTest, TheWindowEventsAndOnlyTheShownTabExists)
     shell.tabButton(HistoryTab::History)->click();
     QTest::qWait(0);
     EXPECT_TRUE(report.isNull() || !report->isVisible());
-    QTRY_VERIFY(report.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(report.isNull(), kEventLimitMs);
     // Back on a tab: built afresh.
     shell.tabButton(HistoryTab::SourceReport)->click();
     AppBus::shared().postSwitchToHistoryTab();
     AppBus::shared().postSwitchToHistoryTab(); // already on history: no tab change
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&] { return built.size() >= 4u; }));
+    deliverPending();
     ASSERT_EQ(built.size(), 4u);
     EXPECT_EQ(built.at(3).tab, HistoryTab::History);
     EXPECT_EQ(model().selectedTab(), HistoryTab::History);

@@ -16,12 +16,14 @@
 #include "ui/history/SourceEditPopover.h"
 #include "ui/widgets/FileDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -149,7 +151,7 @@ TEST_F(HistoryControlsTest, TheBatchSheetWritesTheTextAsTypedToBothLogsOrNothing
     sheet->cancelButton()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(view().findChild<BatchLabelSheet *>());
-    QTest::qWait(50);
+    drainSharedPool(); // a write would have ended by now
     EXPECT_EQ(written.count(), 0);
     EXPECT_EQ(readFile(m_library->logPath()), logBefore);
     EXPECT_EQ(list().entries().at(0).projectTag.isEmpty(), false);
@@ -329,4 +331,36 @@ TEST_F(HistoryControlsTest, ASourceSavesUnderTheIdKeepingTheObtainedAddress)
     editing->setEditDraft(draft);
     ASSERT_TRUE(editing->saveSource(bare));
     EXPECT_FALSE(store.lookup(QStringLiteral("other"), std::nullopt)->obtainedURL);
+}
+
+// --- Keys ---------------------------------------------------------------------------------------------
+
+TEST_F(HistoryControlsTest, CtrlFTakesTheKeyboardToTheSearchWithItsTextSelected)
+{
+    writeLabelRows();
+    view().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view()));
+    QLineEdit *search = view().toolbar()->search();
+    search->setText(QStringLiteral("alpha"));
+    view().setFocus();
+    ASSERT_FALSE(search->hasFocus());
+    QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search->hasFocus());
+    EXPECT_EQ(search->selectedText(), QStringLiteral("alpha"));
+}
+
+// --- Layout -------------------------------------------------------------------------------------------
+
+TEST_F(HistoryControlsTest, RowsSpanTheListAtTheWindowsLeastWidthInLineWithTheHeader)
+{
+    writeLabelRows();
+    HistoryRowList *rows = view().rows();
+    ASSERT_TRUE(waitFor([&] { return list().rowCount() == 3; }));
+    // The history window's least width, and wider.
+    for (const int width : {600, 900}) {
+        view().resize(width, 400);
+        QApplication::processEvents();
+        EXPECT_FALSE(rows->horizontalScrollBar()->isVisible()) << width;
+        EXPECT_EQ(rows->visualRect(list().index(0, 0)).width(), rows->viewport()->width()) << width;
+    }
 }

@@ -200,7 +200,8 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
          .filename = QStringLiteral("delta.mp4")}),
               CSVLogger::LogOutcome::Appended);
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
-    QTest::qWait(50);
+    // The full read that follows the append is the last chance for a reset.
+    ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
     EXPECT_EQ(reset.count(), 0);
     ASSERT_GE(inserted.count(), 1);
     EXPECT_EQ(inserted.first().at(1).toInt(), 0);
@@ -428,9 +429,7 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
     EXPECT_FALSE(runningTexts.contains(QStringLiteral("Generate Proxy")));
     EXPECT_FALSE(runningTexts.contains(QStringLiteral("Edit Music Tags..."))); // charlie.mp4
     running->actions().at(5)->trigger();
-    for (int i = 0; i < 500 && !ended.isFinished(); ++i)
-        QTest::qWait(10);
-    EXPECT_TRUE(ended.isFinished());
+    EXPECT_TRUE(waitFor([&ended] { return ended.isFinished(); }));
     EXPECT_FALSE(view.tabModel()->proxies()->hasProcess(charlie));
     // The waits above may have let the library read its log again after the row was written;
     // the files are then looked for anew, and nothing below turns the event loop.
@@ -583,8 +582,8 @@ TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
     view.show();
     HistoryListModel &model = *view.model();
     ASSERT_TRUE(waitFor([&model] { return model.filesReady() && model.rowCount() == 60; }));
-    QTest::qWait(20);
-    ASSERT_TRUE(view.rows()->verticalScrollBar()->isVisible());
+    // The bar shows with the layout that follows the rows.
+    ASSERT_TRUE(waitFor([&view] { return view.rows()->verticalScrollBar()->isVisible(); }));
     const QModelIndex first = model.index(0);
     const QRect labelCell = view.rows()->delegate()->geometry(view.rows()->visualRect(first), first).labelCell;
     const int cellX = view.rows()->viewport()->mapTo(&view, labelCell.topLeft()).x();

@@ -1,4 +1,5 @@
 #include "HistoryTabFixture.h"
+#include "LoggedEvents.h"
 #include "WaitFor.h"
 
 #include "core/base/Defaults.h"
@@ -190,8 +191,10 @@ TEST_F(HistoryProxyBatchTest, ASuccessIsListedOnceAndACancelShowsAndSoundsNothin
     proxies().cancelProxy(alpha.id);
     EXPECT_FALSE(proxies().progress(alpha.id));
     EXPECT_FALSE(proxies().hasProcess(alpha.id));
+    const QSet<QString> cancelledBefore = loggedEventIds(QStringLiteral("proxy generation cancelled"));
     fake.finish(2, std::nullopt);
-    QTest::qWait(100);
+    // The job's end is handled once it is logged as cancelled.
+    ASSERT_TRUE(waitFor([&] { return loggedEventIds(QStringLiteral("proxy generation cancelled")) != cancelledBefore; }));
     EXPECT_FALSE(proxies().failed(alpha.id));
     EXPECT_TRUE(sounds.isEmpty());
     EXPECT_EQ(proxies().fileURLs(alpha.id), QStringList{made});

@@ -1,4 +1,5 @@
 #include "HistoryBothLogsFixture.h"
+#include "LoggedEvents.h"
 #include "WaitFor.h"
 
 #include "core/attribution/AttributionFormatter.h"
@@ -151,16 +152,15 @@ TEST_F(HistoryRowsTest, SavedLabelIsTrimmedLowerCasedShownAtOnceAndWrittenToBoth
     EXPECT_EQ(entryNamed(QStringLiteral("alpha.mp4")).projectTag, QStringLiteral("climate desk"));
 }
 
-TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
+TEST_F(HistoryRowsTest, ALabelBesideBytesThatAreNotUtf8IsSavedAndKeepsThem)
 {
-    // A byte that is not UTF-8: the list reads the log, but no edit can rewrite it.
-    writeLog("2024-03-01 09:00,ann,Ann,Alph\xff,https://example.com/a,20240101,ida,alpha.mp4,old,\n"
-             "2024-03-02 09:00,bob,Bob,Beta,https://example.com/b,20240101,,beta.mp4,,\n");
-    const QByteArray stored = readFile(m_library->logPath());
+    // A byte that is not UTF-8 in another row: the edit rewrites its own row and keeps that line
+    // byte for byte.
+    const QByteArray foreign = "2024-03-02 09:00,bob,Bob,Bet\xff,https://example.com/b,20240101,,beta.mp4,,\n";
+    writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,old,\n" + foreign);
     const int linesBefore = errorLogLines();
     const auto labelOf = [this](const char *filename) { return entryNamed(QString::fromUtf8(filename)).projectTag; };
 
-    // One row's label.
     HistoryRowEditing *editing = tab().editing();
     const HistoryEntry alpha = entryNamed(QStringLiteral("alpha.mp4"));
     editing->openLabel(alpha);
@@ -168,20 +168,14 @@ TEST_F(HistoryRowsTest, ALabelTheLogCannotTakeIsNotLeftShownAsSaved)
     QFuture<bool> written = editing->saveLabel(alpha);
     EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
     ASSERT_TRUE(waitFor([&written] { return written.isFinished(); }));
-    EXPECT_FALSE(written.result());
-    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old"); }));
-    EXPECT_EQ(errorLogLines(), linesBefore + 1);
-
-    // The batch sheet's labels.
-    for (const HistoryEntry &entry : list().entries())
-        list().setChecked(entry.id, true);
-    QSignalSpy done(&tab(), &HistoryTabPresenter::labelsWritten);
-    tab().applyBatchLabel(QStringLiteral("blue"));
-    EXPECT_EQ(labelOf("beta.mp4"), QStringLiteral("blue"));
-    ASSERT_TRUE(waitFor([&done] { return done.count() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return labelOf("alpha.mp4") == QLatin1String("old") && labelOf("beta.mp4").isEmpty(); }));
-    EXPECT_EQ(errorLogLines(), linesBefore + 2);
-    EXPECT_EQ(readFile(m_library->logPath()), stored);
+    EXPECT_TRUE(written.result());
+    // The list ends with what the log now says, once the library has read it again.
+    ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(labelOf("alpha.mp4"), QStringLiteral("new"));
+    EXPECT_EQ(errorLogLines(), linesBefore);
+    const QByteArray stored = readFile(m_library->logPath());
+    EXPECT_TRUE(stored.contains("\"alpha.mp4\",\"new\",")) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(foreign)) << stored.toStdString();
 }
 
 TEST_F(HistoryRowsTest, LabelSuggestionsMatchWhatIsTypedIgnoringCase)
@@ -379,11 +373,13 @@ TEST_F(HistoryRowsTest, CancelStopsTheJobAtOnceAndNoFailedLineFollows)
     const QModelIndex index = list().index(0);
     const QRect cancel = rows->delegate()->geometry(rows->visualRect(index), index).cancelButton;
     ASSERT_FALSE(cancel.isNull());
+    const QSet<QString> cancelledBefore = loggedEventIds(QStringLiteral("proxy generation cancelled"));
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cancel.center());
     EXPECT_FALSE(proxies->progress(alpha.id));
     EXPECT_FALSE(proxies->hasProcess(alpha.id));
     EXPECT_FALSE(list().checkedIDs().contains(alpha.id));
-    QTest::qWait(400);
+    // The stopped child's end is handled once it is logged as cancelled.
+    ASSERT_TRUE(waitFor([&] { return loggedEventIds(QStringLiteral("proxy generation cancelled")) != cancelledBefore; }));
     EXPECT_FALSE(proxies->failed(alpha.id));
     EXPECT_FALSE(proxies->progress(alpha.id));
 
@@ -569,7 +565,8 @@ TEST_F(HistoryRowsTest, TapTicksAndSuccessHoverAndThumbnails)
     proxies->generateProxy(alpha.id, m_library->folder() + QStringLiteral("/Alpha.mov"), QStringLiteral("draft"),
                            Format::VideoLow);
     ASSERT_TRUE(waitFor([&] { return proxies->successFile(alpha.id).has_value(); }));
-    QTest::qWait(50); // the ready line's row grows on the next layout
+    // The ready line's row grows on the next layout.
+    ASSERT_TRUE(waitFor([&] { return rows->visualRect(list().index(alphaRow)).height() > alphaRect.height(); }));
     const auto titleOf = [&](int row) {
         return rows->visualRect(list().index(row)).topLeft() + QPoint(HistoryRowDelegate::checkWidth + 260, 6);
     };

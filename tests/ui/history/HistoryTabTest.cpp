@@ -159,7 +159,7 @@ TEST_F(HistoryTabTest, DropsWhileTheFileIconIsDraggedAreRefused)
     FilmIconDragView::setDragging(true);
     EXPECT_FALSE(tab().handleDrop(data));
     EXPECT_FALSE(FilmIconDragView::isDragging());
-    QTest::qWait(50);
+    drainSharedPool(); // a look at the dropped file would have answered by now
     EXPECT_FALSE(tab().externalFileItem());
 
     QSignalSpy adoption(&tab(), &HistoryTabPresenter::adoptionChanged);
@@ -328,10 +328,12 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
     // the restart forgets the dismissed names: the stray file is back
     ASSERT_TRUE(waitFor([&] { return watcherBanner.isVisible(); }));
     ASSERT_TRUE(waitFor([&] { return integrity.title()->text() == QStringLiteral("library integrity: 1 issue"); }));
-    // The open popover keeps the room its remaining row needs.
-    QTest::qWait(50);
-    const QStringList cut = layoutFaults(integrity.popover());
-    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    // The open popover keeps the room its remaining row needs, once its layout has followed.
+    QStringList cut;
+    EXPECT_TRUE(waitFor([&] {
+        cut = layoutFaults(integrity.popover());
+        return cut.isEmpty();
+    })) << cut.join(u'\n').toStdString();
     integrity.popover()->hide();
     for (QWidget *banner : std::initializer_list<QWidget *>{&watcherBanner, &integrity}) {
         const auto *symbol = banner->findChild<QLabel *>(QStringLiteral("bannerSymbol"));

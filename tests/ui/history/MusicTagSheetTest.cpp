@@ -1,4 +1,5 @@
 // The music tag sheet's search against a music database on 127.0.0.1, and its fields.
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/base/Endpoints.h"
@@ -63,7 +64,7 @@ protected:
     {
         QSignalSpy finished(m_sheet->presenter(), &MusicTagSheetPresenter::searchFinished);
         m_sheet->searchButton()->click();
-        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));
     }
 
     LocalHttpServer m_server;
@@ -130,8 +131,8 @@ TEST_F(MusicTagSheetTest, NoResultsFailedSearchAndBlankQuery)
     QTest::keyClicks(m_sheet->searchField(), QStringLiteral("   "));
     EXPECT_EQ(model->searchText(), QStringLiteral("   "));
     EXPECT_FALSE(m_sheet->searchButton()->isEnabled());
+    // A search shows as it starts, and it starts as the key is handled.
     QTest::keyClick(m_sheet->searchField(), Qt::Key_Return);
-    QTest::qWait(50);
     EXPECT_FALSE(model->isSearching());
     EXPECT_EQ(m_server.received().size(), asked);
 }

@@ -1,6 +1,9 @@
+#include "WaitFor.h"
+
 #include "core/records/Library.h"
 #include "core/base/Defaults.h"
 #include "ui/main/banners/BannerStack.h"
+#include "core/tools/UpdaterController.h"
 #include "ui/main/banners/UpdateReminderBanner.h"
 #include "ui/main/drops/AdoptDropZone.h"
 #include "ui/main/drops/AdoptFilePicker.h"
@@ -58,7 +61,10 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 {
     for (int button = 0; button < 3; ++button) {
         Defaults::shared().setAppLaunchCount(5 * (button + 1));
-        UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+        UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+        // "turn on" of the last round turned the updater's own checks on.
+        controller.setAutomaticallyChecksForUpdates(false);
+        UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
         GuidedTour tour(Defaults::shared(), Library::current(), &window);
         setKeys(3, 0, 0);
         BannerStack stack(&reminder, &tour);
@@ -75,7 +81,8 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     GuidedTour tour(Defaults::shared(), Library::current(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
@@ -183,8 +190,8 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
     setKeys(1, 1, 0);
     tour.skipTour();
     EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, kEventLimitMs));
     EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
 }
 

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../HandedServices.h"
 #include "FakeQueue.h"
 #include "NamedItem.h"
@@ -62,7 +63,7 @@ protected:
         m_queue = new FakeQueue;
         m_library = std::make_unique<Library>();
         m_library->reloadEntries();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
         m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
         m_view = std::make_unique<ContentView>(m_model);
         m_handed.emplace();
@@ -247,7 +248,7 @@ TEST_F(ContentViewTest, ReturnInTheAddressFieldDownloads)
         EXPECT_EQ(m_queue->checkedPlaylists.value(n - 1), address) << press.name;
         if (m_model->isCheckingPlaylist()) {
             m_queue->answerProbe(std::nullopt);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, 2000)) << press.name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs)) << press.name;
         }
     }
 }
@@ -294,7 +295,7 @@ TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
          .tag = QStringLiteral("news-b")});
     m_view->show();
     m_view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get(), kEventLimitMs));
     QLineEdit *label = m_view->labelField()->lineEdit();
     label->setFocus();
 
@@ -317,7 +318,7 @@ TEST_F(ContentViewTest, MissingToolsPresentTheSetupSheet)
 {
     QFile::remove(BinaryManager::managedYtdlpPath());
     m_view->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->setupSheet() != nullptr; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->setupSheet() != nullptr; }, kEventLimitMs));
     EXPECT_TRUE(m_model->showSetup());
     EXPECT_TRUE(m_view->setupSheet()->isModal() || m_view->setupSheet()->windowModality() == Qt::WindowModal);
     m_view->setupSheet()->done(QDialog::Accepted);
@@ -339,7 +340,7 @@ TEST_F(ContentViewTest, ThePlayerIsNotCreatedBeforeTheFirstPreview)
     EXPECT_TRUE(m_model->preview()->findChildren<QMediaPlayer *>().isEmpty());
 
     m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->playerView() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->playerView() != nullptr; }, kEventLimitMs));
     QMediaPlayer *player = m_model->preview()->player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(preview->mediaSlot()->currentWidget(), preview->playerView());
@@ -369,9 +370,14 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
     m_queue->answerProbe(QList<PlaylistItem>{
         {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
         {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v.example/b"), true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->playlistDialog() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->playlistDialog() != nullptr; }, kEventLimitMs));
     QPointer<PlaylistDialog> dialog = m_view->playlistDialog();
     EXPECT_EQ(dialog->labelField()->text(), QStringLiteral("field-label"));
+    // The sheet's shade lies over the whole window, the queue list included, while it is up.
+    QPointer<QWidget> backdrop = m_view->findChild<QWidget *>(QStringLiteral("sheetBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_EQ(backdrop->geometry(), m_view->rect());
 
     dialog->model()->showList();
     dialog->model()->toggle(0);
@@ -379,7 +385,8 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
     ASSERT_EQ(m_queue->list.size(), 1);
     EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/b"));
     EXPECT_FALSE(m_model->showPlaylistDialog());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop.isNull(); }, kEventLimitMs));
 }
 
 TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
@@ -395,7 +402,7 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view.get(), &drop);
     EXPECT_FALSE(m_view->dropZone()->isDropTargeted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->urlText() == QStringLiteral("https://v.example/dropped"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->urlText() == QStringLiteral("https://v.example/dropped"); }, kEventLimitMs));
 
     // A direct image address downloads at once under the current label; the field keeps its text.
     m_model->label()->setText(QStringLiteral("stills"));
@@ -404,7 +411,7 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     QApplication::sendEvent(m_view.get(), &imageEnter);
     QDropEvent imageDrop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view.get(), &imageDrop);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue->imageDownloads.isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue->imageDownloads.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://v.example/photo.jpg|stills")});
     EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/dropped"));
 }
@@ -428,16 +435,16 @@ TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
         return nullptr;
     };
     drop(writeFile(QStringLiteral("outside/notes.txt"), "x"));
-    QTest::qWait(100);
+    drainSharedPool(); // the look at the dropped file has answered
     EXPECT_EQ(sheet(), nullptr);
 
     drop(writeFile(QStringLiteral("outside/clip.mp4"), "x"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet() != nullptr; }, kEventLimitMs));
     EXPECT_EQ(sheet()->presenter()->filename(), QStringLiteral("clip.mp4"));
     EXPECT_EQ(sheet()->findChild<QLabel *>(QStringLiteral("filename"))->text(), QStringLiteral("clip.mp4"));
     QPointer<ExternalFileAdoptionView> shown = sheet();
     shown->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, kEventLimitMs));
     EXPECT_FALSE(m_model->externalFileItem());
 }
 
@@ -449,7 +456,7 @@ TEST_F(ContentViewTest, TheSourceSectionShowsTheToursStockDemo)
     m_model->setOriginalSourceDraft(tourStockDemoDraft());
     m_model->toggleOriginalSource();
     OriginalSourceEditor *editor = m_view->labelField()->editor();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, kEventLimitMs));
     const auto row = [editor](const char *label) {
         for (QLineEdit *edit : editor->findChildren<QLineEdit *>())
             if (edit->accessibleName() == QLatin1String(label) && edit->isVisible())
@@ -483,7 +490,7 @@ TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)
     Defaults::shared().setOnboardingStep(2);
     const qreal first = m_view->labelField()->borderOpacity();
     EXPECT_GE(first, 0.35);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->labelField()->borderOpacity() > first + 0.1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->labelField()->borderOpacity() > first + 0.1; }, kEventLimitMs));
     EXPECT_LE(m_view->labelField()->borderOpacity(), 0.85);
 
     Defaults::shared().setOnboardingStep(3);
@@ -498,11 +505,13 @@ TEST_F(ContentViewTest, BringingForwardTakesTheFirstQualifyingWindowInTheApplica
     m_view->setWindowTitle(QStringLiteral("Corvantis"));
     m_view->show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kEventLimitMs));
 
     // The active window comes first, so it is the one brought forward.
     Q_EMIT m_model->bringForwardRequested();
-    QTest::qWait(50);
+    // The activation the request asked of the platform has been delivered.
+    QCoreApplication::processEvents();
+    deliverPending();
     EXPECT_TRUE(other.isActiveWindow());
 }
 
@@ -519,7 +528,7 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
     m_view->show();
     m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
     PreviewSection *preview = m_view->previewSection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->mediaSlot()->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->mediaSlot()->isVisible(); }, kEventLimitMs));
 
     for (const int count : {1, 4, 12}) {
         for (const bool sourceInfo : {false, true}) {
@@ -532,7 +541,7 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
             setQueue(items);
             if (m_model->showOriginalSource() != sourceInfo)
                 m_model->toggleOriginalSource();
-            QTest::qWait(50);
+            deliverPending(); // the layout passes the change asked for
 
             QueueListView *list = m_view->queueList();
             QWidget *clear = list->findChild<QPushButton *>(QStringLiteral("clearFinished"));
@@ -598,7 +607,7 @@ TEST_F(ContentViewTest, AFailedRowsMoreRebuildsAnOpenHelpWindowAtItsEntry)
     EXPECT_NE(page, before);
     EXPECT_FALSE(before->isVisible());
     EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("error-private"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->verticalScrollBar()->value() > 0; }, kEventLimitMs));
     EXPECT_EQ(page->verticalScrollBar()->value(), page->anchorOffset(QStringLiteral("error-private")));
     page->close();
 }

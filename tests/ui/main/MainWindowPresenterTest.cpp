@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "WindowModelTest.h"
 
 #include "core/base/AppBus.h"
@@ -123,7 +124,7 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleSendsImagesAndIgnoresBlankAddresses
     EXPECT_TRUE(m_queue->list.isEmpty());
     EXPECT_TRUE(m_model->urlText().isEmpty());
     // The field gives up the focus and takes it back on the next turn.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return focus.count() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focus.count() == 4; }, kEventLimitMs));
     EXPECT_EQ(focus.at(0).first().toBool(), false);
     EXPECT_EQ(focus.at(3).first().toBool(), true);
 }
@@ -157,7 +158,7 @@ TEST_F(MainWindowPresenterTest, AddressAlreadyWaitingShowsAShortNotice)
     EXPECT_EQ(m_queue->list.size(), 1);
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
     EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->duplicateMessage().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->duplicateMessage().isEmpty(); }, kEventLimitMs));
 }
 
 namespace {
@@ -181,7 +182,7 @@ TEST_F(MainWindowPresenterTest, TheDuplicateDecisionComesFromTheLibrarysEntriesN
             + ",20240101,id" + QByteArray::number(i) + ",Clip [id" + QByteArray::number(i) + "].mp4,,\n";
     writeFile(Library::current().logPath(), log);
     m_library->reloadEntries();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entryForVideoId(QStringLiteral("id19999")).has_value(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entryForVideoId(QStringLiteral("id19999")).has_value(); }, kEventLimitMs));
 
     g_guiThreadLogReads = 0;
     HistoryEntries::setReadObserverForTesting(&countGuiThreadRead);
@@ -205,7 +206,7 @@ TEST_F(MainWindowPresenterTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnd
     model.download();
     model.download(); // a second press while waiting is the same press
     // The read may already have ended on its worker, in which case the press is answered at once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.duplicateEntry().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.duplicateEntry().has_value(); }, kEventLimitMs));
     EXPECT_EQ(model.duplicateEntry()->videoId, QStringLiteral("kept1"));
     EXPECT_TRUE(static_cast<FakeQueue *>(model.queue())->checkedPlaylists.isEmpty());
 }
@@ -278,7 +279,7 @@ TEST_F(MainWindowPresenterTest, NoPlaylistQueuesTheCapturedAddress)
     m_model->setUrlText(QStringLiteral("typed meanwhile"));
 
     m_queue->answerProbe(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs));
 
     ASSERT_EQ(m_queue->list.size(), 1);
     EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/1"));
@@ -295,7 +296,7 @@ TEST_F(MainWindowPresenterTest, PlaylistOpensTheDialogAndItsAnswersQueue)
                                        {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral(" https://v.example/b "), true},
                                        {QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("  "), true}};
     m_queue->answerProbe(entries);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs));
     EXPECT_TRUE(m_model->showPlaylistDialog());
     EXPECT_EQ(m_model->playlistItems().size(), 3);
     EXPECT_EQ(m_model->playlistSingleURL(), QStringLiteral(" https://v.example/b "));
@@ -339,7 +340,7 @@ TEST_F(MainWindowPresenterTest, SingleOnlyWithoutANamedEntryOnlyCloses)
     m_model->download();
     m_queue->answerProbe(QList<PlaylistItem>{{QStringLiteral("a"), {}, QStringLiteral("https://v.example/a"), true},
                                               {QStringLiteral("b"), {}, QStringLiteral("https://v.example/b"), true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->showPlaylistDialog(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->showPlaylistDialog(); }, kEventLimitMs));
     EXPECT_FALSE(m_model->playlistSingleURL().has_value());
 
     m_model->playlistSingleOnly(QStringLiteral("x"));
@@ -357,7 +358,7 @@ TEST_F(MainWindowPresenterTest, PendingLabelSuggestionIsTakenBeforeQueueing)
     m_model->setUrlText(QStringLiteral("https://v.example/new"));
     m_model->download();
     m_queue->answerProbe(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue->list.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue->list.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(m_queue->list.first().tag, QStringLiteral("news-2024"));
 }
 
@@ -386,7 +387,7 @@ TEST_F(MainWindowPresenterTest, TaggingMessageCountsFilesAndClearsItself)
         AppBus::shared().postMetadataTaggingComplete(c.count);
         QTest::qWait(0);
         EXPECT_EQ(m_model->taggingMessage(), c.message) << c.count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->taggingMessage().isEmpty(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->taggingMessage().isEmpty(); }, kEventLimitMs));
     }
 }
 
@@ -534,7 +535,7 @@ TEST_F(MainWindowPresenterTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
 
     const auto imageWidth = [&] { return m_model->preview()->previewImage().width(); };
     m_model->selectQueueItem(picked);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 10; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 10; }, kEventLimitMs));
     EXPECT_EQ(m_model->previewFilename(), QStringLiteral("picked [p1].png"));
     EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("p1"));
 
@@ -543,7 +544,7 @@ TEST_F(MainWindowPresenterTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     EXPECT_TRUE(m_model->selectedItemId().isNull());
     EXPECT_EQ(m_model->previewFilename(), QStringLiteral("newest [n1].png"));
     EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("n1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, kEventLimitMs));
 
     // A download that finishes while a row is picked takes the preview over.
     m_queue->setList({picked});

@@ -83,7 +83,8 @@ TEST_F(PreviewPresenterTest, APlayableVideoGetsAPlayerAndThenItsPoster)
     model.showNewFile(QStringLiteral("/lib/clip.mp4"));
     playable.finish(QStringLiteral("/lib/clip.mp4"), true);
     ASSERT_EQ(model.slot(), PreviewSlot::Player);
-    EXPECT_FALSE(model.posterVisible());
+    // The poster's place is kept while its frame is grabbed: the controls do not show meanwhile.
+    EXPECT_TRUE(model.posterVisible());
     posters.finish(QStringLiteral("/lib/clip.mp4"), picture(480));
     EXPECT_TRUE(model.posterVisible());
 
@@ -97,6 +98,7 @@ TEST_F(PreviewPresenterTest, AudioPlaysWithoutAPoster)
 {
     model.showNewFile(QStringLiteral("/lib/song.mp3"));
     playable.finish(QStringLiteral("/lib/song.mp3"), true);
+    EXPECT_TRUE(model.posterVisible());
     posters.finish(QStringLiteral("/lib/song.mp3"), QImage());
     EXPECT_EQ(model.slot(), PreviewSlot::Player);
     EXPECT_FALSE(model.posterVisible());

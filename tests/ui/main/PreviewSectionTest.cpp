@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../HandedServices.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -132,7 +133,7 @@ TEST_F(PreviewSectionTest, ANewFileMakesTheRevealControlPulse)
     model.showNewFile(QStringLiteral("/lib/clip.mp4"));
     settle();
     ASSERT_TRUE(model.finderPulse()->isAnimating());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.finderPulse()->hue() > 0.3; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.finderPulse()->hue() > 0.3; }, kEventLimitMs));
     EXPECT_NE(section->revealButton()->palette().color(QPalette::ButtonText), resting);
     model.finderPulse()->stop();
     EXPECT_EQ(section->revealButton()->palette().color(QPalette::ButtonText), resting);

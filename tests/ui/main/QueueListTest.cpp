@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "NamedItem.h"
 #include "WindowModelTest.h"
 
@@ -94,8 +95,8 @@ TEST_F(QueueListTest, AProgressTickChangesItsOwnRowOnly)
                       namedItem(QStringLiteral("next"), DownloadState::idle()),
                       namedItem(QStringLiteral("later"), DownloadState::idle())});
     m_queue->setCurrent(m_queue->list.at(rowOf(QStringLiteral("running"))).id);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->rows().last()->height() > 0; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(waitFor([&] { return m_view->rows().last()->height() > 0; }));
+    deliverPending(); // the layout passes the rows asked for
     const QList<QueueRow *> before = m_view->rows();
     QList<QRect> geometries;
     for (QueueRow *row : before)
@@ -110,7 +111,7 @@ TEST_F(QueueListTest, AProgressTickChangesItsOwnRowOnly)
         item.progress = 42;
         item.statusMessage = QStringLiteral("42% of 10 MiB");
     });
-    QTest::qWait(20);
+    deliverPending(); // whatever the tick set off has been delivered
 
     ASSERT_EQ(changed.count(), 1);
     const QModelIndex from = changed.first().at(0).value<QModelIndex>();

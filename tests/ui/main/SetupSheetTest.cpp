@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../../core/tools/ToolFlowFixture.h"
 
 #include "ui/main/SetupSheet.h"
@@ -147,7 +148,7 @@ TEST_F(SetupSheetFlowTest, SheetStartsWhenShownAndClosesThroughGetStarted)
     installManaged(QStringLiteral("ffmpeg"), ffmpegScript(QStringLiteral("7.0")), QStringLiteral("7.0"));
     SetupSheet sheet(&m_tools);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownScreen() == SetupScreen::Done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownScreen() == SetupScreen::Done; }, kEventLimitMs));
 
     sheet.reject(); // escape does not end the setup
     EXPECT_TRUE(sheet.isVisible());
@@ -164,7 +165,7 @@ TEST_F(SetupSheetFlowTest, QuittingClosesTheSheet)
     installManaged(QStringLiteral("ffmpeg"), ffmpegScript(QStringLiteral("7.0")), QStringLiteral("7.0"));
     SetupSheet sheet(&m_tools);
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownScreen() == SetupScreen::Done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.shownScreen() == SetupScreen::Done; }, kEventLimitMs));
     // Quitting asks every window to close; a sheet that refused would keep the application open.
     EXPECT_TRUE(sheet.close());
     EXPECT_FALSE(sheet.isVisible());

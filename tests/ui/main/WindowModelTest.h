@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaitFor.h"
 #include "FakeQueue.h"
 #include "TempHome.h"
 
@@ -26,7 +27,7 @@ protected:
         m_library = std::make_unique<Library>();
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
         m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library, Defaults::shared());
     }
 

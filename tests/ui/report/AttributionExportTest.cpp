@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "core/base/DiagnosticsManager.h"
@@ -127,7 +128,7 @@ TEST_F(AttributionExportTest, CopyPutsThePreviewOnTheClipboardAndTheLabelResets)
     sheet.copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sheet.presenter()->preview());
     EXPECT_EQ(sheet.copyButton()->text(), QStringLiteral("copied!"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.copyButton()->text() == QLatin1String("copy to clipboard"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.copyButton()->text() == QLatin1String("copy to clipboard"); }, kEventLimitMs));
     EXPECT_TRUE(sheet.isVisible());
 }
 
@@ -145,7 +146,7 @@ TEST_F(AttributionExportTest, SaveProposesTheNameAtTheClockAndWritesThePreview)
     EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName, QStringLiteral("credits-2026-12-13-2107.txt"));
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().nameFilter.contains(QStringLiteral("*.txt")));
     // The write may finish, and its signal arrive, before the click returns.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(readFile(target), sheet.presenter()->preview().toUtf8());
     EXPECT_TRUE(sheet.isVisible());
 }
@@ -162,7 +163,7 @@ TEST_F(AttributionExportTest, FailedSaveWarnsAndTheSheetStaysOpen)
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/credits.txt"));
     sheet.saveButton()->click();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.isEmpty() || !saved.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.isEmpty() || !saved.isEmpty(); }, kEventLimitMs));
     EXPECT_TRUE(saved.isEmpty());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings.at(0).at(0).toString(), QStringLiteral("the credits were not saved"));

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../../core/report/ReportFixture.h"
 #include "FakeReportServices.h"
 #include "TempHome.h"
@@ -125,7 +126,7 @@ TEST_F(CSVTablePreviewTest, TheTableFollowsTheScreensFilterAndReplacesThePlaceho
     EXPECT_EQ(preview->tableModel()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("original source"));
 
     model->analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
     EXPECT_EQ(preview->tableModel()->rowCount(), 7);
     model->setConfidenceFilter(Filter::Unidentified);
     EXPECT_EQ(preview->tableModel()->rowCount(), 9);

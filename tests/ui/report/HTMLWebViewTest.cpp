@@ -4,6 +4,7 @@
 #include "core/base/Endpoints.h"
 #include "core/report/HTMLReport.h"
 #include "LocalHttpServer.h"
+#include "WaitFor.h"
 #include "ui/report/HTMLWebView.h"
 #include "ui/widgets/WebView.h"
 
@@ -46,7 +47,7 @@ protected:
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         view.resize(1000, 700);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kEventLimitMs));
         ASSERT_NE(view.webView(), nullptr);
     }
     void TearDown() override { Endpoints::clearOverrides(); }
@@ -142,20 +143,20 @@ TEST_F(HTMLWebViewTest, TimecodeToggleAndCopyButton)
     EXPECT_EQ(js(QStringLiteral("getComputedStyle(document.querySelector('.timecodes')).display")).toString(),
               QStringLiteral("block"));
 
-    // The same text again does not reload the page: the reader's toggle stays.
+    // The same text again does not reload the page: the reader's toggle stays. A reload is asked
+    // for, or not, as the text is set.
     QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
     view.setHtml(view.html());
-    QTest::qWait(300);
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_TRUE(js(QStringLiteral("document.querySelector('table').classList.contains('timecodes-visible')")).toBool());
 
     QGuiApplication::clipboard()->clear();
     js(QStringLiteral("document.querySelector('.copy-btn').click()"));
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(),
-                              QStringLiteral("https://example.org/v?a=1&b=\"2\"\ncam - Harbour & night"), 10000);
+                              QStringLiteral("https://example.org/v?a=1&b=\"2\"\ncam - Harbour & night"), kEventLimitMs);
     EXPECT_EQ(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(), QStringLiteral("copied!"));
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(),
-                              QStringLiteral("copy"), 10000);
+                              QStringLiteral("copy"), kEventLimitMs);
     EXPECT_FALSE(js(QStringLiteral("document.querySelector('.copy-btn').classList.contains('copied')")).toBool());
 }
 
@@ -186,13 +187,15 @@ TEST_F(HTMLWebViewTest, AClickedLinkGoesToTheHookAndThePageStays)
 
     QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
     js(QStringLiteral("document.querySelector('tbody a').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kEventLimitMs);
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/clip/1")));
     // Any other navigation is refused without reaching the hook.
     js(QStringLiteral("location.href = 'file:///etc/passwd'"));
     js(QStringLiteral("location.href = 'data:text/html,<p>elsewhere</p>'"));
-    QTest::qWait(500);
-    EXPECT_EQ(opened.size(), 1);
+    // A link clicked after them reaches the hook once they have been decided.
+    js(QStringLiteral("document.querySelector('tbody a').click()"));
+    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, kEventLimitMs);
+    EXPECT_EQ(opened.last(), opened.first());
     for (const QList<QVariant> &signal : std::as_const(loaded))
         EXPECT_FALSE(signal.first().toBool()) << "a refused navigation ends without a new page";
     EXPECT_EQ(js(QStringLiteral("location.href")).toString(), before);
@@ -210,7 +213,7 @@ TEST_F(HTMLWebViewTest, PreviewImagesComeFromTheThumbnailHost)
     state.result.sources = {source(QStringLiteral("cam"), QStringLiteral("one"),
                                    QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"))};
     show(htmlReport(state, env()));
-    QTRY_VERIFY_WITH_TIMEOUT(server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")), kEventLimitMs);
 }
 
 // The engine takes seconds to start, and its view is black until it has drawn: until the first

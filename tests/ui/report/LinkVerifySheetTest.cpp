@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "FakeReportServices.h"
 #include "LocalHttpServer.h"
 #include "TempHome.h"
@@ -64,7 +65,7 @@ protected:
         auto view = std::make_unique<ProjectAnalysisView>(
             new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), services));
         view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, kEventLimitMs));
         view->resize(900, 600);
         view->show();
         return view;
@@ -104,17 +105,17 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
     EXPECT_EQ(sheet->rows()->index(0).data(LinkVerifyRows::StatusTextRole).toString(), QStringLiteral("checking..."));
 
     // Every answer but the silent one arrives; the line waits for the last.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses(*model).count(Status::Checking) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statuses(*model).count(Status::Checking) == 1; }, kEventLimitMs));
     EXPECT_TRUE(model->isVerifying());
     EXPECT_FALSE(sheet->deadLinkLine()->isVisibleTo(sheet));
 
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_FALSE(model->showVerifyLinks());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->linkSheet() == nullptr; }, 2000)) << "closed and deleted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->linkSheet() == nullptr; }, kEventLimitMs)) << "closed and deleted";
     EXPECT_TRUE(model->isVerifying()) << "closing the sheet does not stop the check";
     EXPECT_FALSE(verify->isEnabled());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, kEventLimitMs));
     EXPECT_EQ(statuses(*model), (QList<Status>{Status::Live, Status::Live, Status::Dead, Status::Dead, Status::Dead,
                                                Status::Unknown, Status::Unknown}));
     EXPECT_EQ(verify->text(), QStringLiteral("verify links"));
@@ -129,7 +130,7 @@ TEST_F(LinkVerifySheetTest, TheSheetShowsTheCheckLiveAndClosingItLeavesTheCheckR
     sheet = view->linkSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->isVerifying(); }, kEventLimitMs));
     EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("link check results"));
     EXPECT_TRUE(sheet->deadLinkLine()->isVisibleTo(sheet));
     EXPECT_EQ(sheet->deadLinkLabel()->text(), QStringLiteral("3 dead links found"));
@@ -139,7 +140,7 @@ TEST_F(LinkVerifySheetTest, OneDeadLinkAndAddressesThatAreNotChecked)
 {
     auto one = screen({QStringLiteral("/200"), QStringLiteral("/500")});
     QTest::mouseClick(one->resultsView()->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->presenter()->isVerifying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !one->presenter()->isVerifying(); }, kEventLimitMs));
     ASSERT_NE(one->linkSheet(), nullptr);
     EXPECT_EQ(one->linkSheet()->deadLinkLabel()->text(), QStringLiteral("1 dead link found"));
 
@@ -159,10 +160,10 @@ TEST_F(LinkVerifySheetTest, DestroyingTheScreenMidCheckClosesEveryRequest)
 {
     auto view = screen({QStringLiteral("/never"), QStringLiteral("/never"), QStringLiteral("/200")}, 60000);
     QTest::mouseClick(view->resultsView()->verifyButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 3; }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 2; }, kEventLimitMs));
     view.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, kEventLimitMs))
         << server.openConnections() << " connections still open";
 }
 

@@ -1,4 +1,5 @@
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -61,16 +62,49 @@ TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounte
     QList<bool> onGuiThread;
     QObject::connect(&model, &ProjectAnalysisPresenter::resultChanged, &model,
                      [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
-    model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
+    model.analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     EXPECT_TRUE(model.isAnalyzing());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !onGuiThread.isEmpty(); }, 5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return !onGuiThread.isEmpty(); }));
+    drainSharedPool(); // a second hand-over would have arrived by now
     EXPECT_EQ(onGuiThread, QList<bool>{true});
     EXPECT_FALSE(model.isAnalyzing());
     EXPECT_TRUE(model.hasAnalyzed());
-    EXPECT_TRUE(model.unidentifiedFiles().isEmpty());
-    EXPECT_EQ(model.readError(), QStringLiteral("notes.txt is not well-formed xml (line 1, column 1)"));
+    EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("a.mov")});
+    EXPECT_TRUE(model.readError().isEmpty());
     EXPECT_EQ(defaults.reportsAnalyzed(), 1);
+}
+
+// A file in no format a reader knows says so and what to export instead; it gives no report to
+// save and is not counted, and neither is a document that breaks off before its first file.
+TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray contents;
+        QString error;
+    } cases[] = {
+        {"cut.aaf", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0", 12),
+         QStringLiteral("AAF isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"notes.txt", "no timeline here\n",
+         QStringLiteral("TXT isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"cut", "{\"clips\": []}",
+         QStringLiteral("This file isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
+        {"broken.xml", "<xmeml><sequence", QString()},
+    };
+    Defaults &defaults = Defaults::shared();
+    for (const auto &c : cases) {
+        ProjectAnalysisPresenter model(QString(), false, Library::current(), defaults, DiagnosticsManager::shared());
+        QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
+        model.analyzeFile(writeFile(QString::fromUtf8(c.name), c.contents));
+        ASSERT_TRUE(results.wait(5000)) << c.name;
+        if (c.error.isEmpty())
+            EXPECT_FALSE(model.readError().isEmpty()) << c.name;
+        else
+            EXPECT_EQ(model.readError(), c.error) << c.name;
+        EXPECT_FALSE(model.hasAnalyzed()) << c.name;
+        EXPECT_EQ(defaults.reportsAnalyzed(), 0) << c.name;
+    }
 }
 
 TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
@@ -81,8 +115,8 @@ TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
     const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
     model.analyzeFile(first);
     model.analyzeFile(second);
-    ASSERT_TRUE(results.wait(5000));
-    QTest::qWait(200);
+    ASSERT_TRUE(results.wait(kEventLimitMs));
+    drainSharedPool(); // the superseded run has ended and handed over whatever it would
     EXPECT_EQ(results.count(), 1);
     EXPECT_EQ(model.timelineName(), QStringLiteral("second.xml"));
     EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("second.mov")});
@@ -95,7 +129,7 @@ TEST_F(ProjectAnalysisPresenterTest, AModelGoneBeforeItsResultTakesNothing)
     auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     delete model;
-    QTest::qWait(200);
+    drainSharedPool();
     EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::ReportsAnalyzed));
 }
 
@@ -107,7 +141,7 @@ TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceO
     ProjectAnalysisView screen(model);
     QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     screen.show();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
     EXPECT_TRUE(model->readError().isEmpty());
     EXPECT_EQ(model->timelineName(), QStringLiteral("Demo Timeline (Corvantis_demo_timeline.fcpxml)"));
     EXPECT_EQ(model->fps(), 25);
@@ -120,7 +154,7 @@ TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceO
     EXPECT_EQ(model->stockSources().first().displayName, QStringLiteral("Getty Images"));
     EXPECT_EQ(model->unidentifiedFiles(), QStringList{QStringLiteral("interview_broll_raw.mp4")});
     EXPECT_TRUE(model->disconnectedVolumes().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.resultsView()->bodyText().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.resultsView()->bodyText().isEmpty(); }, kEventLimitMs));
     EXPECT_TRUE(screen.resultsView()->bodyText().contains(QStringLiteral("interview_broll_raw.mp4")));
 }
 
@@ -138,14 +172,14 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
     });
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     model.appeared();
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
     EXPECT_TRUE(model.reportState().fromDemo);
     ASSERT_FALSE(model.sources().isEmpty());
     EXPECT_EQ(model.sources().first().label, QStringLiteral("demo"));
 
     model.analyzeAnotherProject();
     model.analyzeFile(demo->toLocalFile());
-    ASSERT_TRUE(results.wait(10000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
     EXPECT_EQ(*demoRuns, (QList<bool>{true, false}));
     EXPECT_FALSE(model.reportState().fromDemo);
     for (const MatchedSource &source : model.sources())
@@ -159,7 +193,7 @@ TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
     ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
     ASSERT_FALSE(model.readError().isEmpty());
 
     auto release = std::make_shared<std::atomic_bool>(false);
@@ -174,14 +208,14 @@ TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
     model.analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     EXPECT_TRUE(model.isAnalyzing());
     EXPECT_TRUE(model.readError().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.progressDone() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.progressDone() == 1; }, kEventLimitMs));
     EXPECT_EQ(model.progressTotal(), 3);
 
     model.cancelAnalysis();
     EXPECT_FALSE(model.isAnalyzing());
     EXPECT_EQ(model.progressTotal(), 0);
     release->store(true);
-    QTest::qWait(300);
+    drainSharedPool(); // the cancelled run has ended
     EXPECT_EQ(results.count(), 1); // the cancelled run hands nothing over
     EXPECT_FALSE(model.isAnalyzing());
 }

@@ -1,5 +1,6 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -81,12 +82,12 @@ TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTim
         EXPECT_EQ(drop.isAccepted(), c.accepted);
         EXPECT_FALSE(model->isDragOver());
         if (c.analysed.isEmpty()) {
-            QTest::qWait(50);
+            drainSharedPool(); // an analysis would have handed its result over by now
             EXPECT_TRUE(analysed().isEmpty());
             EXPECT_FALSE(model->hasAnalyzed());
             EXPECT_FALSE(model->isAnalyzing());
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
             EXPECT_EQ(analysed(), QStringList{c.analysed});
         }
     }
@@ -122,11 +123,11 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
         EXPECT_FALSE(model->hasAnalyzed());
         EXPECT_TRUE(model->isAnalyzing());
         EXPECT_TRUE(view.dropZone()->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
         EXPECT_TRUE(view.resultsView()->isVisible());
         view.hide();
         view.show();
-        QTest::qWait(50);
+        drainSharedPool();
         EXPECT_EQ(analysed(), QStringList{timeline});
     }
 }
@@ -151,10 +152,10 @@ TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.dropZone(), &drop);
     }
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
     EXPECT_EQ(model->timelineName(), QStringLiteral("quick.xml"));
     release->release();
-    QTest::qWait(200);
+    drainSharedPool(); // the superseded run has ended and handed over whatever it would
     EXPECT_EQ(results.count(), 1);
     EXPECT_EQ(model->timelineName(), QStringLiteral("quick.xml"));
     EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
@@ -176,7 +177,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     model.setCitationStyle(ProjectAnalysis::CitationStyle::Apa);
     model.setConfidenceFilter(ProjectAnalysis::ConfidenceFilter::Exact);
     model.analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, kEventLimitMs));
     EXPECT_EQ(model.fps(), 24);
 
     QSignalSpy changed(&model, &ProjectAnalysisPresenter::resultChanged);
@@ -208,7 +209,7 @@ TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChanges
 
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     choose->click();
-    QTest::qWait(50);
+    drainSharedPool();
     EXPECT_TRUE(analysed().isEmpty());
     EXPECT_FALSE(model->hasAnalyzed());
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().nameFilter.contains(QStringLiteral("*.fcpxml")));
@@ -216,7 +217,7 @@ TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChanges
     const QString info = homePath(QStringLiteral("Cut.fcpxmld/Info.fcpxml"));
     FileDialogs::setNextAnswerForTesting(info);
     choose->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
     EXPECT_EQ(analysed(), QStringList{info});
 }
 
@@ -232,3 +233,53 @@ TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
 }
 
 } // namespace
+
+namespace {
+
+// Whether `control` shows whole within the drop page's visible part, without scrolling.
+bool inView(const QWidget *control, const QWidget *page)
+{
+    const QRect shown(control->mapTo(page, QPoint(0, 0)), control->size());
+    return control->isVisible() && page->rect().contains(shown);
+}
+
+} // namespace
+
+TEST_F(ProjectAnalysisScreenTest, TheButtonAndARunsCancelStayInViewAtTheLeastSizes)
+{
+    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto release = std::make_shared<QSemaphore>();
+    auto analyse = fake.services().analyzeFile;
+    model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
+        release->acquire();
+        return analyse(path, context);
+    });
+    ProjectAnalysisView view(model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *page = view.findChild<QWidget *>(QStringLiteral("dropZonePage"));
+    ASSERT_NE(page, nullptr);
+    auto *choose = view.findChild<QPushButton *>(QStringLiteral("chooseFile"));
+    auto *cancel = view.findChild<QPushButton *>(QStringLiteral("cancelAnalysis"));
+    ASSERT_TRUE(choose && cancel);
+    // The history window's least size, and its first size less its tab bar.
+    for (const QSize size : {QSize(600, 400 - 60), QSize(750, 480 - 60)}) {
+        view.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(choose, page)) << size.width() << "x" << size.height();
+    }
+    std::unique_ptr<QMimeData> data(urlDrop({QUrl::fromLocalFile(homePath(QStringLiteral("cut.fcpxml")))}));
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.dropZone(), &enter);
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.dropZone(), &drop);
+    ASSERT_TRUE(model->isAnalyzing());
+    for (const QSize size : {QSize(600, 400 - 60), QSize(750, 480 - 60)}) {
+        view.resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(cancel, page)) << "during a run, at " << size.width() << "x" << size.height();
+    }
+    QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
+    release->release();
+    ASSERT_TRUE(results.wait(5000));
+}

@@ -1,5 +1,6 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -46,7 +47,7 @@ protected:
     {
         auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), std::move(services));
         model->analyzeFile(homePath(QStringLiteral("cut.xml")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, kEventLimitMs));
         return model;
     }
     std::unique_ptr<ProjectAnalysisPresenter> analysed() { return analysed(fake.services()); }
@@ -115,7 +116,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
             one.result.stockSources = {source};
         ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), one.services());
         model.analyzeFile(homePath(QStringLiteral("cut.xml")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, kEventLimitMs));
         EXPECT_EQ(model.canVerifyLinks(), c.verify);
         EXPECT_EQ(model.canExport(), c.exportable);
     }
@@ -141,20 +142,24 @@ TEST_F(ReportActionsTest, TheResultsViewShowsCountsBandAndOptionalRows)
 TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
 {
     ProjectAnalysisPresenter::Services services = fake.services();
-    services.copiedMs = 800;
+    constexpr int delayMs = 3000;
+    services.copiedMs = delayMs;
     auto model = analysed(std::move(services));
     QElapsedTimer clock;
     model->copyToClipboard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->copied(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return model->copied(); }));
     clock.start();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), model->reportText());
-    QTest::qWait(400);
+    // The second copy comes halfway through the first one's delay, and is on the clipboard.
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= delayMs / 2; }));
+    const qint64 secondAt = clock.elapsed();
+    QGuiApplication::clipboard()->clear();
     model->copyToClipboard();
-    QTest::qWait(100);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == model->reportText(); }));
     EXPECT_TRUE(model->copied());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->copied(); }, 3000));
-    // Cleared on the first copy's time, well before the second one's 800 ms ran out.
-    EXPECT_LT(clock.elapsed(), 400 + 100 + 700);
+    ASSERT_TRUE(waitFor([&] { return !model->copied(); }));
+    // Cleared on the first copy's time: the second one's own delay cannot have run out yet.
+    EXPECT_LT(clock.elapsed(), secondAt + delayMs);
     EXPECT_EQ(buildsOnGuiThread(), 0);
 }
 
@@ -163,12 +168,12 @@ TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
     auto model = analysed();
     QSignalSpy name(model.get(), &ProjectAnalysisPresenter::reportTextChanged);
     model->setProjectName(QStringLiteral("Zürich cut"));
-    ASSERT_TRUE(name.wait(5000));
+    ASSERT_TRUE(name.wait(kEventLimitMs));
     EXPECT_TRUE(model->reportText().contains(QStringLiteral("Zürich cut")));
     model->setFormat(ReportFormat::Compact);
 
     model->copyToClipboard();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->copied(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->copied(); }, kEventLimitMs));
     const QString copied = QGuiApplication::clipboard()->text();
     EXPECT_TRUE(copied.contains(QStringLiteral("東京")));
 
@@ -179,14 +184,14 @@ TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
     EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName,
               QStringLiteral("CvxSourceReport-compact-Zürich cut-2024-03-08-1422.txt"));
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().directory.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, kEventLimitMs));
     EXPECT_EQ(readFile(target), copied.toUtf8());
     EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
 
     // The next dialog opens there; a cancelled one changes nothing.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     model->exportFCPXML();
-    QTest::qWait(100);
+    drainSharedPool();
     EXPECT_EQ(FileDialogs::lastAskedForTesting().directory, homePath(QStringLiteral("reports")));
     EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
 
@@ -208,7 +213,7 @@ TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/report.txt"));
     model->saveToFile();
     EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
-    ASSERT_TRUE(warnings.wait(5000));
+    ASSERT_TRUE(warnings.wait(kEventLimitMs));
     EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("the report was not saved"));
     const QString text = warnings.first().at(1).toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("“report.txt” could not be written: "))) << text.toStdString();
@@ -217,7 +222,7 @@ TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
     // Cancelled: nothing is remembered, nothing warns.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     model->saveToFile();
-    QTest::qWait(100);
+    drainSharedPool();
     EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
     EXPECT_EQ(warnings.count(), 1);
 }
@@ -246,7 +251,7 @@ TEST_F(ReportActionsTest, AnExportWritesTheGeneratorsDocumentWithoutAudio)
         FileDialogs::setNextAnswerForTesting(target);
         c.fcpxml ? model->exportFCPXML() : model->exportPremiereXML();
         EXPECT_EQ(FileDialogs::lastAskedForTesting().proposedName, c.name);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, kEventLimitMs));
         EXPECT_EQ(readFile(target), c.document.toUtf8());
         QMutexLocker lock(&fake.log->mutex);
         ASSERT_EQ(fake.log->exportedSources.size(), 1);
@@ -267,7 +272,7 @@ TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
     auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, kEventLimitMs));
     EXPECT_FALSE(view->resultsView()->exportButton()->isEnabled());
     const QList<QAction *> items = view->resultsView()->exportMenu()->actions();
     ASSERT_EQ(items.size(), 2);

@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../HandedServices.h"
 #include "LogRows.h"
 #include "TempHome.h"
@@ -72,7 +73,7 @@ protected:
         auto *screen = qobject_cast<ProjectAnalysisView *>(shell()->currentTabView());
         if (!screen)
             return nullptr;
-        if (!QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, 20000))
+        if (!QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, kEventLimitMs))
             return nullptr;
         return screen;
     }
@@ -112,7 +113,7 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
 
     banner->nextButton()->click();
     EXPECT_EQ(model->format(), ReportFormat::Compact);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen->resultsView()->bodyText().isEmpty(); }, kEventLimitMs));
 
     banner->nextButton()->click();
     QPointer<CaptionMockupSheetView> sheet = screen->captionSheet();
@@ -156,7 +157,7 @@ TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindo
     EXPECT_EQ(defaults.onboardingMainStep(), 0);
     EXPECT_FALSE(defaults.onboardingBookmarkletFlash());
     EXPECT_FALSE(HistoryWindowController::shared().window()->isVisible());
-    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(2000));
+    EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(kEventLimitMs));
     const QList<QStringList> rows = logRowsOnDisk(Library::current().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first().contains(QStringLiteral("alpha.mp4")));

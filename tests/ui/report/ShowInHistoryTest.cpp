@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../HandedServices.h"
 #include "FakeReportServices.h"
 #include "TempHome.h"
@@ -51,7 +52,7 @@ TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedS
     fake.result.stockSources = {matchedSource(QStringLiteral("getty_1.mov"))};
     screen->presenter()->setAnalyzerForTesting(fake.services().analyzeFile);
     screen->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->presenter()->hasAnalyzed(); }, kEventLimitMs));
     ASSERT_TRUE(screen->resultsView()->untaggedBand()->isVisible());
 
     screen->resultsView()->showInHistoryButton()->click();

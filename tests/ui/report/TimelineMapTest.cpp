@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "../../core/report/ReportFixture.h"
 #include "FakeReportServices.h"
 #include "TempHome.h"
@@ -206,7 +207,7 @@ protected:
             model->appeared();
         else
             model->analyzeFile(timeline);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));
         return model;
     }
 
@@ -214,7 +215,7 @@ protected:
     {
         map.resize(600, 400);
         map.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&map));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&map, kEventLimitMs));
         return map.viewport()->grab().toImage();
     }
 };
@@ -261,10 +262,10 @@ TEST_F(TimelineMapViewTest, TheTourHighlightPulsesAndStopsWithItsStep)
     map.resize(600, 400);
     map.show();
     EXPECT_TRUE(map.isPulsing()) << "the stock lanes pulse at report step 3";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return map.pulse() > 0.3; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return map.pulse() > 0.3; }, kEventLimitMs));
 
     Defaults::shared().setOnboardingReportStep(4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !map.isPulsing(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !map.isPulsing(); }, kEventLimitMs));
     EXPECT_EQ(map.pulse(), 0);
     Defaults::shared().setOnboardingStep(0);
 }

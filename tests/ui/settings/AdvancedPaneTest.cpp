@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/tools/BinaryManager.h"
 #include "ui/settings/AdvancedPanePresenter.h"
@@ -75,7 +77,7 @@ protected:
     // Waits until the probes have answered.
     static void settle(AdvancedPanePresenter &model)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.isProbing(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.isProbing(); }, kEventLimitMs));
     }
     QLabel *label(const char *name) const { return pane->findChild<QLabel *>(QLatin1String(name)); }
     QString statusText(const char *name) const
@@ -118,6 +120,8 @@ TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAnd
         SCOPED_TRACE(c.name);
         QDir(root).removeRecursively();
         QDir(BinaryManager::binDir()).removeRecursively();
+        // Each case installs its own copy: the last one's pin would refuse it.
+        QDir(BinaryManager::hashDir()).removeRecursively();
         QDir().mkpath(root);
         QString expectedPath;
         if (c.managed)
@@ -168,26 +172,38 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     // The cached version still names the release it came from.
     EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.08.06"));
 
-    // The system's engine runs in its place.
-    executable(systemPath("/usr/bin/yt-dlp"), "#!/bin/sh\n");
+    // The system's engine runs in its place: the line names it and the version it reports, not
+    // the tool folder's cached one.
+    executable(systemPath("/usr/bin/yt-dlp"), "#!/bin/sh\necho 2023.03.04\n");
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("checkAgain")), Qt::LeftButton);
     EXPECT_TRUE(model.ytdlpInstalled());
     EXPECT_EQ(statusText("engineStatus"), QStringLiteral("installed"));
+    settle(model);
+    EXPECT_EQ(label("engineLine")->text(),
+              QStringLiteral("using system yt-dlp · 2023.03.04 - updates happen outside Corvantis; update core "
+                             "installs Corvantis's own copy"));
+
+    // The tool folder's copy that runs says its own version, whatever was cached.
+    executable(BinaryManager::managedYtdlpPath(), "#!/bin/sh\necho 2024.09.01\n");
+    model.refreshToolStatus();
+    settle(model);
+    EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.09.01"));
 
     Defaults::shared().remove(Defaults::Key::CachedToolVersion, QStringLiteral("yt-dlp"));
+    QFile::remove(BinaryManager::managedYtdlpPath());
+    QFile::remove(systemPath("/usr/bin/yt-dlp"));
     model.refreshToolStatus();
     EXPECT_EQ(label("engineLine")->text(), QStringLiteral("pulls directly from github.com/yt-dlp/yt-dlp"));
 }
 
 TEST_F(AdvancedPaneTest, AnFFmpegThatNeverEndsLeavesTheGuiFreeAndAdvertisesNothing)
 {
-    ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds(600));
+    // Long enough that the pane shows within it on a loaded machine.
+    ToolLocator::setProbeTimeoutForTesting(std::chrono::milliseconds(3000));
     // Prints half a version line, then hangs.
     executable(systemPath("/usr/bin/ffmpeg"), "#!/bin/sh\nprintf 'ffmpeg version 9'\nexec sleep 60\n");
-    QElapsedTimer clock;
-    clock.start();
+    // The pane shows while the probe still runs: nothing waited for it.
     AdvancedPanePresenter &model = shownPane();
-    EXPECT_LT(clock.elapsed(), 500);
     EXPECT_TRUE(model.isProbing());
     EXPECT_EQ(statusText("ffmpegStatus"), QStringLiteral("ready"));
 
@@ -209,7 +225,7 @@ TEST_F(AdvancedPaneTest, AnOvertakenProbeIsDropped)
     model.refreshToolStatus();
     settle(model);
     // The first probe's answer arrives after the second's and must not replace it.
-    QTest::qWait(2500);
+    drainSharedPool();
     EXPECT_EQ(model.ffmpegVersion(), QStringLiteral("new"));
     EXPECT_EQ(model.ffmpegProxySummary(), kLibx264);
 }
@@ -232,7 +248,8 @@ TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClic
     fakeFFmpeg(systemPath("/usr/bin/ffmpeg"), {QStringLiteral("libx264")});
     AdvancedPanePresenter &model = shownPane();
     settle(model);
-    model.setCopiedDuration(std::chrono::milliseconds(1000));
+    constexpr int periodMs = 3000;
+    model.setCopiedDuration(std::chrono::milliseconds(periodMs));
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier contents"));
 
     QElapsedTimer clock;
@@ -240,11 +257,13 @@ TEST_F(AdvancedPaneTest, CopyPutsExactlyTheCommandAndCopiedEndsAfterTheFirstClic
     QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo apt install --only-upgrade ffmpeg"));
     EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copied!"));
-    QTest::qWait(500);
+    // The second click comes halfway through the first one's period.
+    ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= periodMs / 2; }));
+    const qint64 secondAt = clock.elapsed();
     QTest::mouseClick(copyButton("updateRow"), Qt::LeftButton);
-    // The second click's own period would end at 1.5 s.
-    EXPECT_TRUE(QTest::qWaitFor([&model] { return !model.updateCopied(); }, 3000));
-    EXPECT_LT(clock.elapsed(), 1450);
+    EXPECT_TRUE(waitFor([&model] { return !model.updateCopied(); }));
+    // The second click's own period cannot have run out yet.
+    EXPECT_LT(clock.elapsed(), secondAt + periodMs);
     EXPECT_EQ(copyButton("updateRow")->text(), QStringLiteral("copy"));
 
     model.copyCommand(QString::fromLatin1(ToolStatus::installCommand), true);

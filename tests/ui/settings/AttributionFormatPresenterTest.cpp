@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/attribution/AttributionFormatter.h"
 #include "core/attribution/AttributionTemplateParts.h"
 #include "core/base/Defaults.h"
@@ -211,7 +213,7 @@ TEST_F(AttributionFormatPresenterTest, SavingAllStoresEveryTypeAndRewritesOnlyTh
         EXPECT_TRUE(Defaults::shared().attributionFormat(toString(type))) << toString(type).toStdString();
     EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), "{title} \"{year}\"\\\n{studio}");
     EXPECT_FALSE(model->isDirty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->committed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model->committed(); }, kEventLimitMs));
     EXPECT_TRUE(model->luaNotFound());
 
     const QString path = installScript();

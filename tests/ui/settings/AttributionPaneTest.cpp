@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/attribution/AttributionFormatter.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -157,7 +159,7 @@ TEST_F(AttributionPaneTest, SaveAllShowsSavedForAWhileBesideALastingMissingScrip
     EXPECT_TRUE(shows(pane.get(), "savedNote"));
     EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
     EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(pane.get(), "savedNote"); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(pane.get(), "savedNote"); }, kEventLimitMs));
     EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
 }
 

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/DiagnosticsScrubber.h"
@@ -61,7 +63,7 @@ protected:
         QSignalSpy handled(&model(), &DiagnosticsPanePresenter::reportHandled);
         click(name);
         // The click may already have let the report arrive.
-        ASSERT_TRUE(!handled.isEmpty() || handled.wait(10000));
+        ASSERT_TRUE(!handled.isEmpty() || handled.wait(kEventLimitMs));
     }
     QString copied() const
     {
@@ -109,7 +111,7 @@ TEST_F(DiagnosticsPaneTest, SaveWritesExactlyTheReportAndACancelledDialogWritesN
 
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     click("saveReport");
-    QTest::qWait(100);
+    drainSharedPool(); // a save would have ended by now
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(status()->isHidden());
 
@@ -123,7 +125,7 @@ TEST_F(DiagnosticsPaneTest, SaveWritesExactlyTheReportAndACancelledDialogWritesN
     // A cancel keeps the line of the last action.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     click("saveReport");
-    QTest::qWait(100);
+    drainSharedPool(); // a save would have ended by now
     EXPECT_EQ(status()->text(), QStringLiteral("bug report saved"));
 }
 

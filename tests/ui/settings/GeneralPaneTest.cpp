@@ -1,5 +1,7 @@
 // The General tab: the tour's last card and its end, the bookmarklet installer, the update
 // controls and the notification switch.
+#include "WaitFor.h"
+
 #include "ui/settings/GeneralPanePresenter.h"
 #include "ui/settings/GeneralSettingsView.h"
 #include "ui/settings/PulsingButton.h"
@@ -11,14 +13,15 @@
 #include "core/support/BookmarkletPage.h"
 #include "core/tools/AppUpdateManager.h"
 #include "NoPrivateFolder.h"
-#include "OpenedURLs.h"
 #include "TempHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +35,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A stand-in for the desktop's page opener: it records each page and answers as told.
+struct OpenedPages
+{
+    QList<QUrl> urls;
+    bool answers = true;
+
+    GeneralPanePresenter::PageOpener opener()
+    {
+        return [this](const QUrl &page, std::function<void()> notOpened) {
+            urls.append(page);
+            if (!answers)
+                notOpened();
+        };
+    }
+};
+
 class GeneralPaneTest : public TempHomeTest
 {
 protected:
@@ -41,10 +60,13 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    OpenedPages m_pages;
+
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
         auto *model = new GeneralPanePresenter(Defaults::shared(), Library::current(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
+        model->setPageOpener(m_pages.opener());
         m_view = std::make_unique<GeneralSettingsView>(model);
         m_view->resize(500, 700);
         m_view->show();
@@ -136,22 +158,22 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
         EXPECT_EQ(readFile(Library::current().log().csvPath()), header + own) << button;
-        QTRY_COMPARE(reloads.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, kEventLimitMs);
 
         EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
         EXPECT_FALSE(view->tourCard()->isVisible());
         EXPECT_TRUE(view->completionBanner()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), kEventLimitMs);
         EXPECT_GE(clock.elapsed(), bannerTime.count()) << button;
         // It fades out, then gives its room back.
-        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), kEventLimitMs);
         EXPECT_FALSE(view->tourCard()->isVisible());
     }
 }
 
 TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
 {
-    OpenedURLs opened;
+    const OpenedPages &opened = m_pages;
     const std::chrono::milliseconds openedTime = 400ms;
     GeneralSettingsView *view = open(openedTime);
     PulsingButton *install = view->installButton();
@@ -166,7 +188,7 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     view->presenter()->setDeadlines(60000ms, 5000ms);
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
-    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), kEventLimitMs);
     EXPECT_GE(clock.elapsed(), openedTime.count());
 
     // Each press asked for the page.
@@ -175,9 +197,26 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     EXPECT_EQ(readFile(page.toLocalFile()), BookmarkletPage::pageText());
 }
 
+// Without a browser the press says so and names the page, instead of nothing happening.
+TEST_F(GeneralPaneTest, WithoutABrowserThePaneNamesThePage)
+{
+    m_pages.answers = false;
+    GeneralSettingsView *view = open();
+    QTest::mouseClick(view->installButton(), Qt::LeftButton);
+    QMessageBox *box = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible())
+            box = found;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("no browser"));
+    EXPECT_TRUE(box->text().contains(QUrl::fromLocalFile(BookmarkletPage::pagePath()).toString()))
+        << box->text().toStdString();
+    delete box;
+}
+
 TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
 {
-    OpenedURLs opened;
     atStop(2, 10);
     Defaults::shared().setOnboardingBookmarkletFlash(true);
     GeneralSettingsView *view = open();
@@ -185,14 +224,14 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     EXPECT_TRUE(view->presenter()->bookmarkletPulseOn());
     EXPECT_TRUE(install->isPulsing());
     // The marks and "try it now!" fade in.
-    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, kEventLimitMs);
     EXPECT_NE(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
     EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(install->isPulsing());
-    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, kEventLimitMs);
     EXPECT_EQ(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
     // The tour card stays until one of its buttons is pressed.
     EXPECT_TRUE(view->tourCard()->isVisible());
@@ -222,8 +261,8 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
     writeFile(QStringLiteral("runtime/Corvantis/Corvantis_bookmarklet.html"), "planted");
 
     {
-        OpenedURLs opened;
-        GeneralPanePresenter::openBookmarkletInstaller();
+        OpenedPages opened;
+        GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
         ASSERT_EQ(opened.urls.size(), 1);
         const QString page = opened.urls.first().toLocalFile();
         EXPECT_FALSE(page.startsWith(planted + QLatin1Char('/'))) << page.toStdString();
@@ -236,8 +275,8 @@ TEST_F(GeneralPaneTest, ThePageGoesOnlyWhereNoOneElseCanReachIt)
     // Where no private folder can be had at all, nothing is written and nothing opened.
     const NoPrivateFolder none(homePath(QStringLiteral("elsewhere")));
     ASSERT_TRUE(none.ready());
-    OpenedURLs opened;
-    GeneralPanePresenter::openBookmarkletInstaller();
+    OpenedPages opened;
+    GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_EQ(QDir(none.runtimeFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Corvantis")});
@@ -247,8 +286,8 @@ TEST_F(GeneralPaneTest, APageThatCannotBeWrittenIsOpenedAllTheSame)
 {
     const QString path = BookmarkletPage::pagePath();
     ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in-the-way")));
-    OpenedURLs opened;
-    GeneralPanePresenter::openBookmarkletInstaller();
+    OpenedPages opened;
+    GeneralPanePresenter::openBookmarkletInstaller(opened.opener());
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
     EXPECT_TRUE(QFileInfo(path).isDir());
 }

@@ -1,5 +1,7 @@
 // Changing the library folder from the Library pane: the join, move or switch decision with its
 // two questions, the switch's merge message, the move's outcome and the rebuild's highlight.
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/libraryfolder/FolderChoice.h"
@@ -70,7 +72,7 @@ protected:
         FileDialogs::setNextAnswerForTesting(folder);
         LibrarySettingsView::setNextQuestionAnswerForTesting(answer);
         QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("change")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, kEventLimitMs));
     }
 
     void fillCurrent()
@@ -152,7 +154,7 @@ TEST_F(LibraryFolderChangeTest, TheMoveQuestionReadsItsCountAndMovesEverything)
     EXPECT_EQ(model()->moveButtonText(), QStringLiteral("move 3 files"));
     QSignalSpy moving(library.get(), &Library::movingChanged);
     model()->answerMove(LibraryPanePresenter::MoveAnswer::Move);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && moving.count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && moving.count() == 2; }, kEventLimitMs));
     // No download starts from the press until the new folder is in force.
     EXPECT_TRUE(moving.at(0).at(0).toBool());
     EXPECT_FALSE(moving.at(1).at(0).toBool());
@@ -259,7 +261,7 @@ TEST_F(LibraryFolderChangeTest, AfterASwitchTheStoreHoldsOnlyTheNewLibrarysRecor
     // A library without a store has no records at all, not those of the one left.
     const QString bare = homePath(QStringLiteral("Bare"));
     model()->switchFolder(bare);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, kEventLimitMs));
     EXPECT_TRUE(library->originalSources().cache().isEmpty());
     EXPECT_EQ(model()->recentFolders().value(0), picked);
 }
@@ -280,7 +282,7 @@ TEST_F(LibraryFolderChangeTest, ASwitchReportsTheRowsMergedFromConflictCopies)
         const QString folder = homePath(QStringLiteral("Synced%1").arg(++n));
         writeFile(folder + QStringLiteral("/_library/Corvantis_downloads (conflict).csv"), c.copy);
         model()->switchFolder(folder);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, kEventLimitMs));
         EXPECT_EQ(statusLine(), c.status) << n;
         EXPECT_EQ(library->folder(), folder);
     }
@@ -302,7 +304,7 @@ TEST_F(LibraryFolderChangeTest, ARebuildAfterAJoinWarnsWithTheCountFirst)
         EXPECT_TRUE(QTest::qWaitFor([&] {
             box = pane->findChild<QMessageBox *>();
             return box && box->isVisible();
-        }));
+        }, kEventLimitMs));
         if (!box)
             return;
         EXPECT_EQ(box->text(),
@@ -319,17 +321,17 @@ TEST_F(LibraryFolderChangeTest, ARebuildAfterAJoinWarnsWithTheCountFirst)
         EXPECT_TRUE(texts.contains(QStringLiteral("add 2 rows"))) << texts.join(u'|').toStdString();
         ASSERT_TRUE(chosen);
         chosen->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->findChild<QMessageBox *>(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->findChild<QMessageBox *>(); }, kEventLimitMs));
     };
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
     answer(QStringLiteral("cancel"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy(); }, kEventLimitMs));
     EXPECT_FALSE(model()->showRebuildConfirm());
     EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidC"));
 
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
     answer(QStringLiteral("add 2 rows"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && model()->rebuildFlashed(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->isBusy() && model()->rebuildFlashed(); }, kEventLimitMs));
     EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidC") + row("vidA") + row("vidB"));
 }
 
@@ -339,16 +341,16 @@ TEST_F(LibraryFolderChangeTest, ARebuildHighlightsItsRowUntilTheHighlightEnds)
     writeFile(CSVLogger::masterLogPath(), kHeader + row("vidM"));
     LibrarySettingsView::setNextQuestionAnswerForTesting(QStringLiteral("add 1 row"));
     QTest::mouseClick(pane->findChild<QPushButton *>(QStringLiteral("rebuild")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->rebuildFlashed(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model()->rebuildFlashed(); }, kEventLimitMs));
     EXPECT_EQ(readFile(library->logPath()), kHeader + row("vidM"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->rebuildFlashed(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->rebuildFlashed(); }, kEventLimitMs));
 
     // A log that cannot be opened: the explanation says so, and no highlight.
     QFile::remove(library->logPath());
     QDir().mkpath(library->logPath());
     model()->rebuildFromMaster();
     auto *explanation = pane->findChild<QLabel *>(QStringLiteral("rebuildExplanation"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("rebuild failed"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("rebuild failed"); }, kEventLimitMs));
     EXPECT_FALSE(model()->rebuildFlashed());
 }
 

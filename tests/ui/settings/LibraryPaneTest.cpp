@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -166,7 +168,7 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
         EXPECT_TRUE(indicator->isVisible());
         EXPECT_FALSE(scan->isVisible());
 
-        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
         EXPECT_TRUE(scan->isVisible());
         EXPECT_FALSE(indicator->isVisible());
         ASSERT_TRUE(pane->presenter()->untrackedResults());
@@ -174,7 +176,7 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
                   QStringList{homePath(QStringLiteral("outside/one.mp4"))});
 
         QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
-        QTRY_VERIFY(sheet->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
         way.close(sheet);
         EXPECT_FALSE(pane->presenter()->untrackedResults());
         EXPECT_EQ(pane->untrackedSheet(), nullptr);
@@ -212,10 +214,10 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
     });
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
 
     UntrackedClipsSheet *sheet = pane->untrackedSheet();
-    QTRY_VERIFY(sheet->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
     EXPECT_FALSE(sheet->adoptButton()->isVisible());
     EXPECT_TRUE(sheet->selectAllButton()->isVisible());
     // Rows as a user presses them: the heading is row 0.
@@ -282,9 +284,9 @@ TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
         SCOPED_TRACE(c.folder);
         FileDialogs::setNextAnswerForTesting(homePath(QLatin1String(c.folder)));
         QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
         QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
-        QTRY_VERIFY(sheet->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
         EXPECT_EQ(sheet->emptyState() != nullptr, c.empty);
         EXPECT_FALSE(sheet->selectAllButton()->isVisible());
         EXPECT_FALSE(sheet->adoptButton()->isVisible());
@@ -317,13 +319,13 @@ TEST_F(LibraryPaneTest, ChangeSwitchesToThePickedFolderAndTheRecentButtonSwitche
     FileDialogs::setNextAnswerForTesting(second);
     QTest::mouseClick(find(pane.get(), QStringLiteral("change")), Qt::LeftButton);
     EXPECT_EQ(library->folder(), second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }, kEventLimitMs));
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Second"));
     ASSERT_TRUE(find(pane.get(), QStringLiteral("recentLibraries"))->isVisible());
 
     QTest::mouseClick(find(pane.get(), first), Qt::LeftButton);
     EXPECT_EQ(library->folder(), first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->presenter()->isBusy(); }, kEventLimitMs));
     EXPECT_EQ(pane->presenter()->recentFoldersExcludingCurrent(), QStringList{second});
 }
 
@@ -332,7 +334,7 @@ TEST_F(LibraryPaneTest, RebuildSaysWhyItDidNothing)
     auto pane = makePane();
     auto *explanation = find<QLabel>(pane.get(), QStringLiteral("rebuildExplanation"));
     QTest::mouseClick(find(pane.get(), QStringLiteral("rebuild")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("no master log found"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return explanation->text() == QStringLiteral("no master log found"); }, kEventLimitMs));
     EXPECT_FALSE(pane->presenter()->rebuildFlashed());
 }
 

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "ui/settings/ProxyPanePresenter.h"
 #include "ui/settings/ProxySettingsView.h"
@@ -49,7 +51,7 @@ protected:
         });
         QSignalSpy counted(pane->presenter(), &ProxyPanePresenter::changed);
         pane->show(); // comes into view: counts
-        EXPECT_TRUE(!counted.isEmpty() || counted.wait(10000));
+        EXPECT_TRUE(!counted.isEmpty() || counted.wait(kEventLimitMs));
         return *pane->presenter();
     }
     // Counts again and waits until the walk has answered.
@@ -57,7 +59,7 @@ protected:
     {
         QSignalSpy counted(pane->presenter(), &ProxyPanePresenter::changed);
         pane->presenter()->refreshProxyStats();
-        ASSERT_TRUE(!counted.isEmpty() || counted.wait(10000));
+        ASSERT_TRUE(!counted.isEmpty() || counted.wait(kEventLimitMs));
     }
     template <typename T>
     T *find(const QString &name) const

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "ui/settings/FolderText.h"
@@ -51,7 +53,7 @@ TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
     for (const QString &letter : c.switches.mid(1)) {
         model.switchFolder(folderOf(letter));
         // The switch's merges end before the next switch may start.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isBusy(); }, kEventLimitMs));
     }
 
     // Letters name folders below the home; a text with slashes is compared as it stands.

@@ -13,21 +13,22 @@
 #include "ui/stats/TimelineBlock.h"
 
 #include "TempHome.h"
+#include "WaitFor.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QChart>
 #include <QChartView>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
+#include <QMessageBox>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
 #include <QTest>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,17 +47,6 @@ QString row(const QString &date, const QString &user, const QString &url, const 
                                          .filename = filename,
                                          .tag = label}});
 }
-
-class OpenedURLs : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class LibraryStatsWindowTest : public TempHomeTest
 {
@@ -266,15 +256,36 @@ TEST_F(LibraryStatsWindowTest, TheReportCountIsReadEachTimeTheWindowIsShown)
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("3"));
 }
 
-TEST_F(LibraryStatsWindowTest, TheButtonOpensTheLibraryFolder)
+// The button asks the file manager for the folder; where nothing can show it, the window says so
+// and names the folder, instead of nothing happening.
+TEST_F(LibraryStatsWindowTest, TheButtonOpensTheLibraryFolderOrSaysWhereItIs)
 {
     startLibrary();
-    OpenedURLs opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
-    LibraryStatsView *view = showStats();
-    QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("openLibraryButton")), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(homePath(QStringLiteral("library")))});
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        LibraryStatsView *view = showStats();
+        QStringList opened;
+        view->presenter()->setFolderOpener([&](const QString &folder, std::function<void()> notShown) {
+            opened.append(folder);
+            if (!answers)
+                notShown();
+        });
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("openLibraryButton")), Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList{homePath(QStringLiteral("library"))});
+        QMessageBox *box = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<QMessageBox *>(window); found && found->isVisible())
+                box = found;
+        }
+        EXPECT_EQ(box != nullptr, !answers);
+        if (box) {
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("no file manager"));
+            EXPECT_TRUE(box->text().contains(QDir::toNativeSeparators(homePath(QStringLiteral("library")))))
+                << box->text().toStdString();
+            delete box;
+        }
+        view->window()->close();
+    }
 }
 
 TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
@@ -309,8 +320,7 @@ TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
     model->load();
     delete model;
     // Both hand-overs arrive now and find no model.
-    QTest::qWait(300);
+    drainSharedPool();
     EXPECT_TRUE(watched.isNull());
 }
 
-#include "LibraryStatsWindowTest.moc"

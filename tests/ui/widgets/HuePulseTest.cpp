@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "ui/widgets/HuePulse.h"
 
 #include <QSignalSpy>
@@ -13,7 +15,7 @@ TEST(HuePulseTest, RunsItsTurnsRoundTheWheelAndEndsByItself)
         QObject::connect(&pulse, &HuePulse::changed, &pulse, [&] { hues.append(pulse.hue()); });
         pulse.start();
         ASSERT_TRUE(pulse.isAnimating());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pulse.isAnimating(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pulse.isAnimating(); }, kEventLimitMs));
         // The start, one change per tick and the end.
         ASSERT_EQ(hues.size(), ticks + 2) << ticks;
         EXPECT_DOUBLE_EQ(hues.at(0), 0.0);
@@ -43,7 +45,7 @@ TEST(HuePulseTest, StartingAgainStartsOverAndStopEndsAtOnce)
 {
     HuePulse pulse;
     pulse.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.hue() >= 0.2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.hue() >= 0.2; }, kEventLimitMs));
     pulse.start();
     EXPECT_DOUBLE_EQ(pulse.hue(), 0.0);
     EXPECT_TRUE(pulse.isAnimating());

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
 #include "core/records/Library.h"
@@ -56,9 +58,10 @@ void fail(const std::shared_ptr<QPromise<T>> &promise)
     promise->finish();
 }
 
+// The answers handed on and the layout passes they asked for have all been delivered.
 void settle()
 {
-    QTest::qWait(30);
+    deliverPending();
 }
 
 // The editor's model over services that answer only when the test says so.
@@ -391,7 +394,7 @@ TEST_F(EditorOverServicesTest, AnUnreachableWikidataKeepsEveryTypedField)
     typed.year = QStringLiteral("2011");
     editor.setDraft(typed);
     QTest::keyClick(titleField(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return errorLine()->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return errorLine()->isVisible(); }, kEventLimitMs));
     EXPECT_EQ(errorLine()->text(), QStringLiteral("couldn't reach Wikidata -- you can fill in the fields manually"));
     EXPECT_EQ(editor.draft(), typed);
     EXPECT_TRUE(searchButton()->isEnabled());
@@ -411,7 +414,7 @@ TEST_F(EditorOverServicesTest, AMusicSearchAnsweredWith503CannotReachMusicBrainz
     editor.setDraft(typed);
     EXPECT_EQ(searchButton()->toolTip(), QStringLiteral("search MusicBrainz"));
     searchButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return errorLine()->isVisible(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return errorLine()->isVisible(); }, kEventLimitMs));
     EXPECT_EQ(errorLine()->text(), QStringLiteral("couldn't reach MusicBrainz -- you can fill in the fields manually"));
 }
 
@@ -434,7 +437,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
     popoverEditor->setDraft(typed);
     popoverEditor->presenter()->performSearch();
     auto *panel = popoverEditor->findChild<SearchResultPanel *>();
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->model()->rowCount() == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->model()->rowCount() == 1; }, kEventLimitMs));
     EXPECT_EQ(panel->height(), 40);
     panel->picked(panel->model()->entry(0));
     ASSERT_TRUE(details.pendingMusicTags().has_value());
@@ -465,7 +468,7 @@ TEST(SearchResultPanelTest, RowsThatFitThePanelNeedNoScrolling)
     for (const auto &[count, scrolls] : {std::pair{1, false}, {2, false}, {6, false}, {7, true}}) {
         panel->setEntries(entries(count), {});
         panel->show();
-        QTest::qWait(10);
+        deliverPending();
         EXPECT_EQ(panel->list()->verticalScrollBar()->maximum() > 0, scrolls) << count << " entries";
     }
 }

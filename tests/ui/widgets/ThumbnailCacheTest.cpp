@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "TempHome.h"
 
 #include "ui/widgets/ThumbnailCache.h"
@@ -48,8 +49,7 @@ TEST_F(ThumbnailCacheTest, ImagesAreFittedStoredAndFoundAgainWithoutWaiting)
             ++calls;
         });
         EXPECT_EQ(calls, 0); // made on the worker
-        for (int i = 0; i < 500 && calls == 0; ++i)
-            QTest::qWait(10);
+        ASSERT_TRUE(waitFor([&calls] { return calls > 0; }));
         ASSERT_EQ(calls, 1);
         ASSERT_TRUE(made);
         EXPECT_EQ(made->size(), QSize(160, 53));
@@ -77,9 +77,10 @@ TEST_F(ThumbnailCacheTest, ImagesAreFittedStoredAndFoundAgainWithoutWaiting)
         brokenImage = image;
         ++brokenCalls;
     });
-    for (int i = 0; i < 500 && brokenCalls == 0; ++i)
-        QTest::qWait(10);
-    QTest::qWait(50);
+    ASSERT_TRUE(waitFor([&brokenCalls] { return brokenCalls > 0; }));
+    // A second answer would come from the worker's queue, which ends here.
+    later.drainForTesting();
+    deliverPending();
     EXPECT_EQ(brokenCalls, 1);
     EXPECT_FALSE(brokenImage);
     EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("broken.jpg"))));

@@ -1,5 +1,7 @@
 // The web view comes from a module loaded the first time a window asks for one, and shows a page.
 
+#include "WaitFor.h"
+
 #include "ui/widgets/WebView.h"
 
 #include <QTest>
@@ -20,7 +22,7 @@ TEST(WebView, TheModuleIsLoadedOnlyWhenAViewIsFirstAskedFor)
     view->setHtml(QStringLiteral("<html><body><p>report</p></body></html>"));
     view->resize(320, 240);
     view->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get(), kEventLimitMs));
 }
 
 TEST(WebView, AsRootWithTheEngineSandboxOnNoViewIsMadeAndTheProcessLives)

@@ -132,6 +132,7 @@ void PreviewPresenter::reset()
     m_loading = nullptr;
     m_playerFailed = false;
     m_posterImage = QImage();
+    m_posterMissing = false;
     m_previewImage = QImage();
     m_showingPoster = true;
 }
@@ -180,9 +181,10 @@ void PreviewPresenter::loadPlayer(const QString &path, Form form)
         setPlayer(candidate);
         Q_EMIT changed();
         m_loaders.poster(path).then(qApp, [this, self, generation](const QImage &poster) {
-            if (!self || generation != m_generation || poster.isNull())
+            if (!self || generation != m_generation)
                 return;
             m_posterImage = poster;
+            m_posterMissing = poster.isNull();
             Q_EMIT changed();
         });
     });

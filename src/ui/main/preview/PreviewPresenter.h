@@ -51,8 +51,9 @@ public:
     QMediaPlayer *player() const { return m_player; }
     QImage posterImage() const { return m_posterImage; }
     bool showingPoster() const { return m_showingPoster; }
-    // The poster covers the player: it exists and has not been clicked.
-    bool posterVisible() const { return m_showingPoster && !m_posterImage.isNull(); }
+    // The poster covers the player until it is clicked, also while its frame is still being
+    // grabbed: the player's controls show once, when the poster goes (or when no frame came).
+    bool posterVisible() const { return m_showingPoster && !m_posterMissing; }
     HuePulse *finderPulse() { return &m_finderPulse; }
 
     // The queue finished a file (or its newest file went away): preview it and make the reveal
@@ -85,5 +86,6 @@ private:
     QPointer<QMediaPlayer> m_loading; // the player of the load in progress, until it is decided
     QImage m_posterImage;
     bool m_showingPoster = true;
+    bool m_posterMissing = false; // the grab gave no frame
     HuePulse m_finderPulse;
 };

@@ -8,7 +8,9 @@ bool UpdateReminder::shouldShow(qint64 launchCount, bool dismissedThisLaunch, st
 {
     if (launchCount < 1 || launchCount % 5 != 0)
         return false;
-    if (autoChecks.value_or(false))
+    // Without an updater (no update feed in this build) updates come through the system: the
+    // reminder would only lead to a note on how to publish one.
+    if (!autoChecks || *autoChecks)
         return false;
     return !dismissedThisLaunch;
 }

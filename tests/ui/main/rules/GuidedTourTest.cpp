@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
@@ -295,7 +297,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
     EXPECT_FALSE(rows.contains(demoId.toUtf8()));
     EXPECT_TRUE(rows.contains("mine1"));
     EXPECT_TRUE(tour->skipHintVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tour->skipHintVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tour->skipHintVisible(); }, kEventLimitMs));
     ASSERT_EQ(hint.count(), 2);
     EXPECT_EQ(hint.at(0).at(0).toBool(), true);
     EXPECT_EQ(hint.at(1).at(0).toBool(), false);

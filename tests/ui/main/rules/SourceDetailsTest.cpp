@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -130,5 +132,5 @@ TEST_F(SourceDetailsTest, TheControlIsHighlightedForAWhileEachTimeTheRowShows)
     details.setHighlightDelayForTesting(20);
     details.actionRowShown();
     EXPECT_TRUE(details.isHighlighted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !details.isHighlighted(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !details.isHighlighted(); }, kEventLimitMs));
 }

@@ -16,10 +16,12 @@ TEST(UpdateReminderTest, ShowsOnEveryFifthLaunchUnlessDismissedOrCheckingByItsel
         std::optional<bool> autoChecks;
         bool shown;
     } cases[] = {
-        {0, false, std::nullopt, false}, {1, false, std::nullopt, false}, {4, false, std::nullopt, false},
-        {-5, false, std::nullopt, false}, {5, false, std::nullopt, true},  {6, false, std::nullopt, false},
-        {10, false, std::nullopt, true},  {15, false, false, true},         {10, true, std::nullopt, false},
-        {5, false, true, false},          {10, true, true, false},
+        {0, false, false, false}, {1, false, false, false}, {4, false, false, false},
+        {-5, false, false, false}, {5, false, false, true},  {6, false, false, false},
+        {10, false, false, true},  {15, false, false, true}, {10, true, false, false},
+        {5, false, true, false},   {10, true, true, false},
+        // Without an updater updates come through the system: never a reminder.
+        {5, false, std::nullopt, false}, {10, false, std::nullopt, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(UpdateReminder::shouldShow(c.launch, c.dismissed, c.autoChecks), c.shown)
@@ -33,17 +35,18 @@ class UpdateReminderModelTest : public TempHomeTest
 TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     QSignalSpy hidden(&reminder, &UpdateReminder::visibleChanged);
     reminder.dismiss();
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_TRUE(Defaults::shared().autoUpdateReminderDismissedOnLaunch(10));
-    EXPECT_FALSE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible()); // the window opened again
+    EXPECT_FALSE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible()); // the window opened again
 
     Defaults::shared().setAppLaunchCount(15);
-    EXPECT_TRUE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible());
+    EXPECT_TRUE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible());
 }
 
 TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
@@ -57,9 +60,4 @@ TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_FALSE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible());
 
-    Defaults::shared().setAppLaunchCount(20);
-    UpdateReminder later(Defaults::shared(), nullptr, nullptr);
-    ASSERT_TRUE(later.isVisible());
-    later.turnOn(); // nothing to turn on: it only hides
-    EXPECT_FALSE(later.isVisible());
 }

@@ -1,8 +1,9 @@
-#include "core/download/EgressProxyConnection.h"
+#include "core/base/EgressProxyConnection.h"
 
 #include "core/base/AddressAdmission.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -84,11 +85,20 @@ void EgressProxyConnection::readHead()
         m_tunnel = true;
         m_forward = rest;
     } else {
-        // Only plain http comes as a whole address; https always asks for a tunnel. The path goes
-        // on byte for byte, as the engine wrote it.
+        // Only plain http comes as a whole address; https always asks for a tunnel. Another
+        // scheme (the engine sends ftp here) never leaves the machine: its host is noted when it
+        // is a refused one, so the download says why it stopped. The path goes on byte for byte,
+        // as the engine wrote it.
         constexpr QByteArrayView scheme("http://");
-        if (!target.toLower().startsWith(scheme))
-            return answer("400 Bad Request", "only absolute http addresses are relayed");
+        if (!target.toLower().startsWith(scheme)) {
+            if (!target.contains("://"))
+                return answer("400 Bad Request", "only absolute addresses are relayed");
+            const QUrl other(QString::fromLatin1(target));
+            const QString otherHost = AddressAdmission::normalisedHost(other.host());
+            if (!otherHost.isEmpty() && isRefused(otherHost))
+                return refuse(otherHost);
+            return answer("403 Forbidden", "only http and https addresses are relayed");
+        }
         qsizetype pathStart = scheme.size();
         while (pathStart < target.size() && !QByteArrayView("/?#").contains(target.at(pathStart)))
             ++pathStart;
@@ -126,8 +136,10 @@ void EgressProxyConnection::readHead()
 void EgressProxyConnection::onResolved(const QHostInfo &info)
 {
     const QList<QHostAddress> addresses = info.addresses();
+    // A tunnel's client reads 404 as an unknown host and 503 as a refused connection, so an
+    // application's fetch still tells "no network here" from a refusal.
     if (addresses.isEmpty())
-        return answer("502 Bad Gateway", "host not found");
+        return answer(m_tunnel ? "404 Not Found" : "502 Bad Gateway", "host not found");
     // A name that resolves into the local network is refused whole, even when it also has a
     // public address: which one the connection would reach is not for the page to choose.
     for (const QHostAddress &address : addresses)
@@ -140,6 +152,8 @@ void EgressProxyConnection::connectTo(const QHostAddress &address)
 {
     m_phase = Phase::Connecting;
     m_upstream = new QTcpSocket(this);
+    // Straight to the vetted address: never through a proxy that the environment names.
+    m_upstream->setProxy(QNetworkProxy::NoProxy);
     m_upstream->setReadBufferSize(relayWindow);
     connect(m_upstream, &QTcpSocket::connected, this, &EgressProxyConnection::onUpstreamConnected);
     connect(m_upstream, &QTcpSocket::readyRead, this, [this] {
@@ -152,7 +166,7 @@ void EgressProxyConnection::connectTo(const QHostAddress &address)
     });
     connect(m_upstream, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_phase == Phase::Connecting)
-            return answer("502 Bad Gateway", "could not connect");
+            return answer(m_tunnel ? "503 Service Unavailable" : "502 Bad Gateway", "could not connect");
         onClosed(m_upstream);
     });
     connect(m_upstream, &QTcpSocket::disconnected, this, [this] { onClosed(m_upstream); });

@@ -1,18 +1,21 @@
-#include "core/download/EgressProxy.h"
+#include "core/base/EgressProxy.h"
 
-#include "core/download/EgressProxyConnection.h"
+#include "core/base/EgressProxyConnection.h"
 
 #include "core/base/AddressAdmission.h"
 
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QMutexLocker>
 #include <QTcpServer>
 
-EgressProxy::EgressProxy()
+EgressProxy::EgressProxy(QObject *parent)
+    : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("EgressProxy"));
     m_thread.start();
     auto *server = new QTcpServer;
+    server->setProxy(QNetworkProxy::NoProxy);
     server->moveToThread(&m_thread);
     QMetaObject::invokeMethod(
         server,
@@ -56,12 +59,27 @@ std::shared_ptr<EgressProxy> EgressProxy::whileRefusing()
     return std::make_shared<EgressProxy>();
 }
 
-QStringList EgressProxy::engineOptions(const EgressProxy *proxy)
+bool EgressProxy::isProxyVariable(const QString &name)
 {
+    const QString lowered = name.toLower();
+    return lowered.endsWith(QLatin1String("_proxy")) || lowered == u"proxy";
+}
+
+QProcessEnvironment EgressProxy::engineEnvironment(const EgressProxy *proxy)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys())
+        if (isProxyVariable(name))
+            environment.remove(name);
     if (!proxy)
-        return {};
-    const QString address = proxy->address();
-    return {QStringLiteral("--proxy"), address.isEmpty() ? QStringLiteral("http://127.0.0.1:9") : address};
+        return environment;
+    const QString address = proxy->address().isEmpty() ? QStringLiteral("http://127.0.0.1:9") : proxy->address();
+    for (const char *scheme : {"http", "https", "ftp", "all"}) {
+        const QString name = QLatin1String(scheme) + QLatin1String("_proxy");
+        environment.insert(name, address);
+        environment.insert(name.toUpper(), address);
+    }
+    return environment;
 }
 
 void EgressProxy::noteRefused(const QString &host)

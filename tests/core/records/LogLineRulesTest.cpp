@@ -1,0 +1,155 @@
+// The two decisions every reader and writer of a log takes alike: whether a last line cut short by
+// a crash is a row (never, unless it is whole), and whether the first line is the header (only
+// when it reads as one). Each is asked of every reader at once, so no reader can drift from it.
+
+#include "CSVLogFixture.h"
+
+#include "core/media/LoggedIndex.h"
+#include "core/records/HistoryEntries.h"
+#include "core/timeline/AnalysisContext.h"
+#include "core/timeline/LogIndex.h"
+
+#include <QDir>
+
+namespace {
+
+const QByteArray kRuleRowA = "2024-01-01 10:00,h,\"N\",\"A\",\"https://x/a\",20240101,ruleA,\"a.mp4\",\"\","
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n";
+const QByteArray kRuleRowB = "2024-01-02 10:00,h,\"N\",\"B\",\"https://x/b\",20240102,ruleB,\"b.mp4\",\"\","
+                             "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n";
+
+QStringList entryIds()
+{
+    QStringList ids;
+    for (const LoggedRow &row : Library::current().log().readEntries())
+        ids << row.row.videoId;
+    return ids;
+}
+
+QStringList historyIds(const QString &path)
+{
+    QStringList ids;
+    for (const HistoryEntry &entry : HistoryEntries::loadEntriesFrom(path))
+        ids.prepend(entry.videoId); // newest first
+    return ids;
+}
+
+QStringList timelineIds(const QString &path)
+{
+    AnalysisContext context;
+    context.logPath = path;
+    QStringList ids = TimelineAnalysis::loadHistory(context).keys();
+    ids.sort();
+    return ids;
+}
+
+QStringList scanIds(const QString &path)
+{
+    const LoggedIndex index = LoggedIndex::read(path);
+    QStringList ids(index.videoIds.cbegin(), index.videoIds.cend());
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+class LogLineRulesTest : public CSVLogFixture
+{
+};
+
+// The last row cut at every byte, as a kill during its append leaves it: while it is short of a
+// whole row it is no row for any reader, and no writer takes it for one; once whole (its line feed
+// alone missing, or cut after its last comma, where an empty checksum is a row's own) it is a row
+// for all.
+TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
+{
+    createAppDataFolder();
+    const QByteArray head = QByteArray(kHeader) + kRuleRowA;
+    const QByteArray last = kRuleRowB.chopped(1);
+    for (qsizetype cut = 1; cut <= last.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const QByteArray torn = last.left(cut);
+        const bool whole = CSVLogger::lastLineCounts(torn, false);
+        if (cut == last.size() || cut == last.lastIndexOf(',') + 1)
+            EXPECT_TRUE(whole);
+        else
+            EXPECT_FALSE(whole);
+        const QByteArray file = head + torn;
+        EXPECT_EQ(CSVLogger::countedLength(file), whole ? file.size() : head.size());
+        const QStringList expected = whole ? QStringList{"ruleA", "ruleB"} : QStringList{"ruleA"};
+
+        writeLog(file);
+        EXPECT_EQ(entryIds(), expected);
+        EXPECT_EQ(historyIds(logPath()), expected);
+        EXPECT_EQ(timelineIds(logPath()), expected);
+        EXPECT_EQ(scanIds(logPath()), expected);
+
+        // The rebuild restores from the master log only what is whole there.
+        QFile::remove(logPath());
+        writeMaster(file);
+        int restored = -1;
+        ASSERT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+        EXPECT_EQ(logBytes(), whole ? head + torn + '\n' : head);
+
+        // A conflict copy's last row is merged only when whole.
+        writeLog(QByteArray(kHeader));
+        const QString copy = QFileInfo(logPath()).absolutePath() + QStringLiteral("/Corvantis_downloads 2.csv");
+        writeFile(copy, file);
+        EXPECT_EQ(Library::current().log().mergeConflictCopies(Library::current().folder()), whole ? 2 : 1);
+        EXPECT_EQ(logBytes(), whole ? head + torn + '\n' : head);
+        QDir(QFileInfo(logPath()).absolutePath() + QStringLiteral("/_conflicts")).removeRecursively();
+
+        // The duplicate check: a whole row blocks its file's second row; a cut one never does.
+        writeLog(file);
+        writeMaster(file);
+        const auto outcome = Library::current().log().log({.title = QStringLiteral("B"),
+                                                           .videoId = QStringLiteral("ruleB"),
+                                                           .filename = QStringLiteral("b.mp4")});
+        EXPECT_EQ(outcome, whole ? CSVLogger::LogOutcome::AlreadyLogged : CSVLogger::LogOutcome::Appended);
+        EXPECT_EQ(entryIds(), (QStringList{"ruleA", "ruleB"}));
+        QFile::remove(logPath());
+        QFile::remove(masterPath());
+    }
+}
+
+// The header deleted by hand, or quoted by a spreadsheet's save: every reader decides alike that
+// the first line is a row in the one case and the header in the other.
+TEST_F(LogLineRulesTest, EveryReaderTakesTheSameDecisionOnTheFirstLine)
+{
+    createAppDataFolder();
+    struct HeaderCase
+    {
+        const char *name;
+        QByteArray header;
+    };
+    const QList<HeaderCase> cases{
+        {"written", QByteArray(kHeader)},
+        {"deleted", QByteArray()},
+        {"quoted", "\"download_date\",\"username\",\"display_name\",\"title\",\"url\",\"upload_date\",\"video_id\","
+                   "\"filename\",\"project_tag\",\"sha256\"\r\n"},
+        {"after a byte order mark", "\xEF\xBB\xBF" + QByteArray(kHeader)},
+    };
+    const QStringList both{"ruleA", "ruleB"};
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file = c.header + kRuleRowA + kRuleRowB;
+        writeLog(file);
+        EXPECT_EQ(CSVLogger::rowsStart(file), c.header.size());
+        EXPECT_EQ(entryIds(), both);
+        EXPECT_EQ(historyIds(logPath()), both);
+        EXPECT_EQ(timelineIds(logPath()), both);
+        EXPECT_EQ(scanIds(logPath()), both);
+
+        // The start-up mend gives the master log the first row too.
+        QFile::remove(masterPath());
+        EXPECT_EQ(Library::current().log().mendMasterLog(), 2);
+        EXPECT_EQ(masterBytes(), QByteArray(kHeader) + kRuleRowA + kRuleRowB);
+
+        // An edit finds the first row, and keeps the first line as it stands.
+        EXPECT_TRUE(Library::current().log().updateLabel(QStringLiteral("ruleA"), {}, QStringLiteral("x")));
+        EXPECT_TRUE(logBytes().startsWith(c.header));
+        EXPECT_EQ(entryIds(), both);
+        QFile::remove(logPath());
+        QFile::remove(masterPath());
+    }
+}
