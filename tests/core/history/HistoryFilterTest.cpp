@@ -83,8 +83,10 @@ TEST(HistoryFilterTest, SortsAndSearches)
 
 TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
 {
+    // Outside text may hold the characters the index ends its fields and rows with.
     const QList<HistoryEntry> entries{entry(QStringLiteral("Zürich harbour")), entry(QStringLiteral("北京 night")),
-                                      entry(QStringLiteral("plain")), entry(QStringLiteral("Zurich"))};
+                                      entry(QStringLiteral("plain")), entry(QStringLiteral("Zurich")),
+                                      entry(QStringLiteral("tab\u001Fstop")), entry(QStringLiteral("end\u001Erow"))};
     struct Case
     {
         QString search;
@@ -97,9 +99,16 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
         {QStringLiteral("\u00FC"), {"Zürich harbour"}},
         {QStringLiteral("rich"), {"Zürich harbour", "Zurich"}},
         // Each row is searched to its end, the last one too.
-        {QStringLiteral("user"), {"Zürich harbour", "北京 night", "plain", "Zurich"}},
+        {QStringLiteral("user"),
+         {"Zürich harbour", "北京 night", "plain", "Zurich", QStringLiteral("tab\u001Fstop"),
+          QStringLiteral("end\u001Erow")}},
         // Across two fields only when the query holds the separator, which then matches nothing.
         {QStringLiteral("plain\u001Fyoutube"), {}},
+        {QStringLiteral("stop\u001Fyoutube"), {}},
+        {QStringLiteral("row\u001Fyoutube"), {}},
+        // A field's own separator or row end is found in that field.
+        {QStringLiteral("B\u001FS"), {QStringLiteral("tab\u001Fstop")}},
+        {QStringLiteral("d\u001Er"), {QStringLiteral("end\u001Erow")}},
     };
     const Index index(entries, {});
     for (const Case &c : cases) {
@@ -112,6 +121,25 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
                 << c.search.toStdString() << " within " << shorter.toStdString();
         }
     }
+}
+
+TEST(HistoryFilterTest, ALargeIndexIsSearchedWholeInParts)
+{
+    // Enough rows to be searched in parts: a hit in every part, at a part's first and last rows.
+    constexpr qsizetype count = 250007;
+    QList<HistoryEntry> entries;
+    entries.reserve(count);
+    std::vector<bool> expected(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool hit = i % 997 == 0 || i % 65536 == 0 || i % 65536 == 65535 || i == count - 1;
+        entries.append(entry(hit ? QStringLiteral("Needle %1").arg(i) : QStringLiteral("hay %1").arg(i)));
+        expected[size_t(i)] = hit;
+    }
+    const Index index(entries, {});
+    EXPECT_EQ(index.matching(QStringLiteral("needle")), expected);
+    const std::vector<bool> within = index.matching(QStringLiteral("e"));
+    EXPECT_EQ(index.matching(QStringLiteral("needle"), &within), expected);
+    EXPECT_EQ(index.matching(QStringLiteral("needle\u001F")), std::vector<bool>(static_cast<size_t>(count)));
 }
 
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
