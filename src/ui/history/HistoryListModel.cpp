@@ -131,7 +131,8 @@ void HistoryListModel::prepare()
             else if (*it != entry.filename)
                 prepared->sharedIds.insert(entry.videoId);
         }
-        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder));
+        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
+                                                HistoryFileLookup::Listing::Lookups::Many);
         for (const HistoryEntry &entry : entries) {
             if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
                 prepared->files.insert(entry.id, *file);
