@@ -5,7 +5,9 @@
 //  (2) a four-letter search typed key by key, then cleared: under 16 ms of GUI-thread time per
 //      keystroke, and the filter pass at most half of Python's lower-case substring tests over
 //      the same entries;
-//  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each.
+//  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each;
+//  (4) the list opened again over the library already read (a window opened after start-up):
+//      its first rows painted within 1 s.
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
 
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -81,6 +84,19 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// A history list shown until its first rows are drawn.
+std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &watcher)
+{
+    auto view = std::make_unique<HistoryTabView>(new HistoryTabPresenter(
+        {library, watcher, Defaults::shared(), DiagnosticsManager::shared()}, new HistoryListModel(library)));
+    view->resize(900, 700);
+    view->show();
+    while (view->model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view->rows()->viewport()->repaint();
+    return view;
+}
+
 // The child: opens the list, prints "painted" as soon as its first rows are drawn, then times
 // the interactions and prints them.
 int child(int argc, char **argv, const QString &home)
@@ -91,13 +107,8 @@ int child(int argc, char **argv, const QString &home)
     useBenchLibraryIn(home);
     Library library;
     LibraryWatcher watcher(library);
-    HistoryTabView view(new HistoryTabPresenter({library, watcher, Defaults::shared(), DiagnosticsManager::shared()},
-                                                new HistoryListModel(library)));
-    view.resize(900, 700);
-    view.show();
-    while (view.model()->rowCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    view.rows()->viewport()->repaint();
+    const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
+    HistoryTabView &view = *opened;
     std::printf("painted\n");
     std::fflush(stdout);
 
@@ -158,10 +169,20 @@ int child(int argc, char **argv, const QString &home)
             bar->setValue(bar->value() + bar->pageStep());
         }));
     }
-    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f\n", size_t(model.rowCount()),
+    const long peakKB = statusKilobytes("VmHWM");
+    // The history opened again over the library already read, as a window opened after start-up:
+    // until its first rows are drawn, and until it is idle.
+    QElapsedTimer reopened;
+    reopened.start();
+    const std::unique_ptr<HistoryTabView> again = openHistory(library, watcher);
+    const double reopenedMs = msSince(reopened);
+    while (!again->model()->filesReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double reopenedIdleMs = msSince(reopened);
+    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f %.1f %.1f\n", size_t(model.rowCount()),
                 *std::max_element(keys.begin(), keys.end()), median(keys), median(passes), title, selectAll,
                 *std::max_element(pages.begin(), pages.end()), readyMs, residentKB / 1024.0,
-                statusKilobytes("VmHWM") / 1024.0);
+                peakKB / 1024.0, reopenedMs, reopenedIdleMs);
     return 0;
 }
 
@@ -211,7 +232,8 @@ int main(int argc, char **argv)
     prepareHome(home.path());
     const QString log = Library::logPathIn(home.path() + QStringLiteral("/library"));
 
-    std::vector<double> painted, python, worstKey, pass, title, selectAll, page, ready, resident, peak;
+    std::vector<double> painted, python, worstKey, pass, title, selectAll, page, ready, resident, peak, reopened,
+        reopenedIdle;
     double pythonPass = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -229,7 +251,7 @@ int main(int argc, char **argv)
         const QByteArray errors = process.readAllStandardError();
         std::fputs(errors.constData(), stdout);
         const QList<QByteArray> figures = process.readAll().trimmed().split(' ');
-        if (figures.size() < 10)
+        if (figures.size() < 12)
             qFatal("the child failed: %s", errors.constData());
         worstKey.push_back(figures[1].toDouble());
         pass.push_back(figures[3].toDouble());
@@ -239,6 +261,8 @@ int main(int argc, char **argv)
         ready.push_back(figures[7].toDouble());
         resident.push_back(figures[8].toDouble());
         peak.push_back(figures[9].toDouble());
+        reopened.push_back(figures[10].toDouble());
+        reopenedIdle.push_back(figures[11].toDouble());
         python.push_back(pythonRead(log));
     }
     pythonPass = pythonSearch(log);
@@ -247,6 +271,8 @@ int main(int argc, char **argv)
     std::printf("  first rows painted   %8.1f ms   python csv read %8.1f ms   (target: at most python's)\n",
                 median(painted), median(python));
     std::printf("  idle (all prepared) %8.1f ms   (target: within 2 s)\n", median(ready));
+    std::printf("  opened again over the library read: rows painted %8.1f ms (target: within 1 s), idle %8.1f ms\n",
+                median(reopened), median(reopenedIdle));
     std::printf("  memory when idle    %8.1f MB   peak %8.1f MB   log %.1f MB   (target: peak at most the log + 150 MB)\n",
                 median(resident), median(peak), QFileInfo(log).size() / 1048576.0);
     std::printf("  worst keystroke      %8.2f ms   (target < 16 ms)\n", median(worstKey));

@@ -86,14 +86,39 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
     return sorted;
 }
 
+// "yyyy-MM-dd HH:mm" as the number yyyyMMddHHmm, which orders as the text does; none for a date in
+// any other form.
+std::optional<qint64> dateNumber(const QString &date)
+{
+    constexpr qsizetype length = 16;
+    if (date.size() != length)
+        return std::nullopt;
+    qint64 number = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = date.at(i).unicode();
+        if (i == 4 || i == 7) {
+            if (c != u'-')
+                return std::nullopt;
+        } else if (i == 10) {
+            if (c != u' ')
+                return std::nullopt;
+        } else if (i == 13) {
+            if (c != u':')
+                return std::nullopt;
+        } else if (c >= u'0' && c <= u'9') {
+            number = number * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return number;
+}
+
 // Dates compare as their texts do; the other columns by collation.
 SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
 {
-    if (column == SortColumn::Date) {
-        return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
-            return QString::compare(entries.at(a).date, entries.at(b).date);
-        });
-    }
+    if (column == SortColumn::Date)
+        return dateOrder(entries);
     if (column == SortColumn::Title) {
         // Titles rarely repeat: a key per entry.
         std::vector<QCollatorSortKey> keys;
@@ -371,6 +396,63 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     return hits;
 }
 
+SortOrder dateOrder(const QList<HistoryEntry> &entries)
+{
+    const size_t count = size_t(entries.size());
+    std::vector<qint64> numbers;
+    numbers.reserve(count);
+    for (const HistoryEntry &entry : entries) {
+        const std::optional<qint64> number = dateNumber(entry.date);
+        if (!number) {
+            // A date in another form: every date is compared as text.
+            return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
+                return QString::compare(entries.at(a).date, entries.at(b).date);
+            });
+        }
+        numbers.push_back(*number);
+    }
+    return sortOrderOf(entries.size(), [&numbers](qsizetype a, qsizetype b) {
+        const qint64 x = numbers[size_t(a)];
+        const qint64 y = numbers[size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    });
+}
+
+namespace {
+
+// Hands `take` the positions of `sorted` ascending, or descending with equal texts in the entries'
+// own order: a merged or restored log is not in date order, and the log's order is the one left
+// to go by.
+template <typename Take>
+void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
+{
+    if (ascending) {
+        for (const qsizetype row : sorted.rows)
+            take(row);
+        return;
+    }
+    // Descending: the runs of equal texts from the last, each run in its own order.
+    for (size_t end = sorted.rows.size(); end > 0;) {
+        const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+        size_t begin = end - 1;
+        while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+            --begin;
+        for (size_t i = begin; i < end; ++i)
+            take(sorted.rows[i]);
+        end = begin;
+    }
+}
+
+} // namespace
+
+QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
+{
+    QList<qsizetype> rows;
+    rows.reserve(qsizetype(sorted.rows.size()));
+    forEachInOrder(sorted, ascending, [&rows](qsizetype row) { rows.append(row); });
+    return rows;
+}
+
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
 {
     QList<qsizetype> rows;
@@ -408,26 +490,10 @@ void filtered(const QList<HistoryEntry> &entries, const Index &index, const Quer
         if (shown(row))
             out[count++] = row;
     };
-    // Equal texts keep the entries' own order both ways: a merged or restored log is not in date
-    // order, and the log's order is the one left to go by.
+    // Equal texts keep the entries' own order both ways.
     if (index.size() == entries.size() && !entries.isEmpty()) {
         // Sorted once per load: a keystroke or a header click is one pass over the rows.
-        const SortOrder &sorted = index.sortOrder(query.sortColumn);
-        if (query.ascending) {
-            for (const qsizetype row : sorted.rows)
-                keep(row);
-        } else {
-            // Descending: the runs of equal texts from the last, each run in its own order.
-            for (size_t end = sorted.rows.size(); end > 0;) {
-                const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
-                size_t begin = end - 1;
-                while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
-                    --begin;
-                for (size_t i = begin; i < end; ++i)
-                    keep(sorted.rows[i]);
-                end = begin;
-            }
-        }
+        forEachInOrder(index.sortOrder(query.sortColumn), query.ascending, keep);
         rows.resize(count);
         return;
     }

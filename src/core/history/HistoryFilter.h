@@ -110,6 +110,13 @@ private:
     std::vector<quint32> m_platformOf;
 };
 
+// The order of the date column alone, as the index gives it, made in a fraction of the index's
+// time (dates in the log's own form are sorted as numbers): the list shows its first sort with it
+// while the index is made.
+SortOrder dateOrder(const QList<HistoryEntry> &entries);
+// Every position of `sorted`, ascending or descending, in the order filtered() shows them.
+QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending);
+
 // Positions in `entries` of what the list shows, in display order. `index` must be built over
 // the same entries.
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace HistoryFilter;
 
 namespace {
@@ -149,6 +152,31 @@ TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
                                       entry("jan", "2024-01-01 00:00")};
     EXPECT_EQ(run(entries, {}), (QStringList{"feb", "jan", "old"}));
     EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Date, true}), (QStringList{"old", "jan", "feb"}));
+}
+
+TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
+{
+    // Dates in the log's form are sorted as numbers, any other form as text; both as the index does.
+    const QList<const char *> logForm{"2024-02-01 00:00", "2023-05-01 00:00", "2024-02-01 00:00", "2024-01-01 09:59",
+                                      "2024-01-01 10:00"};
+    QList<const char *> mixed = logForm;
+    mixed.append("yesterday");
+    mixed.append("");
+    for (const QList<const char *> &dates : {logForm, mixed}) {
+        QList<HistoryEntry> entries;
+        for (const char *date : dates)
+            entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
+        for (const bool ascending : {true, false}) {
+            // Equal dates keep the entries' own order both ways.
+            QList<qsizetype> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), qsizetype(0));
+            std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+                return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
+            });
+            EXPECT_EQ(allInOrder(dateOrder(entries), ascending), expected) << dates.size() << ascending;
+            EXPECT_EQ(filtered(entries, Index(entries, {}), {{}, {}, {}, SortColumn::Date, ascending}), expected);
+        }
+    }
 }
 
 TEST(HistoryFilterTest, SearchesOriginalSources)
