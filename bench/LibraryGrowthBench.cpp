@@ -85,6 +85,18 @@ int main(int argc, char **argv)
     Library library;
     writeBenchLog(library.logPath(), rows);
     const long residentBefore = statusKilobytes("VmRSS");
+    // The anchor of the first read: the log's bytes read through in blocks, as the reader takes them.
+    QElapsedTimer bytesTimer;
+    bytesTimer.start();
+    {
+        QFile file(library.logPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            qFatal("cannot read the log");
+        QByteArray block(256 * 1024, Qt::Uninitialized);
+        while (file.read(block.data(), block.size()) > 0) {
+        }
+    }
+    const double bytesMs = double(bytesTimer.nsecsElapsed()) / 1e6;
 
     library.whenEntriesReady();
     const Turns first = turnsUntil([&] { return library.entriesReady(); });
@@ -115,7 +127,8 @@ int main(int argc, char **argv)
 
     std::printf("library over %d rows (%.1f MB log), %d appends each\n", rows,
                 QFileInfo(library.logPath()).size() / 1048576.0, appends);
-    std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms\n", first.wallMs, first.longestMs);
+    std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
+                first.wallMs, first.longestMs, bytesMs);
     std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read), peak %.1f MB\n",
                 residentReady / 1024.0, residentBefore / 1024.0, statusKilobytes("VmHWM") / 1024.0);
     print("outside append", outside);

@@ -253,6 +253,8 @@ QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sour
 
 QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked)
 {
+    if (checked.isEmpty())
+        return {}; // every change of the shown rows asks, over every entry
     qsizetype count = 0;
     for (const HistoryEntry &entry : entries)
         count += checked.contains(entry.id) ? 1 : 0;
