@@ -214,14 +214,23 @@ void HistoryListModel::refilter()
     if (needsIndex && !indexed) {
         // Every entry by date, before the index, when nothing is searched or filtered.
         const HistoryFilter::Query &query = m_query;
-        if (!m_dateOrder || !query.searchText.isEmpty() || !query.platformFilter.isEmpty() || query.sourceFilter
-            || query.sortColumn != SortColumn::Date)
-            return; // the prepared index brings the answer
-        rows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
+        const bool byDate = m_dateOrder && query.searchText.isEmpty() && query.platformFilter.isEmpty()
+            && !query.sourceFilter && query.sortColumn == SortColumn::Date;
+        if (byDate) {
+            rows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
+        } else if (m_rowsByDateOnly) {
+            // Rows shown by date never answered a search, a filter or another column: the list
+            // waits for the index instead.
+            rows.clear();
+        } else {
+            return; // the prepared index brings the answer; rows it gave before stay meanwhile
+        }
+        m_rowsByDateOnly = byDate;
     } else {
         const QString lowerQuery = m_query.searchText.toLower();
         HistoryFilter::filtered(m_entries, m_index, m_query, rows,
                                 indexed && !lowerQuery.isEmpty() ? &searchHits(lowerQuery) : nullptr);
+        m_rowsByDateOnly = false;
     }
     // The shown positions always name the entries the view was told of (they follow a grown log),
     // so that equal positions are equal rows.

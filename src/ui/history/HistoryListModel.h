@@ -215,6 +215,7 @@ private:
     bool m_filesReady = false;
     // The date order of m_entries, while their index is being made.
     std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
+    bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
     quint64 m_generation = 0;
     quint64 m_entriesVersion = 0; // the library's version of m_entries
 };

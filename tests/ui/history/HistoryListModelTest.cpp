@@ -184,6 +184,15 @@ TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() > 0; }));
     ASSERT_EQ(model.rowCount(), 2500);
     newestFirst();
+    // A search typed now shows only rows that hold it, never the rows by date: until the index
+    // answers, none.
+    const auto allHold = [&model](const QString &text) {
+        for (int row = 0; row < model.rowCount(); ++row)
+            ASSERT_TRUE(model.entryAt(row).title.contains(text)) << row;
+    };
+    model.setSearchText(QStringLiteral("clip 7"));
+    allHold(QStringLiteral("clip 7"));
+    model.setSearchText(QString());
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_FALSE(model.arranging());
     ASSERT_EQ(model.rowCount(), 2500);
