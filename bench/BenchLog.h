@@ -5,6 +5,7 @@
 #include "core/records/CSVLogger.h"
 
 #include <QCryptographicHash>
+#include <QtGlobal>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,15 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+
+// The rows of a benchmark's log: CORVANTIS_BENCH_ROWS when it is set (10,000, 100,000 and
+// 1,000,000 give the figures side by side at each size), else the benchmark's own count.
+inline int benchRows(int fallback)
+{
+    bool ok = false;
+    const int rows = qEnvironmentVariableIntValue("CORVANTIS_BENCH_ROWS", &ok);
+    return ok && rows > 0 ? rows : fallback;
+}
 
 // A log as a real library grows it, so that no reader is flattered by repetition that a real one
 // would not have: rows in the order they were downloaded over six years (a distinct minute for

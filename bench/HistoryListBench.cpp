@@ -5,10 +5,13 @@
 //  (2) a four-letter search typed key by key, then cleared: under 16 ms of GUI-thread time per
 //      keystroke, and the filter pass at most half of Python's lower-case substring tests over
 //      the same entries;
-//  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each.
+//  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each;
+//  (4) the list opened again over the library already read (a window opened after start-up):
+//      its first rows painted within 1 s.
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
 
+#include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
 
@@ -28,27 +31,22 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = benchRows(100000);
 constexpr int kSources = 10000;
 const char kQuery[] = "harb";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 void prepareHome(const QString &home)
 {
@@ -86,27 +84,40 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// A history list shown until its first rows are drawn.
+std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &watcher)
+{
+    auto view = std::make_unique<HistoryTabView>(new HistoryTabPresenter(
+        {library, watcher, Defaults::shared(), DiagnosticsManager::shared()}, new HistoryListModel(library)));
+    view->resize(900, 700);
+    view->show();
+    while (view->model()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view->rows()->viewport()->repaint();
+    return view;
+}
+
 // The child: opens the list, prints "painted" as soon as its first rows are drawn, then times
 // the interactions and prints them.
 int child(int argc, char **argv, const QString &home)
 {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
     useBenchLibraryIn(home);
     Library library;
     LibraryWatcher watcher(library);
-    HistoryTabView view(new HistoryTabPresenter({library, watcher, Defaults::shared(), DiagnosticsManager::shared()},
-                                                new HistoryListModel(library)));
-    view.resize(900, 700);
-    view.show();
-    while (view.model()->rowCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    view.rows()->viewport()->repaint();
+    const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
+    HistoryTabView &view = *opened;
     std::printf("painted\n");
     std::fflush(stdout);
 
     HistoryListModel &model = *view.model();
     while (!model.filesReady())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // Idle: the list has all it prepares; what is resident now is what an open history costs.
+    const double readyMs = msSince(started);
+    const long residentKB = statusKilobytes("VmRSS");
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
@@ -158,9 +169,20 @@ int child(int argc, char **argv, const QString &home)
             bar->setValue(bar->value() + bar->pageStep());
         }));
     }
-    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f\n", size_t(model.rowCount()),
+    const long peakKB = statusKilobytes("VmHWM");
+    // The history opened again over the library already read, as a window opened after start-up:
+    // until its first rows are drawn, and until it is idle.
+    QElapsedTimer reopened;
+    reopened.start();
+    const std::unique_ptr<HistoryTabView> again = openHistory(library, watcher);
+    const double reopenedMs = msSince(reopened);
+    while (!again->model()->filesReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double reopenedIdleMs = msSince(reopened);
+    std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f %.1f %.1f\n", size_t(model.rowCount()),
                 *std::max_element(keys.begin(), keys.end()), median(keys), median(passes), title, selectAll,
-                *std::max_element(pages.begin(), pages.end()));
+                *std::max_element(pages.begin(), pages.end()), readyMs, residentKB / 1024.0,
+                peakKB / 1024.0, reopenedMs, reopenedIdleMs);
     return 0;
 }
 
@@ -210,7 +232,8 @@ int main(int argc, char **argv)
     prepareHome(home.path());
     const QString log = Library::logPathIn(home.path() + QStringLiteral("/library"));
 
-    std::vector<double> painted, python, worstKey, pass, title, selectAll, page;
+    std::vector<double> painted, python, worstKey, pass, title, selectAll, page, ready, resident, peak, reopened,
+        reopenedIdle;
     double pythonPass = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -228,13 +251,18 @@ int main(int argc, char **argv)
         const QByteArray errors = process.readAllStandardError();
         std::fputs(errors.constData(), stdout);
         const QList<QByteArray> figures = process.readAll().trimmed().split(' ');
-        if (figures.size() < 7)
+        if (figures.size() < 12)
             qFatal("the child failed: %s", errors.constData());
         worstKey.push_back(figures[1].toDouble());
         pass.push_back(figures[3].toDouble());
         title.push_back(figures[4].toDouble());
         selectAll.push_back(figures[5].toDouble());
         page.push_back(figures[6].toDouble());
+        ready.push_back(figures[7].toDouble());
+        resident.push_back(figures[8].toDouble());
+        peak.push_back(figures[9].toDouble());
+        reopened.push_back(figures[10].toDouble());
+        reopenedIdle.push_back(figures[11].toDouble());
         python.push_back(pythonRead(log));
     }
     pythonPass = pythonSearch(log);
@@ -242,6 +270,11 @@ int main(int argc, char **argv)
                 kSources, runs);
     std::printf("  first rows painted   %8.1f ms   python csv read %8.1f ms   (target: at most python's)\n",
                 median(painted), median(python));
+    std::printf("  idle (all prepared) %8.1f ms   (target: within 2 s)\n", median(ready));
+    std::printf("  opened again over the library read: rows painted %8.1f ms (target: within 1 s), idle %8.1f ms\n",
+                median(reopened), median(reopenedIdle));
+    std::printf("  memory when idle    %8.1f MB   peak %8.1f MB   log %.1f MB   (target: peak at most the log + 150 MB)\n",
+                median(resident), median(peak), QFileInfo(log).size() / 1048576.0);
     std::printf("  worst keystroke      %8.2f ms   (target < 16 ms)\n", median(worstKey));
     std::printf("  filter pass          %8.2f ms   python substring tests %8.2f ms   (target: at most half)\n",
                 median(pass), pythonPass);

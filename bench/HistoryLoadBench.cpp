@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = benchRows(100000);
 constexpr int kDefaultRuns = 7;
 constexpr int kWarmPasses = 5;
 constexpr char kChildFlag[] = "--child";

@@ -10,11 +10,13 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = benchRows(100000);
 
 // Runs the event loop one turn at a time until `done`; the longest turn in ms.
 double longestTurnUntil(const std::function<bool()> &done)
@@ -78,6 +80,28 @@ int main(int argc, char **argv)
             [&] { return list.entries().size() == before + 1 && list.rowCount() == list.entries().size(); }));
     }
 
+    // Rows another copy of the application appends: the log grows on disk, and the history's
+    // watch of the file asks the library to read it again.
+    std::vector<double> outside;
+    std::vector<double> outsideWall;
+    const int outsideChanges = std::max(1, changes / 5);
+    for (int n = 0; n < outsideChanges; ++n) {
+        const qsizetype before = list.entries().size();
+        QFile file(library.logPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            qFatal("cannot append to the log");
+        LoggedRow appended = row(1000 + n);
+        file.write(CSVLogger::formatRow(appended).toUtf8() + '\n');
+        file.close();
+        QElapsedTimer wall;
+        wall.start();
+        library.reloadEntries();
+        outside.push_back(longestTurnUntil(
+            [&] { return list.entries().size() == before + 1 && list.rowCount() == list.entries().size(); }));
+        outsideWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+        longestTurnUntil([&] { return list.filesReady(); });
+    }
+
     std::vector<double> labelled;
     for (int n = 0; n < changes; ++n) {
         QElapsedTimer timer;
@@ -103,6 +127,8 @@ int main(int argc, char **argv)
     std::printf("history list over %d rows, %d changes each: the GUI thread's longest turn\n", kRows, changes);
     std::printf("  row appended   median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(appended),
                 *std::max_element(appended.begin(), appended.end()));
+    std::printf("  outside append median %6.2f ms   worst %6.2f ms   (target: under 16 ms); shown after %.0f ms\n",
+                median(outside), *std::max_element(outside.begin(), outside.end()), median(outsideWall));
     std::printf("  label set      median %6.2f ms   worst %6.2f ms   (target: under 16 ms)\n", median(labelled),
                 *std::max_element(labelled.begin(), labelled.end()));
     std::printf("  batch label    %lld rows at once: %6.2f ms\n", static_cast<long long>(batch), batchMs);

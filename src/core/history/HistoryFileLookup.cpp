@@ -37,7 +37,30 @@ QStringList listFolder(const QString &libraryFolder)
     return names;
 }
 
-Listing::Listing(QStringList names)
+namespace {
+
+bool isTokenBound(QChar c)
+{
+    return !c.isLetterOrNumber();
+}
+
+// Hands `take` each maximal run of letters and digits of `text`.
+template <typename Take>
+void forEachRun(QStringView text, const Take &take)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isTokenBound(text.at(i)))
+            continue;
+        if (i > start)
+            take(text.sliced(start, i - start));
+        start = i + 1;
+    }
+}
+
+} // namespace
+
+Listing::Listing(QStringList names, Lookups lookups)
     : m_listing(std::move(names))
     , m_names(m_listing.begin(), m_listing.end())
 {
@@ -47,16 +70,25 @@ Listing::Listing(QStringList names)
         m_joined += name;
         m_joined += QLatin1Char('/');
     }
+    if (lookups == Lookups::Many) {
+        m_runsIndexed = true;
+        for (qsizetype i = 0; i < m_listing.size(); ++i) {
+            forEachRun(m_listing.at(i), [&](QStringView run) {
+                std::vector<qsizetype> &holders = m_namesWithRun[run.toString()];
+                if (holders.empty() || holders.back() != i)
+                    holders.push_back(i);
+            });
+        }
+    }
 }
 
 bool holdsIdToken(QStringView name, QStringView id)
 {
     if (id.isEmpty())
         return false;
-    const auto bounds = [](QChar c) { return !c.isLetterOrNumber(); };
     for (qsizetype at = name.indexOf(id); at >= 0; at = name.indexOf(id, at + 1)) {
         const qsizetype end = at + id.size();
-        if ((at == 0 || bounds(name.at(at - 1))) && (end == name.size() || bounds(name.at(end))))
+        if ((at == 0 || isTokenBound(name.at(at - 1))) && (end == name.size() || isTokenBound(name.at(end))))
             return true;
     }
     return false;
@@ -67,6 +99,30 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const QSet<
     if (id.isEmpty() || id.contains(QLatin1Char('/'))) {
         // Could span two names in the joined text; no file name holds it anyway.
         return std::nullopt;
+    }
+    if (m_runsIndexed) {
+        // Each run of the id's letters and digits is bounded, within the id or by the token's own
+        // bounds, so a name holding the id as a token holds every one of its runs as a whole run.
+        const std::vector<qsizetype> *fewest = nullptr;
+        bool missing = false;
+        forEachRun(id, [&](QStringView run) {
+            const auto holders = m_namesWithRun.constFind(run.toString());
+            if (holders == m_namesWithRun.cend())
+                missing = true;
+            else if (!fewest || holders->size() < fewest->size())
+                fewest = &*holders;
+        });
+        if (missing)
+            return std::nullopt;
+        if (fewest) {
+            for (const qsizetype index : *fewest) {
+                const QString &name = m_listing.at(index);
+                if (holdsIdToken(name, id) && !excluded.contains(name))
+                    return name;
+            }
+            return std::nullopt;
+        }
+        // An id without a letter or digit is looked for in every name.
     }
     // One scan of the joined names; each hit is tested only within the name that holds it.
     for (qsizetype at = m_joined.indexOf(id); at >= 0;) {

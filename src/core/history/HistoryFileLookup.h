@@ -2,6 +2,7 @@
 
 #include "core/records/HistoryEntry.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -35,7 +36,11 @@ std::optional<QString> findFile(const HistoryEntry &entry, const QString &librar
 class Listing
 {
 public:
-    explicit Listing(QStringList names);
+    // Many: the runs of letters and digits of every name are indexed too, and an id search looks
+    // only at the names that hold the id's rarest run, for a caller that looks up every entry of
+    // a library (a scan of every name per entry grew with the entries times the files).
+    enum class Lookups { Few, Many };
+    explicit Listing(QStringList names, Lookups lookups = Lookups::Few);
     bool contains(const QString &name) const { return m_names.contains(name); }
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
@@ -46,6 +51,10 @@ private:
     QSet<QString> m_names;
     QString m_joined;                // every name followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
+    // With Lookups::Many: each run of letters and digits, and the names holding it as a whole run,
+    // in listing order.
+    bool m_runsIndexed = false;
+    QHash<QString, std::vector<qsizetype>> m_namesWithRun;
 };
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.

@@ -5,9 +5,13 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QThread>
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace HistoryFilter {
@@ -16,9 +20,13 @@ namespace {
 
 // Joins the fields of one entry; a query can only span two fields when it holds this character.
 constexpr QChar separator(0x1F);
-constexpr int searchedFields = 8;
+constexpr int searchedFields = Index::searchedFields;
 // Ends each row's text in the index; like the separator, a query holding it is searched field by field.
 constexpr char rowEnd = 0x1E;
+// A search of fewer rows than this takes less than a thread's start; past it the rows are shared
+// among a few threads.
+constexpr size_t rowsPerThread = 100000;
+constexpr int maxSearchThreads = 4;
 
 QCollator caseInsensitiveCollator()
 {
@@ -78,20 +86,85 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
     return sorted;
 }
 
+// "yyyy-MM-dd HH:mm" as the number yyyyMMddHHmm, which orders as the text does; none for a date in
+// any other form.
+std::optional<qint64> dateNumber(const QString &date)
+{
+    constexpr qsizetype length = 16;
+    if (date.size() != length)
+        return std::nullopt;
+    qint64 number = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = date.at(i).unicode();
+        if (i == 4 || i == 7) {
+            if (c != u'-')
+                return std::nullopt;
+        } else if (i == 10) {
+            if (c != u' ')
+                return std::nullopt;
+        } else if (i == 13) {
+            if (c != u':')
+                return std::nullopt;
+        } else if (c >= u'0' && c <= u'9') {
+            number = number * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return number;
+}
+
 // Dates compare as their texts do; the other columns by collation.
 SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
 {
-    if (column == SortColumn::Date) {
-        return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
-            return QString::compare(entries.at(a).date, entries.at(b).date);
-        });
+    if (column == SortColumn::Date)
+        return dateOrder(entries);
+    if (column == SortColumn::Title) {
+        // Titles rarely repeat: a key per entry.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(entries.size()));
+        for (const HistoryEntry &entry : entries)
+            keys.push_back(keyOf(collator, sortText(entry, column)));
+        return sortOrderOf(entries.size(),
+                           [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+    }
+    // Names, platforms and labels repeat across a library: each distinct text is keyed and sorted
+    // once (a million keys held at once were a large part of the list's peak memory), and the
+    // entries follow their texts' places.
+    const size_t count = size_t(entries.size());
+    QHash<QString, int> placeOf;
+    QStringList texts;
+    std::vector<int> textOf(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QString text = sortText(entries.at(qsizetype(i)), column);
+        auto place = placeOf.constFind(text);
+        if (place == placeOf.cend()) {
+            place = placeOf.insert(text, int(texts.size()));
+            texts.append(text);
+        }
+        textOf[i] = *place;
     }
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(entries.size()));
-    for (const HistoryEntry &entry : entries)
-        keys.push_back(keyOf(collator, sortText(entry, column)));
-    return sortOrderOf(entries.size(),
-                       [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : std::as_const(texts))
+        keys.push_back(keyOf(collator, text));
+    const std::vector<int> textRanks =
+        sortOrderOf(texts.size(), [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); })
+            .ranks;
+    SortOrder sorted;
+    sorted.ranks.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted.ranks[i] = textRanks[size_t(textOf[i])];
+    // In order of rank, each rank's entries in their own order.
+    const int rankCount = textRanks.empty() ? 0 : *std::max_element(textRanks.begin(), textRanks.end()) + 1;
+    std::vector<size_t> next(size_t(rankCount) + 1, 0);
+    for (const int rank : sorted.ranks)
+        ++next[size_t(rank) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    sorted.rows.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted.rows[next[size_t(sorted.ranks[i])]++] = qsizetype(i);
+    return sorted;
 }
 
 } // namespace
@@ -180,6 +253,8 @@ QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sour
 
 QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked)
 {
+    if (checked.isEmpty())
+        return {}; // every change of the shown rows asks, over every entry
     qsizetype count = 0;
     for (const HistoryEntry &entry : entries)
         count += checked.contains(entry.id) ? 1 : 0;
@@ -190,29 +265,44 @@ QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &
 
 Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
 {
-    m_rowStarts.reserve(size_t(entries.size()) + 1);
-    m_fields.reserve(entries.size() * searchedFields);
-    m_platforms.reserve(entries.size());
+    m_rowStarts.reserve(size_t(entries.size()));
+    m_platformOf.reserve(size_t(entries.size()));
     m_text.reserve(entries.size() * 160);
     const QCollator collator = caseInsensitiveCollator();
     m_sortOrders.reserve(std::size(sortColumns));
     for (const SortColumn column : sortColumns)
         m_sortOrders.push_back(sortOrderOf(collator, entries, column));
+    QHash<QString, quint32> platformPlaces;
     for (const HistoryEntry &entry : entries) {
         const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
                                                 entry.platform.toLower(), entry.date.toLower(),
                                                 entry.displayName.toLower(), entry.projectTag.toLower(),
                                                 entry.url.toLower(),
                                                 originalSourceSearchText(entry, sources).toLower()};
-        m_rowStarts.push_back(m_text.size());
-        for (const QString &field : fields) {
-            m_text += field.toUtf8();
+        const qsizetype start = m_text.size();
+        m_rowStarts.push_back(start);
+        std::array<qsizetype, searchedFields> ends{};
+        for (int i = 0; i < searchedFields; ++i) {
+            m_text += fields[i].toUtf8();
+            ends[size_t(i)] = m_text.size();
             m_text += char(separator.unicode());
-            m_fields.append(field);
         }
         m_text += rowEnd;
-        m_platforms.append(HistoryFilter::displayPlatform(entry));
+        const auto marks = std::count_if(m_text.cbegin() + start, m_text.cend(),
+                                         [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
+        if (marks != searchedFields + 1)
+            m_fieldEnds.insert(qsizetype(m_rowStarts.size()) - 1, ends);
+
+        const QString platform = HistoryFilter::displayPlatform(entry);
+        auto place = platformPlaces.constFind(platform);
+        if (place == platformPlaces.cend()) {
+            place = platformPlaces.insert(platform, quint32(m_platformNames.size()));
+            m_platformNames.append(platform);
+        }
+        m_platformOf.push_back(*place);
     }
+    // The room reserved for a longer text than the rows gave is let go of.
+    m_text.squeeze();
 }
 
 const SortOrder &Index::sortOrder(SortColumn column) const
@@ -221,42 +311,53 @@ const SortOrder &Index::sortOrder(SortColumn column) const
     return m_sortOrders.at(size_t(at - std::begin(sortColumns)));
 }
 
-std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<bool> *within) const
+size_t Index::rowEndsAt(size_t row) const
 {
-    const size_t rows = m_rowStarts.size();
-    std::vector<bool> hits(rows);
-    const auto searched = [within](size_t row) { return !within || (*within)[row]; };
-    if (lowerQuery.contains(separator) || lowerQuery.contains(QChar(rowEnd))) {
-        const QStringMatcher matcher(lowerQuery);
-        for (size_t row = 0; row < rows; ++row) {
-            for (int i = 0; i < searchedFields && !hits[row] && searched(row); ++i)
-                hits[row] = matcher.indexIn(m_fields.at(qsizetype(row) * searchedFields + i)) >= 0;
+    return row + 1 < m_rowStarts.size() ? size_t(m_rowStarts[row + 1]) : size_t(m_text.size());
+}
+
+void Index::matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first,
+                      size_t last, std::vector<bool> &hits) const
+{
+    const char *const text = m_text.constData();
+    const auto holds = [&](size_t begin, size_t end) {
+        return ::memmem(text + begin, end - begin, needle.data(), size_t(needle.size())) != nullptr;
+    };
+    if (byField) {
+        // The query holds a separator or a row end: each field on its own.
+        for (size_t row = first; row < last; ++row) {
+            if (within && !(*within)[row])
+                continue;
+            const auto bounds = m_fieldEnds.constFind(qsizetype(row));
+            size_t begin = size_t(m_rowStarts[row]);
+            for (int i = 0; i < searchedFields && !hits[row]; ++i) {
+                const size_t end = bounds != m_fieldEnds.cend()
+                    ? size_t((*bounds)[size_t(i)])
+                    : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), rowEndsAt(row) - begin))
+                             - text);
+                hits[row] = holds(begin, end);
+                begin = end + 1;
+            }
         }
-        return hits;
+        return;
     }
     // In UTF-8 a byte match is a match of whole characters, and without a separator in the query
     // it lies inside one field.
-    const QByteArray needle = lowerQuery.toUtf8();
-    const char *const text = m_text.constData();
-    const size_t size = size_t(m_text.size());
-    const auto rowEndsAt = [&](size_t row) { return row + 1 < rows ? size_t(m_rowStarts[row + 1]) : size; };
     if (within) {
         // A longer query than the last: only the rows that one kept can hold it.
-        for (size_t row = 0; row < rows; ++row) {
-            if ((*within)[row]) {
-                const size_t begin = size_t(m_rowStarts[row]);
-                hits[row] = ::memmem(text + begin, rowEndsAt(row) - begin, needle.constData(), size_t(needle.size()))
-                    != nullptr;
-            }
+        for (size_t row = first; row < last; ++row) {
+            if ((*within)[row])
+                hits[row] = holds(size_t(m_rowStarts[row]), rowEndsAt(row));
         }
-        return hits;
+        return;
     }
-    // One search through every row's text at once; after a hit it goes on at the next row, and
-    // the rows are followed forward with it.
-    size_t from = 0;
-    size_t row = 0;
-    while (from < size) {
-        const void *found = ::memmem(text + from, size - from, needle.constData(), size_t(needle.size()));
+    // One search through the rows' text at once; after a hit it goes on at the next row, and the
+    // rows are followed forward with it.
+    size_t from = size_t(m_rowStarts[first]);
+    const size_t end = rowEndsAt(last - 1);
+    size_t row = first;
+    while (from < end) {
+        const void *found = ::memmem(text + from, end - from, needle.data(), size_t(needle.size()));
         if (!found)
             break;
         const size_t at = size_t(static_cast<const char *>(found) - text);
@@ -265,7 +366,93 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
         hits[row] = true;
         from = rowEndsAt(row);
     }
+}
+
+std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<bool> *within) const
+{
+    const size_t rows = m_rowStarts.size();
+    std::vector<bool> hits(rows);
+    if (rows == 0)
+        return hits;
+    const bool byField = lowerQuery.contains(separator) || lowerQuery.contains(QChar(rowEnd));
+    const QByteArray needle = lowerQuery.toUtf8();
+    const int threads = int(std::min<size_t>(std::min(QThread::idealThreadCount(), maxSearchThreads), rows / rowsPerThread));
+    if (threads <= 1) {
+        matchRows(needle, byField, within, 0, rows, hits);
+        return hits;
+    }
+    // Each thread writes whole words of the answer: its rows start at a multiple of 64.
+    const size_t share = ((rows + size_t(threads) - 1) / size_t(threads) + 63) / 64 * 64;
+    std::vector<std::thread> workers;
+    for (size_t first = share; first < rows; first += share) {
+        const size_t last = std::min(rows, first + share);
+        try {
+            workers.emplace_back([&, first, last] { matchRows(needle, byField, within, first, last, hits); });
+        } catch (const std::system_error &) {
+            matchRows(needle, byField, within, first, last, hits); // no thread to spare: done here
+        }
+    }
+    matchRows(needle, byField, within, 0, std::min(rows, share), hits);
+    for (std::thread &worker : workers)
+        worker.join();
     return hits;
+}
+
+SortOrder dateOrder(const QList<HistoryEntry> &entries)
+{
+    const size_t count = size_t(entries.size());
+    std::vector<qint64> numbers;
+    numbers.reserve(count);
+    for (const HistoryEntry &entry : entries) {
+        const std::optional<qint64> number = dateNumber(entry.date);
+        if (!number) {
+            // A date in another form: every date is compared as text.
+            return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
+                return QString::compare(entries.at(a).date, entries.at(b).date);
+            });
+        }
+        numbers.push_back(*number);
+    }
+    return sortOrderOf(entries.size(), [&numbers](qsizetype a, qsizetype b) {
+        const qint64 x = numbers[size_t(a)];
+        const qint64 y = numbers[size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    });
+}
+
+namespace {
+
+// Hands `take` the positions of `sorted` ascending, or descending with equal texts in the entries'
+// own order: a merged or restored log is not in date order, and the log's order is the one left
+// to go by.
+template <typename Take>
+void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
+{
+    if (ascending) {
+        for (const qsizetype row : sorted.rows)
+            take(row);
+        return;
+    }
+    // Descending: the runs of equal texts from the last, each run in its own order.
+    for (size_t end = sorted.rows.size(); end > 0;) {
+        const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+        size_t begin = end - 1;
+        while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+            --begin;
+        for (size_t i = begin; i < end; ++i)
+            take(sorted.rows[i]);
+        end = begin;
+    }
+}
+
+} // namespace
+
+QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
+{
+    QList<qsizetype> rows;
+    rows.reserve(qsizetype(sorted.rows.size()));
+    forEachInOrder(sorted, ascending, [&rows](qsizetype row) { rows.append(row); });
+    return rows;
 }
 
 QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
@@ -305,26 +492,10 @@ void filtered(const QList<HistoryEntry> &entries, const Index &index, const Quer
         if (shown(row))
             out[count++] = row;
     };
-    // Equal texts keep the entries' own order both ways: a merged or restored log is not in date
-    // order, and the log's order is the one left to go by.
+    // Equal texts keep the entries' own order both ways.
     if (index.size() == entries.size() && !entries.isEmpty()) {
         // Sorted once per load: a keystroke or a header click is one pass over the rows.
-        const SortOrder &sorted = index.sortOrder(query.sortColumn);
-        if (query.ascending) {
-            for (const qsizetype row : sorted.rows)
-                keep(row);
-        } else {
-            // Descending: the runs of equal texts from the last, each run in its own order.
-            for (size_t end = sorted.rows.size(); end > 0;) {
-                const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
-                size_t begin = end - 1;
-                while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
-                    --begin;
-                for (size_t i = begin; i < end; ++i)
-                    keep(sorted.rows[i]);
-                end = begin;
-            }
-        }
+        forEachInOrder(index.sortOrder(query.sortColumn), query.ascending, keep);
         rows.resize(count);
         return;
     }

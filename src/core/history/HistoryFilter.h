@@ -12,6 +12,7 @@
 #include <QStringMatcher>
 #include <QUuid>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -81,21 +82,40 @@ public:
     qsizetype size() const { return qsizetype(m_rowStarts.size()); }
     // Whether the lower-cased query occurs in one of each row's searched fields, by row. `within`:
     // the answer for a query that this one contains, so that only the rows it kept are searched.
+    // Large indexes are searched on several threads at once.
     std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr) const;
-    const QString &displayPlatform(qsizetype row) const { return m_platforms.at(row); }
+    const QString &displayPlatform(qsizetype row) const { return m_platformNames.at(m_platformOf[size_t(row)]); }
     // The order of a column: the date by its text, the others in collation order.
     const SortOrder &sortOrder(SortColumn column) const;
 
+    static constexpr int searchedFields = 8;
+
 private:
+    // matching() over the rows [first, last).
+    void matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first, size_t last,
+                   std::vector<bool> &hits) const;
+    size_t rowEndsAt(size_t row) const;
+
     // The date, username, title, platform and label columns, in that order.
     std::vector<SortOrder> m_sortOrders;
     // Every row's lower-cased fields in UTF-8, each field ended by a separator and each row by
     // another, and where each row's text starts.
     QByteArray m_text;
     std::vector<qsizetype> m_rowStarts;
-    QStringList m_fields; // each field lower-cased, for a query holding the separator
-    QStringList m_platforms;
+    // Where each field ends in m_text, for the rare rows whose own text holds a separator or a
+    // row end (the others split at them): a query holding one is searched field by field.
+    QHash<qsizetype, std::array<qsizetype, searchedFields>> m_fieldEnds;
+    // Each row's display platform, as a place among the few distinct ones.
+    QStringList m_platformNames;
+    std::vector<quint32> m_platformOf;
 };
+
+// The order of the date column alone, as the index gives it, made in a fraction of the index's
+// time (dates in the log's own form are sorted as numbers): the list shows its first sort with it
+// while the index is made.
+SortOrder dateOrder(const QList<HistoryEntry> &entries);
+// Every position of `sorted`, ascending or descending, in the order filtered() shows them.
+QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending);
 
 // Positions in `entries` of what the list shows, in display order. `index` must be built over
 // the same entries.

@@ -317,18 +317,46 @@ void terminateAll()
     }
 }
 
-QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder)
+namespace {
+
+template <typename Exists>
+QStringList existingProxies(const QString &sourceFile, const QString &libraryFolder, const Exists &exists)
 {
     QStringList found;
     for (const char *tier : {"draft", "standard", "high"}) {
         for (const char *extension : {"mp4", "flac", "mp3"}) {
             const QString path = ProxyArguments::proxyPath(sourceFile, libraryFolder, QLatin1String(tier),
                                                            QLatin1String(extension));
-            if (QFileInfo::exists(path))
+            if (exists(path))
                 found.append(path);
         }
     }
     return found;
+}
+
+} // namespace
+
+QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder)
+{
+    return existingProxies(sourceFile, libraryFolder, [](const QString &path) { return QFileInfo::exists(path); });
+}
+
+QSet<QString> proxyFolderNames(const QString &libraryFolder)
+{
+    // What QFileInfo::exists finds: any item but a link that leads nowhere.
+    const QStringList names = QDir(ProxyArguments::proxyFolder(libraryFolder))
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder,
+                                const QSet<QString> &proxyNames)
+{
+    if (proxyNames.isEmpty())
+        return {};
+    return existingProxies(sourceFile, libraryFolder, [&proxyNames](const QString &path) {
+        return proxyNames.contains(path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1));
+    });
 }
 
 } // namespace ProxyQueueManager

@@ -30,6 +30,11 @@ std::optional<Format> formatFromText(const QString &text);
 // The proxy files that exist for a source file: <library>/_proxies/<base name>_proxy_<tier>.<ext>
 // for the tiers draft, standard and high and the extensions mp4, flac and mp3. Reads the disk.
 QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder);
+// The names in the library's proxy folder, read once for the proxies of many files.
+QSet<QString> proxyFolderNames(const QString &libraryFolder);
+// findExistingProxies from those names instead of a test of the disk per possible proxy.
+QStringList findExistingProxies(const QString &sourceFile, const QString &libraryFolder,
+                                const QSet<QString> &proxyNames);
 
 // The fraction done, from 0 to 1.
 using ProgressHandler = std::function<void(double fraction)>;

@@ -339,15 +339,16 @@ private:
     QSet<QString> *labels_;
 };
 
-// The log part after part on this thread, each folded before the next is read, so that only one
-// part's entries ever stand beside the result.
+// The log from `from` on (a row's start) part after part on this thread, each folded before the
+// next is read, so that only one part's entries ever stand beside the result. A read from a later
+// row than the first never meets the header: it lies before.
 QList<HistoryEntry> loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
-                                QSet<QString> *labels)
+                                QSet<QString> *labels, qint64 from = 0)
 {
     PartReader reader(logged != nullptr, labels != nullptr);
     Assembly assembly(expected, logged, labels);
-    bool sawLine = false;
-    for (qint64 begin = 0;; begin += kPartBytes) {
+    bool sawLine = from > 0;
+    for (qint64 begin = from;; begin += kPartBytes) {
         const bool last = begin + kPartBytes >= size;
         LoadedPart part;
         reader.read(file, begin, last ? -1 : begin + kPartBytes, !sawLine, part);
@@ -488,6 +489,17 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
         logged->stamp = stampBefore;
     return std::move(*entries);
+}
+
+QList<HistoryEntry> loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged, QSet<QString> *labels)
+{
+    if (const auto observer = g_readObserver.load())
+        observer();
+    const qint64 size = file.size();
+    if (from >= size)
+        return {};
+    // Appends are a few rows: room for more grows as they come.
+    return loadInOrder(file, size, entryBound(4096, size - from), logged, labels, from);
 }
 
 HistoryEntry entryFromRow(const LoggedRow &row)

@@ -4,12 +4,14 @@
 #include "core/records/LogRow.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <QSet>
 #include <QStringList>
 
 #include <optional>
 
 class LoggedFiles;
+class QFile;
 
 // Turns the library's download log into history entries for the library windows (history list,
 // statistics, the main window's already-downloaded check, the untracked-clips scan).
@@ -23,6 +25,11 @@ namespace HistoryEntries {
 // all rows, also those folded away), so one pass gives the library all it keeps.
 QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr,
                                     QSet<QString> *labels = nullptr);
+// The entries of the rows that start at or after byte `from` of the open log `file`, a row's
+// start in a log already read up to there: folded among themselves only, newest first. With
+// `logged` and `labels`, as loadEntriesFrom; the stamp is the caller's to set.
+QList<HistoryEntry> loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged = nullptr,
+                                     QSet<QString> *labels = nullptr);
 // loadEntriesFrom(path), unless demo entries are given: they are returned unchanged and the log is
 // not read.
 QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);

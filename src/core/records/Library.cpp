@@ -35,6 +35,8 @@ struct Library::Loaded
     std::shared_ptr<LoggedFiles> logged;
     // The version of the entries the read carried the ids from, when it only added rows to them.
     std::optional<quint64> grewFrom;
+    // Where it ended, for a read of what is appended next.
+    std::optional<LogReadMark> mark;
 };
 
 // The promise behind whenEntriesReady(): started at once, finished by the first read.
@@ -160,6 +162,8 @@ void Library::setFolder(const QString &folder)
     setLoggedFiles(nullptr);
     m_entries.clear();
     m_appending.clear();
+    m_readMark.reset();
+    m_shownSinceRead = 0;
     noteEntriesReplaced(std::nullopt);
     m_labels.clear();
     m_index = {};
@@ -202,10 +206,12 @@ void Library::noteRowAppended(const LoggedRow &row)
             }
             if (!m_appending.isEmpty() || (!m_entries.isEmpty() && !m_entries.isDetached())) {
                 m_appending.append(std::move(entry));
+                ++m_shownSinceRead;
                 if (!m_growing)
                     growOnWorker();
                 return;
             }
+            ++m_shownSinceRead;
             // Held here only, with room in front: the others stay where they are.
             m_entries.prepend(std::move(entry));
             noteEntriesReplaced(m_entriesVersion);
@@ -338,7 +344,13 @@ void Library::reloadEntries()
     m_loading = true;
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QtConcurrent::run([path, previous = m_entries, previousVersion = m_entriesVersion] {
+    QtConcurrent::run([path, previous = m_entries, previousVersion = m_entriesVersion,
+                       appended = appendedSinceRead()] {
+        // A log that only grew is read from where the last read ended.
+        if (appended) {
+            if (auto loaded = loadAppended(path, *appended, previous, previousVersion))
+                return loaded;
+        }
         auto loaded = std::make_shared<Loaded>();
         loaded->logged = std::make_shared<LoggedFiles>();
         QSet<QString> labels;
@@ -350,6 +362,9 @@ void Library::reloadEntries()
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
         loaded->index = indexOf(loaded->entries);
+        // A read that met no row may not have met the header either: the next reads it whole.
+        if (loaded->logged->stamp && !loaded->entries.isEmpty())
+            loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
         // Room in front of the newest entry, so that the rows appended before the next read go in
         // front without moving the others on the GUI thread.
         loaded->entries.prepend(HistoryEntry{});
@@ -382,6 +397,8 @@ void Library::installEntries(Loaded loaded)
     replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
     // The read replaces the appended rows, as it replaces those already put in front.
     m_appending.clear();
+    m_readMark = std::move(loaded.mark);
+    m_shownSinceRead = 0;
     noteEntriesReplaced(loaded.grewFrom);
     replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
     replaced.index = std::exchange(m_index, std::move(loaded.index));
@@ -389,6 +406,64 @@ void Library::installEntries(Loaded loaded)
     FreedMemory::dropOnWorker(std::move(replaced), FreedMemory::Release::Now);
     markReady();
     Q_EMIT entriesChanged();
+}
+
+std::optional<Library::Appended> Library::appendedSinceRead()
+{
+    if (!m_readMark || m_shownSinceRead < m_appending.size())
+        return std::nullopt;
+    // The duplicate test's index is changed by appends under the log's lock; a copy shares its
+    // keys until the worker adds the appended rows'. A lock held by a write in progress is not
+    // waited for here: the log is then read whole.
+    if (!m_log.lock().tryLock())
+        return std::nullopt;
+    std::optional<Appended> appended;
+    if (m_logged)
+        appended = Appended{*m_readMark, *m_logged, m_labels, m_shownSinceRead - m_appending.size()};
+    m_log.lock().unlock();
+    return appended;
+}
+
+std::shared_ptr<Library::Loaded> Library::loadAppended(const QString &path, const Appended &from,
+                                                       const QList<HistoryEntry> &previous, quint64 previousVersion)
+{
+    const std::unique_ptr<QFile> file = from.mark.openGrown(path);
+    if (!file || from.shown > previous.size())
+        return nullptr;
+    const auto stampBefore = LoggedFiles::stampOf(path);
+    auto loaded = std::make_shared<Loaded>();
+    loaded->logged = std::make_shared<LoggedFiles>(from.logged);
+    loaded->logged->stamp.reset();
+    QSet<QString> labels(from.labels.cbegin(), from.labels.cend());
+    const QList<HistoryEntry> added =
+        HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
+
+    // The rows of the last read; those shown since it are among the appended ones.
+    QSet<QString> names;
+    names.reserve(previous.size() - from.shown + added.size());
+    for (qsizetype i = from.shown; i < previous.size(); ++i)
+        HistoryEntries::addLoggedName(names, previous.at(i).filename);
+    for (const HistoryEntry &entry : added) {
+        if (!entry.filename.isEmpty() && names.contains(entry.filename))
+            return nullptr;
+    }
+    loaded->entries.reserve(added.size() + previous.size() - from.shown);
+    loaded->entries.append(added);
+    for (qsizetype i = from.shown; i < previous.size(); ++i)
+        loaded->entries.append(previous.at(i));
+    if (HistoryEntries::keepIds(loaded->entries, previous))
+        loaded->grewFrom = previousVersion;
+    loaded->labels = QStringList(labels.cbegin(), labels.cend());
+    std::sort(loaded->labels.begin(), loaded->labels.end());
+    loaded->index = indexOf(loaded->entries);
+    if (stampBefore && stampBefore == LoggedFiles::stampOf(path)) {
+        loaded->mark = LogReadMark::of(path, *stampBefore);
+        if (loaded->mark)
+            loaded->logged->stamp = stampBefore;
+    }
+    loaded->entries.prepend(HistoryEntry{});
+    loaded->entries.removeFirst();
+    return loaded;
 }
 
 Library::Index Library::indexOf(const QList<HistoryEntry> &entries)

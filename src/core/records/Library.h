@@ -2,7 +2,9 @@
 
 #include "core/records/DownloadLog.h"
 #include "core/records/HistoryEntry.h"
+#include "core/records/LogReadMark.h"
 #include "core/records/LogRow.h"
+#include "core/records/LoggedFiles.h"
 
 #include <QFuture>
 #include <QHash>
@@ -148,6 +150,20 @@ private:
         QSet<QString> fileNames;
     };
     static Index indexOf(const QList<HistoryEntry> &entries);
+    // What a read of the rows appended since the last read starts from.
+    struct Appended
+    {
+        LogReadMark mark;
+        LoggedFiles logged;
+        QStringList labels;
+        // The rows in front of the entries that were shown since the last read: the read gives them.
+        qsizetype shown = 0;
+    };
+    std::optional<Appended> appendedSinceRead();
+    // The entries with the rows appended to the log since `from` in front: nothing when the log was
+    // not only appended to, or when an appended row folds into an older one (the whole read decides).
+    static std::shared_ptr<Loaded> loadAppended(const QString &path, const Appended &from,
+                                                const QList<HistoryEntry> &previous, quint64 previousVersion);
     // An appended row that reached m_entries at `position` (counted from the oldest entry).
     void indexAppended(const HistoryEntry &entry, qsizetype position);
     // Puts the rows in m_appending in front of a copy of the entries, made on a worker.
@@ -176,6 +192,10 @@ private:
     // history list holds them): prepending here would copy all of them on this thread. The
     // look-ups answer from them meanwhile.
     QList<HistoryEntry> m_appending;
+    // Where the read that gave the entries ended, when it read one whole state of the log; and how
+    // many rows were shown since (in m_appending or in front of m_entries).
+    std::optional<LogReadMark> m_readMark;
+    qsizetype m_shownSinceRead = 0;
     bool m_growing = false;
     bool m_moving = false;
     quint64 m_loadGeneration = 0;

@@ -98,8 +98,26 @@ void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
     if (!grew || added != 0)
         setIndex(HistoryFilter::Index());
     m_filesReady = false;
+    m_dateOrder.reset();
     prepare();
+    if (m_index.size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
+        orderByDate();
     refilter();
+}
+
+void HistoryListModel::orderByDate()
+{
+    const quint64 generation = m_generation;
+    QPointer<HistoryListModel> self(this);
+    QtConcurrent::run([entries = m_entries] {
+        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
+    }).then(QCoreApplication::instance(), [self, generation](std::shared_ptr<const HistoryFilter::SortOrder> order) {
+        // A later load, or the index itself, came first.
+        if (!self || generation != self->m_generation || self->m_index.size() == self->m_entries.size())
+            return;
+        self->m_dateOrder = std::move(order);
+        self->refilter();
+    });
 }
 
 void HistoryListModel::prepare()
@@ -131,7 +149,8 @@ void HistoryListModel::prepare()
             else if (*it != entry.filename)
                 prepared->sharedIds.insert(entry.videoId);
         }
-        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder));
+        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
+                                                HistoryFileLookup::Listing::Lookups::Many);
         for (const HistoryEntry &entry : entries) {
             if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
                 prepared->files.insert(entry.id, *file);
@@ -160,6 +179,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     // which the finished future shares and lets go of on this thread.
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
     setIndex(std::move(prepared->index));
+    FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
     FreedMemory::dropOnWorker(Prepared{HistoryFilter::Index(),
                                        std::exchange(m_files, std::move(prepared->files)),
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
@@ -190,13 +210,28 @@ void HistoryListModel::refilter()
     const bool indexed = m_index.size() == m_entries.size();
     const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty()
         || m_entries.size() > sortedHereAtMost;
-    if (needsIndex && !indexed)
-        return; // the prepared index brings the answer
-
-    const QString lowerQuery = m_query.searchText.toLower();
     QList<qsizetype> &rows = m_spareRows;
-    HistoryFilter::filtered(m_entries, m_index, m_query, rows,
-                            indexed && !lowerQuery.isEmpty() ? &searchHits(lowerQuery) : nullptr);
+    if (needsIndex && !indexed) {
+        // Every entry by date, before the index, when nothing is searched or filtered.
+        const HistoryFilter::Query &query = m_query;
+        const bool byDate = m_dateOrder && query.searchText.isEmpty() && query.platformFilter.isEmpty()
+            && !query.sourceFilter && query.sortColumn == SortColumn::Date;
+        if (byDate) {
+            rows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
+        } else if (m_rowsByDateOnly) {
+            // Rows shown by date never answered a search, a filter or another column: the list
+            // waits for the index instead.
+            rows.clear();
+        } else {
+            return; // the prepared index brings the answer; rows it gave before stay meanwhile
+        }
+        m_rowsByDateOnly = byDate;
+    } else {
+        const QString lowerQuery = m_query.searchText.toLower();
+        HistoryFilter::filtered(m_entries, m_index, m_query, rows,
+                                indexed && !lowerQuery.isEmpty() ? &searchHits(lowerQuery) : nullptr);
+        m_rowsByDateOnly = false;
+    }
     // The shown positions always name the entries the view was told of (they follow a grown log),
     // so that equal positions are equal rows.
     const qsizetype inserted = rows.size() - m_rows.size();

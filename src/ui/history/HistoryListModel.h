@@ -166,6 +166,9 @@ private:
     void prepare();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
     void refilter();
+    // Makes the date order of the entries on a worker, a fraction of the index's work: until the
+    // index arrives, a long list sorted by date shows its rows with it.
+    void orderByDate();
     // The index's answer for the lower-cased search text, kept with the last few answers.
     const std::vector<bool> &searchHits(const QString &lowerQuery);
     void setIndex(HistoryFilter::Index index);
@@ -210,6 +213,9 @@ private:
     QStringList m_labels;
     QStringList m_platforms;
     bool m_filesReady = false;
+    // The date order of m_entries, while their index is being made.
+    std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
+    bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
     quint64 m_generation = 0;
     quint64 m_entriesVersion = 0; // the library's version of m_entries
 };

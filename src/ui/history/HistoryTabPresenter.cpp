@@ -328,11 +328,14 @@ void HistoryTabPresenter::refreshProxyFileURLs()
     QtConcurrent::run([entries = m_list->entries(), known = m_list->foundFiles(), library] {
         QHash<QUuid, QStringList> found;
         const QDir folder(library);
+        // One read of the proxy folder: a test of the disk per possible proxy of every entry took
+        // seconds of a core at 100,000 rows.
+        const QSet<QString> proxyNames = ProxyQueueManager::proxyFolderNames(library);
         for (const HistoryEntry &entry : entries) {
             // The entry's file as a proxy job finds it (the located or found file first), so that
             // the proxies of a renamed or located file are found under its own name.
             const QString file = known.value(entry.id, folder.filePath(entry.filename));
-            const QStringList proxies = ProxyQueueManager::findExistingProxies(file, library);
+            const QStringList proxies = ProxyQueueManager::findExistingProxies(file, library, proxyNames);
             if (!proxies.isEmpty())
                 found.insert(entry.id, proxies);
         }

@@ -95,13 +95,19 @@ TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
         "Tone [tone].mp3",
         "", // "page-10" does not hold "page-1"
     };
+    // One look-up, and the listing the history list makes once for all its entries.
+    const HistoryFileLookup::Listing forAll(HistoryFileLookup::listFolder(library),
+                                            HistoryFileLookup::Listing::Lookups::Many);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const auto found = HistoryFileLookup::findFile(entries.at(i), library, logged);
-        if (*expected[i] == '\0')
-            EXPECT_FALSE(found) << entries.at(i).filename.toStdString() << " " << found.value_or(QString()).toStdString();
-        else
-            EXPECT_EQ(found.value_or(QString()), QDir(library).filePath(QLatin1String(expected[i])))
-                << entries.at(i).filename.toStdString();
+        for (const auto &found : {HistoryFileLookup::findFile(entries.at(i), library, logged),
+                                  HistoryFileLookup::findFileIn(entries.at(i), library, forAll, logged)}) {
+            if (*expected[i] == '\0')
+                EXPECT_FALSE(found) << entries.at(i).filename.toStdString() << " "
+                                    << found.value_or(QString()).toStdString();
+            else
+                EXPECT_EQ(found.value_or(QString()), QDir(library).filePath(QLatin1String(expected[i])))
+                    << entries.at(i).filename.toStdString();
+        }
     }
 
     struct Token

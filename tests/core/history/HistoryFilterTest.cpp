@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace HistoryFilter;
 
 namespace {
@@ -83,8 +86,10 @@ TEST(HistoryFilterTest, SortsAndSearches)
 
 TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
 {
+    // Outside text may hold the characters the index ends its fields and rows with.
     const QList<HistoryEntry> entries{entry(QStringLiteral("Zürich harbour")), entry(QStringLiteral("北京 night")),
-                                      entry(QStringLiteral("plain")), entry(QStringLiteral("Zurich"))};
+                                      entry(QStringLiteral("plain")), entry(QStringLiteral("Zurich")),
+                                      entry(QStringLiteral("tab\u001Fstop")), entry(QStringLiteral("end\u001Erow"))};
     struct Case
     {
         QString search;
@@ -97,9 +102,16 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
         {QStringLiteral("\u00FC"), {"Zürich harbour"}},
         {QStringLiteral("rich"), {"Zürich harbour", "Zurich"}},
         // Each row is searched to its end, the last one too.
-        {QStringLiteral("user"), {"Zürich harbour", "北京 night", "plain", "Zurich"}},
+        {QStringLiteral("user"),
+         {"Zürich harbour", "北京 night", "plain", "Zurich", QStringLiteral("tab\u001Fstop"),
+          QStringLiteral("end\u001Erow")}},
         // Across two fields only when the query holds the separator, which then matches nothing.
         {QStringLiteral("plain\u001Fyoutube"), {}},
+        {QStringLiteral("stop\u001Fyoutube"), {}},
+        {QStringLiteral("row\u001Fyoutube"), {}},
+        // A field's own separator or row end is found in that field.
+        {QStringLiteral("B\u001FS"), {QStringLiteral("tab\u001Fstop")}},
+        {QStringLiteral("d\u001Er"), {QStringLiteral("end\u001Erow")}},
     };
     const Index index(entries, {});
     for (const Case &c : cases) {
@@ -114,6 +126,25 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
     }
 }
 
+TEST(HistoryFilterTest, ALargeIndexIsSearchedWholeInParts)
+{
+    // Enough rows to be searched in parts: a hit in every part, at a part's first and last rows.
+    constexpr qsizetype count = 250007;
+    QList<HistoryEntry> entries;
+    entries.reserve(count);
+    std::vector<bool> expected(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const bool hit = i % 997 == 0 || i % 65536 == 0 || i % 65536 == 65535 || i == count - 1;
+        entries.append(entry(hit ? QStringLiteral("Needle %1").arg(i) : QStringLiteral("hay %1").arg(i)));
+        expected[size_t(i)] = hit;
+    }
+    const Index index(entries, {});
+    EXPECT_EQ(index.matching(QStringLiteral("needle")), expected);
+    const std::vector<bool> within = index.matching(QStringLiteral("e"));
+    EXPECT_EQ(index.matching(QStringLiteral("needle"), &within), expected);
+    EXPECT_EQ(index.matching(QStringLiteral("needle\u001F")), std::vector<bool>(static_cast<size_t>(count)));
+}
+
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
 {
     // A merged or restored log, newest row first but not in date order: 2023 between two 2024 rows.
@@ -121,6 +152,31 @@ TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
                                       entry("jan", "2024-01-01 00:00")};
     EXPECT_EQ(run(entries, {}), (QStringList{"feb", "jan", "old"}));
     EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Date, true}), (QStringList{"old", "jan", "feb"}));
+}
+
+TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
+{
+    // Dates in the log's form are sorted as numbers, any other form as text; both as the index does.
+    const QList<const char *> logForm{"2024-02-01 00:00", "2023-05-01 00:00", "2024-02-01 00:00", "2024-01-01 09:59",
+                                      "2024-01-01 10:00"};
+    QList<const char *> mixed = logForm;
+    mixed.append("yesterday");
+    mixed.append("");
+    for (const QList<const char *> &dates : {logForm, mixed}) {
+        QList<HistoryEntry> entries;
+        for (const char *date : dates)
+            entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
+        for (const bool ascending : {true, false}) {
+            // Equal dates keep the entries' own order both ways.
+            QList<qsizetype> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), qsizetype(0));
+            std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+                return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
+            });
+            EXPECT_EQ(allInOrder(dateOrder(entries), ascending), expected) << dates.size() << ascending;
+            EXPECT_EQ(filtered(entries, Index(entries, {}), {{}, {}, {}, SortColumn::Date, ascending}), expected);
+        }
+    }
 }
 
 TEST(HistoryFilterTest, SearchesOriginalSources)

@@ -3,6 +3,8 @@
 
 #include "TempHome.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,10 +137,19 @@ TEST_F(ProxyFilesTest, ExistingProxiesInTierThenExtensionOrder)
     writeFile("lib/_proxies/Clip_proxy_draft.mp3", "a");
     writeFile("lib/_proxies/.Clip_proxy_standard.partial.mp4", "half");
     writeFile("lib/_proxies/Other_proxy_draft.mp4", "v");
-    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), library),
-              (QStringList{homePath("lib/_proxies/Clip_proxy_draft.flac"), homePath("lib/_proxies/Clip_proxy_draft.mp3"),
-                           homePath("lib/_proxies/Clip_proxy_high.mp4")}));
+    // A link that leads nowhere is no proxy.
+    ASSERT_TRUE(QFile::link(homePath("lib/_proxies/missing.mp4"), homePath("lib/_proxies/Clip_proxy_standard.mp3")));
+    const QStringList clip{homePath("lib/_proxies/Clip_proxy_draft.flac"), homePath("lib/_proxies/Clip_proxy_draft.mp3"),
+                           homePath("lib/_proxies/Clip_proxy_high.mp4")};
+    // Tested on the disk one by one, and looked up in one read of the folder.
+    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), library), clip);
     EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/None.mov"), library).isEmpty());
+    const QSet<QString> names = ProxyQueueManager::proxyFolderNames(library);
+    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), library, names), clip);
+    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/None.mov"), library, names).isEmpty());
+    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), homePath("nothing"),
+                                                       ProxyQueueManager::proxyFolderNames(homePath("nothing")))
+                    .isEmpty());
 }
 
 } // namespace

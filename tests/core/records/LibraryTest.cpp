@@ -11,6 +11,7 @@
 #include "core/records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -275,4 +278,130 @@ TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
     const quint64 beforeSwitch = m_library->entriesVersion();
     m_library->setFolder(homePath(QStringLiteral("elsewhere")));
     EXPECT_EQ(m_library->addedSince(beforeSwitch), std::nullopt);
+}
+
+namespace {
+
+QByteArray logLine(int n, const QByteArray &filename = {})
+{
+    const QByteArray id = "v" + QByteArray::number(n);
+    return "2024-03-01 09:00,ann,Ann,title " + id + ",https://v.example/" + id + ",20240101," + id + ","
+        + (filename.isEmpty() ? "file " + id + ".mp4" : filename) + ",,\n";
+}
+
+void appendTo(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(bytes);
+}
+
+} // namespace
+
+// After the log changed on disk, rows that were only appended are read from where the last read
+// ended; anything else is read whole. The oldest row is edited in place first (same length, same
+// file, far from the end): only a whole read sees the edit.
+TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
+{
+    constexpr int rows = 80; // more than the bytes a read's mark compares before its end
+    const QByteArray header =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &log, const QByteArray &before)> change;
+        qsizetype entries;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a row appended by another program", [](const QString &log, const QByteArray &) { appendTo(log, logLine(rows)); },
+         rows + 1, false},
+        {"several rows appended at once",
+         [](const QString &log, const QByteArray &) { appendTo(log, logLine(rows) + logLine(rows + 1) + logLine(rows + 2)); },
+         rows + 3, false},
+        {"a row for a file already logged (folded by the whole read)",
+         [](const QString &log, const QByteArray &) { appendTo(log, logLine(rows, "file v3.mp4")); }, rows, true},
+        // Written beside the log and renamed over it, as a rewrite does: another file with the
+        // same bytes before the old end and more after them.
+        {"the log replaced by a longer one",
+         [](const QString &log, const QByteArray &before) {
+             QFile file(log + QStringLiteral(".new"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(before + logLine(rows));
+             file.close();
+             ASSERT_EQ(std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(log).constData()), 0);
+         },
+         rows + 1, true},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        QByteArray contents = header;
+        for (int n = 0; n < rows; ++n)
+            contents += logLine(n);
+        const QString log = writeFile(m_library->logPath(), contents);
+        const quint64 earlier = m_library->entriesVersion();
+        m_library->reloadEntries();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_library->entriesVersion() > earlier && m_library->entries().size() == rows; }, 10000));
+        const quint64 read = m_library->entriesVersion();
+        const QUuid oldestId = m_library->entries().constLast().id;
+
+        {
+            QFile file(log);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray edited = QByteArray(contents).replace("title v0,", "TITLE v0,");
+            file.write(edited);
+            contents = edited;
+        }
+        test.change(log, contents);
+        m_library->reloadEntries();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > read; }, 10000));
+
+        EXPECT_EQ(m_library->entries().size(), test.entries);
+        EXPECT_EQ(m_library->entries().constLast().title, test.whole ? "TITLE v0" : "title v0");
+        EXPECT_EQ(m_library->entries().constFirst().videoId, test.entries > rows ? "v" + QString::number(test.entries - 1) : "v79");
+        if (!test.whole) {
+            // The rows read before keep their ids, and a holder of the earlier entries learns that
+            // they only grew at the top.
+            EXPECT_EQ(m_library->entries().constLast().id, oldestId);
+            EXPECT_EQ(m_library->addedSince(read), test.entries - rows);
+        }
+        // The appended rows count in the duplicate test's index, which describes the log as it is.
+        const std::shared_ptr<LoggedFiles> logged = m_library->loggedFiles();
+        ASSERT_TRUE(logged);
+        EXPECT_EQ(logged->stamp, LoggedFiles::stampOf(log));
+        EXPECT_TRUE(logged->mayHold(m_library->entries().constFirst().videoId, m_library->entries().constFirst().filename));
+        EXPECT_EQ(m_library->entryForVideoId(m_library->entries().constFirst().videoId)->id,
+                  m_library->entries().constFirst().id);
+    }
+}
+
+// A row cut short at the end of the log is shown as a whole read shows it, and once it is
+// completed it is read again, never shown twice.
+TEST_F(LibraryTest, ARowCutShortAtTheEndIsReadAgainOnceItIsWhole)
+{
+    QByteArray contents =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int n = 0; n < 3; ++n)
+        contents += logLine(n);
+    const QString log = writeFile(m_library->logPath(), contents);
+    waitReady();
+    ASSERT_EQ(m_library->entries().size(), 3);
+
+    const QByteArray next = logLine(3);
+    appendTo(log, next.left(next.size() - 4));
+    quint64 version = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, 10000));
+    EXPECT_FALSE(m_library->loggedFiles()->stamp.has_value());
+
+    appendTo(log, next.right(4) + logLine(4));
+    version = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > version; }, 10000));
+    QStringList ids;
+    for (const HistoryEntry &entry : m_library->entries())
+        ids.append(entry.videoId);
+    EXPECT_EQ(ids, (QStringList{"v4", "v3", "v2", "v1", "v0"}));
+    EXPECT_EQ(m_library->entries().at(1).filename, "file v3.mp4");
 }

@@ -160,7 +160,8 @@ TEST_F(HistoryListModelTest, TypingOnAndTakingLettersBackShowsWhatEachTextMatche
 
 TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
 {
-    // Sorting this many rows on the GUI thread would hold it: they show when the index arrives.
+    // Sorting this many rows on the GUI thread would hold it: they show when the worker's date
+    // order or its whole index arrives, whichever comes first, in date order from the first.
     QList<HistoryEntry> entries;
     for (int n = 0; n < 2500; ++n) {
         HistoryEntry entry;
@@ -171,13 +172,37 @@ TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
     }
     HistoryListModel model(*m_library, entries);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // A search typed meanwhile is answered by the index only.
+    HistoryListModel searched(*m_library, entries);
+    searched.setSearchText(QStringLiteral("clip 7"));
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(model.arranging());
+    const auto newestFirst = [&model] {
+        for (int row = 1; row < model.rowCount(); ++row)
+            ASSERT_GE(model.entryAt(row - 1).date, model.entryAt(row).date) << row;
+    };
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() > 0; }));
+    ASSERT_EQ(model.rowCount(), 2500);
+    newestFirst();
+    // A search typed now shows only rows that hold it, never the rows by date: until the index
+    // answers, none.
+    const auto allHold = [&model](const QString &text) {
+        for (int row = 0; row < model.rowCount(); ++row)
+            ASSERT_TRUE(model.entryAt(row).title.contains(text)) << row;
+    };
+    model.setSearchText(QStringLiteral("clip 7"));
+    allHold(QStringLiteral("clip 7"));
+    model.setSearchText(QString());
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
     EXPECT_FALSE(model.arranging());
     ASSERT_EQ(model.rowCount(), 2500);
-    for (int row = 1; row < model.rowCount(); ++row)
-        ASSERT_GE(model.entryAt(row - 1).date, model.entryAt(row).date) << row;
+    newestFirst();
+
+    ASSERT_TRUE(waitFor([&searched] { return searched.rowCount() > 0; }));
+    EXPECT_EQ(searched.rowCount(), 111); // "clip 7", "clip 70" to "clip 79", "clip 700" to "clip 799"
+    for (int row = 0; row < searched.rowCount(); ++row)
+        EXPECT_TRUE(searched.entryAt(row).title.startsWith(QLatin1String("clip 7"))) << row;
+    ASSERT_TRUE(waitFor([&searched] { return searched.filesReady(); }));
 }
 
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)

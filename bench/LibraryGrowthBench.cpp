@@ -1,0 +1,137 @@
+// The library's entries over a growing log (the log of BenchLog.h, CORVANTIS_BENCH_ROWS rows,
+// 100,000 by default), without a window: the first read until the entries are ready, the memory
+// the process holds then, and rows appended while they are held: by another copy of the
+// application (the log grows on disk and is read again) and by this one (the log's own append,
+// shown at once, then read). For each: the wall time until the entries show the row and the
+// GUI thread's longest turn meanwhile. Targets: an append read from the log's end, so its time
+// follows the rows appended and not the log's size; every turn under 16 ms.
+//
+//   cmake --build build --target LibraryGrowthBench && build/bench/LibraryGrowthBench [APPENDS]
+
+#include "BenchFigures.h"
+#include "BenchHome.h"
+#include "BenchLog.h"
+
+#include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct Turns
+{
+    double wallMs = 0;
+    double longestMs = 0;
+};
+
+// Runs the event loop one turn at a time until `done`.
+Turns turnsUntil(const std::function<bool()> &done)
+{
+    Turns turns;
+    QElapsedTimer wall;
+    wall.start();
+    while (!done()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents();
+        turns.longestMs = std::max(turns.longestMs, double(turn.nsecsElapsed()) / 1e6);
+        QThread::usleep(200);
+    }
+    turns.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    return turns;
+}
+
+LogRow row(const QString &id)
+{
+    return {.handle = QStringLiteral("@bench"),
+            .displayName = QStringLiteral("Bench"),
+            .title = QStringLiteral("Appended ") + id,
+            .url = QStringLiteral("https://example.org/") + id,
+            .uploadDate = QStringLiteral("20260501"),
+            .videoId = id,
+            .filename = QStringLiteral("Appended [") + id + QStringLiteral("].mp4")};
+}
+
+void print(const char *name, const std::vector<Turns> &runs)
+{
+    std::vector<double> wall, longest;
+    for (const Turns &turns : runs) {
+        wall.push_back(turns.wallMs);
+        longest.push_back(turns.longestMs);
+    }
+    std::printf("  %-16s shown after median %9.1f ms   GUI turn median %6.2f ms, worst %6.2f ms\n", name,
+                median(wall), median(longest), *std::max_element(longest.begin(), longest.end()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    BenchHome home;
+    QCoreApplication app(argc, argv);
+    home.useLibrary();
+    const int rows = benchRows(100000);
+    const int appends = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
+    Library library;
+    writeBenchLog(library.logPath(), rows);
+    const long residentBefore = statusKilobytes("VmRSS");
+    // The anchor of the first read: the log's bytes read through in blocks, as the reader takes them.
+    QElapsedTimer bytesTimer;
+    bytesTimer.start();
+    {
+        QFile file(library.logPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            qFatal("cannot read the log");
+        QByteArray block(256 * 1024, Qt::Uninitialized);
+        while (file.read(block.data(), block.size()) > 0) {
+        }
+    }
+    const double bytesMs = double(bytesTimer.nsecsElapsed()) / 1e6;
+
+    library.whenEntriesReady();
+    const Turns first = turnsUntil([&] { return library.entriesReady(); });
+    const long residentReady = statusKilobytes("VmRSS");
+
+    std::vector<Turns> outside;
+    for (int n = 0; n < appends; ++n) {
+        const qsizetype before = library.entries().size();
+        QFile file(library.logPath());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            qFatal("cannot append to the log");
+        const LoggedRow appended{.downloadDate = QStringLiteral("2026-05-01 10:00"),
+                                 .row = row(QStringLiteral("outside%1").arg(n))};
+        file.write(CSVLogger::formatRow(appended).toUtf8() + '\n');
+        file.close();
+        // What the history's watch of the file does when another program changed it.
+        library.reloadEntries();
+        outside.push_back(turnsUntil([&] { return library.entries().size() == before + 1; }));
+    }
+
+    std::vector<Turns> own;
+    for (int n = 0; n < appends; ++n) {
+        const quint64 version = library.entriesVersion();
+        library.log().log(row(QStringLiteral("own%1").arg(n)));
+        // Shown at once, then the read that follows the change lands.
+        own.push_back(turnsUntil([&] { return library.entriesVersion() >= version + 2; }));
+    }
+
+    std::printf("library over %d rows (%.1f MB log), %d appends each\n", rows,
+                QFileInfo(library.logPath()).size() / 1048576.0, appends);
+    std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
+                first.wallMs, first.longestMs, bytesMs);
+    std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read), peak %.1f MB\n",
+                residentReady / 1024.0, residentBefore / 1024.0, statusKilobytes("VmHWM") / 1024.0);
+    print("outside append", outside);
+    print("own append", own);
+    return 0;
+}
