@@ -485,8 +485,9 @@ void ProjectAnalysisPresenter::exportOverlay(bool fcpxml)
 void ProjectAnalysisPresenter::saveDocument(const QString &proposedName, const QString &nameFilter,
                                         const QString &failureTitle, std::function<QString()> buildText)
 {
-    const FileDialogs::SaveRequest request{proposedName, m_defaults.lastReportSaveDir().value_or(QString()),
-                                           nameFilter};
+    const FileDialogs::SaveRequest request{.proposedName = proposedName,
+                                           .directory = m_defaults.lastReportSaveDir().value_or(QString()),
+                                           .nameFilter = nameFilter};
     QPointer<ProjectAnalysisPresenter> self(this);
     FileDialogs::chooseSaveFile(
         m_dialogParent, request, [self, failureTitle, buildText = std::move(buildText)](const QString &path) {
