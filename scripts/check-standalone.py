@@ -4,8 +4,9 @@
 The unity batches and the precompiled headers of a normal build hand every file the headers its
 neighbours or its target's prelude include; a file that leans on them breaks the build without
 batches and whoever moves it. Every source is compiled here with its own flags but without the
-precompiled headers, and every header alone in a source of one line, with clang's syntax-only pass
-(no code is generated). The flags come from a build folder configured without batches (by default
+precompiled headers, and every header alone in a source of one line (unless its own source
+includes it first, which compiles it alone already), with clang's syntax-only pass (no code is
+generated). The flags come from a build folder configured without batches (by default
 build-standalone/ in the checkout, configured and its moc outputs made on the way); only the moc
 step is run there, never the build.
 
@@ -100,6 +101,19 @@ def with_own_moc(path, flags, build):
     return flags + ["-I" + folder]
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s+["<]([^">]+)[">]')
+
+
+def first_include(path):
+    """The name of the first header `path` includes, as written."""
+    with open(path, errors="replace") as stream:
+        for line in stream:
+            found = INCLUDE.match(line)
+            if found:
+                return found.group(1)
+    return None
+
+
 def source_path(entry):
     return os.path.normpath(os.path.join(entry.get("directory", ""), entry["file"]))
 
@@ -126,13 +140,18 @@ def checks(root, build, commands):
     for path, flags in sorted(by_source.items()):
         by_folder.setdefault(os.path.dirname(path), flags)
     headers_folder = os.path.join(build, "standalone-headers")
+    src = os.path.join(root, "src")
     for top in CHECKED:
         for folder, _, names in os.walk(os.path.join(root, top)):
             for name in sorted(names):
                 if not name.endswith(HEADER_SUFFIXES):
                     continue
                 header = os.path.join(folder, name)
-                flags = by_source.get(os.path.splitext(header)[0] + ".cpp")
+                own_source = os.path.splitext(header)[0] + ".cpp"
+                flags = by_source.get(own_source)
+                # A source whose first include is its header compiles that header alone already.
+                if flags is not None and first_include(own_source) == os.path.relpath(header, src):
+                    continue
                 place = folder
                 while flags is None and inside(place, root):
                     flags = by_folder.get(place)

@@ -61,7 +61,8 @@ def main():
     with open(os.path.join(root, "src/a/Text.h"), "w") as out:
         out.write("#pragma once\nstd::string text();\n")
     result = check(root, cache)
-    if result.returncode == 0 or "src/a/Text.h: does not compile on its own" not in result.stderr:
+    # Its own source, which includes it first, compiles it alone and names it.
+    if result.returncode == 0 or "src/a/Text.h:2:1: error" not in result.stderr:
         failures.append("a remembered pass hid a header broken since:\n" + result.stderr)
 
     return report(failures)
