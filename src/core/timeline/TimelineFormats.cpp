@@ -6,8 +6,9 @@ namespace TimelineFormats {
 
 const Format &of(TimelineFormat format)
 {
-    // A switch without a default: a format added to the enumeration and missing here stops the
-    // build (-Wswitch), where a default would hand it to another format's reader.
+    // A switch without a default: a format added to the enumeration and missing here is a
+    // compiler warning (-Wswitch) in a build that has none, where a default would hand it to
+    // another format's reader.
     static const Format proToolsText{.format = TimelineFormat::ProToolsText,
                                      .name = QStringLiteral("pro tools session text"),
                                      .extensions = {QStringLiteral("txt")},
