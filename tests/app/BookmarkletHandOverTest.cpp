@@ -65,7 +65,7 @@ protected:
             value = result;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, kEventLimitMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, kEventLimitMs));
         return value;
     }
 

@@ -100,8 +100,9 @@ protected:
     static void TearDownTestSuite()
     {
         // The bus removes its socket as it ends; the folder goes after it.
-        if (s_daemonPid > 0 && ::kill(s_daemonPid, SIGTERM) == 0)
+        if (s_daemonPid > 0 && ::kill(s_daemonPid, SIGTERM) == 0) {
             EXPECT_TRUE(waitFor([] { return ended(s_daemonPid); }));
+        }
         delete s_dir;
     }
 

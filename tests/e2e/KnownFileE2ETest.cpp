@@ -37,9 +37,9 @@ protected:
         // The id's row, and a row that names the reliable file name with another title: the log
         // check would apply it if it ran after a tag was found.
         const auto row = [](const QString &title, const QString &url, const QString &id, const QString &filename) {
-            return CSVLogger::formatRow({QStringLiteral("2024-05-01 10:00"), QStringLiteral("newsdesk"),
-                                         QStringLiteral("News Desk"), title, url, QStringLiteral("2024-02-03"), id,
-                                         filename, QString(), QString()});
+            return CSVLogger::formatRow({.downloadDate = QStringLiteral("2024-05-01 10:00"),
+                                         .row = {QStringLiteral("newsdesk"), QStringLiteral("News Desk"), title, url,
+                                                 QStringLiteral("2024-02-03"), id, filename, QString(), QString()}});
         };
         QDir().mkpath(homePath("in"));
         writeLog({row(QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("storm.mp4")),

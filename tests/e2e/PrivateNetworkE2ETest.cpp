@@ -171,8 +171,9 @@ TEST_F(PrivateNetworkE2ETest, NoSchemeNameOrProxySettingLeadsTheEngineIntoTheLoc
         const QueueItem &item = download(site.address(path));
         EXPECT_NE(item.state, DownloadState::complete());
         // A media address of another scheme is never chosen, so nothing is refused by name there.
-        if (path != u"/ftp-page")
+        if (path != u"/ftp-page") {
             EXPECT_EQ(item.statusMessage, QStringLiteral("Local URLs are not supported"));
+        }
         EXPECT_FALSE(logged());
     }
     EXPECT_EQ(hosts.privateConnections(), 0) << hosts.lan.requests().join(u',').toStdString();

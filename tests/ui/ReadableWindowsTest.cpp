@@ -351,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) {
                        HelpWindowController::shared().showWindow();
                        return HelpWindowController::shared().window();
-                   }},
+                   },
+                   {}},
         WindowCase{"History",
                    [](ReadableWindows &) {
                        HistoryWindowController::shared().showWindow(HistoryTab::History);
@@ -369,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) {
                        DebugWindowController::shared().showWindow();
                        return DebugWindowController::shared().window();
-                   }}),
+                   },
+                   {}}),
     [](const ::testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
 
 } // namespace

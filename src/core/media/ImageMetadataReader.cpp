@@ -184,11 +184,9 @@ std::optional<EXIFData> readMetadata(const QString &path)
     prepareExiv2();
     // A plain file, never exiv2's own opener: that one would fetch a path that reads like a web
     // address over the network.
-    const QByteArray localPath = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     std::unique_ptr<Exiv2::Image> image;
     try {
-        Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(localPath.toStdString()));
-        image.reset(Exiv2::ImageFactory::open(io).release());
+        image = openPlainImage(QFileInfo(path).absoluteFilePath());
         if (!image)
             return std::nullopt;
         image->readMetadata();

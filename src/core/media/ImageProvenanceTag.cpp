@@ -13,14 +13,6 @@ namespace {
 
 const std::string prefix = "crvt-src:";
 
-// Opened as a plain file: exiv2's own path handling would fetch an address-like path over the
-// network. Null for a format exiv2 does not know; throws for a file it cannot open.
-Exiv2::Image::AutoPtr openImage(const QString &path)
-{
-    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(std::string(QFile::encodeName(path).constData())));
-    return Exiv2::ImageFactory::open(io);
-}
-
 bool isTagName(const std::string &name)
 {
     return name == "description" || name == "UserComment";
@@ -92,7 +84,7 @@ std::string commentValue(const QString &tag)
 
 bool rewriteCopy(const QString &copy, const QString &value)
 {
-    Exiv2::Image::AutoPtr image = openImage(copy);
+    const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(copy);
     if (!image.get())
         return false;
     image->readMetadata();
@@ -113,7 +105,7 @@ bool rewriteCopy(const QString &copy, const QString &value)
 
 bool canWriteExif(const QString &path)
 {
-    Exiv2::Image::AutoPtr image = openImage(path);
+    const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(path);
     return image.get() && image->checkMode(Exiv2::mdExif) == Exiv2::amReadWrite;
 }
 
@@ -125,7 +117,7 @@ std::optional<QString> hasCrvtTag(const QString &path)
 {
     prepareExiv2();
     try {
-        Exiv2::Image::AutoPtr image = openImage(path);
+        const std::unique_ptr<Exiv2::Image> image = ImageMetadata::openPlainImage(path);
         if (!image.get())
             return std::nullopt;
         image->readMetadata();

@@ -1,6 +1,7 @@
 #include "core/report/FCPXMLGenerator.h"
 
 #include "core/report/OverlayTitles.h"
+#include "core/report/OverlayXmlWriter.h"
 #include "core/report/ReportState.h"
 
 #include <QStringList>
@@ -9,9 +10,7 @@ namespace FCPXMLGenerator {
 
 namespace {
 
-using OverlayTitles::indented;
 using OverlayTitles::Title;
-using OverlayTitles::xmlEscaped;
 
 // Frames as rational seconds over the rate times 100, never reduced; over the rate itself where
 // the frame number times 100 would not fit 64 bits.
@@ -43,28 +42,38 @@ QList<int> lanes(const QList<Title> &titles)
     return assigned;
 }
 
-QString titleBlock(const Title &title, int n, int lane, qint64 fps)
+void addTitle(OverlayXmlWriter &xml, const Title &title, int n, int lane, qint64 fps)
 {
-    const QString text = xmlEscaped(title.text);
     const QString style = QStringLiteral("ts") + QString::number(n);
-    const QStringList lines = {
-        indented(8, QStringLiteral("<title name=\"%1\" lane=\"%2\" offset=\"%3\" ref=\"r2\" duration=\"%4\">")
-                        .arg(text, QString::number(lane), seconds(title.startFrame, fps),
-                             seconds(title.endFrame - title.startFrame, fps))),
-        indented(12, QStringLiteral("<param name=\"Position\" key=\"9999/999166631/999166633/1/100/101\" value=\"-930 -480\"/>")),
-        indented(12, QStringLiteral("<param name=\"Flatten\" key=\"9999/999166631/999166633/2/351\" value=\"1\"/>")),
-        indented(12, QStringLiteral("<param name=\"Alignment\" key=\"9999/999166631/999166633/2/354/999169573/401\" value=\"0 (Left)\"/>")),
-        indented(12, QStringLiteral("<text>")),
-        indented(16, QStringLiteral("<text-style ref=\"%1\">%2</text-style>").arg(style, text)),
-        indented(12, QStringLiteral("</text>")),
-        indented(12, QStringLiteral("<text-style-def id=\"%1\">").arg(style)),
-        indented(16, QStringLiteral("<text-style font=\"Helvetica Neue\" fontSize=\"36\" fontFace=\"Medium\" "
-                                    "fontColor=\"1 1 1 1\" shadowColor=\"0 0 0 0.75\" shadowOffset=\"4 315\" "
-                                    "alignment=\"left\"/>")),
-        indented(12, QStringLiteral("</text-style-def>")),
-        indented(8, QStringLiteral("</title>")),
+    xml.start(8, QStringLiteral("title"),
+              {{QStringLiteral("name"), title.text},
+               {QStringLiteral("lane"), QString::number(lane)},
+               {QStringLiteral("offset"), seconds(title.startFrame, fps)},
+               {QStringLiteral("ref"), QStringLiteral("r2")},
+               {QStringLiteral("duration"), seconds(title.endFrame - title.startFrame, fps)}});
+    const auto param = [&xml](const char *name, const char *key, const char *value) {
+        xml.empty(12, QStringLiteral("param"),
+                  {{QStringLiteral("name"), QString::fromLatin1(name)},
+                   {QStringLiteral("key"), QString::fromLatin1(key)},
+                   {QStringLiteral("value"), QString::fromLatin1(value)}});
     };
-    return lines.join(QLatin1Char('\n'));
+    param("Position", "9999/999166631/999166633/1/100/101", "-930 -480");
+    param("Flatten", "9999/999166631/999166633/2/351", "1");
+    param("Alignment", "9999/999166631/999166633/2/354/999169573/401", "0 (Left)");
+    xml.start(12, QStringLiteral("text"));
+    xml.text(16, QStringLiteral("text-style"), title.text, {{QStringLiteral("ref"), style}});
+    xml.end();
+    xml.start(12, QStringLiteral("text-style-def"), {{QStringLiteral("id"), style}});
+    xml.empty(16, QStringLiteral("text-style"),
+              {{QStringLiteral("font"), QStringLiteral("Helvetica Neue")},
+               {QStringLiteral("fontSize"), QStringLiteral("36")},
+               {QStringLiteral("fontFace"), QStringLiteral("Medium")},
+               {QStringLiteral("fontColor"), QStringLiteral("1 1 1 1")},
+               {QStringLiteral("shadowColor"), QStringLiteral("0 0 0 0.75")},
+               {QStringLiteral("shadowOffset"), QStringLiteral("4 315")},
+               {QStringLiteral("alignment"), QStringLiteral("left")}});
+    xml.end();
+    xml.end();
 }
 
 } // namespace
@@ -82,37 +91,40 @@ QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource>
     const QList<int> titleLanes = lanes(titles);
     const QString length = seconds(OverlayTitles::lastEndFrame(titles), fps);
 
-    QStringList blocks;
+    OverlayXmlWriter xml(QStringLiteral("<!DOCTYPE fcpxml>"));
+    xml.start(0, QStringLiteral("fcpxml"), {{QStringLiteral("version"), QStringLiteral("1.10")}});
+    xml.start(4, QStringLiteral("resources"));
+    xml.empty(8, QStringLiteral("format"),
+              {{QStringLiteral("id"), QStringLiteral("r1")},
+               {QStringLiteral("name"), QStringLiteral("FFVideoFormat1080p") + fpsFormatName(fps)},
+               {QStringLiteral("frameDuration"), QStringLiteral("100/%1s").arg(fps * 100)},
+               {QStringLiteral("width"), QStringLiteral("1920")},
+               {QStringLiteral("height"), QStringLiteral("1080")}});
+    xml.empty(8, QStringLiteral("effect"),
+              {{QStringLiteral("id"), QStringLiteral("r2")},
+               {QStringLiteral("name"), QStringLiteral("Basic Title")},
+               {QStringLiteral("uid"), QStringLiteral(".../Titles.localized/Bumper:Opener.localized/Basic Title.localized/"
+                                                      "Basic Title.moti")}});
+    xml.end();
+    xml.start(4, QStringLiteral("library"));
+    xml.start(8, QStringLiteral("event"), {{QStringLiteral("name"), QStringLiteral("Corvantis Attributions")}});
+    xml.start(12, QStringLiteral("project"), {{QStringLiteral("name"), projectName + QStringLiteral(" - Attributions")}});
+    xml.start(16, QStringLiteral("sequence"),
+              {{QStringLiteral("format"), QStringLiteral("r1")},
+               {QStringLiteral("tcStart"), QStringLiteral("0s")},
+               {QStringLiteral("tcFormat"), QStringLiteral("NDF")},
+               {QStringLiteral("duration"), length}});
+    xml.start(20, QStringLiteral("spine"));
+    xml.start(24, QStringLiteral("gap"),
+              {{QStringLiteral("name"), QStringLiteral("Gap")},
+               {QStringLiteral("offset"), QStringLiteral("0s")},
+               {QStringLiteral("duration"), length},
+               {QStringLiteral("start"), QStringLiteral("0s")}});
     for (qsizetype i = 0; i < titles.size(); ++i)
-        blocks.append(titleBlock(titles.at(i), int(i + 1), titleLanes.at(i), fps));
-
-    const QStringList lines = {
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-        QStringLiteral("<!DOCTYPE fcpxml>"),
-        QStringLiteral("<fcpxml version=\"1.10\">"),
-        indented(4, QStringLiteral("<resources>")),
-        indented(8, QStringLiteral("<format id=\"r1\" name=\"FFVideoFormat1080p%1\" frameDuration=\"100/%2s\" "
-                                   "width=\"1920\" height=\"1080\"/>")
-                        .arg(fpsFormatName(fps), QString::number(fps * 100))),
-        indented(8, QStringLiteral("<effect id=\"r2\" name=\"Basic Title\" uid=\".../Titles.localized/"
-                                   "Bumper:Opener.localized/Basic Title.localized/Basic Title.moti\"/>")),
-        indented(4, QStringLiteral("</resources>")),
-        indented(4, QStringLiteral("<library>")),
-        indented(8, QStringLiteral("<event name=\"Corvantis Attributions\">")),
-        indented(12, QStringLiteral("<project name=\"%1 - Attributions\">").arg(xmlEscaped(projectName))),
-        indented(16, QStringLiteral("<sequence format=\"r1\" tcStart=\"0s\" tcFormat=\"NDF\" duration=\"%1\">").arg(length)),
-        indented(20, QStringLiteral("<spine>")),
-        indented(24, QStringLiteral("<gap name=\"Gap\" offset=\"0s\" duration=\"%1\" start=\"0s\">").arg(length)),
-        blocks.join(QLatin1Char('\n')),
-        indented(24, QStringLiteral("</gap>")),
-        indented(20, QStringLiteral("</spine>")),
-        indented(16, QStringLiteral("</sequence>")),
-        indented(12, QStringLiteral("</project>")),
-        indented(8, QStringLiteral("</event>")),
-        indented(4, QStringLiteral("</library>")),
-        QStringLiteral("</fcpxml>"),
-    };
-    return lines.join(QLatin1Char('\n'));
+        addTitle(xml, titles.at(i), int(i + 1), titleLanes.at(i), fps);
+    if (titles.isEmpty())
+        xml.emptyLine();
+    return xml.finish();
 }
 
 } // namespace FCPXMLGenerator

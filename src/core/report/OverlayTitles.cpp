@@ -54,10 +54,10 @@ qint64 lastEndFrame(const QList<Title> &titles)
     return last;
 }
 
-QString xmlEscaped(const QString &text)
+QString xmlText(const QString &text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
+    QString kept;
+    kept.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text.at(i);
@@ -70,24 +70,11 @@ QString xmlEscaped(const QString &text)
             ++i; // half a pair stands for no character
             continue;
         }
-        if (allowedInXml(point)) {
-            switch (point) {
-            case U'&': escaped += QLatin1String("&amp;"); break;
-            case U'<': escaped += QLatin1String("&lt;"); break;
-            case U'>': escaped += QLatin1String("&gt;"); break;
-            case U'"': escaped += QLatin1String("&quot;"); break;
-            case U'\'': escaped += QLatin1String("&apos;"); break;
-            default: escaped += text.mid(i, width); break;
-            }
-        }
+        if (allowedInXml(point))
+            kept += text.mid(i, width);
         i += width;
     }
-    return escaped;
-}
-
-QString indented(int blanks, const QString &line)
-{
-    return QString(blanks, QLatin1Char(' ')) + line;
+    return kept;
 }
 
 } // namespace OverlayTitles

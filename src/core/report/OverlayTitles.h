@@ -6,7 +6,7 @@
 #include <QString>
 
 // What the two overlay timeline writers share: the attribution titles of an analysis, one per
-// appearance of a source, and the escaping of text for their XML. Pure functions; any thread.
+// appearance of a source, and the characters their XML leaves out. Pure functions; any thread.
 namespace OverlayTitles {
 
 struct Title
@@ -26,14 +26,9 @@ QList<Title> collect(const QList<MatchedSource> &sources, const QList<MatchedSou
 // The largest end frame, or 0 without titles.
 qint64 lastEndFrame(const QList<Title> &titles);
 
-// Text made safe for an XML attribute or element: "&", "<", ">", the double quote and the
-// apostrophe become entities ("&" first, so an entity in the text is escaped again). Characters
-// that XML 1.0 cannot hold at all (control characters other than tab, line feed and carriage
-// return; U+FFFE, U+FFFF, lone surrogates) are left out, since a single one makes the whole
-// timeline unreadable to an editing program. Everything else passes unchanged.
-QString xmlEscaped(const QString &text);
-
-// The line after `blanks` blanks: both documents indent every line by a fixed count.
-QString indented(int blanks, const QString &line);
+// Text without the characters that XML 1.0 cannot hold at all (control characters other than
+// tab, line feed and carriage return; U+FFFE, U+FFFF, lone surrogates): a single one makes the
+// whole timeline unreadable to an editing program. The writer escapes the rest.
+QString xmlText(const QString &text);
 
 } // namespace OverlayTitles

@@ -1,83 +1,92 @@
 #include "core/report/PremiereXMLGenerator.h"
 
 #include "core/report/OverlayTitles.h"
+#include "core/report/OverlayXmlWriter.h"
 #include "core/report/ReportState.h"
 
 #include <QStringList>
+
+#include <functional>
 
 namespace PremiereXMLGenerator {
 
 namespace {
 
-using OverlayTitles::indented;
 using OverlayTitles::Title;
 
-void add(QStringList &lines, int blanks, const QString &line)
-{
-    lines.append(indented(blanks, line));
-}
-
 // The rate element, as the sequence, its format and every item write it.
-void addRate(QStringList &lines, int blanks, qint64 fps, const QString &ntsc)
+void addRate(OverlayXmlWriter &xml, int blanks, qint64 fps, const QString &ntsc)
 {
-    add(lines, blanks, QStringLiteral("<rate>"));
-    add(lines, blanks + 4, QStringLiteral("<timebase>%1</timebase>").arg(fps));
-    add(lines, blanks + 4, QStringLiteral("<ntsc>%1</ntsc>").arg(ntsc));
-    add(lines, blanks, QStringLiteral("</rate>"));
+    xml.start(blanks, QStringLiteral("rate"));
+    xml.text(blanks + 4, QStringLiteral("timebase"), QString::number(fps));
+    xml.text(blanks + 4, QStringLiteral("ntsc"), ntsc);
+    xml.end();
 }
 
-void addParameter(QStringList &lines, const char *id, const char *name, const QStringList &inner)
+void addParameter(OverlayXmlWriter &xml, const char *id, const char *name, const std::function<void()> &inner)
 {
-    add(lines, 28, QStringLiteral("<parameter>"));
-    add(lines, 32, QStringLiteral("<parameterid>%1</parameterid>").arg(QLatin1String(id)));
-    add(lines, 32, QStringLiteral("<name>%1</name>").arg(QLatin1String(name)));
-    for (const QString &line : inner)
-        lines.append(line);
-    add(lines, 28, QStringLiteral("</parameter>"));
+    xml.start(28, QStringLiteral("parameter"));
+    xml.text(32, QStringLiteral("parameterid"), QString::fromLatin1(id));
+    xml.text(32, QStringLiteral("name"), QString::fromLatin1(name));
+    inner();
+    xml.end();
 }
 
-QString generatorItem(const Title &title, qsizetype n, qint64 fps, const QString &ntsc)
+void addGeneratorItem(OverlayXmlWriter &xml, const Title &title, qsizetype n, qint64 fps, const QString &ntsc)
 {
-    const QString text = OverlayTitles::xmlEscaped(title.text);
     const qint64 length = title.endFrame - title.startFrame;
-    const auto at = indented;
+    const auto text = [&xml](int blanks, const char *name, const QString &value) {
+        xml.text(blanks, QString::fromLatin1(name), value);
+    };
+    const auto number = [&text](int blanks, const char *name, qint64 value) {
+        text(blanks, name, QString::number(value));
+    };
 
-    QStringList lines;
-    add(lines, 20, QStringLiteral("<generatoritem id=\"gen-%1\">").arg(n));
-    add(lines, 24, QStringLiteral("<name>%1</name>").arg(text));
-    add(lines, 24, QStringLiteral("<duration>%1</duration>").arg(fps * 7200));
-    addRate(lines, 24, fps, ntsc);
-    add(lines, 24, QStringLiteral("<in>0</in>"));
-    add(lines, 24, QStringLiteral("<out>%1</out>").arg(length));
-    add(lines, 24, QStringLiteral("<start>%1</start>").arg(title.startFrame));
-    add(lines, 24, QStringLiteral("<end>%1</end>").arg(title.startFrame + length));
-    add(lines, 24, QStringLiteral("<enabled>TRUE</enabled>"));
-    add(lines, 24, QStringLiteral("<anamorphic>FALSE</anamorphic>"));
-    add(lines, 24, QStringLiteral("<alphatype>straight</alphatype>"));
-    add(lines, 24, QStringLiteral("<effect>"));
-    add(lines, 28, QStringLiteral("<name>Text</name>"));
-    add(lines, 28, QStringLiteral("<effectid>Text</effectid>"));
-    add(lines, 28, QStringLiteral("<effectcategory>Text</effectcategory>"));
-    add(lines, 28, QStringLiteral("<effecttype>generator</effecttype>"));
-    add(lines, 28, QStringLiteral("<mediatype>video</mediatype>"));
-    addParameter(lines, "str", "Text", {at(32, QStringLiteral("<value>%1</value>").arg(text))});
-    addParameter(lines, "fontname", "Font", {at(32, QStringLiteral("<value>Helvetica Neue</value>"))});
-    addParameter(lines, "fontsize", "Size",
-                 {at(32, QStringLiteral("<valuemin>0</valuemin>")), at(32, QStringLiteral("<valuemax>1000</valuemax>")),
-                  at(32, QStringLiteral("<value>32</value>"))});
-    addParameter(lines, "fontstyle", "Style",
-                 {at(32, QStringLiteral("<valuemin>1</valuemin>")), at(32, QStringLiteral("<valuemax>4</valuemax>")),
-                  at(32, QStringLiteral("<value>1</value>"))});
-    addParameter(lines, "fontcolor", "Font Color",
-                 {at(32, QStringLiteral("<value>")), at(36, QStringLiteral("<red>255</red>")),
-                  at(36, QStringLiteral("<green>255</green>")), at(36, QStringLiteral("<blue>255</blue>")),
-                  at(36, QStringLiteral("<alpha>255</alpha>")), at(32, QStringLiteral("</value>"))});
-    addParameter(lines, "origin", "Origin",
-                 {at(32, QStringLiteral("<value>")), at(36, QStringLiteral("<horiz>0</horiz>")),
-                  at(36, QStringLiteral("<vert>75</vert>")), at(32, QStringLiteral("</value>"))});
-    add(lines, 24, QStringLiteral("</effect>"));
-    add(lines, 20, QStringLiteral("</generatoritem>"));
-    return lines.join(QLatin1Char('\n'));
+    xml.start(20, QStringLiteral("generatoritem"), {{QStringLiteral("id"), QStringLiteral("gen-%1").arg(n)}});
+    text(24, "name", title.text);
+    number(24, "duration", fps * 7200);
+    addRate(xml, 24, fps, ntsc);
+    number(24, "in", 0);
+    number(24, "out", length);
+    number(24, "start", title.startFrame);
+    number(24, "end", title.startFrame + length);
+    text(24, "enabled", QStringLiteral("TRUE"));
+    text(24, "anamorphic", QStringLiteral("FALSE"));
+    text(24, "alphatype", QStringLiteral("straight"));
+    xml.start(24, QStringLiteral("effect"));
+    text(28, "name", QStringLiteral("Text"));
+    text(28, "effectid", QStringLiteral("Text"));
+    text(28, "effectcategory", QStringLiteral("Text"));
+    text(28, "effecttype", QStringLiteral("generator"));
+    text(28, "mediatype", QStringLiteral("video"));
+    addParameter(xml, "str", "Text", [&] { text(32, "value", title.text); });
+    addParameter(xml, "fontname", "Font", [&] { text(32, "value", QStringLiteral("Helvetica Neue")); });
+    addParameter(xml, "fontsize", "Size", [&] {
+        number(32, "valuemin", 0);
+        number(32, "valuemax", 1000);
+        number(32, "value", 32);
+    });
+    addParameter(xml, "fontstyle", "Style", [&] {
+        number(32, "valuemin", 1);
+        number(32, "valuemax", 4);
+        number(32, "value", 1);
+    });
+    addParameter(xml, "fontcolor", "Font Color", [&] {
+        xml.start(32, QStringLiteral("value"));
+        number(36, "red", 255);
+        number(36, "green", 255);
+        number(36, "blue", 255);
+        number(36, "alpha", 255);
+        xml.end();
+    });
+    addParameter(xml, "origin", "Origin", [&] {
+        xml.start(32, QStringLiteral("value"));
+        number(36, "horiz", 0);
+        number(36, "vert", 75);
+        xml.end();
+    });
+    xml.end();
+    xml.end();
 }
 
 } // namespace
@@ -90,39 +99,31 @@ QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource>
     const qint64 duration = titles.isEmpty() ? fps * 60 : OverlayTitles::lastEndFrame(titles);
     const QString ntsc = (fps == 24 || fps == 30 || fps == 60) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 
-    QStringList items;
+    OverlayXmlWriter xml(QStringLiteral("<!DOCTYPE xmeml>"));
+    xml.start(0, QStringLiteral("xmeml"), {{QStringLiteral("version"), QStringLiteral("5")}});
+    xml.start(4, QStringLiteral("sequence"), {{QStringLiteral("id"), QStringLiteral("Corvantis-attributions")}});
+    xml.text(8, QStringLiteral("name"), projectName + QStringLiteral(" - Attributions"));
+    xml.text(8, QStringLiteral("duration"), QString::number(duration));
+    addRate(xml, 8, fps, ntsc);
+    xml.start(8, QStringLiteral("media"));
+    xml.start(12, QStringLiteral("video"));
+    xml.start(16, QStringLiteral("format"));
+    xml.start(20, QStringLiteral("samplecharacteristics"));
+    xml.text(24, QStringLiteral("width"), QString::number(width));
+    xml.text(24, QStringLiteral("height"), QString::number(height));
+    xml.text(24, QStringLiteral("pixelaspectratio"), QStringLiteral("square"));
+    xml.text(24, QStringLiteral("fielddominance"), QStringLiteral("none"));
+    addRate(xml, 24, fps, ntsc);
+    xml.end();
+    xml.end();
+    xml.start(16, QStringLiteral("track"));
     for (qsizetype i = 0; i < titles.size(); ++i)
-        items.append(generatorItem(titles.at(i), i + 1, fps, ntsc));
-
-    QStringList lines;
-    add(lines, 0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    add(lines, 0, QStringLiteral("<!DOCTYPE xmeml>"));
-    add(lines, 0, QStringLiteral("<xmeml version=\"5\">"));
-    add(lines, 4, QStringLiteral("<sequence id=\"Corvantis-attributions\">"));
-    add(lines, 8, QStringLiteral("<name>%1 - Attributions</name>").arg(OverlayTitles::xmlEscaped(projectName)));
-    add(lines, 8, QStringLiteral("<duration>%1</duration>").arg(duration));
-    addRate(lines, 8, fps, ntsc);
-    add(lines, 8, QStringLiteral("<media>"));
-    add(lines, 12, QStringLiteral("<video>"));
-    add(lines, 16, QStringLiteral("<format>"));
-    add(lines, 20, QStringLiteral("<samplecharacteristics>"));
-    add(lines, 24, QStringLiteral("<width>%1</width>").arg(width));
-    add(lines, 24, QStringLiteral("<height>%1</height>").arg(height));
-    add(lines, 24, QStringLiteral("<pixelaspectratio>square</pixelaspectratio>"));
-    add(lines, 24, QStringLiteral("<fielddominance>none</fielddominance>"));
-    addRate(lines, 24, fps, ntsc);
-    add(lines, 20, QStringLiteral("</samplecharacteristics>"));
-    add(lines, 16, QStringLiteral("</format>"));
-    add(lines, 16, QStringLiteral("<track>"));
-    lines.append(items.join(QLatin1Char('\n')));
-    add(lines, 20, QStringLiteral("<enabled>TRUE</enabled>"));
-    add(lines, 20, QStringLiteral("<locked>FALSE</locked>"));
-    add(lines, 16, QStringLiteral("</track>"));
-    add(lines, 12, QStringLiteral("</video>"));
-    add(lines, 8, QStringLiteral("</media>"));
-    add(lines, 4, QStringLiteral("</sequence>"));
-    add(lines, 0, QStringLiteral("</xmeml>"));
-    return lines.join(QLatin1Char('\n'));
+        addGeneratorItem(xml, titles.at(i), i + 1, fps, ntsc);
+    if (titles.isEmpty())
+        xml.emptyLine();
+    xml.text(20, QStringLiteral("enabled"), QStringLiteral("TRUE"));
+    xml.text(20, QStringLiteral("locked"), QStringLiteral("FALSE"));
+    return xml.finish();
 }
 
 } // namespace PremiereXMLGenerator

@@ -1,10 +1,10 @@
 #include "core/support/DropDecision.h"
 
 #include "core/media/MediaExtensions.h"
+#include "core/timeline/TimelineFormats.h"
 
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSet>
 
 namespace DropDecision {
 
@@ -26,12 +26,7 @@ std::optional<DroppedItem> firstItem(const QMimeData &data)
 
 bool isTimelineFile(const QString &path)
 {
-    static const QSet<QString> timelines = {QStringLiteral("xml"), QStringLiteral("fcpxml"),
-                                            QStringLiteral("fcpxmld"), QStringLiteral("rpp")};
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return timelines.contains(MediaExtensions::lowerExtension(trimmed));
+    return TimelineFormats::isTimelineByExtension(path);
 }
 
 Decision forFile(const QString &path)

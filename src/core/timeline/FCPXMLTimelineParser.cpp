@@ -193,7 +193,7 @@ std::optional<long double> FCPXMLTimelineParser::seconds(QStringView text) const
 
 TimelineParseResult FCPXMLTimelineParser::parse()
 {
-    m_nodes = {Node{Kind::Root}};
+    m_nodes = {Node{.kind = Kind::Root}};
     m_open.clear();
     m_readError = TimelineXmlRead::read(m_path, [this](QXmlStreamReader &reader, QXmlStreamReader::TokenType token) {
         if (token == QXmlStreamReader::StartElement)
@@ -243,17 +243,17 @@ void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttrib
         if (!m_projectName && has("name"))
             m_projectName = attribute("name").toString();
     } else if (name == u"media") {
-        node = Node{Kind::Media};
+        node = Node{.kind = Kind::Media};
         node->id = attribute("id").toString();
     } else if (name == u"sequence") {
-        node = Node{Kind::Sequence};
+        node = Node{.kind = Kind::Sequence};
         node->tcStart = seconds(attribute("tcStart")).value_or(0);
         if (attribute("tcFormat") == u"DF")
             m_rate.dropFrame = true;
     } else if (name == u"multicam") {
-        node = Node{Kind::Multicam};
+        node = Node{.kind = Kind::Multicam};
     } else if (name == u"mc-angle") {
-        node = Node{Kind::Angle};
+        node = Node{.kind = Kind::Angle};
         node->id = attribute("angleID").toString();
     } else if (name == u"mc-source") {
         Node &clip = m_nodes[container];
@@ -273,11 +273,11 @@ void FCPXMLTimelineParser::startElement(QStringView name, const QXmlStreamAttrib
             m_nodes[container].conformedFrom = FrameRate::fromText(attribute("srcFrameRate"));
         }
     } else if (name == u"audition") {
-        node = Node{Kind::Audition};
+        node = Node{.kind = Kind::Audition};
     } else if (has("offset") || isClipElement(name)) {
         // Every element with an offset (clips, gaps, titles, storylines) sits at that offset in its
         // parent's time; its contents and connected clips sit in its own, which begins at "start".
-        node = Node{Kind::Timed};
+        node = Node{.kind = Kind::Timed};
         node->name = name.toString();
         node->ref = attribute("ref").toString();
         const auto offset = seconds(attribute("offset"));

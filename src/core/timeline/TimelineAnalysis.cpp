@@ -7,6 +7,7 @@
 #include "core/timeline/LogIndex.h"
 #include "core/timeline/PathText.h"
 #include "core/timeline/RegularFile.h"
+#include "core/timeline/TimelineFormats.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,21 +29,6 @@ bool isProToolsText(const QString &path)
     return text.first(std::min<qsizetype>(text.size(), 200)).contains(QLatin1String("SESSION NAME:"));
 }
 
-QString formatName(TimelineFormat format)
-{
-    switch (format) {
-    case TimelineFormat::ProToolsText:
-        return QStringLiteral("pro tools session text");
-    case TimelineFormat::FCPXML:
-        return QStringLiteral("fcpxml");
-    case TimelineFormat::RPP:
-        return QStringLiteral("reaper project");
-    case TimelineFormat::PremiereXML:
-        return QStringLiteral("premiere xml");
-    }
-    return {};
-}
-
 // Whether the file could be a Premiere-style XML document, the reader of every file that no other
 // reader claims: its first character, past a byte-order mark, blanks and the zero bytes of UTF-16,
 // opens a tag. A file that cannot be read is left to the reader, which says why.
@@ -62,62 +48,46 @@ bool mayBeXML(const QString &path)
     return true;
 }
 
-// A file in no format that a reader knows (an AAF, a project file, a text): what to export
-// instead, named by the file's kind.
-QString unsupportedText(const QString &path)
-{
-    const QString extension = PathText::extension(path);
-    const QString kind = extension.isEmpty() ? QStringLiteral("This file") : extension.toUpper();
-    return kind + QStringLiteral(" isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text");
-}
-
-const TimelineReader &readerFor(TimelineFormat format, const TimelineReaders &readers)
-{
-    switch (format) {
-    case TimelineFormat::FCPXML:
-        return readers.fcpxml;
-    case TimelineFormat::RPP:
-        return readers.rpp;
-    default:
-        return readers.proToolsText;
-    }
-}
-
 } // namespace
 
 ReaderChoice chooseReader(const QString &path)
 {
     QString chosen = path;
     QString extension = PathText::extension(path).toLower();
-    if (extension == u"fcpxmld") {
-        const QString inner = (path.endsWith(u'/') ? path : path + u'/') + QStringLiteral("Info.fcpxml");
+    for (const TimelineFormats::Format &format : TimelineFormats::all()) {
+        if (format.bundleExtension.isEmpty() || extension != format.bundleExtension)
+            continue;
+        const QString inner = (path.endsWith(u'/') ? path : path + u'/') + format.bundleFile;
         if (QFileInfo::exists(inner)) {
             chosen = inner;
-            extension = QStringLiteral("fcpxml");
+            extension = PathText::extension(inner).toLower();
         }
     }
-    if (extension == u"txt" && isProToolsText(chosen))
-        return {TimelineFormat::ProToolsText, chosen};
-    if (extension == u"fcpxml")
-        return {TimelineFormat::FCPXML, chosen};
-    if (extension == u"rpp")
-        return {TimelineFormat::RPP, chosen};
+    for (const TimelineFormats::Format &format : TimelineFormats::all()) {
+        if (!format.extensions.contains(extension))
+            continue;
+        // A text is a session only with the marker at its top; any other goes to the XML reader.
+        if (format.format == TimelineFormat::ProToolsText && !isProToolsText(chosen))
+            continue;
+        return {format.format, chosen};
+    }
     return {TimelineFormat::PremiereXML, chosen};
 }
 
 AnalysisOutcome analyzeFile(const QString &path, const AnalysisContext &context)
 {
     const ReaderChoice choice = chooseReader(path);
-    if (choice.format == TimelineFormat::PremiereXML) {
+    const TimelineFormats::Format &format = TimelineFormats::of(choice.format);
+    if (!format.reader) {
         // Read as XML, any other file fails on its first byte and gives an empty report.
         if (!mayBeXML(choice.path))
-            return AnalysisOutcome{std::nullopt, unsupportedText(choice.path)};
+            return AnalysisOutcome{std::nullopt, TimelineFormats::unsupportedText(choice.path)};
         return analyzeXML(choice.path, context);
     }
-    const TimelineReader &reader = readerFor(choice.format, context.readers);
+    const TimelineReader &reader = context.readers.*format.reader;
     if (!reader) {
         return AnalysisOutcome{std::nullopt, QStringLiteral("can't read %1: %2 timelines can't be read yet")
-                                                 .arg(PathText::lastComponent(choice.path), formatName(choice.format))};
+                                                 .arg(PathText::lastComponent(choice.path), format.name)};
     }
     return reader(choice.path, context);
 }

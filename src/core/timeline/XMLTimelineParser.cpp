@@ -79,7 +79,7 @@ void XMLTimelineParser::startElement(QStringView name, const QXmlStreamAttribute
         settlePendingEnd(std::nullopt);
     }
     if (name == u"clipitem") {
-        m_clips.append(ClipItem{m_depth, m_sequences.isEmpty() ? QString() : m_sequences.last().key});
+        m_clips.append(ClipItem{.depth = m_depth, .sequence = m_sequences.isEmpty() ? QString() : m_sequences.last().key});
         return;
     }
     if (name == u"sequence") {

@@ -5,6 +5,7 @@
 #include "ui/help/HelpTexts.h"
 #include "ui/widgets/MainStyle.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QWidget>
 
 namespace FilmIconDragView {
 

@@ -92,8 +92,8 @@ public:
     // ---- Original source for the next download ----
     bool showOriginalSource() const { return m_showOriginalSource; }
     void toggleOriginalSource();
-    OriginalSourceDraft originalSourceDraft() const { return m_originalSourceDraft; }
-    void setOriginalSourceDraft(const OriginalSourceDraft &draft);
+    OriginalSourceDraft originalSourceDraft() const override { return m_originalSourceDraft; }
+    void setOriginalSourceDraft(const OriginalSourceDraft &draft) override;
 
     // ---- Messages under the queue ----
     QString duplicateMessage() const { return m_duplicateMessage; }

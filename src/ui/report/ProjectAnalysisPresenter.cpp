@@ -16,6 +16,7 @@
 #include "core/support/DropDecision.h"
 #include "core/support/TourFinish.h"
 #include "core/timeline/TimelineAnalysis.h"
+#include "core/timeline/TimelineFormats.h"
 #include "ui/report/HTMLDemoPictures.h"
 #include "ui/report/ProjectAnalysisText.h"
 #include "ui/widgets/FileDialogs.h"
@@ -103,14 +104,8 @@ const QSet<QString> &ProjectAnalysisPresenter::audioplatforms()
 
 bool ProjectAnalysisPresenter::isReportTimeline(const QString &path)
 {
-    // The main window's timeline test lacks "txt": a text file dropped there is not a session
-    // text, but here it is what a Pro Tools export is.
-    static const QSet<QString> timelines{QStringLiteral("xml"), QStringLiteral("fcpxml"), QStringLiteral("fcpxmld"),
-                                         QStringLiteral("txt"), QStringLiteral("rpp")};
-    QString trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
-        trimmed.chop(1);
-    return timelines.contains(QFileInfo(trimmed).suffix().toLower());
+    // Unlike the main window's, a text file counts: here it is what a Pro Tools export is.
+    return TimelineFormats::mayBeTimeline(path);
 }
 
 AnalysisContext ProjectAnalysisPresenter::makeContext(std::shared_ptr<std::atomic_bool> stop, bool demo) const
@@ -380,9 +375,7 @@ bool ProjectAnalysisPresenter::dropped(const QMimeData &data)
 
 void ProjectAnalysisPresenter::pickFile()
 {
-    const QString filter = FileDialogs::nameFilter(
-        QStringLiteral("timeline exports"),
-        {QStringLiteral("xml"), QStringLiteral("fcpxml"), QStringLiteral("txt"), QStringLiteral("rpp")});
+    const QString filter = FileDialogs::nameFilter(QStringLiteral("timeline exports"), TimelineFormats::fileExtensions());
     QPointer<ProjectAnalysisPresenter> self(this);
     FileDialogs::chooseFile(m_dialogParent, filter, [self](const QString &path) {
         if (self)
@@ -485,8 +478,9 @@ void ProjectAnalysisPresenter::exportOverlay(bool fcpxml)
 void ProjectAnalysisPresenter::saveDocument(const QString &proposedName, const QString &nameFilter,
                                         const QString &failureTitle, std::function<QString()> buildText)
 {
-    const FileDialogs::SaveRequest request{proposedName, m_defaults.lastReportSaveDir().value_or(QString()),
-                                           nameFilter};
+    const FileDialogs::SaveRequest request{.proposedName = proposedName,
+                                           .directory = m_defaults.lastReportSaveDir().value_or(QString()),
+                                           .nameFilter = nameFilter};
     QPointer<ProjectAnalysisPresenter> self(this);
     FileDialogs::chooseSaveFile(
         m_dialogParent, request, [self, failureTitle, buildText = std::move(buildText)](const QString &path) {

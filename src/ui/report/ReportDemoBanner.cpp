@@ -31,7 +31,7 @@ ReportDemoBanner::ReportDemoBanner(ProjectAnalysisPresenter *presenter, QWidget 
     textColumn()->addStretch();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    const auto click = [this, presenter](QPushButton *button, ReportTourButton which) {
+    const auto click = [presenter](QPushButton *button, ReportTourButton which) {
         connect(button, &QPushButton::clicked, presenter, [presenter, which] { presenter->tourButtonClicked(which); });
     };
     click(nextButton(), ReportTourButton::Next);

@@ -117,7 +117,7 @@ void chooseFolder(QWidget *parent, const QString &message, const QString &accept
 
 void chooseSaveFile(QWidget *parent, const QString &proposedName, std::function<void(const QString &path)> onChosen)
 {
-    chooseSaveFile(parent, SaveRequest{proposedName, {}, {}}, std::move(onChosen));
+    chooseSaveFile(parent, SaveRequest{.proposedName = proposedName}, std::move(onChosen));
 }
 
 void chooseSaveFile(QWidget *parent, const SaveRequest &request, std::function<void(const QString &path)> onChosen)

@@ -32,8 +32,9 @@ TEST(CameraFootageTest, NamesAndDatesOfCameraFiles)
     for (const auto &c : cases) {
         const QString path = QStringLiteral("/footage/") + QString::fromUtf8(c.name);
         EXPECT_EQ(CameraFootage::detectCategoryFromFile(path).has_value(), c.original) << c.name;
-        if (c.original)
+        if (c.original) {
             EXPECT_EQ(*CameraFootage::detectCategoryFromFile(path), SourceCategory::OriginalFootage) << c.name;
+        }
         EXPECT_EQ(CameraFootage::extractFilenameDate(path),
                   c.date ? std::optional<QString>(QString::fromUtf8(c.date)) : std::nullopt)
             << c.name;

@@ -202,9 +202,10 @@ TEST(DownloadPlanNames, ControlCharactersGoAndLongNamesAreCutToFit)
         EXPECT_FALSE(std::any_of(name.cbegin(), name.cend(),
                                  [](QChar ch) { return ch.category() == QChar::Other_Control; }))
             << c.name;
-        if (probed.metadata.videoId == longId)
+        if (probed.metadata.videoId == longId) {
             EXPECT_TRUE(OutputFileSearch::idTags(longId).contains(
                 QStringLiteral("[") + longId.left(DownloadPlan::maxIdBytes) + QStringLiteral("]")));
+        }
 
         for (const QString &suffix : {QString(), QStringLiteral(".f137-dash-1080p.webm.part-Frag123"),
                                       QStringLiteral(".crvt_tmp.mp4")}) {

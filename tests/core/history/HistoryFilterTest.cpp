@@ -79,8 +79,9 @@ TEST(HistoryFilterTest, SortsAndSearches)
     for (const Case &c : cases) {
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
         // Until the index of a new load arrives, the list sorts on its own, in the same order.
-        if (c.query.searchText.isEmpty())
+        if (c.query.searchText.isEmpty()) {
             EXPECT_EQ(titles(entries, filtered(entries, Index(), c.query)), c.expected) << c.name << " (no index)";
+        }
     }
 }
 

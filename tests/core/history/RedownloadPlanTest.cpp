@@ -120,8 +120,9 @@ TEST(RedownloadPlanTest, WhatIsPostedForEachMixOfTickedRows)
         EXPECT_EQ(urls(batch(plan, true)), c.replaceAll) << c.name;
         EXPECT_EQ(urls(batch(plan, false)), c.skipExisting) << c.name;
         EXPECT_EQ(plan.skipCount, c.skipped) << c.name;
-        if (const auto posted = batch(plan, true))
+        if (const auto posted = batch(plan, true)) {
             EXPECT_EQ(posted->skippedCount, c.skipped) << c.name;
+        }
     }
     // The label goes with the item exactly as stored.
     const Plan tagged = prepare({entry(QStringLiteral("https://a"), false, QStringLiteral(" My Tag "))}, present);

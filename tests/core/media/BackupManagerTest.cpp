@@ -213,8 +213,9 @@ TEST_F(BackupManagerTest, TheLaunchCopyIsTheLogsBytesWhateverTheirSizeOrForm)
         const QDateTime at = kNow.addSecs(++second);
         BackupManager::backupOnLaunch(*m_library, at);
         EXPECT_EQ(QFileInfo::exists(backupPath(logBackupName(at))), c.copied);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(readFile(backupPath(logBackupName(at))), c.log);
+        }
     }
 }
 
@@ -499,8 +500,9 @@ TEST_F(BackupManagerTest, ABackupCutByAKillIsNeverLeftUnderABackupName)
         named.removeAll(partial);
     ASSERT_FALSE(named.isEmpty());
     for (const QString &name : named) {
-        if (name.startsWith(prefix))
+        if (name.startsWith(prefix)) {
             EXPECT_EQ(readFile(backupPath(name)), log) << name.toStdString();
+        }
     }
     for (const BackupManager::Backup &backup : BackupManager::availableBackups())
         EXPECT_GT(backup.rows, 0);

@@ -27,7 +27,7 @@ protected:
     static void edit(const QString &path, const Change &change)
     {
         ImageMetadata::prepareExiv2();
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+        const auto image = Exiv2::ImageFactory::open(path.toStdString());
         image->readMetadata();
         change(*image);
         image->writeMetadata();
@@ -36,7 +36,7 @@ protected:
     // Every metadata value but the comment and the offsets a rewrite may move.
     static std::map<std::string, std::string> otherMetadata(const QString &path)
     {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+        const auto image = Exiv2::ImageFactory::open(path.toStdString());
         image->readMetadata();
         std::map<std::string, std::string> values;
         for (const Exiv2::Exifdatum &datum : image->exifData()) {
@@ -55,7 +55,7 @@ protected:
 
     static std::string exifComment(const QString &path)
     {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+        const auto image = Exiv2::ImageFactory::open(path.toStdString());
         image->readMetadata();
         const auto it = image->exifData().findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));
         return it == image->exifData().end() ? std::string() : it->toString();
@@ -229,7 +229,7 @@ TEST_F(ImageProvenanceTagTest, EveryPageOfAMultiPageTiffSurvives)
     ASSERT_TRUE(ImageMetadata::writeCrvtTag(path, QStringLiteral("https://a.example/")));
     EXPECT_EQ(ImageMetadata::hasCrvtTag(path), QStringLiteral("https://a.example/"));
 
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    const auto image = Exiv2::ImageFactory::open(path.toStdString());
     image->readMetadata();
     const QByteArray file = readFile(path);
     const auto pixels = [&](const char *offsetKey) {

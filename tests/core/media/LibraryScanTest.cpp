@@ -225,8 +225,8 @@ TEST_F(LibraryScanTest, LoggedFilesMissingFromTheFolderCountOnlyInStrictLocalMod
 
 TEST_F(LibraryScanTest, OrphanedKeysAreThoseNoRowAccountsForAndNotDismissedByName)
 {
-    const QList<LoggedIndex::Row> rows{{QStringLiteral("clip.mp4"), QStringLiteral("LoggedId01")},
-                                       {QStringLiteral("Other.mov"), QString()}};
+    const QList<LoggedIndex::Row> rows{{.filename = QStringLiteral("clip.mp4"), .videoId = QStringLiteral("LoggedId01")},
+                                       {.filename = QStringLiteral("Other.mov")}};
     const QStringList keys{QStringLiteral("filename::clip.mov"), QStringLiteral("LoggedId01"),
                            QStringLiteral("filename::clip.mp4"), QStringLiteral("filename::other.mov"),
                            QStringLiteral("UnloggedId"), QStringLiteral("clip.mp4")};

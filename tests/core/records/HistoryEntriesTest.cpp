@@ -261,9 +261,10 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
         const qsizetype added = fresh.size() - previous.size();
         for (qsizetype i = 0; c.kept && i < previous.size(); ++i)
             EXPECT_EQ(fresh.at(added + i).id, previous.at(i).id);
-        if (!c.kept)
+        if (!c.kept) {
             for (qsizetype i = 0; i < fresh.size(); ++i)
                 EXPECT_EQ(fresh.at(i).id, c.fresh.at(i).id);
+        }
     }
     QList<HistoryEntry> afterNothing = previous;
     EXPECT_FALSE(HistoryEntries::keepIds(afterNothing, {}));

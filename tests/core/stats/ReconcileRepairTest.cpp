@@ -100,8 +100,9 @@ TEST_F(ReconcileRepairTest, AddressTitleAndHandlePrecedence)
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
         picture.write(TestImages::jpeg());
         picture.close();
-        if (!c.embedded.isEmpty())
+        if (!c.embedded.isEmpty()) {
             ASSERT_TRUE(MetadataTagger::tagFile(QDir(m_rig->library.folder()).filePath(name), c.embedded).result());
+        }
         if (c.record) {
             OriginalSource record;
             record.obtainedURL = c.obtained;

@@ -386,8 +386,9 @@ TEST_F(ExternalFileAdoptionStepsTest, AFileChangedWhileTheSheetIsOpenIsSaidSo)
         c.whileOpen(homePath("in/videoplayback.mp4"));
         save(sheet);
         EXPECT_EQ(sheet.state().saveError, QString::fromUtf8(c.saveError));
-        if (*c.confirmation)
+        if (*c.confirmation) {
             EXPECT_EQ(sheet.tagConfirmationText(), QString::fromUtf8(c.confirmation));
+        }
         EXPECT_EQ(rows().size(), c.rowsLogged);
         ASSERT_TRUE(waitOutTimer(30)); // the confirmation's time, after which a sheet would close
         EXPECT_EQ(dismissals, 0) << "the sheet stays open until the user closes it";

@@ -60,8 +60,9 @@ protected:
             model, [this](HistoryTab tab, const QString &timeline, bool fromDemo,
                           const std::optional<QList<HistoryEntry>> &demo) {
                 built.push_back({tab, timeline, fromDemo, demo.has_value()});
-                if (demo)
+                if (demo) {
                     EXPECT_EQ(demo->size(), DemoProject::historyEntries().size());
+                }
                 return new QLabel(historyTabText(tab));
             });
         view->resize(750, 480);
@@ -125,8 +126,9 @@ TEST_F(HistoryAndReportsTest, TheTourStepsChooseTheBannerAndTheDemoRows)
         EXPECT_EQ(shell.syncBanner()->isVisible(), c.kind == Kind::Sync);
         ASSERT_EQ(built.size(), 1u);
         EXPECT_EQ(built.front().demoRows, c.demoRows);
-        if (c.kind == Kind::Tour)
+        if (c.kind == Kind::Tour) {
             EXPECT_EQ(shell.tourBanner()->prevButton()->isVisible(), c.page > 3);
+        }
     }
 
     // Page 5's lines, with the proxy kinds in their colours; the demo opening shows demo rows anyway.

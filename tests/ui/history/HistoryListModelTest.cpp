@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;

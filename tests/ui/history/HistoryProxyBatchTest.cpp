@@ -221,8 +221,9 @@ TEST_F(HistoryProxyBatchTest, TheProgressBarShowsFromJustAboveOnePerCent)
     for (const auto &c : cases) {
         const auto width = ProxyBadgePaint::barWidth(c.progress, 200.0);
         ASSERT_EQ(width.has_value(), c.width.has_value()) << c.progress;
-        if (width)
+        if (width) {
             EXPECT_NEAR(*width, *c.width, 1e-9) << c.progress;
+        }
     }
     // The shimmer band enters from just before the leading edge and leaves just past the other.
     EXPECT_DOUBLE_EQ(ProxyBadgePaint::shimmerLeft(0.0, 200.0), -90.0);

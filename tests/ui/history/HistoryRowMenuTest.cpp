@@ -101,8 +101,9 @@ TEST(HistoryRowMenuTest, MusicTagsForAudioNamesOnly)
         const QStringList menu = titles(HistoryRowMenu::build(inputs(QString::fromUtf8(name))));
         const qsizetype at = menu.indexOf(QStringLiteral("Edit Music Tags..."));
         EXPECT_EQ(at >= 0, offered) << name;
-        if (at >= 0) // its own divider follows the proxy's
+        if (at >= 0) { // its own divider follows the proxy's
             EXPECT_EQ(menu.mid(at - 2, 4), (QStringList{"-", "-", "Edit Music Tags...", "-"})) << name;
+        }
     }
 }
 
