@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Opening windows and tabs: the longest turn of the GUI thread while Corvantis builds each window
-# or tab a user opens on demand (the history window, its source report tab and back, the settings,
-# the library statistics), the first time and again after it was closed. The program is driven
+# or tab a user opens on demand (the history window, its source report tab and back, the settings
+# and their library pane, the library statistics), the first time and again after it was closed. The program is driven
 # through its widgets by bench/stall/WindowOpenDriver.cpp while the stall probe (STALL_PROBE: the
 # LD_PRELOAD library built from the shared tools' stallprobe.cpp) times every gap of the GUI
 # thread's event loop; "own" time is a gap less the thread's run-queue wait, so a loaded machine
