@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Opening windows and tabs: the longest turn of the GUI thread while Corvantis builds each window
-# or tab a user opens on demand (the history window, its source report tab and back, the settings,
-# the library statistics), the first time and again after it was closed. The program is driven
-# through its widgets by bench/stall/WindowOpenDriver.cpp while the stall probe (STALL_PROBE: the
-# LD_PRELOAD library built from the shared tools' stallprobe.cpp) times every gap of the GUI
-# thread's event loop; "own" time is a gap less the thread's run-queue wait, so a loaded machine
-# charges less of its own delay to the program. The library holds the log of BenchLog.h with
-# CORVANTIS_BENCH_ROWS rows (100,000 by default; "empty" for none), each run in a fresh home.
+# or tab a user opens on demand (the history window, its source report tab and back, the settings
+# and their library pane, the library statistics), the first time and again after it was closed.
+# The program is driven through its widgets by bench/stall/WindowOpenDriver.cpp while the stall
+# probe (STALL_PROBE: the LD_PRELOAD library built from the shared tools' stallprobe.cpp) times
+# every gap of the GUI thread's event loop; "own" time is a gap less the thread's run-queue wait,
+# so a loaded machine charges less of its own delay to the program. The library holds the log of
+# BenchLog.h with CORVANTIS_BENCH_ROWS rows (100,000 by default; "empty" for none), each run in a
+# fresh home.
 # Target: no turn of an opening over 16 ms of own time.
 #
 #   STALL_PROBE=/path/stallprobe.so bash bench/window_open_bench.sh BUILD_DIR [RUNS]

@@ -2,8 +2,8 @@
 // Use:   STALL_OUT=stalls.txt LD_PRELOAD="stallprobe.so windowopen.so" corvantis
 // Opens, as a new user would and through the widgets only, each window and tab that the program
 // builds on demand: the history window (from the main window's button), its source report tab
-// and back, the settings (from the menu), and the library statistics (from the settings' library
-// pane); then closes each window and opens it again. Before each action it appends
+// and back, the settings (from the menu) and their library pane, and the library statistics (from
+// that pane); then closes each window and opens it again. Before each action it appends
 // "mark <monotonic ms> <action>" to $STALL_OUT, and waits long enough for whatever the action
 // started to settle, so that the stall probe's gaps until the next mark are the action's
 // (bench/window_open_bench.sh reads them). Quits when done.
@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QTabBar>
 #include <QWidget>
 
 #include <string>
@@ -54,6 +55,19 @@ void openSettings()
     std::fprintf(stderr, "windowopen: no settings action\n");
 }
 
+// Turns the visible tab bar that has a tab labelled `text` to it.
+void chooseTab(const char *text)
+{
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *bar = qobject_cast<QTabBar *>(widget); bar && bar->isVisible())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == QLatin1String(text)) {
+                    bar->setCurrentIndex(i);
+                    return;
+                }
+    std::fprintf(stderr, "windowopen: no tab %s\n", text);
+}
+
 // Closes the top-level window whose title starts with `title`.
 void closeWindow(const char *title)
 {
@@ -80,7 +94,8 @@ void setUp()
         g_steps.push_back({settle, name("history-tab"), [] { clickText("history"); }});
         g_steps.push_back({settle, name("close-history"), [] { closeWindow("history & reports"); }});
         g_steps.push_back({settle, name("settings"), [] { openSettings(); }});
-        g_steps.push_back({settle, name("statistics"), [] { clickNamed("viewStats", false); }});
+        g_steps.push_back({settle, name("settings-library"), [] { chooseTab("Library"); }});
+        g_steps.push_back({settle, name("statistics"), [] { clickNamed("viewStats"); }});
         g_steps.push_back({settle, name("close-statistics"), [] { closeWindow("library stats"); }});
         g_steps.push_back({settle, name("close-settings"), [] { closeWindow("Settings"); }});
     }

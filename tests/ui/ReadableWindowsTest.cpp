@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ReadableWindows &) -> QWidget * {
                        StatsWindowController::shared().showWindow();
                        auto *view = qobject_cast<LibraryStatsView *>(StatsWindowController::shared().window());
-                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded(); }, kEventLimitMs))
+                       if (!view || !QTest::qWaitFor([view] { return view->presenter()->isLoaded() && view->isFilled(); }, kEventLimitMs))
                            return nullptr;
                        return view;
                    },

@@ -18,8 +18,6 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *presenter, QW
     , m_presenter(presenter)
     , m_pages(new QStackedLayout(this))
     , m_dropZone(new ReportDropZone(presenter, this))
-    , m_results(new ReportResultsView(presenter, this))
-    , m_banner(new ReportDemoBanner(presenter, m_results))
 {
     presenter->setParent(this);
     presenter->setDialogParent(this);
@@ -30,23 +28,42 @@ ProjectAnalysisView::ProjectAnalysisView(ProjectAnalysisPresenter *presenter, QW
     m_dropPage->setWidgetResizable(true);
     m_dropPage->setWidget(m_dropZone);
     m_pages->addWidget(m_dropPage);
-    m_pages->addWidget(m_results);
-    m_results->tourBannerSlot()->addWidget(m_banner);
     connect(presenter, &ProjectAnalysisPresenter::resultChanged, this, &ProjectAnalysisView::refresh);
     connect(presenter, &ProjectAnalysisPresenter::warningRaised, this, &ProjectAnalysisView::warn);
-    m_results->setBodySlot(ProjectAnalysis::ReportFormat::TimelineMap, new TimelineMapView(presenter));
-    m_results->setBodySlot(ProjectAnalysis::ReportFormat::Csv, new CSVTablePreview(presenter));
     connect(presenter, &ProjectAnalysisPresenter::verifyLinksShownChanged, this, &ProjectAnalysisView::showLinkSheet);
     connect(presenter, &ProjectAnalysisPresenter::captionMockupChanged, this, &ProjectAnalysisView::showCaptionSheet);
     refresh();
+}
+
+ReportResultsView *ProjectAnalysisView::resultsView()
+{
+    if (m_results)
+        return m_results;
+    // Built once there are results to show (the tab opens on the drop zone): its map, table and
+    // web view are most of the tab. Each part takes the presenter's state as it now stands.
+    m_results = new ReportResultsView(m_presenter, this);
+    m_banner = new ReportDemoBanner(m_presenter, m_results);
+    m_results->tourBannerSlot()->addWidget(m_banner);
+    m_results->setBodySlot(ProjectAnalysis::ReportFormat::TimelineMap, new TimelineMapView(m_presenter));
+    m_results->setBodySlot(ProjectAnalysis::ReportFormat::Csv, new CSVTablePreview(m_presenter));
     // The html format's page, shown by a web view in the results' html slot.
     auto *html = new HTMLWebView(this);
     html->setObjectName(QStringLiteral("htmlReportView"));
     m_results->setBodySlot(ProjectAnalysis::ReportFormat::Html, html);
-    connect(presenter, &ProjectAnalysisPresenter::reportTextChanged, html, [presenter, html] {
+    const auto showHtml = [presenter = m_presenter, html] {
         if (presenter->format() == ProjectAnalysis::ReportFormat::Html)
             html->setHtml(presenter->reportText());
-    });
+    };
+    connect(m_presenter, &ProjectAnalysisPresenter::reportTextChanged, html, showHtml);
+    showHtml();
+    m_pages->addWidget(m_results);
+    return m_results;
+}
+
+ReportDemoBanner *ProjectAnalysisView::tourBanner()
+{
+    resultsView();
+    return m_banner;
 }
 
 void ProjectAnalysisView::showLinkSheet(bool shown)
@@ -79,7 +96,7 @@ void ProjectAnalysisView::showEvent(QShowEvent *event)
 
 void ProjectAnalysisView::refresh()
 {
-    m_pages->setCurrentWidget(m_presenter->hasAnalyzed() ? static_cast<QWidget *>(m_results) : m_dropPage);
+    m_pages->setCurrentWidget(m_presenter->hasAnalyzed() ? static_cast<QWidget *>(resultsView()) : m_dropPage);
 }
 
 void ProjectAnalysisView::warn(const QString &title, const QString &text)

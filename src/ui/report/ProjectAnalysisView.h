@@ -14,7 +14,7 @@ class ReportDropZone;
 class ReportResultsView;
 
 // The source report tab: the drop zone until an analysis has completed, then the results view
-// with the guided tour's banner over it. Tells its presenter when it is first shown, stands its
+// with the guided tour's banner over it, built when first needed. Tells its presenter when it is first shown, stands its
 // dialogs and warnings over its window, shows the presenter's warnings as window-modal messages and
 // its sheets (link check, caption mock-up) as window-modal dialogs. Takes ownership of the presenter. GUI thread;
 // owned by the history and reports window.
@@ -28,11 +28,12 @@ public:
 
     ProjectAnalysisPresenter *presenter() const { return m_presenter; }
     ReportDropZone *dropZone() const { return m_dropZone; }
-    ReportResultsView *resultsView() const { return m_results; }
+    // The results, built now if no analysis has completed yet.
+    ReportResultsView *resultsView();
     // The link check's sheet while it is open.
     LinkVerifySheet *linkSheet() const { return m_linkSheet; }
     // The guided tour's banner over the results (hidden off the tour).
-    ReportDemoBanner *tourBanner() const { return m_banner; }
+    ReportDemoBanner *tourBanner();
     // The caption mock-up while it is open.
     CaptionMockupSheetView *captionSheet() const { return m_captionSheet; }
 
@@ -49,8 +50,8 @@ private:
     QStackedLayout *m_pages;
     ReportDropZone *m_dropZone;
     QScrollArea *m_dropPage = nullptr;
-    ReportResultsView *m_results;
-    ReportDemoBanner *m_banner;
+    ReportResultsView *m_results = nullptr;
+    ReportDemoBanner *m_banner = nullptr;
     QPointer<LinkVerifySheet> m_linkSheet;
     QPointer<CaptionMockupSheetView> m_captionSheet;
 };

@@ -84,6 +84,7 @@ ReportResultsView::ReportResultsView(ProjectAnalysisPresenter *presenter, QWidge
         m_text->verticalScrollBar()->setValue(scrolled);
     });
     connect(presenter, &ProjectAnalysisPresenter::copiedChanged, this, &ReportResultsView::refreshActions);
+    m_text->setPlainText(m_presenter->reportText());
     refreshResult();
     refreshChoices();
 }

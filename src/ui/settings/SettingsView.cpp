@@ -90,14 +90,12 @@ public:
 };
 
 // A pane taller than the window (a short screen, a large scale) scrolls; one that fits fills it.
-QScrollArea *scrolling(QWidget *pane, QWidget *parent)
+QScrollArea *scrolling(QWidget *parent)
 {
     auto *area = new QScrollArea(parent);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setWidget(pane);
     area->viewport()->setAutoFillBackground(false);
-    pane->setAutoFillBackground(false);
     return area;
 }
 
@@ -106,6 +104,8 @@ QScrollArea *scrolling(QWidget *pane, QWidget *parent)
 SettingsView::SettingsView(const WindowServices &windows, const SettingsServices &services, QWidget *parent)
     : QWidget(parent)
     , m_defaults(windows.settings)
+    , m_windows(windows)
+    , m_services(services)
     , m_tabs(new EvenTabs(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -120,40 +120,55 @@ SettingsView::SettingsView(const WindowServices &windows, const SettingsServices
     m_tabs->tabBar()->setElideMode(Qt::ElideNone);
     m_tabs->setIconSize(QSize(12, 12));
 
-    Defaults &defaults = windows.settings;
-    Library &library = windows.library;
-    for (int tag = 0; tag < TabCount; ++tag) {
-        QWidget *pane = nullptr;
-        if (tag == LibraryTab) {
-            auto *backend = new LibraryServicesBackend(library, windows.watcher, this);
-            backend->setDownloadRunning(services.downloadRunning);
-            pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults), services.showStats,
-                                           services.adoptFiles, m_tabs);
-        } else if (tag == Attribution) {
-            pane = new AttributionFormatSettings(new AttributionFormatPresenter(defaults, library.originalSources()), m_tabs);
-        } else if (tag == Proxies) {
-            pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [library = &library] { return library->folder(); }),
-                                         services.showHistory, m_tabs);
-        } else if (tag == Diagnostics) {
-            pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(library, defaults, windows.diagnostics), m_tabs);
-        } else if (tag == Advanced) {
-            pane = new AdvancedSettingsView(new AdvancedPanePresenter(defaults), m_tabs);
-        } else {
-            pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, library, AppUpdateManager::shared()), m_tabs);
-        }
-        m_tabs->addTab(scrolling(pane, m_tabs), Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
+    for (int tag = 0; tag < TabCount; ++tag)
+        m_tabs->addTab(scrolling(m_tabs), Symbols::icon(kTabs[tag].symbol, Symbols::primary(this), 12, this),
                        QString::fromLatin1(kTabs[tag].label));
-    }
 
     showStoredTab();
+    pane(Tab(m_tabs->currentIndex()));
+    // Connected after the first tab is shown: only its pane is built with the window.
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tag) {
+        if (tag >= 0)
+            pane(Tab(tag));
         if (tag >= 0 && tag != m_defaults.settingsSelectedTab())
             m_defaults.setSettingsSelectedTab(tag);
     });
-    connect(&defaults, &Defaults::changed, this, [this](Defaults::Key key) {
+    connect(&m_defaults, &Defaults::changed, this, [this](Defaults::Key key) {
         if (key == Defaults::Key::SettingsSelectedTab)
             showStoredTab();
     });
+}
+
+QWidget *SettingsView::pane(Tab tag)
+{
+    auto *area = qobject_cast<QScrollArea *>(m_tabs->widget(tag));
+    if (!area)
+        return nullptr;
+    if (QWidget *built = area->widget())
+        return built;
+    Defaults &defaults = m_windows.settings;
+    Library &library = m_windows.library;
+    QWidget *pane = nullptr;
+    if (tag == LibraryTab) {
+        auto *backend = new LibraryServicesBackend(library, m_windows.watcher, this);
+        backend->setDownloadRunning(m_services.downloadRunning);
+        pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults), m_services.showStats,
+                                       m_services.adoptFiles);
+    } else if (tag == Attribution) {
+        pane = new AttributionFormatSettings(new AttributionFormatPresenter(defaults, library.originalSources()));
+    } else if (tag == Proxies) {
+        pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [library = &library] { return library->folder(); }),
+                                     m_services.showHistory);
+    } else if (tag == Diagnostics) {
+        pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(library, defaults, m_windows.diagnostics));
+    } else if (tag == Advanced) {
+        pane = new AdvancedSettingsView(new AdvancedPanePresenter(defaults));
+    } else {
+        pane = new GeneralSettingsView(new GeneralPanePresenter(defaults, library, AppUpdateManager::shared()));
+    }
+    pane->setAutoFillBackground(false);
+    area->setWidget(pane);
+    return pane;
 }
 
 void SettingsView::showStoredTab()

@@ -22,6 +22,9 @@ using MainStyle::Tone;
 
 namespace {
 
+// The summary, the ring, the ranked lists, the recent files, the badges, the timeline.
+constexpr int kFillStages = 6;
+
 // Deletes an item taken out of a layout with what it shows, nested layouts included.
 void discard(QLayoutItem *item)
 {
@@ -111,18 +114,51 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *pa
     scroll->setWidget(content);
 
     connect(open, &QPushButton::clicked, m_presenter, [this] { m_presenter->openLibraryFolder(); });
-    connect(m_presenter, &LibraryStatsPresenter::figuresChanged, this, [this] {
-        fillSummary();
-        fillFigures();
-    });
+    connect(m_presenter, &LibraryStatsPresenter::figuresChanged, this, &LibraryStatsView::fillInStages);
     connect(m_presenter, &LibraryStatsPresenter::diskUsageChanged, this, &LibraryStatsView::fillSummary);
     connect(m_presenter, &LibraryStatsPresenter::folderNotShown, this,
             [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
     connect(m_presenter, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
     connect(&m_presenter->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
+    // The figures of no entries, until the first load's arrive: a few labels and an empty ring.
     fillSummary();
-    fillFigures();
+    fillPlatforms();
+    fillRanked();
+    fillRecent();
+    fillTypes();
+    m_timeline->refresh();
     fillFooter();
+}
+
+void LibraryStatsView::fillInStages()
+{
+    m_fillsDue = kFillStages;
+    fillStage(++m_fillGeneration);
+}
+
+void LibraryStatsView::fillStage(quint64 generation)
+{
+    // Each stage is queued by the one before, so it runs in a later pass of the event loop, after
+    // the layout and painting that the one before asked for.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation != m_fillGeneration)
+                return;
+            switch (kFillStages - m_fillsDue) {
+            case 0: fillSummary(); break;
+            case 1: fillPlatforms(); break;
+            case 2: fillRanked(); break;
+            case 3: fillRecent(); break;
+            case 4: fillTypes(); break;
+            default: m_timeline->refresh(); break;
+            }
+            if (--m_fillsDue == 0)
+                Q_EMIT filled();
+            else
+                fillStage(generation);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget *LibraryStatsView::block(const QString &name, const QString &heading, int spacing, QVBoxLayout **column)
@@ -157,16 +193,17 @@ void LibraryStatsView::fillSummary()
     }
 }
 
-void LibraryStatsView::fillFigures()
+void LibraryStatsView::fillPlatforms()
 {
-    const LibraryFigures &figures = m_presenter->figures();
-
     clearBelowHeading(m_platforms);
-    m_platforms->addWidget(PlatformRing::build(figures.displayPlatformCounts, m_presenter->sliceLabelThreshold(),
-                                               m_platforms->parentWidget()));
+    m_platforms->addWidget(PlatformRing::build(m_presenter->figures().displayPlatformCounts,
+                                               m_presenter->sliceLabelThreshold(), m_platforms->parentWidget()));
+}
 
+void LibraryStatsView::fillRanked()
+{
     clearBelowHeading(m_sources);
-    for (const NamedCount &source : figures.topSources)
+    for (const NamedCount &source : m_presenter->figures().topSources)
         m_sources->addWidget(StatsParts::countRow(source.name, source.count, false, m_sources->parentWidget()));
 
     clearBelowHeading(m_projects);
@@ -174,9 +211,12 @@ void LibraryStatsView::fillFigures()
         const bool untagged = project.name == LibraryStats::untaggedLabel();
         m_projects->addWidget(StatsParts::countRow(project.name, project.count, untagged, m_projects->parentWidget()));
     }
+}
 
+void LibraryStatsView::fillRecent()
+{
     clearBelowHeading(m_recent);
-    for (const RecentEntry &recent : figures.recentEntries) {
+    for (const RecentEntry &recent : m_presenter->figures().recentEntries) {
         auto *row = new QWidget(m_recent->parentWidget());
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +231,10 @@ void LibraryStatsView::fillFigures()
         line->addWidget(date, 0, Qt::AlignTop);
         m_recent->addWidget(row);
     }
+}
 
+void LibraryStatsView::fillTypes()
+{
     clearBelowHeading(m_types);
     auto *badges = new QHBoxLayout;
     badges->setSpacing(12);

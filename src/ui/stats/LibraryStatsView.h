@@ -13,7 +13,8 @@ class TimelineBlock;
 // The statistics window's content: the summary boxes; the platform ring beside the top sources;
 // the project labels beside the recently added files; the type badges beside the downloads over
 // time; and a footer with the count of analysed source reports and the button that opens the
-// library folder. Each block is filled again from the presenter when its figures change. Being shown
+// library folder. When the figures change the blocks are filled again one per turn of the event loop
+// (the charts' layout is long enough on its own), and filled() says the last is done. Being shown
 // asks the presenter to load; the reconcile sheet comes up while the presenter's coordinator wants it.
 //
 // GUI thread; owns its presenter. Built by the statistics window controller, one per window.
@@ -28,6 +29,11 @@ public:
     LibraryStatsPresenter *presenter() const { return m_presenter; }
     TimelineBlock *timelineBlock() const { return m_timeline; }
     ReconcileSheet *reconcileSheet() const { return m_sheet; }
+    // Whether every block shows the presenter's latest figures.
+    bool isFilled() const { return m_fillsDue == 0; }
+
+Q_SIGNALS:
+    void filled();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -35,7 +41,13 @@ protected:
 private:
     QWidget *block(const QString &name, const QString &heading, int spacing, QVBoxLayout **column);
     void fillSummary();
-    void fillFigures();
+    void fillPlatforms();
+    void fillRanked();
+    void fillRecent();
+    void fillTypes();
+    // Fills the blocks from the presenter's figures, each in a turn of its own.
+    void fillInStages();
+    void fillStage(quint64 generation);
     void fillFooter();
     void showSheet(bool show);
 
@@ -50,4 +62,7 @@ private:
     QWidget *m_reports;
     QLabel *m_reportsCount;
     QPointer<ReconcileSheet> m_sheet;
+    // Stages of the latest fill not run yet; a fill started while another runs replaces it.
+    int m_fillsDue = 0;
+    quint64 m_fillGeneration = 0;
 };

@@ -119,8 +119,6 @@ TimelineBlock::TimelineBlock(LibraryStatsPresenter *presenter, QWidget *parent)
     connect(m_week, &QPushButton::clicked, m_presenter, [this] { m_presenter->setShowWeekly(true); });
     connect(m_month, &QPushButton::clicked, m_presenter, [this] { m_presenter->setShowWeekly(false); });
     connect(m_presenter, &LibraryStatsPresenter::showWeeklyChanged, this, &TimelineBlock::refresh);
-    connect(m_presenter, &LibraryStatsPresenter::figuresChanged, this, &TimelineBlock::refresh);
-    refresh();
 }
 
 void TimelineBlock::styleToggle()

@@ -8,8 +8,8 @@ class QVBoxLayout;
 
 // The "downloaded/imported over time" block: its heading, the week/month toggle, and below them
 // "no data yet", a single row for one period, or a bar chart (one bar per period, its count above
-// it, no y axis). Rebuilt from the presenter when the figures or the choice change. GUI thread; a
-// child of the statistics view, showing the view's presenter.
+// it, no y axis). Rebuilt from the presenter when the choice changes, and by the statistics view
+// when the figures do. GUI thread; a child of the statistics view, showing the view's presenter.
 class TimelineBlock final : public QWidget
 {
     Q_OBJECT
@@ -20,12 +20,13 @@ public:
 
     QPushButton *weekButton() const { return m_week; }
     QPushButton *monthButton() const { return m_month; }
+    // Shows the presenter's timeline as it now stands.
+    void refresh();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void refresh();
     // Labels as many periods as the chart's width shows whole.
     void placeMarks();
     void styleToggle();

@@ -119,7 +119,8 @@ TEST_F(CSVTablePreviewTest, TheTableFollowsTheScreensFilterAndReplacesThePlaceho
     fake.result.hasAnalyzed = false;
     auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
-    auto *preview = view.findChild<CSVTablePreview *>();
+    // The results are built on first use; built before an analysis, the table follows it.
+    auto *preview = view.resultsView()->findChild<CSVTablePreview *>();
     ASSERT_NE(preview, nullptr);
     QAbstractItemModelTester tester(preview->tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(preview->tableModel()->rowCount(), 0) << "before the analysis: the header alone";

@@ -214,6 +214,7 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     SettingsServices services;
     services.downloadRunning = [] { return true; };
     SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared()}, services);
+    window.tabs()->setCurrentIndex(SettingsView::LibraryTab);
     LibrarySettingsView *libraryPane = window.findChild<LibrarySettingsView *>();
     ASSERT_NE(libraryPane, nullptr);
     FileDialogs::setNextAnswerForTesting(picked);

@@ -6,6 +6,7 @@
 
 #include "TempHome.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,36 @@ TEST_F(SettingsWindowTest, SixTabsInOrderOpeningOnGeneralWithoutAStoredChoice)
     }
     EXPECT_EQ(t->currentIndex(), 0);
     EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::SettingsSelectedTab));
+}
+
+// Each pane but the first is built when its tab is first chosen, or when the tour turns the window
+// to it: none is ever shown empty.
+TEST_F(SettingsWindowTest, EveryTabShowsItsPaneWhenChosen)
+{
+    Defaults::shared().setSettingsSelectedTab(SettingsView::Diagnostics);
+    controller().showWindow();
+    QTabWidget *t = tabs();
+    ASSERT_NE(t, nullptr);
+    const auto paneOf = [t](int tag) {
+        auto *area = qobject_cast<QScrollArea *>(t->widget(tag));
+        return area ? area->widget() : nullptr;
+    };
+    ASSERT_NE(paneOf(SettingsView::Diagnostics), nullptr);
+    for (int tag : {int(SettingsView::General), int(SettingsView::LibraryTab), int(SettingsView::Attribution)})
+        EXPECT_EQ(paneOf(tag), nullptr) << tag;
+
+    t->setCurrentIndex(SettingsView::LibraryTab);
+    EXPECT_NE(paneOf(SettingsView::LibraryTab), nullptr);
+    Defaults::shared().setSettingsSelectedTab(SettingsView::Attribution);
+    EXPECT_EQ(t->currentIndex(), int(SettingsView::Attribution));
+    EXPECT_NE(paneOf(SettingsView::Attribution), nullptr);
+    for (int tag = 0; tag < t->count(); ++tag) {
+        t->setCurrentIndex(tag);
+        QWidget *pane = paneOf(tag);
+        ASSERT_NE(pane, nullptr) << tag;
+        EXPECT_TRUE(pane->isVisible()) << tag;
+        EXPECT_EQ(qobject_cast<SettingsView *>(controller().window())->pane(SettingsView::Tab(tag)), pane);
+    }
 }
 
 TEST_F(SettingsWindowTest, TheTabChosenLastOpensAgainAlsoAfterARestart)

@@ -28,6 +28,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ protected:
     {
         return QTest::qWaitFor(
             [view] {
-                return view->presenter()->isLoaded() && view->presenter()->diskUsage() != LibraryStatsPresenter::calculatingText();
+                return view->presenter()->isLoaded() && view->isFilled() && view->presenter()->diskUsage() != LibraryStatsPresenter::calculatingText();
             },
             kWaitMs);
     }
@@ -324,3 +325,25 @@ TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
     EXPECT_TRUE(watched.isNull());
 }
 
+
+TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
+{
+    writeLog(twelvePlatformRows());
+    startLibrary();
+    LibraryStatsView *view = showStats();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitLoaded(view));
+
+    // The second change replaces the fill the first started: every block is filled once, whole.
+    QSignalSpy filled(view, &LibraryStatsView::filled);
+    Q_EMIT view->presenter()->figuresChanged();
+    EXPECT_FALSE(view->isFilled());
+    Q_EMIT view->presenter()->figuresChanged();
+    ASSERT_TRUE(filled.wait(kWaitMs));
+    EXPECT_TRUE(view->isFilled());
+    EXPECT_EQ(filled.size(), 1);
+    EXPECT_EQ(boxValue(view, QStringLiteral("downloaded or imported")), QStringLiteral("78"));
+    EXPECT_EQ(view->findChildren<QChartView *>(QStringLiteral("platformRing")).size(), 1);
+    EXPECT_EQ(barLabels(view), (QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"), QStringLiteral("2024-03")}));
+    EXPECT_EQ(badgeNames(view).size(), view->presenter()->badges().size());
+}
