@@ -20,7 +20,9 @@
 #include "core/records/MasterMend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,12 @@ void resetPeak()
         clear.write("5");
 }
 
+int failed(const QString &why)
+{
+    std::fprintf(stderr, "set-up failed: %s\n", qPrintable(why));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,15 +62,17 @@ int main(int argc, char **argv)
     const QString master = CSVLogger::masterLogPath();
     writeBenchLog(logPath, kRows);
     const QByteArray bytes = benchReadAll(logPath);
+    // The master log's folder is the application's data folder, which a fresh home lacks.
+    QDir().mkpath(QFileInfo(master).absolutePath());
     if (!benchWriteAll(master, bytes))
-        return 1;
+        return failed("the master log could not be written at " + master);
 
     // The full read: every row of the log, as a reader takes them (lines decoded and trimmed).
     qsizetype rows = 0;
     const double fullRead = bestSecondsOf(kPasses, [&] {
         rows = 0;
         CSVLogger::detail::forEachLine(logPath, CSVLogger::detail::BadUtf8::Replace,
-                                       [&](QByteArrayView, qsizetype index) { rows += index > 0; });
+                                       [&](QByteArrayView line, qsizetype index) { rows += index > 0 && !line.isEmpty(); });
     });
 
     // The full mend, as after a rewrite: no checkpoint to go by. Its memory is its peak above
@@ -77,7 +87,7 @@ int main(int argc, char **argv)
         fullMend = std::min(fullMend, bestSecondsOf(1, [&] { added = log.mendMasterLog(); }));
         peakKilobytes = std::max(peakKilobytes, statusKilobytes("VmHWM") - before);
         if (added != 0)
-            return 1;
+            return failed(QStringLiteral("the full mend added %1 rows to a master log that holds them all").arg(added));
     }
 
     // The unchanged log: the checkpoint says both logs are as the last mend left them.
@@ -92,12 +102,14 @@ int main(int argc, char **argv)
     double appended = 1e9;
     int appendedAdded = -1;
     for (int pass = 0; pass < kPasses; ++pass) {
-        if (!benchWriteAll(logPath, bytes) || !benchWriteAll(master, bytes) || log.mendMasterLog() != 0)
-            return 1;
+        if (!benchWriteAll(logPath, bytes) || !benchWriteAll(master, bytes))
+            return failed(QStringLiteral("the logs could not be written again"));
+        if (const int added = log.mendMasterLog(); added != 0)
+            return failed(QStringLiteral("the mend of rewritten logs added %1 rows").arg(added));
         QFile logFile(logPath);
         QFile masterFile(master);
         if (!logFile.open(QIODevice::Append) || !masterFile.open(QIODevice::Append))
-            return 1;
+            return failed(QStringLiteral("the logs could not be appended to"));
         logFile.write(session);
         masterFile.write(session.left(session.lastIndexOf('\n', session.size() - 2) + 1));
         logFile.close();

@@ -4,6 +4,7 @@
 #include "app/BuildStamp.h"
 #include "app/DebugKeyFilter.h"
 #include "app/DownloadActivity.h"
+#include "app/LaunchMessage.h"
 #include "app/LaunchTasks.h"
 #include "app/MenuCommands.h"
 #include "app/SingleInstance.h"
@@ -14,8 +15,10 @@
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
+#include "core/download/InFlightDownloads.h"
 #include "core/download/QueueManager.h"
 #include "core/history/ProxyQueueManager.h"
+#include "core/libraryfolder/LibraryMove.h"
 #include "core/media/BackupManager.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
@@ -120,6 +123,8 @@ void Application::startUp()
     installEventFilter(new EnterClicksButtons(this));
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
+    // A library move that a kill cut short is finished or undone before anything reads the library.
+    const std::optional<QString> moveResumed = LibraryMove::resumeInterrupted(*m_library);
     // What an edit killed mid-write left beside the records (a hidden copy as large as the log).
     for (const QString &record : {m_library->logPath(), CSVLogger::masterLogPath(),
                                   OriginalSourceStore::filePathIn(m_library->folder())})
@@ -129,6 +134,8 @@ void Application::startUp()
     // Rescans on every change of the log from now on; the history window starts the folder watch.
     m_libraryWatcher = std::make_unique<LibraryWatcher>(*m_library);
     m_queue = new QueueManager(*m_library, this);
+    // Downloads a kill cut short in the last run come back as failed, to be retried.
+    m_queue->keepInFlightRecord(InFlightDownloads::filePath());
     m_downloadActivity = new DownloadActivity(*m_queue, this);
     connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
             [] { SettingsWindowController::shared().showWindow(); });
@@ -170,6 +177,10 @@ void Application::startUp()
         new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library, *m_settings));
     MenuCommands::connect(*m_mainWindow, *m_settings);
     m_mainWindow->show();
+    if (moveResumed) {
+        logAppEvent(QStringLiteral("library move resumed after a kill"));
+        LaunchMessage::show(*m_mainWindow, QStringLiteral("library move"), *moveResumed);
+    }
     AfterFirstPaint::run(*m_mainWindow, [library = QPointer<Library>(m_library)] {
         if (!library)
             return;

@@ -14,6 +14,8 @@
 #include <QSemaphore>
 #include <QUuid>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -107,10 +109,10 @@ bool isLargerThan(const QString &path, qint64 limit)
 
 DiagnosticsManager &DiagnosticsManager::shared()
 {
-    // A function-local object: at exit its worker drains before the process ends, so the events
-    // of the last moments are not cut off mid-line.
-    static DiagnosticsManager instance;
-    return instance;
+    // Never destroyed: it owns a thread pool, a Qt object, which must not outlive the application
+    // object as a static would. Its worker drains while the application object goes, and at exit.
+    static DiagnosticsManager *const instance = new DiagnosticsManager;
+    return *instance;
 }
 
 DiagnosticsManager::DiagnosticsManager()
@@ -121,6 +123,8 @@ DiagnosticsManager::DiagnosticsManager()
     // Drain while the application object goes, when Qt is still whole: at exit the worker would
     // race the destruction of Qt's own globals (its date formatting crashed there).
     qAddPostRoutine([] { shared().m_queue.waitForDone(); });
+    // Where no application object goes (tools without one), at exit, as the static it was did.
+    std::atexit([] { shared().m_queue.waitForDone(); });
 }
 
 DiagnosticsManager::~DiagnosticsManager()

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <cstdlib>
+
 namespace {
 
 void drainQueue();
@@ -20,14 +22,17 @@ struct ErrorLogQueue : QThreadPool
         setThreadPriority(QThread::LowestPriority);
         // Drain while the application object goes, before Qt's own globals do.
         qAddPostRoutine(drainQueue);
+        // Where no application object goes, at exit.
+        std::atexit(drainQueue);
     }
 };
 
 QThreadPool &queue()
 {
-    // Destroyed at exit after draining, so the last entries still reach the file.
-    static ErrorLogQueue pool;
-    return pool;
+    // Never destroyed, as no Qt object may outlive the application object; it drains while that
+    // goes (and at exit), so the last entries still reach the file.
+    static ErrorLogQueue *const pool = new ErrorLogQueue;
+    return *pool;
 }
 
 void drainQueue()

@@ -4,6 +4,7 @@
 #include "core/download/DownloadWatchdog.h"
 #include "core/download/ImageDownload.h"
 #include "core/download/ImageURL.h"
+#include "core/download/InFlightDownloads.h"
 #include "core/download/PlaylistProbe.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
@@ -60,6 +61,43 @@ QueueManager::~QueueManager()
     // step end and then goes.
     if (m_currentPipeline)
         m_currentPipeline->cancelStep();
+    // Ending normally, the queue leaves nothing to be offered again.
+    if (!m_inFlightPath.isEmpty())
+        InFlightDownloads::save(m_inFlightPath, {});
+}
+
+void QueueManager::keepInFlightRecord(const QString &path)
+{
+    m_inFlightPath = path;
+    const QList<QueueItem> cut = InFlightDownloads::load(path);
+    for (QueueItem item : cut) {
+        if (indexOf(item.id) >= 0)
+            item.id = QUuid::createUuid();
+        item.state = DownloadState::error(endedDuringDownloadText);
+        item.statusMessage = endedDuringDownloadText;
+        item.progress = 0;
+        appendItem(item);
+        // Kept in the record until the user acts on it, so a second kill does not lose it.
+        m_inFlight.append(item.id);
+    }
+    setInFlight({}, false);
+}
+
+void QueueManager::setInFlight(const QUuid &id, bool inFlight)
+{
+    if (!id.isNull()) {
+        m_inFlight.removeAll(id);
+        if (inFlight)
+            m_inFlight.append(id);
+    }
+    // Items that left the list leave the record with them.
+    m_inFlight.removeIf([this](const QUuid &kept) { return !item(kept); });
+    if (m_inFlightPath.isEmpty())
+        return;
+    QList<QueueItem> running;
+    for (const QUuid &kept : std::as_const(m_inFlight))
+        running.append(*item(kept));
+    InFlightDownloads::save(m_inFlightPath, running);
 }
 
 const QueueItem *QueueManager::item(const QUuid &id) const
@@ -109,6 +147,8 @@ void QueueManager::processNext()
         // Cancelled before it began: the queue has already moved on.
         if (!isCurrentPipeline(id, serial))
             return;
+        // Recorded before it starts, so a kill from here on leaves it to be offered again.
+        setInFlight(id, true);
         QFuture<void> pipeline = m_pipeline
             ? m_pipeline(id, [this](const QUuid &itemId, const ItemEdit &edit) { update(itemId, edit); })
             : downloadItem(id, serial);
@@ -116,6 +156,7 @@ void QueueManager::processNext()
             // A cancelled pipeline has already handed the queue on; its late end changes nothing.
             if (!isCurrentPipeline(id, serial))
                 return;
+            setInFlight(id, false);
             m_currentPipeline.clear();
             setCurrent(std::nullopt);
             processNext();
@@ -157,13 +198,17 @@ bool QueueManager::isCurrentPipeline(const QUuid &id, quint64 serial) const
 void QueueManager::remove(const QUuid &id)
 {
     const int row = indexOf(id);
-    if (row >= 0 && !isRunning(m_items.at(row).state))
+    if (row >= 0 && !isRunning(m_items.at(row).state)) {
         removeAt(row);
+        if (m_inFlight.contains(id))
+            setInFlight(id, false);
+    }
 }
 
 void QueueManager::clearFinished()
 {
     removeWhere([](const QueueItem &item) { return isFinished(item.state); });
+    setInFlight({}, false);
 }
 
 void QueueManager::retry(const QUuid &id)
@@ -178,6 +223,9 @@ void QueueManager::retry(const QUuid &id)
         item.title.clear();
         item.fullTitle.clear();
     });
+    // Back in the record when it starts again.
+    if (m_inFlight.contains(id))
+        setInFlight(id, false);
     processNext();
 }
 
@@ -190,6 +238,7 @@ void QueueManager::cancelCurrent()
             item.state = DownloadState::error(QStringLiteral("Cancelled"));
             item.statusMessage = QStringLiteral("Cancelled");
         });
+        setInFlight(*m_currentItemId, false);
     }
     m_currentPipeline.clear();
     setCurrent(std::nullopt);
@@ -214,7 +263,9 @@ void QueueManager::downloadImage(const QString &url, const QString &tag)
                     if (outcome.succeeded)
                         setMostRecent(QUrl::fromLocalFile(outcome.filePath), outcome.fileName, outcome.videoId);
                     update(id, [&outcome](QueueItem &item) { outcome.applyTo(item); });
+                    setInFlight(id, false);
                 });
+        setInFlight(item.id, true);
         download->start();
     };
     if (m_library.moving())

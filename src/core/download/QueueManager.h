@@ -20,8 +20,8 @@ class Library;
 
 // The download queue of the main window: the list of queued downloads, shown one row per item,
 // of which one at a time, in list order, runs in a DownloadPipeline. Lives on the GUI thread;
-// every operation returns at once and none waits for a child process. Nothing is kept on disk:
-// the list starts empty at every launch.
+// every operation returns at once and none waits for a child process. The list starts empty at
+// every launch, but for the downloads a kill cut short (see keepInFlightRecord).
 class QueueManager final : public QueueListSource
 {
     Q_OBJECT
@@ -75,6 +75,12 @@ public:
     // next idle item starts.
     void cancelCurrent();
 
+    // Keeps the record of the downloads that run (InFlightDownloads) in `path` from now on. Those
+    // it still names were cut short when the last run was killed: they join the list as failed,
+    // saying so, for the user to retry or remove. A queue that ends normally leaves no record.
+    void keepInFlightRecord(const QString &path);
+    static inline const QString endedDuringDownloadText = QStringLiteral("Corvantis ended during this download");
+
     // ---- Beside the queue ----
     // Whether the address points straight at an image file, which downloadImage() fetches.
     static bool isImageURL(const QString &text);
@@ -120,6 +126,8 @@ private:
     // was cancelled and then retried runs again under a new serial, so the old pipeline's late
     // steps never mistake the new run for their own.
     bool isCurrentPipeline(const QUuid &id, quint64 serial) const;
+    // Notes the item as running (or no longer) in the in-flight record, which is rewritten.
+    void setInFlight(const QUuid &id, bool inFlight);
 
     QList<QueueItem> m_items;
     bool m_integrityFailed = false;
@@ -135,4 +143,7 @@ private:
     QList<std::function<void()>> m_afterMove;
     std::chrono::milliseconds m_watchdogLimit;
     Pipeline m_pipeline;
+    // The in-flight record's file (none until keepInFlightRecord) and the items it names.
+    QString m_inFlightPath;
+    QList<QUuid> m_inFlight;
 };

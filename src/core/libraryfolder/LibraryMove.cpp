@@ -1,11 +1,17 @@
 #include "core/libraryfolder/LibraryMove.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/FileBytes.h"
+#include "core/base/Paths.h"
 #include "core/records/Library.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QUuid>
 
@@ -192,6 +198,20 @@ Moved moveOrCopy(const QString &from, const QString &to, QString *why = nullptr)
     return Moved::No;
 }
 
+// One entry of the move, counted in `result`; the original of a copy is left for
+// removeCopiedOriginals.
+void moveInto(const QString &from, const QString &to, const QString &name, Result &result, QStringList &copiedOriginals)
+{
+    QString why;
+    const Moved moved = moveOrCopy(from, to, &why);
+    if (moved == Moved::Copied)
+        copiedOriginals.append(from);
+    if (moved != Moved::No)
+        ++result.moved;
+    else
+        result.notMoved.append(name + QStringLiteral(" (") + why + u')');
+}
+
 // The originals of copies that stand complete in the new folder. One flush for them all, since a
 // flush per file would cost a disk round trip each; if the flush fails they stay, as duplicates.
 void removeCopiedOriginals(const QStringList &originals, const QString &newFolder)
@@ -205,6 +225,89 @@ void removeCopiedOriginals(const QStringList &originals, const QString &newFolde
 bool isSameOrInside(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folder + u'/');
+}
+
+// Whether anything, a dangling link included, stands at `path`.
+bool standsAt(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// "a, b, c, d, e and 3 more".
+QString namedList(const QStringList &names)
+{
+    constexpr qsizetype named = 5;
+    QString text = names.mid(0, named).join(QStringLiteral(", "));
+    if (names.size() > named)
+        text += QStringLiteral(" and %1 more").arg(names.size() - named);
+    return text;
+}
+
+// What a move is about to do: from where to where, the entries it moves, and those of their
+// names the new folder already held (which it never replaces, so they are not its copies).
+struct Journal
+{
+    QString from;
+    QString to;
+    QStringList names;
+    QStringList clashes;
+};
+
+bool writeJournal(const Journal &journal)
+{
+    const QString path = journalPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QJsonObject object{{QStringLiteral("from"), journal.from},
+                             {QStringLiteral("to"), journal.to},
+                             {QStringLiteral("names"), QJsonArray::fromStringList(journal.names)},
+                             {QStringLiteral("clashes"), QJsonArray::fromStringList(journal.clashes)},
+                             {QStringLiteral("started"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+    return AtomicFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Compact),
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QStringList stringsOf(const QJsonValue &value)
+{
+    QStringList strings;
+    for (const QJsonValue &item : value.toArray())
+        strings.append(item.toString());
+    return strings;
+}
+
+std::optional<Journal> readJournal(bool *found)
+{
+    QFile file(journalPath());
+    *found = file.exists();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    Journal journal{object.value(QStringLiteral("from")).toString(), object.value(QStringLiteral("to")).toString(),
+                    stringsOf(object.value(QStringLiteral("names"))), stringsOf(object.value(QStringLiteral("clashes")))};
+    if (journal.from.isEmpty() || journal.to.isEmpty() || journal.names.contains(QString()))
+        return std::nullopt;
+    for (const QString &name : std::as_const(journal.names)) {
+        if (name.contains(u'/') || name == QStringLiteral("..") || name == QStringLiteral("."))
+            return std::nullopt;
+    }
+    return journal;
+}
+
+void removeJournal()
+{
+    QFile::remove(journalPath());
+}
+
+// The hidden copies a kill left unfinished beside the entries of the new folder.
+void removeUnfinishedCopies(const Journal &journal)
+{
+    const QStringList hidden = QDir(journal.to).entryList({QStringLiteral(".*.moving-*")},
+                                                          QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &copy : hidden) {
+        const QString name = copy.mid(1, copy.lastIndexOf(QStringLiteral(".moving-")) - 1);
+        if (journal.names.contains(name))
+            removeTree(journal.to + u'/' + copy);
+    }
 }
 
 } // namespace
@@ -224,11 +327,7 @@ QString statusText(const Result &result)
     QString text = QStringLiteral("moved %1 of %2 files").arg(result.moved).arg(result.total);
     if (result.notMoved.isEmpty())
         return text;
-    constexpr qsizetype named = 5;
-    text += QStringLiteral("; left in the old folder: ") + result.notMoved.mid(0, named).join(QStringLiteral(", "));
-    if (result.notMoved.size() > named)
-        text += QStringLiteral(" and %1 more").arg(result.notMoved.size() - named);
-    return text;
+    return text + QStringLiteral("; left in the old folder: ") + namedList(result.notMoved);
 }
 
 bool moveEntry(const QString &from, const QString &to)
@@ -239,7 +338,8 @@ bool moveEntry(const QString &from, const QString &to)
     return moved != Moved::No;
 }
 
-Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning)
+Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning,
+           const std::function<void(int moved, int total)> &progress)
 {
     Result result;
     const QString target = QDir::cleanPath(QFileInfo(newFolder).absoluteFilePath());
@@ -263,12 +363,28 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
                                  QDir::NoSort);
         result.total = int(names.size());
 
+        // Recorded before anything moves: a kill from here on is finished or undone at the next
+        // start. Without the record nothing moves, since a kill would leave the library split.
+        QStringList clashes;
+        for (const QString &name : std::as_const(names)) {
+            if (standsAt(target + u'/' + name))
+                clashes.append(name);
+        }
+        if (!writeJournal({old, target, names, clashes}))
+            return result;
+        if (progress)
+            progress(0, result.total);
+
         const QString dataName = Library::dataFolderName;
         if (names.contains(dataName)) {
-            if (!moveEntry(old + u'/' + dataName, target + u'/' + dataName))
+            if (!moveEntry(old + u'/' + dataName, target + u'/' + dataName)) {
+                removeJournal();
                 return result;
+            }
             ++result.moved;
             names.removeOne(dataName);
+            if (progress)
+                progress(result.moved, result.total);
         }
         // Before the lock goes: the next row logged lands beside the log that just moved.
         library.storeFolder(target);
@@ -280,17 +396,94 @@ Result run(Library &library, const QString &newFolder, const std::function<bool(
         // The new folder inside the old one stays where it is (it cannot go into itself).
         if (isSameOrInside(target, from))
             continue;
-        QString why;
-        const Moved moved = moveOrCopy(from, target + u'/' + name, &why);
-        if (moved == Moved::Copied)
-            copiedOriginals.append(from);
-        if (moved != Moved::No)
-            ++result.moved;
-        else
-            result.notMoved.append(name + QStringLiteral(" (") + why + u')');
+        moveInto(from, target + u'/' + name, name, result, copiedOriginals);
+        if (progress)
+            progress(result.moved, result.total);
     }
     removeCopiedOriginals(copiedOriginals, target);
+    removeJournal();
     return result;
+}
+
+QString journalPath()
+{
+    return Paths::appDataFolder() + QStringLiteral("/library_move.json");
+}
+
+std::optional<QString> resumeInterrupted(Library &library)
+{
+    bool found = false;
+    const std::optional<Journal> journal = readJournal(&found);
+    if (!journal) {
+        if (found)
+            removeJournal();
+        return std::nullopt;
+    }
+    const QString from = journal->from;
+    const QString to = journal->to;
+    const QString intro = QStringLiteral("Corvantis ended while it moved the library folder from \u201c%1\u201d to "
+                                         "\u201c%2\u201d.\n\n").arg(from, to);
+    removeUnfinishedCopies(*journal);
+
+    // The record of the library moves first and decides: until it stands in the new folder, no
+    // other entry has moved and the old folder is still the library.
+    const QString dataName = Library::dataFolderName;
+    const bool recordMoved = !journal->names.contains(dataName)
+        || (!standsAt(from + u'/' + dataName) && standsAt(to + u'/' + dataName));
+    if (!recordMoved) {
+        // Both stand only when a copy across drives was complete and its original not yet gone.
+        if (!journal->clashes.contains(dataName) && standsAt(from + u'/' + dataName) && standsAt(to + u'/' + dataName))
+            removeTree(to + u'/' + dataName);
+        removeJournal();
+        return intro + QStringLiteral("No file had moved yet, so the move was undone: every file is still in "
+                                      "\u201c%1\u201d, which is still the library folder.").arg(from);
+    }
+
+    if (QDir::cleanPath(QFileInfo(library.folder()).absoluteFilePath()) != to)
+        library.setFolder(to);
+    Result result;
+    result.total = int(journal->names.size());
+    QStringList copiedOriginals;
+    QStringList missing;
+    for (const QString &name : journal->names) {
+        const QString source = from + u'/' + name;
+        const QString target = to + u'/' + name;
+        if (isSameOrInside(to, source))
+            continue;
+        const bool there = standsAt(target);
+        if (!standsAt(source)) {
+            if (there)
+                ++result.moved;
+            else
+                missing.append(name);
+            continue;
+        }
+        if (there) {
+            if (journal->clashes.contains(name)) {
+                result.notMoved.append(name + QStringLiteral(" (the new folder already holds that name)"));
+            } else {
+                // A copy across drives, whole in the new folder; its original had not yet gone.
+                copiedOriginals.append(source);
+                ++result.moved;
+            }
+            continue;
+        }
+        moveInto(source, target, name, result, copiedOriginals);
+    }
+    removeCopiedOriginals(copiedOriginals, to);
+    removeJournal();
+
+    QString text = intro + QStringLiteral("The move has now been finished: ");
+    if (result.notMoved.isEmpty() && missing.isEmpty())
+        text += QStringLiteral("all %1 files are in \u201c%2\u201d").arg(result.total).arg(to);
+    else
+        text += QStringLiteral("%1 of %2 files are in \u201c%3\u201d").arg(result.moved).arg(result.total).arg(to);
+    text += QStringLiteral(", the library folder.");
+    if (!result.notMoved.isEmpty())
+        text += QStringLiteral(" Left in \u201c%1\u201d: %2.").arg(from, namedList(result.notMoved));
+    if (!missing.isEmpty())
+        text += QStringLiteral(" No longer in either folder: %1.").arg(namedList(missing));
+    return text;
 }
 
 } // namespace LibraryMove

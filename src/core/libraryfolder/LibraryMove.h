@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Library;
 
@@ -16,6 +17,12 @@ class Library;
 // log. When `_library` cannot move, nothing moves and the folder stays as it was. No existing
 // name is ever replaced; across file systems an entry is copied under a hidden name, checked,
 // renamed into place and only then removed from the old folder.
+//
+// A move is recorded before anything moves ("library_move.json" beside the application's other
+// state, written whole, 0600) and the record goes once it ends. A record found at the next start
+// means the program was killed during the move: resumeInterrupted() finishes it when the record
+// of the library had already moved, and otherwise undoes what had begun, and says which files are
+// where.
 //
 // Free functions; run() blocks for as long as the copies take, so callers run it on a worker.
 // The caller's GUI thread afterwards makes the new folder known (Library::setFolder).
@@ -46,6 +53,17 @@ bool moveEntry(const QString &from, const QString &to);
 
 // Moves the contents of the library's folder into `newFolder` (created with its parents when
 // missing). `downloadRunning` is asked under the log's lock; when it answers true nothing moves.
-Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning);
+// `progress`, if given, hears how many of the entries have moved: 0 once the move is recorded,
+// then after each entry.
+Result run(Library &library, const QString &newFolder, const std::function<bool()> &downloadRunning,
+           const std::function<void(int moved, int total)> &progress = {});
+
+// "library_move.json" in the application-data folder.
+QString journalPath();
+
+// At start-up, before anything reads the library: finishes or undoes a move that a kill cut
+// short, sets the library folder to where the library now is, and answers what the user is told
+// (plain text: which files are in which folder). None when no move was cut short.
+std::optional<QString> resumeInterrupted(Library &library);
 
 } // namespace LibraryMove

@@ -1,12 +1,16 @@
+#include "KilledChild.h"
 #include "WaitFor.h"
 
 #include "core/download/QueueListModel.h"
+#include "core/download/InFlightDownloads.h"
 #include "core/download/QueueManager.h"
 #include "core/records/Library.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QHash>
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -305,4 +309,73 @@ TEST_F(QueueManagerTest, ModelShowsEachItemAndFollowsItsChanges)
     EXPECT_EQ(m_model.data(row, QueueListModel::ErrorRole).toString(), "Cancelled");
     EXPECT_FALSE(m_model.data(row, QueueListModel::IsRunningRole).toBool());
     EXPECT_FALSE(m_model.data(m_model.index(0), QueueListModel::FileUrlRole).toUrl().isValid());
+}
+
+// A download cut short by a kill is offered again at the next start, as a failed download with
+// the reason; one that ended, was cancelled or never started is not. The record stays until the
+// user acts, so a second kill before then loses nothing, and a queue that ends normally leaves none.
+TEST_F(QueueManagerTest, ADownloadCutShortByAKillIsOfferedForRetryAtTheNextStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString record = dir.filePath(QStringLiteral("downloads_in_flight.json"));
+
+    const bool killed = KilledChild::killAt([&](const std::function<void()> &reached) {
+        // The killed run: one download ended, one was cancelled, one runs, one waits its turn.
+        QueueManager queue(Library::current());
+        FakePipeline pipeline(queue);
+        queue.keepInFlightRecord(record);
+        QueueItem running = queued(QStringLiteral("https://example.com/running"));
+        running.quality = QualityChoice::AudioOnly;
+        running.audioFormat = AudioFormat::Best;
+        running.tag = QStringLiteral("intro");
+        running.listedTitle = QStringLiteral("The clip");
+        QueueItem first = queued(QStringLiteral("https://example.com/ended"));
+        queue.enqueue(first);
+        queue.enqueue(queued(QStringLiteral("https://example.com/cancelled")));
+        queue.enqueue(running);
+        queue.enqueue(queued(QStringLiteral("https://example.com/waiting")));
+        if (!waitFor([&] { return pipeline.started.size() == 1; }))
+            return;
+        pipeline.finish(first.id);
+        if (!waitFor([&] { return pipeline.started.size() == 2; }))
+            return;
+        queue.cancelCurrent();
+        if (waitFor([&] { return pipeline.started.size() == 3; }))
+            reached();
+    });
+    ASSERT_TRUE(killed) << "the killed run did not reach its third download";
+
+    {
+        QueueManager queue(Library::current());
+        FakePipeline pipeline(queue);
+        queue.keepInFlightRecord(record);
+        ASSERT_EQ(queue.items().size(), 1);
+        const QueueItem offered = queue.items().first();
+        EXPECT_EQ(offered.url, "https://example.com/running");
+        EXPECT_EQ(offered.quality, QualityChoice::AudioOnly);
+        EXPECT_EQ(offered.audioFormat, AudioFormat::Best);
+        EXPECT_EQ(offered.tag, "intro");
+        EXPECT_EQ(offered.title, "The clip");
+        EXPECT_TRUE(offered.state.isError());
+        EXPECT_EQ(offered.statusMessage, QueueManager::endedDuringDownloadText);
+        settle();
+        EXPECT_TRUE(pipeline.started.isEmpty());
+        // What a second kill now would leave: the download is still offered.
+        ASSERT_EQ(InFlightDownloads::load(record).size(), 1);
+        EXPECT_EQ(InFlightDownloads::load(record).first().url, offered.url);
+
+        queue.retry(offered.id);
+        ASSERT_TRUE(waitFor([&] { return pipeline.started.size() == 1; }));
+        EXPECT_EQ(pipeline.started.first(), offered.id);
+        EXPECT_EQ(InFlightDownloads::load(record).size(), 1);
+        pipeline.finish(offered.id);
+        ASSERT_TRUE(waitFor([&] { return !queue.currentItemId(); }));
+        EXPECT_TRUE(InFlightDownloads::load(record).isEmpty());
+        queue.enqueue(queued(QStringLiteral("https://example.com/at-quit")));
+        ASSERT_TRUE(waitFor([&] { return pipeline.started.size() == 2; }));
+        EXPECT_EQ(InFlightDownloads::load(record).size(), 1);
+    }
+    // A queue that ends normally (a quit) leaves no record.
+    EXPECT_FALSE(QFile::exists(record));
 }

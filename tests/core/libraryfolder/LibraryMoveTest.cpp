@@ -1,5 +1,6 @@
 // Moving the library folder: everything or what could move, `_library` first and whole, never a
 // replaced name, nothing while a download runs, and copies across file systems.
+#include "KilledChild.h"
 #include "PrivateMounts.h"
 #include "TempHome.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -182,6 +184,92 @@ TEST_F(LibraryMoveTest, AMoveOntoAFullDriveNamesWhatStayedAndWhy)
     EXPECT_EQ(report->value("bigLeft").toLongLong(), 200 * 1024);
     EXPECT_FALSE(report->value("bigArrived").toBool());
     EXPECT_EQ(report->value("staging").toStringList(), QStringList());
+}
+
+// A move killed at any point is finished or undone at the next start: every file is in exactly one
+// of the two folders, whole, the library folder is the one that holds the log, and the user is
+// told which files are where. Across drives a kill also leaves originals of finished copies and a
+// copy cut half-way, which the next start removes.
+TEST_F(LibraryMoveTest, AMoveKilledMidwayIsFinishedOrUndoneAtTheNextStart)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/corvantis-move-XXXXXX"));
+    struct stat a, b;
+    const bool otherDrive = shm.isValid() && ::stat(QFile::encodeName(shm.path()).constData(), &a) == 0
+        && ::stat(QFile::encodeName(m_home->root()).constData(), &b) == 0 && a.st_dev != b.st_dev;
+    const QByteArray log = "header\nrow\n";
+    const QMap<QString, QByteArray> files{{QStringLiteral("a.mp4"), "clip a"},
+                                          {QStringLiteral("b.mp4"), "clip b"},
+                                          {QStringLiteral("c.mp4"), "clip c"},
+                                          {QStringLiteral("clips/deep/d.mov"), QByteArray(1 << 16, 'd')},
+                                          {QStringLiteral("clash.mp4"), "mine"}};
+    const struct
+    {
+        int killedAfter; // entries moved when the kill came; 0: once the move was recorded
+        bool acrossDrives;
+    } cases[] = {{0, false}, {1, false}, {3, false}, {0, true}, {1, true}, {3, true}};
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "killed after " << c.killedAfter << (c.acrossDrives ? ", across drives" : ""));
+        if (c.acrossDrives && !otherDrive)
+            continue; // /dev/shm is missing or shares the home's file system
+        ++run;
+        oldFolder = (c.acrossDrives ? shm.path() : homePath()) + QStringLiteral("/Old%1").arg(run);
+        newFolder = homePath(QStringLiteral("New%1").arg(run));
+        library->setFolder(oldFolder);
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            writeFile(oldFolder + u'/' + it.key(), it.value());
+        writeFile(oldFolder + QStringLiteral("/_library/Corvantis_downloads.csv"), log);
+        writeFile(newFolder + QStringLiteral("/clash.mp4"), "theirs");
+
+        const bool killed = KilledChild::killAt([&](const std::function<void()> &reached) {
+            LibraryMove::run(*library, newFolder, {}, [&](int moved, int) {
+                if (moved == c.killedAfter)
+                    reached();
+            });
+        });
+        ASSERT_TRUE(killed) << "the move was not killed midway";
+        struct stat journal;
+        ASSERT_EQ(::stat(QFile::encodeName(LibraryMove::journalPath()).constData(), &journal), 0);
+        EXPECT_EQ(journal.st_mode & 0777, 0600u);
+        // A copy that the kill cut half-way, as a copy across drives leaves it.
+        writeFile(newFolder + QStringLiteral("/.c.mp4.moving-0a1b2c3d"), "cl");
+
+        // The next start. Its settings may still name the old folder: the kill came before they
+        // were written out.
+        const std::optional<QString> report = LibraryMove::resumeInterrupted(*library);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_FALSE(QFile::exists(LibraryMove::journalPath()));
+        EXPECT_FALSE(LibraryMove::resumeInterrupted(*library).has_value());
+        const bool undone = c.killedAfter == 0;
+        const QString libraryFolder = undone ? oldFolder : newFolder;
+        const QString otherFolder = undone ? newFolder : oldFolder;
+        EXPECT_EQ(library->folder(), libraryFolder);
+        EXPECT_EQ(Defaults::shared().downloadFolderPath(), libraryFolder);
+        EXPECT_EQ(readFile(library->logPath()), log);
+        EXPECT_EQ(library->logPath(), libraryFolder + QStringLiteral("/_library/Corvantis_downloads.csv"));
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (it.key() == QStringLiteral("clash.mp4"))
+                continue;
+            EXPECT_EQ(readFile(libraryFolder + u'/' + it.key()), it.value()) << it.key().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(otherFolder + u'/' + it.key())) << it.key().toStdString();
+        }
+        EXPECT_EQ(readFile(oldFolder + QStringLiteral("/clash.mp4")), "mine");
+        EXPECT_EQ(readFile(newFolder + QStringLiteral("/clash.mp4")), "theirs");
+        const QStringList oldLeft = QDir(oldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList newLeft = QDir(newFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (undone) {
+            EXPECT_EQ(newLeft, QStringList{QStringLiteral("clash.mp4")});
+            EXPECT_TRUE(report->contains(QStringLiteral("the move was undone: every file is still in \u201c") + oldFolder));
+        } else {
+            EXPECT_EQ(oldLeft, QStringList{QStringLiteral("clash.mp4")});
+            EXPECT_EQ(newLeft.size(), 6);
+            EXPECT_TRUE(report->contains(QStringLiteral("5 of 6 files are in \u201c") + newFolder)) << report->toStdString();
+            EXPECT_TRUE(report->contains(QStringLiteral("Left in \u201c") + oldFolder
+                                        + QStringLiteral("\u201d: clash.mp4 (the new folder already holds that name)")))
+                << report->toStdString();
+        }
+    }
+    EXPECT_GT(run, 0);
 }
 
 } // namespace
