@@ -5,6 +5,7 @@
 
 #include "core/base/FileLock.h"
 #include "core/records/LineAppend.h"
+#include "core/records/LogRow.h"
 
 #include <QByteArray>
 #include <QFileDevice>

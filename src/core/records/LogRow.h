@@ -43,6 +43,7 @@ struct LoggedRow
     bool holds(qsizetype index) const { return index < fieldCount; }
     // The value at `index` (from 0) of the ten columns; none past the tenth.
     QString *column(qsizetype index);
+    const QString *column(qsizetype index) const { return const_cast<LoggedRow *>(this)->column(index); }
 
     friend bool operator==(const LoggedRow &, const LoggedRow &) = default;
 };
