@@ -13,24 +13,29 @@
 
 static_assert(LoggedRow::columns == CSVLogger::columnCount);
 
-LoggedRow LoggedRow::fromFields(QStringList fields)
+LoggedRow LoggedRow::takeFields(QStringList &fields)
 {
     LoggedRow out;
     out.fieldCount = fields.size();
     if (fields.size() > columns)
         out.extra = fields.mid(columns);
-    fields.resize(columns);
-    out.downloadDate = std::move(fields[0]);
-    out.row = LogRow{.handle = std::move(fields[1]),
-                     .displayName = std::move(fields[2]),
-                     .title = std::move(fields[3]),
-                     .url = std::move(fields[4]),
-                     .uploadDate = std::move(fields[5]),
-                     .videoId = std::move(fields[6]),
-                     .filename = std::move(fields[7]),
-                     .tag = std::move(fields[8]),
-                     .sha256 = std::move(fields[9])};
+    const auto take = [&fields](qsizetype i) { return i < fields.size() ? std::move(fields[i]) : QString(); };
+    out.downloadDate = take(0);
+    out.row = LogRow{.handle = take(1),
+                     .displayName = take(2),
+                     .title = take(3),
+                     .url = take(4),
+                     .uploadDate = take(5),
+                     .videoId = take(6),
+                     .filename = take(7),
+                     .tag = take(8),
+                     .sha256 = take(9)};
     return out;
+}
+
+LoggedRow LoggedRow::fromFields(QStringList fields)
+{
+    return takeFields(fields);
 }
 
 QStringList LoggedRow::fields() const

@@ -32,20 +32,6 @@ bool masterFolderExists()
     return QFileInfo(QFileInfo(masterLogPath()).absolutePath()).isDir();
 }
 
-// Set when an append to the master log failed: the next append mends the master log from the
-// whole library log instead of adding only its own row.
-std::atomic<bool> masterBehind{false};
-std::atomic<bool> masterFailureReported{false};
-
-void noteMasterFailure()
-{
-    masterBehind = true;
-    if (!masterFailureReported.exchange(true))
-        ErrorLogger::log(QStringLiteral("the master log could not be written; the library log keeps every row, "
-                                         "and the master log gets the rows it lacks once it can be written"),
-                         masterLogPath());
-}
-
 // Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
 // same video id naming the same file, or, for a row without an id, the same line. One search,
 // for a single row: most of the log is passed over by a substring test.
@@ -74,18 +60,6 @@ int mendMasterRow(const QByteArray &line)
     if (masterHolds(detail::readBytes(master).value_or(QByteArray()), line))
         return 0;
     return detail::appendRows(master, line + '\n', detail::masterLogMode) == detail::AppendOutcome::Written ? 1 : -1;
-}
-
-// Gives the master log every row of the library log at `logPath` that it lacks (MasterMend).
-// Takes lock() only to append.
-int mendMasterFrom(const QString &logPath, QRecursiveMutex &lock)
-{
-    const int added = MasterMend::mend(logPath, masterLogPath(), lock);
-    if (added < 0)
-        noteMasterFailure();
-    else
-        masterBehind = false;
-    return std::max(added, 0);
 }
 
 // Whether the library log may already record the file `filename` under `key`: answered from the
@@ -136,6 +110,25 @@ void DownloadLog::noteChanged()
     m_library.noteLogChanged();
 }
 
+void DownloadLog::noteMasterFailure()
+{
+    m_masterBehind = true;
+    if (!m_masterFailureReported.exchange(true))
+        ErrorLogger::log(QStringLiteral("the master log could not be written; the library log keeps every row, "
+                                         "and the master log gets the rows it lacks once it can be written"),
+                         masterLogPath());
+}
+
+int DownloadLog::mendMasterFrom(const QString &logPath)
+{
+    const int added = MasterMend::mend(logPath, masterLogPath(), m_lock);
+    if (added < 0)
+        noteMasterFailure();
+    else
+        m_masterBehind = false;
+    return std::max(added, 0);
+}
+
 DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, const LoggedRow &entry)
 {
     const QString logPath = Library::logPathIn(libraryFolder);
@@ -159,8 +152,8 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     // The id as a reader will see it once it is stored.
     const QString key = parseCSVLine(encodeRaw(entry.row.videoId)).value(0).trimmed();
     if (const auto row = loggedRow(logPath, logged, key, entry.row.filename)) {
-        if (masterBehind)
-            mendMasterFrom(logPath, m_lock);
+        if (m_masterBehind)
+            mendMasterFrom(logPath);
         else if (mendMasterRow(*row) < 0)
             noteMasterFailure();
         return LogOutcome::AlreadyLogged;
@@ -178,8 +171,8 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     }
     // The library log is the record; a master log that missed rows gets them all now, and one
     // that cannot take this row gets it with the next append that can (or at the next start).
-    if (masterBehind) {
-        mendMasterFrom(logPath, m_lock);
+    if (m_masterBehind) {
+        mendMasterFrom(logPath);
     } else if (masterFolderExists()) {
         const detail::LogFileLock masterLock(masterLogPath());
         if (!masterLock.acquired() || detail::appendRows(masterLogPath(), line, detail::masterLogMode) != detail::AppendOutcome::Written)
@@ -209,7 +202,7 @@ DownloadLog::LogOutcome DownloadLog::logIn(const QString &libraryFolder, const L
 
 int DownloadLog::mendMasterLog()
 {
-    return mendMasterFrom(csvPath(), m_lock);
+    return mendMasterFrom(csvPath());
 }
 
 // Row edits of the download log: one field of one row, rewritten atomically in both logs.

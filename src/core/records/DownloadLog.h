@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 class Library;
@@ -137,6 +138,17 @@ private:
     // that worked, in the master log.
     bool editBothLogs(const QString &videoId, const QString &filename, CSVLogger::Column column, const QString &value);
 
+    // Reports that the master log missed a row (once per log) and has the next append mend it.
+    void noteMasterFailure();
+    // Gives the master log every row of the library log at `logPath` that it lacks (MasterMend).
+    // Takes lock() only to append.
+    int mendMasterFrom(const QString &logPath);
+
     Library &m_library;
     QRecursiveMutex m_lock;
+    // Set when an append to the master log failed: the next append mends the master log from the
+    // whole library log instead of adding only its own row.
+    std::atomic<bool> m_masterBehind{false};
+    // Whether the error log already holds this log's master failure.
+    std::atomic<bool> m_masterFailureReported{false};
 };

@@ -129,23 +129,22 @@ private:
 // Moves the texts out of `fields`.
 HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platforms)
 {
-    const auto trimmedField = [&fields](qsizetype i) {
-        return i < fields.size() ? std::move(fields[i]).trimmed() : QString();
-    };
-    QString platform = platforms.platformOf(fields.at(4));
+    LoggedRow logged = LoggedRow::takeFields(fields);
+    LogRow &row = logged.row;
+    QString platform = platforms.platformOf(row.url);
     return HistoryEntry{
         .id = id,
-        .date = std::move(fields[0]),
-        .username = std::move(fields[1]),
-        .displayName = CSVLogger::unguard(std::move(fields[2])),
-        .title = CSVLogger::unguard(std::move(fields[3])),
-        .url = std::move(fields[4]),
-        .uploadDate = std::move(fields[5]),
-        .videoId = std::move(fields[6]),
-        .filename = CSVLogger::unguardFilename(std::move(fields[7])),
+        .date = std::move(logged.downloadDate),
+        .username = std::move(row.handle),
+        .displayName = CSVLogger::unguard(std::move(row.displayName)),
+        .title = CSVLogger::unguard(std::move(row.title)),
+        .url = std::move(row.url),
+        .uploadDate = std::move(row.uploadDate),
+        .videoId = std::move(row.videoId),
+        .filename = CSVLogger::unguardFilename(std::move(row.filename)),
         .platform = std::move(platform),
-        .projectTag = CSVLogger::unguard(trimmedField(8)),
-        .sha256 = trimmedField(9),
+        .projectTag = CSVLogger::unguard(std::move(row.tag).trimmed()),
+        .sha256 = std::move(row.sha256).trimmed(),
     };
 }
 

@@ -35,14 +35,18 @@ struct LoggedRow
     // How many fields the line held, the extra ones included.
     qsizetype fieldCount = columns;
 
-    // A row from fields in header order.
+    // A row from fields in header order: the one place where a field's position names its column.
     static LoggedRow fromFields(QStringList fields);
+    // fromFields that moves the texts out of `fields` and leaves the list's storage to its owner,
+    // for a reader that splits every row into the same list.
+    static LoggedRow takeFields(QStringList &fields);
     // The fields in header order, as many as were read.
     QStringList fields() const;
     // Whether the line held the field at `index` (from 0, in header order).
     bool holds(qsizetype index) const { return index < fieldCount; }
     // The value at `index` (from 0) of the ten columns; none past the tenth.
     QString *column(qsizetype index);
+    const QString *column(qsizetype index) const { return const_cast<LoggedRow *>(this)->column(index); }
 
     friend bool operator==(const LoggedRow &, const LoggedRow &) = default;
 };

@@ -3,15 +3,14 @@
 #include "core/base/AppBus.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Paths.h"
-#include "core/base/PlatformDetector.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 
 #include <QMutexLocker>
 #include <QSet>
 
-#include <algorithm>
 
 namespace DemoProject {
 
@@ -134,46 +133,19 @@ const QStringList &videoIds()
     return ids;
 }
 
-QList<QMap<QString, QString>> historyRows()
+QList<LoggedRow> historyRows()
 {
-    const QStringList names = parseCSVLine(CSVLogger::header);
-    QList<QMap<QString, QString>> rows;
-    for (const QString &line : sourceRows()) {
-        const QStringList fields = parseCSVLine(line);
-        QMap<QString, QString> row;
-        for (qsizetype i = 0; i < names.size() && i < fields.size(); ++i)
-            row.insert(names.at(i), fields.at(i));
-        rows.append(row);
-    }
+    QList<LoggedRow> rows;
+    for (const QString &line : sourceRows())
+        rows.append(CSVLogger::parseRow(line));
     return rows;
 }
 
 QList<HistoryEntry> historyEntries()
 {
-    static const QStringList required = {
-        QStringLiteral("download_date"), QStringLiteral("username"), QStringLiteral("display_name"),
-        QStringLiteral("title"),         QStringLiteral("url"),      QStringLiteral("upload_date"),
-        QStringLiteral("video_id"),      QStringLiteral("filename"),
-    };
     QList<HistoryEntry> entries;
-    for (const QMap<QString, QString> &row : historyRows()) {
-        if (!std::all_of(required.cbegin(), required.cend(),
-                         [&row](const QString &key) { return row.contains(key); }))
-            continue;
-        HistoryEntry entry;
-        entry.date = row.value(QStringLiteral("download_date"));
-        entry.username = row.value(QStringLiteral("username"));
-        entry.displayName = row.value(QStringLiteral("display_name"));
-        entry.title = row.value(QStringLiteral("title"));
-        entry.url = row.value(QStringLiteral("url"));
-        entry.uploadDate = row.value(QStringLiteral("upload_date"));
-        entry.videoId = row.value(QStringLiteral("video_id"));
-        entry.filename = row.value(QStringLiteral("filename"));
-        entry.platform = PlatformDetector::brandNameFromURL(entry.url).value_or(QStringLiteral("YouTube"));
-        entry.projectTag = row.value(QStringLiteral("project_tag")).trimmed();
-        entry.sha256 = row.value(QStringLiteral("sha256")).trimmed();
-        entries.append(entry);
-    }
+    for (const LoggedRow &row : historyRows())
+        entries.append(HistoryEntries::entryFromRow(row));
     return entries;
 }
 

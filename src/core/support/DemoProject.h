@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/records/HistoryEntry.h"
+#include "core/records/LogRow.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -24,8 +24,8 @@ QStringList parseCSVLine(const QString &line);
 // The 25 video ids whose rows remove() takes out of the library log.
 const QStringList &videoIds();
 
-// The five demo rows keyed by the log's column names, in table order.
-QList<QMap<QString, QString>> historyRows();
+// The five demo rows as the log's reader gives them, in table order.
+QList<LoggedRow> historyRows();
 // The five demo rows as history entries, in table order.
 QList<HistoryEntry> historyEntries();
 

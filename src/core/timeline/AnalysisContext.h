@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/records/HistoryEntry.h"
+#include "core/records/LogRow.h"
 #include "core/timeline/AnalysisResult.h"
 #include "core/timeline/IdentificationServices.h"
 
 #include <QList>
-#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -34,7 +34,7 @@ struct AnalysisContext
 {
     // The screen was opened for the built-in demo project: the demo rows stand in for the log.
     bool fromDemo = false;
-    QList<QMap<QString, QString>> demoRows;
+    QList<LoggedRow> demoRows;
     // The library's download log.
     QString logPath;
     // The library's entries, as the history holds them when the run starts (newest first): the

@@ -154,7 +154,7 @@ private:
         else
             row = fuzzyRescue(name, m_byBaseName);
         if (row) {
-            const QString loggedId = rowColumn(*row, QStringLiteral("video_id")).value_or(QString());
+            const QString loggedId = row->value(CSVLogger::Column::VideoId).value_or(QString());
             m_found.main.append(rescuedSource(onTimeline, *row, lookup(loggedId.isEmpty() ? std::nullopt : std::optional(loggedId), name)));
             return;
         }

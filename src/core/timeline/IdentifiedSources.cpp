@@ -9,17 +9,21 @@ namespace {
 
 const QString kUnknown = QStringLiteral("Unknown");
 
-QString column(const std::optional<LogIndexRow> &row, const char *name, const QString &otherwise = {})
+using CSVLogger::Column;
+
+// A column as logged (the log reader has already undone the CSV quoting: quote marks left are the
+// text's own); `otherwise` when there is no row or it lacks the column.
+QString column(const std::optional<LogIndexRow> &row, Column column, const QString &otherwise = {})
 {
     if (!row)
         return otherwise;
-    return rowColumn(*row, QLatin1String(name)).value_or(otherwise);
+    return row->value(column).value_or(otherwise);
 }
 
 // Who a logged row credits: its display name, unless the row has none or an empty one.
 QString creditedName(const std::optional<LogIndexRow> &row, const QString &otherwise)
 {
-    const QString name = column(row, "display_name");
+    const QString name = column(row, Column::DisplayName);
     return name.isEmpty() ? otherwise : name;
 }
 
@@ -35,28 +39,20 @@ MatchedSource base(const FileOnTimeline &file, IdentificationMethod method)
 // What the logged row gives a source: the date and label as logged.
 void takeLogged(MatchedSource &source, const std::optional<LogIndexRow> &row)
 {
-    source.downloadDate = column(row, "download_date");
-    source.label = column(row, "project_tag");
+    source.downloadDate = column(row, Column::DownloadDate);
+    source.label = column(row, Column::ProjectTag);
 }
 
 // The logged file name, when it says the timeline's copy was renamed.
 std::optional<QString> loggedNameIfDifferent(const LogIndexRow &row, const QString &name)
 {
-    const QString logged = rowColumn(row, QStringLiteral("filename")).value_or(QString());
+    const QString logged = row.value(Column::Filename).value_or(QString());
     if (logged.isEmpty() || logged == name)
         return std::nullopt;
     return logged;
 }
 
 } // namespace
-
-std::optional<QString> rowColumn(const LogIndexRow &row, const QString &column)
-{
-    if (!row.contains(column))
-        return std::nullopt;
-    // The log reader has already undone the CSV quoting: quote marks left are the text's own.
-    return row.value(column);
-}
 
 QString creditedName(const LogIndexRow &row, const QString &otherwise)
 {
@@ -74,8 +70,8 @@ MatchedSource filenameSource(const FileOnTimeline &file, const QString &videoId,
     MatchedSource source = base(file, IdentificationMethod::Filename);
     source.videoId = videoId;
     source.displayName = creditedName(row, handleOf(file.name).value_or(kUnknown));
-    source.fullTitle = column(row, "title", parseTitleFromFilename(file.name));
-    source.sourceURL = column(row, "url", watchPageURL(videoId));
+    source.fullTitle = column(row, Column::Title, parseTitleFromFilename(file.name));
+    source.sourceURL = column(row, Column::Url, watchPageURL(videoId));
     takeLogged(source, row);
     source.originalSource = std::move(original);
     return source;
@@ -87,7 +83,7 @@ MatchedSource fileTagSource(const FileOnTimeline &file, const QString &videoId, 
     MatchedSource source = base(file, IdentificationMethod::FileTag);
     source.videoId = videoId;
     source.displayName = creditedName(row, kUnknown);
-    source.fullTitle = column(row, "title", file.name);
+    source.fullTitle = column(row, Column::Title, file.name);
     source.sourceURL = address;
     takeLogged(source, row);
     source.originalSource = std::move(original);
@@ -129,10 +125,10 @@ MatchedSource sidecarSource(const FileOnTimeline &file, const OriginalSource &re
 MatchedSource rescuedSource(const FileOnTimeline &file, const LogIndexRow &row, std::optional<OriginalSource> original)
 {
     MatchedSource source = base(file, IdentificationMethod::Rescued);
-    source.videoId = column(row, "video_id");
+    source.videoId = column(row, Column::VideoId);
     source.displayName = creditedName(row, kUnknown);
-    source.fullTitle = column(row, "title", file.name);
-    source.sourceURL = column(row, "url");
+    source.fullTitle = column(row, Column::Title, file.name);
+    source.sourceURL = column(row, Column::Url);
     takeLogged(source, row);
     source.originalSource = std::move(original);
     source.originalFilename = loggedNameIfDifferent(row, file.name);

@@ -38,10 +38,6 @@ MatchedSource rescuedSource(const FileOnTimeline &file, const LogIndexRow &row, 
 MatchedSource visualMatchSource(const FileOnTimeline &file, const QString &videoId, const LogIndexRow &row,
                                 std::optional<OriginalSource> original);
 
-// A log row's column as logged (quote marks at its ends are kept: they are part of the title);
-// nothing when the row lacks the column.
-std::optional<QString> rowColumn(const LogIndexRow &row, const QString &column);
-
 // The row's display name; `otherwise` when it has none or an empty one.
 QString creditedName(const LogIndexRow &row, const QString &otherwise);
 

@@ -1,34 +1,23 @@
 #include "core/timeline/LogIndex.h"
 
-#include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
 #include "core/timeline/PathText.h"
 
 #include <utility>
 
+using CSVLogger::Column;
+
 namespace {
 
-const QString kVideoId = QStringLiteral("video_id");
-const QString kFilename = QStringLiteral("filename");
-// Columns of outside text that the log writes with its formula guard.
-const QStringList kGuardedTexts{QStringLiteral("display_name"), QStringLiteral("title"),
-                                QStringLiteral("project_tag")};
-
-std::shared_ptr<const LogIndexRow::Columns> columnsOf(const QStringList &names)
+const std::shared_ptr<const LogColumns> &writtenColumns()
 {
-    auto columns = std::make_shared<LogIndexRow::Columns>();
-    columns->reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i)
-        columns->insert(names.at(i), i); // a repeated name keeps its later position
+    static const auto columns = std::make_shared<const LogColumns>();
     return columns;
 }
 
-// The library's entries (newest first) as rows of the log's ten columns; their texts are shared,
-// not copied.
+// The library's entries (newest first) as rows of the log; their texts are shared, not copied.
 LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
 {
-    static const std::shared_ptr<const LogIndexRow::Columns> columns =
-        columnsOf(QString(CSVLogger::header).split(u','));
     LogIndex index;
     index.reserve(entries.size());
     // Oldest first, so that of entries sharing an id the later one is kept.
@@ -36,43 +25,49 @@ LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
         const HistoryEntry &entry = entries.at(i);
         if (entry.videoId.isEmpty())
             continue;
-        index.insert(entry.videoId,
-                     LogIndexRow(columns,
-                            {entry.date, entry.username, entry.displayName, entry.title, entry.url, entry.uploadDate,
-                             entry.videoId, entry.filename, entry.projectTag, entry.sha256},
-                            entries.size() - i));
+        const LoggedRow row{.downloadDate = entry.date,
+                            .row = {.handle = entry.username,
+                                    .displayName = entry.displayName,
+                                    .title = entry.title,
+                                    .url = entry.url,
+                                    .uploadDate = entry.uploadDate,
+                                    .videoId = entry.videoId,
+                                    .filename = entry.filename,
+                                    .tag = entry.projectTag,
+                                    .sha256 = entry.sha256}};
+        index.insert(entry.videoId, LogIndexRow(row, entries.size() - i));
     }
     return index;
 }
 
+// The texts the log writes with its formula guard that matching shows as they were given.
+void unguardShownTexts(LogRow &row)
+{
+    row.displayName = CSVLogger::unguard(std::move(row.displayName));
+    row.title = CSVLogger::unguard(std::move(row.title));
+    row.tag = CSVLogger::unguard(std::move(row.tag));
+    row.filename = CSVLogger::unguardFilename(std::move(row.filename));
+}
+
 } // namespace
 
-LogIndexRow::LogIndexRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order)
-    : m_columns(std::move(columns))
-    , m_fields(std::move(fields))
+LogIndexRow::LogIndexRow(LoggedRow row, qsizetype order, std::shared_ptr<const LogColumns> columns)
+    : m_row(std::move(row))
+    , m_columns(columns ? std::move(columns) : writtenColumns())
     , m_order(order)
 {
 }
 
-LogIndexRow LogIndexRow::fromTable(const QMap<QString, QString> &table, qsizetype order)
+bool LogIndexRow::holds(Column column) const
 {
-    return LogIndexRow(columnsOf(table.keys()), table.values(), order);
+    return m_columns && m_columns->held(column, m_row.fieldCount);
 }
 
-bool LogIndexRow::contains(const QString &column) const
+std::optional<QString> LogIndexRow::value(Column column) const
 {
-    if (!m_columns)
-        return false;
-    const auto found = m_columns->constFind(column);
-    return found != m_columns->cend() && *found < m_fields.size();
-}
-
-QString LogIndexRow::value(const QString &column) const
-{
-    if (!m_columns)
-        return {};
-    const auto found = m_columns->constFind(column);
-    return found != m_columns->cend() ? m_fields.value(*found) : QString();
+    if (!holds(column))
+        return std::nullopt;
+    return *m_row.column(CSVLogger::columnIndex(column));
 }
 
 namespace TimelineAnalysis {
@@ -82,10 +77,9 @@ LogIndex loadHistory(const AnalysisContext &context)
     LogIndex index;
     if (context.fromDemo) {
         for (qsizetype i = 0; i < context.demoRows.size(); ++i) {
-            const QMap<QString, QString> &table = context.demoRows.at(i);
-            const QString id = table.value(kVideoId);
-            if (!id.isEmpty())
-                index.insert(id, LogIndexRow::fromTable(table, i));
+            const LoggedRow &row = context.demoRows.at(i);
+            if (!row.row.videoId.isEmpty())
+                index.insert(row.row.videoId, LogIndexRow(row, i));
         }
         return index;
     }
@@ -94,47 +88,31 @@ LogIndex loadHistory(const AnalysisContext &context)
 
     // Rows as every log reader splits them: a doubled quote is one quote, and a row an earlier
     // version split at a comma is put back into its columns.
-    std::shared_ptr<const LogIndexRow::Columns> columns;
-    qsizetype idAt = -1;
-    qsizetype filenameAt = -1;
-    QList<qsizetype> guardedAt;
+    std::shared_ptr<const LogColumns> columns;
     CSVLogger::detail::RowReader reader;
     QStringList fields;
     index.reserve(CSVLogger::detail::countLines(context.logPath));
-    const auto takeColumns = [&](const QStringList &names) {
-        columns = columnsOf(names);
-        idAt = columns->value(kVideoId, -1);
-        filenameAt = columns->value(kFilename, -1);
-        for (const QString &name : kGuardedTexts) {
-            if (columns->contains(name))
-                guardedAt.append(columns->value(name));
-        }
-    };
     const bool read = CSVLogger::detail::forEachLine(
         context.logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype lineIndex) {
             if (line.isEmpty())
                 return;
+            reader.parse(line, fields);
             if (lineIndex == 0) {
-                reader.parse(line, fields);
-                takeColumns(fields);
+                columns = std::make_shared<const LogColumns>(fields);
                 return;
             }
             // A log whose header was deleted has the columns the log writes.
             if (!columns)
-                takeColumns(QString(CSVLogger::header).split(u','));
-            if (line.isEmpty() || idAt < 0)
+                columns = writtenColumns();
+            if (!columns->namesVideoId())
                 return;
-            reader.parse(line, fields);
-            if (idAt >= fields.size() || fields.at(idAt).isEmpty())
+            const qsizetype fieldCount = fields.size();
+            LoggedRow row = columns->row(std::exchange(fields, QStringList()));
+            if (!columns->held(Column::VideoId, fieldCount) || row.row.videoId.isEmpty())
                 return;
-            if (filenameAt >= 0 && filenameAt < fields.size())
-                fields[filenameAt] = CSVLogger::unguardFilename(std::move(fields[filenameAt]));
-            for (const qsizetype at : guardedAt) {
-                if (at < fields.size())
-                    fields[at] = CSVLogger::unguard(std::move(fields[at]));
-            }
-            const QString id = fields.at(idAt);
-            index.insert(id, LogIndexRow(columns, std::exchange(fields, QStringList()), lineIndex));
+            unguardShownTexts(row.row);
+            const QString id = row.row.videoId;
+            index.insert(id, LogIndexRow(std::move(row), lineIndex, columns));
         });
     if (!read)
         return {};
@@ -159,9 +137,9 @@ LogIndex baseNameIndex(const LogIndex &index)
     byBaseName.reserve(index.size());
     for (auto it = index.cbegin(); it != index.cend(); ++it) {
         const LogIndexRow &row = it.value();
-        if (!row.contains(kFilename))
+        if (!row.holds(Column::Filename))
             continue;
-        const QString key = baseNameKey(row.value(kFilename));
+        const QString key = baseNameKey(row.logged().row.filename);
         if (key.isEmpty())
             continue;
         const auto held = byBaseName.find(key);

@@ -1,40 +1,40 @@
 #pragma once
 
+#include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
+#include "core/records/LogRow.h"
 #include "core/timeline/AnalysisContext.h"
 
 #include <QHash>
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // The download log as clip matching reads it: every row keyed by its video id, and by the base
 // name of its file. Built once per analysis on the analysing thread, then only looked up.
 
-// One log row, a table from the log's column names to the row's fields. A row holds only the
-// columns for which its line had a field.
+// One log row as the log's reader types it, with the columns its line held: a row cut short, or
+// read under a header that lacks a column, does not hold it, which matching tells from an empty
+// value.
 class LogIndexRow
 {
 public:
-    // Column name to field position; a name that occurs twice names its later position.
-    using Columns = QHash<QString, qsizetype>;
-
     LogIndexRow() = default;
     // `order`: the row's place in the log, so that rows found through a table keep their order.
-    LogIndexRow(std::shared_ptr<const Columns> columns, QStringList fields, qsizetype order);
-    // A row made from a table of column names to texts (the demo rows).
-    static LogIndexRow fromTable(const QMap<QString, QString> &table, qsizetype order);
+    // `columns`: the header the row was read under (the log's own when none is given).
+    LogIndexRow(LoggedRow row, qsizetype order, std::shared_ptr<const LogColumns> columns = {});
 
     qsizetype order() const { return m_order; }
+    const LoggedRow &logged() const { return m_row; }
 
-    bool contains(const QString &column) const;
-    // The column's text; empty when the row lacks the column.
-    QString value(const QString &column) const;
+    bool holds(CSVLogger::Column column) const;
+    // The column's text; nothing when the row lacks the column.
+    std::optional<QString> value(CSVLogger::Column column) const;
 
 private:
-    std::shared_ptr<const Columns> m_columns;
-    QStringList m_fields;
+    LoggedRow m_row;
+    std::shared_ptr<const LogColumns> m_columns;
     qsizetype m_order = 0;
 };
 
@@ -44,17 +44,17 @@ using LogIndex = QHash<QString, LogIndexRow>;
 namespace TimelineAnalysis {
 
 // The log index: in demo mode the demo rows, else the library's entries when the context holds
-// them, else the rows of the log at context.logPath; each under its non-empty "video_id", of rows
-// sharing an id the later one. The "filename" column is
-// read without the log's formula guard. A missing, unreadable or non-UTF-8 log gives an empty
-// index.
+// them, else the rows of the log at context.logPath, read by the columns its header names; each
+// under its non-empty video id, of rows sharing an id the later one. The file name, display name,
+// title and label are read without the log's formula guard. A missing, unreadable or non-UTF-8
+// log gives an empty index.
 LogIndex loadHistory(const AnalysisContext &context);
 
 // A logged file name's key in the base-name index: the quote character trimmed from both ends,
 // the extension removed, lower case.
 QString baseNameKey(const QString &filename);
-// Base-name key to log row over the rows that have a "filename" column and a non-empty key. Of
-// rows sharing a key the one that comes later in the log is kept.
+// Base-name key to log row over the rows that hold a file name with a non-empty key. Of rows
+// sharing a key the one that comes later in the log is kept.
 LogIndex baseNameIndex(const LogIndex &index);
 
 } // namespace TimelineAnalysis

@@ -59,15 +59,13 @@ MatchedSource newSource(const QString &videoId, const QString &resolved, const L
     source.identifiedBy = IdentificationMethod::Filename;
     const auto held = log.constFind(videoId);
     const std::optional<LogIndexRow> row = held != log.cend() ? std::optional(*held) : std::nullopt;
-    const auto column = [&row](const char *name) {
-        return row ? rowColumn(*row, QLatin1String(name)) : std::nullopt;
-    };
+    const auto column = [&row](CSVLogger::Column column) { return row ? row->value(column) : std::nullopt; };
     const QString fromName = handleOf(resolved).value_or(QStringLiteral("Unknown"));
     source.displayName = row ? creditedName(*row, fromName) : fromName;
-    source.fullTitle = column("title").value_or(parseTitleFromFilename(resolved));
-    source.downloadDate = column("download_date").value_or(QString());
-    source.label = column("project_tag").value_or(QString());
-    const QString logged = column("url").value_or(QString());
+    source.fullTitle = column(CSVLogger::Column::Title).value_or(parseTitleFromFilename(resolved));
+    source.downloadDate = column(CSVLogger::Column::DownloadDate).value_or(QString());
+    source.label = column(CSVLogger::Column::ProjectTag).value_or(QString());
+    const QString logged = column(CSVLogger::Column::Url).value_or(QString());
     source.sourceURL = logged.isEmpty() ? watchPageURL(videoId) : logged;
     if (context.services.originalSource)
         source.originalSource = context.services.originalSource(videoId, resolved);

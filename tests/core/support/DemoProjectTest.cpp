@@ -61,15 +61,15 @@ TEST(DemoProject, RowsEntriesAndIds)
     const auto rows = DemoProject::historyRows();
     ASSERT_EQ(rows.size(), 5);
     for (const auto &row : rows)
-        EXPECT_EQ(row.size(), 10);
-    EXPECT_EQ(rows.at(0).value("username"), "APnews");
-    EXPECT_EQ(rows.at(0).value("display_name"), "AP News");
-    EXPECT_EQ(rows.at(0).value("title"), "Heavy Rainfall Flooding Los Angeles 2024");
-    EXPECT_EQ(rows.at(0).value("upload_date"), "2024-03-07");
-    EXPECT_EQ(rows.at(2).value("upload_date"), "2024-02-28");
-    EXPECT_EQ(rows.at(4).value("filename"), "@NBCNews_GovPressConf [pR4sK8wL2nV].mp4");
-    EXPECT_TRUE(rows.at(0).contains("sha256"));
-    EXPECT_EQ(rows.at(0).value("sha256"), "");
+        EXPECT_EQ(row.fieldCount, 10);
+    EXPECT_EQ(rows.at(0).row.handle, "APnews");
+    EXPECT_EQ(rows.at(0).row.displayName, "AP News");
+    EXPECT_EQ(rows.at(0).row.title, "Heavy Rainfall Flooding Los Angeles 2024");
+    EXPECT_EQ(rows.at(0).row.uploadDate, "2024-03-07");
+    EXPECT_EQ(rows.at(2).row.uploadDate, "2024-02-28");
+    EXPECT_EQ(rows.at(4).row.filename, "@NBCNews_GovPressConf [pR4sK8wL2nV].mp4");
+    EXPECT_TRUE(rows.at(0).holds(CSVLogger::columnIndex(CSVLogger::Column::Sha256)));
+    EXPECT_EQ(rows.at(0).row.sha256, "");
 
     const QList<HistoryEntry> entries = DemoProject::historyEntries();
     ASSERT_EQ(entries.size(), 5);

@@ -14,20 +14,19 @@ namespace {
 
 using TimelineAnalysis::deduplicateRanges;
 
-LogIndexRow row(const QMap<QString, QString> &columns, qsizetype order = 0)
+LogIndexRow row(const LogRow &row, qsizetype order = 0)
 {
-    return LogIndexRow::fromTable(columns, order);
+    return LogIndexRow(LoggedRow{.downloadDate = "2024-03-01 10:00", .row = row}, order);
 }
 
 LogIndexRow loggedRow(const QString &id, const QString &filename, const QString &display, const QString &title)
 {
-    return row({{"video_id", id},
-                {"filename", filename},
-                {"display_name", display},
-                {"title", title},
-                {"url", "https://www.youtube.com/watch?v=" + id},
-                {"download_date", "2024-03-01 10:00"},
-                {"project_tag", "cut"}});
+    return row({.displayName = display,
+                .title = title,
+                .url = "https://www.youtube.com/watch?v=" + id,
+                .videoId = id,
+                .filename = filename,
+                .tag = "cut"});
 }
 
 // The library's services as fakes that answer from tables and record what they were asked.
@@ -388,8 +387,8 @@ TEST(FrameRanges, SourcesAreOrderedByTheirEarliestAppearanceStably)
 TEST(ClipIdentification, FuzzyRescueStripsExportSuffixesOneAtATime)
 {
     LogIndex byBase;
-    byBase.insert("clip", row({{"filename", "clip.mp4"}}));
-    byBase.insert("clip_final", row({{"filename", "clip_final.mov"}}));
+    byBase.insert("clip", row({.filename = "clip.mp4"}));
+    byBase.insert("clip_final", row({.filename = "clip_final.mov"}));
     const struct
     {
         QString name;
@@ -405,7 +404,7 @@ TEST(ClipIdentification, FuzzyRescueStripsExportSuffixesOneAtATime)
     };
     for (const auto &c : cases) {
         const auto found = TimelineAnalysis::fuzzyRescue(c.name, byBase);
-        EXPECT_EQ(found ? std::optional(found->value("filename")) : std::nullopt, c.logged) << c.name.toStdString();
+        EXPECT_EQ(found ? std::optional(found->logged().row.filename) : std::nullopt, c.logged) << c.name.toStdString();
     }
     EXPECT_FALSE(TimelineAnalysis::fuzzyRescue("clip_proxy.mp4", {}));
 }

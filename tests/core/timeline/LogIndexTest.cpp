@@ -10,6 +10,8 @@
 
 namespace {
 
+using CSVLogger::Column;
+
 class LogIndexTest : public TempHomeTest
 {
 protected:
@@ -44,19 +46,19 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
     EXPECT_EQ(QSet<QString>(index.keyBegin(), index.keyEnd()),
               (QSet<QString>{"AAAAAAAAAAA", "dup", "abcdefghijk", "legacy01"}));
     const LogIndexRow first = index.value(QStringLiteral("AAAAAAAAAAA"));
-    EXPECT_EQ(first.value(QStringLiteral("display_name")), QStringLiteral("Chan, Inc"));
-    EXPECT_EQ(first.value(QStringLiteral("title")), QStringLiteral("Say \"hi\""));
-    EXPECT_EQ(first.value(QStringLiteral("sha256")), QStringLiteral("sha-a")); // no carriage return
-    EXPECT_EQ(index.value(QStringLiteral("dup")).value(QStringLiteral("filename")), QStringLiteral("new.mp4"));
-    EXPECT_EQ(index.value(QStringLiteral("dup")).value(QStringLiteral("project_tag")), QStringLiteral("cut"));
-    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("filename")),
+    EXPECT_EQ(first.value(Column::DisplayName), QStringLiteral("Chan, Inc"));
+    EXPECT_EQ(first.value(Column::Title), QStringLiteral("Say \"hi\""));
+    EXPECT_EQ(first.value(Column::Sha256), QStringLiteral("sha-a")); // no carriage return
+    EXPECT_EQ(index.value(QStringLiteral("dup")).value(Column::Filename), QStringLiteral("new.mp4"));
+    EXPECT_EQ(index.value(QStringLiteral("dup")).value(Column::ProjectTag), QStringLiteral("cut"));
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(Column::Filename),
               QStringLiteral("@h - t [abcdefghijk].mp4"));
     // Names and titles the log guarded read back as they were given.
-    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("display_name")), QStringLiteral("@H"));
-    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(QStringLiteral("title")), QStringLiteral("=t"));
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(Column::DisplayName), QStringLiteral("@H"));
+    EXPECT_EQ(index.value(QStringLiteral("abcdefghijk")).value(Column::Title), QStringLiteral("=t"));
     const LogIndexRow legacy = index.value(QStringLiteral("legacy01"));
-    EXPECT_EQ(legacy.value(QStringLiteral("project_tag")), QStringLiteral("my,label"));
-    EXPECT_EQ(legacy.value(QStringLiteral("filename")), QStringLiteral("legacy.mp4"));
+    EXPECT_EQ(legacy.value(Column::ProjectTag), QStringLiteral("my,label"));
+    EXPECT_EQ(legacy.value(Column::Filename), QStringLiteral("legacy.mp4"));
 
     const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(index);
     EXPECT_TRUE(byBaseName.contains(QStringLiteral("@h - t [abcdefghijk]")));
@@ -75,13 +77,11 @@ TEST_F(LogIndexTest, TheLibrarysEntriesGiveTheIndexOfTheLog)
     const LogIndex fromEntries = TimelineAnalysis::loadHistory(context);
     ASSERT_EQ(QSet<QString>(fromEntries.keyBegin(), fromEntries.keyEnd()), QSet<QString>(fromLog.keyBegin(), fromLog.keyEnd()));
     for (auto row = fromLog.cbegin(); row != fromLog.cend(); ++row) {
-        for (const QString &column : QString(CSVLogger::header).split(u',')) {
-            EXPECT_EQ(fromEntries.value(row.key()).value(column), row->value(column))
-                << row.key().toStdString() << " " << column.toStdString();
-        }
+        EXPECT_EQ(fromEntries.value(row.key()).logged().row, row->logged().row) << row.key().toStdString();
+        EXPECT_EQ(fromEntries.value(row.key()).logged().downloadDate, row->logged().downloadDate);
     }
     const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(fromEntries);
-    EXPECT_EQ(byBaseName.value(QStringLiteral("new")).value(QStringLiteral("title")), QStringLiteral("New"));
+    EXPECT_EQ(byBaseName.value(QStringLiteral("new")).value(Column::Title), QStringLiteral("New"));
     EXPECT_FALSE(byBaseName.contains(QStringLiteral("old")));
 }
 
@@ -93,13 +93,32 @@ TEST_F(LogIndexTest, ShortRowsKeepTheirColumnsAndTheLaterBaseNameWins)
                                                  "2024-01-03 10:00,a,\"A\",\"Three\",\"u\",20240103,id3\n");
     const LogIndex index = TimelineAnalysis::loadHistory(context);
     ASSERT_EQ(index.size(), 3);
-    EXPECT_TRUE(index.value(QStringLiteral("id1")).contains(QStringLiteral("filename")));
-    EXPECT_FALSE(index.value(QStringLiteral("id1")).contains(QStringLiteral("project_tag")));
-    EXPECT_FALSE(index.value(QStringLiteral("id3")).contains(QStringLiteral("filename")));
+    EXPECT_TRUE(index.value(QStringLiteral("id1")).holds(Column::Filename));
+    EXPECT_FALSE(index.value(QStringLiteral("id1")).holds(Column::ProjectTag));
+    EXPECT_FALSE(index.value(QStringLiteral("id3")).holds(Column::Filename));
 
     const LogIndex byBaseName = TimelineAnalysis::baseNameIndex(index);
     EXPECT_EQ(byBaseName.keys(), QStringList{QStringLiteral("clip")});
-    EXPECT_EQ(byBaseName.value(QStringLiteral("clip")).value(QStringLiteral("title")), QStringLiteral("Two"));
+    EXPECT_EQ(byBaseName.value(QStringLiteral("clip")).value(Column::Title), QStringLiteral("Two"));
+}
+
+// A log whose header orders or leaves out columns (a copy saved by a spreadsheet) is read by the
+// names of its header, not by position; a header without the video id gives no row.
+TEST_F(LogIndexTest, ColumnsAreReadWhereTheHeaderNamesThem)
+{
+    LogIndex index = TimelineAnalysis::loadHistory(
+        contextFor("download_date,title,video_id,filename,title\n2024-01-01 10:00,\"Old\",id1,\"'=f.mp4\",New\n"
+                   "2024-01-02 10:00,\"T\",id2\n"));
+    ASSERT_EQ(index.size(), 2);
+    const LogIndexRow first = index.value(QStringLiteral("id1"));
+    EXPECT_EQ(first.value(Column::Title), QStringLiteral("New")); // a name given twice: its later field
+    EXPECT_EQ(first.value(Column::DownloadDate), QStringLiteral("2024-01-01 10:00"));
+    EXPECT_EQ(first.value(Column::Filename), QStringLiteral("=f.mp4"));
+    EXPECT_EQ(first.value(Column::Url), std::nullopt);
+    EXPECT_TRUE(index.value(QStringLiteral("id2")).holds(Column::DownloadDate));
+    EXPECT_FALSE(index.value(QStringLiteral("id2")).holds(Column::Title));
+
+    EXPECT_TRUE(TimelineAnalysis::loadHistory(contextFor("download_date,title,url\n2024-01-01 10:00,id1,u\n")).isEmpty());
 }
 
 TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAMissingLogIsEmpty)
@@ -110,8 +129,8 @@ TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAMissingLogIsEmpty)
     const LogIndex demo = TimelineAnalysis::loadHistory(context);
     EXPECT_EQ(demo.size(), 5);
     EXPECT_FALSE(demo.contains(QStringLiteral("real1")));
-    for (const QMap<QString, QString> &row : context.demoRows)
-        EXPECT_EQ(demo.value(row.value(QStringLiteral("video_id"))).value(QStringLiteral("title")), row.value(QStringLiteral("title")));
+    for (const LoggedRow &row : context.demoRows)
+        EXPECT_EQ(demo.value(row.row.videoId).value(Column::Title), row.row.title);
 
     context.fromDemo = false;
     context.logPath = homePath(QStringLiteral("missing.csv"));
@@ -121,7 +140,7 @@ TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAMissingLogIsEmpty)
     context.logPath = writeFile(QStringLiteral("latin1.csv"), kHeader + "d,a,\"\xe9\",t,u,2024,id9,\"f.mp4\",,\n");
     const LogIndex latin = TimelineAnalysis::loadHistory(context);
     EXPECT_EQ(latin.size(), 1);
-    EXPECT_EQ(latin.value(QStringLiteral("id9")).value(QStringLiteral("display_name")), QStringLiteral("\uFFFD"));
+    EXPECT_EQ(latin.value(QStringLiteral("id9")).value(Column::DisplayName), QStringLiteral("\uFFFD"));
 }
 
 TEST(FileNameText, TitleFromADownloadsName)
