@@ -122,8 +122,13 @@ def inside(path, folder):
     return path == folder or path.startswith(folder.rstrip("/") + "/")
 
 
-def checks(root, build, commands):
-    """(name, source to compile, flags) for every source and header under the checked folders."""
+def top_folder(path, root):
+    return os.path.relpath(path, root).split(os.sep)[0]
+
+
+def checks(root, build, commands, sources_in=CHECKED):
+    """(name, source to compile, flags) for every header under the checked folders and every
+    source under `sources_in`."""
     by_source = {}
     for entry in commands:
         path = source_path(entry)
@@ -132,7 +137,8 @@ def checks(root, build, commands):
         relative = os.path.relpath(path, root)
         if relative.split(os.sep)[0] in CHECKED and path.endswith(SOURCE_SUFFIXES):
             by_source[path] = with_own_moc(path, flags_of(entry), build)
-    found = [(os.path.relpath(path, root), path, flags) for path, flags in sorted(by_source.items())]
+    found = [(os.path.relpath(path, root), path, flags) for path, flags in sorted(by_source.items())
+             if top_folder(path, root) in sources_in]
 
     # A header takes the flags of its own source, else of a source beside it, else of the
     # nearest folder above with one.
@@ -150,7 +156,8 @@ def checks(root, build, commands):
                 own_source = os.path.splitext(header)[0] + ".cpp"
                 flags = by_source.get(own_source)
                 # A source whose first include is its header compiles that header alone already.
-                if flags is not None and first_include(own_source) == os.path.relpath(header, src):
+                if flags is not None and top_folder(own_source, root) in sources_in and \
+                        first_include(own_source) == os.path.relpath(header, src):
                     continue
                 place = folder
                 while flags is None and inside(place, root):
@@ -256,7 +263,10 @@ def main():
     parser.add_argument("--root", default=checkout)
     parser.add_argument("--build", help="the build folder without batches (configured here)")
     parser.add_argument("--compile-commands", help="take the flags from this file; configure nothing")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # The cores this process may run on: under taskset that is fewer than the machine has.
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)) or 2)
+    parser.add_argument("--sources-in", nargs="+", choices=CHECKED, default=list(CHECKED),
+                        help="check the sources of these folders only (headers: all folders)")
     parser.add_argument("--no-cache", action="store_true")
     arguments = parser.parse_args()
     root = os.path.realpath(arguments.root)
@@ -273,7 +283,7 @@ def main():
     if not arguments.no_cache:
         home = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
         cache = Cache(os.path.join(home, "corvantis-standalone"), root, build)
-    found = checks(root, build, commands)
+    found = checks(root, build, commands, tuple(arguments.sources_in))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, arguments.jobs)) as pool:
         results = pool.map(lambda item: (item[0], compile_alone(item[1], item[2], cache)), found)

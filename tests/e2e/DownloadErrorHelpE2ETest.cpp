@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // The engine's last "ERROR:" line for the address, run as the queue runs it (no configuration,
@@ -51,8 +53,18 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
     if (engine.isEmpty())
         GTEST_SKIP() << "no yt-dlp installed";
 
-    LocalHttpServer server;
-    ASSERT_TRUE(server.isListening());
+    // The engine's line carries the address, and status digits anywhere in a line decide its class:
+    // a port such as 34429 would make every line "rate limited". Such a port is passed over.
+    const auto holdsStatusDigits = [](quint16 port) {
+        const QString digits = QString::number(port);
+        return digits.contains(QStringLiteral("403")) || digits.contains(QStringLiteral("429"));
+    };
+    std::optional<LocalHttpServer> listening;
+    do {
+        listening.emplace();
+        ASSERT_TRUE(listening->isListening());
+    } while (holdsStatusDigits(listening->port()));
+    LocalHttpServer &server = *listening;
     server.setFile(QStringLiteral("/blocked.mp4"), "no", 403, "text/plain");
     server.setFile(QStringLiteral("/page.html"), "<html><head><title>A page</title></head><body>No media here.</body></html>",
                    200, "text/html");

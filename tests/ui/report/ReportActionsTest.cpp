@@ -166,10 +166,9 @@ TEST_F(ReportActionsTest, ASecondCopyWithinTheDelayIsClearedByTheFirstOnesTimer)
 TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
 {
     auto model = analysed();
-    QSignalSpy name(model.get(), &ProjectAnalysisPresenter::reportTextChanged);
     model->setProjectName(QStringLiteral("Zürich cut"));
-    ASSERT_TRUE(name.wait(kEventLimitMs));
-    EXPECT_TRUE(model->reportText().contains(QStringLiteral("Zürich cut")));
+    // The text is rebuilt on a worker; the rebuild that holds the name is the one awaited.
+    ASSERT_TRUE(waitFor([&] { return model->reportText().contains(QStringLiteral("Zürich cut")); }));
     model->setFormat(ReportFormat::Compact);
 
     model->copyToClipboard();

@@ -19,6 +19,7 @@
 #include "LibraryPaneSpy.h"
 #include "TempHome.h"
 
+#include <QTabWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
