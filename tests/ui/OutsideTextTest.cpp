@@ -94,7 +94,7 @@ protected:
                                                           .url = QStringLiteral("https://example.com/v/1?q=<font>SPOOF</font>"),
                                                           .uploadDate = QStringLiteral("2024-01-01"),
                                                           .filename = filename,
-                                                          .tag = hostile}});
+                                                          .projectTag = hostile}});
         writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
                   (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
         m_library = std::make_unique<Library>();

@@ -122,7 +122,7 @@ public:
                                                   .url = QStringLiteral("https://example.com/v/%1").arg(n),
                                                   .uploadDate = QStringLiteral("2024-01-01"),
                                                   .filename = filename,
-                                                  .tag = text}});
+                                                  .projectTag = text}});
         }
         writeFile(folder + QStringLiteral("/_library/Corvantis_downloads.csv"), rows.join(u'\n').toUtf8() + '\n');
     }

@@ -152,7 +152,7 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
          .uploadDate = firstNonEmpty({draft.year, known(fetched.uploadDate)}),
          .videoId = result.videoId,
          .filename = result.filename,
-         .tag = request.tagText,
+         .projectTag = request.tagText,
          .sha256 = FileDigest::sha256Hex(result.filePath)});
     if (logged == CSVLogger::LogOutcome::Failed)
         reportLibraryFailure(result, QStringLiteral("the download-log row of an adopted file"));

@@ -74,7 +74,7 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
          .uploadDate = file.uploadDate,
          .videoId = file.videoId,
          .filename = file.filename,
-         .tag = file.tag,
+         .projectTag = file.tag,
          .sha256 = sha256});
     if (outcome == CSVLogger::LogOutcome::Failed) {
         removeUnlogged(file.libraryFolder, file.filename);

@@ -192,7 +192,7 @@ ImageDownload::Saved ImageDownload::saveAndLog(DownloadLog *log, const QByteArra
                      .uploadDate = QStringLiteral("NA"),
                      .videoId = videoId,
                      .filename = fileName,
-                     .tag = tag,
+                     .projectTag = tag,
                      .sha256 = FileDigest::sha256Hex(body)};
     if (log->logIn(libraryFolder, row) == CSVLogger::LogOutcome::Failed) {
         DownloadCompletion::removeUnlogged(libraryFolder, fileName);

@@ -28,7 +28,7 @@ LoggedRow LoggedRow::takeFields(QStringList &fields)
                      .uploadDate = take(5),
                      .videoId = take(6),
                      .filename = take(7),
-                     .tag = take(8),
+                     .projectTag = take(8),
                      .sha256 = take(9)};
     return out;
 }
@@ -41,7 +41,7 @@ LoggedRow LoggedRow::fromFields(QStringList fields)
 QStringList LoggedRow::fields() const
 {
     QStringList out{downloadDate, row.handle, row.displayName, row.title, row.url,
-                    row.uploadDate, row.videoId, row.filename, row.tag, row.sha256};
+                    row.uploadDate, row.videoId, row.filename, row.projectTag, row.sha256};
     out.resize(qMin(fieldCount, columns));
     out.append(extra);
     return out;
@@ -50,7 +50,7 @@ QStringList LoggedRow::fields() const
 QString *LoggedRow::column(qsizetype index)
 {
     QString *const columns[] = {&downloadDate, &row.handle, &row.displayName, &row.title, &row.url,
-                                &row.uploadDate, &row.videoId, &row.filename, &row.tag, &row.sha256};
+                                &row.uploadDate, &row.videoId, &row.filename, &row.projectTag, &row.sha256};
     return index >= 0 && index < LoggedRow::columns ? columns[index] : nullptr;
 }
 

@@ -353,7 +353,7 @@ std::optional<QByteArray> applyLabels(const QByteArray &bytes, const QList<Label
         return std::nullopt;
     for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
         LoggedRow row = log.row(it.key());
-        row.row.tag = it.value();
+        row.row.projectTag = it.value();
         log.lines[it.key()] = formatEditedRow(row).toUtf8();
     }
     return log.joined();

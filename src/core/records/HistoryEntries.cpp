@@ -143,7 +143,7 @@ HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platf
         .videoId = std::move(row.videoId),
         .filename = CSVLogger::unguardFilename(std::move(row.filename)),
         .platform = std::move(platform),
-        .projectTag = CSVLogger::unguard(std::move(row.tag).trimmed()),
+        .projectTag = CSVLogger::unguard(std::move(row.projectTag).trimmed()),
         .sha256 = std::move(row.sha256).trimmed(),
     };
 }

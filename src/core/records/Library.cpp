@@ -198,7 +198,7 @@ void Library::noteRowAppended(const LoggedRow &row)
                 return;
             HistoryEntry entry = HistoryEntries::entryFromRow(row);
             HistoryEntries::addLoggedName(m_index.fileNames, entry.filename);
-            const QString label = row.row.tag.trimmed();
+            const QString label = row.row.projectTag.trimmed();
             if (!label.isEmpty()) {
                 const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
                 if (at == m_labels.end() || *at != label)

@@ -15,7 +15,7 @@ struct LogRow
     QString uploadDate;
     QString videoId;
     QString filename;
-    QString tag;
+    QString projectTag;
     QString sha256;
 
     friend bool operator==(const LogRow &, const LogRow &) = default;

@@ -33,7 +33,7 @@ LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
                                     .uploadDate = entry.uploadDate,
                                     .videoId = entry.videoId,
                                     .filename = entry.filename,
-                                    .tag = entry.projectTag,
+                                    .projectTag = entry.projectTag,
                                     .sha256 = entry.sha256}};
         index.insert(entry.videoId, LogIndexRow(row, entries.size() - i));
     }
@@ -45,7 +45,7 @@ void unguardShownTexts(LogRow &row)
 {
     row.displayName = CSVLogger::unguard(std::move(row.displayName));
     row.title = CSVLogger::unguard(std::move(row.title));
-    row.tag = CSVLogger::unguard(std::move(row.tag));
+    row.projectTag = CSVLogger::unguard(std::move(row.projectTag));
     row.filename = CSVLogger::unguardFilename(std::move(row.filename));
 }
 

@@ -19,7 +19,7 @@ QString row(const QString &handle, const QString &displayName, const QString &ti
                                          .uploadDate = uploadDate,
                                          .videoId = videoId,
                                          .filename = filename,
-                                         .tag = QStringLiteral("label")}});
+                                         .projectTag = QStringLiteral("label")}});
 }
 
 // One log for every case: rows that must not win come before the row that must.

@@ -44,7 +44,7 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
          .uploadDate = QStringLiteral("20240102"),
          .videoId = QStringLiteral("id2"),
          .filename = QStringLiteral("=cmd.mp4"),
-         .tag = QStringLiteral("=x"),
+         .projectTag = QStringLiteral("=x"),
          .sha256 = QStringLiteral("ab12")});
     Library::current().log().log(
         {.handle = QStringLiteral("carl, jr"),
@@ -52,7 +52,7 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
          .title = QStringLiteral("t"),
          .url = QStringLiteral("https://example.com/c?a=1,2"),
          .filename = QStringLiteral("c.jpg"),
-         .tag = QStringLiteral("Smith, John")});
+         .projectTag = QStringLiteral("Smith, John")});
 
     const QByteArray expected = QByteArray(kHeader)
         + "DATE,'-5,\"Ann\tLee\",\"'-5 degrees\",\"https://example.com/a\",20240101,id1,\"\",,\n"
@@ -108,7 +108,7 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
          .uploadDate = QStringLiteral("xyz"),
          .videoId = QStringLiteral("other"),
          .filename = QStringLiteral("f"),
-         .tag = QStringLiteral("a,xyz,b")});
+         .projectTag = QStringLiteral("a,xyz,b")});
     logId(QStringLiteral("xyz"));
     // Rows without an id never block, also among rows with empty fields.
     logId(QString(), QStringLiteral("first"));

@@ -187,7 +187,7 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
                                             .uploadDate = QStringLiteral("20240101"),
                                             .videoId = title + QStringLiteral("1"),
                                             .filename = title + QStringLiteral(".mp4"),
-                                            .tag = QStringLiteral("Label ") + title}});
+                                            .projectTag = QStringLiteral("Label ") + title}});
     }
     // The look-ups answer as soon as the rows are handed over, before they reach the entries.
     QCoreApplication::processEvents();

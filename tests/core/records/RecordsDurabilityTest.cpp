@@ -286,7 +286,7 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         const LoggedRow first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
                                                                              firstEnd - qsizetype(strlen(kHeader)))));
         EXPECT_EQ(first.row.videoId, "abc");
-        EXPECT_EQ(first.row.tag, QStringLiteral("label %1").arg(edits));
+        EXPECT_EQ(first.row.projectTag, QStringLiteral("label %1").arg(edits));
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }
 

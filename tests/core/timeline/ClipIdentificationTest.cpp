@@ -26,7 +26,7 @@ LogIndexRow loggedRow(const QString &id, const QString &filename, const QString 
                 .url = "https://www.youtube.com/watch?v=" + id,
                 .videoId = id,
                 .filename = filename,
-                .tag = "cut"});
+                .projectTag = "cut"});
 }
 
 // The library's services as fakes that answer from tables and record what they were asked.

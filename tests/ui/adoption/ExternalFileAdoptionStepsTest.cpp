@@ -288,7 +288,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
          .uploadDate = "2024-03-05",
          .videoId = "abcdefghijk",
          .filename = "other copy.mp4",
-         .tag = "old-label",
+         .projectTag = "old-label",
          .sha256 = ""}),
               CSVLogger::LogOutcome::Appended);
     ExternalFileAdoptionPresenter &sheet = model();

@@ -29,7 +29,7 @@ protected:
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const LoggedRow row = CSVLogger::parseRow(QString::fromUtf8(lines.at(i)).trimmed());
             if (row.holds(CSVLogger::columnIndex(CSVLogger::Column::ProjectTag)))
-                labels.insert(row.row.filename, row.row.tag);
+                labels.insert(row.row.filename, row.row.projectTag);
         }
         return labels;
     }

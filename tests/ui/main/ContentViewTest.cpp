@@ -283,7 +283,7 @@ TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("x1"),
          .filename = QStringLiteral("x.mp4"),
-         .tag = QStringLiteral("news-a")});
+         .projectTag = QStringLiteral("news-a")});
     Library::current().log().log(
         {.handle = QStringLiteral("@a"),
          .displayName = QStringLiteral("A"),
@@ -292,7 +292,7 @@ TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("y1"),
          .filename = QStringLiteral("y.mp4"),
-         .tag = QStringLiteral("news-b")});
+         .projectTag = QStringLiteral("news-b")});
     m_view->show();
     m_view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get(), kEventLimitMs));

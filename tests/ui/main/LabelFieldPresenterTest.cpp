@@ -22,7 +22,7 @@ protected:
                  .uploadDate = QStringLiteral("20240101"),
                  .videoId = id,
                  .filename = id + QStringLiteral(".mp4"),
-                 .tag = label});
+                 .projectTag = label});
         }
         m_model.reloadTags();
     }

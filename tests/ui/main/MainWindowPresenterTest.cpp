@@ -40,7 +40,7 @@ protected:
              .uploadDate = QStringLiteral("20240101"),
              .videoId = videoId,
              .filename = filename,
-             .tag = label});
+             .projectTag = label});
         // The library takes the appended row into its entries on this thread's next turn.
         QCoreApplication::processEvents();
     }

@@ -46,7 +46,7 @@ QString row(const QString &date, const QString &user, const QString &url, const 
                                          .url = url,
                                          .uploadDate = QStringLiteral("2024-01-01"),
                                          .filename = filename,
-                                         .tag = label}});
+                                         .projectTag = label}});
 }
 
 class LibraryStatsWindowTest : public TempHomeTest
