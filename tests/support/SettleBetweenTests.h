@@ -15,6 +15,11 @@ public:
     void OnTestEnd(const ::testing::TestInfo &) override
     {
         QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A queued call still on its way (a network reply's last signal from Qt's own thread) may
+        // hand one more object to deleteLater: it is delivered first, a few times over.
+        for (int pass = 0; pass < 3; ++pass) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 };
