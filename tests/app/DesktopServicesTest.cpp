@@ -6,9 +6,11 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFile>
 #include <QFileDevice>
 #include <QProcess>
@@ -160,6 +162,15 @@ protected:
     static inline pid_t s_daemonPid = 0;
 };
 
+// A reveal has its verdict once the file manager's answer and any opener it fell back to have
+// ended: both are the application's children until then.
+bool revealSettled()
+{
+    const QObject *app = QCoreApplication::instance();
+    return app->findChildren<QDBusPendingCallWatcher *>(Qt::FindDirectChildrenOnly).isEmpty()
+        && app->findChildren<QProcess *>(Qt::FindDirectChildrenOnly).isEmpty();
+}
+
 TEST_F(DesktopServicesTest, RevealWhenNothingCanShowTheFolderSaysSo)
 {
     struct Case {
@@ -183,8 +194,7 @@ TEST_F(DesktopServicesTest, RevealWhenNothingCanShowTheFolderSaysSo)
         bool notShown = false;
         FileManager::reveal(file, [&notShown] { notShown = true; });
         // Either the opener ran and exited, or the failure was reported.
-        QTRY_VERIFY_WITH_TIMEOUT(notShown || QFile::exists(homePath(QStringLiteral("opener.log"))), kEventLimitMs);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(revealSettled(), kEventLimitMs);
         EXPECT_EQ(notShown, !c.shown);
         if (c.opener) {
             EXPECT_EQ(readFile(homePath(QStringLiteral("opener.log"))).trimmed(),
@@ -203,7 +213,7 @@ TEST_F(DesktopServicesTest, RevealStartsAnActivatableFileManagerThatIsNotRunning
     bool notShown = false;
     FileManager::reveal(file, [&notShown] { notShown = true; });
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(homePath(QStringLiteral("fm.log"))), kEventLimitMs);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(revealSettled(), kEventLimitMs);
     EXPECT_EQ(readFile(homePath(QStringLiteral("fm.log"))).trimmed(),
               QByteArray("ShowItems ") + QUrl::fromLocalFile(file).toString().toUtf8());
     EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("opener.log"))));
