@@ -1,5 +1,6 @@
 #include "ui/main/ActionButtons.h"
 
+#include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/widgets/MainStyle.h"
 
@@ -9,9 +10,10 @@
 
 using MainStyle::Tone;
 
-ActionButtons::ActionButtons(MainWindowPresenter *presenter, QWidget *parent)
+ActionButtons::ActionButtons(MainWindowPresenter *window, AddressEntryPresenter *entry, QWidget *parent)
     : QWidget(parent)
-    , m_presenter(presenter)
+    , m_window(window)
+    , m_entry(entry)
     , m_history(MainStyle::plainButton(QStringLiteral("history & reports"), 11, Tone::Secondary, QFont::Medium, this))
     , m_download(MainStyle::prominentButton(QStringLiteral("download"), this))
 {
@@ -36,16 +38,16 @@ ActionButtons::ActionButtons(MainWindowPresenter *presenter, QWidget *parent)
         });
     }
 
-    connect(m_history, &QPushButton::clicked, m_presenter, &MainWindowPresenter::openHistory);
-    connect(m_download, &QPushButton::clicked, m_presenter, &MainWindowPresenter::download);
-    connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &ActionButtons::refresh);
-    connect(m_presenter, &MainWindowPresenter::playlistChanged, this, &ActionButtons::refresh);
+    connect(m_history, &QPushButton::clicked, m_window, &MainWindowPresenter::openHistory);
+    connect(m_download, &QPushButton::clicked, m_entry, &AddressEntryPresenter::download);
+    connect(m_entry, &AddressEntryPresenter::controlsChanged, this, &ActionButtons::refresh);
+    connect(m_entry, &AddressEntryPresenter::playlistChanged, this, &ActionButtons::refresh);
     refresh();
 }
 
 void ActionButtons::refresh()
 {
-    m_history->setEnabled(!m_presenter->isInstalling());
-    m_download->setText(m_presenter->isCheckingPlaylist() ? QStringLiteral("checking...") : QStringLiteral("download"));
-    m_download->setEnabled(m_presenter->canDownload());
+    m_history->setEnabled(!m_entry->isInstalling());
+    m_download->setText(m_entry->isCheckingPlaylist() ? QStringLiteral("checking...") : QStringLiteral("download"));
+    m_download->setEnabled(m_entry->canDownload());
 }

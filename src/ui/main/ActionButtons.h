@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AddressEntryPresenter;
 class MainWindowPresenter;
 class QPushButton;
 
@@ -12,14 +13,15 @@ class ActionButtons final : public QWidget
     Q_DISABLE_COPY_MOVE(ActionButtons)
 
 public:
-    ActionButtons(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    ActionButtons(MainWindowPresenter *window, AddressEntryPresenter *entry, QWidget *parent = nullptr);
 
     QPushButton *downloadButton() const { return m_download; }
 
 private:
     void refresh();
 
-    MainWindowPresenter *m_presenter;
+    MainWindowPresenter *m_window;
+    AddressEntryPresenter *m_entry;
     QPushButton *m_history;
     QPushButton *m_download;
 };

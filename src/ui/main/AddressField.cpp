@@ -1,13 +1,13 @@
 #include "ui/main/AddressField.h"
 
+#include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/FieldText.h"
-#include "ui/main/MainWindowPresenter.h"
 #include "ui/widgets/MainStyle.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-AddressField::AddressField(MainWindowPresenter *presenter, QWidget *parent)
+AddressField::AddressField(AddressEntryPresenter *presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_edit(new QLineEdit(this))
@@ -37,10 +37,10 @@ AddressField::AddressField(MainWindowPresenter *presenter, QWidget *parent)
         if (m_presenter->canDownload())
             m_presenter->download();
     });
-    connect(m_presenter, &MainWindowPresenter::urlTextChanged, this, &AddressField::showModelText);
-    connect(m_presenter, &MainWindowPresenter::controlsChanged, this,
+    connect(m_presenter, &AddressEntryPresenter::urlTextChanged, this, &AddressField::showModelText);
+    connect(m_presenter, &AddressEntryPresenter::controlsChanged, this,
             [this] { m_edit->setEnabled(!m_presenter->isInstalling()); });
-    connect(m_presenter, &MainWindowPresenter::focusAddressFieldRequested, this, [this](bool focused) {
+    connect(m_presenter, &AddressEntryPresenter::focusAddressFieldRequested, this, [this](bool focused) {
         if (focused)
             m_edit->setFocus(Qt::OtherFocusReason);
         else

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class MainWindowPresenter;
+class AddressEntryPresenter;
 class QLineEdit;
 
 // The address field: one line bound to the presenter's address text. Return or Enter in it starts
@@ -13,13 +13,13 @@ class AddressField final : public QWidget
     Q_DISABLE_COPY_MOVE(AddressField)
 
 public:
-    AddressField(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    AddressField(AddressEntryPresenter *presenter, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
 
 private:
     void showModelText();
 
-    MainWindowPresenter *m_presenter;
+    AddressEntryPresenter *m_presenter;
     QLineEdit *m_edit;
 };

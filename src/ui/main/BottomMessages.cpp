@@ -1,6 +1,6 @@
 #include "ui/main/BottomMessages.h"
 
-#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/BottomMessagesPresenter.h"
 #include "ui/widgets/MainStyle.h"
 
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 
 using MainStyle::Tone;
 
-BottomMessages::BottomMessages(MainWindowPresenter *presenter, QWidget *parent)
+BottomMessages::BottomMessages(BottomMessagesPresenter *presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_duplicateMessage(MainStyle::label({}, 11, Tone::Secondary, QFont::Normal, this))
@@ -51,10 +51,10 @@ BottomMessages::BottomMessages(MainWindowPresenter *presenter, QWidget *parent)
     m_taggingMessage->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_taggingMessage);
 
-    connect(m_reveal, &QPushButton::clicked, m_presenter, &MainWindowPresenter::revealDuplicate);
-    connect(m_again, &QPushButton::clicked, m_presenter, &MainWindowPresenter::downloadAgain);
-    connect(m_cancel, &QPushButton::clicked, m_presenter, &MainWindowPresenter::dismissDuplicate);
-    connect(m_presenter, &MainWindowPresenter::bottomMessagesChanged, this, &BottomMessages::refresh);
+    connect(m_reveal, &QPushButton::clicked, m_presenter, &BottomMessagesPresenter::revealDuplicate);
+    connect(m_again, &QPushButton::clicked, m_presenter, &BottomMessagesPresenter::downloadAgain);
+    connect(m_cancel, &QPushButton::clicked, m_presenter, &BottomMessagesPresenter::dismissDuplicate);
+    connect(m_presenter, &BottomMessagesPresenter::changed, this, &BottomMessages::refresh);
     refresh();
 }
 

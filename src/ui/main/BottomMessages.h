@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class MainWindowPresenter;
+class BottomMessagesPresenter;
 class QLabel;
 class QPushButton;
 
@@ -15,12 +15,12 @@ class BottomMessages final : public QWidget
     Q_DISABLE_COPY_MOVE(BottomMessages)
 
 public:
-    BottomMessages(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    BottomMessages(BottomMessagesPresenter *presenter, QWidget *parent = nullptr);
 
 private:
     void refresh();
 
-    MainWindowPresenter *m_presenter;
+    BottomMessagesPresenter *m_presenter;
     QLabel *m_duplicateMessage;
     QWidget *m_banner;
     QLabel *m_bannerText;

@@ -6,15 +6,18 @@
 #include "ui/help/HelpWindowController.h"
 #include "ui/history/HistoryWindowController.h"
 #include "ui/main/ActionButtons.h"
+#include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/AddressField.h"
 #include "ui/main/banners/BannerStack.h"
 #include "ui/main/BottomMessages.h"
 #include "ui/main/drops/AdoptDropZone.h"
 #include "ui/main/LabelField.h"
+#include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/main/preview/PreviewSection.h"
 #include "ui/main/QualitySentence.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/main/QueueListView.h"
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/SetupSheet.h"
@@ -45,12 +48,13 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_downloadArea(new QWidget(this))
-    , m_address(new AddressField(presenter, m_downloadArea))
-    , m_sentence(new QualitySentence(presenter, m_downloadArea))
-    , m_label(new LabelField(presenter, this))
-    , m_queue(new QueueListView(presenter, this))
-    , m_buttons(new ActionButtons(presenter, this))
-    , m_messages(new BottomMessages(presenter, this))
+    , m_address(new AddressField(presenter->addressEntry(), m_downloadArea))
+    , m_sentence(new QualitySentence(presenter->sentence(), presenter->addressEntry(), m_downloadArea))
+    , m_label(new LabelField(presenter->label(), presenter->sourceDraft(), presenter->addressEntry(), presenter->tour(),
+                             presenter->settings(), this))
+    , m_queue(new QueueListView(presenter->queueList(), this))
+    , m_buttons(new ActionButtons(presenter, presenter->addressEntry(), this))
+    , m_messages(new BottomMessages(presenter->messages(), this))
     , m_banners(new BannerStack(presenter->updateReminder(), presenter->tour(), this))
     , m_updateLog(new UpdateLogSection(presenter->tools(), this))
     , m_preview(new PreviewSection(presenter->preview(), presenter->sourceDetails(), presenter->helpPulse(), presenter->settings(), this))
@@ -113,9 +117,9 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     setAcceptDrops(true);
 
     connect(m_dropZone, &AdoptDropZone::fileChosen, m_presenter, &MainWindowPresenter::adoptPickedFile);
-    connect(m_presenter, &MainWindowPresenter::previewChanged, this, &ContentView::refreshPreview);
-    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &ContentView::refreshPreview);
-    connect(m_presenter, &MainWindowPresenter::playlistChanged, this, &ContentView::presentPlaylist);
+    connect(m_presenter->queueList(), &QueueListPresenter::previewChanged, this, &ContentView::refreshPreview);
+    connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &ContentView::refreshPreview);
+    connect(m_presenter->addressEntry(), &AddressEntryPresenter::playlistChanged, this, &ContentView::presentPlaylist);
     connect(m_presenter, &MainWindowPresenter::reportRequested, this, [](const QString &timeline) {
         HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline);
     });
@@ -263,7 +267,8 @@ void ContentView::presentAdoption()
 
 void ContentView::presentPlaylist()
 {
-    if (!m_presenter->showPlaylistDialog()) {
+    AddressEntryPresenter *entry = m_presenter->addressEntry();
+    if (!entry->showPlaylistDialog()) {
         // Each answer closes the dialog through the presenter.
         if (m_playlist)
             m_playlist->dismiss();
@@ -271,11 +276,10 @@ void ContentView::presentPlaylist()
     }
     if (m_playlist)
         return;
-    auto *answers = new PlaylistDialogModel(m_presenter->playlistItems(), m_presenter->playlistSingleURL(),
-                                            m_presenter->label()->text());
-    connect(answers, &PlaylistDialogModel::confirmed, m_presenter, &MainWindowPresenter::confirmPlaylist);
-    connect(answers, &PlaylistDialogModel::singleChosen, m_presenter, &MainWindowPresenter::playlistSingleOnly);
-    connect(answers, &PlaylistDialogModel::cancelled, m_presenter, &MainWindowPresenter::cancelPlaylist);
+    auto *answers = new PlaylistDialogModel(entry->playlistItems(), entry->playlistSingleURL(), m_presenter->label()->text());
+    connect(answers, &PlaylistDialogModel::confirmed, entry, &AddressEntryPresenter::confirmPlaylist);
+    connect(answers, &PlaylistDialogModel::singleChosen, entry, &AddressEntryPresenter::playlistSingleOnly);
+    connect(answers, &PlaylistDialogModel::cancelled, entry, &AddressEntryPresenter::cancelPlaylist);
     m_playlist = new PlaylistDialog(answers, this);
     answers->setParent(m_playlist);
     m_playlist->setAttribute(Qt::WA_DeleteOnClose);
@@ -285,9 +289,10 @@ void ContentView::presentPlaylist()
 
 void ContentView::refreshPreview()
 {
-    const std::optional<QString> file = m_presenter->previewFilePath();
+    const QueueListPresenter *queue = m_presenter->queueList();
+    const std::optional<QString> file = queue->previewFilePath();
     if (file)
-        m_preview->setFile(*file, m_presenter->previewFilename(), m_presenter->previewVideoId());
+        m_preview->setFile(*file, queue->previewFilename(), queue->previewVideoId());
     m_preview->setVisible(file.has_value());
     const bool dropZone = m_presenter->showAdoptDropZone();
     m_dropSpace->setVisible(dropZone);

@@ -1,8 +1,9 @@
 #include "ui/main/LabelField.h"
 
+#include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/FieldText.h"
 #include "ui/main/LabelFieldPresenter.h"
-#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/SourceDraftPresenter.h"
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/OriginalSourceEditor.h"
@@ -29,9 +30,14 @@ QString rgba(QColor color, qreal alpha)
 
 } // namespace
 
-LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
+LabelField::LabelField(LabelFieldPresenter *label, SourceDraftPresenter *sourceDraft, AddressEntryPresenter *entry,
+                       GuidedTour *tour, Defaults &settings, QWidget *parent)
     : QWidget(parent)
-    , m_presenter(presenter)
+    , m_labelModel(label)
+    , m_sourceDraft(sourceDraft)
+    , m_entry(entry)
+    , m_tour(tour)
+    , m_settings(settings)
     , m_edit(new QLineEdit(this))
     , m_suggestions(new QWidget(this))
     , m_suggestionColumn(new QVBoxLayout(m_suggestions))
@@ -75,7 +81,6 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
     m_editorArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     column->addWidget(m_editorArea);
 
-    LabelFieldPresenter *label = m_presenter->label();
     connect(m_edit, &QLineEdit::textEdited, this, [this, label](const QString &text) {
         label->setText(text);
         showLabel();
@@ -85,9 +90,9 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
         showLabel();
         showSuggestions();
     });
-    connect(m_sourceInfo, &QPushButton::clicked, m_presenter, &MainWindowPresenter::toggleOriginalSource);
-    connect(m_presenter, &MainWindowPresenter::originalSourceChanged, this, &LabelField::showOriginalSource);
-    connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &LabelField::showEnabled);
+    connect(m_sourceInfo, &QPushButton::clicked, m_sourceDraft, &SourceDraftPresenter::toggleOriginalSource);
+    connect(m_sourceDraft, &SourceDraftPresenter::changed, this, &LabelField::showOriginalSource);
+    connect(m_entry, &AddressEntryPresenter::controlsChanged, this, &LabelField::showEnabled);
 
     // One run is a whole breath, out to 0.85 and back, each way eased in and out over 1 s.
     m_pulse->setStartValue(0.0);
@@ -100,7 +105,7 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
         m_borderOpacity = 0.35 + 0.5 * QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(way);
         showBorder();
     });
-    connect(m_presenter->tour(), &GuidedTour::positionChanged, this, &LabelField::followTour);
+    connect(m_tour, &GuidedTour::positionChanged, this, &LabelField::followTour);
 
     showLabel();
     showSuggestions();
@@ -111,7 +116,7 @@ LabelField::LabelField(MainWindowPresenter *presenter, QWidget *parent)
 
 void LabelField::followTour()
 {
-    const bool atStop = m_presenter->tour()->position().stop == TourStop::Labels;
+    const bool atStop = m_tour->position().stop == TourStop::Labels;
     if (atStop == (m_pulse->state() == QAbstractAnimation::Running))
         return;
     if (atStop) {
@@ -134,13 +139,13 @@ void LabelField::showBorder()
 
 void LabelField::showLabel()
 {
-    showFieldText(m_edit, m_presenter->label()->text());
+    showFieldText(m_edit, m_labelModel->text());
 }
 
 void LabelField::showSuggestions()
 {
-    const QStringList shown = m_presenter->label()->shownSuggestions();
-    const int selected = m_presenter->label()->selected();
+    const QStringList shown = m_labelModel->shownSuggestions();
+    const int selected = m_labelModel->selected();
     while (m_suggestionButtons.size() > shown.size())
         delete m_suggestionButtons.takeLast();
     while (m_suggestionButtons.size() < shown.size()) {
@@ -150,7 +155,7 @@ void LabelField::showSuggestions()
         button->setFont(MainStyle::monoFont(12));
         button->setMaximumWidth(232);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, button] { m_presenter->label()->pick(button->text()); });
+        connect(button, &QPushButton::clicked, this, [this, button] { m_labelModel->pick(button->text()); });
         m_suggestionColumn->addWidget(button, 0, Qt::AlignLeft);
         m_suggestionButtons.append(button);
     }
@@ -169,32 +174,32 @@ void LabelField::showSuggestions()
 
 void LabelField::showOriginalSource()
 {
-    const bool open = m_presenter->showOriginalSource();
+    const bool open = m_sourceDraft->showOriginalSource();
     m_sourceInfo->setText(open ? QStringLiteral("hide source info") : QStringLiteral("add source info"));
     m_sourceInfo->setIcon(Symbols::icon(open ? Symbol::Minus : Symbol::Plus, MainStyle::color(this, Tone::Secondary), 9, this));
     // Closed and never opened, there is no editor to keep up to date: it takes the draft when built.
     if (open || m_editor)
-        editor()->isVisible() ? m_editor->updateDraft(m_presenter->originalSourceDraft())
-                              : m_editor->setDraft(m_presenter->originalSourceDraft());
+        editor()->isVisible() ? m_editor->updateDraft(m_sourceDraft->originalSourceDraft())
+                              : m_editor->setDraft(m_sourceDraft->originalSourceDraft());
     m_editorArea->setVisible(open);
 }
 
 OriginalSourceEditor *LabelField::editor()
 {
     if (!m_editor) {
-        m_editor = new OriginalSourceEditor(m_presenter->settings(), this);
-        m_editor->setDraft(m_presenter->originalSourceDraft());
+        m_editor = new OriginalSourceEditor(m_settings, this);
+        m_editor->setDraft(m_sourceDraft->originalSourceDraft());
         m_editorArea->setWidget(m_editor);
         m_editor->setAutoFillBackground(false);
         m_editor->show();
-        connect(m_editor, &OriginalSourceEditor::draftEdited, m_presenter, &MainWindowPresenter::setOriginalSourceDraft);
+        connect(m_editor, &OriginalSourceEditor::draftEdited, m_sourceDraft, &SourceDraftPresenter::setOriginalSourceDraft);
     }
     return m_editor;
 }
 
 void LabelField::showEnabled()
 {
-    const bool enabled = !m_presenter->isInstalling();
+    const bool enabled = !m_entry->isInstalling();
     m_edit->setEnabled(enabled);
     m_sourceInfo->setEnabled(enabled);
 }

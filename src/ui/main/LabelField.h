@@ -3,13 +3,17 @@
 #include <QList>
 #include <QWidget>
 
-class MainWindowPresenter;
+class AddressEntryPresenter;
+class Defaults;
+class GuidedTour;
+class LabelFieldPresenter;
 class OriginalSourceEditor;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
+class SourceDraftPresenter;
 
 // The project label section: the "label" caption and field, the logged labels offered under it,
 // the "add source info" control and the original-source editor it opens.
@@ -19,7 +23,10 @@ class LabelField final : public QWidget
     Q_DISABLE_COPY_MOVE(LabelField)
 
 public:
-    LabelField(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    // The field waits, as the address does, while the tools are being installed; the tour's
+    // labels stop draws the eye to it.
+    LabelField(LabelFieldPresenter *label, SourceDraftPresenter *sourceDraft, AddressEntryPresenter *entry,
+               GuidedTour *tour, Defaults &settings, QWidget *parent = nullptr);
 
     QLineEdit *lineEdit() const { return m_edit; }
     QList<QPushButton *> suggestionButtons() const { return m_suggestionButtons; }
@@ -40,7 +47,11 @@ private:
     void showOriginalSource();
     void showEnabled();
 
-    MainWindowPresenter *m_presenter;
+    LabelFieldPresenter *m_labelModel;
+    SourceDraftPresenter *m_sourceDraft;
+    AddressEntryPresenter *m_entry;
+    GuidedTour *m_tour;
+    Defaults &m_settings;
     QLineEdit *m_edit;
     QWidget *m_suggestions;
     QVBoxLayout *m_suggestionColumn;

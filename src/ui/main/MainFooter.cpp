@@ -2,6 +2,7 @@
 
 #include "core/report/MakerPage.h"
 #include "ui/main/MainWindowPresenter.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/widgets/HuePulse.h"
 #include "ui/widgets/MainStyle.h"
 
@@ -32,7 +33,7 @@ MainFooter::MainFooter(MainWindowPresenter *presenter, QWidget *parent)
     row->addWidget(m_help);
 
     connect(m_help, &QPushButton::clicked, m_presenter, &MainWindowPresenter::openHelp);
-    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &MainFooter::refresh);
+    connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &MainFooter::refresh);
     connect(m_presenter->helpPulse(), &HuePulse::changed, this, &MainFooter::refresh);
     refresh();
 }

@@ -1,7 +1,8 @@
 #include "ui/main/QualitySentence.h"
 
 #include "ui/main/DownloadPill.h"
-#include "ui/main/MainWindowPresenter.h"
+#include "ui/main/AddressEntryPresenter.h"
+#include "ui/main/QualitySentencePresenter.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
@@ -48,9 +49,10 @@ QFrame *buildPopover(const QualitySelection &quality, QWidget *anchor)
 
 } // namespace
 
-QualitySentence::QualitySentence(MainWindowPresenter *presenter, QWidget *parent)
+QualitySentence::QualitySentence(QualitySentencePresenter *model, AddressEntryPresenter *entry, QWidget *parent)
     : QWidget(parent)
-    , m_presenter(presenter)
+    , m_model(model)
+    , m_entry(entry)
     , m_forms(new QStackedWidget(this))
     , m_sentence(new QWidget(m_forms))
     , m_imageNote(new QWidget(m_forms))
@@ -96,13 +98,13 @@ QualitySentence::QualitySentence(MainWindowPresenter *presenter, QWidget *parent
     m_forms->addWidget(m_sentence);
     m_forms->addWidget(m_imageNote);
 
-    connect(m_formatPill, &DownloadPill::entryChosen, m_presenter, &MainWindowPresenter::chooseQuality);
-    connect(m_secondPill, &DownloadPill::entryChosen, m_presenter, &MainWindowPresenter::chooseQuality);
-    connect(m_info, &QToolButton::clicked, this, [this] { m_presenter->setShowDownloadInfo(!m_presenter->showDownloadInfo()); });
-    connect(m_presenter, &MainWindowPresenter::showDownloadInfoChanged, this, &QualitySentence::showInfo);
-    connect(m_presenter, &MainWindowPresenter::qualityChanged, this, &QualitySentence::refresh);
-    connect(m_presenter, &MainWindowPresenter::urlTextChanged, this, &QualitySentence::refresh);
-    connect(m_presenter, &MainWindowPresenter::controlsChanged, this, &QualitySentence::refresh);
+    connect(m_formatPill, &DownloadPill::entryChosen, m_model, &QualitySentencePresenter::chooseQuality);
+    connect(m_secondPill, &DownloadPill::entryChosen, m_model, &QualitySentencePresenter::chooseQuality);
+    connect(m_info, &QToolButton::clicked, this, [this] { m_model->setShowDownloadInfo(!m_model->showDownloadInfo()); });
+    connect(m_model, &QualitySentencePresenter::showDownloadInfoChanged, this, &QualitySentence::showInfo);
+    connect(m_model, &QualitySentencePresenter::qualityChanged, this, &QualitySentence::refresh);
+    connect(m_entry, &AddressEntryPresenter::urlTextChanged, this, &QualitySentence::refresh);
+    connect(m_entry, &AddressEntryPresenter::controlsChanged, this, &QualitySentence::refresh);
     refresh();
 }
 
@@ -113,13 +115,13 @@ bool QualitySentence::showsImageNote() const
 
 void QualitySentence::refresh()
 {
-    m_forms->setCurrentWidget(m_presenter->isImageAddress() ? m_imageNote : m_sentence);
-    const QualitySelection &quality = m_presenter->quality();
+    m_forms->setCurrentWidget(m_entry->isImageAddress() ? m_imageNote : m_sentence);
+    const QualitySelection &quality = m_model->quality();
     m_formatPill->setPill(quality.formatPillTitle(), QualitySelection::formatMenu());
     m_secondPill->setPill(quality.secondPillTitle(), quality.secondMenu());
     m_connective->setText(quality.connective());
     m_hint->setText(quality.hint());
-    const bool enabled = !m_presenter->isInstalling();
+    const bool enabled = !m_entry->isInstalling();
     m_formatPill->setEnabled(enabled);
     m_secondPill->setEnabled(enabled);
 }
@@ -133,12 +135,12 @@ void QualitySentence::showInfo(bool shown)
     }
     if (m_popover)
         return;
-    QFrame *popover = buildPopover(m_presenter->quality(), m_info);
+    QFrame *popover = buildPopover(m_model->quality(), m_info);
     m_popover = popover;
     // Closing the popover by any means turns the presenter's flag off.
     connect(popover, &QObject::destroyed, this, [this] {
         m_popover = nullptr;
-        m_presenter->setShowDownloadInfo(false);
+        m_model->setShowDownloadInfo(false);
     });
     popover->adjustSize();
     const QPoint trailing = m_info->mapToGlobal(QPoint(m_info->width() + 4, m_info->height() / 2));

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 class DownloadPill;
-class MainWindowPresenter;
+class AddressEntryPresenter;
+class QualitySentencePresenter;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -17,7 +18,8 @@ class QualitySentence final : public QWidget
     Q_DISABLE_COPY_MOVE(QualitySentence)
 
 public:
-    QualitySentence(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    // The sentence follows the address, which can turn it into the image note.
+    QualitySentence(QualitySentencePresenter *model, AddressEntryPresenter *entry, QWidget *parent = nullptr);
 
     DownloadPill *formatPill() const { return m_formatPill; }
     DownloadPill *secondPill() const { return m_secondPill; }
@@ -27,7 +29,8 @@ private:
     void refresh();
     void showInfo(bool shown);
 
-    MainWindowPresenter *m_presenter;
+    QualitySentencePresenter *m_model;
+    AddressEntryPresenter *m_entry;
     QStackedWidget *m_forms;
     QWidget *m_sentence;
     QWidget *m_imageNote;

@@ -1,8 +1,8 @@
 #include "ui/main/QueueListView.h"
 
 #include "core/download/QueueListModel.h"
-#include "ui/main/MainWindowPresenter.h"
 #include "ui/main/QueueDisplay.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/main/QueueRow.h"
 #include "ui/widgets/MainStyle.h"
 
@@ -89,7 +89,7 @@ public:
 
 } // namespace
 
-QueueListView::QueueListView(MainWindowPresenter *presenter, QWidget *parent)
+QueueListView::QueueListView(QueueListPresenter *presenter, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_rows(presenter->queueRows())
@@ -139,7 +139,7 @@ QueueListView::QueueListView(MainWindowPresenter *presenter, QWidget *parent)
     clear->addWidget(clearButton);
     column->addWidget(m_clearRow);
 
-    connect(clearButton, &QPushButton::clicked, m_presenter, &MainWindowPresenter::clearFinished);
+    connect(clearButton, &QPushButton::clicked, m_presenter, &QueueListPresenter::clearFinished);
     connect(m_rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { insertRows(first, last); });
     connect(m_rows, &QAbstractItemModel::rowsRemoved, this,
@@ -149,8 +149,8 @@ QueueListView::QueueListView(MainWindowPresenter *presenter, QWidget *parent)
     connect(m_rows, &QAbstractItemModel::layoutChanged, this, &QueueListView::reorderRows);
     connect(m_rows, &QAbstractItemModel::modelReset, this, &QueueListView::rebuildRows);
     // The notes and "clear finished" read the list as a whole, but build no row.
-    connect(m_presenter, &MainWindowPresenter::queueChanged, this, &QueueListView::refresh);
-    connect(m_presenter, &MainWindowPresenter::selectionChanged, this, &QueueListView::updateSelection);
+    connect(m_presenter, &QueueListPresenter::queueChanged, this, &QueueListView::refresh);
+    connect(m_presenter, &QueueListPresenter::selectionChanged, this, &QueueListView::updateSelection);
     rebuildRows();
 }
 

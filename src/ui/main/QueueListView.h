@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QWidget>
 
-class MainWindowPresenter;
+class QueueListPresenter;
 class QAbstractItemModel;
 class QLabel;
 class QModelIndex;
@@ -26,7 +26,7 @@ class QueueListView final : public QWidget
     Q_DISABLE_COPY_MOVE(QueueListView)
 
 public:
-    QueueListView(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    QueueListView(QueueListPresenter *presenter, QWidget *parent = nullptr);
 
     // The rows top to bottom.
     QList<QueueRow *> rows() const;
@@ -46,7 +46,7 @@ private:
     void fitHeight();
     QueueRow *rowAt(int position) const;
 
-    MainWindowPresenter *m_presenter;
+    QueueListPresenter *m_presenter;
     QAbstractItemModel *m_rows;
     QLabel *m_skipNote;
     QScrollArea *m_scroll;

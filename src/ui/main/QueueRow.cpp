@@ -1,8 +1,8 @@
 #include "ui/main/QueueRow.h"
 
 #include "core/tools/DownloadErrorClassifier.h"
-#include "ui/main/MainWindowPresenter.h"
 #include "ui/main/QueueDisplay.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/MiddleElidedLabel.h"
 
@@ -34,7 +34,7 @@ QColor withAlpha(QColor color, qreal alpha)
 
 } // namespace
 
-QueueRow::QueueRow(MainWindowPresenter *presenter, const QueueItem &item, QWidget *parent)
+QueueRow::QueueRow(QueueListPresenter *presenter, const QueueItem &item, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_item(item)

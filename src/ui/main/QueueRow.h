@@ -10,7 +10,7 @@
 #include <optional>
 
 class BusySpinner;
-class MainWindowPresenter;
+class QueueListPresenter;
 class MiddleElidedLabel;
 class QLabel;
 class QProgressBar;
@@ -26,7 +26,7 @@ class QueueRow final : public QWidget
     Q_DISABLE_COPY_MOVE(QueueRow)
 
 public:
-    QueueRow(MainWindowPresenter *presenter, const QueueItem &item, QWidget *parent = nullptr);
+    QueueRow(QueueListPresenter *presenter, const QueueItem &item, QWidget *parent = nullptr);
 
     QUuid itemId() const { return m_item.id; }
     const QueueItem &item() const { return m_item; }
@@ -47,7 +47,7 @@ private:
     void copyAttribution();
     QToolButton *control(const QString &name, Symbol symbol, MainStyle::Tone tone);
 
-    MainWindowPresenter *m_presenter;
+    QueueListPresenter *m_presenter;
     QueueItem m_item;
     bool m_selected = false;
     bool m_copiedAttribution = false;

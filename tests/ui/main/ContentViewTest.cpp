@@ -16,11 +16,13 @@
 #include "ui/help/HelpView.h"
 #include "ui/help/HelpWindowController.h"
 #include "ui/main/ActionButtons.h"
+#include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/AddressField.h"
 #include "ui/main/ContentView.h"
 #include "ui/main/DownloadPill.h"
 #include "ui/main/drops/AdoptDropZone.h"
 #include "ui/main/LabelField.h"
+#include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/main/preview/FileNameLine.h"
@@ -28,10 +30,12 @@
 #include "ui/main/preview/PreviewPresenter.h"
 #include "ui/main/preview/PreviewSection.h"
 #include "ui/main/QualitySentence.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/main/QueueListView.h"
 #include "ui/main/QueueRow.h"
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/SetupSheet.h"
+#include "ui/main/SourceDraftPresenter.h"
 #include "ui/playlist/PlaylistDialog.h"
 #include "ui/playlist/PlaylistDialogModel.h"
 #include "ui/widgets/OriginalSourceEditor.h"
@@ -185,7 +189,7 @@ TEST_F(ContentViewTest, FinishedRowCopiesItsAttribution)
 
     // A click on the row picks it for the preview.
     QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(40, r->height() / 2));
-    EXPECT_EQ(m_model->selectedItemId(), idOf(QStringLiteral("Storm over the bay")));
+    EXPECT_EQ(m_model->queueList()->selectedItemId(), idOf(QStringLiteral("Storm over the bay")));
 }
 
 TEST_F(ContentViewTest, EmptyQueueShowsNoListSection)
@@ -211,7 +215,7 @@ TEST_F(ContentViewTest, PastedLinesJoinAndTheButtonFollowsTheField)
     QApplication::clipboard()->setText(QStringLiteral(" https://v.example/1\nhttps://v.example/2 \n"));
     field->paste();
     EXPECT_EQ(field->text(), QStringLiteral("https://v.example/1https://v.example/2"));
-    EXPECT_EQ(m_model->urlText(), field->text());
+    EXPECT_EQ(m_model->addressEntry()->urlText(), field->text());
     EXPECT_TRUE(download->isEnabled());
 
     download->click();
@@ -242,13 +246,13 @@ TEST_F(ContentViewTest, ReturnInTheAddressFieldDownloads)
     int n = 0;
     for (const auto &press : presses) {
         const QString address = QStringLiteral("https://v.example/%1").arg(++n);
-        m_model->setUrlText(address);
+        m_model->addressEntry()->setUrlText(address);
         QTest::keyClick(field, press.key, press.modifiers);
         EXPECT_EQ(m_queue->checkedPlaylists.size(), n) << press.name;
         EXPECT_EQ(m_queue->checkedPlaylists.value(n - 1), address) << press.name;
-        if (m_model->isCheckingPlaylist()) {
+        if (m_model->addressEntry()->isCheckingPlaylist()) {
             m_queue->answerProbe(std::nullopt);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs)) << press.name;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !m_model->addressEntry()->isCheckingPlaylist(); }, kEventLimitMs)) << press.name;
         }
     }
 }
@@ -262,9 +266,9 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
     auto *info = sentence->findChild<QToolButton *>(QStringLiteral("downloadInfo"));
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->toolTip().isEmpty());
-    m_model->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
     EXPECT_TRUE(sentence->showsImageNote());
-    m_model->setUrlText(QString());
+    m_model->addressEntry()->setUrlText(QString());
     EXPECT_FALSE(sentence->showsImageNote());
 
     Q_EMIT sentence->formatPill()->entryChosen(QStringLiteral("audio only"));
@@ -365,8 +369,8 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
 {
     m_view->show();
     m_model->label()->setText(QStringLiteral("field-label"));
-    m_model->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
+    m_model->addressEntry()->download();
     m_queue->answerProbe(QList<PlaylistItem>{
         {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
         {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v.example/b"), true}});
@@ -384,7 +388,7 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
     dialog->confirmButton()->click();
     ASSERT_EQ(m_queue->list.size(), 1);
     EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/b"));
-    EXPECT_FALSE(m_model->showPlaylistDialog());
+    EXPECT_FALSE(m_model->addressEntry()->showPlaylistDialog());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return backdrop.isNull(); }, kEventLimitMs));
 }
@@ -402,7 +406,7 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_view.get(), &drop);
     EXPECT_FALSE(m_view->dropZone()->isDropTargeted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->urlText() == QStringLiteral("https://v.example/dropped"); }, kEventLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->addressEntry()->urlText() == QStringLiteral("https://v.example/dropped"); }, kEventLimitMs));
 
     // A direct image address downloads at once under the current label; the field keeps its text.
     m_model->label()->setText(QStringLiteral("stills"));
@@ -413,7 +417,7 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
     QApplication::sendEvent(m_view.get(), &imageDrop);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_queue->imageDownloads.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://v.example/photo.jpg|stills")});
-    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/dropped"));
+    EXPECT_EQ(m_model->addressEntry()->urlText(), QStringLiteral("https://v.example/dropped"));
 }
 
 TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
@@ -453,8 +457,8 @@ TEST_F(ContentViewTest, TheSourceSectionShowsTheToursStockDemo)
 {
     Defaults::shared().setOnboardingStep(3);
     m_view->show();
-    m_model->setOriginalSourceDraft(tourStockDemoDraft());
-    m_model->toggleOriginalSource();
+    m_model->sourceDraft()->setOriginalSourceDraft(tourStockDemoDraft());
+    m_model->sourceDraft()->toggleOriginalSource();
     OriginalSourceEditor *editor = m_view->labelField()->editor();
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isVisible(); }, kEventLimitMs));
     const auto row = [editor](const char *label) {
@@ -471,14 +475,14 @@ TEST_F(ContentViewTest, TheSourceSectionShowsTheToursStockDemo)
     if (const QString folder = qEnvironmentVariable("CORVANTIS_SCREENSHOT_DIR"); !folder.isEmpty())
         m_view->window()->grab().save(folder + QStringLiteral("/main-source-stock-demo.png"));
 
-    OriginalSourceDraft film = m_model->originalSourceDraft();
+    OriginalSourceDraft film = m_model->sourceDraft()->originalSourceDraft();
     film.category = SourceCategory::FilmTV;
     film.title = QStringLiteral("Star Wars");
-    m_model->setOriginalSourceDraft(film);
+    m_model->sourceDraft()->setOriginalSourceDraft(film);
     OriginalSourceDraft emptied;
     emptied.title = QStringLiteral("Star Wars");
     emptied.year = QStringLiteral("2024");
-    EXPECT_EQ(m_model->originalSourceDraft(), emptied);
+    EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft(), emptied);
     EXPECT_EQ(row("provider:"), QStringLiteral("<no row>"));
 }
 
@@ -539,8 +543,8 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
                                     : namedItem(QStringLiteral("finished %1").arg(i), DownloadState::complete()));
             }
             setQueue(items);
-            if (m_model->showOriginalSource() != sourceInfo)
-                m_model->toggleOriginalSource();
+            if (m_model->sourceDraft()->showOriginalSource() != sourceInfo)
+                m_model->sourceDraft()->toggleOriginalSource();
             deliverPending(); // the layout passes the change asked for
 
             QueueListView *list = m_view->queueList();

@@ -9,8 +9,14 @@
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/ToolInstallFlow.h"
+#include "ui/main/AddressEntryPresenter.h"
+#include "ui/main/BottomMessagesPresenter.h"
+#include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/main/preview/PreviewPresenter.h"
+#include "ui/main/QualitySentencePresenter.h"
+#include "ui/main/QueueListPresenter.h"
+#include "ui/main/SourceDraftPresenter.h"
 #include "ui/widgets/HuePulse.h"
 
 #include <QDir>
@@ -27,7 +33,7 @@ protected:
     void SetUp() override
     {
         WindowModelTest::SetUp();
-        m_model->setTimings({50, 50});
+        m_model->messages()->setTimings({50, 50});
     }
 
     static void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
@@ -78,13 +84,13 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
         MainWindowPresenter model(new FakeQueue, &m_tools, *m_library, Defaults::shared());
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
-            model.chooseQuality(pick);
+            model.sentence()->chooseQuality(pick);
         model.label()->setText(c.label);
-        model.setOriginalSourceDraft(c.draft);
-        model.toggleOriginalSource();
-        model.setUrlText(QStringLiteral("typed"));
+        model.sourceDraft()->setOriginalSourceDraft(c.draft);
+        model.sourceDraft()->toggleOriginalSource();
+        model.addressEntry()->setUrlText(QStringLiteral("typed"));
 
-        model.enqueueSingle(c.given);
+        model.addressEntry()->enqueueSingle(c.given);
 
         ASSERT_EQ(queue->list.size(), 1);
         const QueueItem &item = queue->list.first();
@@ -103,26 +109,26 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
         EXPECT_TRUE(item.title.isEmpty());
         EXPECT_FALSE(item.fileURL.has_value());
         // The field empties, the draft blanks and its editor closes; quality and label stay.
-        EXPECT_TRUE(model.urlText().isEmpty());
-        EXPECT_EQ(model.originalSourceDraft(), OriginalSourceDraft());
-        EXPECT_FALSE(model.showOriginalSource());
-        EXPECT_EQ(model.quality().selectedQuality, c.quality);
+        EXPECT_TRUE(model.addressEntry()->urlText().isEmpty());
+        EXPECT_EQ(model.sourceDraft()->originalSourceDraft(), OriginalSourceDraft());
+        EXPECT_FALSE(model.sourceDraft()->showOriginalSource());
+        EXPECT_EQ(model.sentence()->quality().selectedQuality, c.quality);
         EXPECT_EQ(model.label()->text(), c.label);
     }
 }
 
 TEST_F(MainWindowPresenterTest, EnqueueSingleSendsImagesAndIgnoresBlankAddresses)
 {
-    QSignalSpy focus(m_model.get(), &MainWindowPresenter::focusAddressFieldRequested);
+    QSignalSpy focus(m_model->addressEntry(), &AddressEntryPresenter::focusAddressFieldRequested);
     m_model->label()->setText(QStringLiteral("stills"));
-    m_model->enqueueSingle(QStringLiteral(" https://cdn.example/p.jpg "));
+    m_model->addressEntry()->enqueueSingle(QStringLiteral(" https://cdn.example/p.jpg "));
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral(" https://cdn.example/p.jpg |stills")});
     EXPECT_TRUE(m_queue->list.isEmpty());
 
-    m_model->setUrlText(QStringLiteral("x"));
-    m_model->enqueueSingle(QStringLiteral(" \n"));
+    m_model->addressEntry()->setUrlText(QStringLiteral("x"));
+    m_model->addressEntry()->enqueueSingle(QStringLiteral(" \n"));
     EXPECT_TRUE(m_queue->list.isEmpty());
-    EXPECT_TRUE(m_model->urlText().isEmpty());
+    EXPECT_TRUE(m_model->addressEntry()->urlText().isEmpty());
     // The field gives up the focus and takes it back on the next turn.
     ASSERT_TRUE(QTest::qWaitFor([&] { return focus.count() == 4; }, kEventLimitMs));
     EXPECT_EQ(focus.at(0).first().toBool(), false);
@@ -131,18 +137,18 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleSendsImagesAndIgnoresBlankAddresses
 
 TEST_F(MainWindowPresenterTest, DownloadButtonNeedsAddressToolsValidLabelAndNoProbe)
 {
-    EXPECT_FALSE(m_model->canDownload());
-    m_model->setUrlText(QStringLiteral("https://v.example/1"));
-    EXPECT_FALSE(m_model->canDownload()); // no tools
+    EXPECT_FALSE(m_model->addressEntry()->canDownload());
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/1"));
+    EXPECT_FALSE(m_model->addressEntry()->canDownload()); // no tools
     installStandInTools();
-    EXPECT_TRUE(m_model->canDownload());
+    EXPECT_TRUE(m_model->addressEntry()->canDownload());
     m_model->label()->setText(QStringLiteral("ab"));
-    EXPECT_FALSE(m_model->canDownload());
+    EXPECT_FALSE(m_model->addressEntry()->canDownload());
     m_model->label()->setText(QStringLiteral("abc"));
-    EXPECT_TRUE(m_model->canDownload());
-    m_model->download();
-    EXPECT_TRUE(m_model->isCheckingPlaylist());
-    EXPECT_FALSE(m_model->canDownload());
+    EXPECT_TRUE(m_model->addressEntry()->canDownload());
+    m_model->addressEntry()->download();
+    EXPECT_TRUE(m_model->addressEntry()->isCheckingPlaylist());
+    EXPECT_FALSE(m_model->addressEntry()->canDownload());
 }
 
 TEST_F(MainWindowPresenterTest, AddressAlreadyWaitingShowsAShortNotice)
@@ -150,15 +156,15 @@ TEST_F(MainWindowPresenterTest, AddressAlreadyWaitingShowsAShortNotice)
     QueueItem waiting;
     waiting.url = QStringLiteral("https://v.example/1");
     m_queue->list.append(waiting);
-    m_model->setUrlText(QStringLiteral("https://v.example/1"));
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/1"));
 
-    m_model->download();
+    m_model->addressEntry()->download();
 
-    EXPECT_EQ(m_model->duplicateMessage(), QStringLiteral("already in queue"));
+    EXPECT_EQ(m_model->messages()->duplicateMessage(), QStringLiteral("already in queue"));
     EXPECT_EQ(m_queue->list.size(), 1);
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
-    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/1"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->duplicateMessage().isEmpty(); }, kEventLimitMs));
+    EXPECT_EQ(m_model->addressEntry()->urlText(), QStringLiteral("https://v.example/1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_model->messages()->duplicateMessage().isEmpty(); }, kEventLimitMs));
 }
 
 namespace {
@@ -186,13 +192,13 @@ TEST_F(MainWindowPresenterTest, TheDuplicateDecisionComesFromTheLibrarysEntriesN
 
     g_guiThreadLogReads = 0;
     HistoryEntries::setReadObserverForTesting(&countGuiThreadRead);
-    m_model->setUrlText(QStringLiteral("https://v.example/12345"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/12345"));
+    m_model->addressEntry()->download();
     HistoryEntries::setReadObserverForTesting(nullptr);
 
     // Answered within the press, from the entries: no read of the log on this thread.
-    ASSERT_TRUE(m_model->duplicateEntry().has_value());
-    EXPECT_EQ(m_model->duplicateEntry()->videoId, QStringLiteral("id12345"));
+    ASSERT_TRUE(m_model->messages()->duplicateEntry().has_value());
+    EXPECT_EQ(m_model->messages()->duplicateEntry()->videoId, QStringLiteral("id12345"));
     EXPECT_EQ(g_guiThreadLogReads.load(), 0);
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
 }
@@ -202,12 +208,12 @@ TEST_F(MainWindowPresenterTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnd
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
     Library fresh; // as just after start-up: nothing read yet
     MainWindowPresenter model(new FakeQueue, &m_tools, fresh, Defaults::shared());
-    model.setUrlText(QStringLiteral("https://v.example/kept"));
-    model.download();
-    model.download(); // a second press while waiting is the same press
+    model.addressEntry()->setUrlText(QStringLiteral("https://v.example/kept"));
+    model.addressEntry()->download();
+    model.addressEntry()->download(); // a second press while waiting is the same press
     // The read may already have ended on its worker, in which case the press is answered at once.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.duplicateEntry().has_value(); }, kEventLimitMs));
-    EXPECT_EQ(model.duplicateEntry()->videoId, QStringLiteral("kept1"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.messages()->duplicateEntry().has_value(); }, kEventLimitMs));
+    EXPECT_EQ(model.messages()->duplicateEntry()->videoId, QStringLiteral("kept1"));
     EXPECT_TRUE(static_cast<FakeQueue *>(model.queue())->checkedPlaylists.isEmpty());
 }
 
@@ -217,28 +223,28 @@ TEST_F(MainWindowPresenterTest, LoggedAddressShowsTheBannerWithItsFile)
     logRow(QStringLiteral("https://v.example/gone"), QStringLiteral("gone1"), QStringLiteral("Gone [gone1].mp4"));
     const QString keptFile = writeFile(QDir(Library::current().folder()).filePath(QStringLiteral("Kept [kept1].mp4")), "x");
 
-    m_model->setUrlText(QStringLiteral("https://v.example/kept"));
-    m_model->download();
-    ASSERT_TRUE(m_model->duplicateEntry().has_value());
-    EXPECT_EQ(m_model->duplicateEntry()->videoId, QStringLiteral("kept1"));
-    EXPECT_EQ(m_model->duplicateFilePath(), keptFile);
-    EXPECT_TRUE(m_model->duplicateBannerText().endsWith(QStringLiteral(" — file is in your library")));
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/kept"));
+    m_model->addressEntry()->download();
+    ASSERT_TRUE(m_model->messages()->duplicateEntry().has_value());
+    EXPECT_EQ(m_model->messages()->duplicateEntry()->videoId, QStringLiteral("kept1"));
+    EXPECT_EQ(m_model->messages()->duplicateFilePath(), keptFile);
+    EXPECT_TRUE(m_model->messages()->duplicateBannerText().endsWith(QStringLiteral(" — file is in your library")));
     EXPECT_TRUE(m_queue->list.isEmpty());
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
 
     QSignalSpy reveal(m_model.get(), &MainWindowPresenter::revealFileRequested);
-    m_model->revealDuplicate();
+    m_model->messages()->revealDuplicate();
     EXPECT_EQ(reveal.count(), 1);
     EXPECT_EQ(reveal.first().first().toString(), keptFile);
-    EXPECT_FALSE(m_model->duplicateEntry().has_value());
+    EXPECT_FALSE(m_model->messages()->duplicateEntry().has_value());
 
-    m_model->setUrlText(QStringLiteral("https://v.example/gone"));
-    m_model->download();
-    EXPECT_FALSE(m_model->duplicateFilePath().has_value());
-    EXPECT_TRUE(m_model->duplicateBannerText().endsWith(QStringLiteral(" — file not found in library")));
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/gone"));
+    m_model->addressEntry()->download();
+    EXPECT_FALSE(m_model->messages()->duplicateFilePath().has_value());
+    EXPECT_TRUE(m_model->messages()->duplicateBannerText().endsWith(QStringLiteral(" — file not found in library")));
     // One more character closes the banner; the address stays.
-    m_model->setUrlText(QStringLiteral("https://v.example/gone/"));
-    EXPECT_FALSE(m_model->duplicateEntry().has_value());
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/gone/"));
+    EXPECT_FALSE(m_model->messages()->duplicateEntry().has_value());
 }
 
 TEST_F(MainWindowPresenterTest, DownloadAgainQueuesWithoutAnyCheck)
@@ -246,73 +252,73 @@ TEST_F(MainWindowPresenterTest, DownloadAgainQueuesWithoutAnyCheck)
     logRow(QStringLiteral("https://v.example/1"), QStringLiteral("v1"), QStringLiteral("One [v1].mp4"));
     QueueItem waiting;
     waiting.url = QStringLiteral("https://v.example/1");
-    m_model->setUrlText(QStringLiteral("https://v.example/1"));
-    m_model->download();
-    ASSERT_TRUE(m_model->duplicateEntry().has_value());
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/1"));
+    m_model->addressEntry()->download();
+    ASSERT_TRUE(m_model->messages()->duplicateEntry().has_value());
     m_queue->list.append(waiting);
 
-    m_model->downloadAgain();
+    m_model->messages()->downloadAgain();
 
-    EXPECT_FALSE(m_model->duplicateEntry().has_value());
+    EXPECT_FALSE(m_model->messages()->duplicateEntry().has_value());
     EXPECT_EQ(m_queue->list.size(), 2);
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
-    EXPECT_TRUE(m_model->urlText().isEmpty());
+    EXPECT_TRUE(m_model->addressEntry()->urlText().isEmpty());
 }
 
 TEST_F(MainWindowPresenterTest, ImageAddressDownloadsAtOnceWithoutProbe)
 {
     m_model->label()->setText(QStringLiteral("stills"));
-    m_model->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
-    EXPECT_TRUE(m_model->isImageAddress());
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://cdn.example/p.jpg"));
+    EXPECT_TRUE(m_model->addressEntry()->isImageAddress());
+    m_model->addressEntry()->download();
     EXPECT_EQ(m_queue->imageDownloads, QStringList{QStringLiteral("https://cdn.example/p.jpg|stills")});
     EXPECT_TRUE(m_queue->checkedPlaylists.isEmpty());
-    EXPECT_TRUE(m_model->urlText().isEmpty());
+    EXPECT_TRUE(m_model->addressEntry()->urlText().isEmpty());
 }
 
 TEST_F(MainWindowPresenterTest, NoPlaylistQueuesTheCapturedAddress)
 {
-    m_model->setUrlText(QStringLiteral("https://v.example/1"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/1"));
+    m_model->addressEntry()->download();
     EXPECT_EQ(m_queue->checkedPlaylists, QStringList{QStringLiteral("https://v.example/1")});
-    EXPECT_TRUE(m_model->isCheckingPlaylist());
-    m_model->setUrlText(QStringLiteral("typed meanwhile"));
+    EXPECT_TRUE(m_model->addressEntry()->isCheckingPlaylist());
+    m_model->addressEntry()->setUrlText(QStringLiteral("typed meanwhile"));
 
     m_queue->answerProbe(std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->addressEntry()->isCheckingPlaylist(); }, kEventLimitMs));
 
     ASSERT_EQ(m_queue->list.size(), 1);
     EXPECT_EQ(m_queue->list.first().url, QStringLiteral("https://v.example/1"));
-    EXPECT_TRUE(m_model->urlText().isEmpty());
-    EXPECT_FALSE(m_model->showPlaylistDialog());
+    EXPECT_TRUE(m_model->addressEntry()->urlText().isEmpty());
+    EXPECT_FALSE(m_model->addressEntry()->showPlaylistDialog());
 }
 
 TEST_F(MainWindowPresenterTest, PlaylistOpensTheDialogAndItsAnswersQueue)
 {
     m_model->label()->setText(QStringLiteral("field-label"));
-    m_model->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/watch?v=b&list=PL"));
+    m_model->addressEntry()->download();
     const QList<PlaylistItem> entries{{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v.example/a"), true},
                                        {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral(" https://v.example/b "), true},
                                        {QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("  "), true}};
     m_queue->answerProbe(entries);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->isCheckingPlaylist(); }, kEventLimitMs));
-    EXPECT_TRUE(m_model->showPlaylistDialog());
-    EXPECT_EQ(m_model->playlistItems().size(), 3);
-    EXPECT_EQ(m_model->playlistSingleURL(), QStringLiteral(" https://v.example/b "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_model->addressEntry()->isCheckingPlaylist(); }, kEventLimitMs));
+    EXPECT_TRUE(m_model->addressEntry()->showPlaylistDialog());
+    EXPECT_EQ(m_model->addressEntry()->playlistItems().size(), 3);
+    EXPECT_EQ(m_model->addressEntry()->playlistSingleURL(), QStringLiteral(" https://v.example/b "));
     EXPECT_TRUE(m_queue->list.isEmpty());
 
     // Cancel keeps the field and the draft.
     OriginalSourceDraft draft;
     draft.notes = QStringLiteral("from the archive");
-    m_model->setOriginalSourceDraft(draft);
-    m_model->cancelPlaylist();
-    EXPECT_FALSE(m_model->showPlaylistDialog());
-    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/watch?v=b&list=PL"));
-    EXPECT_EQ(m_model->originalSourceDraft(), draft);
+    m_model->sourceDraft()->setOriginalSourceDraft(draft);
+    m_model->addressEntry()->cancelPlaylist();
+    EXPECT_FALSE(m_model->addressEntry()->showPlaylistDialog());
+    EXPECT_EQ(m_model->addressEntry()->urlText(), QStringLiteral("https://v.example/watch?v=b&list=PL"));
+    EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft(), draft);
 
-    m_model->chooseQuality(QStringLiteral("audio only"));
-    m_model->confirmPlaylist(entries, QStringLiteral("dialog-label"));
+    m_model->sentence()->chooseQuality(QStringLiteral("audio only"));
+    m_model->addressEntry()->confirmPlaylist(entries, QStringLiteral("dialog-label"));
     ASSERT_EQ(m_queue->list.size(), 2); // the blank entry is skipped
     EXPECT_EQ(m_queue->list.at(1).url, QStringLiteral("https://v.example/b"));
     // Each entry carries the title the dialog showed, for a pipeline whose engine knows less.
@@ -323,11 +329,11 @@ TEST_F(MainWindowPresenterTest, PlaylistOpensTheDialogAndItsAnswersQueue)
         EXPECT_EQ(item.audioFormat, AudioFormat::Mp3);
         EXPECT_EQ(item.originalSource, draft);
     }
-    EXPECT_TRUE(m_model->urlText().isEmpty());
-    EXPECT_EQ(m_model->originalSourceDraft(), OriginalSourceDraft());
+    EXPECT_TRUE(m_model->addressEntry()->urlText().isEmpty());
+    EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft(), OriginalSourceDraft());
     EXPECT_EQ(m_model->label()->text(), QStringLiteral("field-label"));
 
-    m_model->playlistSingleOnly(QStringLiteral("solo"));
+    m_model->addressEntry()->playlistSingleOnly(QStringLiteral("solo"));
     ASSERT_EQ(m_queue->list.size(), 3);
     EXPECT_EQ(m_queue->list.last().url, QStringLiteral("https://v.example/b"));
     EXPECT_EQ(m_queue->list.last().tag, QStringLiteral("solo"));
@@ -336,17 +342,17 @@ TEST_F(MainWindowPresenterTest, PlaylistOpensTheDialogAndItsAnswersQueue)
 
 TEST_F(MainWindowPresenterTest, SingleOnlyWithoutANamedEntryOnlyCloses)
 {
-    m_model->setUrlText(QStringLiteral("https://v.example/playlist?list=PL"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/playlist?list=PL"));
+    m_model->addressEntry()->download();
     m_queue->answerProbe(QList<PlaylistItem>{{QStringLiteral("a"), {}, QStringLiteral("https://v.example/a"), true},
                                               {QStringLiteral("b"), {}, QStringLiteral("https://v.example/b"), true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->showPlaylistDialog(); }, kEventLimitMs));
-    EXPECT_FALSE(m_model->playlistSingleURL().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->addressEntry()->showPlaylistDialog(); }, kEventLimitMs));
+    EXPECT_FALSE(m_model->addressEntry()->playlistSingleURL().has_value());
 
-    m_model->playlistSingleOnly(QStringLiteral("x"));
-    EXPECT_FALSE(m_model->showPlaylistDialog());
+    m_model->addressEntry()->playlistSingleOnly(QStringLiteral("x"));
+    EXPECT_FALSE(m_model->addressEntry()->showPlaylistDialog());
     EXPECT_TRUE(m_queue->list.isEmpty());
-    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/playlist?list=PL"));
+    EXPECT_EQ(m_model->addressEntry()->urlText(), QStringLiteral("https://v.example/playlist?list=PL"));
 }
 
 TEST_F(MainWindowPresenterTest, PendingLabelSuggestionIsTakenBeforeQueueing)
@@ -355,8 +361,8 @@ TEST_F(MainWindowPresenterTest, PendingLabelSuggestionIsTakenBeforeQueueing)
            QStringLiteral("news-2024"));
     m_model->appear();
     m_model->label()->setText(QStringLiteral("news"));
-    m_model->setUrlText(QStringLiteral("https://v.example/new"));
-    m_model->download();
+    m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/new"));
+    m_model->addressEntry()->download();
     m_queue->answerProbe(std::nullopt);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_queue->list.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(m_queue->list.first().tag, QStringLiteral("news-2024"));
@@ -386,14 +392,14 @@ TEST_F(MainWindowPresenterTest, TaggingMessageCountsFilesAndClearsItself)
     for (const auto &c : cases) {
         AppBus::shared().postMetadataTaggingComplete(c.count);
         QTest::qWait(0);
-        EXPECT_EQ(m_model->taggingMessage(), c.message) << c.count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->taggingMessage().isEmpty(); }, kEventLimitMs));
+        EXPECT_EQ(m_model->messages()->taggingMessage(), c.message) << c.count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->messages()->taggingMessage().isEmpty(); }, kEventLimitMs));
     }
 }
 
 TEST_F(MainWindowPresenterTest, RedownloadBatchQueuesAddressesAndNotesTheSkipped)
 {
-    m_model->chooseQuality(QStringLiteral("audio only"));
+    m_model->sentence()->chooseQuality(QStringLiteral("audio only"));
     QSignalSpy forward(m_model.get(), &MainWindowPresenter::bringForwardRequested);
     RedownloadBatchInfo batch;
     batch.items = {{QStringLiteral(" https://v.example/1 "), QStringLiteral("one")},
@@ -410,17 +416,17 @@ TEST_F(MainWindowPresenterTest, RedownloadBatchQueuesAddressesAndNotesTheSkipped
         EXPECT_EQ(item.quality, QualityChoice::AudioOnly);
         EXPECT_FALSE(item.audioFormat.has_value());
     }
-    EXPECT_EQ(m_model->redownloadSkipNote(), QStringLiteral("1 item skipped — no download URL (e.g. original footage)"));
+    EXPECT_EQ(m_model->queueList()->redownloadSkipNote(), QStringLiteral("1 item skipped — no download URL (e.g. original footage)"));
 
     batch.items.clear();
     batch.skippedCount = 0;
     m_model->handleRedownloadBatch(batch);
-    EXPECT_TRUE(m_model->redownloadSkipNote().has_value());
+    EXPECT_TRUE(m_model->queueList()->redownloadSkipNote().has_value());
 
     // The note goes when the queue empties.
     for (const QueueItem &item : QList<QueueItem>(m_queue->list))
         m_queue->remove(item.id);
-    EXPECT_FALSE(m_model->redownloadSkipNote().has_value());
+    EXPECT_FALSE(m_model->queueList()->redownloadSkipNote().has_value());
 }
 
 TEST_F(MainWindowPresenterTest, BusNotificationsReachTheWindow)
@@ -428,7 +434,7 @@ TEST_F(MainWindowPresenterTest, BusNotificationsReachTheWindow)
     QSignalSpy forward(m_model.get(), &MainWindowPresenter::bringForwardRequested);
     AppBus::shared().postOpenURL(QStringLiteral(" https://v.example/handed \n"));
     QTest::qWait(0);
-    EXPECT_EQ(m_model->urlText(), QStringLiteral("https://v.example/handed"));
+    EXPECT_EQ(m_model->addressEntry()->urlText(), QStringLiteral("https://v.example/handed"));
     EXPECT_TRUE(m_queue->list.isEmpty());
     EXPECT_EQ(forward.count(), 1);
 
@@ -460,18 +466,18 @@ TEST_F(MainWindowPresenterTest, RowControlsActOnTheirOwnItem)
     m_queue->current = running.id;
 
     // The image download runs beside the queue: its cancel must not stop the queue's download.
-    EXPECT_FALSE(m_model->canCancel(image.id));
-    m_model->cancelItem(image.id);
+    EXPECT_FALSE(m_model->queueList()->canCancel(image.id));
+    m_model->queueList()->cancelItem(image.id);
     EXPECT_EQ(m_queue->cancelCalls, 0);
-    EXPECT_TRUE(m_model->canCancel(running.id));
-    m_model->cancelItem(running.id);
+    EXPECT_TRUE(m_model->queueList()->canCancel(running.id));
+    m_model->queueList()->cancelItem(running.id);
     EXPECT_EQ(m_queue->cancelCalls, 1);
 
     // Only a finished row is picked for the preview.
-    m_model->selectQueueItem(failed);
-    EXPECT_TRUE(m_model->selectedItemId().isNull());
-    m_model->selectQueueItem(done);
-    EXPECT_EQ(m_model->selectedItemId(), done.id);
+    m_model->queueList()->selectQueueItem(failed);
+    EXPECT_TRUE(m_model->queueList()->selectedItemId().isNull());
+    m_model->queueList()->selectQueueItem(done);
+    EXPECT_EQ(m_model->queueList()->selectedItemId(), done.id);
 }
 
 TEST_F(MainWindowPresenterTest, HelpFromAnErrorOpensAtTheEngineUpdate)
@@ -487,7 +493,7 @@ TEST_F(MainWindowPresenterTest, HelpFromAnErrorOpensAtTheEngineUpdate)
     m_model->openHelp();
     EXPECT_TRUE(Defaults::shared().helpOpenedFromError());
 
-    m_model->openHelpAt(QStringLiteral("error-timeout"));
+    m_model->queueList()->openHelpAt(QStringLiteral("error-timeout"));
     ASSERT_EQ(help.count(), 3);
     EXPECT_EQ(help.at(1).at(0).toString(), QString());
     EXPECT_EQ(help.at(2).at(0).toString(), QStringLiteral("error-timeout"));
@@ -501,12 +507,12 @@ TEST_F(MainWindowPresenterTest, TourAdoptionPageHidesTheDownloadArea)
     EXPECT_TRUE(m_model->downloadAreaVisible());
     m_model->tour()->next(); // the stock-agency page, in this window's editor
     EXPECT_FALSE(m_model->downloadAreaVisible());
-    EXPECT_TRUE(m_model->showOriginalSource());
-    EXPECT_EQ(m_model->originalSourceDraft().title, QStringLiteral("LA Marathon Finish"));
+    EXPECT_TRUE(m_model->sourceDraft()->showOriginalSource());
+    EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft().title, QStringLiteral("LA Marathon Finish"));
     Defaults::shared().setOnboardingReportStep(7); // the history window took the tour back
     EXPECT_TRUE(m_model->downloadAreaVisible());
-    EXPECT_FALSE(m_model->showOriginalSource());
-    EXPECT_EQ(m_model->originalSourceDraft(), OriginalSourceDraft());
+    EXPECT_FALSE(m_model->sourceDraft()->showOriginalSource());
+    EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft(), OriginalSourceDraft());
 }
 
 TEST_F(MainWindowPresenterTest, DamagedToolsAlertClearsTheFlag)
@@ -534,25 +540,25 @@ TEST_F(MainWindowPresenterTest, APickedRowPreviewsItsFileUntilItLeavesTheQueue)
     m_queue->setList({picked});
 
     const auto imageWidth = [&] { return m_model->preview()->previewImage().width(); };
-    m_model->selectQueueItem(picked);
+    m_model->queueList()->selectQueueItem(picked);
     ASSERT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 10; }, kEventLimitMs));
-    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("picked [p1].png"));
-    EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("p1"));
+    EXPECT_EQ(m_model->queueList()->previewFilename(), QStringLiteral("picked [p1].png"));
+    EXPECT_EQ(m_model->queueList()->previewVideoId(), QStringLiteral("p1"));
 
     // Removing it brings the newest file back whole, its media included.
-    m_model->removeItem(picked.id);
-    EXPECT_TRUE(m_model->selectedItemId().isNull());
-    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("newest [n1].png"));
-    EXPECT_EQ(m_model->previewVideoId(), QStringLiteral("n1"));
+    m_model->queueList()->removeItem(picked.id);
+    EXPECT_TRUE(m_model->queueList()->selectedItemId().isNull());
+    EXPECT_EQ(m_model->queueList()->previewFilename(), QStringLiteral("newest [n1].png"));
+    EXPECT_EQ(m_model->queueList()->previewVideoId(), QStringLiteral("n1"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return imageWidth() == 20; }, kEventLimitMs));
 
     // A download that finishes while a row is picked takes the preview over.
     m_queue->setList({picked});
-    m_model->selectQueueItem(picked);
-    ASSERT_EQ(m_model->selectedItemId(), picked.id);
+    m_model->queueList()->selectQueueItem(picked);
+    ASSERT_EQ(m_model->queueList()->selectedItemId(), picked.id);
     m_queue->finish(QStringLiteral("/media/latest [n2].png"), QStringLiteral("latest [n2].png"), QStringLiteral("n2"));
-    EXPECT_TRUE(m_model->selectedItemId().isNull());
-    EXPECT_EQ(m_model->previewFilename(), QStringLiteral("latest [n2].png"));
+    EXPECT_TRUE(m_model->queueList()->selectedItemId().isNull());
+    EXPECT_EQ(m_model->queueList()->previewFilename(), QStringLiteral("latest [n2].png"));
 }
 
 TEST_F(MainWindowPresenterTest, TheHelpPulseFollowsTheNewestItemsFailure)

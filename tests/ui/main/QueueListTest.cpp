@@ -3,6 +3,7 @@
 #include "WindowModelTest.h"
 
 #include "core/download/QueueListModel.h"
+#include "ui/main/QueueListPresenter.h"
 #include "ui/main/QueueListView.h"
 #include "ui/main/QueueRow.h"
 
@@ -20,9 +21,9 @@ protected:
     void SetUp() override
     {
         WindowModelTest::SetUp();
-        m_rows = m_model->queueRows();
+        m_rows = m_model->queueList()->queueRows();
         m_tester = std::make_unique<QAbstractItemModelTester>(m_rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        m_view = std::make_unique<QueueListView>(m_model.get());
+        m_view = std::make_unique<QueueListView>(m_model->queueList());
         m_view->resize(480, 300);
         m_view->show();
     }
