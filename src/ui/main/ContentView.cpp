@@ -1,6 +1,5 @@
 #include "ui/main/ContentView.h"
 
-#include "core/support/DropHandler.h"
 #include "ui/adoption/AdoptionSheets.h"
 #include "ui/adoption/BatchAdoptView.h"
 #include "ui/help/HelpWindowController.h"
@@ -11,6 +10,7 @@
 #include "ui/main/banners/BannerStack.h"
 #include "ui/main/BottomMessages.h"
 #include "ui/main/drops/AdoptDropZone.h"
+#include "ui/main/DropsPresenter.h"
 #include "ui/main/LabelField.h"
 #include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
@@ -116,7 +116,7 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     m_skipHint = new SkipHint(presenter->tour(), this);
     setAcceptDrops(true);
 
-    connect(m_dropZone, &AdoptDropZone::fileChosen, m_presenter, &MainWindowPresenter::adoptPickedFile);
+    connect(m_dropZone, &AdoptDropZone::fileChosen, m_presenter->drops(), &DropsPresenter::adoptPickedFile);
     connect(m_presenter->queueList(), &QueueListPresenter::previewChanged, this, &ContentView::refreshPreview);
     connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &ContentView::refreshPreview);
     connect(m_presenter->addressEntry(), &AddressEntryPresenter::playlistChanged, this, &ContentView::presentPlaylist);
@@ -127,7 +127,7 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
             [] { HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true); });
     connect(m_presenter, &MainWindowPresenter::showSetupChanged, this, &ContentView::presentSetup);
     connect(m_presenter, &MainWindowPresenter::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
-    connect(m_presenter, &MainWindowPresenter::adoptionChanged, this, &ContentView::presentAdoption);
+    connect(m_presenter->drops(), &DropsPresenter::adoptionChanged, this, &ContentView::presentAdoption);
     connect(m_presenter, &MainWindowPresenter::layoutChanged, this, &ContentView::refreshLayout);
     connect(m_presenter, &MainWindowPresenter::bringForwardRequested, this, &ContentView::bringWindowForward);
     connect(m_presenter, &MainWindowPresenter::revealFileRequested, this,
@@ -242,20 +242,21 @@ void ContentView::presentIntegrityAlert(bool failed)
 
 void ContentView::presentAdoption()
 {
+    DropsPresenter *drops = m_presenter->drops();
     if (m_adoptionSheet) {
         // The batch sheet's close actions only ask; it goes once the presenter lets its files go.
         auto *batch = qobject_cast<BatchAdoptView *>(m_adoptionSheet.data());
-        if (batch && !m_presenter->batchAdoptFiles())
+        if (batch && !drops->batchAdoptFiles())
             batch->dismiss();
         return;
     }
     QDialog *sheet = nullptr;
-    if (const auto item = m_presenter->externalFileItem()) {
+    if (const auto item = drops->externalFileItem()) {
         sheet = new ExternalFileAdoptionView(QFileInfo(item->path).fileName(), item->path, QString(),
-                                             [this] { m_presenter->setExternalFileItem(std::nullopt); },
+                                             [this] { m_presenter->drops()->setExternalFileItem(std::nullopt); },
                                              m_presenter->library(), m_presenter->settings(), this);
-    } else if (const auto files = m_presenter->batchAdoptFiles()) {
-        sheet = new BatchAdoptView(*files, [this] { m_presenter->setBatchAdoptFiles(std::nullopt); },
+    } else if (const auto files = drops->batchAdoptFiles()) {
+        sheet = new BatchAdoptView(*files, [this] { m_presenter->drops()->setBatchAdoptFiles(std::nullopt); },
                                    AdoptionServices{m_presenter->library(), m_presenter->settings()}, this);
     }
     if (!sheet)
@@ -294,7 +295,7 @@ void ContentView::refreshPreview()
     if (file)
         m_preview->setFile(*file, queue->previewFilename(), queue->previewVideoId());
     m_preview->setVisible(file.has_value());
-    const bool dropZone = m_presenter->showAdoptDropZone();
+    const bool dropZone = m_presenter->drops()->showAdoptDropZone();
     m_dropSpace->setVisible(dropZone);
     m_plainSpace->setVisible(!dropZone);
 }

@@ -3,11 +3,11 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
-#include "core/support/DropHandler.h"
 #include "core/tools/ToolInstallFlow.h"
 #include "core/tools/ToolLocator.h"
 #include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/BottomMessagesPresenter.h"
+#include "ui/main/DropsPresenter.h"
 #include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/preview/PreviewPresenter.h"
 #include "ui/main/QualitySentencePresenter.h"
@@ -46,7 +46,9 @@ MainWindowPresenter::MainWindowPresenter(QueueBackend *queue, ToolInstallFlow *t
     m_queueList = new QueueListPresenter(m_queue, m_preview, this);
     connect(m_queueList, &QueueListPresenter::helpRequested, this, &MainWindowPresenter::helpWindowRequested);
     connect(m_messages, &BottomMessagesPresenter::revealFileRequested, this, &MainWindowPresenter::revealFileRequested);
-    connectTourAndDrops();
+    m_drops = new DropsPresenter(m_queue, {m_tour, m_label, m_addressEntry, m_queueList}, this);
+    connect(m_drops, &DropsPresenter::reportRequested, this, &MainWindowPresenter::reportRequested);
+    connectLayout();
 
     connect(m_queue, &QueueBackend::integrityFailedChanged, this, &MainWindowPresenter::integrityFailedChanged);
 
@@ -80,28 +82,6 @@ void MainWindowPresenter::setShowSetup(bool shown)
 void MainWindowPresenter::windowClosed()
 {
     m_tour->windowClosed();
-}
-
-void MainWindowPresenter::setExternalFileItem(const std::optional<ExternalFileItem> &item)
-{
-    m_externalFileItem = item;
-    Q_EMIT adoptionChanged();
-}
-
-void MainWindowPresenter::setBatchAdoptFiles(const std::optional<QStringList> &files)
-{
-    m_batchAdoptFiles = files;
-    Q_EMIT adoptionChanged();
-}
-
-bool MainWindowPresenter::showAdoptDropZone() const
-{
-    return m_queue->items().isEmpty() && !m_queueList->previewFilePath();
-}
-
-void MainWindowPresenter::adoptPickedFile(const QString &path)
-{
-    setExternalFileItem(ExternalFileItem{QUuid::createUuid(), path});
 }
 
 bool MainWindowPresenter::integrityFailed() const
@@ -201,39 +181,12 @@ void MainWindowPresenter::handleDebugClearAll()
     m_queue->clearAllDebugItems();
 }
 
-void MainWindowPresenter::connectTourAndDrops()
+void MainWindowPresenter::connectLayout()
 {
-    m_drops = new DropHandler([this] { return m_tour->acceptsDrops(); },
-                              [this](const QString &address) { return m_queue->isImageURL(address); }, this);
-    connect(m_drops, &DropHandler::decided, this, &MainWindowPresenter::takeDrop);
     connect(m_tour, &GuidedTour::positionChanged, this, &MainWindowPresenter::layoutChanged);
     connect(m_tools, &ToolInstallFlow::isInstallingChanged, this, &MainWindowPresenter::layoutChanged);
     connect(m_tools, &ToolInstallFlow::showUpdateResultChanged, this, &MainWindowPresenter::layoutChanged);
     connect(this, &MainWindowPresenter::showSetupChanged, this, &MainWindowPresenter::layoutChanged);
-}
-
-void MainWindowPresenter::takeDrop(const DropDecision::Decision &decision)
-{
-    switch (decision.action) {
-    case DropDecision::Action::OpenReport:
-        Q_EMIT reportRequested(decision.path);
-        return;
-    case DropDecision::Action::AdoptFile:
-        adoptPickedFile(decision.path);
-        return;
-    case DropDecision::Action::AdoptBatch:
-        setBatchAdoptFiles(decision.files);
-        return;
-    case DropDecision::Action::DownloadImage:
-        m_queue->downloadImage(decision.address, m_label->text());
-        return;
-    case DropDecision::Action::FillAddress:
-        m_addressEntry->setUrlText(decision.address);
-        return;
-    case DropDecision::Action::Ignore:
-    case DropDecision::Action::ScanFolder:
-        return;
-    }
 }
 
 OriginalSourceDraft MainWindowPresenter::originalSourceDraft() const

@@ -1,21 +1,16 @@
 #pragma once
 
 #include "core/base/RedownloadBatchInfo.h"
-#include "core/support/DropDecision.h"
-#include "ui/adoption/ExternalFileItem.h"
 #include "ui/main/QueueBackend.h"
 #include "ui/main/rules/GuidedTour.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
-
-#include <optional>
 
 class AddressEntryPresenter;
 class BottomMessagesPresenter;
 class Defaults;
-class DropHandler;
+class DropsPresenter;
 class HuePulse;
 class LabelFieldPresenter;
 class Library;
@@ -30,9 +25,10 @@ class UpdateReminder;
 // The main window's state and actions, without a widget. Each section has a presenter of its own,
 // made and wired here and reached through its accessor: the address field and the download
 // action, the quality sentence, the project label, the source draft for the next download, the
-// queue list with the preview's pick, and the messages under the queue. What stays here is the
-// window's own: the sheets and the alert, the footer's error state and pulse, the tour and the
-// drops, and the application-wide notifications that concern the window. It owns the window's
+// queue list with the preview's pick, the messages under the queue, and the drops with the
+// adoption sheets they present. What stays here is the window's own: the setup sheet and the
+// damaged-tools alert, the footer's error state and pulse, the tour and the layout it steers,
+// and the application-wide notifications that concern the window. It owns the window's
 // download queue for its whole life and uses the tool install flow the application hands it,
 // which must outlive it. Everything runs on the GUI thread.
 class MainWindowPresenter final : public QObject, private TourWindow
@@ -65,7 +61,7 @@ public:
     SourceDetails *sourceDetails() const { return m_sourceDetails; }
     UpdateReminder *updateReminder() const { return m_updateReminder; }
     GuidedTour *tour() const { return m_tour; }
-    DropHandler *drops() const { return m_drops; }
+    DropsPresenter *drops() const { return m_drops; }
 
     // ---- Lifecycle ----
     // Each appearance of the window: the setup check and the reload of the logged labels.
@@ -74,16 +70,6 @@ public:
     void setShowSetup(bool shown);
     // The window is closing: a tour stop in progress here is wound back.
     void windowClosed();
-
-    // ---- Adoption sheets ----
-    std::optional<ExternalFileItem> externalFileItem() const { return m_externalFileItem; }
-    void setExternalFileItem(const std::optional<ExternalFileItem> &item);
-    std::optional<QStringList> batchAdoptFiles() const { return m_batchAdoptFiles; }
-    void setBatchAdoptFiles(const std::optional<QStringList> &files);
-    // The adoption drop zone invites files while the queue is empty and nothing is previewed.
-    bool showAdoptDropZone() const;
-    // A file chosen in the drop zone's picker.
-    void adoptPickedFile(const QString &path);
 
     // ---- Damaged tools alert ----
     bool integrityFailed() const;
@@ -118,7 +104,6 @@ public:
 Q_SIGNALS:
     void showSetupChanged(bool shown);
     void integrityFailedChanged(bool failed);
-    void adoptionChanged();
     void layoutChanged();
 
     // Requests to the window around the presenter.
@@ -139,8 +124,7 @@ private:
     void setOriginalSourceEditorOpen(bool open) override;
     void openHistoryWindow() override;
 
-    void connectTourAndDrops();
-    void takeDrop(const DropDecision::Decision &decision);
+    void connectLayout();
     void followErrorState();
 
     ToolInstallFlow *m_tools;
@@ -159,10 +143,8 @@ private:
     HuePulse *m_helpPulse;
     UpdateReminder *m_updateReminder;
     GuidedTour *m_tour;
-    DropHandler *m_drops = nullptr;
+    DropsPresenter *m_drops = nullptr;
 
     bool m_showSetup = false;
-    std::optional<ExternalFileItem> m_externalFileItem;
-    std::optional<QStringList> m_batchAdoptFiles;
     bool m_wasErrorState = false;
 };

@@ -15,6 +15,7 @@
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
 #include "ui/main/ContentView.h"
+#include "ui/main/DropsPresenter.h"
 #include "ui/main/MainWindowPresenter.h"
 
 #include "OfflineEndpoints.h"
@@ -74,14 +75,14 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     {
         ContentView view(model);
         view.show();
-        model->setBatchAdoptFiles(m_files);
+        model->drops()->setBatchAdoptFiles(m_files);
         QPointer<BatchAdoptView> sheet = sheetOver(view);
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
         EXPECT_EQ(&sheet->sheet().library(), m_library.get());
         QPointer<BatchAdoptModel> items = &sheet->items();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-        EXPECT_FALSE(model->batchAdoptFiles());
+        EXPECT_FALSE(model->drops()->batchAdoptFiles());
         EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
         // The scan it started runs to its end, then its model goes.
         EXPECT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 30000));

@@ -21,6 +21,7 @@
 #include "ui/main/ContentView.h"
 #include "ui/main/DownloadPill.h"
 #include "ui/main/drops/AdoptDropZone.h"
+#include "ui/main/DropsPresenter.h"
 #include "ui/main/LabelField.h"
 #include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
@@ -449,7 +450,7 @@ TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
     QPointer<ExternalFileAdoptionView> shown = sheet();
     shown->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, kEventLimitMs));
-    EXPECT_FALSE(m_model->externalFileItem());
+    EXPECT_FALSE(m_model->drops()->externalFileItem());
 }
 
 // The tour's stock demo shows every stock text in its row; its step to Film empties them.
