@@ -1,6 +1,5 @@
 #include "ui/help/HelpPagePresenter.h"
 
-#include "core/base/AppBus.h"
 #include "core/base/BuildTimestamp.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -187,6 +186,4 @@ void HelpPagePresenter::openSettings()
 {
     if (m_services.showSettings)
         m_services.showSettings();
-    else
-        AppBus::shared().postOpenSettingsWindow();
 }

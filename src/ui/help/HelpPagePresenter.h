@@ -20,8 +20,8 @@ class ToolLocator;
 // library folder its own install flow works with, the build stamp of the running program
 // ("yyyy-MM-dd HH:mm" or "unknown"), and the windows of higher layers that the page opens.
 // The application hands them to the help window controller; where none were handed (tests), the
-// process's locator, the library's folder, the settings notification and the application's
-// updater serve, and the sample project opens nothing.
+// process's locator, the library's folder and the application's updater serve, and the sample
+// project and the privacy section's settings link open nothing.
 struct HelpPageServices
 {
     const ToolLocator *locator = nullptr;
