@@ -32,7 +32,6 @@
 #include "platform/PlatformResources.h"
 #include "ui/adoption/BatchAdoptView.h"
 #include "ui/help/HelpWindowController.h"
-#include "ui/history/HistoryTab.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/main/QueueManagerBackend.h"
@@ -140,18 +139,15 @@ void Application::startUp()
     // Downloads a kill cut short in the last run come back as failed, to be retried.
     m_queue->keepInFlightRecord(InFlightDownloads::filePath());
     m_downloadActivity = new DownloadActivity(*m_queue, this);
-    WindowNavigator *navigator = m_navigator.get();
     handWindowServices(true);
     SettingsWindowController::shared().useServices(
-        {[navigator] { navigator->showStats(); },
-         [library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
+        {[library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
              auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*library, *settings}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->setOnDismiss([sheet] { sheet->dismiss(); });
              sheet->open();
          },
-         m_downloadActivity->probe(),
-         [navigator] { navigator->showHistory(HistoryTab::History); }});
+         m_downloadActivity->probe()});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
 
@@ -159,11 +155,7 @@ void Application::startUp()
     ToolLocator::installForProcess(m_toolLocator.get());
     m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
     HelpWindowController::shared().useServices(
-        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp(),
-         [navigator](const QString &timeline, bool fromDemo) {
-             navigator->showHistory(HistoryTab::SourceReport, timeline, fromDemo);
-         },
-         [navigator] { navigator->showSettings(); }});
+        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp()});
     ProjectAnalysis::ReportEnv reportEnv;
     reportEnv.buildStamp = buildTimestamp();
     reportEnv.makerAddress = ProjectAnalysis::makerPage().toString();

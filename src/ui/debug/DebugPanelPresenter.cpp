@@ -8,7 +8,6 @@
 #include "core/support/DemoProject.h"
 #include "core/tools/DownloadErrorClassifier.h"
 #include "ui/help/SampleProject.h"
-#include "ui/history/HistoryTab.h"
 #include "ui/shell/WindowNavigator.h"
 
 #include <algorithm>
@@ -193,7 +192,5 @@ void DebugPanelPresenter::removeDemoData() { DemoProject::remove(m_library); }
 
 bool DebugPanelPresenter::triggerFullDemo()
 {
-    return SampleProject::loadDemoProject([navigator = &m_navigator](const QString &timeline, bool fromDemo) {
-        navigator->showHistory(HistoryTab::SourceReport, timeline, fromDemo);
-    });
+    return SampleProject::loadDemoProject(&m_navigator);
 }

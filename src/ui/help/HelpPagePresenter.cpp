@@ -7,6 +7,7 @@
 #include "core/tools/ToolLocator.h"
 #include "ui/help/HelpTexts.h"
 #include "ui/help/SampleProject.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/widgets/HuePulse.h"
 
 #include <QCoreApplication>
@@ -145,7 +146,7 @@ QString HelpPagePresenter::toolsVersionLine() const
 
 void HelpPagePresenter::loadDemoProject()
 {
-    SampleProject::loadDemoProject(m_services.showSourceReport);
+    SampleProject::loadDemoProject(m_services.navigator);
 }
 
 void HelpPagePresenter::requestRestore()
@@ -184,6 +185,6 @@ bool HelpPagePresenter::hasAppUpdater() const
 
 void HelpPagePresenter::openSettings()
 {
-    if (m_services.showSettings)
-        m_services.showSettings();
+    if (m_services.navigator)
+        m_services.navigator->showSettings();
 }

@@ -14,7 +14,6 @@
 #include "ui/history/HistoryLocate.h"
 #include "ui/history/HistoryRowList.h"
 #include "ui/history/HistorySheets.h"
-#include "ui/history/HistoryTab.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryToolbar.h"
 #include "ui/history/IntegrityBanner.h"

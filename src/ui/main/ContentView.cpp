@@ -3,7 +3,6 @@
 #include "core/support/DropHandler.h"
 #include "ui/adoption/AdoptionSheets.h"
 #include "ui/adoption/BatchAdoptView.h"
-#include "ui/history/HistoryTab.h"
 #include "ui/main/ActionButtons.h"
 #include "ui/main/AddressField.h"
 #include "ui/main/banners/BannerStack.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/shell/HistoryTab.h"
+
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-enum class HistoryTab;
 
 // How each auxiliary window is opened: the application points these at its window controllers,
 // which live in the window layers above this one; a test points them at what it watches.
