@@ -10,8 +10,8 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/URLHandOver.h"
+#include "app/AuxiliaryWindows.h"
 #include "app/WorkerGrace.h"
-#include "core/base/AppBus.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -31,9 +31,7 @@
 #include "platform/PlatformNotices.h"
 #include "platform/PlatformResources.h"
 #include "ui/adoption/BatchAdoptView.h"
-#include "ui/debug/DebugWindowController.h"
 #include "ui/help/HelpWindowController.h"
-#include "ui/history/HistoryWindowController.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MainWindowPresenter.h"
 #include "ui/main/QueueManagerBackend.h"
@@ -41,9 +39,9 @@
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/settings/SettingsWindowController.h"
 #include "ui/shell/DeferredIconStyle.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
-#include "ui/stats/StatsWindowController.h"
 #include "ui/widgets/EnterClicksButtons.h"
 
 #include <QStyleFactory>
@@ -121,8 +119,10 @@ int Application::start()
 
 void Application::startUp()
 {
+    // How the windows open one another, from the first key press on.
+    m_navigator = std::make_unique<WindowNavigator>(AuxiliaryWindows::openers());
     // Desktop notifications need no permission here, and windows are never tabbed.
-    installEventFilter(new DebugKeyFilter(this));
+    installEventFilter(new DebugKeyFilter(*m_navigator, this));
     installEventFilter(new EnterClicksButtons(this));
     // The library comes first: the migrations and backups below already work on it.
     m_library = new Library(this);
@@ -139,19 +139,15 @@ void Application::startUp()
     // Downloads a kill cut short in the last run come back as failed, to be retried.
     m_queue->keepInFlightRecord(InFlightDownloads::filePath());
     m_downloadActivity = new DownloadActivity(*m_queue, this);
-    connect(&AppBus::shared(), &AppBus::openSettingsWindow, this,
-            [] { SettingsWindowController::shared().showWindow(); });
     handWindowServices(true);
     SettingsWindowController::shared().useServices(
-        {[] { StatsWindowController::shared().showWindow(); },
-         [library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
+        {[library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
              auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*library, *settings}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->setOnDismiss([sheet] { sheet->dismiss(); });
              sheet->open();
          },
-         m_downloadActivity->probe(),
-         [] { HistoryWindowController::shared().showWindow(HistoryTab::History); }});
+         m_downloadActivity->probe()});
     connect(this, &QCoreApplication::aboutToQuit, this, &Application::shutDown);
     quitOnTerminationSignals(*this);
 
@@ -159,24 +155,16 @@ void Application::startUp()
     ToolLocator::installForProcess(m_toolLocator.get());
     m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
     HelpWindowController::shared().useServices(
-        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp(),
-         [](const QString &timeline, bool fromDemo) {
-             HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
-         },
-         [] { SettingsWindowController::shared().showWindow(); }});
+        {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp()});
     ProjectAnalysis::ReportEnv reportEnv;
     reportEnv.buildStamp = buildTimestamp();
     reportEnv.makerAddress = ProjectAnalysis::makerPage().toString();
     reportEnv.demoPicture = &HTMLDemoPictures::jpeg;
     ProjectAnalysisPresenter::setStandardEnvironment(reportEnv);
-    DebugWindowController::shared().useServices(
-        {[](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); },
-         [](const QString &timeline, bool fromDemo) {
-             HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline, fromDemo);
-         }});
     m_mainWindow = std::make_unique<MainWindow>(
-        new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library, *m_settings));
-    MenuCommands::connect(*m_mainWindow, *m_settings);
+        new MainWindowPresenter(new QueueManagerBackend(m_queue), m_toolInstallFlow.get(), *m_library, *m_settings),
+        *m_navigator);
+    MenuCommands::connect(*m_mainWindow, *m_settings, *m_navigator);
     m_mainWindow->show();
     if (moveResumed) {
         logAppEvent(QStringLiteral("library move resumed after a kill"));
@@ -218,12 +206,8 @@ void Application::handWindowServices(bool hand)
 {
     std::optional<WindowServices> services;
     if (hand)
-        services.emplace(WindowServices{*m_library, *m_libraryWatcher, *m_settings, *m_diagnostics});
-    SettingsWindowController::shared().useWindowServices(services);
-    HelpWindowController::shared().useWindowServices(services);
-    HistoryWindowController::shared().useWindowServices(services);
-    StatsWindowController::shared().useWindowServices(services);
-    DebugWindowController::shared().useWindowServices(services);
+        services.emplace(WindowServices{*m_library, *m_libraryWatcher, *m_settings, *m_diagnostics, *m_navigator});
+    AuxiliaryWindows::handServices(services);
 }
 
 void Application::receiveFromOtherCopy(const QString &message)

@@ -14,12 +14,13 @@ class QueueManager;
 class SingleInstance;
 class ToolInstallFlow;
 class ToolLocator;
+class WindowNavigator;
 
 // The application object: start-up (one running copy per user, migrations, backups, launch
 // tasks, the launch count), the long-lived services, the main window, and shutdown. GUI thread.
 //
 // The services are made in start-up order and handed to the window controllers, the main window
-// and the presenters that use them: the settings, the diagnostics log, the library (its folder,
+// and the presenters that use them: the window navigator, the settings, the diagnostics log, the library (its folder,
 // log, source store and entries), the watcher of the library folder, the download queue over the
 // library, the tool locator and the main window's tool install flow. No window makes a service
 // of its own.
@@ -55,6 +56,8 @@ private:
     static constexpr int kWorkerGraceMs = 10000;
 
     SingleInstance *m_instance = nullptr;
+    // Handed to every window; goes after the windows and the controllers' services.
+    std::unique_ptr<WindowNavigator> m_navigator;
     // The process's settings and log, taken once the application's names (which place their
     // files) are set.
     Defaults *m_settings = nullptr;

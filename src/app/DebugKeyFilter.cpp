@@ -1,6 +1,6 @@
 #include "app/DebugKeyFilter.h"
 
-#include "ui/debug/DebugWindowController.h"
+#include "ui/shell/WindowNavigator.h"
 
 #include <QKeyEvent>
 
@@ -15,8 +15,7 @@ bool DebugKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (isDebugPanelChord(key->key(), key->modifiers())) {
-            QMetaObject::invokeMethod(this, [] { DebugWindowController::shared().showWindow(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { m_navigator.showDebug(); }, Qt::QueuedConnection);
             return true;
         }
     }

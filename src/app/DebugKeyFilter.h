@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class WindowNavigator;
+
 // Ctrl+Alt+D, with any other modifier but Shift (which would make the letter a capital), is the
 // only way into the hidden debug panel.
 bool isDebugPanelChord(int key, Qt::KeyboardModifiers modifiers);
@@ -14,8 +16,15 @@ class DebugKeyFilter final : public QObject
     Q_DISABLE_COPY_MOVE(DebugKeyFilter)
 
 public:
-    using QObject::QObject;
+    explicit DebugKeyFilter(WindowNavigator &navigator, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_navigator(navigator)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    WindowNavigator &m_navigator;
 };

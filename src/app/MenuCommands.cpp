@@ -4,9 +4,8 @@
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/tools/AppUpdateManager.h"
-#include "ui/help/HelpWindowController.h"
 #include "ui/main/MainWindow.h"
-#include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/widgets/UpdateAlert.h"
 
 #include <QApplication>
@@ -34,10 +33,9 @@ void showBox(QPointer<QMessageBox> &slot, const std::function<QMessageBox *()> &
 
 } // namespace
 
-void connect(MainWindow &window, Defaults &settings)
+void connect(MainWindow &window, Defaults &settings, WindowNavigator &navigator)
 {
-    QObject::connect(&window, &MainWindow::settingsRequested, &window,
-                     [] { SettingsWindowController::shared().showWindow(); });
+    QObject::connect(&window, &MainWindow::settingsRequested, &navigator, &WindowNavigator::showSettings);
     QObject::connect(&window, &MainWindow::quitRequested, &window, [] { QApplication::quit(); });
     QObject::connect(&window, &MainWindow::checkForUpdatesRequested, &window, [] { checkForUpdates(); });
     // Whoever asked for the check (this menu, the update reminder, the settings), the answer
@@ -48,8 +46,7 @@ void connect(MainWindow &window, Defaults &settings)
                      });
     QObject::connect(&window, &MainWindow::takeTourRequested, &window,
                      [settings = &settings] { takeTheTour(*settings); });
-    QObject::connect(&window, &MainWindow::helpRequested, &window,
-                     [] { HelpWindowController::shared().showWindow(); });
+    QObject::connect(&window, &MainWindow::helpRequested, &navigator, [&navigator] { navigator.showHelp(); });
     QObject::connect(&window, &MainWindow::aboutRequested, &window, [&window] { showAbout(&window); });
 }
 

@@ -3,12 +3,14 @@
 class Defaults;
 class MainWindow;
 class QWidget;
+class WindowNavigator;
 
 // What the main window's menu items do.
 namespace MenuCommands {
 
-// Wires every menu command of the window to its action; the tour's keys are kept in `settings`.
-void connect(MainWindow &window, Defaults &settings);
+// Wires every menu command of the window to its action; the tour's keys are kept in `settings`,
+// and the settings and help windows are opened through `navigator`.
+void connect(MainWindow &window, Defaults &settings, WindowNavigator &navigator);
 
 // "Take the Tour": back to the tour's first stage, and a reload for the windows that show it.
 void takeTheTour(Defaults &settings);

@@ -56,7 +56,7 @@ protected:
 TEST(DebugKeyFilter, OpensThePanelAndSwallowsOnlyTheChord)
 {
     HandedServices handed;
-    DebugKeyFilter filter;
+    DebugKeyFilter filter(HandedServices::navigator());
     qApp->installEventFilter(&filter);
     KeyRecorder focused;
     focused.show();

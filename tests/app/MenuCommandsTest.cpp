@@ -67,13 +67,14 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        MenuCommands::connect(window, Defaults::shared());
+        MenuCommands::connect(window, Defaults::shared(), HandedServices::navigator());
     }
 
     Library library;
     QueueManager queue{library};
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
-    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared())};
+    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+                      HandedServices::navigator()};
     HandedServices handed;
 };
 

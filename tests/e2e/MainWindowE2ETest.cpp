@@ -1,6 +1,7 @@
 // The main window with the real yt-dlp and ffmpeg: an address typed into the field becomes a
 // finished row and a logged file.
 #include "WaitFor.h"
+#include "../ui/HandedServices.h"
 #include "LocalMediaServer.h"
 #include "TempHome.h"
 
@@ -72,7 +73,8 @@ TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
     Library library;
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+                      HandedServices::navigator());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));
     ContentView *content = window.content();

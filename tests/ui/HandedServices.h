@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TempHome.h"
+#include "app/AuxiliaryWindows.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/media/LibraryWatcher.h"
@@ -9,6 +10,7 @@
 #include "ui/help/HelpWindowController.h"
 #include "ui/history/HistoryWindowController.h"
 #include "ui/settings/SettingsWindowController.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/stats/StatsWindowController.h"
 
@@ -49,21 +51,21 @@ public:
 
     const WindowServices &services() const { return m_services; }
 
-    // A library and watcher of the test's own, with the process's settings and log.
+    // A library and watcher of the test's own, with the process's settings and log, and a navigator
+    // over the window controllers as the application's.
     static WindowServices over(Library &library, LibraryWatcher &watcher)
     {
-        return {library, watcher, Defaults::shared(), DiagnosticsManager::shared()};
+        return {library, watcher, Defaults::shared(), DiagnosticsManager::shared(), navigator()};
+    }
+    // Holds no state of its own beyond the signals' connections, which go with their receivers.
+    static WindowNavigator &navigator()
+    {
+        static auto *process = new WindowNavigator(AuxiliaryWindows::openers());
+        return *process;
     }
 
 private:
-    static void hand(const std::optional<WindowServices> &services)
-    {
-        SettingsWindowController::shared().useWindowServices(services);
-        HelpWindowController::shared().useWindowServices(services);
-        HistoryWindowController::shared().useWindowServices(services);
-        StatsWindowController::shared().useWindowServices(services);
-        DebugWindowController::shared().useWindowServices(services);
-    }
+    static void hand(const std::optional<WindowServices> &services) { AuxiliaryWindows::handServices(services); }
 
     std::unique_ptr<LibraryWatcher> m_ownWatcher;
     WindowServices m_services;

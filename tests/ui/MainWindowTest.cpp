@@ -1,3 +1,4 @@
+#include "HandedServices.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/tools/ToolInstallFlow.h"
@@ -12,7 +13,7 @@ TEST(MainWindow, IsTitledCorvantis)
 {
     Library library;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     EXPECT_EQ(window.windowTitle(), "Corvantis");
     EXPECT_EQ(window.objectName(), "main");
 }

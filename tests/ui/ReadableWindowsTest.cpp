@@ -144,7 +144,7 @@ public:
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
         m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
-        auto *view = new MainWindow(m_mainModel);
+        auto *view = new MainWindow(m_mainModel, HandedServices::navigator());
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
             QueueItem item = namedItem(title, DownloadState::idle());

@@ -67,7 +67,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
     Library library;
     HandedServices handed;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()));
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     window.show();
     auto *content = window.findChild<ContentView *>();
     ASSERT_NE(content, nullptr);

@@ -29,24 +29,9 @@ void AppBus::postOpenURL(const QString &url)
     onGuiThread([this, url] { Q_EMIT openURL(url); });
 }
 
-void AppBus::postOpenSettingsWindow()
-{
-    onGuiThread([this] { Q_EMIT openSettingsWindow(); });
-}
-
 void AppBus::postRedownloadBatch(const RedownloadBatchInfo &info)
 {
     onGuiThread([this, info] { Q_EMIT redownloadBatch(info); });
-}
-
-void AppBus::postSwitchToHistoryTab()
-{
-    onGuiThread([this] { Q_EMIT switchToHistoryTab(); });
-}
-
-void AppBus::postFilterHistoryToSources(const QStringList &videoIds, const QStringList &filenames)
-{
-    onGuiThread([this, videoIds, filenames] { Q_EMIT filterHistoryToSources(videoIds, filenames); });
 }
 
 void AppBus::postRetryFailedDownload(const QString &url)

@@ -7,8 +7,9 @@
 
 #include <functional>
 
-// App-wide notifications between windows and services: one signal per notification. The post
-// functions may be called from any thread; the signal is always emitted on the GUI thread.
+// App-wide notifications of what happened to the library, the downloads and the queue: one signal
+// per notification. Which window shows what is the window navigator's business, not the bus's.
+// The post functions may be called from any thread; the signal is always emitted on the GUI thread.
 class AppBus final : public QObject
 {
     Q_OBJECT
@@ -18,11 +19,7 @@ public:
     static AppBus &shared();
 
     void postOpenURL(const QString &url);                                 // "CorvantisOpenURL"
-    void postOpenSettingsWindow();                                        // "CorvantisOpenSettings"
     void postRedownloadBatch(const RedownloadBatchInfo &info);            // "CorvantisRedownloadBatch"
-    void postSwitchToHistoryTab();                                        // "CorvantisSwitchToHistoryTab"
-    void postFilterHistoryToSources(const QStringList &videoIds,
-                                    const QStringList &filenames);        // "CorvantisFilterHistoryToSources"
     void postRetryFailedDownload(const QString &url);                     // "retryFailedDownload"
     void postDownloadComplete();                                          // "downloadComplete"
     void postDebugInjectError(const QString &label, const QString &raw);  // "CorvantisDebugInjectError"
@@ -32,10 +29,7 @@ public:
 
 Q_SIGNALS:
     void openURL(const QString &url);
-    void openSettingsWindow();
     void redownloadBatch(const RedownloadBatchInfo &info);
-    void switchToHistoryTab();
-    void filterHistoryToSources(const QStringList &videoIds, const QStringList &filenames);
     void retryFailedDownload(const QString &url);
     void downloadComplete();
     void debugInjectError(const QString &label, const QString &raw);

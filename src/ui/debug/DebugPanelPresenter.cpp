@@ -7,16 +7,16 @@
 #include "core/records/FailedDownloadStore.h"
 #include "core/support/DemoProject.h"
 #include "core/tools/DownloadErrorClassifier.h"
-#include "ui/help/HelpWindowController.h"
+#include "ui/help/SampleProject.h"
+#include "ui/shell/WindowNavigator.h"
 
 #include <algorithm>
 
-DebugPanelPresenter::DebugPanelPresenter(Defaults &settings, Library &library, DebugPanelServices services,
-                                         QObject *parent)
+DebugPanelPresenter::DebugPanelPresenter(Defaults &settings, Library &library, WindowNavigator &navigator, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_library(library)
-    , m_services(std::move(services))
+    , m_navigator(navigator)
 {
     connect(&settings, &Defaults::changed, this, [this](Defaults::Key key, const QString &) {
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep
@@ -151,16 +151,13 @@ void DebugPanelPresenter::clearAll()
 
 void DebugPanelPresenter::openAnchor(const QString &anchor)
 {
-    if (m_services.showHelp)
-        m_services.showHelp(anchor);
-    else
-        HelpWindowController::shared().showWindow(anchor);
+    m_navigator.showHelp(anchor);
 }
 
 void DebugPanelPresenter::triggerFilter()
 {
-    AppBus::shared().postSwitchToHistoryTab();
-    AppBus::shared().postFilterHistoryToSources(filterVideoIds(), {});
+    m_navigator.switchToHistoryTab();
+    m_navigator.filterHistoryToSources(filterVideoIds(), {});
     if (!m_filterActive) {
         m_filterActive = true;
         Q_EMIT filterActiveChanged();
@@ -193,4 +190,7 @@ void DebugPanelPresenter::reloadHistory() { AppBus::shared().postDownloadComplet
 
 void DebugPanelPresenter::removeDemoData() { DemoProject::remove(m_library); }
 
-bool DebugPanelPresenter::triggerFullDemo() { return SampleProject::loadDemoProject(m_services.showSourceReport); }
+bool DebugPanelPresenter::triggerFullDemo()
+{
+    return SampleProject::loadDemoProject(&m_navigator);
+}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/media/LibraryIntegritySummary.h"
-#include "ui/help/SampleProject.h"
 
 #include <QList>
 #include <QObject>
@@ -13,6 +12,7 @@
 
 class Defaults;
 class Library;
+class WindowNavigator;
 
 // A made-up download failure: the engine's error text for the page address whose download failed.
 struct DebugSample
@@ -31,17 +31,9 @@ struct DebugBannerPreview
     bool ok = true;         // green when true, orange otherwise
 };
 
-// What the panel reaches beyond its own layer. Hooks left empty fall back to the help window
-// (anchors) or open nothing (the source report).
-struct DebugPanelServices
-{
-    std::function<void(const QString &anchor)> showHelp = {};
-    SampleProject::ProjectAnalysisOpener showSourceReport = {};
-};
-
 // The debug panel's state and actions without widgets: which samples this panel switched on,
 // whether it sent the history filter, and the buttons' effects on the failed-download store, the
-// app bus and the guided tour's keys. Lives as long as its panel view (a rebuilt panel starts
+// app bus, the other windows and the guided tour's keys. Lives as long as its panel view (a rebuilt panel starts
 // fresh). GUI thread; owned by the view.
 class DebugPanelPresenter final : public QObject
 {
@@ -50,7 +42,8 @@ class DebugPanelPresenter final : public QObject
 
 public:
     // settings: where the tour keys the panel shows and sets are kept.
-    DebugPanelPresenter(Defaults &settings, Library &library, DebugPanelServices services, QObject *parent = nullptr);
+    // navigator: how the panel opens help and the history window, and moves the history window.
+    DebugPanelPresenter(Defaults &settings, Library &library, WindowNavigator &navigator, QObject *parent = nullptr);
 
     static const QList<DebugSample> &samples();
     // The anchors the classifier gives the samples, without repeats, sorted ascending.
@@ -96,7 +89,7 @@ private:
 
     Defaults &m_settings;
     Library &m_library;
-    DebugPanelServices m_services;
+    WindowNavigator &m_navigator;
     QSet<QString> m_activeURLs;
     bool m_filterActive = false;
 };

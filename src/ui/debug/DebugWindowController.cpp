@@ -1,6 +1,7 @@
 #include "ui/debug/DebugWindowController.h"
 
 #include "core/base/DiagnosticsManager.h"
+#include "ui/debug/DebugPanelPresenter.h"
 #include "ui/debug/DebugWindowView.h"
 
 DebugWindowController &DebugWindowController::shared()
@@ -21,5 +22,9 @@ void DebugWindowController::showWindow()
     m_windows->diagnostics.log(DiagnosticsLevel::Info, DiagnosticsCategory::Window,
                                QStringLiteral("debug window requested"));
     m_slot.frontOrBuild(
-        [this] { return new DebugWindowView(new DebugPanelPresenter(m_windows->settings, m_windows->library, m_services)); }, look());
+        [this] {
+            return new DebugWindowView(
+                new DebugPanelPresenter(m_windows->settings, m_windows->library, m_windows->navigator));
+        },
+        look());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/debug/DebugPanelPresenter.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 
@@ -21,8 +20,6 @@ public:
         if (services)
             m_windows.emplace(*services);
     }
-    // Used by every panel built from now on.
-    void useServices(DebugPanelServices services) { m_services = std::move(services); }
 
     void showWindow();
     QWidget *window() const { return m_slot.window(); }
@@ -33,5 +30,4 @@ private:
     DebugWindowController() = default;
     WindowSlot m_slot;
     std::optional<WindowServices> m_windows;
-    DebugPanelServices m_services;
 };

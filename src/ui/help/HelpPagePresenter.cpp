@@ -1,6 +1,5 @@
 #include "ui/help/HelpPagePresenter.h"
 
-#include "core/base/AppBus.h"
 #include "core/base/BuildTimestamp.h"
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
@@ -8,6 +7,7 @@
 #include "core/tools/ToolLocator.h"
 #include "ui/help/HelpTexts.h"
 #include "ui/help/SampleProject.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/widgets/HuePulse.h"
 
 #include <QCoreApplication>
@@ -146,7 +146,7 @@ QString HelpPagePresenter::toolsVersionLine() const
 
 void HelpPagePresenter::loadDemoProject()
 {
-    SampleProject::loadDemoProject(m_services.showSourceReport);
+    SampleProject::loadDemoProject(m_services.navigator);
 }
 
 void HelpPagePresenter::requestRestore()
@@ -185,8 +185,6 @@ bool HelpPagePresenter::hasAppUpdater() const
 
 void HelpPagePresenter::openSettings()
 {
-    if (m_services.showSettings)
-        m_services.showSettings();
-    else
-        AppBus::shared().postOpenSettingsWindow();
+    if (m_services.navigator)
+        m_services.navigator->showSettings();
 }

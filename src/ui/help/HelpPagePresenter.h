@@ -15,22 +15,21 @@ class Defaults;
 class HuePulse;
 class Library;
 class ToolLocator;
+class WindowNavigator;
 
 // What a help page is built over besides the library and the settings: the tool locator and
 // library folder its own install flow works with, the build stamp of the running program
 // ("yyyy-MM-dd HH:mm" or "unknown"), and the windows of higher layers that the page opens.
 // The application hands them to the help window controller; where none were handed (tests), the
-// process's locator, the library's folder, the settings notification and the application's
-// updater serve, and the sample project opens nothing.
+// process's locator, the library's folder and the application's updater serve, and without a
+// navigator the sample project and the privacy section's settings link open nothing.
 struct HelpPageServices
 {
     const ToolLocator *locator = nullptr;
     ToolInstallFlow::LibraryFolder libraryFolder;
     QString buildStamp = QStringLiteral("unknown");
-    // Opens the history & reports window afresh on its source report, reading the timeline.
-    std::function<void(const QString &timelinePath, bool fromDemo)> showSourceReport = {};
-    // Opens the settings window, or brings it to the front on the pane it shows.
-    std::function<void()> showSettings = {};
+    // Opens the source report over the demo timeline, and the settings.
+    WindowNavigator *navigator = nullptr;
     // Whether the application has an updater, so that it checks for updates to itself.
     std::function<bool()> hasAppUpdater = {};
 };

@@ -38,5 +38,7 @@ void HelpWindowController::showWindow(const std::optional<QString> &anchor)
         }
         m_slot.close();
     }
-    m_slot.install(new HelpView(new HelpPagePresenter(m_windows->library, defaults, m_services)), look());
+    HelpPageServices services = m_services;
+    services.navigator = &m_windows->navigator;
+    m_slot.install(new HelpView(new HelpPagePresenter(m_windows->library, defaults, services)), look());
 }

@@ -22,7 +22,7 @@ public:
         if (services)
             m_windows.emplace(*services);
     }
-    // Used by every page built from now on.
+    // Used by every page built from now on, with the navigator of the window services.
     void useServices(HelpPageServices services) { m_services = std::move(services); }
 
     void showWindow(const std::optional<QString> &anchor = std::nullopt);

@@ -2,17 +2,18 @@
 
 #include "core/base/AppBus.h"
 #include "core/support/DemoProject.h"
+#include "ui/shell/WindowNavigator.h"
 
 namespace SampleProject {
 
-bool loadDemoProject(const ProjectAnalysisOpener &openSourceReport)
+bool loadDemoProject(WindowNavigator *navigator)
 {
     AppBus::shared().postDownloadComplete();
     const std::optional<QUrl> timeline = DemoProject::writeFCPXML();
     if (!timeline)
         return false;
-    if (openSourceReport)
-        openSourceReport(timeline->toLocalFile(), true);
+    if (navigator)
+        navigator->showHistory(HistoryTab::SourceReport, timeline->toLocalFile(), true);
     return true;
 }
 

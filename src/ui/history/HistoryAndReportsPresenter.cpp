@@ -1,11 +1,9 @@
 #include "ui/history/HistoryAndReportsPresenter.h"
 
 #include "core/records/Library.h"
-#include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/support/DemoProject.h"
-#include "ui/history/HistoryWindowController.h"
 #include "ui/widgets/MainStyle.h"
 
 #include <QTimer>
@@ -21,7 +19,6 @@ HistoryAndReportsPresenter::HistoryAndReportsPresenter(HistoryTab tab, const QSt
     , m_timeline(timelinePath)
     , m_fromDemo(fromDemo)
     , m_writeTimeline(&DemoProject::writeFCPXML)
-    , m_closeWindow([] { HistoryWindowController::shared().closeWindow(); })
 {
     m_showedDemoRows = showsDemoRows();
     m_banner = banner();
@@ -36,7 +33,6 @@ HistoryAndReportsPresenter::HistoryAndReportsPresenter(HistoryTab tab, const QSt
             return;
         }
     });
-    connect(&AppBus::shared(), &AppBus::switchToHistoryTab, this, &HistoryAndReportsPresenter::onSwitchToHistoryTab);
 }
 
 void HistoryAndReportsPresenter::setSelectedTab(HistoryTab tab)
@@ -128,7 +124,7 @@ void HistoryAndReportsPresenter::appeared()
 
 void HistoryAndReportsPresenter::rememberWindowSize(QSize size)
 {
-    HistoryWindowController::shared().rememberSize(size);
+    Q_EMIT windowSizeLeft(size);
 }
 
 void HistoryAndReportsPresenter::next()
@@ -136,7 +132,7 @@ void HistoryAndReportsPresenter::next()
     const HistoryTourBanner now = banner();
     if (now.kind == HistoryTourBanner::Kind::Sync) {
         m_defaults.setOnboardingReportStep(8);
-        QTimer::singleShot(closeDelayMs, this, [close = m_closeWindow] { close(); });
+        QTimer::singleShot(closeDelayMs, this, [this] { Q_EMIT windowCloseRequested(); });
         return;
     }
     if (now.kind != HistoryTourBanner::Kind::Tour)
@@ -204,7 +200,7 @@ void HistoryAndReportsPresenter::logWindowEvent(const QString &message, HistoryT
                       {{QStringLiteral("tab"), historyTabText(tab)}});
 }
 
-void HistoryAndReportsPresenter::onSwitchToHistoryTab()
+void HistoryAndReportsPresenter::switchToHistoryTab()
 {
     logWindowEvent(QStringLiteral("history/report tab switched by notification"), HistoryTab::History);
     setSelectedTab(HistoryTab::History);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/records/HistoryEntry.h"
-#include "ui/history/HistoryTab.h"
+#include "ui/shell/HistoryTab.h"
 
 #include <QList>
 #include <QObject>
@@ -75,6 +75,8 @@ public:
     void appeared();
     // The window's size as the user leaves it, for the next window to open at.
     void rememberWindowSize(QSize size);
+    // Another window asked for the history tab: logged as such, then selected.
+    void switchToHistoryTab();
 
     // The banner's buttons.
     void next();
@@ -82,7 +84,6 @@ public:
     void skipTour();
 
     void setTimelineWriterForTesting(TimelineWriter writer) { m_writeTimeline = std::move(writer); }
-    void setCloseWindowForTesting(std::function<void()> close) { m_closeWindow = std::move(close); }
 
 Q_SIGNALS:
     void selectedTabChanged(HistoryTab tab);
@@ -91,9 +92,11 @@ Q_SIGNALS:
     void demoRowsChanged();
     // The report's timeline changed: a report tab on screen must be built again over it.
     void timelineChanged();
+    // The window closes: the sync step's "next →" ended the tour here.
+    void windowCloseRequested();
+    void windowSizeLeft(QSize size);
 
 private:
-    void onSwitchToHistoryTab();
     void onKeyChanged();
     // The report tab over a timeline just set, whether or not it is the tab on screen.
     void showReportTab();
@@ -109,5 +112,4 @@ private:
     bool m_showedDemoRows;
     HistoryTourBanner m_banner;
     TimelineWriter m_writeTimeline;
-    std::function<void()> m_closeWindow;
 };

@@ -1,14 +1,13 @@
 #include "ui/history/HistoryAndReportsView.h"
 
-#include "ui/help/HelpWindowController.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryDivider.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
-#include "ui/history/HistoryWindowController.h"
 #include "ui/report/ProjectAnalysisPresenter.h"
 #include "ui/report/ProjectAnalysisView.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/widgets/TourBannerFrame.h"
 
@@ -164,14 +163,21 @@ HistoryAndReportsView::TabBuilder HistoryAndReportsView::tabBuilder(const Window
     if (tab == HistoryTab::SourceReport) {
         auto *model = new ProjectAnalysisPresenter(timelinePath, fromDemo, services.library, services.settings,
                                                    services.diagnostics);
-        QObject::connect(model, &ProjectAnalysisPresenter::historyWindowRequested, model, [](bool demo) {
-            HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), demo);
-        });
-        QObject::connect(model, &ProjectAnalysisPresenter::helpRequested, model,
-                         [] { HelpWindowController::shared().showWindow(); });
+        WindowNavigator *navigator = &services.navigator;
+        // The three reach the window at once: the tab switch deletes this screen (later) and builds
+        // the history list, which then takes the filter.
+        QObject::connect(model, &ProjectAnalysisPresenter::sourcesInHistoryRequested, model,
+                         [navigator](const QStringList &videoIds, const QStringList &filenames, bool demo) {
+                             navigator->showHistory(HistoryTab::History, QString(), demo);
+                             navigator->switchToHistoryTab();
+                             navigator->filterHistoryToSources(videoIds, filenames);
+                         });
+        QObject::connect(model, &ProjectAnalysisPresenter::historyTabRequested, navigator,
+                         &WindowNavigator::switchToHistoryTab);
+        QObject::connect(model, &ProjectAnalysisPresenter::helpRequested, model, [navigator] { navigator->showHelp(); });
         // Closing only hides the window, so the screen asking for it is still there afterwards.
-        QObject::connect(model, &ProjectAnalysisPresenter::windowCloseRequested, model,
-                         [] { HistoryWindowController::shared().closeWindow(); });
+        QObject::connect(model, &ProjectAnalysisPresenter::windowCloseRequested, navigator,
+                         &WindowNavigator::closeHistory);
         return new ProjectAnalysisView(model);
     }
     return new HistoryTabView(new HistoryTabPresenter(services, new HistoryListModel(services.library, demoEntries)));

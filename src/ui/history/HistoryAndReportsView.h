@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/records/HistoryEntry.h"
-#include "ui/history/HistoryTab.h"
+#include "ui/shell/HistoryTab.h"
 
 #include <QWidget>
 

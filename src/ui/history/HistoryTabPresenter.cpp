@@ -14,6 +14,7 @@
 #include "ui/history/HistoryLocate.h"
 #include "ui/history/HistoryProxies.h"
 #include "ui/history/HistoryRowEditing.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, History
     , m_watcher(services.watcher)
     , m_settings(services.settings)
     , m_diagnostics(services.diagnostics)
+    , m_navigator(services.navigator)
     , m_list(list)
     , m_proxies(new HistoryProxies(services.diagnostics, this))
     , m_editing(new HistoryRowEditing(list, services.library.originalSources(), this))
@@ -63,7 +65,7 @@ HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, History
         reloadEntries();
         refreshProxyFileURLs();
     });
-    connect(&bus, &AppBus::filterHistoryToSources, this, &HistoryTabPresenter::setSourceFilter);
+    connect(&services.navigator, &WindowNavigator::historySourceFilterRequested, this, &HistoryTabPresenter::setSourceFilter);
     // A new library folder: a fresh watch of it; the entries stay until the next reload.
     connect(&m_library, &Library::folderChanged, this, [this] {
         m_watcher.restart();

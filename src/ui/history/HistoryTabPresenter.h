@@ -25,6 +25,7 @@ class HistoryRowEditing;
 class QFileSystemWatcher;
 class QMimeData;
 class QTimer;
+class WindowNavigator;
 struct WindowServices;
 
 // The history tab's state and actions beyond the list: loading when the tab is shown, the
@@ -50,6 +51,8 @@ public:
     HistoryLocate *locate() const { return m_locate; }
     Library &library() const { return m_library; }
     LibraryWatcher &watcher() const { return m_watcher; }
+    // How the tab opens the other windows: help, and a report over a dropped timeline.
+    WindowNavigator &navigator() const { return m_navigator; }
     // The user's settings, which the rows' menus and editors read.
     Defaults &settings() const { return m_settings; }
     DiagnosticsManager &diagnostics() const { return m_diagnostics; }
@@ -145,6 +148,7 @@ private:
     LibraryWatcher &m_watcher;
     Defaults &m_settings;
     DiagnosticsManager &m_diagnostics;
+    WindowNavigator &m_navigator;
     HistoryListModel *m_list;
     std::optional<HistoryFilter::SourceFilter> m_sourceFilter;
     std::optional<ExternalFileItem> m_externalFile;

@@ -5,7 +5,6 @@
 #include "core/records/OriginalSourceStore.h"
 #include "ui/adoption/AdoptionSheets.h"
 #include "ui/adoption/BatchAdoptView.h"
-#include "ui/help/HelpWindowController.h"
 #include "ui/history/FailedSection.h"
 #include "ui/history/HistoryBottomBar.h"
 #include "ui/history/HistoryDivider.h"
@@ -17,11 +16,11 @@
 #include "ui/history/HistorySheets.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryToolbar.h"
-#include "ui/history/HistoryWindowController.h"
 #include "ui/history/IntegrityBanner.h"
 #include "ui/history/MusicTagSheet.h"
 #include "ui/history/WatcherBanner.h"
 #include "ui/report/AttributionExportView.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/widgets/MainStyle.h"
 
 #include <QDragEnterEvent>
@@ -124,10 +123,11 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     connect(&m_tab->library(), &Library::entriesChanged, this, &HistoryTabView::refreshListArea);
     connect(m_tab, &HistoryTabPresenter::adoptionChanged, this, &HistoryTabView::refreshAdoption);
     connect(m_tab, &HistoryTabPresenter::redownloadConfirmRequested, this, &HistoryTabView::askRedownload);
-    connect(m_tab, &HistoryTabPresenter::timelineDropped, this, [](const QString &path) {
-        HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, path, false);
+    connect(m_tab, &HistoryTabPresenter::timelineDropped, this, [navigator = &m_tab->navigator()](const QString &path) {
+        navigator->showHistory(HistoryTab::SourceReport, path, false);
     });
-    connect(m_tab, &HistoryTabPresenter::helpRequested, this, [](const QString &anchor) { HelpWindowController::shared().showWindow(anchor); });
+    connect(m_tab, &HistoryTabPresenter::helpRequested, this,
+            [navigator = &m_tab->navigator()](const QString &anchor) { navigator->showHelp(anchor); });
     connect(m_bottom, &HistoryBottomBar::redownloadRequested, m_tab, &HistoryTabPresenter::prepareRedownload);
     connect(m_bottom, &HistoryBottomBar::proxiesRequested, m_tab, &HistoryTabPresenter::batchGenerateProxy);
     connect(m_bottom, &HistoryBottomBar::creditsRequested, this, [this] {

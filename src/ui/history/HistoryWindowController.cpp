@@ -3,7 +3,7 @@
 #include "core/base/DiagnosticsManager.h"
 #include "ui/history/HistoryAndReportsPresenter.h"
 #include "ui/history/HistoryAndReportsView.h"
-
+#include "ui/shell/WindowNavigator.h"
 
 namespace {
 
@@ -49,10 +49,14 @@ void HistoryWindowController::showWindow(HistoryTab tab, const QString &timeline
         }
         m_slot.close();
     }
-    m_slot.install(new HistoryAndReportsView(new HistoryAndReportsPresenter(tab, timelinePath, fromDemo, m_windows->library,
-                                                                            m_windows->settings, m_windows->diagnostics),
-                                             HistoryAndReportsView::tabBuilder(*m_windows)),
-                   look());
+    auto *presenter = new HistoryAndReportsPresenter(tab, timelinePath, fromDemo, m_windows->library, m_windows->settings,
+                                                     m_windows->diagnostics);
+    QObject::connect(&m_windows->navigator, &WindowNavigator::historyTabRequested, presenter,
+                     &HistoryAndReportsPresenter::switchToHistoryTab);
+    QObject::connect(presenter, &HistoryAndReportsPresenter::windowCloseRequested, presenter, [this] { closeWindow(); });
+    QObject::connect(presenter, &HistoryAndReportsPresenter::windowSizeLeft, presenter,
+                     [this](QSize size) { rememberSize(size); });
+    m_slot.install(new HistoryAndReportsView(presenter, HistoryAndReportsView::tabBuilder(*m_windows)), look());
 }
 
 void HistoryWindowController::closeWindow()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/history/HistoryTab.h"
+#include "ui/shell/HistoryTab.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 

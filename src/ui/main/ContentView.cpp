@@ -2,8 +2,6 @@
 
 #include "ui/adoption/AdoptionSheets.h"
 #include "ui/adoption/BatchAdoptView.h"
-#include "ui/help/HelpWindowController.h"
-#include "ui/history/HistoryWindowController.h"
 #include "ui/main/ActionButtons.h"
 #include "ui/main/AddressEntryPresenter.h"
 #include "ui/main/AddressField.h"
@@ -15,6 +13,7 @@
 #include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
 #include "ui/main/MainWindowPresenter.h"
+#include "ui/main/preview/FailurePanel.h"
 #include "ui/main/preview/PreviewSection.h"
 #include "ui/main/QualitySentence.h"
 #include "ui/main/QueueListPresenter.h"
@@ -26,6 +25,7 @@
 #include "ui/main/tour/WelcomeCard.h"
 #include "ui/playlist/PlaylistDialog.h"
 #include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/RevealFile.h"
@@ -44,7 +44,7 @@
 
 using MainStyle::Tone;
 
-ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
+ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &navigator, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
     , m_downloadArea(new QWidget(this))
@@ -120,11 +120,11 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     connect(m_presenter->queueList(), &QueueListPresenter::previewChanged, this, &ContentView::refreshPreview);
     connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &ContentView::refreshPreview);
     connect(m_presenter->addressEntry(), &AddressEntryPresenter::playlistChanged, this, &ContentView::presentPlaylist);
-    connect(m_presenter, &MainWindowPresenter::reportRequested, this, [](const QString &timeline) {
-        HistoryWindowController::shared().showWindow(HistoryTab::SourceReport, timeline);
+    connect(m_presenter, &MainWindowPresenter::reportRequested, this, [navigator = &navigator](const QString &timeline) {
+        navigator->showHistory(HistoryTab::SourceReport, timeline);
     });
     connect(m_presenter, &MainWindowPresenter::demoHistoryWindowRequested, this,
-            [] { HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true); });
+            [navigator = &navigator] { navigator->showHistory(HistoryTab::History, QString(), true); });
     connect(m_presenter, &MainWindowPresenter::showSetupChanged, this, &ContentView::presentSetup);
     connect(m_presenter, &MainWindowPresenter::integrityFailedChanged, this, &ContentView::presentIntegrityAlert);
     connect(m_presenter->drops(), &DropsPresenter::adoptionChanged, this, &ContentView::presentAdoption);
@@ -132,11 +132,14 @@ ContentView::ContentView(MainWindowPresenter *presenter, QWidget *parent)
     connect(m_presenter, &MainWindowPresenter::bringForwardRequested, this, &ContentView::bringWindowForward);
     connect(m_presenter, &MainWindowPresenter::revealFileRequested, this,
             [this](const QString &path) { RevealFile::show(path, this); });
-    connect(m_presenter, &MainWindowPresenter::helpWindowRequested, this, [](const QString &anchor) {
-        HelpWindowController::shared().showWindow(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
+    connect(m_presenter, &MainWindowPresenter::helpWindowRequested, this, [navigator = &navigator](const QString &anchor) {
+        navigator->showHelp(anchor.isEmpty() ? std::nullopt : std::optional<QString>(anchor));
     });
     connect(m_presenter, &MainWindowPresenter::historyWindowRequested, this,
-            [] { HistoryWindowController::shared().showWindow(HistoryTab::History); });
+            [navigator = &navigator] { navigator->showHistory(HistoryTab::History); });
+    connect(m_preview->failurePanel(), &FailurePanel::helpRequested, this, [navigator = &navigator] { navigator->showHelp(); });
+    connect(presenter->tour(), &GuidedTour::settingsWindowRequested, this,
+            [navigator = &navigator] { navigator->showSettings(); });
     refreshLayout();
     refreshPreview();
 }

@@ -20,6 +20,7 @@ class SkipHint;
 class ToolInstallFlow;
 class UpdateLogSection;
 class WelcomeCard;
+class WindowNavigator;
 
 // The main window's content: one fixed 480 x 640 column of sections over the window's presenter,
 // and the sheets and the alert the presenter asks for. It holds no state of its own beyond the
@@ -30,8 +31,8 @@ class ContentView final : public QWidget
     Q_DISABLE_COPY_MOVE(ContentView)
 
 public:
-    // Takes ownership of the presenter.
-    explicit ContentView(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    // Takes ownership of the presenter; opens the other windows it asks for through `navigator`.
+    ContentView(MainWindowPresenter *presenter, WindowNavigator &navigator, QWidget *parent = nullptr);
     // The application's main window content, over the download queue and the tool install flow.
     ~ContentView() override;
 

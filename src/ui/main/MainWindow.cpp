@@ -41,12 +41,12 @@ QAction *addAppWideAction(QMenu *menu, const QString &text, const QList<QKeySequ
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowPresenter *presenter, QWidget *parent)
+MainWindow::MainWindow(MainWindowPresenter *presenter, WindowNavigator &navigator, QWidget *parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Corvantis"));
     setObjectName(QStringLiteral("main"));
-    m_content = new ContentView(presenter, this);
+    m_content = new ContentView(presenter, navigator, this);
     m_address = m_content->addressField()->lineEdit();
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("mainScroll"));

@@ -6,6 +6,7 @@ class ContentView;
 class MainWindowPresenter;
 class QLineEdit;
 class ToolInstallFlow;
+class WindowNavigator;
 
 // The main window: the address field, the quality sentence and the download queue live here.
 // Its menu commands are signals; the application connects them to what they do.
@@ -16,7 +17,8 @@ class MainWindow final : public QMainWindow
 
 public:
     // Shows `presenter`, which the window takes over; the services behind it are the application's.
-    explicit MainWindow(MainWindowPresenter *presenter, QWidget *parent = nullptr);
+    // navigator: how the window opens the help and history windows.
+    MainWindow(MainWindowPresenter *presenter, WindowNavigator &navigator, QWidget *parent = nullptr);
 
     QString addressText() const;
     ContentView *content() const { return m_content; }

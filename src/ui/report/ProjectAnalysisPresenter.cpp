@@ -1,6 +1,5 @@
 #include "ui/report/ProjectAnalysisPresenter.h"
 
-#include "core/base/AppBus.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -523,12 +522,9 @@ void ProjectAnalysisPresenter::showInHistory()
         std::sort(set->begin(), set->end());
         set->erase(std::unique(set->begin(), set->end()), set->end());
     }
-    const bool demo = m_state.fromDemo;
-    // Both posts reach the window at once: the tab switch deletes this screen (later) and builds
-    // the history list, which then takes the filter. Nothing below touches this presenter.
-    Q_EMIT historyWindowRequested(demo);
-    AppBus::shared().postSwitchToHistoryTab();
-    AppBus::shared().postFilterHistoryToSources(videoIds, filenames);
+    // The window switches to its history tab at once, which deletes this screen (later). Nothing
+    // below touches this presenter.
+    Q_EMIT sourcesInHistoryRequested(videoIds, filenames, m_state.fromDemo);
 }
 
 void ProjectAnalysisPresenter::followTourKeys()
@@ -573,7 +569,7 @@ void ProjectAnalysisPresenter::tourButtonClicked(ReportTourButton button)
         m_defaults.setTourSkipHintVisible(true);
     // Last: the history tab deletes this screen once it has switched, and the window closes.
     if (move.switchToHistoryTab)
-        AppBus::shared().postSwitchToHistoryTab();
+        Q_EMIT historyTabRequested();
     if (move.finish)
         finishTour();
 }

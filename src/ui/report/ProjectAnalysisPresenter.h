@@ -226,8 +226,11 @@ Q_SIGNALS:
     void captionMockupChanged(bool shown);
     // A save or export could not be written.
     void warningRaised(const QString &title, const QString &text);
-    // The window hosting the screen shows the history and reports window for the history tab.
-    void historyWindowRequested(bool fromDemo);
+    // The history and reports window on its history tab (in this screen's demo mode), its list
+    // showing only these sources.
+    void sourcesInHistoryRequested(const QStringList &videoIds, const QStringList &filenames, bool fromDemo);
+    // The window holding the screen switches to its history tab: the tour goes on there.
+    void historyTabRequested();
     // The help window, no section asked for.
     void helpRequested();
     // The window holding the screen closes: the tour has ended here.

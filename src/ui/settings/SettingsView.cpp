@@ -17,6 +17,7 @@
 #include "ui/settings/ProxyPanePresenter.h"
 #include "ui/settings/ProxySettingsView.h"
 #include "ui/settings/SettingsServices.h"
+#include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
@@ -152,13 +153,14 @@ QWidget *SettingsView::pane(Tab tag)
     if (tag == LibraryTab) {
         auto *backend = new LibraryServicesBackend(library, m_windows.watcher, this);
         backend->setDownloadRunning(m_services.downloadRunning);
-        pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults), m_services.showStats,
+        pane = new LibrarySettingsView(new LibraryPanePresenter(*backend, defaults),
+                                       [navigator = &m_windows.navigator] { navigator->showStats(); },
                                        m_services.adoptFiles);
     } else if (tag == Attribution) {
         pane = new AttributionFormatSettings(new AttributionFormatPresenter(defaults, library.originalSources()));
     } else if (tag == Proxies) {
         pane = new ProxySettingsView(new ProxyPanePresenter(defaults, [library = &library] { return library->folder(); }),
-                                     m_services.showHistory);
+                                     [navigator = &m_windows.navigator] { navigator->showHistory(HistoryTab::History); });
     } else if (tag == Diagnostics) {
         pane = new DiagnosticsSettingsView(new DiagnosticsPanePresenter(library, defaults, m_windows.diagnostics));
     } else if (tag == Advanced) {

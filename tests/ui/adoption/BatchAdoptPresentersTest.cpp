@@ -73,7 +73,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
     auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
     {
-        ContentView view(model);
+        ContentView view(model, HandedServices::navigator());
         view.show();
         model->drops()->setBatchAdoptFiles(m_files);
         QPointer<BatchAdoptView> sheet = sheetOver(view);

@@ -6,6 +6,7 @@
 #include "ui/debug/DebugPanelPresenter.h"
 #include "ui/debug/DebugWindowController.h"
 #include "ui/debug/DebugWindowView.h"
+#include "ui/shell/WindowNavigator.h"
 
 #include "TempHome.h"
 
@@ -38,11 +39,12 @@ class DebugPanelTest : public HandedServicesTest
 {
 protected:
     QStringList helpCalls;
+    WindowNavigator navigator{{.help = [this](const std::optional<QString> &anchor) {
+        helpCalls.append(anchor.value_or(QStringLiteral("(none)")));
+    }}};
     std::unique_ptr<DebugWindowView> makeView()
     {
-        DebugPanelServices services;
-        services.showHelp = [this](const QString &anchor) { helpCalls.append(anchor); };
-        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), Library::current(), services));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), Library::current(), navigator));
     }
 };
 
@@ -266,8 +268,8 @@ TEST_F(DebugPanelTest, TriggerFilterSwitchesToHistoryThenSendsTheMadeUpIdsAndSho
     auto view = makeView();
     QStringList calls;
     QObject context;
-    QObject::connect(&AppBus::shared(), &AppBus::switchToHistoryTab, &context, [&calls] { calls.append("switch"); });
-    QObject::connect(&AppBus::shared(), &AppBus::filterHistoryToSources, &context,
+    QObject::connect(&navigator, &WindowNavigator::historyTabRequested, &context, [&calls] { calls.append("switch"); });
+    QObject::connect(&navigator, &WindowNavigator::historySourceFilterRequested, &context,
                      [&calls](const QStringList &ids, const QStringList &names) {
                          calls.append(QStringLiteral("filter %1 / %2").arg(ids.join(u','), names.join(u',')));
                      });

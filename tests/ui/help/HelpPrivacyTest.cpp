@@ -48,7 +48,7 @@ protected:
     {
         HelpPageServices services;
         services.hasAppUpdater = [hasAppUpdater] { return hasAppUpdater; };
-        services.showSettings = [] { SettingsWindowController::shared().showWindow(); };
+        services.navigator = &HandedServices::navigator();
         m_view = std::make_unique<HelpView>(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
         m_view->resize(440, 560);
         m_view->show();

@@ -6,6 +6,7 @@
 #include "ui/help/HelpPagePresenter.h"
 #include "ui/help/HelpView.h"
 #include "ui/help/SampleProjectSection.h"
+#include "ui/shell/WindowNavigator.h"
 
 #include "TempHome.h"
 
@@ -25,15 +26,17 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     QObject context;
     QObject::connect(&AppBus::shared(), &AppBus::downloadComplete, &context,
                      [&calls] { calls.append(QStringLiteral("downloadComplete")); });
+    WindowNavigator navigator({.history = [&calls](HistoryTab tab, const QString &timeline, bool fromDemo) {
+        calls.append(QStringLiteral("open %1 %2 demo=%3")
+                         .arg(historyTabText(tab), timeline, fromDemo ? u"true" : u"false"));
+    }});
     HelpPageServices services;
-    services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
-        calls.append(QStringLiteral("open %1 demo=%2").arg(timeline, fromDemo ? u"true" : u"false"));
-    };
+    services.navigator = &navigator;
     HelpView view(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
     QPushButton *load = view.sampleProject()->loadButton();
     ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
     const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");
-    const QString opened = QStringLiteral("open %1 demo=true").arg(timeline);
+    const QString opened = QStringLiteral("open source report %1 demo=true").arg(timeline);
 
     load->click();
     EXPECT_EQ(calls.join(u'|').toStdString(), (QStringLiteral("downloadComplete|") + opened).toStdString());

@@ -55,7 +55,7 @@ protected:
         auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, Library::current(), Defaults::shared(),
                                                      DiagnosticsManager::shared());
         model->setTimelineWriterForTesting([this] { return timelineAnswer; });
-        model->setCloseWindowForTesting([this] { ++closes; });
+        QObject::connect(model, &HistoryAndReportsPresenter::windowCloseRequested, model, [this] { ++closes; });
         view = std::make_unique<HistoryAndReportsView>(
             model, [this](HistoryTab tab, const QString &timeline, bool fromDemo,
                           const std::optional<QList<HistoryEntry>> &demo) {
@@ -262,8 +262,8 @@ TEST_F(HistoryAndReportsTest, TheWindowEventsAndOnlyTheShownTabExists)
     QTRY_VERIFY_WITH_TIMEOUT(report.isNull(), kEventLimitMs);
     // Back on a tab: built afresh.
     shell.tabButton(HistoryTab::SourceReport)->click();
-    AppBus::shared().postSwitchToHistoryTab();
-    AppBus::shared().postSwitchToHistoryTab(); // already on history: no tab change
+    model().switchToHistoryTab();
+    model().switchToHistoryTab(); // already on history: no tab change
     ASSERT_TRUE(waitFor([&] { return built.size() >= 4u; }));
     deliverPending();
     ASSERT_EQ(built.size(), 4u);

@@ -18,6 +18,7 @@
 #include "ui/history/IntegrityBanner.h"
 #include "ui/history/OrphanPopover.h"
 #include "ui/history/WatcherBanner.h"
+#include "ui/shell/WindowNavigator.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -101,7 +102,7 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
     EXPECT_FALSE(v.sourceFilterBanner()->isVisible());
 
-    AppBus::shared().postFilterHistoryToSources({QStringLiteral("ida"), QStringLiteral("nope")}, {});
+    tab().navigator().filterHistoryToSources({QStringLiteral("ida"), QStringLiteral("nope")}, {});
     ASSERT_TRUE(waitFor([&] { return v.sourceFilterBanner()->isVisible(); }));
     EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 1 sources from report"));
     EXPECT_EQ(titles(list), QStringList{QStringLiteral("Alpha")});
@@ -112,7 +113,7 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     EXPECT_EQ(list.searchText(), QStringLiteral("a"));
 
     // no user info: the banner with 0 and no rows
-    AppBus::shared().postFilterHistoryToSources({}, {});
+    tab().navigator().filterHistoryToSources({}, {});
     ASSERT_TRUE(waitFor([&] { return v.sourceFilterBanner()->isVisible(); }));
     EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 0 sources from report"));
     EXPECT_EQ(list.rowCount(), 0);

@@ -26,6 +26,7 @@
 #include "ui/main/LabelFieldPresenter.h"
 #include "ui/main/MainFooter.h"
 #include "ui/main/MainWindowPresenter.h"
+#include "ui/main/preview/FailurePanel.h"
 #include "ui/main/preview/FileNameLine.h"
 #include "ui/main/preview/PlayerView.h"
 #include "ui/main/preview/PreviewPresenter.h"
@@ -39,6 +40,7 @@
 #include "ui/main/SourceDraftPresenter.h"
 #include "ui/playlist/PlaylistDialog.h"
 #include "ui/playlist/PlaylistDialogModel.h"
+#include "ui/settings/SettingsWindowController.h"
 #include "ui/widgets/OriginalSourceEditor.h"
 
 #include <QApplication>
@@ -70,7 +72,7 @@ protected:
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
         m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
-        m_view = std::make_unique<ContentView>(m_model);
+        m_view = std::make_unique<ContentView>(m_model, HandedServices::navigator());
         m_handed.emplace();
     }
 
@@ -502,6 +504,18 @@ TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)
     EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
 }
 
+TEST_F(ContentViewTest, TheLabelsTourStopHandsOverToTheSettingsWindow)
+{
+    Defaults::shared().setOnboardingReportStep(9);
+    Defaults::shared().setOnboardingStep(2);
+    m_model->tour()->next();
+    QWidget *settings = SettingsWindowController::shared().window();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 10);
+    settings->close();
+}
+
 TEST_F(ContentViewTest, BringingForwardTakesTheFirstQualifyingWindowInTheApplicationsOrder)
 {
     QWidget other;
@@ -593,6 +607,17 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
             }
         }
     }
+}
+
+TEST_F(ContentViewTest, ThePreviewsFailurePanelOpensHelpAsFromAnError)
+{
+    m_view->previewSection()->failurePanel()->helpButton()->click();
+    auto *page = qobject_cast<HelpView *>(HelpWindowController::shared().window());
+    ASSERT_TRUE(page);
+    // The help window took the hand-over from an error: it opens at the engine update.
+    EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
+    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
+    page->close();
 }
 
 TEST_F(ContentViewTest, AFailedRowsMoreRebuildsAnOpenHelpWindowAtItsEntry)

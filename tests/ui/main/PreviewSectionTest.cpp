@@ -3,9 +3,6 @@
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
-#include "ui/help/HelpPagePresenter.h"
-#include "ui/help/HelpView.h"
-#include "ui/help/HelpWindowController.h"
 #include "ui/main/preview/FailurePanel.h"
 #include "ui/main/preview/FileNameLine.h"
 #include "ui/main/preview/PlayerView.h"
@@ -102,19 +99,17 @@ TEST_F(PreviewSectionTest, TheSlotShowsTheImageThePlayerOrTheFailurePanel)
     EXPECT_EQ(section->mediaSlot()->height(), 100);
 }
 
-TEST_F(PreviewSectionTest, TheFailurePanelOpensHelpAsFromAnError)
+TEST_F(PreviewSectionTest, TheFailurePanelAsksForHelpAsFromAnError)
 {
     loads.playable = false;
     model.showNewFile(QStringLiteral("/lib/old.webm"));
     settle();
+    // The hand-over is stored before the request, so the help page built for it reads it.
+    QList<bool> handOverAtRequest;
+    QObject::connect(section->failurePanel(), &FailurePanel::helpRequested, section.get(),
+                     [&] { handOverAtRequest << Defaults::shared().helpOpenedFromError(); });
     QTest::mouseClick(section->failurePanel()->helpButton(), Qt::LeftButton);
-    QWidget *help = HelpWindowController::shared().window();
-    ASSERT_TRUE(help);
-    // The help window took the hand-over from an error: it opens at the engine update.
-    auto *page = qobject_cast<HelpView *>(help);
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
+    EXPECT_EQ(handOverAtRequest, QList<bool>{true});
 }
 
 TEST_F(PreviewSectionTest, TheNameLineFadesLongBasesOnly)

@@ -1,7 +1,6 @@
 #include "FakeReportServices.h"
 #include "TempHome.h"
 
-#include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/records/Library.h"
@@ -37,7 +36,7 @@ protected:
                                           [this] { calls << QStringLiteral("remove"); }});
         QObject::connect(model.get(), &ProjectAnalysisPresenter::windowCloseRequested, model.get(),
                          [this] { calls << QStringLiteral("close"); });
-        QObject::connect(&AppBus::shared(), &AppBus::switchToHistoryTab, model.get(), [this] {
+        QObject::connect(model.get(), &ProjectAnalysisPresenter::historyTabRequested, model.get(), [this] {
             // The step is stored before the history tab takes over.
             calls << QStringLiteral("switch at %1").arg(Defaults::shared().onboardingReportStep());
         });

@@ -1,5 +1,6 @@
 // Changing the library folder from the Library pane: the join, move or switch decision with its
 // two questions, the switch's merge message, the move's outcome and the rebuild's highlight.
+#include "../HandedServices.h"
 #include "WaitFor.h"
 
 #include "core/base/Defaults.h"
@@ -214,7 +215,9 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     fillCurrent();
     SettingsServices services;
     services.downloadRunning = [] { return true; };
-    SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared()}, services);
+    SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared(),
+                         HandedServices::navigator()},
+                        services);
     window.tabs()->setCurrentIndex(SettingsView::LibraryTab);
     LibrarySettingsView *libraryPane = window.findChild<LibrarySettingsView *>();
     ASSERT_NE(libraryPane, nullptr);

@@ -1,5 +1,4 @@
 #include "../HandedServices.h"
-#include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowController.h"
@@ -104,25 +103,22 @@ TEST_F(SettingsWindowTest, TheTabChosenLastOpensAgainAlsoAfterARestart)
 
 TEST_F(SettingsWindowTest, TheToursStoredZeroShowsGeneralAlsoInAnOpenWindow)
 {
-    // The application's observer of the settings request, as start-up wires it.
-    QObject context;
-    QObject::connect(&AppBus::shared(), &AppBus::openSettingsWindow, &context,
-                     [] { SettingsWindowController::shared().showWindow(); });
-
+    // The tour asks for the window through the navigator, as every window does.
+    WindowNavigator &navigator = HandedServices::navigator();
     Defaults::shared().setSettingsSelectedTab(SettingsView::Proxies);
     controller().showWindow();
     QWidget *open = controller().window();
     ASSERT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
 
     Defaults::shared().setSettingsSelectedTab(0);
-    Q_EMIT AppBus::shared().openSettingsWindow();
+    navigator.showSettings();
     EXPECT_EQ(controller().window(), open);
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
 
     tabs()->setCurrentIndex(SettingsView::Proxies);
     controller().window()->close();
     Defaults::shared().setSettingsSelectedTab(0);
-    Q_EMIT AppBus::shared().openSettingsWindow();
+    navigator.showSettings();
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
 }
 

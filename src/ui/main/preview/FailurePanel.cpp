@@ -1,7 +1,6 @@
 #include "ui/main/preview/FailurePanel.h"
 
 #include "core/base/Defaults.h"
-#include "ui/help/HelpWindowController.h"
 #include "ui/widgets/HuePulse.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
@@ -39,9 +38,9 @@ FailurePanel::FailurePanel(HuePulse *helpPulse, Defaults &settings, QWidget *par
     line->addStretch();
     column->addLayout(line);
 
-    connect(m_help, &QPushButton::clicked, this, [settings = &settings] {
+    connect(m_help, &QPushButton::clicked, this, [this, settings = &settings] {
         settings->setHelpOpenedFromError(true);
-        HelpWindowController::shared().showWindow();
+        Q_EMIT helpRequested();
     });
     if (m_helpPulse)
         connect(m_helpPulse, &HuePulse::changed, this, &FailurePanel::refreshHelpColor);

@@ -20,6 +20,10 @@ public:
 
     QPushButton *helpButton() const { return m_help; }
 
+Q_SIGNALS:
+    // "help/faq" was pressed: the help window, no section asked for.
+    void helpRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

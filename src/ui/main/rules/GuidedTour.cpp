@@ -135,7 +135,7 @@ void GuidedTour::next()
         defaults.setSettingsSelectedTab(0);
         defaults.setOnboardingReportStep(10);
         defaults.setOnboardingBookmarkletFlash(true);
-        AppBus::shared().postOpenSettingsWindow();
+        Q_EMIT settingsWindowRequested();
         return;
     // Each hand-over below is the one the window that owns the stop makes from its last page.
     case TourStop::History:

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     void positionChanged();
     void skipHintVisibleChanged(bool visible);
+    // The labels stop hands over to the settings window, open on its first pane.
+    void settingsWindowRequested();
 
 private:
     void setAdoptPage(int page);

@@ -179,7 +179,7 @@ TEST_F(GuidedTourTest, EveryButtonOfTheMainWindowMovesTheTourAsItsTableSays)
         window.editorOpen.reset();
         window.historyOpened = 0;
         QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-        QSignalSpy settings(&AppBus::shared(), &AppBus::openSettingsWindow);
+        QSignalSpy settings(tour.get(), &GuidedTour::settingsWindowRequested);
 
         switch (row.press) {
         case Press::TakeTour: tour->takeTour(); break;
