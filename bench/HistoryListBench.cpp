@@ -54,7 +54,7 @@ void prepareHome(const QString &home)
     const QString library = home + QStringLiteral("/library");
     const QString log = Library::logPathIn(library);
     writeBenchLog(log, kRows);
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(log);
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(log);
     QFile origins(Library::dataFolderOf(library) + QStringLiteral("/Corvantis_origins.json"));
     if (!origins.open(QIODevice::WriteOnly))
         qFatal("cannot write the sources");

@@ -53,7 +53,7 @@ int measureInChild(const QString &which, int passes)
         QElapsedTimer timer;
         timer.start();
         if (which == QLatin1String("loadEntries")) {
-            const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+            const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("logIndex")) {

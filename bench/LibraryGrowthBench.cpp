@@ -12,6 +12,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/FreedMemory.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +86,7 @@ int main(int argc, char **argv)
     const int appends = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
     Library library;
     writeBenchLog(library.logPath(), rows);
+    FreedMemory::release();
     const long residentBefore = statusKilobytes("VmRSS");
     // The anchor of the first read: the log's bytes read through in blocks, as the reader takes them.
     QElapsedTimer bytesTimer;
@@ -101,6 +104,11 @@ int main(int argc, char **argv)
     library.whenEntriesReady();
     const Turns first = turnsUntil([&] { return library.entriesReady(); });
     const long residentReady = statusKilobytes("VmRSS");
+    // What the entries hold once the read's own memory has gone back: its parts are freed on a
+    // worker, and memory freed on the workers' heaps is handed back only when asked.
+    QThreadPool::globalInstance()->waitForDone();
+    FreedMemory::release();
+    const long residentSettled = statusKilobytes("VmRSS");
 
     std::vector<Turns> outside;
     for (int n = 0; n < appends; ++n) {
@@ -129,8 +137,10 @@ int main(int argc, char **argv)
                 QFileInfo(library.logPath()).size() / 1048576.0, appends);
     std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
                 first.wallMs, first.longestMs, bytesMs);
-    std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read), peak %.1f MB\n",
-                residentReady / 1024.0, residentBefore / 1024.0, statusKilobytes("VmHWM") / 1024.0);
+    std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read, %.1f MB once the read's own "
+                "memory went back), peak %.1f MB\n",
+                residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0,
+                statusKilobytes("VmHWM") / 1024.0);
     print("outside append", outside);
     print("own append", own);
     return 0;

@@ -30,7 +30,7 @@ namespace {
 constexpr int kRows = 100000;
 constexpr int kPasses = 7;
 
-void writeRows(const QList<HistoryEntry> &entries, const QString &path)
+void writeRows(const EntryStore &entries, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -122,7 +122,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     const QString logPath = home.path() + QStringLiteral("/Corvantis_downloads.csv");
     writeBenchLog(logPath, kRows);
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(logPath);
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(logPath);
     const QString rowsPath = home.path() + QStringLiteral("/rows.tsv");
     writeRows(entries, rowsPath);
 

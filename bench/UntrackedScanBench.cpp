@@ -48,7 +48,7 @@ void touch(const QString &path)
 }
 
 // 100,000 files in about 1,100 folders up to four deep; one file in ten a media file.
-void writeTree(const QString &root, const QList<HistoryEntry> &entries)
+void writeTree(const QString &root, const EntryStore &entries)
 {
     std::mt19937_64 random(20261213);
     const auto uniform = [&random](int n) { return int(random() % quint64(n)); };
@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     const QString log = home.filePath(QStringLiteral("log.csv"));
     writeBenchLog(log, kRows);
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(log);
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(log);
     const QString root = home.filePath(QStringLiteral("clips"));
     writeTree(root, entries);
 

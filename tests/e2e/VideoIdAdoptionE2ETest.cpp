@@ -52,7 +52,7 @@ TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
     ASSERT_TRUE(adopted.result());
 
     const QString watch = AdoptionPlan::watchPageAddress("abcdefghijk");
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, item.filename);
     EXPECT_EQ(entries.first().url, watch);

@@ -58,7 +58,7 @@ bool isStandardUuid(const QString &text)
     return true;
 }
 
-UntrackedScanResults sortFiles(const QString &folder, const QStringList &files, const QList<HistoryEntry> &entries)
+UntrackedScanResults sortFiles(const QString &folder, const QStringList &files, const EntryStore &entries)
 {
     QSet<QString> loggedNames;
     QSet<QString> loggedIds;
@@ -84,7 +84,7 @@ UntrackedScanResults sortFiles(const QString &folder, const QStringList &files, 
     return results;
 }
 
-UntrackedScanResults run(const QString &folder, const QList<HistoryEntry> &entries)
+UntrackedScanResults run(const QString &folder, const EntryStore &entries)
 {
     return sortFiles(folder, MediaFolderScan::scanDirectoryForMedia(folder), entries);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 
 #include <QList>
@@ -27,10 +28,10 @@ struct UntrackedScanResults
 namespace UntrackedScan {
 
 // Lists the media files below `folder` (MediaFolderScan's rules) and sorts them against `entries`.
-UntrackedScanResults run(const QString &folder, const QList<HistoryEntry> &entries);
+UntrackedScanResults run(const QString &folder, const EntryStore &entries);
 
 // The sorting alone, for a listing already made; both lists keep the order of `files`.
-UntrackedScanResults sortFiles(const QString &folder, const QStringList &files, const QList<HistoryEntry> &entries);
+UntrackedScanResults sortFiles(const QString &folder, const QStringList &files, const EntryStore &entries);
 
 // The text inside the first square-bracketed group of `fileName` that holds 4 to 20 letters,
 // digits, underscores or hyphens, searched from the start; none when no group fits.

@@ -94,7 +94,7 @@ bool holdsIdToken(QStringView name, QStringView id)
     return false;
 }
 
-std::optional<QString> Listing::firstHoldingToken(const QString &id, const QSet<QString> &excluded) const
+std::optional<QString> Listing::firstHoldingToken(const QString &id, const LoggedNames &excluded) const
 {
     if (id.isEmpty() || id.contains(QLatin1Char('/'))) {
         // Could span two names in the joined text; no file name holds it anyway.
@@ -139,7 +139,7 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const QSet<
 }
 
 std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
-                                  const QSet<QString> &loggedNames)
+                                  const LoggedNames &loggedNames)
 {
     if (auto found = byName(libraryFolder, entry.filename, listing))
         return found;
@@ -157,7 +157,7 @@ std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libr
 }
 
 std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
-                                const QSet<QString> &loggedNames)
+                                const LoggedNames &loggedNames)
 {
     return findFileIn(entry, libraryFolder, Listing(listFolder(libraryFolder)), loggedNames);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/LoggedNames.h"
 #include "core/records/HistoryEntry.h"
 
 #include <QHash>
@@ -29,7 +30,7 @@ bool holdsIdToken(QStringView name, QStringView id);
 // file is still found, another download's file never is. A logged name that is not a single path
 // component ("a/b", "..") never leads out of the folder: it goes straight to the id search.
 std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
-                                const QSet<QString> &loggedNames);
+                                const LoggedNames &loggedNames);
 
 // One listing of the folder made ready for many look-ups: the names for the exact tests and all
 // names joined, so that the id search is one substring scan rather than one per name.
@@ -44,7 +45,7 @@ public:
     bool contains(const QString &name) const { return m_names.contains(name); }
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
-    std::optional<QString> firstHoldingToken(const QString &id, const QSet<QString> &excluded = {}) const;
+    std::optional<QString> firstHoldingToken(const QString &id, const LoggedNames &excluded = {}) const;
 
 private:
     QStringList m_listing;
@@ -59,7 +60,7 @@ private:
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.
 std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
-                                  const QSet<QString> &loggedNames);
+                                  const LoggedNames &loggedNames);
 
 // Every item directly in the folder, hidden ones included, in listing order.
 QStringList listFolder(const QString &libraryFolder);

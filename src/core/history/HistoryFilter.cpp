@@ -45,21 +45,22 @@ QCollatorSortKey keyOf(const QCollator &collator, const QString &text)
     return collator.sortKey(text.toCaseFolded());
 }
 
-QString sortText(const HistoryEntry &entry, SortColumn column)
+// The field a column sorts by: only that text is read of each entry.
+EntryStore::Field sortField(SortColumn column)
 {
     switch (column) {
     case SortColumn::Date:
-        return entry.date;
+        return EntryStore::Field::Date;
     case SortColumn::Username:
-        return entry.username;
+        return EntryStore::Field::Username;
     case SortColumn::Title:
-        return entry.title;
+        return EntryStore::Field::Title;
     case SortColumn::Platform:
-        return entry.platform;
+        return EntryStore::Field::Platform;
     case SortColumn::Label:
-        return entry.projectTag;
+        return EntryStore::Field::ProjectTag;
     }
-    return {};
+    return EntryStore::Field::Date;
 }
 
 // The entries in ascending order of one column, equal texts in the entries' own order, and the
@@ -88,14 +89,14 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
 
 // "yyyy-MM-dd HH:mm" as the number yyyyMMddHHmm, which orders as the text does; none for a date in
 // any other form.
-std::optional<qint64> dateNumber(const QString &date)
+std::optional<qint64> dateNumber(QByteArrayView date)
 {
     constexpr qsizetype length = 16;
     if (date.size() != length)
         return std::nullopt;
     qint64 number = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = date.at(i).unicode();
+        const char16_t c = char16_t(uchar(date.at(i)));
         if (i == 4 || i == 7) {
             if (c != u'-')
                 return std::nullopt;
@@ -115,7 +116,7 @@ std::optional<qint64> dateNumber(const QString &date)
 }
 
 // Dates compare as their texts do; the other columns by collation.
-SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entries, SortColumn column)
+SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, SortColumn column)
 {
     if (column == SortColumn::Date)
         return dateOrder(entries);
@@ -123,8 +124,8 @@ SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entr
         // Titles rarely repeat: a key per entry.
         std::vector<QCollatorSortKey> keys;
         keys.reserve(size_t(entries.size()));
-        for (const HistoryEntry &entry : entries)
-            keys.push_back(keyOf(collator, sortText(entry, column)));
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            keys.push_back(keyOf(collator, entries.text(i, sortField(column))));
         return sortOrderOf(entries.size(),
                            [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
     }
@@ -136,7 +137,7 @@ SortOrder sortOrderOf(const QCollator &collator, const QList<HistoryEntry> &entr
     QStringList texts;
     std::vector<int> textOf(count);
     for (size_t i = 0; i < count; ++i) {
-        const QString text = sortText(entries.at(qsizetype(i)), column);
+        const QString text = entries.text(qsizetype(i), sortField(column));
         auto place = placeOf.constFind(text);
         if (place == placeOf.cend()) {
             place = placeOf.insert(text, int(texts.size()));
@@ -189,19 +190,23 @@ QString displayPlatform(const HistoryEntry &entry)
     return entry.platform;
 }
 
-QStringList allLabels(const QList<HistoryEntry> &entries)
+QStringList allLabels(const EntryStore &entries)
 {
+    QSet<QByteArrayView> seenText;
     QSet<QString> seen;
-    for (const HistoryEntry &entry : entries) {
-        if (!entry.projectTag.isEmpty())
-            seen.insert(entry.projectTag);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArrayView label = entries.utf8(i, EntryStore::Field::ProjectTag);
+        if (!label.isEmpty() && !seenText.contains(label)) {
+            seenText.insert(label);
+            seen.insert(EntryStore::decoded(label));
+        }
     }
     QStringList labels(seen.begin(), seen.end());
     std::sort(labels.begin(), labels.end());
     return labels;
 }
 
-QStringList allPlatforms(const QList<HistoryEntry> &entries)
+QStringList allPlatforms(const EntryStore &entries)
 {
     QSet<QString> seen;
     for (const HistoryEntry &entry : entries) {
@@ -251,19 +256,19 @@ QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sour
     return displayName(source->sourceType);
 }
 
-QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked)
+QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked)
 {
     if (checked.isEmpty())
         return {}; // every change of the shown rows asks, over every entry
     qsizetype count = 0;
-    for (const HistoryEntry &entry : entries)
-        count += checked.contains(entry.id) ? 1 : 0;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        count += checked.contains(entries.id(i)) ? 1 : 0;
     if (count == 0)
         return {};
     return QString::number(count) + QStringLiteral(" selected");
 }
 
-Index::Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources)
+Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
 {
     m_rowStarts.reserve(size_t(entries.size()));
     m_platformOf.reserve(size_t(entries.size()));
@@ -398,17 +403,21 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     return hits;
 }
 
-SortOrder dateOrder(const QList<HistoryEntry> &entries)
+SortOrder dateOrder(const EntryStore &entries)
 {
     const size_t count = size_t(entries.size());
     std::vector<qint64> numbers;
     numbers.reserve(count);
-    for (const HistoryEntry &entry : entries) {
-        const std::optional<qint64> number = dateNumber(entry.date);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::optional<qint64> number = dateNumber(entries.utf8(i, EntryStore::Field::Date));
         if (!number) {
             // A date in another form: every date is compared as text.
-            return sortOrderOf(entries.size(), [&entries](qsizetype a, qsizetype b) {
-                return QString::compare(entries.at(a).date, entries.at(b).date);
+            QStringList dates;
+            dates.reserve(entries.size());
+            for (qsizetype row = 0; row < entries.size(); ++row)
+                dates.append(entries.text(row, EntryStore::Field::Date));
+            return sortOrderOf(entries.size(), [&dates](qsizetype a, qsizetype b) {
+                return QString::compare(dates.at(a), dates.at(b));
             });
         }
         numbers.push_back(*number);
@@ -455,14 +464,14 @@ QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
     return rows;
 }
 
-QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query)
+QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query)
 {
     QList<qsizetype> rows;
     filtered(entries, index, query, rows);
     return rows;
 }
 
-void filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+void filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
               const std::vector<bool> *givenHits)
 {
     const QString lowerQuery = query.searchText.toLower();

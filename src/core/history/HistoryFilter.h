@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 #include "core/records/OriginalSource.h"
 
@@ -50,9 +51,9 @@ std::optional<OriginalSource> sourceFor(const HistoryEntry &entry, const SourceS
 QString displayPlatform(const HistoryEntry &entry);
 
 // Distinct non-empty labels, code-point order (upper case first).
-QStringList allLabels(const QList<HistoryEntry> &entries);
+QStringList allLabels(const EntryStore &entries);
 // Distinct non-empty display platforms, sorted ignoring case in the user's locale.
-QStringList allPlatforms(const QList<HistoryEntry> &entries);
+QStringList allPlatforms(const EntryStore &entries);
 // The original-source fields that search looks into, joined with blanks; empty without a record.
 QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources);
 // The one-line credit of the entry's original source, through the attribution templates; empty
@@ -60,7 +61,7 @@ QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot
 // title, creator or notes, else its category's name). Reads the templates from the settings.
 QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources);
 // "3 selected"; empty when nothing is checked. Hidden checked entries count.
-QString selectionSummary(const QList<HistoryEntry> &entries, const QSet<QUuid> &checked);
+QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked);
 
 // The entries' positions in ascending order of one column, equal texts in the entries' own order,
 // and each position's place among the column's texts (equal texts share one).
@@ -77,7 +78,7 @@ class Index
 {
 public:
     Index() = default;
-    Index(const QList<HistoryEntry> &entries, const SourceSnapshot &sources);
+    Index(const EntryStore &entries, const SourceSnapshot &sources);
 
     qsizetype size() const { return qsizetype(m_rowStarts.size()); }
     // Whether the lower-cased query occurs in one of each row's searched fields, by row. `within`:
@@ -113,16 +114,16 @@ private:
 // The order of the date column alone, as the index gives it, made in a fraction of the index's
 // time (dates in the log's own form are sorted as numbers): the list shows its first sort with it
 // while the index is made.
-SortOrder dateOrder(const QList<HistoryEntry> &entries);
+SortOrder dateOrder(const EntryStore &entries);
 // Every position of `sorted`, ascending or descending, in the order filtered() shows them.
 QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending);
 
 // Positions in `entries` of what the list shows, in display order. `index` must be built over
 // the same entries.
-QList<qsizetype> filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query);
+QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query);
 // The same into `rows`, whose room is kept for the next pass; `hits`, when given, is the index's
 // matching() of the query's lower-cased search text.
-void filtered(const QList<HistoryEntry> &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+void filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
               const std::vector<bool> *hits = nullptr);
 
 } // namespace HistoryFilter

@@ -60,7 +60,7 @@ QString categoryLabel(const QString &storedCategory)
 }
 
 std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder,
-                                     const QSet<QString> &loggedNames)
+                                     const LoggedNames &loggedNames)
 {
     if (libraryFolder.isEmpty())
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/LoggedNames.h"
 #include "core/media/LibraryIntegritySummary.h"
 
 #include <QSet>
@@ -33,6 +34,6 @@ QString categoryLabel(const QString &storedCategory);
 // video-id key the first item directly in the folder that holds the id as a whole token and that
 // no log row names (`loggedNames`): a file of a logged row is that row's, never the orphan's.
 std::optional<QString> orphanFileURL(const QString &key, const QString &libraryFolder,
-                                     const QSet<QString> &loggedNames);
+                                     const LoggedNames &loggedNames);
 
 } // namespace LibraryBannerText

@@ -1,6 +1,5 @@
 #include "core/records/HistoryEntries.h"
 
-#include "core/base/LargePages.h"
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/records/CSVLogger.h"
@@ -31,18 +30,16 @@ namespace {
 std::atomic<void (*)()> g_readObserver = nullptr;
 
 // The standard 36-character text form, in either case, as a UUID parser accepts it.
-bool isUuidText(const QString &text)
+bool isUuidText(QByteArrayView text)
 {
     if (text.size() != 36)
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+        const char c = text.at(i);
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != QLatin1Char('-'))
+            if (c != '-')
                 return false;
-        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                     || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-                     || (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
             return false;
         }
     }
@@ -155,54 +152,51 @@ HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platf
 class FoldedEntries
 {
 public:
-    // Room for `expected` entries up front: growing would copy every entry into a larger array.
-    // Room never used is never touched, so it costs no memory in use.
     explicit FoldedEntries(qsizetype expected)
     {
-        entries_.reserve(expected);
-        LargePages::advise(entries_.data(), expected * qsizetype(sizeof(HistoryEntry)));
+        entries_.reserveRows(expected);
         dropped_.reserve(size_t(expected));
         holderOf_.reserve(expected);
     }
 
-    void add(HistoryEntry &&entry)
+    // Row `p` (counted from the oldest) of a part read.
+    void add(const EntryStore &part, qsizetype p)
     {
+        using Field = EntryStore::Field;
         const qsizetype i = entries_.size();
-        if (!entry.filename.isEmpty()) {
-            const auto holder = holderOf_.find(entry.filename);
-            if (holder == holderOf_.end()) {
-                holderOf_.insert(entry.filename, i);
-            } else if (!isUuidText(entry.videoId)) {
+        const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
+        if (!filename.isEmpty()) {
+            // Keyed by the name's hash: the names themselves are in the entries already.
+            const size_t key = qHash(filename);
+            auto holder = holderOf_.find(key);
+            while (holder != holderOf_.end() && holder.key() == key
+                   && entries_.physicalUtf8(*holder, Field::Filename) != filename)
+                ++holder;
+            if (holder == holderOf_.end() || holder.key() != key) {
+                holderOf_.insert(key, i);
+            } else if (!isUuidText(part.physicalUtf8(p, Field::VideoId))) {
                 return; // never shown and never a holder: not kept at all
-            } else if (!isUuidText(entries_.at(*holder).videoId)) {
+            } else if (!isUuidText(entries_.physicalUtf8(*holder, Field::VideoId))) {
                 dropped_[size_t(*holder)] = true;
                 *holder = i;
             }
         }
-        entries_.append(std::move(entry));
+        entries_.appendRowOf(part, p);
         dropped_.push_back(false);
     }
 
-    // Folded and newest first, in the same array.
-    QList<HistoryEntry> takeNewestFirst()
+    // Folded and newest first.
+    EntryStore takeNewestFirst()
     {
-        qsizetype kept = 0;
-        for (qsizetype i = 0; i < entries_.size(); ++i) {
-            if (dropped_[size_t(i)])
-                continue;
-            if (kept != i)
-                entries_[kept] = std::move(entries_[i]);
-            ++kept;
-        }
-        entries_.resize(kept);
-        std::reverse(entries_.begin(), entries_.end());
+        entries_.removePhysical(dropped_);
+        entries_.squeeze();
         return std::move(entries_);
     }
 
 private:
-    QList<HistoryEntry> entries_;
+    EntryStore entries_;
     std::vector<bool> dropped_;
-    QHash<QString, qsizetype> holderOf_;
+    QMultiHash<size_t, qsizetype> holderOf_;
 };
 
 // An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
@@ -214,10 +208,10 @@ qsizetype entryBound(qsizetype lines, qint64 bytes)
 
 } // namespace
 
-QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries)
+EntryStore loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries)
 {
     if (demoEntries)
-        return *demoEntries;
+        return EntryStore(*demoEntries);
     return loadEntriesFrom(path);
 }
 
@@ -246,7 +240,7 @@ constexpr int kMaxThreads = 4;
 // labels for the library.
 struct LoadedPart
 {
-    std::vector<HistoryEntry> entries;
+    EntryStore entries; // in file order: counted from the oldest
     LoggedFiles logged;
     QSet<QString> labels;
     bool sawLine = false; // a line that is not blank
@@ -268,9 +262,6 @@ public:
     // header.
     void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
     {
-        // Room for the rows of a part up front, at a short row's length; growing would move them.
-        if (end > begin)
-            part.entries.reserve(size_t((end - begin) / 192 + 16));
         // A stray invalid byte becomes a replacement character instead of hiding the whole history.
         part.read = CSVLogger::detail::forEachLineIn(
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
@@ -295,7 +286,7 @@ public:
                     if (!label.isEmpty())
                         part.labels.insert(std::move(label));
                 }
-                part.entries.push_back(entryFromFields(fields_, ids_.next(), platforms_));
+                part.entries.append(entryFromFields(fields_, ids_.next(), platforms_));
             });
     }
 
@@ -318,11 +309,11 @@ public:
     {
     }
 
-    // Leaves `part`'s entries empty, their room kept for another part.
+    // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        for (HistoryEntry &entry : part.entries)
-            entries_.add(std::move(entry));
+        for (qsizetype p = 0; p < part.entries.size(); ++p)
+            entries_.add(part.entries, p);
         part.entries.clear();
         if (logged_)
             logged_->unite(part.logged);
@@ -330,7 +321,7 @@ public:
             labels_->unite(part.labels);
     }
 
-    QList<HistoryEntry> take() { return entries_.takeNewestFirst(); }
+    EntryStore take() { return entries_.takeNewestFirst(); }
 
 private:
     FoldedEntries entries_;
@@ -341,7 +332,7 @@ private:
 // The log from `from` on (a row's start) part after part on this thread, each folded before the
 // next is read, so that only one part's entries ever stand beside the result. A read from a later
 // row than the first never meets the header: it lies before.
-QList<HistoryEntry> loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
+EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, LoggedFiles *logged,
                                 QSet<QString> *labels, qint64 from = 0)
 {
     PartReader reader(logged != nullptr, labels != nullptr);
@@ -364,16 +355,13 @@ QList<HistoryEntry> loadInOrder(const QFile &file, qint64 size, qsizetype expect
 // The readers stay at most a few parts ahead of the fold, so that little more than the result is
 // ever held. Nothing when a part could not be read, or when the first part held no line that is
 // not blank (the header could then lie in any part): the caller then reads the log in order.
-std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
-                                             LoggedFiles *logged, QSet<QString> *labels)
+std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
+                                    LoggedFiles *logged, QSet<QString> *labels)
 {
     const qsizetype count = qsizetype((size + kPartBytes - 1) / kPartBytes);
     const qsizetype window = threads + 1;
     std::vector<LoadedPart> parts(static_cast<size_t>(count));
     std::vector<char> done(size_t(count), 0);
-    // The room of folded parts' entries, for the parts still to read: the readers then write into
-    // memory already in use instead of new memory each time.
-    std::vector<std::vector<HistoryEntry>> spare;
     std::mutex mutex;
     std::condition_variable changed;
     qsizetype next = 0;
@@ -390,10 +378,6 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
                 if (stop || next >= count)
                     return;
                 i = next++;
-                if (!spare.empty()) {
-                    parts[size_t(i)].entries = std::move(spare.back());
-                    spare.pop_back();
-                }
             }
             // The last part runs to the end of the file, rows appended meanwhile included, as a
             // single read would take them.
@@ -436,7 +420,6 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
         assembly.add(part);
         {
             std::lock_guard lock(mutex);
-            spare.push_back(std::move(part.entries));
             folded = i + 1;
         }
         changed.notify_all();
@@ -455,7 +438,7 @@ std::optional<QList<HistoryEntry>> loadParts(const QFile &file, qint64 size, int
 
 } // namespace
 
-QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels)
+EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QString> *labels)
 {
     if (const auto observer = g_readObserver.load())
         observer();
@@ -470,7 +453,7 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
     // Each thread adds its own copies of the repeated texts and its own unfilled slab: past four
     // the memory grew more than the time shrank.
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
-    std::optional<QList<HistoryEntry>> entries;
+    std::optional<EntryStore> entries;
     if (threads > 1) {
         LoggedFiles partsLogged;
         QSet<QString> partsLabels;
@@ -490,7 +473,7 @@ QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged, QS
     return std::move(*entries);
 }
 
-QList<HistoryEntry> loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged, QSet<QString> *labels)
+EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged, QSet<QString> *labels)
 {
     if (const auto observer = g_readObserver.load())
         observer();
@@ -539,43 +522,37 @@ QString derivePlatform(const QString &url)
     return PlatformDetector::detail::upperFirst(host.section(QLatin1Char('.'), 0, 0));
 }
 
-void addLoggedName(QSet<QString> &names, const QString &filename)
+bool keepIds(EntryStore &fresh, const EntryStore &previous)
 {
-    if (filename.isEmpty())
-        return;
-    names.insert(filename);
-    if (filename.contains(QLatin1Char('\'')))
-        names.insert(QString(filename).remove(QLatin1Char('\'')));
-}
-
-bool keepIds(QList<HistoryEntry> &fresh, const QList<HistoryEntry> &previous)
-{
-    const auto sameLogRow = [](const HistoryEntry &a, const HistoryEntry &b) {
-        return a.date == b.date && a.url == b.url && a.filename == b.filename && a.videoId == b.videoId
-            && a.title == b.title;
-    };
+    using Field = EntryStore::Field;
     const qsizetype added = fresh.size() - previous.size();
+    const auto sameLogRow = [&](qsizetype i) {
+        for (const Field field : {Field::Date, Field::Url, Field::Filename, Field::VideoId, Field::Title}) {
+            if (fresh.utf8(added + i, field) != previous.utf8(i, field))
+                return false;
+        }
+        return true;
+    };
     if (added < 0 || previous.isEmpty())
         return false;
     for (qsizetype i = 0; i < previous.size(); ++i) {
         // An id is carried only from the same row: one already carried needs no comparing.
-        const HistoryEntry &entry = std::as_const(fresh).at(added + i);
-        if (entry.id != previous.at(i).id && !sameLogRow(entry, previous.at(i)))
+        if (fresh.id(added + i) != previous.id(i) && !sameLogRow(i))
             return false;
     }
     for (qsizetype i = 0; i < previous.size(); ++i) {
-        if (std::as_const(fresh).at(added + i).id != previous.at(i).id)
-            fresh[added + i].id = previous.at(i).id;
+        if (fresh.id(added + i) != previous.id(i))
+            fresh.setId(added + i, previous.id(i));
     }
     return true;
 }
 
-QSet<QString> loggedNames(const QList<HistoryEntry> &entries)
+LoggedNames loggedNames(const EntryStore &entries)
 {
-    QSet<QString> names;
+    LoggedNames names;
     names.reserve(entries.size());
-    for (const HistoryEntry &entry : entries)
-        addLoggedName(names, entry.filename);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        names.add(entries.text(i, EntryStore::Field::Filename));
     return names;
 }
 

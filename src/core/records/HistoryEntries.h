@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 #include "core/records/LogRow.h"
+#include "core/records/LoggedNames.h"
 
 #include <QList>
 #include <QtGlobal>
@@ -23,28 +25,26 @@ namespace HistoryEntries {
 // With `logged`, every row's video id and file name go into it too, and its stamp is set when the
 // read saw one state of the file; with `labels`, every row's non-empty trimmed project label (of
 // all rows, also those folded away), so one pass gives the library all it keeps.
-QList<HistoryEntry> loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr,
-                                    QSet<QString> *labels = nullptr);
+EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr, QSet<QString> *labels = nullptr);
 // The entries of the rows that start at or after byte `from` of the open log `file`, a row's
 // start in a log already read up to there: folded among themselves only, newest first. With
 // `logged` and `labels`, as loadEntriesFrom; the stamp is the caller's to set.
-QList<HistoryEntry> loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged = nullptr,
-                                     QSet<QString> *labels = nullptr);
+EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged = nullptr,
+                            QSet<QString> *labels = nullptr);
 // loadEntriesFrom(path), unless demo entries are given: they are returned unchanged and the log is
 // not read.
-QList<HistoryEntry> loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);
+EntryStore loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);
 // The entry of one row as a load would make it.
 HistoryEntry entryFromRow(const LoggedRow &row);
 // Whether `fresh` is `previous` with rows added at the top only (the same rows in the same order,
 // by date, address, file, video id and title; `previous` not empty). If so, its rows take the ids
 // they had in `previous`, so that checks and selections survive a read: written only where they
 // differ, since a write copies a list that is shared.
-bool keepIds(QList<HistoryEntry> &fresh, const QList<HistoryEntry> &previous);
+bool keepIds(EntryStore &fresh, const EntryStore &previous);
 // The names the log's rows give their files, as logged and without apostrophes (the form the
 // file lookup also accepts): a file of one of these names belongs to its row, and the lookup
 // never hands it to another row as that row's renamed file.
-QSet<QString> loggedNames(const QList<HistoryEntry> &entries);
-void addLoggedName(QSet<QString> &names, const QString &filename);
+LoggedNames loggedNames(const EntryStore &entries);
 // Called at the start of every read of a log, on the reading thread; tests count reads with it.
 void setReadObserverForTesting(void (*observer)());
 

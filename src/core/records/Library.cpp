@@ -29,7 +29,7 @@ Library *g_current = nullptr;
 // What one read of the log gives, ready to be taken over as it is.
 struct Library::Loaded
 {
-    QList<HistoryEntry> entries;
+    EntryStore entries;
     QStringList labels;
     Index index;
     std::shared_ptr<LoggedFiles> logged;
@@ -161,7 +161,6 @@ void Library::setFolder(const QString &folder)
     originalSources().load();
     setLoggedFiles(nullptr);
     m_entries.clear();
-    m_appending.clear();
     m_readMark.reset();
     m_shownSinceRead = 0;
     noteEntriesReplaced(std::nullopt);
@@ -197,88 +196,44 @@ void Library::noteRowAppended(const LoggedRow &row)
             if (!row.holds(CSVLogger::columnIndex(CSVLogger::Column::Filename)))
                 return;
             HistoryEntry entry = HistoryEntries::entryFromRow(row);
-            HistoryEntries::addLoggedName(m_index.fileNames, entry.filename);
+            m_index.fileNames.add(entry.filename);
             const QString label = row.row.projectTag.trimmed();
             if (!label.isEmpty()) {
                 const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
                 if (at == m_labels.end() || *at != label)
                     m_labels.insert(at, label);
             }
-            if (!m_appending.isEmpty() || (!m_entries.isEmpty() && !m_entries.isDetached())) {
-                m_appending.append(std::move(entry));
-                ++m_shownSinceRead;
-                if (!m_growing)
-                    growOnWorker();
-                return;
-            }
             ++m_shownSinceRead;
-            // Held here only, with room in front: the others stay where they are.
-            m_entries.prepend(std::move(entry));
+            // Put in front of the entries; a holder of them (the history list) keeps its copy, and
+            // only the newest block of rows is copied for it.
+            m_entries.prepend(entry);
             noteEntriesReplaced(m_entriesVersion);
-            indexAppended(m_entries.constFirst(), m_entries.size() - 1);
+            indexAppended(entry, m_entries.size() - 1);
             Q_EMIT entriesChanged();
         },
         Qt::QueuedConnection);
 }
 
+namespace {
+
+quint64 keyOf(QByteArrayView text)
+{
+    return quint64(qHash(text, 0x9e3779b97f4a7c15ULL));
+}
+
+quint64 keyOf(const QString &text)
+{
+    return keyOf(QByteArrayView(text.toUtf8()));
+}
+
+} // namespace
+
 void Library::indexAppended(const HistoryEntry &entry, qsizetype position)
 {
     // Positions count from the oldest entry, so the others keep theirs.
-    m_index.byURL.insert(entry.url, position);
+    m_index.recentURL.push_back({keyOf(entry.url), position});
     if (!entry.videoId.isEmpty())
-        m_index.byVideoId.insert(entry.videoId, position);
-}
-
-void Library::growOnWorker()
-{
-    m_growing = true;
-    const quint64 base = m_entriesVersion;
-    const qsizetype taken = m_appending.size();
-    QtConcurrent::run([entries = m_entries, rows = m_appending]() mutable {
-        auto grown = std::make_shared<QList<HistoryEntry>>();
-        grown->reserve(entries.size() + rows.size());
-        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-            grown->append(*row);
-        grown->append(entries);
-        // Room in front, as after a read; and the snapshot is let go of here, not on the GUI thread.
-        grown->prepend(HistoryEntry{});
-        grown->removeFirst();
-        entries = {};
-        return grown;
-    }).then([self = QPointer<Library>(this), base, taken](std::shared_ptr<QList<HistoryEntry>> grown) {
-        // Handed over as a read is: on a later turn of the GUI thread, through the application object.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, base, taken, grown = std::move(grown)] {
-                if (self)
-                    self->installGrown(base, taken, std::exchange(*grown, {}));
-                else
-                    FreedMemory::dropOnWorker(std::exchange(*grown, {}));
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void Library::installGrown(quint64 base, qsizetype taken, QList<HistoryEntry> grown)
-{
-    m_growing = false;
-    if (base != m_entriesVersion) {
-        // A read or another folder replaced the entries meanwhile, and with them the rows taken:
-        // rows appended since then go in front of the new entries.
-        FreedMemory::dropOnWorker(std::move(grown));
-        if (!m_appending.isEmpty())
-            growOnWorker();
-        return;
-    }
-    const qsizetype baseSize = m_entries.size();
-    FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(grown)));
-    noteEntriesReplaced(base);
-    for (qsizetype row = 0; row < taken; ++row)
-        indexAppended(m_appending.at(row), baseSize + row);
-    m_appending.remove(0, taken);
-    if (!m_appending.isEmpty())
-        growOnWorker();
-    Q_EMIT entriesChanged();
+        m_index.recentVideoId.push_back({keyOf(entry.videoId), position});
 }
 
 OriginalSourceStore &Library::originalSources()
@@ -310,16 +265,29 @@ std::shared_ptr<LoggedFiles> Library::setLoggedFiles(std::shared_ptr<LoggedFiles
     return std::exchange(m_logged, std::move(files));
 }
 
+std::optional<HistoryEntry> Library::lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
+                                            EntryStore::Field field, const QString &text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    const quint64 key = keyOf(QByteArrayView(utf8));
+    const auto holds = [&](qsizetype row) { return m_entries.physicalUtf8(row, field) == QByteArrayView(utf8); };
+    for (auto row = recent.crbegin(); row != recent.crend(); ++row) {
+        if (row->hash == key && holds(row->row))
+            return m_entries.at(m_entries.physical(row->row));
+    }
+    // Sorted by hash, and the newest row first among equal hashes.
+    auto found = std::lower_bound(sorted.cbegin(), sorted.cend(), key,
+                                  [](const Keyed &keyed, quint64 hash) { return keyed.hash < hash; });
+    for (; found != sorted.cend() && found->hash == key; ++found) {
+        if (holds(found->row))
+            return m_entries.at(m_entries.physical(found->row));
+    }
+    return std::nullopt;
+}
+
 std::optional<HistoryEntry> Library::entryForURL(const QString &url) const
 {
-    for (auto row = m_appending.crbegin(); row != m_appending.crend(); ++row) {
-        if (row->url == url)
-            return *row;
-    }
-    const auto found = m_index.byURL.constFind(url);
-    if (found == m_index.byURL.cend())
-        return std::nullopt;
-    return m_entries.at(m_entries.size() - 1 - *found);
+    return lookUp(m_index.byURL, m_index.recentURL, EntryStore::Field::Url, url);
 }
 
 std::optional<HistoryEntry> Library::entryForVideoId(const QString &videoId) const
@@ -327,14 +295,7 @@ std::optional<HistoryEntry> Library::entryForVideoId(const QString &videoId) con
     const QString id = videoId.trimmed();
     if (id.isEmpty())
         return std::nullopt;
-    for (auto row = m_appending.crbegin(); row != m_appending.crend(); ++row) {
-        if (row->videoId == id)
-            return *row;
-    }
-    const auto found = m_index.byVideoId.constFind(id);
-    if (found == m_index.byVideoId.cend())
-        return std::nullopt;
-    return m_entries.at(m_entries.size() - 1 - *found);
+    return lookUp(m_index.byVideoId, m_index.recentVideoId, EntryStore::Field::VideoId, id);
 }
 
 void Library::reloadEntries()
@@ -365,10 +326,6 @@ void Library::reloadEntries()
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
             loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
-        // Room in front of the newest entry, so that the rows appended before the next read go in
-        // front without moving the others on the GUI thread.
-        loaded->entries.prepend(HistoryEntry{});
-        loaded->entries.removeFirst();
         return loaded;
     }).then([self = QPointer<Library>(this), generation](std::shared_ptr<Loaded> loaded) {
         // Always handed over on a later turn of the GUI thread's loop, even when the read was done
@@ -395,8 +352,6 @@ void Library::installEntries(Loaded loaded)
     Loaded replaced;
     replaced.logged = setLoggedFiles(std::move(loaded.logged));
     replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
-    // The read replaces the appended rows, as it replaces those already put in front.
-    m_appending.clear();
     m_readMark = std::move(loaded.mark);
     m_shownSinceRead = 0;
     noteEntriesReplaced(loaded.grewFrom);
@@ -410,7 +365,7 @@ void Library::installEntries(Loaded loaded)
 
 std::optional<Library::Appended> Library::appendedSinceRead()
 {
-    if (!m_readMark || m_shownSinceRead < m_appending.size())
+    if (!m_readMark)
         return std::nullopt;
     // The duplicate test's index is changed by appends under the log's lock; a copy shares its
     // keys until the worker adds the appended rows'. A lock held by a write in progress is not
@@ -419,13 +374,13 @@ std::optional<Library::Appended> Library::appendedSinceRead()
         return std::nullopt;
     std::optional<Appended> appended;
     if (m_logged)
-        appended = Appended{*m_readMark, *m_logged, m_labels, m_shownSinceRead - m_appending.size()};
+        appended = Appended{*m_readMark, *m_logged, m_labels, m_shownSinceRead};
     m_log.lock().unlock();
     return appended;
 }
 
 std::shared_ptr<Library::Loaded> Library::loadAppended(const QString &path, const Appended &from,
-                                                       const QList<HistoryEntry> &previous, quint64 previousVersion)
+                                                       const EntryStore &previous, quint64 previousVersion)
 {
     const std::unique_ptr<QFile> file = from.mark.openGrown(path);
     if (!file || from.shown > previous.size())
@@ -435,22 +390,29 @@ std::shared_ptr<Library::Loaded> Library::loadAppended(const QString &path, cons
     loaded->logged = std::make_shared<LoggedFiles>(from.logged);
     loaded->logged->stamp.reset();
     QSet<QString> labels(from.labels.cbegin(), from.labels.cend());
-    const QList<HistoryEntry> added =
-        HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
+    const EntryStore added = HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
 
-    // The rows of the last read; those shown since it are among the appended ones.
-    QSet<QString> names;
-    names.reserve(previous.size() - from.shown + added.size());
-    for (qsizetype i = from.shown; i < previous.size(); ++i)
-        HistoryEntries::addLoggedName(names, previous.at(i).filename);
-    for (const HistoryEntry &entry : added) {
-        if (!entry.filename.isEmpty() && names.contains(entry.filename))
-            return nullptr;
+    // The rows of the last read; those shown since it are among the appended ones. An appended
+    // row that folds into one of them is left to a whole read.
+    QSet<QByteArrayView> names;
+    names.reserve(added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QByteArrayView name = added.utf8(i, EntryStore::Field::Filename);
+        if (!name.isEmpty())
+            names.insert(name);
     }
-    loaded->entries.reserve(added.size() + previous.size() - from.shown);
-    loaded->entries.append(added);
-    for (qsizetype i = from.shown; i < previous.size(); ++i)
-        loaded->entries.append(previous.at(i));
+    if (!names.isEmpty()) {
+        for (qsizetype i = from.shown; i < previous.size(); ++i) {
+            if (names.contains(previous.utf8(i, EntryStore::Field::Filename)))
+                return nullptr;
+        }
+    }
+    // The rows of the last read are shared, not copied: those shown since are dropped from the
+    // front (the newest blocks), and the appended rows put there.
+    loaded->entries = previous;
+    if (from.shown > 0)
+        loaded->entries.removeNewest(from.shown);
+    loaded->entries.prependAll(added);
     if (HistoryEntries::keepIds(loaded->entries, previous))
         loaded->grewFrom = previousVersion;
     loaded->labels = QStringList(labels.cbegin(), labels.cend());
@@ -461,27 +423,24 @@ std::shared_ptr<Library::Loaded> Library::loadAppended(const QString &path, cons
         if (loaded->mark)
             loaded->logged->stamp = stampBefore;
     }
-    loaded->entries.prepend(HistoryEntry{});
-    loaded->entries.removeFirst();
     return loaded;
 }
 
-Library::Index Library::indexOf(const QList<HistoryEntry> &entries)
+Library::Index Library::indexOf(const EntryStore &entries)
 {
     Index index;
-    index.byURL.reserve(entries.size());
-    index.byVideoId.reserve(entries.size());
-    // Newest first: the first entry seen for a key is the one a look-up answers. Positions count
-    // from the oldest entry, so that an appended row, put in front, moves none of them.
-    const qsizetype last = entries.size() - 1;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const HistoryEntry &entry = entries.at(i);
-        if (!index.byURL.contains(entry.url))
-            index.byURL.insert(entry.url, last - i);
-        if (!entry.videoId.isEmpty())
-            if (!index.byVideoId.contains(entry.videoId))
-                index.byVideoId.insert(entry.videoId, last - i);
+    index.byURL.reserve(size_t(entries.size()));
+    index.byVideoId.reserve(size_t(entries.size()));
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        index.byURL.push_back({keyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
+        const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
+        if (!videoId.isEmpty())
+            index.byVideoId.push_back({keyOf(videoId), row});
     }
+    // The newest row first among equal hashes: the first that holds the text answers.
+    const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };
+    std::sort(index.byURL.begin(), index.byURL.end(), order);
+    std::sort(index.byVideoId.begin(), index.byVideoId.end(), order);
     index.fileNames = HistoryEntries::loggedNames(entries);
     return index;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/records/DownloadLog.h"
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 #include "core/records/LogReadMark.h"
 #include "core/records/LogRow.h"
 #include "core/records/LoggedFiles.h"
+#include "core/records/LoggedNames.h"
 
 #include <QFuture>
 #include <QHash>
@@ -17,6 +19,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LoggedFiles;
 class OriginalSourceStore;
@@ -111,12 +114,12 @@ public:
     // of the log when none was asked for yet.
     QFuture<void> whenEntriesReady();
     // Newest first, as HistoryEntries::loadEntries gives them; empty until ready.
-    const QList<HistoryEntry> &entries() const { return m_entries; }
+    const EntryStore &entries() const { return m_entries; }
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     // The names the entries give their files (HistoryEntries::loggedNames), for the file lookup.
-    const QSet<QString> &loggedFileNames() const { return m_index.fileNames; }
+    const LoggedNames &loggedFileNames() const { return m_index.fileNames; }
     // The distinct non-empty project labels of the log, sorted, as DownloadLog::existingTags.
     const QStringList &projectLabels() const { return m_labels; }
     // Reads the log again off this thread; entriesChanged follows.
@@ -130,7 +133,7 @@ public:
     // entries are what the changes noted so far lead to, and no later entriesChanged is due.
     bool entriesSettledForTesting() const
     {
-        return !m_loading && !m_growing && !m_reloadAfterChanges.isActive() && m_appending.isEmpty();
+        return !m_loading && !m_reloadAfterChanges.isActive();
     }
 
 Q_SIGNALS:
@@ -143,13 +146,25 @@ Q_SIGNALS:
 
 private:
     struct Loaded;
+    // The look-ups by address and video id keep a hash of the text and the row (counted from the
+    // oldest, so that a row put in front moves none), sorted: the texts stay in the entries.
+    struct Keyed
+    {
+        quint64 hash;
+        qsizetype row;
+    };
     struct Index
     {
-        QHash<QString, qsizetype> byURL;
-        QHash<QString, qsizetype> byVideoId;
-        QSet<QString> fileNames;
+        std::vector<Keyed> byURL;
+        std::vector<Keyed> byVideoId;
+        // Rows put in front since the read, oldest first.
+        std::vector<Keyed> recentURL;
+        std::vector<Keyed> recentVideoId;
+        LoggedNames fileNames;
     };
-    static Index indexOf(const QList<HistoryEntry> &entries);
+    static Index indexOf(const EntryStore &entries);
+    std::optional<HistoryEntry> lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
+                                       EntryStore::Field field, const QString &text) const;
     // What a read of the rows appended since the last read starts from.
     struct Appended
     {
@@ -163,12 +178,9 @@ private:
     // The entries with the rows appended to the log since `from` in front: nothing when the log was
     // not only appended to, or when an appended row folds into an older one (the whole read decides).
     static std::shared_ptr<Loaded> loadAppended(const QString &path, const Appended &from,
-                                                const QList<HistoryEntry> &previous, quint64 previousVersion);
+                                                const EntryStore &previous, quint64 previousVersion);
     // An appended row that reached m_entries at `position` (counted from the oldest entry).
     void indexAppended(const HistoryEntry &entry, qsizetype position);
-    // Puts the rows in m_appending in front of a copy of the entries, made on a worker.
-    void growOnWorker();
-    void installGrown(quint64 base, qsizetype taken, QList<HistoryEntry> grown);
     void installEntries(Loaded loaded);
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
@@ -178,7 +190,7 @@ private:
 
     DownloadLog m_log{*this};
     std::unique_ptr<OriginalSourceStore> m_sources;
-    QList<HistoryEntry> m_entries;
+    EntryStore m_entries;
     Index m_index;
     QStringList m_labels;
     mutable QMutex m_loggedMutex;
@@ -188,15 +200,10 @@ private:
     qsizetype m_versionSize = 0; // the entries' count at m_entriesVersion
     std::optional<quint64> m_grewFrom;
     qsizetype m_addedSince = 0;
-    // Appended rows, oldest first, on their way into m_entries while the entries are shared (the
-    // history list holds them): prepending here would copy all of them on this thread. The
-    // look-ups answer from them meanwhile.
-    QList<HistoryEntry> m_appending;
     // Where the read that gave the entries ended, when it read one whole state of the log; and how
-    // many rows were shown since (in m_appending or in front of m_entries).
+    // many rows were put in front of m_entries since.
     std::optional<LogReadMark> m_readMark;
     qsizetype m_shownSinceRead = 0;
-    bool m_growing = false;
     bool m_moving = false;
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

@@ -48,7 +48,7 @@ QDate weekStart(const QDate &day, Qt::DayOfWeek firstDay)
     return day.addDays(-((day.dayOfWeek() - int(firstDay) + 7) % 7));
 }
 
-QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLocale &locale)
+QList<NamedCount> weeklyDownloads(const EntryStore &entries, const QLocale &locale)
 {
     // Grouped by the week's first day, then by label: labels are formatted once per week, not
     // once per entry.
@@ -61,7 +61,7 @@ QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLoc
     // Asked once: for the system locale each answer is a call into the platform's settings.
     const Qt::DayOfWeek firstDay = locale.firstDayOfWeek();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const std::optional<QDate> day = storedDay(entries.at(i).date);
+        const std::optional<QDate> day = storedDay(entries.text(i, EntryStore::Field::Date));
         if (!day)
             continue;
         const qint64 start = weekStart(*day, firstDay).toJulianDay();
@@ -103,12 +103,12 @@ QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLoc
     return result;
 }
 
-QList<NamedCount> monthlyDownloads(const QList<HistoryEntry> &entries)
+QList<NamedCount> monthlyDownloads(const EntryStore &entries)
 {
     // Keyed by year and month, whose order is the order of the "yyyy-MM" labels.
     QMap<int, qint64> months;
-    for (const HistoryEntry &entry : entries) {
-        if (const std::optional<QDate> day = storedDay(entry.date))
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (const std::optional<QDate> day = storedDay(entries.text(i, EntryStore::Field::Date)))
             ++months[day->year() * 12 + day->month() - 1];
     }
     QList<NamedCount> result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/stats/LibraryFigures.h"
 
 #include <QDate>
@@ -24,8 +25,8 @@ QDate weekStart(const QDate &day, Qt::DayOfWeek firstDay);
 // One pair per week holding entries, labelled by the week's first day ("MMM d" in the locale),
 // oldest week first. The label has no year: weeks that begin on the same day of different years
 // share it, counted together at the week met first in `entries` (newest first, so the newer).
-QList<NamedCount> weeklyDownloads(const QList<HistoryEntry> &entries, const QLocale &locale = QLocale());
+QList<NamedCount> weeklyDownloads(const EntryStore &entries, const QLocale &locale = QLocale());
 // One pair per month holding entries, labelled "yyyy-MM", oldest first.
-QList<NamedCount> monthlyDownloads(const QList<HistoryEntry> &entries);
+QList<NamedCount> monthlyDownloads(const EntryStore &entries);
 
 } // namespace LibraryStats

@@ -91,14 +91,25 @@ QString shownTitle(const HistoryEntry &entry)
     return entry.filename;
 }
 
-qint64 distinctNonEmpty(const QList<HistoryEntry> &entries, QString HistoryEntry::*field)
+// The texts are counted as the entries hold them, and each distinct one decoded once.
+qint64 distinctNonEmpty(const EntryStore &entries, EntryStore::Field field)
 {
-    QSet<QString> seen;
-    for (const HistoryEntry &entry : entries) {
-        if (!(entry.*field).isEmpty())
-            seen.insert(entry.*field);
+    QSet<QByteArrayView> seen;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArrayView text = entries.utf8(i, field);
+        if (!text.isEmpty())
+            seen.insert(text);
     }
     return seen.size();
+}
+
+Counts decodedCounts(const QHash<QByteArrayView, qint64> &counts)
+{
+    Counts decoded;
+    decoded.reserve(counts.size());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        decoded[EntryStore::decoded(it.key())] += it.value();
+    return decoded;
 }
 
 } // namespace
@@ -115,12 +126,12 @@ QString untaggedLabel()
     return QStringLiteral("(untagged)");
 }
 
-QList<NamedCount> platformCounts(const QList<HistoryEntry> &entries)
+QList<NamedCount> platformCounts(const EntryStore &entries)
 {
-    Counts counts;
-    for (const HistoryEntry &entry : entries)
-        ++counts[entry.platform];
-    return sortedByCount(counts);
+    QHash<QByteArrayView, qint64> counts;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        ++counts[entries.utf8(i, EntryStore::Field::Platform)];
+    return sortedByCount(decodedCounts(counts));
 }
 
 QList<NamedCount> displayPlatformCounts(const QList<NamedCount> &platformCounts)
@@ -135,48 +146,58 @@ QList<NamedCount> displayPlatformCounts(const QList<NamedCount> &platformCounts)
     return result;
 }
 
-QList<NamedCount> topSources(const QList<HistoryEntry> &entries)
+QList<NamedCount> topSources(const EntryStore &entries)
 {
     // Counted by name and platform, and the key text made once per distinct pair.
-    QHash<std::pair<QString, QString>, qint64> pairs;
-    for (const HistoryEntry &entry : entries) {
-        const QString &source = entry.displayName.isEmpty() ? entry.username : entry.displayName;
+    QHash<std::pair<QByteArrayView, QByteArrayView>, qint64> pairs;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArrayView displayName = entries.utf8(i, EntryStore::Field::DisplayName);
+        const QByteArrayView source = displayName.isEmpty() ? entries.utf8(i, EntryStore::Field::Username) : displayName;
         if (!source.isEmpty())
-            ++pairs[{source, entry.platform}];
+            ++pairs[{source, entries.utf8(i, EntryStore::Field::Platform)}];
     }
     Counts counts;
     counts.reserve(pairs.size());
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        counts[it.key().first + QStringLiteral(" [") + it.key().second + u']'] += it.value();
+        counts[EntryStore::decoded(it.key().first) + QStringLiteral(" [") + EntryStore::decoded(it.key().second) + u']'] +=
+            it.value();
     QList<NamedCount> sorted = sortedByCount(counts);
     if (sorted.size() > kTopSources)
         sorted.resize(kTopSources);
     return sorted;
 }
 
-QList<NamedCount> projectCounts(const QList<HistoryEntry> &entries)
+QList<NamedCount> projectCounts(const EntryStore &entries)
 {
+    QHash<QByteArrayView, qint64> labels;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        ++labels[entries.utf8(i, EntryStore::Field::ProjectTag)];
     Counts counts;
-    const QString untagged = untaggedLabel();
-    for (const HistoryEntry &entry : entries)
-        ++counts[entry.projectTag.isEmpty() ? untagged : entry.projectTag];
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+        counts[it.key().isEmpty() ? untaggedLabel() : EntryStore::decoded(it.key())] += it.value();
     return sortedByCount(counts);
 }
 
-EntryTypeCounts entryTypes(const QList<HistoryEntry> &entries)
+EntryTypeCounts entryTypes(const EntryStore &entries)
 {
     EntryTypeCounts types;
-    for (const HistoryEntry &entry : entries) {
+    for (qsizetype i = 0; i < entries.size(); ++i) {
         // The kind of file wins over where it came from: an mp3 from a video site is audio.
         char extension[5];
-        const bool known = shortExtension(extensionOf(entry.filename), extension);
-        if (known && isAudioExtension(extension))
+        const QString filename = entries.text(i, EntryStore::Field::Filename);
+        const bool known = shortExtension(extensionOf(filename), extension);
+        if (known && isAudioExtension(extension)) {
             ++types.audio;
-        else if (known && isImageExtension(extension))
+            continue;
+        }
+        if (known && isImageExtension(extension)) {
             ++types.img;
-        else if (isStockOrWirePlatform(entry.platform))
+            continue;
+        }
+        const QString platform = entries.text(i, EntryStore::Field::Platform);
+        if (isStockOrWirePlatform(platform))
             ++types.stock;
-        else if (entry.platform == QLatin1String("YouTube"))
+        else if (platform == QLatin1String("YouTube"))
             ++types.yt;
         else
             ++types.other;
@@ -184,16 +205,18 @@ EntryTypeCounts entryTypes(const QList<HistoryEntry> &entries)
     return types;
 }
 
-QList<RecentEntry> recentEntries(const QList<HistoryEntry> &entries)
+QList<RecentEntry> recentEntries(const EntryStore &entries)
 {
     // The kept ones in order, greatest date first; a later entry joins only with a strictly greater
     // date, so among equal dates the one met first (logged later) stays ahead.
     std::array<qsizetype, kRecentEntries> kept{};
     qsizetype keptCount = 0;
+    // Dates are compared as the entries hold them: "yyyy-MM-dd HH:mm" orders as its bytes do.
+    const auto dateOf = [&entries](qsizetype i) { return entries.utf8(i, EntryStore::Field::Date); };
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString &date = entries.at(i).date;
+        const QByteArrayView date = dateOf(i);
         qsizetype at = keptCount;
-        while (at > 0 && entries.at(kept[at - 1]).date < date)
+        while (at > 0 && dateOf(kept[at - 1]) < date)
             --at;
         if (at >= kRecentEntries)
             continue;
@@ -211,15 +234,15 @@ QList<RecentEntry> recentEntries(const QList<HistoryEntry> &entries)
     return result;
 }
 
-LibraryFigures compute(const QList<HistoryEntry> &entries, const QLocale &locale)
+LibraryFigures compute(const EntryStore &entries, const QLocale &locale)
 {
     LibraryFigures figures;
     figures.entryCount = entries.size();
     figures.platformCounts = platformCounts(entries);
     figures.platformTotal = figures.platformCounts.size();
     figures.displayPlatformCounts = displayPlatformCounts(figures.platformCounts);
-    figures.sourceTotal = distinctNonEmpty(entries, &HistoryEntry::username);
-    figures.projectTotal = distinctNonEmpty(entries, &HistoryEntry::projectTag);
+    figures.sourceTotal = distinctNonEmpty(entries, EntryStore::Field::Username);
+    figures.projectTotal = distinctNonEmpty(entries, EntryStore::Field::ProjectTag);
     figures.topSources = topSources(entries);
     figures.projectCounts = projectCounts(entries);
     figures.entryTypes = entryTypes(entries);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 
 #include <QList>
@@ -69,17 +70,17 @@ QString miscLabel();
 QString untaggedLabel();
 
 // Every figure at once; `locale` gives the weekly labels and the first day of the week.
-LibraryFigures compute(const QList<HistoryEntry> &entries, const QLocale &locale = QLocale());
+LibraryFigures compute(const EntryStore &entries, const QLocale &locale = QLocale());
 
 // Largest first; equal counts by name.
-QList<NamedCount> platformCounts(const QList<HistoryEntry> &entries);
+QList<NamedCount> platformCounts(const EntryStore &entries);
 // The first ten platforms, then "misc" with the sum of the rest, always last.
 QList<NamedCount> displayPlatformCounts(const QList<NamedCount> &platformCounts);
 // "<display name, else user name> [<platform>]", the seven with most entries.
-QList<NamedCount> topSources(const QList<HistoryEntry> &entries);
-QList<NamedCount> projectCounts(const QList<HistoryEntry> &entries);
-EntryTypeCounts entryTypes(const QList<HistoryEntry> &entries);
+QList<NamedCount> topSources(const EntryStore &entries);
+QList<NamedCount> projectCounts(const EntryStore &entries);
+EntryTypeCounts entryTypes(const EntryStore &entries);
 // The five greatest dates as text; the later-logged entry first among equal dates.
-QList<RecentEntry> recentEntries(const QList<HistoryEntry> &entries);
+QList<RecentEntry> recentEntries(const EntryStore &entries);
 
 } // namespace LibraryStats

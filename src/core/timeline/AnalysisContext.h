@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
 #include "core/records/LogRow.h"
 #include "core/timeline/AnalysisResult.h"
@@ -40,7 +41,7 @@ struct AnalysisContext
     // The library's entries, as the history holds them when the run starts (newest first): the
     // log's rows without reading the log again. Absent while the library has not read its log,
     // and then the log at logPath is read.
-    std::optional<QList<HistoryEntry>> libraryEntries;
+    std::optional<EntryStore> libraryEntries;
     // Extensions (lower case) of the files that count as audio sources.
     QSet<QString> audioFileExts;
     TimelineReaders readers;

@@ -16,7 +16,7 @@ const std::shared_ptr<const LogColumns> &writtenColumns()
 }
 
 // The library's entries (newest first) as rows of the log; their texts are shared, not copied.
-LogIndex indexOfEntries(const QList<HistoryEntry> &entries)
+LogIndex indexOfEntries(const EntryStore &entries)
 {
     LogIndex index;
     index.reserve(entries.size());

@@ -35,7 +35,7 @@ struct HistoryListModel::Prepared
 {
     HistoryFilter::Index index;
     QHash<QUuid, QString> files;
-    QSet<QString> loggedNames;
+    LoggedNames loggedNames;
     QSet<QString> sharedIds;
     QStringList labels;
     QStringList platforms;
@@ -68,7 +68,7 @@ HistoryListModel::~HistoryListModel()
                                               std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources)));
 }
 
-void HistoryListModel::takeEntries(QList<HistoryEntry> fresh)
+void HistoryListModel::takeEntries(EntryStore fresh)
 {
     // A log that only grew at the top keeps the ids of the rows it already had. The library
     // knows whether its entries only grew since the ones held here: then nothing is compared.
@@ -129,9 +129,9 @@ void HistoryListModel::prepare()
     auto future = QtConcurrent::run([entries = m_entries, edited = m_edited, sources, folder]() mutable {
         // Labels set here count in the search and the menus: the copy this takes is made here.
         if (!edited.isEmpty()) {
-            for (HistoryEntry &entry : entries) {
-                if (const auto it = edited.constFind(entry.id); it != edited.constEnd())
-                    entry = *it;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (const auto it = edited.constFind(entries.id(i)); it != edited.constEnd())
+                    entries.setProjectTag(i, it->projectTag);
             }
         }
         auto prepared = std::make_shared<Prepared>();
@@ -139,15 +139,17 @@ void HistoryListModel::prepare()
         prepared->loggedNames = HistoryEntries::loggedNames(entries);
         prepared->labels = HistoryFilter::allLabels(entries);
         prepared->platforms = HistoryFilter::allPlatforms(entries);
-        QHash<QString, QString> nameOfId;
-        for (const HistoryEntry &entry : entries) {
-            if (entry.videoId.isEmpty())
+        QHash<QByteArrayView, QByteArrayView> nameOfId;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
+            if (videoId.isEmpty())
                 continue;
-            const auto it = nameOfId.constFind(entry.videoId);
+            const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
+            const auto it = nameOfId.constFind(videoId);
             if (it == nameOfId.constEnd())
-                nameOfId.insert(entry.videoId, entry.filename);
-            else if (*it != entry.filename)
-                prepared->sharedIds.insert(entry.videoId);
+                nameOfId.insert(videoId, filename);
+            else if (*it != filename)
+                prepared->sharedIds.insert(EntryStore::decoded(videoId));
         }
         const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
                                                 HistoryFileLookup::Listing::Lookups::Many);
@@ -278,20 +280,20 @@ const std::vector<bool> &HistoryListModel::searchHits(const QString &lowerQuery)
 int HistoryListModel::shownRow(const QUuid &id) const
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (m_entries.at(m_rows.at(row)).id == id)
+        if (m_entries.id(m_rows.at(row)) == id)
             return int(row);
     }
     return -1;
 }
 
-const HistoryEntry *HistoryListModel::shown(const QModelIndex &index) const
+std::optional<HistoryEntry> HistoryListModel::shown(const QModelIndex &index) const
 {
     if (!index.isValid() || index.parent().isValid() || index.row() >= m_rows.size())
-        return nullptr;
-    return &current(m_entries.at(m_rows.at(index.row())));
+        return std::nullopt;
+    return current(m_entries.at(m_rows.at(index.row())));
 }
 
-const HistoryEntry &HistoryListModel::current(const HistoryEntry &entry) const
+HistoryEntry HistoryListModel::current(HistoryEntry entry) const
 {
     if (m_edited.isEmpty())
         return entry;
@@ -299,7 +301,7 @@ const HistoryEntry &HistoryListModel::current(const HistoryEntry &entry) const
     return edited == m_edited.constEnd() ? entry : *edited;
 }
 
-const HistoryEntry &HistoryListModel::entryAt(int row) const
+const HistoryEntry HistoryListModel::entryAt(int row) const
 {
     return current(m_entries.at(m_rows.at(row)));
 }
@@ -311,7 +313,7 @@ int HistoryListModel::rowCount(const QModelIndex &parent) const
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    const HistoryEntry *entry = shown(index);
+    const std::optional<HistoryEntry> entry = shown(index);
     if (!entry)
         return {};
     switch (role) {
@@ -352,7 +354,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 
 bool HistoryListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const HistoryEntry *entry = shown(index);
+    const std::optional<HistoryEntry> entry = shown(index);
     if (!entry || role != Qt::CheckStateRole)
         return false;
     setChecked(entry->id, value.toInt() == Qt::Checked);
@@ -465,9 +467,13 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
     if (label.isEmpty())
         return;
     const qsizetype before = m_checked.size();
-    for (const HistoryEntry &entry : std::as_const(m_entries)) {
-        if (current(entry).projectTag == label)
-            m_checked.insert(entry.id);
+    const QByteArray labelText = label.toUtf8();
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const QUuid id = m_entries.id(i);
+        const auto edited = m_edited.constFind(id);
+        if (edited == m_edited.cend() ? m_entries.utf8(i, EntryStore::Field::ProjectTag) == QByteArrayView(labelText)
+                                      : edited->projectTag == label)
+            m_checked.insert(id);
     }
     if (m_checked.size() != before)
         checksAllChanged();
@@ -509,9 +515,10 @@ QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QS
     QList<HistoryEntry> labelled;
     if (ids.isEmpty())
         return labelled;
-    for (const HistoryEntry &entry : std::as_const(m_entries)) {
-        if (!ids.contains(entry.id))
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (!ids.contains(m_entries.id(i)))
             continue;
+        const HistoryEntry entry = m_entries.at(i);
         HistoryEntry edited = current(entry);
         edited.projectTag = label;
         labelled.append(edited);
@@ -527,7 +534,7 @@ QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QS
     int last = -1;
     qsizetype shown = 0;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (!ids.contains(m_entries.at(m_rows.at(row)).id))
+        if (!ids.contains(m_entries.id(m_rows.at(row))))
             continue;
         if (first < 0)
             first = int(row);
@@ -569,7 +576,7 @@ bool HistoryListModel::allShownChecked() const
     if (m_rows.isEmpty())
         return false;
     for (const qsizetype row : m_rows) {
-        if (!m_checked.contains(m_entries.at(row).id))
+        if (!m_checked.contains(m_entries.id(row)))
             return false;
     }
     return true;
@@ -581,9 +588,9 @@ void HistoryListModel::setAllShownChecked(bool on)
         return;
     for (const qsizetype row : m_rows) {
         if (on)
-            m_checked.insert(m_entries.at(row).id);
+            m_checked.insert(m_entries.id(row));
         else
-            m_checked.remove(m_entries.at(row).id);
+            m_checked.remove(m_entries.id(row));
     }
     checksAllChanged();
 }
@@ -591,9 +598,9 @@ void HistoryListModel::setAllShownChecked(bool on)
 QList<HistoryEntry> HistoryListModel::checkedEntries() const
 {
     QList<HistoryEntry> checked;
-    for (const HistoryEntry &entry : m_entries) {
-        if (m_checked.contains(entry.id))
-            checked.append(current(entry));
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_checked.contains(m_entries.id(i)))
+            checked.append(current(m_entries.at(i)));
     }
     return checked;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/history/HistoryFilter.h"
+#include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
+#include "core/records/LoggedNames.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -57,8 +59,8 @@ public:
 
     // As read from the log: a label set here shows through entryAt(), the roles and
     // checkedEntries() until the log is read again.
-    const QList<HistoryEntry> &entries() const { return m_entries; }
-    const HistoryEntry &entryAt(int row) const;
+    const EntryStore &entries() const { return m_entries; }
+    const HistoryEntry entryAt(int row) const;
     // `count` labels the list shows were not written to the log: the list reads the log again,
     // so that it shows the labels the log holds, and the error log keeps the failure. A demo list,
     // written nowhere, keeps its own.
@@ -116,7 +118,7 @@ public:
     std::optional<QString> resolvedFile(const QUuid &id) const;
     // The names the loaded entries give their files, as of the last listing: no other row's
     // file lookup may return one of them.
-    const QSet<QString> &loggedNames() const { return m_loggedNames; }
+    const LoggedNames &loggedNames() const { return m_loggedNames; }
     // Whether the folder listing for the current entries has arrived.
     bool filesReady() const { return m_filesReady; }
     // Whether nothing is shown yet because a long list waits for its order from the worker.
@@ -162,7 +164,7 @@ Q_SIGNALS:
 
 private:
     struct Prepared;
-    void takeEntries(QList<HistoryEntry> fresh);
+    void takeEntries(EntryStore fresh);
     void prepare();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
     void refilter();
@@ -172,9 +174,9 @@ private:
     // The index's answer for the lower-cased search text, kept with the last few answers.
     const std::vector<bool> &searchHits(const QString &lowerQuery);
     void setIndex(HistoryFilter::Index index);
-    const HistoryEntry *shown(const QModelIndex &index) const;
+    std::optional<HistoryEntry> shown(const QModelIndex &index) const;
     // The entry as this list shows it: with the label set here, when one was.
-    const HistoryEntry &current(const HistoryEntry &entry) const;
+    HistoryEntry current(HistoryEntry entry) const;
     // Offers a label just set in the toolbar's menu, before the next read of the log.
     void offerLabel(const QString &label);
     // Tells the rows and the listeners of the checks that any check may have changed.
@@ -184,7 +186,7 @@ private:
 
     Library &m_library;
     std::optional<QList<HistoryEntry>> m_demo;
-    QList<HistoryEntry> m_entries;
+    EntryStore m_entries;
     HistoryFilter::Index m_index;
     HistoryFilter::SourceSnapshot m_sources;
     HistoryFilter::Query m_query;
@@ -208,7 +210,7 @@ private:
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
     QHash<QUuid, QString> m_resolved;
-    QSet<QString> m_loggedNames;
+    LoggedNames m_loggedNames;
     QSet<QString> m_sharedIds; // video ids that rows with different file names hold
     QStringList m_labels;
     QStringList m_platforms;

@@ -93,9 +93,9 @@ HistoryRowDelegate::Badges HistoryRowDelegate::badgesFor(const QModelIndex &inde
         badges.files = m_proxies->badges(id);
     qsizetype loadIndex = -1;
     if (const auto *model = qobject_cast<const HistoryListModel *>(index.model())) {
-        const QList<HistoryEntry> &entries = model->entries();
+        const EntryStore &entries = model->entries();
         for (qsizetype n = 0; n < qMin<qsizetype>(3, entries.size()); ++n) {
-            if (entries.at(n).id == id)
+            if (entries.id(n) == id)
                 loadIndex = n;
         }
     }

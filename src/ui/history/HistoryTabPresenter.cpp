@@ -172,8 +172,10 @@ QString HistoryTabPresenter::sourceFilterText() const
 {
     qsizetype matched = 0;
     if (m_sourceFilter) {
-        for (const HistoryEntry &entry : m_list->entries()) {
-            if (m_sourceFilter->videoIds.contains(entry.videoId) || m_sourceFilter->filenames.contains(entry.filename))
+        const EntryStore &entries = m_list->entries();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (m_sourceFilter->videoIds.contains(entries.text(i, EntryStore::Field::VideoId))
+                || m_sourceFilter->filenames.contains(entries.text(i, EntryStore::Field::Filename)))
                 ++matched;
         }
     }

@@ -49,7 +49,7 @@ QPushButton *resultButton(const MusicTagSheetPresenter::TrackResult &track, QWid
 } // namespace
 
 MusicTagSheet::MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                             const QString &libraryFolder, const QSet<QString> &loggedNames, DownloadLog &log,
+                             const QString &libraryFolder, const LoggedNames &loggedNames, DownloadLog &log,
                              QWidget *parent)
     : QDialog(parent)
     , m_presenter(new MusicTagSheetPresenter(entry, locatedFile, libraryFolder, loggedNames, log, this))

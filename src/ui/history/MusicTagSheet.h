@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/LoggedNames.h"
 #include "ui/history/MusicTagSheetPresenter.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ class MusicTagSheet final : public QDialog
 
 public:
     MusicTagSheet(const HistoryEntry &entry, const std::optional<QString> &locatedFile, const QString &libraryFolder,
-                  const QSet<QString> &loggedNames, DownloadLog &log, QWidget *parent = nullptr);
+                  const LoggedNames &loggedNames, DownloadLog &log, QWidget *parent = nullptr);
 
     MusicTagSheetPresenter *presenter() const { return m_presenter; }
     QLineEdit *searchField() const { return m_search; }

@@ -10,7 +10,7 @@
 #include <QPointer>
 
 MusicTagSheetPresenter::MusicTagSheetPresenter(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                                               const QString &libraryFolder, const QSet<QString> &loggedNames,
+                                               const QString &libraryFolder, const LoggedNames &loggedNames,
                                                DownloadLog &log, QObject *parent)
     : QObject(parent)
     , m_entry(entry)

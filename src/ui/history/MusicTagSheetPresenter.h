@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/LoggedNames.h"
 #include "core/records/HistoryEntry.h"
 #include "core/sources/MusicBrainzService.h"
 
@@ -37,7 +38,7 @@ public:
     // entry's file is looked for otherwise; loggedNames: the names the log's rows give their
     // files, none of which is this entry's renamed file.
     MusicTagSheetPresenter(const HistoryEntry &entry, const std::optional<QString> &locatedFile,
-                       const QString &libraryFolder, const QSet<QString> &loggedNames, DownloadLog &log,
+                       const QString &libraryFolder, const LoggedNames &loggedNames, DownloadLog &log,
                            QObject *parent = nullptr);
 
     const HistoryEntry &entry() const { return m_entry; }
@@ -97,7 +98,7 @@ private:
     std::optional<QString> m_locatedFile;
     QString m_libraryFolder;
     DownloadLog &m_log;
-    QSet<QString> m_loggedNames;
+    LoggedNames m_loggedNames;
     QString m_title;
     QString m_artist;
     QString m_album;

@@ -341,7 +341,7 @@ void LibraryPanePresenter::scanForUntracked(const QString &folder)
     library->whenEntriesReady().then(QCoreApplication::instance(), [self, library, folder] {
         if (!self)
             return;
-        const QList<HistoryEntry> entries = library ? library->entries() : QList<HistoryEntry>{};
+        const EntryStore entries = library ? library->entries() : EntryStore();
         // Always handed back on a later turn of the loop, even when a small folder was scanned
         // before the continuation was attached: the indicator shows for every scan, and the
         // sheet never opens inside the click that asked for it.

@@ -108,7 +108,7 @@ TEST_F(BatchAdoptRunTest, FilesGoneSinceTheScanFailWithTheirReasonAndLeaveNoRow)
         EXPECT_EQ(item.displayStatus(), gone ? "failed: the file is no longer there" : "adopted");
         EXPECT_EQ(m_library->originalSources().lookupFilename(item.filename).has_value(), !gone);
     }
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 2);
     for (const HistoryEntry &entry : entries)
         EXPECT_TRUE(entry.filename == "photo.jpg" || entry.filename.startsWith("Screen Recording 2024-01-02"));
@@ -239,7 +239,7 @@ TEST_F(BatchAdoptRunTest, NamesTheLogCannotKeepAreListedAndSaySo)
                                                                            : AdoptableFile::undecodableNameReason));
     }
     awaitResult(model->adoptSelected());
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, "voice memo.mp3");
 }

@@ -63,7 +63,7 @@ TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
     ASSERT_TRUE(FileAdoption::adoptScreenRecording(Library::current().log(), library(), store(), recordingB));
     ASSERT_TRUE(FileAdoption::adoptStockFile(Library::current().log(), library(), store(), getty));
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.last().filename, "photo.jpg");
     EXPECT_EQ(entries.last().username, "Ann, \"Photographer\"");

@@ -160,7 +160,7 @@ TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
     const Result result = save(request);
     EXPECT_FALSE(result.tagAttempted);
     EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     // The handle is stored behind the log's formula guard, like every text of the page.
     EXPECT_EQ(CSVLogger::unguard(entries.first().username), QStringLiteral("@someone"));
@@ -227,7 +227,7 @@ TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
         }
         EXPECT_EQ(result.videoId, row[6]);
         // The history reader splits the row the same way.
-        const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().uploadDate, c.cells[3]);
     }
@@ -364,16 +364,17 @@ TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
         request.filename);
     save(request);
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 2);
     const auto copy = std::find_if(entries.begin(), entries.end(),
                                    [](const HistoryEntry &e) { return e.filename == "River flood downtown (1).mp4"; });
     ASSERT_NE(copy, entries.end());
-    EXPECT_EQ(CSVLogger::unguard(copy->username), QStringLiteral("@reporter"));
-    EXPECT_EQ(copy->displayName, QStringLiteral("City Reporter"));
-    EXPECT_EQ(copy->title, QStringLiteral("River flood downtown"));
-    EXPECT_EQ(copy->uploadDate, QStringLiteral("20240115"));
-    EXPECT_EQ(copy->videoId, QStringLiteral("aB3dE5fG7hJ"));
+    const HistoryEntry copied = *copy;
+    EXPECT_EQ(CSVLogger::unguard(copied.username), QStringLiteral("@reporter"));
+    EXPECT_EQ(copied.displayName, QStringLiteral("City Reporter"));
+    EXPECT_EQ(copied.title, QStringLiteral("River flood downtown"));
+    EXPECT_EQ(copied.uploadDate, QStringLiteral("20240115"));
+    EXPECT_EQ(copied.videoId, QStringLiteral("aB3dE5fG7hJ"));
 }
 
 TEST_F(SingleFileSaveTest, ANameTheLogCannotKeepIsSavedOnlyUnderANewName)

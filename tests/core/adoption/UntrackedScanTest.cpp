@@ -12,7 +12,7 @@ class UntrackedScanTest : public TempHomeTest
 protected:
     // A log of the ten columns holding one row per (video id, file name) pair, read as the
     // library reads it.
-    QList<HistoryEntry> loggedEntries(const QList<std::pair<QByteArray, QByteArray>> &rows) const
+    EntryStore loggedEntries(const QList<std::pair<QByteArray, QByteArray>> &rows) const
     {
         QByteArray log = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
         int n = 0;
@@ -27,7 +27,7 @@ protected:
 
 TEST_F(UntrackedScanTest, SortsEachFileByItsLoggedNameOrItsFirstBracketedId)
 {
-    const QList<HistoryEntry> entries = loggedEntries({
+    const EntryStore entries = loggedEntries({
         {"", "clip.mp4"},
         {"Xy7_Qm2-Lp9", "Original download.mp4"},
         {"abc", "short id.mp4"},
@@ -99,7 +99,7 @@ TEST_F(UntrackedScanTest, BracketedIdAndUuidRules)
 
 TEST_F(UntrackedScanTest, ListsNestedMediaFilesWithoutHiddenOnesInNameOrder)
 {
-    const QList<HistoryEntry> entries = loggedEntries({{"abc12345", "Kept Name [abc12345].mp4"}});
+    const EntryStore entries = loggedEntries({{"abc12345", "Kept Name [abc12345].mp4"}});
     const QString kept = writeFile(QStringLiteral("scan/sub/deeper/kept name [abc12345].MP4"), "x");
     const QString alpha = writeFile(QStringLiteral("scan/zzz/alpha.mov"), "x");
     const QString beta = writeFile(QStringLiteral("scan/Beta.mp3"), "x");

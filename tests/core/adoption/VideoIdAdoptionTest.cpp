@@ -99,7 +99,7 @@ TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
                                "--print", "%(upload_date>%Y-%m-%d)s", "--", kWatchBase + "?v=abcdefghijk"};
     EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 1);
     const HistoryEntry entry = entries.first();
     EXPECT_EQ(entry.username, "unknown");

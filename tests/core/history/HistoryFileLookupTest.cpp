@@ -87,7 +87,7 @@ TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
         entry.videoId = QLatin1String(id);
         entries.append(entry);
     }
-    const QSet<QString> logged = HistoryEntries::loggedNames(entries);
+    const LoggedNames logged = HistoryEntries::loggedNames(entries);
     const char *expected[] = {
         "Colour bars in VP9 [clip] 2024.mp4",
         "Harbour moved - clip.mp4", // renamed, still found by its id; never the other row's file

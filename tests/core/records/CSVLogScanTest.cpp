@@ -222,7 +222,7 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         writeLog(c.log);
         EXPECT_EQ(Library::current().log().readEntries(), readEntriesOfText(c.log)) << c.what;
 
-        const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
         const QList<QStringList> expected = historyRowsOfText(c.log);
         ASSERT_EQ(entries.size(), expected.size()) << c.what;
         for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -272,7 +272,7 @@ TEST_F(CSVLogScanTest, EveryEntryGetsThePlatformOfItsAddress)
             + QByteArray::number(i) + ".mp4,,\n";
     }
     writeLog(log);
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), qsizetype(std::size(urls)));
     for (const HistoryEntry &entry : entries)
         EXPECT_EQ(entry.platform, HistoryEntries::derivePlatform(entry.url)) << entry.url.toStdString();

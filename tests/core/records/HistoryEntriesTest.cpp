@@ -16,7 +16,7 @@ protected:
         writeFile(Library::current().dataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
     }
 
-    static QStringList filenames(const QList<HistoryEntry> &entries)
+    static QStringList filenames(const EntryStore &entries)
     {
         QStringList names;
         for (const HistoryEntry &entry : entries)
@@ -49,18 +49,18 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
              + "2024-01-06 09:00,fay,jr,\"Fay\",\"T\",\"https://fay.example/v\",NA,f6,\"fay.mp4\","
                "my,label,beef\n");
 
-    QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(filenames(entries),
               QStringList({"fay.mp4", "dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
 
-    const HistoryEntry &split = entries.takeFirst();
+    const HistoryEntry split = entries.first();
     EXPECT_EQ(split.username, "fay,jr");
     EXPECT_EQ(split.videoId, "f6");
     EXPECT_EQ(split.projectTag, "my,label");
     EXPECT_EQ(split.sha256, "beef");
 
-    const HistoryEntry &quoted = entries.at(3);
+    const HistoryEntry quoted = entries.at(4);
     EXPECT_EQ(quoted.date, "2024-01-01 10:00");
     EXPECT_EQ(quoted.username, "ann,b");
     EXPECT_EQ(quoted.displayName, "Ann, Inc");
@@ -72,20 +72,20 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
     EXPECT_EQ(quoted.projectTag, "Project, One");
     EXPECT_EQ(quoted.sha256, "cafe");
 
-    const HistoryEntry &legacy = entries.at(2);
+    const HistoryEntry legacy = entries.at(3);
     EXPECT_EQ(legacy.title, "Plain title");
     EXPECT_EQ(legacy.platform, "Vimeo");
     EXPECT_EQ(legacy.projectTag, "=label") << "the label loses the guard too";
     EXPECT_EQ(legacy.sha256, "");
 
-    const HistoryEntry &eight = entries.at(1);
+    const HistoryEntry eight = entries.at(2);
     EXPECT_EQ(eight.platform, "X/Twitter");
     EXPECT_EQ(eight.projectTag, "");
     EXPECT_EQ(eight.sha256, "");
 
-    EXPECT_EQ(entries.at(0).sha256, "sha") << "fields past the tenth are ignored";
-    EXPECT_EQ(entries.at(0).platform, "Dan");
-    EXPECT_NE(entries.at(0).id, entries.at(1).id);
+    EXPECT_EQ(entries.at(1).sha256, "sha") << "fields past the tenth are ignored";
+    EXPECT_EQ(entries.at(1).platform, "Dan");
+    EXPECT_NE(entries.at(1).id, entries.at(2).id);
 }
 
 TEST_F(HistoryEntriesTest, HeaderAndMissingLog)
@@ -112,7 +112,7 @@ TEST_F(HistoryEntriesTest, DemoEntriesBypassTheLog)
     writeLog(kHeader + "2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n");
     HistoryEntry demo;
     demo.filename = QStringLiteral("demo.mp4");
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntries(Library::current().logPath(), QList<HistoryEntry>{demo});
+    const EntryStore entries = HistoryEntries::loadEntries(Library::current().logPath(), QList<HistoryEntry>{demo});
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.at(0).id, demo.id);
     EXPECT_TRUE(HistoryEntries::loadEntries(Library::current().logPath(), QList<HistoryEntry>{}).isEmpty());
@@ -186,7 +186,7 @@ TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
     writeLog(kHeader
              + "2024-01-01 10:00,'@name,'@name,'=SUM(A1),https://a.example/x,NA,-abc,a.mp4,'-cut,\n"
                "2024-01-02 10:00,u,'plain,''@twice,https://a.example/y,NA,id2,b.mp4,'+,\n");
-    const QList<HistoryEntry> entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(1).displayName, "@name");
     EXPECT_EQ(entries.at(1).title, "=SUM(A1)");
@@ -240,7 +240,7 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
                                                      .filename = name + QStringLiteral(".mp4")},
                                              .fieldCount = 8});
     };
-    const QList<HistoryEntry> previous{row("b"), row("a")};
+    const EntryStore previous{row("b"), row("a")};
     struct Case
     {
         const char *name;
@@ -256,7 +256,7 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QList<HistoryEntry> fresh = c.fresh;
+        EntryStore fresh = c.fresh;
         ASSERT_EQ(HistoryEntries::keepIds(fresh, previous), c.kept);
         const qsizetype added = fresh.size() - previous.size();
         for (qsizetype i = 0; c.kept && i < previous.size(); ++i)
@@ -266,11 +266,11 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
                 EXPECT_EQ(fresh.at(i).id, c.fresh.at(i).id);
         }
     }
-    QList<HistoryEntry> afterNothing = previous;
+    EntryStore afterNothing = previous;
     EXPECT_FALSE(HistoryEntries::keepIds(afterNothing, {}));
 
-    // Ids that already agree are not written: the list stays shared, and nobody copies it.
-    QList<HistoryEntry> shared = previous;
+    // Ids that already agree are not written: the rows stay shared, and nobody copies them.
+    EntryStore shared = previous;
     EXPECT_TRUE(HistoryEntries::keepIds(shared, previous));
-    EXPECT_EQ(shared.constData(), previous.constData());
+    EXPECT_TRUE(shared.sharesRowsWith(previous));
 }

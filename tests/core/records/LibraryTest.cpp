@@ -175,7 +175,7 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
     logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
     waitReady();
     // Held as the history list holds them: the rows go in front of a copy made off this thread.
-    const QList<HistoryEntry> held = m_library->entries();
+    const EntryStore held = m_library->entries();
     const quint64 before = m_library->entriesVersion();
     const QStringList titles{QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f")};
     for (const QString &title : titles) {
@@ -217,7 +217,7 @@ TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce
 {
     logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
     waitReady();
-    const QList<HistoryEntry> held = m_library->entries();
+    const EntryStore held = m_library->entries();
     logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
     m_library->reloadEntries();
     logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("third"));

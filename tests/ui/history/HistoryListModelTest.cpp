@@ -243,11 +243,11 @@ TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingThe
     ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
     const QUuid bravo = model.entryAt(1).id;
     // Writing the label into the list it shares with the library would copy every entry.
-    const HistoryEntry *shared = model.entries().constData();
-    ASSERT_EQ(shared, m_library->entries().constData());
+    const EntryStore shared = model.entries();
+    ASSERT_TRUE(shared.sharesRowsWith(m_library->entries()));
 
     model.setLabel(bravo, QStringLiteral("reel"));
-    EXPECT_EQ(model.entries().constData(), shared);
+    EXPECT_TRUE(model.entries().sharesRowsWith(shared));
     EXPECT_EQ(model.index(1).data(HistoryListModel::LabelRole).toString(), QStringLiteral("reel"));
     EXPECT_EQ(model.entryAt(1).projectTag, QStringLiteral("reel"));
     EXPECT_TRUE(model.allLabels().contains(QStringLiteral("reel")));
@@ -276,7 +276,7 @@ TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNo
     ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
     const QUuid charlie = model.entryAt(0).id;
     const QUuid alpha = model.entryAt(2).id;
-    const HistoryEntry *shared = model.entries().constData();
+    const EntryStore shared = model.entries();
     // Alpha is hidden by the search; an id the list does not hold is passed over.
     model.setSearchText(QStringLiteral("ar"));
     ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
@@ -286,7 +286,7 @@ TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNo
     ASSERT_EQ(labelled.size(), 2);
     for (const HistoryEntry &entry : labelled)
         EXPECT_EQ(entry.projectTag, QStringLiteral("reel")) << entry.title.toStdString();
-    EXPECT_EQ(model.entries().constData(), shared);
+    EXPECT_TRUE(model.entries().sharesRowsWith(shared));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(model.index(0).data(HistoryListModel::LabelRole).toString(), QStringLiteral("reel"));
     EXPECT_TRUE(model.allLabels().contains(QStringLiteral("reel")));

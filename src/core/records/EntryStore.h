@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/records/HistoryEntry.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+// The library's history entries, newest first, kept compact: each row's texts as UTF-8 side by
+// side in blocks of a few thousand rows, with its id and where each text ends. A row is decoded
+// into a HistoryEntry only when asked for, so a library of a million rows costs about the log's
+// size, where entries of eleven UTF-16 strings each cost four times as much.
+//
+// Copies share the blocks; a change copies only the block it touches, so the history list, a
+// worker and the library can each hold the entries, and a row put in front of a million costs
+// a block, not the whole.
+class EntryStore
+{
+public:
+    enum class Field : quint8 {
+        Date,
+        Username,
+        DisplayName,
+        Title,
+        Url,
+        UploadDate,
+        VideoId,
+        Filename,
+        Platform,
+        ProjectTag,
+        Sha256,
+    };
+    static constexpr int fieldCount = int(Field::Sha256) + 1;
+
+    EntryStore() = default;
+    // Newest first, as the library keeps them. Implicit: a small list of entries (a demo, a test)
+    // stands wherever the library's entries do.
+    EntryStore(const QList<HistoryEntry> &entries); // NOLINT(google-explicit-constructor)
+    EntryStore(std::initializer_list<HistoryEntry> entries) : EntryStore(QList<HistoryEntry>(entries)) {}
+
+    qsizetype size() const { return m_size; }
+    qsizetype count() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+
+    // Row `i`, counted from the newest. Returned const so that a change meant for the store
+    // cannot be made to a copy by mistake: setProjectTag and setId change rows.
+    const HistoryEntry at(qsizetype i) const;
+    const HistoryEntry operator[](qsizetype i) const { return at(i); }
+    const HistoryEntry constFirst() const { return at(0); }
+    const HistoryEntry first() const { return at(0); }
+    const HistoryEntry constLast() const { return at(m_size - 1); }
+    const HistoryEntry last() const { return at(m_size - 1); }
+
+    QUuid id(qsizetype i) const;
+    QString text(qsizetype i, Field field) const { return decoded(utf8(i, field)); }
+    // The text of stored UTF-8, a byte order mark at its start kept: it is part of the field.
+    static QString decoded(QByteArrayView utf8);
+    // Valid until the store changes.
+    QByteArrayView utf8(qsizetype i, Field field) const { return physicalUtf8(physical(i), field); }
+
+    void setId(qsizetype i, const QUuid &id);
+    void setProjectTag(qsizetype i, const QString &label);
+    // Puts `entry` in front, as the newest.
+    void prepend(const HistoryEntry &entry);
+    // Puts every row of `newer` in front of these, keeping newer's order.
+    void prependAll(const EntryStore &newer);
+    // Drops the `count` newest rows.
+    void removeNewest(qsizetype count);
+    void clear() { *this = EntryStore(); }
+
+    QList<HistoryEntry> toList() const;
+    // Whether every row of both is held in the same memory: neither copied anything.
+    bool sharesRowsWith(const EntryStore &other) const { return m_blocks == other.m_blocks; }
+
+    // Rows counted from the oldest, the order a log is read in.
+    qsizetype physical(qsizetype i) const { return m_size - 1 - i; }
+    QByteArrayView physicalUtf8(qsizetype p, Field field) const;
+    void append(const HistoryEntry &entry) { prepend(entry); }
+    // Copies row `p` (counted from the oldest) of `other` in front of these.
+    void appendRowOf(const EntryStore &other, qsizetype p);
+    // Drops the rows counted from the oldest whose flag is set (flags.size() == size()).
+    void removePhysical(const std::vector<bool> &flags);
+    void reserveRows(qsizetype rows);
+    // Gives back the room the newest block's text kept for growing.
+    void squeeze();
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = HistoryEntry;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = const HistoryEntry;
+
+        const_iterator() = default;
+        const_iterator(const EntryStore *store, qsizetype i) : m_store(store), m_i(i) {}
+        const HistoryEntry operator*() const { return m_store->at(m_i); }
+        const HistoryEntry operator[](qsizetype n) const { return m_store->at(m_i + n); }
+        const_iterator &operator++() { ++m_i; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_i; return was; }
+        const_iterator &operator--() { --m_i; return *this; }
+        const_iterator operator--(int) { const_iterator was = *this; --m_i; return was; }
+        const_iterator &operator+=(qsizetype n) { m_i += n; return *this; }
+        const_iterator &operator-=(qsizetype n) { m_i -= n; return *this; }
+        const_iterator operator+(qsizetype n) const { return {m_store, m_i + n}; }
+        const_iterator operator-(qsizetype n) const { return {m_store, m_i - n}; }
+        qsizetype operator-(const_iterator other) const { return m_i - other.m_i; }
+        bool operator==(const const_iterator &other) const { return m_i == other.m_i; }
+        bool operator!=(const const_iterator &other) const { return m_i != other.m_i; }
+        bool operator<(const const_iterator &other) const { return m_i < other.m_i; }
+        qsizetype index() const { return m_i; }
+
+    private:
+        const EntryStore *m_store = nullptr;
+        qsizetype m_i = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_size}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+
+private:
+    struct Row
+    {
+        QUuid id;
+        quint32 start = 0;                      // of the row's first text in its block
+        std::array<quint32, fieldCount> ends{}; // of each text, from start
+    };
+    struct Block
+    {
+        QByteArray text;
+        std::vector<Row> rows;
+    };
+    // Rows per block: a change copies one block, about a megabyte of a typical log.
+    static constexpr qsizetype kBlockRows = 4096;
+
+    const Row &rowAt(qsizetype p) const;
+    Block &writableBlock(qsizetype b);
+    Block &blockForAppend();
+    static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
+
+    std::vector<std::shared_ptr<Block>> m_blocks; // oldest first; every block full but the last
+    qsizetype m_size = 0;
+};

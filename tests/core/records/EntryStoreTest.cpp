@@ -1,0 +1,145 @@
+#include "core/records/EntryStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+QStringList fieldsOf(const HistoryEntry &entry)
+{
+    return {entry.date,    entry.username, entry.displayName, entry.title,      entry.url,    entry.uploadDate,
+            entry.videoId, entry.filename, entry.platform,    entry.projectTag, entry.sha256};
+}
+
+HistoryEntry numbered(int n)
+{
+    const QString s = QString::number(n);
+    return HistoryEntry{.id = QUuid::createUuid(),
+                        .date = QStringLiteral("2024-01-01 10:00"),
+                        .username = QStringLiteral("@u") + s,
+                        .title = QStringLiteral("Title ") + s,
+                        .url = QStringLiteral("https://v.example/") + s,
+                        .videoId = QStringLiteral("id") + s,
+                        .filename = s + QStringLiteral(".mp4"),
+                        .platform = QStringLiteral("V")};
+}
+
+// Rows across several of the store's blocks, newest first.
+QList<HistoryEntry> manyEntries(int count)
+{
+    QList<HistoryEntry> entries;
+    for (int n = count - 1; n >= 0; --n)
+        entries.append(numbered(n));
+    return entries;
+}
+
+void expectSame(const EntryStore &store, const QList<HistoryEntry> &entries)
+{
+    ASSERT_EQ(store.size(), entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        ASSERT_EQ(fieldsOf(store.at(i)), fieldsOf(entries.at(i))) << "row " << i;
+        ASSERT_EQ(store.id(i), entries.at(i).id) << "row " << i;
+    }
+}
+
+} // namespace
+
+TEST(EntryStoreTest, GivesBackEveryTextAsItWasGiven)
+{
+    const QChar bom(0xFEFF);
+    const QList<HistoryEntry> entries = {
+        HistoryEntry{.id = QUuid::createUuid(),
+                     .date = QStringLiteral("2024-03-08 14:22"),
+                     .username = QString(bom) + QStringLiteral("@name"), // a mark the decoder would drop
+                     .displayName = QString(2, bom),
+                     .title = QStringLiteral("Über, \"quoted\"\nline 🎬"),
+                     .url = QStringLiteral("https://v.example/a"),
+                     .filename = QStringLiteral("'=sum.mp4"),
+                     .platform = QStringLiteral("Other"),
+                     .projectTag = QStringLiteral("reel"),
+                     .sha256 = QString(70000, QLatin1Char('f'))}, // longer than any short length
+        HistoryEntry{.id = QUuid::createUuid()},                  // every text empty
+    };
+    const EntryStore store(entries);
+    expectSame(store, entries);
+    EXPECT_EQ(store.text(0, EntryStore::Field::Username), entries.at(0).username);
+    EXPECT_EQ(store.utf8(0, EntryStore::Field::Title), entries.at(0).title.toUtf8());
+    EXPECT_EQ(store.toList().size(), 2);
+}
+
+TEST(EntryStoreTest, AChangeToACopyLeavesTheOriginalAsItWas)
+{
+    const QList<HistoryEntry> entries = manyEntries(10000);
+    const EntryStore original(entries);
+    struct Case
+    {
+        const char *name;
+        std::function<void(EntryStore &, QList<HistoryEntry> &)> change;
+    };
+    const HistoryEntry newest = numbered(10000);
+    const HistoryEntry other = numbered(10001);
+    const Case cases[] = {
+        {"a label in the oldest block",
+         [](EntryStore &s, QList<HistoryEntry> &l) {
+             s.setProjectTag(9999, QStringLiteral("final"));
+             l[9999].projectTag = QStringLiteral("final");
+         }},
+        {"a label in the newest block, twice",
+         [](EntryStore &s, QList<HistoryEntry> &l) {
+             s.setProjectTag(0, QStringLiteral("a much longer label than before"));
+             s.setProjectTag(0, QString());
+             l[0].projectTag.clear();
+         }},
+        {"an id",
+         [](EntryStore &s, QList<HistoryEntry> &l) {
+             const QUuid id = QUuid::createUuid();
+             s.setId(5000, id);
+             l[5000].id = id;
+         }},
+        {"a row put in front",
+         [&newest](EntryStore &s, QList<HistoryEntry> &l) {
+             s.prepend(newest);
+             l.prepend(newest);
+         }},
+        {"the newest rows dropped and others put in their place",
+         [&newest, &other](EntryStore &s, QList<HistoryEntry> &l) {
+             s.removeNewest(1810); // into the block before the newest
+             l.remove(0, 1810);
+             s.prependAll(EntryStore{newest, other});
+             l.prepend(other);
+             l.prepend(newest);
+         }},
+        {"rows removed across blocks",
+         [](EntryStore &s, QList<HistoryEntry> &l) {
+             std::vector<bool> flags(size_t(s.size()), false);
+             for (const qsizetype p : {qsizetype(0), qsizetype(4095), qsizetype(4096), qsizetype(9999)})
+                 flags[size_t(p)] = true;
+             s.removePhysical(flags);
+             for (const qsizetype p : {qsizetype(9999), qsizetype(4096), qsizetype(4095), qsizetype(0)})
+                 l.remove(l.size() - 1 - p);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryStore copy = original;
+        QList<HistoryEntry> expected = entries;
+        c.change(copy, expected);
+        expectSame(copy, expected);
+        expectSame(original, entries);
+    }
+}
+
+TEST(EntryStoreTest, IteratesNewestFirst)
+{
+    const QList<HistoryEntry> entries = manyEntries(5);
+    const EntryStore store(entries);
+    QStringList titles;
+    for (const HistoryEntry &entry : store)
+        titles.append(entry.title);
+    EXPECT_EQ(titles, (QStringList{"Title 4", "Title 3", "Title 2", "Title 1", "Title 0"}));
+    EXPECT_EQ(store.physical(0), 4);
+    EXPECT_EQ(store.physicalUtf8(0, EntryStore::Field::Title), QByteArrayView("Title 0"));
+}
