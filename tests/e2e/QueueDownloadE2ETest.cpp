@@ -531,11 +531,11 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     EXPECT_FALSE(list.rowFile(songRow));
     EXPECT_EQ(list.rowFile(barsRow), libraryPath(bars));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    list.copyFilePath(harbourRow);
+    tab.copyFilePath(harbourRow);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_FALSE(list.showInFolder(harbourRow));
+    EXPECT_FALSE(tab.showInFolder(harbourRow));
     EXPECT_FALSE(FilmIconDragView::fileDragData(list.rowFile(harbourRow).value_or(QString())));
-    list.copyFilePath(barsRow);
+    tab.copyFilePath(barsRow);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), libraryPath(bars));
     EXPECT_NE(list.thumbnailKey(harbourRow), list.thumbnailKey(barsRow));
 

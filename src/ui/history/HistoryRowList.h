@@ -93,7 +93,6 @@ private:
     void followTour();
     void updateMotion();
     void showThumbnail(const QUuid &id);
-    void revealFile(const QString &path);
 
     HistoryTabPresenter *m_tab;
     HistoryListModel *m_model;
