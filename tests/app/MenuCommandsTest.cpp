@@ -74,7 +74,7 @@ protected:
     QueueManager queue{library};
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
     MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared())};
-    HandedServices handed;
+    HandedServices handed{library};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

@@ -325,7 +325,7 @@ void HistoryRowList::hoverFilmIcon(int row)
     if (m_requestThumbnail)
         m_requestThumbnail(*file, key, done);
     else
-        ThumbnailCache::shared().thumbnail(*file, key, done);
+        ThumbnailCache::shared(m_tab->library()).thumbnail(*file, key, done);
 }
 
 void HistoryRowList::leaveFilmIcon()

@@ -42,7 +42,7 @@ protected:
     {
         DebugPanelServices services;
         services.showHelp = [this](const QString &anchor) { helpCalls.append(anchor); };
-        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), Library::current(), services));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), library(), services));
     }
 };
 

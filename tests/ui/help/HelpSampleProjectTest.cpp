@@ -29,7 +29,7 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     services.showSourceReport = [&calls](const QString &timeline, bool fromDemo) {
         calls.append(QStringLiteral("open %1 demo=%2").arg(timeline, fromDemo ? u"true" : u"false"));
     };
-    HelpView view(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
+    HelpView view(new HelpPagePresenter(library(), Defaults::shared(), services));
     QPushButton *load = view.sampleProject()->loadButton();
     ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
     const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");

@@ -68,7 +68,6 @@ protected:
         return titles;
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace
@@ -216,7 +215,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),
@@ -416,7 +415,7 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 {
     writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("eve"),
          .displayName = QStringLiteral("Eve"),
          .title = QStringLiteral("Echo"),

@@ -80,7 +80,7 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
     writeThreeRows();
     HistoryListModel &list = *view().model();
     ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),

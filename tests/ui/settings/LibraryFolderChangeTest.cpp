@@ -214,7 +214,8 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     fillCurrent();
     SettingsServices services;
     services.downloadRunning = [] { return true; };
-    SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared()}, services);
+    LibraryWatcher watcher(*library);
+    SettingsView window({*library, watcher, Defaults::shared(), DiagnosticsManager::shared()}, services);
     window.tabs()->setCurrentIndex(SettingsView::LibraryTab);
     LibrarySettingsView *libraryPane = window.findChild<LibrarySettingsView *>();
     ASSERT_NE(libraryPane, nullptr);
