@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         if (!reset())
             return 1;
         using State = ExternalFileAdoptionPresenter::State;
-        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, Library::current(), Defaults::shared());
+        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, library, Defaults::shared());
         sheet.setHooks(ExternalFileAdoptionSteps::hooks());
         sheet.setDelays(10, 10);
         stall = std::min(stall, longestStall([&](QEventLoop &loop) {
@@ -157,15 +157,15 @@ int main(int argc, char **argv)
         request.fetchedVideoId = kVideoId;
         request.tagText = QStringLiteral("harbour");
         ours = std::min(ours, bestSecondsOf(1, [&] {
-            Library::current().log().log(harbourRow);
-            SingleFileSave::run(request, Library::current().log(), OriginalSourceStore::shared());
+            library.log().log(harbourRow);
+            SingleFileSave::run(request, library.log(), library.originalSources());
         }));
     }
 
     // Python changes the same row in logs that already hold it.
     if (!reset())
         return 1;
-    Library::current().log().log(harbourRow);
+    library.log().log(harbourRow);
     copyOver(logPath, logTemplate);
     copyOver(masterPath, masterTemplate);
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));

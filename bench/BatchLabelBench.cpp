@@ -54,7 +54,7 @@ int main(int argc, char **argv)
 
     // The checked entries, spread through the log as ticks in a long list would be; an entry
     // without a video id is found by its file name.
-    const QList<LoggedRow> entries = Library::current().log().readEntries();
+    const QList<LoggedRow> entries = library.log().readEntries();
     QList<DownloadLog::LabelChange> changes;
     QByteArray changesCsv;
     const qsizetype step = std::max<qsizetype>(1, entries.size() / kChecked);
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     for (int pass = 0; pass < kPasses; ++pass) {
         if (!benchWriteAll(logPath, logBytes) || !benchWriteAll(masterPath, logBytes))
             return 1;
-        best = std::min(best, bestSecondsOf(1, [&] { found = Library::current().log().updateLabels(changes); }));
+        best = std::min(best, bestSecondsOf(1, [&] { found = library.log().updateLabels(changes); }));
     }
     const QByteArray ours = benchReadAll(logPath);
     const QByteArray oursMaster = benchReadAll(masterPath);

@@ -47,23 +47,24 @@ constexpr char kChildFlag[] = "--child";
 // the later ones.
 int measureInChild(const QString &which, int passes)
 {
+    Library library;
     std::vector<double> seconds;
     qint64 results = 0;
     for (int i = 0; i < passes; ++i) {
         QElapsedTimer timer;
         timer.start();
         if (which == QLatin1String("loadEntries")) {
-            const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+            const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath());
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("logIndex")) {
             AnalysisContext analysis;
-            analysis.logPath = Library::current().log().csvPath();
+            analysis.logPath = library.log().csvPath();
             const auto index = TimelineAnalysis::loadHistory(analysis);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = index.size();
         } else {
-            const QList<LoggedRow> rows = Library::current().log().readEntries();
+            const QList<LoggedRow> rows = library.log().readEntries();
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = rows.size();
         }
@@ -202,7 +203,8 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    const QString path = Library::current().log().csvPath();
+    Library library;
+    const QString path = library.log().csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);
     compare("loadEntries", runs, home.path(), path);

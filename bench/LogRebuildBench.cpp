@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         if (!benchWriteAll(logPath, working))
             return 1;
         best = std::min(best, bestSecondsOf(1, [&] {
-            if (Library::current().log().rebuildFromMaster(&restored) != CSVLogger::RebuildOutcome::Rebuilt)
+            if (library.log().rebuildFromMaster(&restored) != CSVLogger::RebuildOutcome::Rebuilt)
                 std::exit(1);
         }));
     }

@@ -32,7 +32,8 @@ int main(int argc, char **argv)
                        .value_or(QualityChoice::Default);
     item.statusMessage = QStringLiteral("Queued");
 
-    QueueManager queue{Library::current()};
+    Library library;
+    QueueManager queue{library};
     qint64 queued = 0;
     QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {
         if (queue.currentItemId())

@@ -41,6 +41,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
+    Library library;
     const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "no media processor found\n");
@@ -64,10 +65,10 @@ int main(int argc, char **argv)
             MetadataDump::run(ffmpeg, file);
     });
     AnalysisContext context;
-    context.logPath = Library::current().log().csvPath();
+    context.logPath = library.log().csvPath();
     context.readers = TimelineAnalysis::builtInReaders();
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
-    context.services = IdentificationServices::live(Library::current());
+    context.services = IdentificationServices::live(library);
     QSet<QString> identified;
     double analysis = 1e9;
     for (int pass = 0; pass < kPasses; ++pass) {

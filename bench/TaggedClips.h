@@ -55,7 +55,7 @@ inline std::optional<QStringList> makeTaggedClips(const QString &ffmpeg, const Q
         }
         files << path;
     }
-    QFile logFile(Library::current().log().csvPath());
+    QFile logFile(Library::logPathIn(library));
     QDir().mkpath(QFileInfo(logFile).absolutePath());
     if (!logFile.open(QIODevice::WriteOnly) || logFile.write(log) != log.size())
         return std::nullopt;

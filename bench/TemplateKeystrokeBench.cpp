@@ -80,7 +80,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int keystrokes = argc >= 2 ? std::max(1, atoi(argv[1])) : 50;
     useBenchLibraryIn(home.path());
-    OriginalSourceStore store{Library::current()};
+    Library library;
+    OriginalSourceStore store{library};
 
     QString fields;
     while (fields.size() < (1 << 20))

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    DownloadLog &log = Library::current().log();
+    static Library library;
+    DownloadLog &log = library.log();
     writeFile(log.csvPath(), bytes(data, size));
     for (const LoggedRow &row : log.readEntries())
         check(row.fieldCount >= 7, "an entry has at least seven fields");

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    writeFile(OriginalSourceStore::filePathIn(Library::current().folder()), bytes(data, size));
-    OriginalSourceStore store{Library::current()};
+    static Library library;
+    writeFile(OriginalSourceStore::filePathIn(library.folder()), bytes(data, size));
+    OriginalSourceStore store{library};
     const QHash<QString, OriginalSource> records = store.cache();
     for (auto it = records.cbegin(); it != records.cend(); ++it)
         store.lookupFilename(it.key());

@@ -1,5 +1,6 @@
 #include "../ui/HandedServices.h"
 #include "app/DebugKeyFilter.h"
+#include "core/records/Library.h"
 
 #include "ui/debug/DebugWindowController.h"
 
@@ -55,7 +56,8 @@ protected:
 
 TEST(DebugKeyFilter, OpensThePanelAndSwallowsOnlyTheChord)
 {
-    HandedServices handed;
+    Library library;
+    HandedServices handed{library};
     DebugKeyFilter filter(HandedServices::navigator());
     qApp->installEventFilter(&filter);
     KeyRecorder focused;

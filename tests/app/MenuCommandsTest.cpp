@@ -75,7 +75,7 @@ protected:
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
     MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
                       HandedServices::navigator()};
-    HandedServices handed;
+    HandedServices handed{library};
 };
 
 TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)

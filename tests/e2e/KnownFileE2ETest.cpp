@@ -55,7 +55,7 @@ protected:
 
     void writeLog(const QStringList &rows) const
     {
-        const QString path = Library::current().log().csvPath();
+        const QString path = library().log().csvPath();
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -79,7 +79,7 @@ protected:
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath("in/" + filename), QString(),
-                                                                 [] {}, Library::current(), Defaults::shared());
+                                                                 [] {}, library(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
     }

@@ -55,9 +55,9 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static QStringList logRows()
+    QStringList logRows() const
     {
-        QFile file(Library::current().log().csvPath());
+        QFile file(library().log().csvPath());
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QStringList rows = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -70,10 +70,9 @@ protected:
 
 TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
-    Library library;
-    QueueManager queue(library);
-    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+    QueueManager queue(library());
+    ToolInstallFlow tools(ToolLocator::process(), [this] { return library().folder(); });
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library(), Defaults::shared()),
                       HandedServices::navigator());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));

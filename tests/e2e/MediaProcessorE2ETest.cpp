@@ -67,7 +67,7 @@ TEST_F(MediaProcessorE2ETest, MusicTagsReplaceTheFileAndLeaveNothingBehind)
     const QString song = mp3(QStringLiteral("song.mp3"));
     QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
     const QFile::Permissions before = QFile::permissions(song);
-    EXPECT_TRUE(await(writeID3Tags(Library::current().log(), {QStringLiteral("Track = One"), QStringLiteral("Artist"), QString(), QStringLiteral("1999")}, song)));
+    EXPECT_TRUE(await(writeID3Tags(library().log(), {QStringLiteral("Track = One"), QStringLiteral("Artist"), QString(), QStringLiteral("1999")}, song)));
 
     const QJsonObject tags = formatTags(song);
     EXPECT_EQ(tags[QStringLiteral("title")].toString(), QStringLiteral("Track = One"));
@@ -81,7 +81,7 @@ TEST_F(MediaProcessorE2ETest, MusicTagsReplaceTheFileAndLeaveNothingBehind)
 TEST_F(MediaProcessorE2ETest, AFailedTagRunLeavesTheOriginalUntouched)
 {
     const QString fake = writeFile(QStringLiteral("not audio.mp3"), "this is no audio file");
-    EXPECT_FALSE(await(writeID3Tags(Library::current().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, fake)));
+    EXPECT_FALSE(await(writeID3Tags(library().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, fake)));
     EXPECT_EQ(readFile(fake), QByteArray("this is no audio file"));
     EXPECT_TRUE(hiddenFiles().isEmpty());
 }

@@ -24,7 +24,7 @@ protected:
         entry.displayName = QStringLiteral("Uploader");
         entry.filename = filename;
         auto sheet = std::make_unique<MusicTagSheet>(entry, located, homePath(QStringLiteral("library")),
-                                                     QSet<QString>{filename}, Library::current().log());
+                                                     QSet<QString>{filename}, library().log());
         sheet->show();
         return sheet;
     }

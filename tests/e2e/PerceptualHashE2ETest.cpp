@@ -165,22 +165,22 @@ TEST_F(PerceptualHashE2ETest, AudioNamesStartNothingAndStoppedRunsGiveNoFrame)
 
 TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
 {
-    const QString library = Library::current().folder();
-    QDir().mkpath(Library::current().dataFolder());
-    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/new [new].mp4")));
-    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/known [known].mp4")));
+    const QString folder = library().folder();
+    QDir().mkpath(library().dataFolder());
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), folder + QStringLiteral("/new [new].mp4")));
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), folder + QStringLiteral("/known [known].mp4")));
     const QByteArray indexed = R"({"_v":"2","known":"2000|00000000000000ff000000000000ff00"})";
-    writeFile(PHashIndex::indexPath(Library::current()), indexed);
-    writeFile(Library::current().log().csvPath(),
+    writeFile(PHashIndex::indexPath(library()), indexed);
+    writeFile(library().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",, new ,\" new [new].mp4 \",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,known,\"known [known].mp4\",,\n"
                   + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",,gone,\"gone [gone].mp4\",,\n");
 
-    QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
+    QtConcurrent::run([library = &library()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
 
-    const PHashIndex::Index index = PHashIndex::loadIndex(PHashIndex::indexPath(Library::current()));
+    const PHashIndex::Index index = PHashIndex::loadIndex(PHashIndex::indexPath(library()));
     EXPECT_EQ(index.keys(), QStringList({"_v", "known", "new"}));
     EXPECT_EQ(index.value(QStringLiteral("known")), QStringLiteral("2000|00000000000000ff000000000000ff00"));
     const PHashData added = PHashIndex::parseEntry(index.value(QStringLiteral("new")));
@@ -192,19 +192,19 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
 // two files, so none is kept, and a download that makes the id shared drops the one stored.
 TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
 {
-    const QString library = Library::current().folder();
-    QDir().mkpath(Library::current().dataFolder());
-    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), library + QStringLiteral("/Harbour [clip].mp4")));
-    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), library + QStringLiteral("/Bars [clip].mp4")));
-    writeFile(Library::current().log().csvPath(),
+    const QString folder = library().folder();
+    QDir().mkpath(library().dataFolder());
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("a.mp4"), 3), folder + QStringLiteral("/Harbour [clip].mp4")));
+    ASSERT_TRUE(QFile::copy(testsrc(QStringLiteral("b.mp4"), 2), folder + QStringLiteral("/Bars [clip].mp4")));
+    writeFile(library().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
                   + "2024-01-01 00:00,h,n,t,http://127.0.0.1/harbour.html,,clip,Harbour [clip].mp4,,\n"
                   + "2024-01-02 00:00,h,n,t,http://127.0.0.1/bars.html,,clip,Bars [clip].mp4,,\n");
-    writeFile(PHashIndex::indexPath(Library::current()), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
-    PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath(Library::current()));
-    QtConcurrent::run([library = &Library::current()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
+    writeFile(PHashIndex::indexPath(library()), R"({"_v":"2","clip":"2000|00000000000000ff000000000000ff00"})");
+    PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath(library()));
+    QtConcurrent::run([library = &library()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).keys(), QStringList({"_v"}));
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(library())).keys(), QStringList({"_v"}));
 }
 
 } // namespace

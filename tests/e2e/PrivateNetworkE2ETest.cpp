@@ -62,13 +62,13 @@ protected:
         return *m_queue.item(item.id);
     }
 
-    static bool logged()
+    bool logged()
     {
-        QFile log(Library::current().log().csvPath());
+        QFile log(library().log().csvPath());
         return log.open(QIODevice::ReadOnly) && log.readAll().contains("clip");
     }
 
-    QueueManager m_queue{Library::current()};
+    QueueManager m_queue{library()};
 };
 
 TEST_F(PrivateNetworkE2ETest, APublicPageCannotLeadTheEngineIntoTheLocalNetwork)
@@ -102,7 +102,7 @@ TEST_F(PrivateNetworkE2ETest, APublicPageCannotLeadTheEngineIntoTheLocalNetwork)
     EXPECT_FALSE(listing.result().has_value());
 
     EXPECT_EQ(lan.acceptedConnections(), 0) << lan.requests().join(u',').toStdString();
-    EXPECT_TRUE(QDir(Library::current().folder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(library().folder()).entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty());
 
     // The same engine, through the same gate, still downloads what the public site serves.
     const QueueItem &item = download(site.address(QStringLiteral("/clip.mp4")));
@@ -177,7 +177,7 @@ TEST_F(PrivateNetworkE2ETest, NoSchemeNameOrProxySettingLeadsTheEngineIntoTheLoc
         EXPECT_FALSE(logged());
     }
     EXPECT_EQ(hosts.privateConnections(), 0) << hosts.lan.requests().join(u',').toStdString();
-    EXPECT_TRUE(QDir(Library::current().folder()).entryList({QStringLiteral("*.mp4*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(library().folder()).entryList({QStringLiteral("*.mp4*")}, QDir::Files).isEmpty());
 
     const QueueItem &item = download(site.address(QStringLiteral("/clip.mp4")));
     EXPECT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
@@ -209,20 +209,20 @@ TEST_F(PrivateNetworkE2ETest, TheApplicationsOwnFetchesRefuseWhatANameResolvesTo
     const auto fetchImage = [&](const QString &url) {
         auto item = ImageDownload::makeItem(url, {});
         EXPECT_TRUE(item);
-        auto *job = new ImageDownload(*item, Library::current().log(), Library::current().folder(), &owner);
+        auto *job = new ImageDownload(*item, library().log(), library().folder(), &owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));
         return finished.isEmpty() ? ImageDownloadOutcome() : finished.at(0).at(1).value<ImageDownloadOutcome>();
     };
-    ASSERT_TRUE(QDir().mkpath(Library::current().folder()));
+    ASSERT_TRUE(QDir().mkpath(library().folder()));
     for (const QString &url : privateAddresses + QStringList{site.address(QStringLiteral("/photo.png"))}) {
         SCOPED_TRACE(url.toStdString());
         const ImageDownloadOutcome outcome = fetchImage(url);
         EXPECT_FALSE(outcome.succeeded);
         EXPECT_EQ(outcome.error, QStringLiteral("Local URLs are not supported"));
     }
-    EXPECT_TRUE(QDir(Library::current().folder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(library().folder()).entryList(QDir::Files).isEmpty());
 
     // Link verification calls none of them live.
     QList<ProjectAnalysis::LinkVerifyResult> rows;

@@ -69,10 +69,10 @@ protected:
         return process.readAllStandardOutput();
     }
 
-    static std::optional<int> backFill()
+    std::optional<int> backFill()
     {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
+        QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
         worker->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 120000));
         delete worker;
@@ -166,8 +166,7 @@ TEST_F(ProvenanceTagE2ETest, ImageTagsLeaveThePixelsAlone)
 
 TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
 {
-    Library library;
-    const QString folder = library.folder();
+    const QString folder = library().folder();
     const QString other = QStringLiteral("https://other.example/");
     const QString mp4 = h264Clip(folder + QStringLiteral("/first [aaaaaaaaaaa].mp4"));
     const QString mkv = twoAudioClip(folder + QStringLiteral("/second [bbbbbbbbbbb].MKV"));
@@ -178,7 +177,7 @@ TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
     QByteArray log = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n";
     for (const char *id : {"aaaaaaaaaaa", "bbbbbbbbbbb", "ccccccccccc", "dddddddd", "eeeeeeeeeee"})
         log += QByteArray("2024-01-01 10:00,u,\"D\",\"T\",\"https://v.example/") + id + "\",," + id + ",\"f\",\"\",\n";
-    writeFile(library.logPath(), log);
+    writeFile(library().logPath(), log);
     const Stamp untouched[] = {stamp(mov), stamp(shortId), stamp(tagged)};
 
     QSignalSpy signal(&AppBus::shared(), &AppBus::metadataTaggingComplete);
@@ -217,7 +216,7 @@ TEST_F(ProvenanceTagE2ETest, MusicTagsReachMp3AndM4aWithEveryStream)
     };
     for (const QString &file : files) {
         const qsizetype streams = streamCount(file);
-        EXPECT_TRUE(await(writeID3Tags(Library::current().log(), tags, file))) << file.toStdString();
+        EXPECT_TRUE(await(writeID3Tags(library().log(), tags, file))) << file.toStdString();
         const QJsonObject written = formatTags(file);
         EXPECT_EQ(written[QStringLiteral("title")].toString(), tags.title) << file.toStdString();
         EXPECT_EQ(written[QStringLiteral("artist")].toString(), tags.artist) << file.toStdString();

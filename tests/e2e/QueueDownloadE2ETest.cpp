@@ -146,10 +146,10 @@ protected:
         return *m_queue.item(id);
     }
 
-    static QSet<QString> libraryEntries()
+    QSet<QString> libraryEntries()
     {
         const QStringList names =
-            QDir(Library::current().folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+            QDir(library().folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
         return {names.cbegin(), names.cend()};
     }
 
@@ -168,7 +168,7 @@ protected:
         EXPECT_EQ(m_queue.mostRecentVideoId(), videoId);
 
         const QString digest = FileDigest::sha256Hex(path);
-        for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+        for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
             const QStringList rows = dataRows(log);
             ASSERT_EQ(rows.size(), 1) << log.toStdString();
             const LogRow row = CSVLogger::parseRow(rows.first()).row;
@@ -189,7 +189,7 @@ protected:
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     }
 
-    QueueManager m_queue{Library::current()};
+    QueueManager m_queue{library()};
     std::unique_ptr<QSignalSpy> m_completions;
 };
 
@@ -226,13 +226,13 @@ TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
     // The fingerprint is computed after the completion, on a worker thread, and stored on the
     // index's own.
     const bool indexed = QTest::qWaitFor(
-        [] { return PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("fingerprinted")); }, 60000);
+        [this] { return PHashIndex::loadIndex(PHashIndex::indexPath(library())).contains(QStringLiteral("fingerprinted")); }, 60000);
     ASSERT_TRUE(indexed);
     const PHashManager::PHashData stored =
-        PHashIndex::parseEntry(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(QStringLiteral("fingerprinted")));
+        PHashIndex::parseEntry(PHashIndex::loadIndex(PHashIndex::indexPath(library())).value(QStringLiteral("fingerprinted")));
     EXPECT_EQ(stored.hashes.size(), 5);
     EXPECT_NEAR(stored.duration.value_or(0), 3.0, 0.1);
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).value(PHashIndex::versionKey), PHashIndex::currentVersion);
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(library())).value(PHashIndex::versionKey), PHashIndex::currentVersion);
 }
 
 TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)
@@ -267,7 +267,7 @@ TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
     ASSERT_NE(first.filename, second.filename);
     EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", first.filename, second.filename}));
 
-    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QStringList rows = dataRows(log);
         ASSERT_EQ(rows.size(), 2) << log.toStdString();
         const LogRow a = CSVLogger::parseRow(rows.at(0)).row;
@@ -295,7 +295,7 @@ TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
 
     const QueueItem &item = waitFinished(enqueue("crafted.html", QualityChoice::Highest));
     ASSERT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
-    const QStringList rows = dataRows(Library::current().log().csvPath());
+    const QStringList rows = dataRows(library().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
     const LoggedRow logged = CSVLogger::parseRow(rows.first());
     ASSERT_EQ(logged.fieldCount, CSVLogger::columnCount);
@@ -319,7 +319,7 @@ TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().url, g_server->url("missing.mp4"));
     EXPECT_EQ(failed.first().error, "Metadata fetch failed");
-    EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
+    EXPECT_TRUE(dataRows(library().log().csvPath()).isEmpty());
     EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
     // A notice would come from the item's pipeline, which has ended once the queue is idle.
     ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
@@ -348,7 +348,7 @@ TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayF
         << libraryEntries().values().join(", ").toStdString();
     EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
-    EXPECT_EQ(dataRows(Library::current().log().csvPath()).size(), 1);
+    EXPECT_EQ(dataRows(library().log().csvPath()).size(), 1);
 }
 
 TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
@@ -401,7 +401,7 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     const QueueItem &item = waitFinished(enqueueEntry(entry));
     expectLoggedAndTagged(item, "clip.mp4", "red-clip");
 
-    EXPECT_EQ(CSVLogger::parseRow(dataRows(Library::current().log().csvPath()).first()).row.title, title);
+    EXPECT_EQ(CSVLogger::parseRow(dataRows(library().log().csvPath()).first()).row.title, title);
     EXPECT_EQ(item.title, title.left(40));
     EXPECT_EQ(item.fullTitle, title);
     EXPECT_EQ(QueueDisplay::attributionText(item),
@@ -435,7 +435,7 @@ TEST_F(QueueDownloadE2ETest, EachPickedEntryOfAPageWithSeveralVideosDownloadsIts
     EXPECT_EQ(videoPacketDigest(third.fileURL->toLocalFile()),
               videoPacketDigest(g_server->servedPath("slowclip.mp4")));
 
-    const QStringList rows = dataRows(Library::current().log().csvPath());
+    const QStringList rows = dataRows(library().log().csvPath());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(CSVLogger::parseRow(rows.at(0)).row.url, g_server->url("fingerprinted.mp4"));
     EXPECT_EQ(CSVLogger::parseRow(rows.at(1)).row.url, g_server->url("slowclip.mp4"));
@@ -471,7 +471,7 @@ TEST_F(QueueDownloadE2ETest, AManagedEngineThatFailsItsPinNeverRuns)
     EXPECT_EQ(item.state, DownloadState::error("yt-dlp is damaged — try reinstalling"));
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_TRUE(m_queue.integrityFailed());
-    EXPECT_TRUE(dataRows(Library::current().log().csvPath()).isEmpty());
+    EXPECT_TRUE(dataRows(library().log().csvPath()).isEmpty());
 }
 
 // A library of pages whose ids collide: two pages give "clip", an audio page gives "tone", and an
@@ -479,8 +479,7 @@ TEST_F(QueueDownloadE2ETest, AManagedEngineThatFailsItsPinNeverRuns)
 // list and the music tag sheet must touch only the row's own file.
 TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 {
-    Library &library = Library::current();
-    const auto libraryPath = [&library](const QString &name) { return QDir(library.folder()).filePath(name); };
+    const auto libraryPath = [this](const QString &name) { return QDir(library().folder()).filePath(name); };
     QDir().mkpath(g_server->servedPath("bars"));
     QFile::remove(g_server->servedPath("bars/clip.mp4"));
     ASSERT_TRUE(QFile::copy(g_server->servedPath("clip.mp4"), g_server->servedPath("bars/clip.mp4")));
@@ -504,9 +503,9 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     ASSERT_TRUE(QFile::rename(libraryPath(harbour), homePath(QStringLiteral("harbour.mp4"))));
     ASSERT_TRUE(QFile::rename(libraryPath(song), homePath(QStringLiteral("song.mp3"))));
 
-    library.reloadEntries();
-    LibraryWatcher watcher(library);
-    HistoryTabPresenter tab(HandedServices::over(library, watcher), new HistoryListModel(library));
+    library().reloadEntries();
+    LibraryWatcher watcher(library());
+    HistoryTabPresenter tab(HandedServices::over(library(), watcher), new HistoryListModel(library()));
     HistoryListModel &list = *tab.list();
     tab.onShown();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.filesReady() && list.entries().size() == 3; }, kEventLimitMs));
@@ -531,11 +530,11 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
     EXPECT_FALSE(list.rowFile(songRow));
     EXPECT_EQ(list.rowFile(barsRow), libraryPath(bars));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    list.copyFilePath(harbourRow);
+    tab.copyFilePath(harbourRow);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_FALSE(list.showInFolder(harbourRow));
+    EXPECT_FALSE(tab.showInFolder(harbourRow));
     EXPECT_FALSE(FilmIconDragView::fileDragData(list.rowFile(harbourRow).value_or(QString())));
-    list.copyFilePath(barsRow);
+    tab.copyFilePath(barsRow);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), libraryPath(bars));
     EXPECT_NE(list.thumbnailKey(harbourRow), list.thumbnailKey(barsRow));
 
@@ -555,7 +554,7 @@ TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 
     // The song's music tag sheet, as the row opens it, writing a title; its status at the end.
     const auto writeSongTitle = [&] {
-        MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library.folder(), list.loggedNames(), library.log());
+        MusicTagSheet sheet(songRow, list.resolvedFile(songRow.id), library().folder(), list.loggedNames(), library().log());
         sheet.titleField()->setText(QStringLiteral("Night song by the sea"));
         Q_EMIT sheet.titleField()->textEdited(sheet.titleField()->text());
         QSignalSpy finished(sheet.presenter(), &MusicTagSheetPresenter::writeFinished);

@@ -74,7 +74,7 @@ TEST_F(ReconcileE2ETest, ARepairedClipCarriesTheChosenAddress)
 TEST_F(ReconcileE2ETest, ALoneClipTaggedWithTheIssuesAddressIsMovedIn)
 {
     const QString address = QStringLiteral("https://example.com/watch?v=e2eVid0002");
-    Library::current().log().log(
+    m_rig->library.log().log(
         {.handle = QStringLiteral("ann"),
          .displayName = QStringLiteral("Ann"),
          .title = QStringLiteral("t"),

@@ -36,7 +36,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 
     using State = ExternalFileAdoptionPresenter::State;
-    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, Library::current(), Defaults::shared());
+    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, library(), Defaults::shared());
     sheet.setHooks(ExternalFileAdoptionSteps::hooks());
     const QString address = server.url("/harbour.mp4");
     sheet.update([&address](State &s) { s.sourceURL = address; });
@@ -45,7 +45,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_EQ(sheet.state().fetchError, QString());
     EXPECT_EQ(sheet.state().fetchedVideoId, QStringLiteral("harbour"));
     EXPECT_EQ(sheet.state().fetchSuccess, QStringLiteral("metadata fetched and logged for harbour"));
-    ASSERT_EQ(logRowsOnDisk(Library::current().log().csvPath()).size(), 1);
+    ASSERT_EQ(logRowsOnDisk(library().log().csvPath()).size(), 1);
 
     sheet.update([](State &s) { s.tagText = QStringLiteral("harbour-story"); });
     ASSERT_TRUE(sheet.state().applySuggestedRename);
@@ -58,7 +58,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
 
     const QString moved = homePath("in/" + renamed);
     EXPECT_TRUE(QFile::exists(moved));
-    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> rows = logRowsOnDisk(log);
         ASSERT_EQ(rows.size(), 1) << log.toStdString();
         EXPECT_EQ(rows.first().at(4), address);
@@ -74,9 +74,9 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
 
     // The fingerprint follows in the background.
     EXPECT_TRUE(QTest::qWaitFor(
-        [] {
+        [this] {
             PHashIndex::waitForSaves();
-            return PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("harbour"));
+            return PHashIndex::loadIndex(PHashIndex::indexPath(library())).contains(QStringLiteral("harbour"));
         },
         60000));
 }

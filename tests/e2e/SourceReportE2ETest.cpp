@@ -42,15 +42,14 @@ protected:
 TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatParse)
 {
     Defaults::shared().setOnboardingStep(3);
-    Library library;
-    QDir().mkpath(library.folder());
-    const QString harbour = generate(library.folder() + QStringLiteral("/harbour-dawn.mp4"),
+    QDir().mkpath(library().folder());
+    const QString harbour = generate(library().folder() + QStringLiteral("/harbour-dawn.mp4"),
                                      lavfi(QStringLiteral("testsrc=size=320x240:rate=25:duration=3"))
                                          + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
-    const QString rain = generate(library.folder() + QStringLiteral("/city-rain.mp4"),
+    const QString rain = generate(library().folder() + QStringLiteral("/city-rain.mp4"),
                                   lavfi(QStringLiteral("smptebars=size=320x240:rate=25:duration=3"))
                                       + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("harbourcam"),
          .displayName = QStringLiteral("Harbour Cam"),
          .title = QStringLiteral("Harbour at dawn"),
@@ -59,7 +58,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
          .videoId = QStringLiteral("aaaaaaaaaaa"),
          .filename = QStringLiteral("harbour-dawn.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("rainyday"),
          .displayName = QStringLiteral("Rainy Day"),
          .title = QStringLiteral("City in the rain"),
@@ -98,7 +97,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
 
     for (const QString &timeline : {fcpxml, premiere}) {
         SCOPED_TRACE(timeline.toStdString());
-        auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
         ProjectAnalysisView view(model);
         view.show();
         QMimeData data;

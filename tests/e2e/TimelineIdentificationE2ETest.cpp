@@ -34,7 +34,7 @@ protected:
                               "\"vimeo.mp4\",\"\",\n"
                               "2024-01-04 10:00,u,\"Seen\",\"Seen\",\"https://www.youtube.com/watch?v=e2eVisual01\",20240104,"
                               "e2eVisual01,\"logged_visual.mp4\",\"\",\n");
-        c.services = IdentificationServices::live(Library::current());
+        c.services = IdentificationServices::live(library());
         c.services.learnHashes = nullptr; // nothing is learned from a test's clips
         c.readers = TimelineAnalysis::builtInReaders();
         return c;

@@ -45,14 +45,14 @@ TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
     QDir().mkpath(homePath("in"));
     ASSERT_TRUE(QFile::copy(server.servedPath("clip.mp4"), item.url));
 
-    const QString folder = Library::current().folder();
+    const QString folder = library().folder();
     // On a worker thread, as the batch run calls it; the server answers meanwhile.
-    QFuture<bool> adopted = QtConcurrent::run([&, log = &Library::current().log()] { return VideoIdAdoption::adoptYouTubeFile(*log, folder, item); });
+    QFuture<bool> adopted = QtConcurrent::run([&, log = &library().log()] { return VideoIdAdoption::adoptYouTubeFile(*log, folder, item); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return adopted.isFinished(); }, 180000));
     ASSERT_TRUE(adopted.result());
 
     const QString watch = AdoptionPlan::watchPageAddress("abcdefghijk");
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, item.filename);
     EXPECT_EQ(entries.first().url, watch);

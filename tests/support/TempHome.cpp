@@ -1,11 +1,14 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <cstdlib>
 
@@ -92,6 +95,24 @@ void TempHome::isolateProcess()
         qputenv(name, path);
     standInForDesktop(processHome->path() + QStringLiteral("/desktop"));
     std::atexit([] { delete processHome; });
+}
+
+TempHomeTest::~TempHomeTest()
+{
+    // Work the test left on the pool may still write through the library's log.
+    QThreadPool::globalInstance()->waitForDone();
+    m_library.reset();
+}
+
+Library &TempHomeTest::library() const
+{
+    if (!m_library) {
+        m_library = std::make_unique<Library>();
+        // Its signals are delivered on the main thread, whichever thread asked for it first.
+        if (QCoreApplication *app = QCoreApplication::instance(); app && m_library->thread() != app->thread())
+            m_library->moveToThread(app->thread());
+    }
+    return *m_library;
 }
 
 void TempHomeTest::SetUp()

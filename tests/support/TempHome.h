@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/Library.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,8 +29,15 @@ private:
 class TempHomeTest : public ::testing::Test
 {
 protected:
+    ~TempHomeTest() override;
+
     void SetUp() override;
     void TearDown() override;
+
+    // The test's library, over the temporary home: made at first use (after the case has chosen
+    // its folder and written its files), unless the fixture made m_library itself. It goes when
+    // the test does, after everything the fixture built over it.
+    Library &library() const;
 
     QString homePath(const QString &relative = {}) const;
     // Writes a file below the temporary home, creating folders on the way.
@@ -39,4 +48,5 @@ protected:
     void installStandInTools() const;
 
     std::unique_ptr<TempHome> m_home;
+    mutable std::unique_ptr<Library> m_library;
 };

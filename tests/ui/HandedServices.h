@@ -25,11 +25,11 @@
 class HandedServices
 {
 public:
-    // The newest library alive (the test's own, where it made one) with a watcher of its own, which
-    // goes with this object, and the process's settings and log.
-    HandedServices()
-        : m_ownWatcher(std::make_unique<LibraryWatcher>(Library::current()))
-        , m_services(over(Library::current(), *m_ownWatcher))
+    // The test's library with a watcher of its own, which goes with this object, and the process's
+    // settings and log.
+    explicit HandedServices(Library &library)
+        : m_ownWatcher(std::make_unique<LibraryWatcher>(library))
+        , m_services(over(library, *m_ownWatcher))
     {
         hand(m_services);
     }
@@ -71,7 +71,7 @@ private:
     WindowServices m_services;
 };
 
-// A test whose windows are built over the process's settings and log and the newest library alive,
+// A test whose windows are built over the process's settings and log and the test's library,
 // handed to the window controllers from its set-up to its tear-down.
 class HandedServicesTest : public TempHomeTest
 {
@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_handed.emplace();
+        m_handed.emplace(library());
     }
     void TearDown() override
     {

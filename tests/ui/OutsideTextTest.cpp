@@ -110,7 +110,6 @@ protected:
         return walk(window);
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::optional<HandedServices> m_handed;
 };
@@ -142,7 +141,7 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     fake.result.totalFiles = 2;
     // A file name holds no "/", so its markup is left unclosed.
     const QString timeline = QStringLiteral("<img src=x width=300><font size=7 color=red>SPOOF.fcpxml");
-    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));

@@ -67,6 +67,7 @@ void PrintTo(const WindowCase &c, std::ostream *os)
 class ReadableWindows : public TempHomeTest, public ::testing::WithParamInterface<WindowCase>
 {
 public:
+    using TempHomeTest::library;
     using TempHomeTest::writeFile;
 
     void SetUp() override
@@ -156,11 +157,10 @@ public:
         return own(view);
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::optional<HandedServices> m_handed;
     FakeQueue *m_queue = nullptr;
-    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
     MainWindowPresenter *m_mainModel = nullptr;
     std::unique_ptr<QWidget> m_owned;
 };
@@ -253,7 +253,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     fake.result.unidentifiedFiles = {QStringLiteral("interview_raw.mov"), HardTexts::unbroken()};
     fake.result.totalFiles = 5;
     auto *model = new ProjectAnalysisPresenter(QStringLiteral("/nowhere/") + HardTexts::descenders() + QStringLiteral(".fcpxml"),
-                                           false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+                                           false, fixture.library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
     auto *view = new ProjectAnalysisView(model);
     // The history window's least width.
     view->setMinimumSize(600, 400);
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheet",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/") + HardTexts::unbroken(), "x");
-                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}, Library::current(), Defaults::shared()));
+                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}, fixture.library(), Defaults::shared()));
                    },
                    // The header's name stops after two lines, and the search button's query at the end
                    // of its line; both are whole in their tips.
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheetOpened",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/clip_gjpqy.mov"), "x");
-                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, Library::current(), Defaults::shared());
+                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, fixture.library(), Defaults::shared());
                        fixture.own(sheet);
                        // The rename block, the original-source section and its open result list.
                        sheet->presenter()->update([](ExternalFileAdoptionPresenter::State &s) {

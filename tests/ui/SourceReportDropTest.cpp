@@ -65,7 +65,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         "</track></video></media></sequence></xmeml>\n");
 
     Library library;
-    HandedServices handed;
+    HandedServices handed{library};
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     window.show();

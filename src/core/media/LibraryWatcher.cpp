@@ -6,16 +6,8 @@
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
 
-#include <QCoreApplication>
 #include <QFileSystemWatcher>
 #include <QMutexLocker>
-
-namespace {
-
-QMutex g_sharedMutex;
-LibraryWatcher *g_shared = nullptr;
-
-} // namespace
 
 LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
     : QObject(parent)
@@ -30,10 +22,6 @@ LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
         if (!watchedDir().isEmpty())
             restart();
     });
-
-    QMutexLocker guard(&g_sharedMutex);
-    m_previous = g_shared;
-    g_shared = this;
 }
 
 LibraryWatcher::~LibraryWatcher()
@@ -47,24 +35,6 @@ LibraryWatcher::~LibraryWatcher()
     }
     m_worker.clear();
     m_worker.waitForDone();
-    QMutexLocker guard(&g_sharedMutex);
-    if (g_shared == this)
-        g_shared = m_previous;
-}
-
-LibraryWatcher &LibraryWatcher::shared()
-{
-    QMutexLocker guard(&g_sharedMutex);
-    if (!g_shared) {
-        // Nobody made the application's watcher: one made here lives as long as the process and
-        // belongs to the main thread, where it publishes.
-        guard.unlock();
-        auto *made = new LibraryWatcher(Library::current());
-        if (QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
-            made->moveToThread(app->thread());
-        guard.relock();
-    }
-    return *g_shared;
 }
 
 QString LibraryWatcher::watchedDir() const

@@ -28,8 +28,7 @@ struct Outcome;
 // log changed, and when anyone calls scan(); a change of the library folder restarts a running
 // watch on the new folder. Writing into a file, or anything inside _library, raises no scan.
 //
-// The application creates one beside the Library and hands it to what shows its results; shared()
-// answers that one (or makes one over the current library where nothing did, as in core tests).
+// The application creates one beside the Library and hands it to what shows its results.
 // It lives on the GUI thread: start(), stop(), restart(), dismissCurrent() and the two results
 // belong there, and both change signals are emitted there, unloggedFilesChanged first, after every
 // scan, also when nothing changed. scan() may be called from any thread and returns at once.
@@ -47,8 +46,6 @@ public:
     explicit LibraryWatcher(Library &library, QObject *parent = nullptr);
     // Waits for a running scan to end; scans still waiting are dropped.
     ~LibraryWatcher() override;
-
-    static LibraryWatcher &shared();
 
     // Watches the current library folder and scans it. The folder is recorded at once; the watch
     // is set, and the scan asked for, on the watcher's own thread a moment later (isWatching()
@@ -112,5 +109,4 @@ private:
 
     QStringList m_unloggedFiles;
     LibraryIntegritySummary m_summary;
-    LibraryWatcher *m_previous = nullptr;
 };

@@ -19,13 +19,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QMutex g_currentMutex;
-Library *g_current = nullptr;
-
-} // namespace
-
 // What one read of the log gives, ready to be taken over as it is.
 struct Library::Loaded
 {
@@ -62,32 +55,11 @@ Library::Library(QObject *parent)
     m_reloadAfterChanges.setSingleShot(true);
     m_reloadAfterChanges.setInterval(100);
     connect(&m_reloadAfterChanges, &QTimer::timeout, this, &Library::reloadEntries);
-    QMutexLocker guard(&g_currentMutex);
-    m_previous = g_current;
-    g_current = this;
 }
 
 Library::~Library()
 {
     m_ready->finish();
-    QMutexLocker guard(&g_currentMutex);
-    if (g_current == this)
-        g_current = m_previous;
-}
-
-Library &Library::current()
-{
-    QMutexLocker guard(&g_currentMutex);
-    if (!g_current) {
-        // Nobody made the application's library: one made here lives as long as the process and
-        // belongs to the main thread, where its signals are delivered.
-        guard.unlock();
-        auto *made = new Library;
-        if (QCoreApplication *app = QCoreApplication::instance(); app && made->thread() != app->thread())
-            made->moveToThread(app->thread());
-        guard.relock();
-    }
-    return *g_current;
 }
 
 QString Library::folder() const

@@ -30,8 +30,6 @@ class OriginalSourceStore;
 // show the log agree on which library they mean.
 //
 // The application creates one at start-up and hands it to the services and windows that need it.
-// Windows not yet handed one reach it through current(); where nothing created one (core tests,
-// tools), current() makes one on first use.
 //
 // folder(), logPath(), log() and the store are safe from any thread. The entries cache, its
 // look-ups and the signals belong to the thread the object lives on (the GUI thread): the log is
@@ -44,11 +42,9 @@ class Library final : public QObject
 public:
     static constexpr QLatin1String dataFolderName{"_library"};
 
-    // Starts with the folder the settings name. The newest library alive is current().
+    // Starts with the folder the settings name.
     explicit Library(QObject *parent = nullptr);
     ~Library() override;
-
-    static Library &current();
 
     // --- The folder --------------------------------------------------------------------------
 
@@ -213,5 +209,4 @@ private:
     QTimer m_reloadAfterChanges;
     struct Ready;
     std::shared_ptr<Ready> m_ready;
-    Library *m_previous = nullptr;
 };

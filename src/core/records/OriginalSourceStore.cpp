@@ -117,11 +117,6 @@ QString archiveDestination(const QDir &archive, const QString &name)
 
 } // namespace
 
-OriginalSourceStore &OriginalSourceStore::shared()
-{
-    return Library::current().originalSources();
-}
-
 OriginalSourceStore::OriginalSourceStore(const Library &library)
     : m_library(library)
 {

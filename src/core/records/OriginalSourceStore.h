@@ -23,9 +23,6 @@ class Library;
 class OriginalSourceStore
 {
 public:
-    // The store of the current library (Library::originalSources()), loaded on first use.
-    static OriginalSourceStore &shared();
-
     // Loads the store file of `library`, which outlives the store. The library owns the
     // application's store; tests make their own over a temporary home.
     explicit OriginalSourceStore(const Library &library);

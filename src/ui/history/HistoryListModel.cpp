@@ -2,20 +2,15 @@
 
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
-#include "core/history/HistoryCitation.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
-#include "platform/FileManager.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <tuple>
@@ -668,60 +663,6 @@ std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const
 {
     const auto it = m_resolved.constFind(id);
     return it == m_resolved.constEnd() ? std::nullopt : std::optional<QString>(*it);
-}
-
-namespace {
-
-void putOnClipboard(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
-} // namespace
-
-void HistoryListModel::copyCitation(const HistoryEntry &entry, const QString &style) const
-{
-    putOnClipboard(HistoryCitation::citation(entry, style));
-}
-
-void HistoryListModel::copyAttribution(const HistoryEntry &entry) const
-{
-    const std::optional<OriginalSource> record =
-        m_library.originalSources().lookup(entry.videoId, entry.filename);
-    const QString credit = HistoryCitation::onScreenCredit(entry, record);
-    if (!credit.isEmpty())
-        putOnClipboard(credit);
-}
-
-void HistoryListModel::copyFilePath(const HistoryEntry &entry)
-{
-    if (const std::optional<QString> file = rowFile(entry))
-        putOnClipboard(*file);
-}
-
-void HistoryListModel::copyURL(const HistoryEntry &entry) const
-{
-    putOnClipboard(entry.url);
-}
-
-bool HistoryListModel::openSourceURL(const HistoryEntry &entry) const
-{
-    const QUrl url(entry.url.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
-
-bool HistoryListModel::showInFolder(const HistoryEntry &entry)
-{
-    const std::optional<QString> file = rowFile(entry);
-    if (!file)
-        return false;
-    FileManager::reveal(*file);
-    return true;
 }
 
 QString HistoryListModel::missingFileTip()

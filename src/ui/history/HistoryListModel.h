@@ -19,7 +19,8 @@ class Library;
 
 // The history tab's list: the library's entries, searched, filtered and sorted, with the checks,
 // the sort column and the file found for each entry. One row per shown entry; the view and its
-// delegate only read the roles and call the actions.
+// delegate only read the roles. What a row's actions do outside the list (the clipboard, the
+// browser, the file manager) is the tab presenter's.
 //
 // Lives on the GUI thread and is owned by the history tab. The search index and the library
 // folder's listing are worked out on a worker after each load; painting never reads the disk.
@@ -133,9 +134,7 @@ public:
     static QString missingFileTip();
     static QString filmIconTip(bool fileFound);
 
-    // --- Row actions -------------------------------------------------------------------------
-    // Each acts on the entry as its row showed it; the clipboard is written last, cleared and
-    // given one plain text.
+    // --- Files for the row actions ---------------------------------------------------------------
     // The entry's file now, for an action: one found elsewhere for it, else the one in the library
     // folder. A file that went away since the last listing is looked for again at once (a
     // rename keeps its id) and the row shows what was found; without one, none.
@@ -143,18 +142,6 @@ public:
     // Lists the library folder again for every entry, off this thread: a file moved, renamed or
     // deleted while the window is open.
     void refreshFiles();
-    // A citation style of the row menu ("Plain", "MLA", "Chicago", "APA", "Full").
-    void copyCitation(const HistoryEntry &entry, const QString &style) const;
-    // The on-screen credit; an empty credit leaves the clipboard as it was.
-    void copyAttribution(const HistoryEntry &entry) const;
-    // Nothing for a row without a file.
-    void copyFilePath(const HistoryEntry &entry);
-    // The address as stored, the empty one included.
-    void copyURL(const HistoryEntry &entry) const;
-    // Opens the address when it is http or https; false otherwise.
-    bool openSourceURL(const HistoryEntry &entry) const;
-    // Reveals the file in the file manager; false when no file is known for the row.
-    bool showInFolder(const HistoryEntry &entry);
 
 Q_SIGNALS:
     void queryChanged();

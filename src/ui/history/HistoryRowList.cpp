@@ -12,7 +12,6 @@
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/ProxyBadgePaint.h"
 #include "ui/history/RowMenuRender.h"
-#include "ui/widgets/RevealFile.h"
 #include "ui/widgets/ThumbnailCache.h"
 
 #include <QApplication>
@@ -52,7 +51,7 @@ HistoryRowList::HistoryRowList(HistoryTabPresenter *tab, QWidget *parent)
         if (key == Defaults::Key::OnboardingStep || key == Defaults::Key::OnboardingMainStep)
             followTour();
     });
-    m_tab->locate()->setWindow(this);
+    m_tab->setWindow(this);
     connect(m_proxies, &HistoryProxies::changed, this, &HistoryRowList::proxyRowChanged);
     connect(m_editing, &HistoryRowEditing::changed, viewport(), qOverload<>(&QWidget::update));
 }
@@ -172,7 +171,7 @@ bool HistoryRowList::clickControl(const QModelIndex &index, const QPoint &pos)
     }
     if (where.readyLine.contains(pos)) {
         if (const auto file = m_proxies->successFile(id))
-            revealFile(*file);
+            m_tab->revealFile(*file);
         m_proxies->dismissProxySuccess(id);
         return true;
     }
@@ -276,11 +275,6 @@ void HistoryRowList::popupMenu(QMenu *menu, const QPoint &globalPos)
     menu->popup(globalPos);
 }
 
-void HistoryRowList::revealFile(const QString &path)
-{
-    RevealFile::show(path, this);
-}
-
 // --- Popovers ------------------------------------------------------------------------------------
 
 void HistoryRowList::openLabelPopover(int row)
@@ -331,7 +325,7 @@ void HistoryRowList::hoverFilmIcon(int row)
     if (m_requestThumbnail)
         m_requestThumbnail(*file, key, done);
     else
-        ThumbnailCache::shared().thumbnail(*file, key, done);
+        ThumbnailCache::shared(m_tab->library()).thumbnail(*file, key, done);
 }
 
 void HistoryRowList::leaveFilmIcon()
@@ -407,22 +401,20 @@ void HistoryRowList::runMenuItem(const HistoryEntry &entry, const HistoryRowMenu
     switch (item.action) {
     case Action::ShowInFolder:
         // A file that left the library folder is searched for on this computer.
-        if (const std::optional<QString> file = m_model->rowFile(entry))
-            revealFile(*file);
-        else
+        if (!m_tab->showInFolder(entry))
             m_tab->locate()->locateOnThisMac(entry);
         break;
     case Action::CopyAttribution:
-        m_model->copyAttribution(entry);
+        m_tab->copyAttribution(entry);
         break;
     case Action::CopyCitation:
-        m_model->copyCitation(entry, item.style);
+        m_tab->copyCitation(entry, item.style);
         break;
     case Action::CopyFilePath:
-        m_model->copyFilePath(entry);
+        m_tab->copyFilePath(entry);
         break;
     case Action::CopySourceURL:
-        m_model->copyURL(entry);
+        m_tab->copyURL(entry);
         break;
     case Action::CancelProxy:
         m_proxies->cancelProxy(entry.id);
@@ -434,7 +426,7 @@ void HistoryRowList::runMenuItem(const HistoryEntry &entry, const HistoryRowMenu
         Q_EMIT musicTagsRequested(entry);
         break;
     case Action::OpenSourceURL:
-        m_model->openSourceURL(entry);
+        m_tab->openSourceURL(entry);
         break;
     case Action::ExportCleanCopy:
         if (const std::optional<QString> file = m_model->rowFile(entry))
@@ -451,7 +443,7 @@ QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget
     const QStringList shown = m_proxies->proxyList(id);
     HistoryProxies *proxies = m_proxies;
     menu->addAction(QIcon::fromTheme(QStringLiteral("folder")), QStringLiteral("Show in Folder"), this,
-                    [this, proxyFile] { revealFile(proxyFile); });
+                    [this, proxyFile] { m_tab->revealFile(proxyFile); });
     if (m_tab->settings().showCleanExportInMenu()) {
         menu->addAction(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Export Clean Copy\u2026"),
                         this, [this, proxyFile] { HistoryCleanExport::cleanExportFile(proxyFile, window()); });

@@ -66,7 +66,7 @@ public:
     // The row whose film icon is under the pointer.
     std::optional<QUuid> thumbnailHoverId() const { return m_thumbnailHoverId; }
     QLabel *thumbnailPopup() const { return m_thumbnailPopup; }
-    // Asks for a thumbnail; ThumbnailCache::shared() unless a test stands in.
+    // Asks for a thumbnail; the run's ThumbnailCache unless a test stands in.
     using ThumbnailRequest = std::function<void(const QString &file, const QString &key,
                                                 std::function<void(const std::optional<QImage> &)> done)>;
     void setThumbnailRequestForTesting(ThumbnailRequest request) { m_requestThumbnail = std::move(request); }
@@ -93,7 +93,6 @@ private:
     void followTour();
     void updateMotion();
     void showThumbnail(const QUuid &id);
-    void revealFile(const QString &path);
 
     HistoryTabPresenter *m_tab;
     HistoryListModel *m_model;

@@ -1,6 +1,7 @@
 #include "ui/history/HistoryTabPresenter.h"
 
 #include "core/base/AppBus.h"
+#include "core/history/HistoryCitation.h"
 #include "core/history/LibraryBannerText.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/media/LibraryWatcher.h"
@@ -16,16 +17,21 @@
 #include "ui/history/HistoryRowEditing.h"
 #include "ui/shell/WindowNavigator.h"
 #include "ui/shell/WindowServices.h"
+#include "ui/widgets/RevealFile.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
+#include <QUrl>
 
 HistoryTabPresenter::HistoryTabPresenter(const WindowServices &services, HistoryListModel *list, QObject *parent)
     : QObject(parent)
@@ -405,4 +411,70 @@ void HistoryTabPresenter::showHelpFor(const FailedDownload &record)
 QString HistoryTabPresenter::failedTitle(qsizetype count)
 {
     return QStringLiteral("failed (%1)").arg(count);
+}
+
+// --- Row actions ---------------------------------------------------------------------------------
+
+namespace {
+
+void putOnClipboard(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+} // namespace
+
+void HistoryTabPresenter::copyCitation(const HistoryEntry &entry, const QString &style) const
+{
+    putOnClipboard(HistoryCitation::citation(entry, style));
+}
+
+void HistoryTabPresenter::copyAttribution(const HistoryEntry &entry) const
+{
+    const std::optional<OriginalSource> record = m_library.originalSources().lookup(entry.videoId, entry.filename);
+    const QString credit = HistoryCitation::onScreenCredit(entry, record);
+    if (!credit.isEmpty())
+        putOnClipboard(credit);
+}
+
+void HistoryTabPresenter::copyFilePath(const HistoryEntry &entry)
+{
+    if (const std::optional<QString> file = m_list->rowFile(entry))
+        putOnClipboard(*file);
+}
+
+void HistoryTabPresenter::copyURL(const HistoryEntry &entry) const
+{
+    putOnClipboard(entry.url);
+}
+
+bool HistoryTabPresenter::openSourceURL(const HistoryEntry &entry) const
+{
+    const QUrl url(entry.url.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool HistoryTabPresenter::showInFolder(const HistoryEntry &entry)
+{
+    const std::optional<QString> file = m_list->rowFile(entry);
+    if (!file)
+        return false;
+    revealFile(*file);
+    return true;
+}
+
+void HistoryTabPresenter::revealFile(const QString &path) const
+{
+    RevealFile::show(path, m_window);
+}
+
+void HistoryTabPresenter::setWindow(QWidget *window)
+{
+    m_window = window;
+    m_locate->setWindow(window);
 }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUuid>
 
@@ -25,13 +26,15 @@ class HistoryRowEditing;
 class QFileSystemWatcher;
 class QMimeData;
 class QTimer;
+class QWidget;
 class WindowNavigator;
 struct WindowServices;
 
 // The history tab's state and actions beyond the list: loading when the tab is shown, the
 // application's notifications, the filter sent by the source report, drops, the adoption sheets
-// it opens, the re-download batch, batch labels, the failed downloads and the library banners'
-// actions. The list itself is the HistoryListModel it holds.
+// it opens, the re-download batch, batch labels, the failed downloads, the library banners'
+// actions and the rows' actions that reach outside the window. The list itself is the
+// HistoryListModel it holds.
 //
 // GUI thread; owned by the history tab. Folder scans, label writes and proxy look-ups run on
 // workers and come back here through queued calls guarded by this object's life.
@@ -117,6 +120,26 @@ public:
     void clearOrphan(const QString &key);
     std::optional<QString> orphanFile(const QString &key) const;
 
+    // --- Row actions ---------------------------------------------------------------------------------
+    // Each acts on the entry as its row showed it; the clipboard is written last, cleared and
+    // given one plain text.
+    // A citation style of the row menu ("Plain", "MLA", "Chicago", "APA", "Full").
+    void copyCitation(const HistoryEntry &entry, const QString &style) const;
+    // The on-screen credit; an empty credit leaves the clipboard as it was.
+    void copyAttribution(const HistoryEntry &entry) const;
+    // Nothing for a row without a file.
+    void copyFilePath(const HistoryEntry &entry);
+    // The address as stored, the empty one included.
+    void copyURL(const HistoryEntry &entry) const;
+    // Opens the address when it is http or https; false otherwise.
+    bool openSourceURL(const HistoryEntry &entry) const;
+    // Reveals the row's file in the file manager; false when no file is known for the row.
+    bool showInFolder(const HistoryEntry &entry);
+    // Reveals a file of the row (its proxy, its clean copy) in the file manager.
+    void revealFile(const QString &path) const;
+    // Where the file manager's failure and the locate's picker are shown over.
+    void setWindow(QWidget *window);
+
     // --- Proxies -------------------------------------------------------------------------------------
     void refreshProxyFileURLs();
     // A job for every checked entry, in the list's order, but none for an entry whose job still
@@ -164,4 +187,5 @@ private:
     QFileSystemWatcher *m_logWatch = nullptr;
     QTimer *m_logSettle;
     QString m_logStamp; // the log's size and time when it was last read for a change on disk
+    QPointer<QWidget> m_window;
 };

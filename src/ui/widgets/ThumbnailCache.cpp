@@ -39,10 +39,10 @@ QImage readImage(const QString &file)
 
 } // namespace
 
-ThumbnailCache &ThumbnailCache::shared()
+ThumbnailCache &ThumbnailCache::shared(Library &library)
 {
     static ThumbnailCache *instance =
-        new ThumbnailCache(QFileInfo(Library::current().log().csvPath()).absolutePath() + QStringLiteral("/_thumbnails"),
+        new ThumbnailCache(QFileInfo(library.log().csvPath()).absolutePath() + QStringLiteral("/_thumbnails"),
                            QCoreApplication::instance());
     return *instance;
 }

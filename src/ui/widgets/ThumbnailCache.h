@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Library;
+
 // Small pictures of library files for the history rows: kept in memory for the run and as JPEG
 // files in the `_thumbnails` folder beside the download log, so that a later run finds them at
 // once. Missing ones are made from a video's frame (the media processor), an image's own pixels
@@ -29,8 +31,8 @@ public:
     static constexpr QSize box{160, 90};
     static constexpr int jpegQuality = 75;
 
-    // The one cache of the run; its folder is the library's at first use.
-    static ThumbnailCache &shared();
+    // The one cache of the run; its folder is that of the library asked with first.
+    static ThumbnailCache &shared(Library &library);
 
     // Thumbnails go to `folder` (made when missing).
     explicit ThumbnailCache(const QString &folder, QObject *parent = nullptr);

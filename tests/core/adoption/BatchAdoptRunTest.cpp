@@ -58,7 +58,6 @@ protected:
         return model;
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace
@@ -75,7 +74,7 @@ TEST_F(BatchAdoptRunTest, AdoptsEveryKindAndLeavesAReceipt)
         EXPECT_EQ(item.status, BatchItem::Status::Adopted) << item.filename.toStdString();
     EXPECT_TRUE(model->receiptStatus().startsWith("adoption receipt saved: adopt_receipt_"));
     EXPECT_TRUE(model->receiptStatus().endsWith(" (5/5 adopted)")) << model->receiptStatus().toStdString();
-    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 5);
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 5);
     const QStringList receipts = QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files);
     EXPECT_EQ(receipts.size(), 1);
 
@@ -108,7 +107,7 @@ TEST_F(BatchAdoptRunTest, FilesGoneSinceTheScanFailWithTheirReasonAndLeaveNoRow)
         EXPECT_EQ(item.displayStatus(), gone ? "failed: the file is no longer there" : "adopted");
         EXPECT_EQ(m_library->originalSources().lookupFilename(item.filename).has_value(), !gone);
     }
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
     for (const HistoryEntry &entry : entries)
         EXPECT_TRUE(entry.filename == "photo.jpg" || entry.filename.startsWith("Screen Recording 2024-01-02"));
@@ -121,21 +120,21 @@ TEST_F(BatchAdoptRunTest, AnItemWhoseRecordFailsLeavesNoRowAndIsAdoptedOnRetry)
     const QStringList files = fiveFiles();
     auto model = scannedModel(files);
     // A folder where the store's file belongs: rows could still be written, records cannot.
-    QDir().mkpath(OriginalSourceStore::filePathIn(Library::current().folder()));
+    QDir().mkpath(OriginalSourceStore::filePathIn(library().folder()));
     awaitResult(model->adoptSelected());
     for (const BatchItem &item : model->items())
         EXPECT_EQ(item.displayStatus(), "failed: the library folder can't be written to") << item.filename.toStdString();
-    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).isEmpty());
+    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
     EXPECT_TRUE(model->receiptStatus().endsWith(" (0/5 adopted); 5 failed: the library folder can't be written to"))
         << model->receiptStatus().toStdString();
 
     // Once the library can be written again, a new scan offers every file and completes it.
-    QDir().rmdir(OriginalSourceStore::filePathIn(Library::current().folder()));
+    QDir().rmdir(OriginalSourceStore::filePathIn(library().folder()));
     auto retry = scannedModel(files);
     for (const BatchItem &item : retry->items())
         ASSERT_TRUE(item.canAdopt()) << item.filename.toStdString();
     awaitResult(retry->adoptSelected());
-    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 5);
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 5);
     for (const BatchItem &item : retry->items()) {
         EXPECT_EQ(item.status, BatchItem::Status::Adopted) << item.filename.toStdString();
         EXPECT_TRUE(m_library->originalSources().lookupFilename(item.filename).has_value()) << item.filename.toStdString();
@@ -239,7 +238,7 @@ TEST_F(BatchAdoptRunTest, NamesTheLogCannotKeepAreListedAndSaySo)
                                                                            : AdoptableFile::undecodableNameReason));
     }
     awaitResult(model->adoptSelected());
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, "voice memo.mp3");
 }

@@ -95,7 +95,6 @@ protected:
     }
 
     LocalHttpServer m_server;
-    std::unique_ptr<Library> m_library;
     QHash<QString, QString> m_titles;
     std::function<void(const QString &)> m_onLookup;
     QLocale m_locale;

@@ -17,8 +17,8 @@ namespace {
 class FileAdoptionTest : public TempHomeTest
 {
 protected:
-    QString library() const { return Library::current().folder(); }
-    OriginalSourceStore &store() const { return Library::current().originalSources(); }
+    QString libraryFolder() const { return library().folder(); }
+    OriginalSourceStore &store() const { return library().originalSources(); }
 
     static QString exifComment(const QString &path)
     {
@@ -57,13 +57,13 @@ TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
     getty.stockAssetId = "123456";
     getty.fetchedTitle = "Harbour at dawn";
 
-    ASSERT_TRUE(FileAdoption::adoptPhotoFile(Library::current().log(), library(), store(), photo));
-    ASSERT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
-    ASSERT_TRUE(FileAdoption::adoptScreenRecording(Library::current().log(), library(), store(), recordingA));
-    ASSERT_TRUE(FileAdoption::adoptScreenRecording(Library::current().log(), library(), store(), recordingB));
-    ASSERT_TRUE(FileAdoption::adoptStockFile(Library::current().log(), library(), store(), getty));
+    ASSERT_TRUE(FileAdoption::adoptPhotoFile(library().log(), libraryFolder(), store(), photo));
+    ASSERT_TRUE(FileAdoption::adoptAudioFile(library().log(), libraryFolder(), store(), song));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library().log(), libraryFolder(), store(), recordingA));
+    ASSERT_TRUE(FileAdoption::adoptScreenRecording(library().log(), libraryFolder(), store(), recordingB));
+    ASSERT_TRUE(FileAdoption::adoptStockFile(library().log(), libraryFolder(), store(), getty));
 
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.last().filename, "photo.jpg");
     EXPECT_EQ(entries.last().username, "Ann, \"Photographer\"");
@@ -78,7 +78,7 @@ TEST_F(FileAdoptionTest, EachKindLeavesOneRowAndOneEvent)
     // exiv2 shows the comment with its character-set prefix.
     EXPECT_TRUE(exifComment(photo.url).endsWith("crvt-src:crvt-adopted")) << exifComment(photo.url).toStdString();
 
-    QFile origins(Library::current().dataFolder() + "/Corvantis_origins.json");
+    QFile origins(library().dataFolder() + "/Corvantis_origins.json");
     ASSERT_TRUE(origins.open(QIODevice::ReadOnly));
     EXPECT_EQ(origins.readAll().count('\n'), 5);
 }
@@ -89,19 +89,19 @@ TEST_F(FileAdoptionTest, AMissingPhotoWritesNothingAndFails)
     photo.filename = "gone.jpg";
     photo.url = homePath("in/gone.jpg");
     photo.isImage = true;
-    EXPECT_FALSE(FileAdoption::adoptPhotoFile(Library::current().log(), library(), store(), photo));
-    EXPECT_FALSE(QFile::exists(Library::current().logPath()));
+    EXPECT_FALSE(FileAdoption::adoptPhotoFile(library().log(), libraryFolder(), store(), photo));
+    EXPECT_FALSE(QFile::exists(library().logPath()));
     EXPECT_FALSE(store().lookupFilename("gone.jpg").has_value());
 }
 
 TEST_F(FileAdoptionTest, AnUnwritableLogFailsTheItem)
 {
     // A folder where the log file belongs.
-    QDir().mkpath(Library::current().logPath());
+    QDir().mkpath(library().logPath());
     BatchItem song;
     song.filename = "song.mp3";
     song.isAudioFile = true;
-    EXPECT_FALSE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
+    EXPECT_FALSE(FileAdoption::adoptAudioFile(library().log(), libraryFolder(), store(), song));
 }
 
 TEST_F(FileAdoptionTest, AFileAlreadyLoggedUnderItsKeyCountsAsAdopted)
@@ -109,7 +109,7 @@ TEST_F(FileAdoptionTest, AFileAlreadyLoggedUnderItsKeyCountsAsAdopted)
     BatchItem song;
     song.filename = "song.mp3";
     song.isAudioFile = true;
-    EXPECT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
-    EXPECT_TRUE(FileAdoption::adoptAudioFile(Library::current().log(), library(), store(), song));
-    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 1);
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(library().log(), libraryFolder(), store(), song));
+    EXPECT_TRUE(FileAdoption::adoptAudioFile(library().log(), libraryFolder(), store(), song));
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 1);
 }

@@ -70,9 +70,10 @@ protected:
         request.filename = QFileInfo(path).fileName();
         return request;
     }
-    static QList<QStringList> rows(const QString &path = Library::current().log().csvPath()) { return logRowsOnDisk(path); }
-    static OriginalSourceStore &store() { return Library::current().originalSources(); }
-    Result save(const Request &request) { return SingleFileSave::run(request, Library::current().log(), store()); }
+    QList<QStringList> rows() const { return logRowsOnDisk(library().log().csvPath()); }
+    static QList<QStringList> rows(const QString &path) { return logRowsOnDisk(path); }
+    OriginalSourceStore &store() { return library().originalSources(); }
+    Result save(const Request &request) { return SingleFileSave::run(request, library().log(), store()); }
 };
 
 } // namespace
@@ -93,7 +94,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     request.tagText = QStringLiteral("harbour");
 
     int taggingStarted = 0;
-    const Result result = SingleFileSave::run(request, Library::current().log(), store(), [&] { ++taggingStarted; });
+    const Result result = SingleFileSave::run(request, library().log(), store(), [&] { ++taggingStarted; });
 
     const QString renamed = homePath("in/Harbour interview [aB3dE5fG7hJ].mp4");
     EXPECT_EQ(result.filePath, renamed);
@@ -105,7 +106,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     EXPECT_EQ(taggingStarted, 1);
 
     // Without a fetched id the row takes the one in the new name; both logs hold the same row.
-    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 1) << log.toStdString();
         // The checksum names the file as the tag left it.
@@ -128,9 +129,9 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     EXPECT_TRUE(tag->fromTag);
     EXPECT_EQ(tag->url, QStringLiteral("https://example.org/v/1"));
 
-    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath(Library::current())), 60000);
+    awaitResult(SingleFileSave::hashInBackground(result.filePath, result.videoId, PHashIndex::indexPath(library())), 60000);
     PHashIndex::waitForSaves();
-    EXPECT_TRUE(PHashIndex::loadIndex(PHashIndex::indexPath(Library::current())).contains(QStringLiteral("aB3dE5fG7hJ")));
+    EXPECT_TRUE(PHashIndex::loadIndex(PHashIndex::indexPath(library())).contains(QStringLiteral("aB3dE5fG7hJ")));
 }
 
 // A file without any id, adopted twice: the second adoption finds the row the first wrote (its
@@ -144,7 +145,7 @@ TEST_F(SingleFileSaveTest, AFileWithoutAnIdAdoptedTwiceKeepsOneRowWithItsChecksu
     const Result second = save(request);
     EXPECT_FALSE(first.videoId.isEmpty());
     EXPECT_EQ(second.videoId, first.videoId);
-    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 1) << log.toStdString();
         EXPECT_EQ(logged.first().value(6), first.videoId);
@@ -160,7 +161,7 @@ TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
     const Result result = save(request);
     EXPECT_FALSE(result.tagAttempted);
     EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     // The handle is stored behind the log's formula guard, like every text of the page.
     EXPECT_EQ(CSVLogger::unguard(entries.first().username), QStringLiteral("@someone"));
@@ -227,7 +228,7 @@ TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
         }
         EXPECT_EQ(result.videoId, row[6]);
         // The history reader splits the row the same way.
-        const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first().uploadDate, c.cells[3]);
     }
@@ -267,8 +268,8 @@ TEST_F(SingleFileSaveTest, AnUnsafeProposalIsNeverUsed)
 TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
 {
     // Folders where the log and the store's file belong.
-    QDir().mkpath(Library::current().logPath());
-    QDir().mkpath(OriginalSourceStore::filePathIn(Library::current().folder()));
+    QDir().mkpath(library().logPath());
+    QDir().mkpath(OriginalSourceStore::filePathIn(library().folder()));
     Request request = requestFor(plainFile("take.mov"));
     request.draft.title = QStringLiteral("Harbour");
     request.sourceURL = QStringLiteral("https://example.org/v/1");
@@ -345,7 +346,7 @@ TEST_F(SingleFileSaveTest, AReadOnlyFileIsSavedButNotRewritten)
 TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
 {
     const QString address = QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ");
-    ASSERT_EQ(Library::current().log().logIn(Library::current().folder(),
+    ASSERT_EQ(library().log().logIn(library().folder(),
         {.handle = "@reporter",
          .displayName = "City Reporter",
          .title = "River flood downtown",
@@ -364,7 +365,7 @@ TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
         request.filename);
     save(request);
 
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
     const auto copy = std::find_if(entries.begin(), entries.end(),
                                    [](const HistoryEntry &e) { return e.filename == "River flood downtown (1).mp4"; });

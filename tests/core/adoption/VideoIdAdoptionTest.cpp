@@ -63,7 +63,7 @@ public:
         return item;
     }
 
-    static QString library() { return Library::current().folder(); }
+    QString libraryFolder() { return library().folder(); }
 
     // The last event of the adoption's operation.
     static DiagnosticsEventMemory lastAdoptionEvent()
@@ -91,7 +91,7 @@ TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
     plantEngine("printf 'abcdefghijk\\n  A title, \"quoted\"  \\n\\nThe Channel\\n\\n2024-03-05\\nextra\\n'\n"
                 "echo 'a warning' >&2\n");
 
-    ASSERT_TRUE(VideoIdAdoption::adoptYouTubeFile(Library::current().log(), library(), item));
+    ASSERT_TRUE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
 
     const QStringList expected{"--ignore-config", "--skip-download", "--no-playlist", "--no-warnings",
                                "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
@@ -99,7 +99,7 @@ TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
                                "--print", "%(upload_date>%Y-%m-%d)s", "--", kWatchBase + "?v=abcdefghijk"};
     EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     const HistoryEntry entry = entries.first();
     EXPECT_EQ(entry.username, "unknown");
@@ -150,8 +150,8 @@ TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
         SetUp();
         c.arrange(*this);
         const BatchItem item = clip();
-        EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(Library::current().log(), library(), item));
-        EXPECT_TRUE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).isEmpty());
+        EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
+        EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
         const DiagnosticsEventMemory event = lastAdoptionEvent();
         EXPECT_EQ(event.persisted.message, c.message);
         EXPECT_EQ(event.persisted.level, DiagnosticsLevel::Error);
@@ -165,9 +165,9 @@ TEST_F(VideoIdAdoptionTest, AHungEngineIsStoppedAtItsLimit)
     plantEngine("printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n2024-01-01\\n'\nexec sleep 60\n");
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(Library::current().log(), library(), clip(), 300ms));
+    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), clip(), 300ms));
     EXPECT_LT(clock.elapsed(), 30000);
-    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).isEmpty());
+    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
     EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt metadata fetch failed");
 }
 
@@ -179,7 +179,7 @@ TEST_F(VideoIdAdoptionTest, AnUntaggableFileKeepsItsRowAndFails)
     QFile file(item.url);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(Library::current().log(), library(), item));
-    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 1);
+    EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 1);
     EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt tagging failed");
 }

@@ -26,7 +26,7 @@ protected:
     }
 
     // The store the block names: the current library's, wherever the test has put it.
-    static QString storePath() { return OriginalSourceStore::filePathIn(Library::current().folder()); }
+    QString storePath() { return OriginalSourceStore::filePathIn(library().folder()); }
 
     QString script(const QByteArray &contents) const
     {

@@ -196,11 +196,11 @@ TEST_F(DefaultsTest, AWriteOnAnotherThreadReachesAListenerOnItsOwn)
 
 TEST_F(DefaultsTest, LibraryFolderFollowsTheSetting)
 {
-    EXPECT_EQ(Library::current().folder(), homePath(QStringLiteral("Videos/Corvantis")));
+    EXPECT_EQ(library().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(Paths::appDataFolder(), homePath(QStringLiteral(".local/share/Corvantis")));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/not expanded"));
-    EXPECT_EQ(Library::current().folder(), "~/not expanded");
-    EXPECT_EQ(Library::current().dataFolder(), "~/not expanded/_library");
+    EXPECT_EQ(library().folder(), "~/not expanded");
+    EXPECT_EQ(library().dataFolder(), "~/not expanded/_library");
 }
 
 TEST_F(DefaultsTest, PrivateTempFolderIsOwnerOnly)

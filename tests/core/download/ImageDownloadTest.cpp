@@ -48,7 +48,7 @@ protected:
     {
         TempHomeTest::SetUp();
         AddressAdmission::setLocalAddressesAllowed(true);
-        ASSERT_TRUE(QDir().mkpath(Library::current().folder()));
+        ASSERT_TRUE(QDir().mkpath(library().folder()));
         ASSERT_TRUE(m_server.isListening());
     }
 
@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(item);
         if (!item)
             return {};
-        auto *job = new ImageDownload(*item, Library::current().log(), Library::current().folder(), &m_owner);
+        auto *job = new ImageDownload(*item, library().log(), library().folder(), &m_owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));
@@ -77,9 +77,9 @@ protected:
         return *item;
     }
 
-    static QStringList libraryFiles()
+    QStringList libraryFiles()
     {
-        return QDir(Library::current().folder()).entryList(QDir::Files);
+        return QDir(library().folder()).entryList(QDir::Files);
     }
 
     LocalHttpServer m_server;
@@ -114,7 +114,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
 
     const QString hash = ImageURL::shortHash(url);
     const QString name = QStringLiteral("0 - Sunset Beach [%1].jpg").arg(hash);
-    const QString path = QDir(Library::current().folder()).filePath(name);
+    const QString path = QDir(library().folder()).filePath(name);
     EXPECT_EQ(item.state, DownloadState::complete());
     EXPECT_EQ(item.progress, 100);
     EXPECT_EQ(item.statusMessage, name);
@@ -124,7 +124,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
     EXPECT_EQ(readFile(path), imageBytes);
     EXPECT_EQ(libraryFiles(), QStringList{name});
 
-    const QList<LoggedRow> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).fields().mid(1),
               QStringList({"0", "0", "Sunset Beach", url, "NA", hash, name, "project",
@@ -145,7 +145,7 @@ TEST_F(ImageDownloadTest, SameAddressTwiceReplacesTheFileAndLogsOnce)
     EXPECT_EQ(item.state, DownloadState::complete());
     EXPECT_EQ(libraryFiles(), QStringList{item.filename});
     EXPECT_EQ(readFile(item.fileURL->toLocalFile()), "second");
-    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
+    EXPECT_EQ(library().log().readEntries().size(), 1);
 }
 
 TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
@@ -156,7 +156,7 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
     EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("HTTP 404")));
     EXPECT_EQ(item.statusMessage, "Download failed");
     EXPECT_TRUE(libraryFiles().isEmpty());
-    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
+    EXPECT_TRUE(library().log().readEntries().isEmpty());
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).url, url);
@@ -166,15 +166,15 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
 TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
 {
     m_server.setFile(QStringLiteral("/b/Pier.jpg"), imageBytes);
-    ASSERT_TRUE(QDir(Library::current().folder()).removeRecursively());
+    ASSERT_TRUE(QDir(library().folder()).removeRecursively());
     const QString url = m_server.address(QStringLiteral("/b/Pier.jpg"));
     const QueueItem item = download(url);
 
     EXPECT_TRUE(item.state.isError());
     EXPECT_FALSE(item.state.errorMessage().isEmpty());
     EXPECT_EQ(item.statusMessage, "Download failed");
-    EXPECT_FALSE(QFileInfo::exists(Library::current().folder()));
-    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(library().folder()));
+    EXPECT_TRUE(library().log().readEntries().isEmpty());
     ASSERT_EQ(FailedDownloadStore::load().size(), 1);
     EXPECT_EQ(FailedDownloadStore::load().at(0).error, item.state.errorMessage());
 }

@@ -143,15 +143,15 @@ protected:
         return messages;
     }
 
-    static QStringList logRows()
+    QStringList logRows()
     {
         QStringList rows;
-        for (const LoggedRow &row : Library::current().log().readEntries())
+        for (const LoggedRow &row : library().log().readEntries())
             rows << row.fields().join(QLatin1Char(','));
         return rows;
     }
 
-    QueueManager m_queue{Library::current()};
+    QueueManager m_queue{library()};
     RecordedNotices *m_notices = nullptr;
     std::unique_ptr<QSignalSpy> m_completions;
     std::optional<OriginalSourceDraft> m_draft;
@@ -194,7 +194,7 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
             writeFile(BinaryManager::pinPath("yt-dlp"), QByteArray(64, '0'));
             writeFile(BinaryManager::pinPath("ffmpeg"), QByteArray(64, '0'));
         }
-        QueueManager queue{Library::current()};
+        QueueManager queue{library()};
         QSignalSpy alerts(&queue, &QueueManager::integrityFailedChanged);
         QueueItem item;
         item.url = QString::fromUtf8(c.url);
@@ -216,16 +216,15 @@ TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItSta
 {
     // The probe takes a moment, so that the switch lands while the download runs.
     installTools(engineScript("sleep 0.5; printf '" + probeLines + "'; exit 0", writesFile));
-    Library &library = Library::current();
-    const QString started = library.folder();
+    const QString started = library().folder();
     const QString chosen = homePath(QStringLiteral("Other library"));
-    QSignalSpy switched(&library, &Library::folderChanged);
+    QSignalSpy switched(&library(), &Library::folderChanged);
 
     const QUuid id = enqueue("https://example.com/watch/abc123");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
-    library.setFolder(chosen);
+    library().setFolder(chosen);
     ASSERT_EQ(switched.count(), 1);
-    EXPECT_EQ(library.folder(), chosen);
+    EXPECT_EQ(library().folder(), chosen);
 
     const QueueItem &item = waitFinished(id);
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
@@ -246,10 +245,9 @@ TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItSta
 TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLibraryTheMoveEndsIn)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    Library &library = Library::current();
-    const QString old = library.folder();
+    const QString old = library().folder();
     writeFile(old + QStringLiteral("/earlier [e1].mp4"), "e");
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("N"),
          .title = QStringLiteral("T"),
@@ -257,20 +255,20 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
          .videoId = QStringLiteral("e1"),
          .filename = QStringLiteral("earlier [e1].mp4")}),
               CSVLogger::LogOutcome::Appended);
-    const QByteArray earlierRow = readFile(Library::current().log().csvPath());
+    const QByteArray earlierRow = readFile(library().log().csvPath());
 
-    library.setMoving(true);
+    library().setMoving(true);
     const QUuid id = enqueue("https://example.com/watch/abc123");
     drainSharedPool(); // a start would have shown by now
     EXPECT_FALSE(m_queue.currentItemId().has_value());
     EXPECT_EQ(m_queue.item(id)->state.kind(), DownloadState::Kind::Idle);
 
     const QString moved = homePath(QStringLiteral("Moved library"));
-    const LibraryMove::Result result = LibraryMove::run(library, moved, [this] { return m_queue.currentItemId().has_value(); });
+    const LibraryMove::Result result = LibraryMove::run(library(), moved, [this] { return m_queue.currentItemId().has_value(); });
     ASSERT_EQ(result.outcome, LibraryMove::Outcome::Moved);
     EXPECT_EQ(result.moved, result.total);
-    library.setFolder(moved);
-    library.setMoving(false);
+    library().setFolder(moved);
+    library().setMoving(false);
 
     const QueueItem &item = waitFinished(id);
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
@@ -279,7 +277,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     EXPECT_EQ(QDir(old).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     const QByteArray log = readFile(Library::logPathIn(moved));
     ASSERT_TRUE(log.startsWith(earlierRow)) << log.toStdString();
-    const QList<LoggedRow> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(1).row.filename, item.filename);
     EXPECT_EQ(readFile(CSVLogger::masterLogPath()), log);
@@ -291,19 +289,18 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
 TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWhole)
 {
     installTools(engineScript("sleep 0.5; printf '" + probeLines + "'; exit 0", writesFile));
-    Library &library = Library::current();
-    const QString old = library.folder();
+    const QString old = library().folder();
     const QUuid id = enqueue("https://example.com/watch/abc123");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     const QString moved = homePath(QStringLiteral("Moved library"));
-    EXPECT_EQ(LibraryMove::run(library, moved, [this] { return m_queue.currentItemId().has_value(); }).outcome,
+    EXPECT_EQ(LibraryMove::run(library(), moved, [this] { return m_queue.currentItemId().has_value(); }).outcome,
               LibraryMove::Outcome::DownloadRunning);
 
     const QueueItem &item = waitFinished(id);
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
-    EXPECT_EQ(library.folder(), old);
+    EXPECT_EQ(library().folder(), old);
     EXPECT_TRUE(QFileInfo::exists(old + u'/' + item.filename));
-    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
+    EXPECT_EQ(library().log().readEntries().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(Library::logPathIn(moved)));
     ASSERT_TRUE(waitIdle());
 }
@@ -324,18 +321,18 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     EXPECT_EQ(item.progress, 100);
     EXPECT_TRUE(item.filename.contains("[abc123]")) << item.filename.toStdString();
     EXPECT_EQ(item.statusMessage, item.filename);
-    const QString path = QDir(Library::current().folder()).filePath(item.filename);
+    const QString path = QDir(library().folder()).filePath(item.filename);
     EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFile(), QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
     EXPECT_EQ(m_queue.mostRecentVideoId(), "abc123");
 
-    const QList<LoggedRow> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().row.sha256, FileDigest::sha256Hex(path));
     EXPECT_EQ(rows.first().row.url, "https://example.com/watch/abc123");
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
-    const auto source = OriginalSourceStore::shared().lookup(QStringLiteral("abc123"), std::nullopt);
+    const auto source = library().originalSources().lookup(QStringLiteral("abc123"), std::nullopt);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->title, "The Film");
 
@@ -347,17 +344,16 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
 }
 
 // The record goes to the store of the library the queue was handed, as the row goes to its log,
-// even while another library object is the newest one alive.
+// even while another library object is alive.
 TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibrary)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    Library &queued = Library::current();
+    Library &queued = library();
     // Loaded now, from this test's home, so that only an event appended through this store can
     // show in it.
     queued.originalSources().load();
     ASSERT_FALSE(queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt));
     Library newer;
-    ASSERT_EQ(&Library::current(), &newer);
     m_draft = OriginalSourceDraft{};
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");
@@ -376,7 +372,7 @@ TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibra
 TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    QDir().mkpath(Library::current().log().csvPath()); // a folder where the log should be: no append can open it
+    QDir().mkpath(library().log().csvPath()); // a folder where the log should be: no append can open it
 
     const QUuid id = enqueue("https://example.com/watch/abc123");
     const QueueItem &item = waitFinished(id);
@@ -393,16 +389,16 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
     // The row shows the log's failure, not advice about the address.
     EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
               "Could not record the download in the library log -- check free space, then try again.");
-    const QDir library(Library::current().folder());
-    EXPECT_EQ(library.entryList(QDir::Files), QStringList()) << "a file without its row stayed";
+    const QDir folder(library().folder());
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList()) << "a file without its row stayed";
 
-    QDir(Library::current().log().csvPath()).removeRecursively();
+    QDir(library().log().csvPath()).removeRecursively();
     const QueueItem &retried = waitFinished(enqueue(failed.first().url));
     ASSERT_EQ(text(retried.state), text(DownloadState::complete()));
-    const QList<LoggedRow> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().row.filename, retried.filename);
-    EXPECT_TRUE(library.exists(retried.filename));
+    EXPECT_TRUE(folder.exists(retried.filename));
 }
 
 // A library folder that cannot be written (here one that /proc would hold, which no one can write)
@@ -410,7 +406,7 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
 TEST_F(QueueManagerPipelineTest, AFolderThatCannotBeWrittenFailsTheDownloadSayingSo)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    Library::current().setFolder(QStringLiteral("/proc/corvantis-library"));
+    library().setFolder(QStringLiteral("/proc/corvantis-library"));
     const QueueItem &item = waitFinished(enqueue("https://example.com/watch/abc123"));
     EXPECT_EQ(text(item.state), text(DownloadState::error(Library::unwritableText)));
     EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
@@ -479,7 +475,7 @@ TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDown
     EXPECT_EQ(m_queue.item(id)->statusMessage.toStdString(), "timed out after 15 minutes");
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(text(m_queue.item(id)->state), text(DownloadState::complete()));
-    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
+    EXPECT_EQ(library().log().readEntries().size(), 1);
     EXPECT_TRUE(downloadEvents().contains("embedded metadata write failed")) << text(downloadEvents());
 }
 
@@ -518,7 +514,7 @@ TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
     installTools(engineScript("sleep 30 & trap 'kill $!; echo stopped > " + marker.toUtf8()
                                   + "; exit 143' TERM; echo $$ > '" + pidFile.toUtf8() + "'; wait",
                               writesFile));
-    auto queue = std::make_unique<QueueManager>(Library::current());
+    auto queue = std::make_unique<QueueManager>(library());
     QueueItem item;
     item.url = QStringLiteral("https://example.com/watch/abc123");
     queue->enqueue(item);
@@ -541,7 +537,7 @@ TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
     LocalHttpServer server;
     server.setFile("/photo.jpg", QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), 200, "image/jpeg");
     AddressAdmission::setLocalAddressesAllowed(true);
-    QDir().mkpath(Library::current().folder());
+    QDir().mkpath(library().folder());
     installTools(engineScript("exec sleep 30", writesFile));
 
     const QUuid queued = enqueue("https://example.com/watch/abc123");

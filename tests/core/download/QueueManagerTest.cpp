@@ -101,7 +101,8 @@ protected:
 
     DownloadState::Kind kindOf(const QUuid &id) const { return m_queue.item(id)->state.kind(); }
 
-    QueueManager m_queue{Library::current()};
+    Library m_library;
+    QueueManager m_queue{m_library};
     QueueListModel m_model{&m_queue};
     FakePipeline m_pipeline{m_queue};
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -322,7 +323,7 @@ TEST_F(QueueManagerTest, ADownloadCutShortByAKillIsOfferedForRetryAtTheNextStart
 
     const bool killed = KilledChild::killAt([&](const std::function<void()> &reached) {
         // The killed run: one download ended, one was cancelled, one runs, one waits its turn.
-        QueueManager queue(Library::current());
+        QueueManager queue(m_library);
         FakePipeline pipeline(queue);
         queue.keepInFlightRecord(record);
         QueueItem running = queued(QStringLiteral("https://example.com/running"));
@@ -347,7 +348,7 @@ TEST_F(QueueManagerTest, ADownloadCutShortByAKillIsOfferedForRetryAtTheNextStart
     ASSERT_TRUE(killed) << "the killed run did not reach its third download";
 
     {
-        QueueManager queue(Library::current());
+        QueueManager queue(m_library);
         FakePipeline pipeline(queue);
         queue.keepInFlightRecord(record);
         ASSERT_EQ(queue.items().size(), 1);

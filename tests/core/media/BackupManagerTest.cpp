@@ -50,12 +50,12 @@ QSet<QString> survivors(const QStringList &names, const QDateTime &now)
 
 // A thread logging `rows` rows through the library, then setting `done`. The rows are long, so
 // that a copy or a rewrite racing an unlocked append would catch one half written.
-QThread *startAppending(int rows, std::atomic<bool> &done)
+QThread *startAppending(Library &library, int rows, std::atomic<bool> &done)
 {
-    QThread *appender = QThread::create([rows, &done] {
+    QThread *appender = QThread::create([&library, rows, &done] {
         const QString title(4000, u't');
         for (int i = 0; i < rows; ++i)
-            Library::current().log().log(
+            library.log().log(
                 {.handle = QStringLiteral("h"),
                  .displayName = QStringLiteral("N"),
                  .title = title,
@@ -127,7 +127,6 @@ protected:
         file.write(text);
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace
@@ -250,7 +249,7 @@ TEST_F(BackupManagerTest, ABackupTakenWhileRowsAreAppendedHoldsOnlyWholeRows)
 {
     writeLog(QByteArray(kHeader) + kRow);
     std::atomic<bool> done{false};
-    QThread *appender = startAppending(400, done);
+    QThread *appender = startAppending(library(), 400, done);
     int runs = 0;
     QStringList torn;
     while (!done) {
@@ -445,7 +444,7 @@ TEST_F(BackupManagerTest, RowsAppendedWhileRestoresRunStayWhole)
     putBackup(logBackupName(kNow.addDays(-1)), QByteArray(kHeader) + kRow);
 
     std::atomic<bool> done{false};
-    QThread *appender = startAppending(300, done);
+    QThread *appender = startAppending(library(), 300, done);
     int restores = 0;
     while (!done) {
         // A new stamp each time, so that every replaced log is kept under a name of its own.

@@ -100,7 +100,6 @@ protected:
         return in;
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace

@@ -86,7 +86,6 @@ protected:
         return m_published->count() == before;
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::unique_ptr<QSignalSpy> m_published;
     std::unique_ptr<QSignalSpy> m_listed;
@@ -97,7 +96,6 @@ protected:
 TEST_F(LibraryWatcherTest, StartingTwiceOnTheSameFolderScansOnce)
 {
     put(QStringLiteral("clip.mp4"));
-    EXPECT_EQ(&LibraryWatcher::shared(), m_watcher.get());
     m_watcher->start();
     ASSERT_TRUE(waitForPublishes(1));
     EXPECT_TRUE(m_watcher->isWatching());
@@ -143,7 +141,7 @@ TEST_F(LibraryWatcherTest, ARowAppendedThroughTheLibraryGivesAScan)
     QDir().mkpath(m_library->dataFolder());
     m_watcher->start();
     ASSERT_TRUE(waitForUnlogged({QStringLiteral("logged.mp4")}));
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("Title"),

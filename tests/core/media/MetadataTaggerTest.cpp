@@ -195,13 +195,12 @@ TEST_F(MetadataTaggerTest, TheHistoryMapsEachVideoIdToItsLastRow)
 
 TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
 {
-    Library library;
-    writeFile(library.logPath(), QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
+    writeFile(library().logPath(), QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n"
               "2024-01-01 10:00,u,\"D\",\"T\",\"https://a.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",\n");
-    const QString clip = writeFile(library.folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
-    const auto backFill = [] {
+    const QString clip = writeFile(library().folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
+    const auto backFill = [this] {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
+        QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
         worker->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
         delete worker;
@@ -223,19 +222,18 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
 // file as it is, and every other byte of the logs stays.
 TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
 {
-    Library library;
     const QByteArray header = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n";
     const QByteArray untouched = "2024-01-01 10:00,u,\"D\",\"T\",\"https://b.example/\",,bbbbbbbbbbb,\"b.mp4\",\"\"," + QByteArray(64, 'b') + "\n";
     const QByteArray rowStart = "2024-01-01 10:00,u,\"D\",\"T\",\"https://a.example/\",,abcdefghijk,\"a [abcdefghijk].mp4\",\"\",";
     const QByteArray log = header + rowStart + QByteArray(64, 'a') + "\n" + untouched;
-    writeFile(library.logPath(), log);
+    writeFile(library().logPath(), log);
     writeFile(CSVLogger::masterLogPath(), log);
-    const QString clip = writeFile(library.folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
+    const QString clip = writeFile(library().folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
     // Prints no tag when asked for one; writes "tagged" where it is told to write a copy.
     plantFFmpeg("eval \"out=\\${$#}\"\ncase \"$out\" in *.mp4) echo tagged > \"$out\";; esac\nexit 0\n");
 
     std::optional<int> result;
-    QThread *worker = QThread::create([&result, library = &Library::current()] { result = MetadataTagger::tagIfNeeded(*library); });
+    QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
     worker->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
     delete worker;
@@ -243,6 +241,6 @@ TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
     ASSERT_EQ(readFile(clip), QByteArray("tagged\n"));
 
     const QByteArray expected = header + rowStart + FileDigest::sha256Hex(clip).toUtf8() + "\n" + untouched;
-    EXPECT_EQ(readFile(library.logPath()), expected);
+    EXPECT_EQ(readFile(library().logPath()), expected);
     EXPECT_EQ(readFile(CSVLogger::masterLogPath()), expected);
 }

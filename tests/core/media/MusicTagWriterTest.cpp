@@ -51,7 +51,7 @@ class MusicTagWriterTest : public TempHomeTest
 
 TEST_F(MusicTagWriterTest, AMissingFileGivesFalse)
 {
-    QFuture<bool> written = writeID3Tags(Library::current().log(), {"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
+    QFuture<bool> written = writeID3Tags(library().log(), {"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     EXPECT_FALSE(written.result());
 }
@@ -63,20 +63,19 @@ TEST_F(MusicTagWriterTest, ALoggedSongTakesItsNewChecksumInBothLogs)
     const QString ffmpeg = writeFile(QStringLiteral("sysroot/usr/bin/ffmpeg"),
                                      "#!/bin/sh\neval \"out=\\${$#}\"\necho tagged > \"$out\"\n");
     QFile::setPermissions(ffmpeg, QFile::permissions(ffmpeg) | QFileDevice::ExeOwner);
-    Library library;
-    const QString song = writeFile(library.folder() + QStringLiteral("/song.mp3"), "original");
+    const QString song = writeFile(library().folder() + QStringLiteral("/song.mp3"), "original");
     const QByteArray header = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n";
     const QByteArray rowStart = "2024-01-01 10:00,u,\"D\",\"T\",\"https://a.example/\",,song1,\"song.mp3\",\"\",";
     const QByteArray log = header + rowStart + FileDigest::sha256Hex(song).toUtf8() + "\n";
-    writeFile(library.logPath(), log);
+    writeFile(library().logPath(), log);
     writeFile(CSVLogger::masterLogPath(), log);
 
-    QFuture<bool> written = writeID3Tags(Library::current().log(), {"t", "a", "b", "2000"}, song);
+    QFuture<bool> written = writeID3Tags(library().log(), {"t", "a", "b", "2000"}, song);
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     ASSERT_TRUE(written.result());
     ASSERT_EQ(readFile(song), QByteArray("tagged\n"));
     const QByteArray expected = header + rowStart + FileDigest::sha256Hex(song).toUtf8() + "\n";
-    EXPECT_EQ(readFile(library.logPath()), expected);
+    EXPECT_EQ(readFile(library().logPath()), expected);
     EXPECT_EQ(readFile(CSVLogger::masterLogPath()), expected);
     BinaryManager::setSystemRoot({});
 }

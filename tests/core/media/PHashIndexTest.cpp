@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        QDir().mkpath(Library::current().dataFolder());
+        QDir().mkpath(library().dataFolder());
     }
 
     void TearDown() override
@@ -33,8 +33,8 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static QString data(const QString &name) { return Library::current().dataFolder() + u'/' + name; }
-    static QString indexFile() { return PHashIndex::indexPath(Library::current()); }
+    QString data(const QString &name) const { return library().dataFolder() + u'/' + name; }
+    QString indexFile() const { return PHashIndex::indexPath(library()); }
 };
 
 TEST_F(PHashIndexTest, LoadAndMigration)
@@ -68,7 +68,7 @@ TEST_F(PHashIndexTest, LoadAndMigration)
         if (c.file)
             writeFile(indexFile(), *c.file);
         EXPECT_EQ(PHashIndex::loadIndex(indexFile()), c.loaded) << c.name;
-        PHashIndexTasks::migrateIfNeeded(Library::current());
+        PHashIndexTasks::migrateIfNeeded(library());
         ASSERT_EQ(QFileInfo::exists(indexFile()), c.migrated.has_value()) << c.name;
         if (c.migrated) {
             EXPECT_EQ(readFile(indexFile()), *c.migrated) << c.name;
@@ -94,7 +94,7 @@ TEST_F(PHashIndexTest, StoresReplaceTheirIdsEntryInSortedCompactJson)
 
 TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 {
-    const QString library = Library::current().folder();
+    const QString folder = library().folder();
     writeFile(indexFile(), R"({"_v":"2","m":"main-only","shared":"main"})");
     writeFile(data(QStringLiteral("phash_index (conflicted copy).json")),
               R"({"_v":"1","new":"first copy","shared":"first copy"})");
@@ -103,7 +103,7 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
     writeFile(data(QStringLiteral("phash_index.json.bak")), R"({"bak":"x"})");
     writeFile(data(QStringLiteral("Phash_index 4.json")), R"({"case":"x"})");
 
-    PHashIndexTasks::mergeConflictCopies(library);
+    PHashIndexTasks::mergeConflictCopies(folder);
 
     EXPECT_EQ(PHashIndex::loadIndex(indexFile()), (Index{{"_v", "2"},
                                                 {"m", "main-only"},
@@ -118,14 +118,14 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
     // A copy whose name is already archived stays in place; merging it again changes nothing.
     writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");
-    PHashIndexTasks::mergeConflictCopies(library);
+    PHashIndexTasks::mergeConflictCopies(folder);
     EXPECT_EQ(PHashIndex::loadIndex(indexFile()).value(QStringLiteral("late")), QStringLiteral("x"));
     EXPECT_TRUE(QFileInfo::exists(data(QStringLiteral("phash_index 2.json"))));
 
     // Without an index of its own the merge makes one; without a _library folder it does nothing.
     QFile::remove(indexFile());
     writeFile(data(QStringLiteral("phash_index 5.json")), R"({"only":"x"})");
-    PHashIndexTasks::mergeConflictCopies(library);
+    PHashIndexTasks::mergeConflictCopies(folder);
     EXPECT_EQ(PHashIndex::loadIndex(indexFile()).value(QStringLiteral("only")), QStringLiteral("x"));
     PHashIndexTasks::mergeConflictCopies(homePath(QStringLiteral("no such library")));
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("no such library"))));
@@ -133,24 +133,24 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
 TEST_F(PHashIndexTest, StoresFromManyThreadsBesideMergesLoseNothing)
 {
-    const QString library = Library::current().folder();
+    const QString folder = library().folder();
     constexpr int kThreads = 8;
     constexpr int kPerThread = 50;
     constexpr int kMerges = 20;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([this, t] {
             for (int i = 0; i < kPerThread; ++i) {
                 PHashIndex::saveHash(QStringLiteral("t%1-%2").arg(t).arg(i),
                                      PHashData{{quint64(t), quint64(i)}, 10.0}, indexFile());
             }
         });
     }
-    threads.emplace_back([this, library] {
+    threads.emplace_back([this, folder] {
         for (int m = 0; m < kMerges; ++m) {
             writeFile(data(QStringLiteral("phash_index %1.json").arg(m + 2)),
                       QStringLiteral(R"({"copy-%1":"1000|00000000000000ff"})").arg(m).toUtf8());
-            PHashIndexTasks::mergeConflictCopies(library);
+            PHashIndexTasks::mergeConflictCopies(folder);
         }
     });
     for (std::thread &thread : threads)

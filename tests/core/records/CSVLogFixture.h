@@ -22,15 +22,15 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_rescans = std::make_unique<QSignalSpy>(&Library::current(), &Library::logChanged);
+        m_rescans = std::make_unique<QSignalSpy>(&library(), &Library::logChanged);
     }
 
-    static QString logPath() { return Library::current().log().csvPath(); }
+    QString logPath() const { return library().log().csvPath(); }
     static QString masterPath() { return CSVLogger::masterLogPath(); }
 
     QString writeLog(const QByteArray &text) const { return writeFile(logPath(), text); }
     QString writeMaster(const QByteArray &text) const { return writeFile(masterPath(), text); }
-    static QByteArray logBytes() { return readFile(logPath()); }
+    QByteArray logBytes() const { return readFile(logPath()); }
     static QByteArray masterBytes() { return readFile(masterPath()); }
 
     // The master log's folder exists in a running application (the error and diagnostics logs
@@ -38,9 +38,9 @@ protected:
     void createAppDataFolder() const { QDir().mkpath(QFileInfo(masterPath()).absolutePath()); }
 
     // A row logged with the given id and otherwise plain values.
-    static CSVLogger::LogOutcome logId(const QString &videoId, const QString &title = QStringLiteral("title"))
+    CSVLogger::LogOutcome logId(const QString &videoId, const QString &title = QStringLiteral("title")) const
     {
-        return Library::current().log().log(
+        return library().log().log(
             {.handle = QStringLiteral("handle"),
              .displayName = QStringLiteral("Name"),
              .title = title,

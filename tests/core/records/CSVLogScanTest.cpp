@@ -220,9 +220,9 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
     all.insert(all.end(), std::begin(parts), std::end(parts));
     for (const Case &c : all) {
         writeLog(c.log);
-        EXPECT_EQ(Library::current().log().readEntries(), readEntriesOfText(c.log)) << c.what;
+        EXPECT_EQ(library().log().readEntries(), readEntriesOfText(c.log)) << c.what;
 
-        const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
         const QList<QStringList> expected = historyRowsOfText(c.log);
         ASSERT_EQ(entries.size(), expected.size()) << c.what;
         for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -272,7 +272,7 @@ TEST_F(CSVLogScanTest, EveryEntryGetsThePlatformOfItsAddress)
             + QByteArray::number(i) + ".mp4,,\n";
     }
     writeLog(log);
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), qsizetype(std::size(urls)));
     for (const HistoryEntry &entry : entries)
         EXPECT_EQ(entry.platform, HistoryEntries::derivePlatform(entry.url)) << entry.url.toStdString();
@@ -285,7 +285,7 @@ TEST_F(CSVLogScanTest, EveryEntryOfALoadHasItsOwnRandomId)
         log += row("r" + QByteArray::number(i));
     writeLog(log);
     QSet<QUuid> ids;
-    for (const HistoryEntry &entry : HistoryEntries::loadEntriesFrom(Library::current().logPath())) {
+    for (const HistoryEntry &entry : HistoryEntries::loadEntriesFrom(library().logPath())) {
         EXPECT_EQ(entry.id.version(), QUuid::Random);
         EXPECT_EQ(entry.id.variant(), QUuid::DCE);
         ids.insert(entry.id);

@@ -29,14 +29,14 @@ class CSVLoggerAppendTest : public CSVLogFixture
 TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
 {
     createAppDataFolder();
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("-5"),
          .displayName = QStringLiteral("Ann\u0007\tLee"),
          .title = QStringLiteral("-5 degrees"),
          .url = QStringLiteral("https://example.com/a"),
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("id1")});
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("@bob"),
          .displayName = QStringLiteral("Bob"),
          .title = QStringLiteral("a\nb \"c\""),
@@ -46,7 +46,7 @@ TEST_F(CSVLoggerAppendTest, WritesTheHeaderAndEncodesEachColumn)
          .filename = QStringLiteral("=cmd.mp4"),
          .projectTag = QStringLiteral("=x"),
          .sha256 = QStringLiteral("ab12")});
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("carl, jr"),
          .displayName = QStringLiteral("Carl"),
          .title = QStringLiteral("t"),
@@ -68,7 +68,7 @@ TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral("t"),
@@ -81,7 +81,7 @@ TEST_F(CSVLoggerAppendTest, AFileAlreadyLoggedUnderItsVideoIdWritesNothing)
     const int before = rescansRequested();
 
     logId(QStringLiteral("abc"), QStringLiteral("again"));
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral("padded"),
@@ -100,7 +100,7 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
 {
     createAppDataFolder();
     // "xyz" between commas in other columns, as the title and in the label.
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("h"),
          .displayName = QStringLiteral("n"),
          .title = QStringLiteral(",xyz,"),
@@ -144,7 +144,7 @@ TEST_F(CSVLoggerAppendTest, AnEmptyLogFileGetsItsHeader)
     writeLog({});
     logId(QStringLiteral("one"));
     EXPECT_TRUE(logBytes().startsWith(kHeader));
-    ASSERT_EQ(Library::current().log().readEntries().size(), 1);
+    ASSERT_EQ(library().log().readEntries().size(), 1);
 }
 
 TEST_F(CSVLoggerAppendTest, TheMasterLogKeepsEveryRow)
@@ -164,7 +164,7 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogKeepsEveryRow)
 TEST_F(CSVLoggerAppendTest, WithoutTheAppDataFolderOnlyTheLibraryLogGetsTheRow)
 {
     logId(QStringLiteral("one"));
-    EXPECT_EQ(Library::current().log().readEntries().size(), 1);
+    EXPECT_EQ(library().log().readEntries().size(), 1);
     EXPECT_FALSE(QFileInfo::exists(masterPath()));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(masterPath()).absolutePath()));
 }
@@ -188,7 +188,7 @@ TEST_F(CSVLoggerAppendTest, BothLogsArePrivate)
     EXPECT_EQ(unixBits(logPath()), owner);
     EXPECT_EQ(unixBits(masterPath()), owner);
 
-    ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
+    ASSERT_TRUE(library().log().updateLabel(QStringLiteral("one"), {}, QStringLiteral("new")));
     EXPECT_EQ(unixBits(logPath()), owner);
     EXPECT_EQ(unixBits(masterPath()), owner);
 
@@ -237,7 +237,7 @@ TEST_F(CSVLoggerAppendTest, ConcurrentAppendsLoseNoRow)
     constexpr int rowsEach = 500;
     std::vector<std::unique_ptr<QThread>> workers;
     for (int t = 0; t < threads; ++t) {
-        workers.emplace_back(QThread::create([t] {
+        workers.emplace_back(QThread::create([this, t] {
             for (int i = 0; i < rowsEach; ++i)
                 logId(QStringLiteral("t%1-%2").arg(t).arg(i), QStringLiteral("title, %1").arg(i));
         }));
@@ -297,8 +297,8 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
 TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
 {
     createAppDataFolder();
-    const auto logFile = [](const QString &videoId, const QString &filename) {
-        return Library::current().log().log(
+    const auto logFile = [this](const QString &videoId, const QString &filename) {
+        return library().log().log(
             {.handle = QStringLiteral("h"),
              .displayName = QStringLiteral("n"),
              .title = QStringLiteral("t"),
@@ -314,7 +314,7 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
     // A name stored with the formula guard, or rewritten without it by a row edit, is the same file.
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::Appended);
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=g.mp4")), Outcome::AlreadyLogged);
-    ASSERT_TRUE(Library::current().log().updateFilename(QStringLiteral("g"), {}, QStringLiteral("=h.mp4")));
+    ASSERT_TRUE(library().log().updateFilename(QStringLiteral("g"), {}, QStringLiteral("=h.mp4")));
     EXPECT_EQ(logFile(QStringLiteral("g"), QStringLiteral("=h.mp4")), Outcome::AlreadyLogged);
 
     EXPECT_EQ(logBytes().count('\n'), 4);
@@ -335,8 +335,8 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         QDir(QFileInfo(logPath()).absolutePath()).removeRecursively();
         QDir(QFileInfo(masterPath()).absolutePath()).removeRecursively();
         createAppDataFolder();
-        const auto logA = [](const char *id, const QString &sha = QString(64, u'c')) {
-            return Library::current().log().log(
+        const auto logA = [this](const char *id, const QString &sha = QString(64, u'c')) {
+            return library().log().log(
                 {.handle = QStringLiteral("handle"),
                  .displayName = QStringLiteral("Name"),
                  .title = QStringLiteral("title"),
@@ -350,13 +350,13 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         ASSERT_EQ(logA("A-1"), CSVLogger::LogOutcome::Appended);
         const QByteArray torn = a5.left(length);
         writeLog(logBytes() + torn);
-        for (const LoggedRow &logged : Library::current().log().readEntries())
+        for (const LoggedRow &logged : library().log().readEntries())
             EXPECT_NE(logged.row.videoId, "A-5");
 
         EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::AlreadyLogged);
-        EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
+        EXPECT_EQ(library().log().mendMasterLog(), 0);
 
         const QString sha(64, u'c');
         const QByteArray expected = QByteArray(kHeader) + loggedRow("A-0", sha) + loggedRow("A-1", sha)
@@ -383,7 +383,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{rlim_t(std::max(log.size(), master.size()) + 40), RLIM_INFINITY};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const auto outcome = Library::current().log().log(
+        const auto outcome = library().log().log(
             {.handle = QStringLiteral("handle"),
              .displayName = QStringLiteral("Name"),
              .title = QStringLiteral("a title far longer than the forty bytes left"),
@@ -393,7 +393,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
         OriginalSource source;
         source.keyType = QStringLiteral("video_id");
         source.title = QString(1000, u'x'); // far past the limit, so the line is cut short
-        OriginalSourceStore store{Library::current()};
+        OriginalSourceStore store{library()};
         const bool stored = store.appendEvent(QStringLiteral("second"), source);
         ::_exit(int(outcome) * 2 + (stored ? 1 : 0));
     }
@@ -403,9 +403,9 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
     EXPECT_EQ(WEXITSTATUS(status), int(CSVLogger::LogOutcome::Failed) * 2);
     EXPECT_EQ(logBytes(), log);
     EXPECT_EQ(masterBytes(), master);
-    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(Library::current().folder())), QByteArray());
+    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(library().folder())), QByteArray());
 
-    EXPECT_EQ(Library::current().log().log(
+    EXPECT_EQ(library().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("t"),
@@ -413,7 +413,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
          .videoId = QStringLiteral("second"),
          .filename = QStringLiteral("second.mp4")}),
               CSVLogger::LogOutcome::Appended);
-    EXPECT_EQ(Library::current().log().readEntries().size(), 2);
+    EXPECT_EQ(library().log().readEntries().size(), 2);
 }
 
 // A crash between the two appends leaves the master log without the newest row.
@@ -428,7 +428,7 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
 
     // Logging the id again mends its row.
     writeMaster(masterWithOne);
-    EXPECT_EQ(Library::current().log().log(
+    EXPECT_EQ(library().log().log(
         {.handle = QStringLiteral("handle"),
          .displayName = QStringLiteral("Name"),
          .title = QStringLiteral("again"),
@@ -442,14 +442,14 @@ TEST_F(CSVLoggerAppendTest, TheMasterLogGetsTheRowsItMissed)
 
     // The start-up check mends the last rows, an id-less one included, and then finds nothing.
     writeMaster(masterWithOne);
-    EXPECT_EQ(Library::current().log().mendMasterLog(), 2);
+    EXPECT_EQ(library().log().mendMasterLog(), 2);
     EXPECT_EQ(masterBytes(), full);
-    EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
+    EXPECT_EQ(library().log().mendMasterLog(), 0);
     EXPECT_EQ(masterBytes(), full);
 
     // A lost master log starts again with the header.
     QFile::remove(masterPath());
-    EXPECT_EQ(Library::current().log().mendMasterLog(), 3);
+    EXPECT_EQ(library().log().mendMasterLog(), 3);
     EXPECT_EQ(masterBytes(), full);
 }
 
@@ -486,19 +486,18 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
              + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,abc,\"file [abc].mp4\",,\n"
              + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,g,\"'=g.mp4\",,\n"
              + "2024-01-01 00:00,h,\"n\",\"t\",\"u\",20240101,longid123,\"long.mp4\",,\n");
-    Library &library = Library::current();
-    library.reloadEntries();
+    library().reloadEntries();
     // Entries read before this log was written may still count as ready: wait for the read of
     // this log itself (for long: on a loaded machine the read waits its turn on the shared pool).
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto logged = library.loggedFiles();
+            const auto logged = library().loggedFiles();
             return logged && logged->stamp && logged->stamp == LoggedFiles::stampOf(logPath());
         },
         30000));
 
-    const auto logFile = [](const QString &videoId, const QString &filename) {
-        return Library::current().log().log(
+    const auto logFile = [this](const QString &videoId, const QString &filename) {
+        return library().log().log(
             {.handle = QStringLiteral("h"),
              .displayName = QStringLiteral("n"),
              .title = QStringLiteral("t"),
@@ -526,7 +525,7 @@ TEST_F(CSVLoggerAppendTest, TheLibrarysRecordOfLoggedFilesAgreesWithTheLog)
         EXPECT_EQ(logFile(QString::fromUtf8(c.videoId), QString::fromUtf8(c.filename)), c.expected);
     }
     // Its own appends keep the record current, so the log was not searched for them.
-    EXPECT_EQ(library.loggedFiles()->stamp, LoggedFiles::stampOf(logPath()));
+    EXPECT_EQ(library().loggedFiles()->stamp, LoggedFiles::stampOf(logPath()));
 
     // Another copy of the application appends a row: the record no longer describes the log.
     QFile log(logPath());

@@ -53,7 +53,7 @@ protected:
 TEST_F(CSVLoggerEditTest, ALabelEditChangesOnlyTheFirstRowWithTheId)
 {
     const int before = rescansRequested();
-    ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("Client, Inc")));
+    ASSERT_TRUE(library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("Client, Inc")));
     for (const QByteArray &text : {logBytes(), masterBytes()}) {
         const QByteArray row = onlyLineChanged(text, 1);
         EXPECT_EQ(row, "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"Client, Inc\",ff");
@@ -66,21 +66,21 @@ TEST_F(CSVLoggerEditTest, ALabelEditWithoutIdFindsTheRowByFileName)
 {
     // The history shows the name without the guard; the stored form matches too.
     for (const QString &name : {QStringLiteral("=calc.mp4"), QStringLiteral("'=calc.mp4")}) {
-        ASSERT_TRUE(Library::current().log().updateLabel({}, name, QStringLiteral("=x")));
+        ASSERT_TRUE(library().log().updateLabel({}, name, QStringLiteral("=x")));
         const QByteArray row = onlyLineChanged(logBytes(), 3);
         // The edit adds no guard; the stored name keeps the one it was written with.
         EXPECT_EQ(row, "2024-01-01 00:02,h,\"n\",\"guarded\",\"u3\",,,\"'=calc.mp4\",\"=x\",");
     }
-    EXPECT_FALSE(Library::current().log().updateLabel({}, QStringLiteral("calc.mp4"), QStringLiteral("y")));
+    EXPECT_FALSE(library().log().updateLabel({}, QStringLiteral("calc.mp4"), QStringLiteral("y")));
 }
 
 TEST_F(CSVLoggerEditTest, ALabelEditThatMatchesNothingWritesNothing)
 {
     const int before = rescansRequested();
-    EXPECT_FALSE(Library::current().log().updateLabel(QStringLiteral("nope"), {}, QStringLiteral("x")));
+    EXPECT_FALSE(library().log().updateLabel(QStringLiteral("nope"), {}, QStringLiteral("x")));
     // A row of eight fields has no label to set; one of six is not a row at all.
-    EXPECT_FALSE(Library::current().log().updateLabel(QStringLiteral("eight"), {}, QStringLiteral("x")));
-    EXPECT_FALSE(Library::current().log().updateLabel({}, QStringLiteral("u5"), QStringLiteral("x")));
+    EXPECT_FALSE(library().log().updateLabel(QStringLiteral("eight"), {}, QStringLiteral("x")));
+    EXPECT_FALSE(library().log().updateLabel({}, QStringLiteral("u5"), QStringLiteral("x")));
     EXPECT_EQ(logBytes(), kRows);
     EXPECT_EQ(masterBytes(), kRows);
     EXPECT_EQ(rescansRequested(), before);
@@ -90,34 +90,34 @@ TEST_F(CSVLoggerEditTest, AMasterLogWithoutTheRowStaysAsItWas)
 {
     const QByteArray master = QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,zzz,\"z.mp4\",,\n";
     writeMaster(master);
-    EXPECT_TRUE(Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    EXPECT_TRUE(library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
     EXPECT_EQ(masterBytes(), master);
 }
 
 TEST_F(CSVLoggerEditTest, ALegacyRowIsWrittenBackInTenColumns)
 {
-    ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("leg"), {}, QStringLiteral("new")));
+    ASSERT_TRUE(library().log().updateLabel(QStringLiteral("leg"), {}, QStringLiteral("new")));
     const QByteArray row = onlyLineChanged(logBytes(), 6);
     EXPECT_EQ(row, "2024-01-01 00:05,\"a,b\",\"n\",\"legacy\",\"u6\",,leg,\"l.mp4\",\"new\",");
 }
 
 TEST_F(CSVLoggerEditTest, AFileNameEditChangesTheMatchingRowInEachLog)
 {
-    ASSERT_TRUE(Library::current().log().updateFilename(QStringLiteral("eight"), {}, QStringLiteral("@moved.mp4")));
+    ASSERT_TRUE(library().log().updateFilename(QStringLiteral("eight"), {}, QStringLiteral("@moved.mp4")));
     EXPECT_EQ(onlyLineChanged(logBytes(), 4), "2024-01-01 00:03,h,\"n\",\"eight\",\"u4\",,eight,\"@moved.mp4\"");
 
     // By file name; the master log is edited on its own, also when the library log has no row.
     const QByteArray master = QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,,\"old.mp4\",,\n";
     writeMaster(master);
-    EXPECT_FALSE(Library::current().log().updateFilename({}, QStringLiteral("old.mp4"), QStringLiteral("new.mp4")));
+    EXPECT_FALSE(library().log().updateFilename({}, QStringLiteral("old.mp4"), QStringLiteral("new.mp4")));
     EXPECT_EQ(masterBytes(), QByteArray(kHeader) + "2023-01-01 00:00,h,\"n\",\"t\",\"u\",,,\"new.mp4\",\"\",\n");
 }
 
 TEST_F(CSVLoggerEditTest, AFileNameEditThatMatchesNothingStillAsksForARescan)
 {
     const int before = rescansRequested();
-    EXPECT_FALSE(Library::current().log().updateFilename(QStringLiteral("nope"), {}, QStringLiteral("x.mp4")));
-    EXPECT_FALSE(Library::current().log().updateFilename({}, QStringLiteral("u5"), QStringLiteral("x.mp4")));
+    EXPECT_FALSE(library().log().updateFilename(QStringLiteral("nope"), {}, QStringLiteral("x.mp4")));
+    EXPECT_FALSE(library().log().updateFilename({}, QStringLiteral("u5"), QStringLiteral("x.mp4")));
     EXPECT_EQ(logBytes(), kRows);
     EXPECT_EQ(masterBytes(), kRows);
     EXPECT_EQ(rescansRequested(), before + 2);
@@ -135,14 +135,14 @@ TEST_F(CSVLoggerEditTest, AnEditBesideUndecodableBytesKeepsThemAsTheyAre)
         const char *line; // the edited line (line 1 of the log) afterwards
     };
     const QList<EditCase> cases{
-        {"label", [] { return Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")); },
+        {"label", [this] { return library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")); },
          "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"x\",ff"},
         {"file name",
-         [] { return Library::current().log().updateFilename(QStringLiteral("abc"), {}, QStringLiteral("z.mp4")); },
+         [this] { return library().log().updateFilename(QStringLiteral("abc"), {}, QStringLiteral("z.mp4")); },
          "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"z.mp4\",\"\",ff"},
         {"checksum",
-         [] {
-             return Library::current().log().updateChecksum(QStringLiteral("abc"), QStringLiteral("a.mp4"),
+         [this] {
+             return library().log().updateChecksum(QStringLiteral("abc"), QStringLiteral("a.mp4"),
                                                             QString(64, u'e'));
          },
          "2024-01-01 00:00,h,\"n\",\"one, with comma\",\"u1\",20240101,abc,\"a.mp4\",\"\","
@@ -169,7 +169,7 @@ TEST_F(CSVLoggerEditTest, ALabelBatchBesideUndecodableBytesKeepsThemAsTheyAre)
     const QByteArray bad = "2024-01-01 00:09,h,\"n\",\"\xff\",\"u\",,bad,\"b.mp4\",,\n";
     writeLog(kRows + bad);
     writeMaster(bad + kRows);
-    EXPECT_EQ(Library::current().log().updateLabels({{QStringLiteral("abc"), {}, QStringLiteral("x")}}), 1);
+    EXPECT_EQ(library().log().updateLabels({{QStringLiteral("abc"), {}, QStringLiteral("x")}}), 1);
     EXPECT_TRUE(logBytes().endsWith(bad));
     EXPECT_TRUE(masterBytes().startsWith(bad));
     EXPECT_TRUE(logBytes().contains(",abc,\"a.mp4\",\"x\",ff\n"));
@@ -178,7 +178,7 @@ TEST_F(CSVLoggerEditTest, ALabelBatchBesideUndecodableBytesKeepsThemAsTheyAre)
 
 TEST_F(CSVLoggerEditTest, ARewriteLeavesNoWorkingFilesBehind)
 {
-    ASSERT_TRUE(Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
+    ASSERT_TRUE(library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("x")));
     const QDir folder(QFileInfo(logPath()).absolutePath());
     // The lock file between processes stays; removing it could hand two writers two locks.
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
@@ -190,14 +190,14 @@ TEST_F(CSVLoggerEditTest, EditsDuringAppendsLoseNoRow)
     createAppDataFolder();
     writeMaster(kRows);
     constexpr int rows = 100;
-    std::unique_ptr<QThread> appender(QThread::create([] {
+    std::unique_ptr<QThread> appender(QThread::create([this] {
         for (int i = 0; i < rows; ++i)
             logId(QStringLiteral("new%1").arg(i));
     }));
-    std::unique_ptr<QThread> editor(QThread::create([] {
+    std::unique_ptr<QThread> editor(QThread::create([this] {
         for (int i = 0; i < rows; ++i) {
-            Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(i));
-            Library::current().log().updateFilename(QStringLiteral("eight"), {}, QStringLiteral("e%1.mp4").arg(i));
+            library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(i));
+            library().log().updateFilename(QStringLiteral("eight"), {}, QStringLiteral("e%1.mp4").arg(i));
         }
     }));
     appender->start();
@@ -234,7 +234,7 @@ TEST_F(CSVLoggerEditTest, ABatchOfLabelsLeavesBothLogsAsOneEditPerChangeWould)
         writeMaster(kRows);
         int expected = 0;
         for (const Change &change : batch)
-            expected += Library::current().log().updateLabel(change.videoId, change.filename, change.label) ? 1 : 0;
+            expected += library().log().updateLabel(change.videoId, change.filename, change.label) ? 1 : 0;
         const QByteArray oneByOne = logBytes();
         const QByteArray masterOneByOne = masterBytes();
         ASSERT_NE(oneByOne, kRows);
@@ -242,7 +242,7 @@ TEST_F(CSVLoggerEditTest, ABatchOfLabelsLeavesBothLogsAsOneEditPerChangeWould)
         writeLog(kRows);
         writeMaster(kRows);
         const int before = rescansRequested();
-        EXPECT_EQ(Library::current().log().updateLabels(batch), expected);
+        EXPECT_EQ(library().log().updateLabels(batch), expected);
         EXPECT_EQ(logBytes(), oneByOne);
         EXPECT_EQ(masterBytes(), masterOneByOne);
         EXPECT_EQ(rescansRequested(), before + 1);
@@ -251,7 +251,7 @@ TEST_F(CSVLoggerEditTest, ABatchOfLabelsLeavesBothLogsAsOneEditPerChangeWould)
     // Nothing found: neither log is touched and no rescan is asked for.
     writeLog(kRows);
     const int before = rescansRequested();
-    EXPECT_EQ(Library::current().log().updateLabels({{QStringLiteral("nope"), {}, QStringLiteral("x")}}), 0);
+    EXPECT_EQ(library().log().updateLabels({{QStringLiteral("nope"), {}, QStringLiteral("x")}}), 0);
     EXPECT_EQ(logBytes(), kRows);
     EXPECT_EQ(rescansRequested(), before);
 }

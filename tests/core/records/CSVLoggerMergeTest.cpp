@@ -17,13 +17,13 @@ QByteArray row(const char *id, const char *title = "t")
 class CSVLoggerMergeTest : public CSVLogFixture
 {
 protected:
-    QString library() const { return Library::current().folder(); }
-    QString data(const QString &name) const { return library() + QStringLiteral("/_library/") + name; }
+    QString libraryFolder() const { return library().folder(); }
+    QString data(const QString &name) const { return libraryFolder() + QStringLiteral("/_library/") + name; }
     QString archived(const QString &name) const { return data(QStringLiteral("_conflicts/") + name); }
     QStringList ids() const
     {
         QStringList out;
-        for (const LoggedRow &logged : Library::current().log().readEntries())
+        for (const LoggedRow &logged : library().log().readEntries())
             out.append(logged.row.videoId);
         return out;
     }
@@ -35,10 +35,10 @@ TEST_F(CSVLoggerMergeTest, NothingToMergeWithoutConflictCopies)
     writeFile(data(QStringLiteral("master_log.csv")), QByteArray(kHeader) + row("m"));
     writeFile(data(QStringLiteral("Corvantis_downloads.txt")), QByteArray(kHeader) + row("txt"));
     writeFile(data(QStringLiteral("corvantis_downloads 2.csv")), QByteArray(kHeader) + row("case"));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 0);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
     EXPECT_EQ(ids(), QStringList({"a"}));
     EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("_conflicts"))));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(homePath(QStringLiteral("no such folder"))), 0);
+    EXPECT_EQ(library().log().mergeConflictCopies(homePath(QStringLiteral("no such folder"))), 0);
 }
 
 TEST_F(CSVLoggerMergeTest, NewRowsAreAddedOnceAndCopiesArchived)
@@ -54,7 +54,7 @@ TEST_F(CSVLoggerMergeTest, NewRowsAreAddedOnceAndCopiesArchived)
     writeFile(data(QStringLiteral("Corvantis_downloads 2.csv")), second);
     writeFile(data(QStringLiteral("Corvantis_downloads 3.csv")), known);
 
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 3);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 3);
     // Copies are taken in name order: " (" sorts before " 2".
     EXPECT_EQ(ids(), QStringList({"a", "abc", "def", "ghi"}));
     EXPECT_TRUE(logBytes().contains("\"first\""));
@@ -64,13 +64,13 @@ TEST_F(CSVLoggerMergeTest, NewRowsAreAddedOnceAndCopiesArchived)
     EXPECT_EQ(readFile(archived(QStringLiteral("Corvantis_downloads 2.csv"))), second);
     EXPECT_EQ(readFile(archived(QStringLiteral("Corvantis_downloads 3.csv"))), known);
     EXPECT_EQ(QFile::permissions(logPath()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 0);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
 }
 
 TEST_F(CSVLoggerMergeTest, WithoutALogTheMergeStartsOneWithTheHeader)
 {
     writeFile(data(QStringLiteral("Corvantis_downloads 2.csv")), QByteArray(kHeader) + row("abc"));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 1);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 1);
     EXPECT_EQ(logBytes(), QByteArray(kHeader) + row("abc"));
 }
 
@@ -78,7 +78,7 @@ TEST_F(CSVLoggerMergeTest, AMergeNeverJoinsAPartialLastLine)
 {
     writeLog(QByteArray(kHeader) + row("a").trimmed());
     writeFile(data(QStringLiteral("Corvantis_downloads 2.csv")), QByteArray(kHeader) + row("b"));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 1);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 1);
     EXPECT_EQ(logBytes(), QByteArray(kHeader) + row("a") + row("b"));
 }
 
@@ -87,11 +87,11 @@ TEST_F(CSVLoggerMergeTest, ACopyWhoseRowsCannotBeAddedStaysInPlace)
     const QString copy = data(QStringLiteral("Corvantis_downloads 2.csv"));
     writeFile(copy, QByteArray(kHeader) + row("abc"));
     QDir().mkpath(logPath()); // the log cannot be opened
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 0);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
     EXPECT_TRUE(QFileInfo::exists(copy));
 
     QDir().rmdir(logPath());
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 1);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 1);
     EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
@@ -100,10 +100,10 @@ TEST_F(CSVLoggerMergeTest, AnArchivedCopyIsNeverReplaced)
     const QString name = QStringLiteral("Corvantis_downloads 2.csv");
     writeFile(archived(name), "archived earlier");
     writeFile(data(name), QByteArray(kHeader) + row("abc"));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 1);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 1);
     EXPECT_EQ(readFile(archived(name)), "archived earlier");
     EXPECT_TRUE(QFileInfo::exists(data(name)));
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 0);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
     EXPECT_EQ(ids(), QStringList({"abc"}));
 }
 
@@ -115,7 +115,7 @@ TEST_F(CSVLoggerMergeTest, ACopyWithUndecodableBytesIsMergedAsItStands)
     writeFile(data(name), QByteArray(kHeader) + row("abc") + bad);
     writeLog(QByteArray(kHeader) + "2024-01-01 00:00,h,\"\xff\",\"t\",\"u\",,old,\"o.mp4\",,\n");
     const QByteArray before = logBytes();
-    EXPECT_EQ(Library::current().log().mergeConflictCopies(library()), 2);
+    EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 2);
     EXPECT_EQ(logBytes(), before + row("abc") + bad);
     EXPECT_FALSE(QFileInfo::exists(data(name)));
     EXPECT_TRUE(QFileInfo::exists(archived(name)));

@@ -18,7 +18,7 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
              + "d3,h,\"n\",\"second\",\"u\",, abc ,\"c.mp4\",,\n"
              + "d4,h,\"n\",\"six\",\"u\",\n"
              + "  d5,h,\"n\",\"no id 2\",\"u\",,,\"d.mp4\",,  \r\n");
-    const QList<LoggedRow> rows = Library::current().log().readEntries();
+    const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).row.title, "first");
     EXPECT_EQ(rows.at(1).row.videoId, " "); // fields come back untrimmed
@@ -28,8 +28,8 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
 
 TEST_F(CSVLoggerReadTest, AMissingLogReadsAsEmpty)
 {
-    EXPECT_TRUE(Library::current().log().readEntries().isEmpty());
-    EXPECT_TRUE(Library::current().log().existingTags().isEmpty());
+    EXPECT_TRUE(library().log().readEntries().isEmpty());
+    EXPECT_TRUE(library().log().existingTags().isEmpty());
 }
 
 // A row saved from a spreadsheet in Latin-1: every reader of the log reads it as the history does
@@ -48,11 +48,11 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
     EXPECT_EQ(masterBytes(), log);
 
     QStringList ids;
-    for (const LoggedRow &logged : Library::current().log().readEntries())
+    for (const LoggedRow &logged : library().log().readEntries())
         ids << logged.row.videoId;
     EXPECT_EQ(ids, (QStringList{"a", "lat", "b"}));
-    EXPECT_EQ(Library::current().log().existingTags(), QStringList{"tag"});
-    EXPECT_EQ(Library::current().log().readEntries().at(1).row.title, QStringLiteral("Caf\uFFFD"));
+    EXPECT_EQ(library().log().existingTags(), QStringList{"tag"});
+    EXPECT_EQ(library().log().readEntries().at(1).row.title, QStringLiteral("Caf\uFFFD"));
 
     const LoggedIndex index = LoggedIndex::read(logPath());
     EXPECT_EQ(index.rows.size(), 3);
@@ -60,20 +60,20 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
     EXPECT_TRUE(index.filenames.contains(QStringLiteral("file [b].mp4")));
 
     const QDateTime now(QDate(2026, 3, 18), QTime(12, 0));
-    BackupManager::backupOnLaunch(Library::current(), now);
+    BackupManager::backupOnLaunch(library(), now);
     EXPECT_EQ(readFile(BackupManager::backupDir() + u'/' + BackupManager::logBackupPrefix
                        + now.toString(BackupManager::stampFormat) + BackupManager::logBackupSuffix),
               log);
 
-    EXPECT_EQ(Library::current().log().mendMasterLog(), 0);
+    EXPECT_EQ(library().log().mendMasterLog(), 0);
     int restored = -1;
-    EXPECT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(library().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
     EXPECT_EQ(restored, 0);
     EXPECT_EQ(logBytes(), log);
     EXPECT_EQ(masterBytes(), log);
     // Once lost, the log comes back from the master log with the row's bytes as they stand.
     QFile::remove(logPath());
-    EXPECT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(library().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
     EXPECT_EQ(restored, 3);
     EXPECT_EQ(logBytes(), log);
 }
@@ -88,7 +88,7 @@ TEST_F(CSVLoggerReadTest, ExistingTagsAreDistinctAndSorted)
              + "d,h,\"n\",\"t\",\"u\",,5,\"f\",\"a, b\",\n"
              + "d,h,\"n\",\"t\",\"u\",,6,\"f\"\n"
              + "d,h,\"n\",\"t\",\"u\",,7,\"f\",Smith, John,\n");
-    EXPECT_EQ(Library::current().log().existingTags(), QStringList({"Demo", "Smith, John", "a, b", "demo"}));
+    EXPECT_EQ(library().log().existingTags(), QStringList({"Demo", "Smith, John", "a, b", "demo"}));
 }
 
 TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)
@@ -96,11 +96,11 @@ TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)
     const QByteArray log = QByteArray(kHeader) + "d,h,\"n\",\"t\",\"u\",,1,\"f\",,\n";
     const QString target = homePath(QStringLiteral("export.csv"));
     writeFile(target, "an older export that is longer than the log itself, by some margin......");
-    EXPECT_FALSE(Library::current().log().exportCSV(target));
+    EXPECT_FALSE(library().log().exportCSV(target));
     EXPECT_TRUE(readFile(target).startsWith("an older export"));
 
     writeLog(log);
-    ASSERT_TRUE(Library::current().log().exportCSV(target));
+    ASSERT_TRUE(library().log().exportCSV(target));
     EXPECT_EQ(readFile(target), QByteArray(kHeader) + "d,h,n,t,u,,1,f,,\n");
 }
 
@@ -109,7 +109,7 @@ TEST_F(CSVLoggerReadTest, TheExportGuardsEveryCell)
     // The log keeps ids, dates and checksums as they came; a spreadsheet must run none of them.
     writeLog(QByteArray(kHeader) + "=1+2,h,\"n\",\"t\",\"u\",@SUM(1+1),\t-3,\"'=f\",\r+x,=HYPERLINK(\"\"x\"\")\n");
     const QString target = homePath(QStringLiteral("export.csv"));
-    ASSERT_TRUE(Library::current().log().exportCSV(target));
+    ASSERT_TRUE(library().log().exportCSV(target));
     const QList<QByteArray> lines = readFile(target).split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines.at(0) + '\n', QByteArray(kHeader));

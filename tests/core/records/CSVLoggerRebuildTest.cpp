@@ -59,7 +59,7 @@ TEST_F(CSVLoggerRebuildTest, RestoresExactlyTheMissingRows)
             writeMaster(*c.master);
         if (c.working)
             writeLog(*c.working);
-        EXPECT_EQ(Library::current().log().rebuildFromMaster(), c.outcome) << c.name;
+        EXPECT_EQ(library().log().rebuildFromMaster(), c.outcome) << c.name;
         if (c.after)
             EXPECT_EQ(logBytes(), *c.after) << c.name;
         else
@@ -70,10 +70,10 @@ TEST_F(CSVLoggerRebuildTest, RestoresExactlyTheMissingRows)
 TEST_F(CSVLoggerRebuildTest, ASecondRunChangesNothingAndANewLogIsPrivate)
 {
     writeMaster(QByteArray(kHeader) + kRowA + kRowB);
-    ASSERT_EQ(Library::current().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Rebuilt);
+    ASSERT_EQ(library().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Rebuilt);
     const QByteArray once = logBytes();
     int restored = -1;
-    EXPECT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+    EXPECT_EQ(library().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
     EXPECT_EQ(restored, 0);
     EXPECT_EQ(logBytes(), once);
     EXPECT_EQ(QFile::permissions(logPath()) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -85,7 +85,7 @@ TEST_F(CSVLoggerRebuildTest, AnUnwritableLogFails)
     // A folder where the log belongs cannot be opened for appending, also for root.
     writeMaster(QByteArray(kHeader) + kRowA);
     ASSERT_TRUE(QDir().mkpath(logPath()));
-    EXPECT_EQ(Library::current().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Failed);
+    EXPECT_EQ(library().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Failed);
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }
 
@@ -100,12 +100,12 @@ TEST_F(CSVLoggerRebuildTest, AppendsAndRebuildsTogetherKeepEveryRowWholeAndEachI
 
     QList<QFuture<void>> runs;
     for (int t = 0; t < 4; ++t)
-        runs.append(QtConcurrent::run([t] {
+        runs.append(QtConcurrent::run([this, t] {
             for (int i = 0; i < 25; ++i)
                 logId(QStringLiteral("vidT%1x%2").arg(t).arg(i));
         }));
     for (int r = 0; r < 5; ++r)
-        EXPECT_NE(Library::current().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Failed);
+        EXPECT_NE(library().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Failed);
     for (auto &run : runs)
         run.waitForFinished();
 

@@ -13,7 +13,7 @@ class HistoryEntriesTest : public TempHomeTest
 protected:
     void writeLog(const QByteArray &text) const
     {
-        writeFile(Library::current().dataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
+        writeFile(library().dataFolder() + QStringLiteral("/Corvantis_downloads.csv"), text);
     }
 
     static QStringList filenames(const EntryStore &entries)
@@ -49,7 +49,7 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
              + "2024-01-06 09:00,fay,jr,\"Fay\",\"T\",\"https://fay.example/v\",NA,f6,\"fay.mp4\","
                "my,label,beef\n");
 
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(filenames(entries),
               QStringList({"fay.mp4", "dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
@@ -90,21 +90,21 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
 
 TEST_F(HistoryEntriesTest, HeaderAndMissingLog)
 {
-    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).isEmpty()) << "no log";
+    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty()) << "no log";
 
     writeLog(kHeader);
-    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).isEmpty());
+    EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
 
     // Without a header the first row is data; a later "download_date" row is data too.
     writeLog("2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n"
              "download_date,b,B,T,https://b.example/x,NA,id2,b.mp4,,\n");
-    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(Library::current().logPath())), QStringList({"b.mp4", "a.mp4"}));
+    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(library().logPath())), QStringList({"b.mp4", "a.mp4"}));
 }
 
 TEST_F(HistoryEntriesTest, IdsAreNewOnEveryLoad)
 {
     writeLog(kHeader + "2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n");
-    EXPECT_NE(HistoryEntries::loadEntriesFrom(Library::current().logPath()).at(0).id, HistoryEntries::loadEntriesFrom(Library::current().logPath()).at(0).id);
+    EXPECT_NE(HistoryEntries::loadEntriesFrom(library().logPath()).at(0).id, HistoryEntries::loadEntriesFrom(library().logPath()).at(0).id);
 }
 
 TEST_F(HistoryEntriesTest, DemoEntriesBypassTheLog)
@@ -112,10 +112,10 @@ TEST_F(HistoryEntriesTest, DemoEntriesBypassTheLog)
     writeLog(kHeader + "2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n");
     HistoryEntry demo;
     demo.filename = QStringLiteral("demo.mp4");
-    const EntryStore entries = HistoryEntries::loadEntries(Library::current().logPath(), QList<HistoryEntry>{demo});
+    const EntryStore entries = HistoryEntries::loadEntries(library().logPath(), QList<HistoryEntry>{demo});
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.at(0).id, demo.id);
-    EXPECT_TRUE(HistoryEntries::loadEntries(Library::current().logPath(), QList<HistoryEntry>{}).isEmpty());
+    EXPECT_TRUE(HistoryEntries::loadEntries(library().logPath(), QList<HistoryEntry>{}).isEmpty());
 }
 
 TEST_F(HistoryEntriesTest, RowsOfTheSameFileFold)
@@ -159,7 +159,7 @@ TEST_F(HistoryEntriesTest, RowsOfTheSameFileFold)
     for (const Case &c : cases) {
         writeLog(kHeader + c.rows);
         QStringList titles;
-        for (const HistoryEntry &entry : HistoryEntries::loadEntriesFrom(Library::current().logPath()))
+        for (const HistoryEntry &entry : HistoryEntries::loadEntriesFrom(library().logPath()))
             titles.append(entry.title);
         EXPECT_EQ(titles, c.titlesNewestFirst) << c.what;
     }
@@ -177,7 +177,7 @@ TEST_F(HistoryEntriesTest, FileNameGuard)
     writeLog(log);
     QStringList expected = shown;
     std::reverse(expected.begin(), expected.end());
-    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(Library::current().logPath())), expected);
+    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(library().logPath())), expected);
 }
 
 TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
@@ -186,7 +186,7 @@ TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
     writeLog(kHeader
              + "2024-01-01 10:00,'@name,'@name,'=SUM(A1),https://a.example/x,NA,-abc,a.mp4,'-cut,\n"
                "2024-01-02 10:00,u,'plain,''@twice,https://a.example/y,NA,id2,b.mp4,'+,\n");
-    const EntryStore entries = HistoryEntries::loadEntriesFrom(Library::current().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(1).displayName, "@name");
     EXPECT_EQ(entries.at(1).title, "=SUM(A1)");

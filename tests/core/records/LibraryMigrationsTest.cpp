@@ -58,7 +58,7 @@ TEST_P(LibraryMigrationsTest, BringsOldLayoutsToTheCurrentOneWithoutOverwriting)
         defaults.setFileNamesMigrated(true);
     }
 
-    LibraryMigrations::runAll(Library::current());
+    LibraryMigrations::runAll(library());
 
     for (auto it = c.after.cbegin(); it != c.after.cend(); ++it) {
         ASSERT_TRUE(QFile::exists(homePath(it.key()))) << it.key().toStdString();

@@ -36,9 +36,9 @@ void countRead()
         ++g_guiThreadReads;
 }
 
-void logRow(const QString &url, const QString &videoId, const QString &title)
+void logRow(Library &library, const QString &url, const QString &videoId, const QString &title)
 {
-    Library::current().log().log(
+    library.log().log(
         {.handle = QStringLiteral("@someone"),
          .displayName = QStringLiteral("Someone"),
          .title = title,
@@ -74,27 +74,20 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, kEventLimitMs));
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
-TEST_F(LibraryTest, TheNewestLibraryIsTheCurrentOneAndTheFolderFollowsTheSetting)
+TEST_F(LibraryTest, TheFolderAndItsLogFollowTheSetting)
 {
-    EXPECT_EQ(&Library::current(), m_library.get());
     EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(m_library->logPath(), homePath(QStringLiteral("Videos/Corvantis/_library/Corvantis_downloads.csv")));
-    EXPECT_EQ(Library::current().log().csvPath(), m_library->logPath());
-    {
-        Library inner;
-        EXPECT_EQ(&Library::current(), &inner);
-    }
-    EXPECT_EQ(&Library::current(), m_library.get());
+    EXPECT_EQ(m_library->log().csvPath(), m_library->logPath());
 }
 
 TEST_F(LibraryTest, EntriesAreReadOffTheGuiThreadAndAnswerByAddressAndId)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("old"));
-    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("other"));
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a2"), QStringLiteral("new"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("old"));
+    logRow(*m_library, QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("other"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a2"), QStringLiteral("new"));
     EXPECT_FALSE(m_library->entriesReady());
     EXPECT_TRUE(m_library->entries().isEmpty());
     waitReady();
@@ -115,7 +108,7 @@ TEST_F(LibraryTest, AnAppendedRowIsAnsweredBeforeTheLogIsReadAgain)
     waitReady();
     const int readsBefore = g_reads;
     QSignalSpy changed(m_library.get(), &Library::logChanged);
-    logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("fresh"));
+    logRow(*m_library, QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("fresh"));
     // One turn of the event loop hands the row over; the full read only follows it.
     QCoreApplication::processEvents();
     ASSERT_TRUE(m_library->entryForURL(QStringLiteral("https://v.example/c")));
@@ -128,10 +121,10 @@ TEST_F(LibraryTest, AnAppendedRowIsAnsweredBeforeTheLogIsReadAgain)
 
 TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first library"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first library"));
     OriginalSource source;
     source.title = QStringLiteral("A film");
-    ASSERT_TRUE(OriginalSourceStore::shared().appendEvent(QStringLiteral("a1"), source));
+    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("a1"), source));
     waitReady();
 
     const QString other = homePath(QStringLiteral("Other"));
@@ -140,10 +133,10 @@ TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
     ASSERT_EQ(switched.count(), 1);
     EXPECT_EQ(switched.first().first().toString(), other);
     EXPECT_EQ(Defaults::shared().downloadFolderPath(), other);
-    EXPECT_EQ(Library::current().log().csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
+    EXPECT_EQ(m_library->log().csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
     EXPECT_FALSE(m_library->entriesReady());
     EXPECT_FALSE(m_library->entryForVideoId(QStringLiteral("a1")));
-    EXPECT_FALSE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));
+    EXPECT_FALSE(m_library->originalSources().lookup(QStringLiteral("a1"), std::nullopt));
 
     waitReady();
     EXPECT_TRUE(m_library->entries().isEmpty());
@@ -151,12 +144,12 @@ TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
     EXPECT_EQ(m_library->folder(), homePath(QStringLiteral("Videos/Corvantis")));
     waitReady();
     EXPECT_TRUE(m_library->entryForVideoId(QStringLiteral("a1")));
-    EXPECT_TRUE(OriginalSourceStore::shared().lookup(QStringLiteral("a1"), std::nullopt));
+    EXPECT_TRUE(m_library->originalSources().lookup(QStringLiteral("a1"), std::nullopt));
 }
 
 TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
     // Each library is gone before, or just as, its read finishes; none may be handed anything.
     for (int round = 0; round < 40; ++round) {
         auto closing = std::make_unique<Library>();
@@ -172,7 +165,7 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
 
 TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
     waitReady();
     // Held as the history list holds them: the rows go in front of a copy made off this thread.
     const EntryStore held = m_library->entries();
@@ -215,12 +208,12 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
 
 TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("oldest"));
     waitReady();
     const EntryStore held = m_library->entries();
-    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
+    logRow(*m_library, QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
     m_library->reloadEntries();
-    logRow(QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("third"));
+    logRow(*m_library, QStringLiteral("https://v.example/c"), QStringLiteral("c1"), QStringLiteral("third"));
     // Settled: the read that follows the last write has landed and nothing changes after it.
     ASSERT_TRUE(waitFor([&] { return m_library->entries().size() == 3 && m_library->entriesSettledForTesting(); }));
     QStringList order;
@@ -231,7 +224,7 @@ TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce
 
 TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
     waitReady();
     const std::weak_ptr<LoggedFiles> replaced = m_library->loggedFiles();
     ASSERT_FALSE(replaced.expired());
@@ -251,14 +244,14 @@ TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
 
 TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
 {
-    logRow(QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first"));
+    logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first"));
     waitReady();
     const quint64 first = m_library->entriesVersion();
     EXPECT_EQ(m_library->addedSince(first), 0);
 
     // An appended row, then the full read that follows it and finds the same rows.
     const int readsBefore = g_reads;
-    logRow(QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
+    logRow(*m_library, QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
     QCoreApplication::processEvents();
     const quint64 appended = m_library->entriesVersion();
     EXPECT_EQ(m_library->addedSince(first), 1);

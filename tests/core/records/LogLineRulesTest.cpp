@@ -18,10 +18,10 @@ const QByteArray kRuleRowA = "2024-01-01 10:00,h,\"N\",\"A\",\"https://x/a\",202
 const QByteArray kRuleRowB = "2024-01-02 10:00,h,\"N\",\"B\",\"https://x/b\",20240102,ruleB,\"b.mp4\",\"\","
                              "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\n";
 
-QStringList entryIds()
+QStringList entryIds(Library &library)
 {
     QStringList ids;
-    for (const LoggedRow &row : Library::current().log().readEntries())
+    for (const LoggedRow &row : library.log().readEntries())
         ids << row.row.videoId;
     return ids;
 }
@@ -79,7 +79,7 @@ TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
         const QStringList expected = whole ? QStringList{"ruleA", "ruleB"} : QStringList{"ruleA"};
 
         writeLog(file);
-        EXPECT_EQ(entryIds(), expected);
+        EXPECT_EQ(entryIds(library()), expected);
         EXPECT_EQ(historyIds(logPath()), expected);
         EXPECT_EQ(timelineIds(logPath()), expected);
         EXPECT_EQ(scanIds(logPath()), expected);
@@ -88,25 +88,25 @@ TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
         QFile::remove(logPath());
         writeMaster(file);
         int restored = -1;
-        ASSERT_EQ(Library::current().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
+        ASSERT_EQ(library().log().rebuildFromMaster(&restored), CSVLogger::RebuildOutcome::Rebuilt);
         EXPECT_EQ(logBytes(), whole ? head + torn + '\n' : head);
 
         // A conflict copy's last row is merged only when whole.
         writeLog(QByteArray(kHeader));
         const QString copy = QFileInfo(logPath()).absolutePath() + QStringLiteral("/Corvantis_downloads 2.csv");
         writeFile(copy, file);
-        EXPECT_EQ(Library::current().log().mergeConflictCopies(Library::current().folder()), whole ? 2 : 1);
+        EXPECT_EQ(library().log().mergeConflictCopies(library().folder()), whole ? 2 : 1);
         EXPECT_EQ(logBytes(), whole ? head + torn + '\n' : head);
         QDir(QFileInfo(logPath()).absolutePath() + QStringLiteral("/_conflicts")).removeRecursively();
 
         // The duplicate check: a whole row blocks its file's second row; a cut one never does.
         writeLog(file);
         writeMaster(file);
-        const auto outcome = Library::current().log().log({.title = QStringLiteral("B"),
+        const auto outcome = library().log().log({.title = QStringLiteral("B"),
                                                            .videoId = QStringLiteral("ruleB"),
                                                            .filename = QStringLiteral("b.mp4")});
         EXPECT_EQ(outcome, whole ? CSVLogger::LogOutcome::AlreadyLogged : CSVLogger::LogOutcome::Appended);
-        EXPECT_EQ(entryIds(), (QStringList{"ruleA", "ruleB"}));
+        EXPECT_EQ(entryIds(library()), (QStringList{"ruleA", "ruleB"}));
         QFile::remove(logPath());
         QFile::remove(masterPath());
     }
@@ -135,20 +135,20 @@ TEST_F(LogLineRulesTest, EveryReaderTakesTheSameDecisionOnTheFirstLine)
         const QByteArray file = c.header + kRuleRowA + kRuleRowB;
         writeLog(file);
         EXPECT_EQ(CSVLogger::rowsStart(file), c.header.size());
-        EXPECT_EQ(entryIds(), both);
+        EXPECT_EQ(entryIds(library()), both);
         EXPECT_EQ(historyIds(logPath()), both);
         EXPECT_EQ(timelineIds(logPath()), both);
         EXPECT_EQ(scanIds(logPath()), both);
 
         // The start-up mend gives the master log the first row too.
         QFile::remove(masterPath());
-        EXPECT_EQ(Library::current().log().mendMasterLog(), 2);
+        EXPECT_EQ(library().log().mendMasterLog(), 2);
         EXPECT_EQ(masterBytes(), QByteArray(kHeader) + kRuleRowA + kRuleRowB);
 
         // An edit finds the first row, and keeps the first line as it stands.
-        EXPECT_TRUE(Library::current().log().updateLabel(QStringLiteral("ruleA"), {}, QStringLiteral("x")));
+        EXPECT_TRUE(library().log().updateLabel(QStringLiteral("ruleA"), {}, QStringLiteral("x")));
         EXPECT_TRUE(logBytes().startsWith(c.header));
-        EXPECT_EQ(entryIds(), both);
+        EXPECT_EQ(entryIds(library()), both);
         QFile::remove(logPath());
         QFile::remove(masterPath());
     }

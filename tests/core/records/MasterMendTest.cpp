@@ -23,7 +23,7 @@ protected:
         CSVLogFixture::SetUp();
         createAppDataFolder();
     }
-    static int mend() { return Library::current().log().mendMasterLog(); }
+    int mend() { return library().log().mendMasterLog(); }
     static QByteArray rows(std::initializer_list<const char *> ids)
     {
         QByteArray text(kHeader);

@@ -65,7 +65,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    QString storePath() const { return OriginalSourceStore::filePathIn(Library::current().folder()); }
+    QString storePath() const { return OriginalSourceStore::filePathIn(library().folder()); }
     void writeStore(const QByteArray &contents) const { writeFile(storePath(), contents); }
     QList<QByteArray> storeLines() const { return readFile(storePath()).split('\n'); }
 
@@ -81,7 +81,7 @@ TEST_F(OriginalSourceStoreTest, TheStoreLivesInTheLibraryDataFolder)
 
 TEST_F(OriginalSourceStoreTest, ASaveAppendsOneSyncedEventLine)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.setClockForTesting(fixedClock);
     ASSERT_TRUE(store.appendEvent(QStringLiteral("abc"), record(QStringLiteral("Night Train"))));
     ASSERT_TRUE(store.appendEvent(QStringLiteral("filename::a.jpg"), record(QStringLiteral("Gulls"), QStringLiteral("filename"))));
@@ -99,7 +99,7 @@ TEST_F(OriginalSourceStoreTest, ASaveAppendsOneSyncedEventLine)
                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("abc"), std::nullopt)), QStringLiteral("Night Train"));
-    OriginalSourceStore reopened{Library::current()};
+    OriginalSourceStore reopened{library()};
     EXPECT_EQ(reopened.cache(), store.cache());
 }
 
@@ -113,7 +113,7 @@ TEST_F(OriginalSourceStoreTest, ReplayKeepsTheLaterLineOfEachKey)
                + "\n   \n"
                + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b first")) + '\n'
                + "\t" + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b same second")) + " \n");
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     const QHash<QString, OriginalSource> cache = store.cache();
     EXPECT_EQ(cache.size(), 2);
     EXPECT_EQ(cache.value(QStringLiteral("a")).title, QStringLiteral("a late but older"));
@@ -133,14 +133,14 @@ TEST_F(OriginalSourceStoreTest, CorruptLinesAreSkippedAndNothingElseIsLost)
                + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("kept b")) + '\n'
                + eventLine(QStringLiteral("c"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("cut")).left(40));
 
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     EXPECT_EQ(store.cache().keys().size(), 2);
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("a"), std::nullopt)), QStringLiteral("kept a"));
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("b"), std::nullopt)), QStringLiteral("kept b"));
 
     // The file ends in a line cut short by a crash: the next save starts a line of its own.
     ASSERT_TRUE(store.appendEvent(QStringLiteral("d"), record(QStringLiteral("after the crash"))));
-    OriginalSourceStore reopened{Library::current()};
+    OriginalSourceStore reopened{library()};
     EXPECT_EQ(titleOf(reopened.lookup(QStringLiteral("d"), std::nullopt)), QStringLiteral("after the crash"));
     EXPECT_EQ(reopened.cache().size(), 3);
 }
@@ -154,7 +154,7 @@ TEST_F(OriginalSourceStoreTest, TheLatestEditStaysAfterAReloadWhateverTheClockSa
     };
     for (const ClockCase &c : {ClockCase{"same second", 0}, ClockCase{"clock gone back", -3600}}) {
         SCOPED_TRACE(c.name);
-        OriginalSourceStore store{Library::current()};
+        OriginalSourceStore store{library()};
         store.setClockForTesting(fixedClock);
         store.appendEvent(QStringLiteral("k"), record(QStringLiteral("first")));
         store.setClockForTesting([&c] { return fixedClock().addSecs(c.secondsBetween); });
@@ -162,7 +162,7 @@ TEST_F(OriginalSourceStoreTest, TheLatestEditStaysAfterAReloadWhateverTheClockSa
         EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
         store.load();
         EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
-        OriginalSourceStore reopened{Library::current()};
+        OriginalSourceStore reopened{library()};
         EXPECT_EQ(titleOf(reopened.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("second"));
         QFile::remove(storePath());
     }
@@ -170,7 +170,7 @@ TEST_F(OriginalSourceStoreTest, TheLatestEditStaysAfterAReloadWhateverTheClockSa
 
 TEST_F(OriginalSourceStoreTest, LookUps)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.appendEvent(QStringLiteral("vid"), record(QStringLiteral("by id")));
     store.appendEvent(QStringLiteral("filename::a.mp4"), record(QStringLiteral("prefixed a"), QStringLiteral("filename")));
     store.appendEvent(QStringLiteral("a.mp4"), record(QStringLiteral("bare a")));
@@ -211,7 +211,7 @@ TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndKeepsWhatItCannotR
                                            | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QFileDevice::Permissions before = QFileInfo(storePath()).permissions();
 
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.deleteKey(QStringLiteral("b"));
     EXPECT_EQ(readFile(storePath()), a1 + "\n{broken\n" + a2 + '\n' + newer + '\n' + ab + '\n');
     EXPECT_EQ(QFileInfo(storePath()).permissions(), before);
@@ -227,7 +227,7 @@ TEST_F(OriginalSourceStoreTest, DeleteRewritesWithoutTheKeyAndKeepsWhatItCannotR
 
 TEST_F(OriginalSourceStoreTest, DeleteWithoutAFileStillForgetsTheKey)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("t")));
     QFile::remove(storePath());
     store.deleteKey(QStringLiteral("k"));
@@ -238,15 +238,15 @@ TEST_F(OriginalSourceStoreTest, DeleteWithoutAFileStillForgetsTheKey)
 TEST_F(OriginalSourceStoreTest, ASaveThatCannotBeWrittenChangesNothing)
 {
     // The library's data folder is a file, so the store cannot be created.
-    writeFile(Library::current().dataFolder(), "not a folder");
-    OriginalSourceStore store{Library::current()};
+    writeFile(library().dataFolder(), "not a folder");
+    OriginalSourceStore store{library()};
     EXPECT_FALSE(store.appendEvent(QStringLiteral("k"), record(QStringLiteral("t"))));
     EXPECT_TRUE(store.cache().isEmpty());
 }
 
 TEST_F(OriginalSourceStoreTest, LoadFollowsTheLibraryFolder)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("old library")));
 
     Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("New library")));
@@ -268,7 +268,7 @@ TEST_F(OriginalSourceStoreTest, TheLegacyWholeFileIsMigratedInPlace)
                          "year": "1989", "addedDate": "2024-05-01 10:01"}
   }
 })");
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     const QHash<QString, OriginalSource> migrated = store.cache();
     ASSERT_EQ(migrated.size(), 2);
     EXPECT_EQ(migrated.value(QStringLiteral("abc")).sourceType, SourceCategory::Stock);
@@ -280,7 +280,7 @@ TEST_F(OriginalSourceStoreTest, TheLegacyWholeFileIsMigratedInPlace)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")).match(ts).hasMatch()) << ts.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(lines[1]).object().value(QLatin1String("ts")).toString(), ts);
 
-    OriginalSourceStore reopened{Library::current()};
+    OriginalSourceStore reopened{library()};
     EXPECT_EQ(reopened.cache(), migrated);
 }
 
@@ -288,7 +288,7 @@ TEST_F(OriginalSourceStoreTest, ALegacyFileThatDoesNotDecodeIsLeftAlone)
 {
     const QByteArray legacy = R"({"sources": {"abc": {"keyType": "video_id", "sourceType": "film_tv", "title": "No date"}}})";
     writeStore(legacy);
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     EXPECT_TRUE(store.cache().isEmpty());
     EXPECT_EQ(readFile(storePath()), legacy);
 }
@@ -296,15 +296,15 @@ TEST_F(OriginalSourceStoreTest, ALegacyFileThatDoesNotDecodeIsLeftAlone)
 TEST_F(OriginalSourceStoreTest, AnEventStoreThatMentionsSourcesIsStillReplayed)
 {
     writeStore(eventLine(QStringLiteral("sources"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("sources")) + '\n');
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("sources"), std::nullopt)), QStringLiteral("sources"));
 }
 
 TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
 {
-    const QString library = homePath(QStringLiteral("Synced library"));
-    Defaults::shared().setDownloadFolderPath(library);
-    const QString data = library + QStringLiteral("/_library/");
+    const QString synced = homePath(QStringLiteral("Synced library"));
+    Defaults::shared().setDownloadFolderPath(synced);
+    const QString data = synced + QStringLiteral("/_library/");
     writeFile(data + QStringLiteral("Corvantis_origins.json"),
               eventLine(QStringLiteral("a"), QStringLiteral("2026-01-02T10:00:00Z"), QStringLiteral("a here")) + '\n'
                   + eventLine(QStringLiteral("b"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("b here")));
@@ -320,8 +320,8 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
     // A copy of this name was archived by an earlier merge; it is never overwritten.
     writeFile(data + QStringLiteral("_conflicts/Corvantis_origins 2.json"), untouched);
 
-    OriginalSourceStore store{Library::current()};
-    store.mergeConflictCopies(library);
+    OriginalSourceStore store{library()};
+    store.mergeConflictCopies(synced);
 
     const QHash<QString, OriginalSource> cache = store.cache();
     EXPECT_EQ(cache.size(), 3);
@@ -352,16 +352,16 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
 
 TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("cached")));
     QFile::remove(storePath());
-    store.mergeConflictCopies(Library::current().folder());
+    store.mergeConflictCopies(library().folder());
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("cached"));
 }
 
 TEST_F(OriginalSourceStoreTest, SavesFromManyThreadsAreAllKeptWhole)
 {
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     const int threads = 8;
     const int perThread = 50;
     std::vector<std::thread> workers;
@@ -376,7 +376,7 @@ TEST_F(OriginalSourceStoreTest, SavesFromManyThreadsAreAllKeptWhole)
     for (std::thread &worker : workers)
         worker.join();
     EXPECT_EQ(store.cache().size(), threads * perThread);
-    OriginalSourceStore reopened{Library::current()};
+    OriginalSourceStore reopened{library()};
     EXPECT_EQ(reopened.cache().size(), threads * perThread);
     EXPECT_EQ(storeLines().size(), threads * perThread + 1);
 }

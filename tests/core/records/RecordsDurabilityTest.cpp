@@ -81,7 +81,7 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         }
         for (int i = 0; i < 3; ++i)
             logId(QStringLiteral("d%1").arg(i));
-        OriginalSourceStore store{Library::current()};
+        OriginalSourceStore store{library()};
         store.appendEvent(QStringLiteral("a"), sourceTitled(QStringLiteral("A")));
         store.appendEvent(QStringLiteral("b"), sourceTitled(QStringLiteral("B")));
         QFile failed(FailedDownloadStore::filePath());
@@ -90,16 +90,16 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         failed.close();
         r["log0"] = logBytes();
         r["master0"] = masterBytes();
-        r["store0"] = readFile(OriginalSourceStore::filePathIn(Library::current().folder()));
+        r["store0"] = readFile(OriginalSourceStore::filePathIn(library().folder()));
         r["failed0"] = readFile(FailedDownloadStore::filePath());
 
         const QString libraryFiller = fillDisk(libraryDisk);
         const QString dataFiller = fillDisk(dataDisk);
-        r["labelEdit"] = Library::current().log().updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
+        r["labelEdit"] = library().log().updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
         r["logEdit"] = logBytes();
         r["masterEdit"] = masterBytes();
         r["deleteKey"] = store.deleteKey(QStringLiteral("a"));
-        r["storeAfter"] = readFile(OriginalSourceStore::filePathIn(Library::current().folder()));
+        r["storeAfter"] = readFile(OriginalSourceStore::filePathIn(library().folder()));
         r["stillFound"] = store.lookup(QStringLiteral("a"), std::nullopt).has_value();
         r["failedRemove"] = FailedDownloadStore::remove(QStringLiteral("https://a"));
         r["failedAfter"] = readFile(FailedDownloadStore::filePath());
@@ -189,7 +189,7 @@ TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFul
         r["outcomes"] = outcomes;
         r["masterFull"] = masterBytes();
         QFile::remove(filler);
-        r["mended"] = Library::current().log().mendMasterLog();
+        r["mended"] = library().log().mendMasterLog();
         r["log1"] = logBytes();
         r["master1"] = masterBytes();
 
@@ -235,14 +235,14 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
 {
     createAppDataFolder();
     logId(QStringLiteral("abc"));
-    { OriginalSourceStore(Library::current()).appendEvent(QStringLiteral("x"), sourceTitled(QStringLiteral("X"))); }
+    { OriginalSourceStore(library()).appendEvent(QStringLiteral("x"), sourceTitled(QStringLiteral("X"))); }
     constexpr int rows = 300;
     constexpr int events = 100;
 
     const Child child = start([&] {
         QVariantMap r;
         QVariantList outcomes;
-        OriginalSourceStore store{Library::current()};
+        OriginalSourceStore store{library()};
         for (int i = 0; i < rows; ++i) {
             outcomes << int(logId(QStringLiteral("p%1").arg(i)));
             if (i < events) {
@@ -261,9 +261,9 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         appending = false;
     });
     int edits = 0;
-    OriginalSourceStore store{Library::current()};
+    OriginalSourceStore store{library()};
     while (appending) {
-        Library::current().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(++edits));
+        library().log().updateLabel(QStringLiteral("abc"), {}, QStringLiteral("label %1").arg(++edits));
         store.deleteKey(QStringLiteral("x"));
     }
     waiter.join();
@@ -290,12 +290,12 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }
 
-    const QHash<QString, OriginalSource> records = OriginalSourceStore(Library::current()).cache();
+    const QHash<QString, OriginalSource> records = OriginalSourceStore(library()).cache();
     EXPECT_FALSE(records.contains(QStringLiteral("x")));
     for (int i = 0; i < events; ++i) {
         const QString key = QStringLiteral("c%1").arg(i);
         ASSERT_TRUE(report->value(key).toBool()) << i;
         EXPECT_EQ(records.value(key).title, key.toUpper()) << i;
     }
-    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(Library::current().folder())).count('\n'), events);
+    EXPECT_EQ(readFile(OriginalSourceStore::filePathIn(library().folder())).count('\n'), events);
 }

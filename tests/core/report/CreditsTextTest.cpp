@@ -83,7 +83,7 @@ protected:
     // temporary home.
     QString exported(const Download &d, CitStyle style)
     {
-        OriginalSourceStore store{Library::current()};
+        OriginalSourceStore store{library()};
         if (d.os) {
             EXPECT_TRUE(store.appendEvent(d.videoId, *d.os));
         }

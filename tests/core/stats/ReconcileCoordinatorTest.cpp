@@ -46,7 +46,6 @@ protected:
         return made;
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::unique_ptr<ReconcileCoordinator> m_coordinator;
 };

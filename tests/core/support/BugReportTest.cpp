@@ -179,7 +179,7 @@ TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
 {
     Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Footage/Client Work")));
     BinaryManager::cacheVersion(QStringLiteral("2024.03.10"), QStringLiteral("yt-dlp"));
-    writeFile(Library::current().log().csvPath(),
+    writeFile(library().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size())
                   + "\n2024-01-01 10:00,a,\"A\",\"T\",\"https://a.example/v\",NA,id1,\"a.mp4\",,\n"
                     "2024-01-02 10:00,b,\"B\",\"T\",\"https://b.example/v\",NA,id2,\"b.mp4\",,\n");
@@ -191,7 +191,7 @@ TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
                                          {{"file", homePath(QStringLiteral("x.mp4"))}});
     }
 
-    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(Library::current(), false).split('\n');
+    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(library(), false).split('\n');
     EXPECT_EQ(scrubbed.at(0), "Corvantis bug report");
     EXPECT_EQ(scrubbed.at(2), "session: " + DiagnosticsManager::shared().sessionID());
     EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(QStringLiteral(CORVANTIS_VERSION), buildTimestampUtc()));
@@ -210,7 +210,7 @@ TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
     EXPECT_TRUE(scrubbed.last().startsWith("    file: "));
     EXPECT_FALSE(scrubbed.join('\n').contains(homePath()));
 
-    const QStringList full = DiagnosticsManager::shared().buildBugReport(Library::current(), true).split('\n');
+    const QStringList full = DiagnosticsManager::shared().buildBugReport(library(), true).split('\n');
     EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ " + BinaryManager::binDir() + "/yt-dlp");
     EXPECT_EQ(full.at(11), "  path: " + homePath(QStringLiteral("Footage/Client Work")));
     EXPECT_TRUE(full.at(15).contains("https://cdn.example.net/private/clip.webm?token=1 \u2014 HTTP 403 for "

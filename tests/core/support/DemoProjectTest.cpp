@@ -23,11 +23,6 @@ namespace {
 
 const QByteArray kHeader = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + '\n';
 
-QString libraryLog()
-{
-    return Library::current().log().csvPath();
-}
-
 } // namespace
 
 TEST(DemoProject, SplitterKeepsQuotedCommasAndDoubledQuotes)
@@ -171,13 +166,13 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
         "2024-03-08 14:22,APnews,AP News,Heavy Rainfall,https://www.youtube.com/watch?v=Zq3vX9aK5m1,"
         "2024-03-07,Zq3vX9aK5m1,\"@APNews_FloodArchive [Zq3vX9aK5m1].mp4\",demo,\n";
     const QByteArray demo2 = "2024-03-08 14:22,x,X,T,https://x.example/y,NA, wX0yZ1aB2cD ,x.mp4,,\n";
-    writeFile(libraryLog(), kHeader + kept1 + demo1 + kept2 + demo2 + short1);
-    QFile::setPermissions(libraryLog(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(library().log().csvPath(), kHeader + kept1 + demo1 + kept2 + demo2 + short1);
+    QFile::setPermissions(library().log().csvPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-    DemoProject::remove(Library::current());
-    EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
-    EXPECT_EQ(QFileInfo(libraryLog()).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
+    DemoProject::remove(library());
+    EXPECT_EQ(readFile(library().log().csvPath()), kHeader + kept1 + kept2 + short1);
+    EXPECT_EQ(QFileInfo(library().log().csvPath()).permissions() & (QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                        | QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         << "the rewrite keeps the log owner-only";
@@ -186,37 +181,37 @@ TEST_F(DemoProjectFilesTest, RemoveDropsOnlyRowsKeyedByADemoId)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 1; }, kEventLimitMs));
 
     // Nothing left to drop: the log stays as it is and history still reloads.
-    DemoProject::remove(Library::current());
-    EXPECT_EQ(readFile(libraryLog()), kHeader + kept1 + kept2 + short1);
+    DemoProject::remove(library());
+    EXPECT_EQ(readFile(library().log().csvPath()), kHeader + kept1 + kept2 + short1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return reloads.count() == 2; }, kEventLimitMs));
 }
 
 TEST_F(DemoProjectFilesTest, RemoveWaitsForTheLogsLock)
 {
     const QByteArray demo = "2024-03-08 14:22,x,X,T,https://x.example/y,NA,Zq3vX9aK5m1,x.mp4,,\n";
-    writeFile(libraryLog(), kHeader + demo);
+    writeFile(library().log().csvPath(), kHeader + demo);
 
     std::thread cleanUp;
     {
-        const QMutexLocker guard(&Library::current().log().lock());
-        cleanUp = std::thread([] { DemoProject::remove(Library::current()); });
+        const QMutexLocker guard(&library().log().lock());
+        cleanUp = std::thread([this] { DemoProject::remove(library()); });
         // A clean-up that ignored the lock would have rewritten the log by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_EQ(readFile(libraryLog()), kHeader + demo);
+        EXPECT_EQ(readFile(library().log().csvPath()), kHeader + demo);
         // An append made under the lock meanwhile must survive the clean-up.
-        QFile log(libraryLog());
+        QFile log(library().log().csvPath());
         ASSERT_TRUE(log.open(QIODevice::Append));
         log.write("2024-03-09 10:00,a,A,T,https://a.example/v,NA,own,a.mp4,,\n");
     }
     cleanUp.join();
-    EXPECT_EQ(readFile(libraryLog()), kHeader + "2024-03-09 10:00,a,A,T,https://a.example/v,NA,own,a.mp4,,\n");
+    EXPECT_EQ(readFile(library().log().csvPath()), kHeader + "2024-03-09 10:00,a,A,T,https://a.example/v,NA,own,a.mp4,,\n");
 }
 
 TEST_F(DemoProjectFilesTest, RemoveCreatesNoLog)
 {
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-    DemoProject::remove(Library::current());
-    EXPECT_FALSE(QFileInfo::exists(libraryLog()));
-    EXPECT_FALSE(QFileInfo::exists(Library::current().dataFolder()));
+    DemoProject::remove(library());
+    EXPECT_FALSE(QFileInfo::exists(library().log().csvPath()));
+    EXPECT_FALSE(QFileInfo::exists(library().dataFolder()));
     EXPECT_EQ(reloads.count(), 1);
 }

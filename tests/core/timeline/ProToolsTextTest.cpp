@@ -229,7 +229,7 @@ TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
         "1       \t2       \tvoice [shortid8]\t01:01:00;02   \t01:01:01;02   \t00:00:01;00   \t\tUnmuted\n\n\n"
         "M A R K E R S  L I S T I N G\n");
     AnalysisContext c = context();
-    c.services = IdentificationServices::live(Library::current());
+    c.services = IdentificationServices::live(library());
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, c);
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(outcome.result->fps, 30);
@@ -243,7 +243,7 @@ TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
 // The library's rule: an id itself, or a shortened one that begins exactly one logged id.
 TEST_F(ProToolsTextTest, TheLibrarysIdRuleFindsShortenedIds)
 {
-    const auto logged = IdentificationServices::live(Library::current()).isVideoIdLogged;
+    const auto logged = IdentificationServices::live(library()).isVideoIdLogged;
     ASSERT_TRUE(logged);
     const QSet<QString> ids{"shortid8xyz", "abcdefghijk", "abcdefghZZZ"};
     EXPECT_TRUE(logged("shortid8", ids));

@@ -159,7 +159,7 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
         "\"@composer - Low tide [Xy7_-abcdEF].mp3\",storm,\n");
     context.readers = TimelineAnalysis::builtInReaders();
     context.audioFileExts = {QStringLiteral("mp3"), QStringLiteral("wav")};
-    context.services = IdentificationServices::live(Library::current());
+    context.services = IdentificationServices::live(library());
     using Firsts = QList<std::pair<QString, qint64>>; // video id, first frame; sources, then audio sources
     constexpr qint64 never = std::numeric_limits<qint64>::max();
     const FrameRate df2997{30000, 1001, true};

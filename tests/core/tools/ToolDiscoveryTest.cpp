@@ -109,11 +109,11 @@ TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
 
 TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
 {
-    EXPECT_EQ(Library::current().folder(), homePath(QStringLiteral("Videos/Corvantis")));
+    EXPECT_EQ(library().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("  "));
-    EXPECT_EQ(Library::current().folder(), QStringLiteral("  "));
+    EXPECT_EQ(library().folder(), QStringLiteral("  "));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/clips"));
-    EXPECT_EQ(Library::current().folder(), QStringLiteral("~/clips"));
+    EXPECT_EQ(library().folder(), QStringLiteral("~/clips"));
     EXPECT_EQ(ToolLocator::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
     EXPECT_EQ(ToolLocator::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));
 }

@@ -142,5 +142,5 @@ protected:
 
     std::unique_ptr<LocalHttpsServer> m_server;
     ToolLocator m_locator;
-    const ToolInstallFlow::LibraryFolder m_libraryFolder = [] { return Library::current().folder(); };
+    const ToolInstallFlow::LibraryFolder m_libraryFolder = [this] { return library().folder(); };
 };

@@ -58,7 +58,6 @@ protected:
         return shown ? sheet : nullptr;
     }
 
-    std::unique_ptr<Library> m_library;
     QStringList m_files;
 };
 
@@ -70,7 +69,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     installStandInTools();
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
-    ToolInstallFlow tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    ToolInstallFlow tools{ToolLocator::process(), [this] { return library().folder(); }};
     auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
     {
         ContentView view(model, HandedServices::navigator());

@@ -152,7 +152,6 @@ protected:
     }
 
     LocalHttpServer m_server;
-    std::unique_ptr<Library> m_library;
     QString m_photo;
     QString m_song;
     QString m_clip;
@@ -218,7 +217,7 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
     EXPECT_EQ(m_dismissals, 1);
     // The model finishes the run on its own, then goes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 60000));
-    EXPECT_EQ(HistoryEntries::loadEntriesFrom(Library::current().logPath()).size(), 3);
+    EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 3);
     EXPECT_EQ(QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files).size(), 1);
 }
 

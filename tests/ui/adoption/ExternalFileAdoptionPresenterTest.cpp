@@ -19,7 +19,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionPresenter> makeModel(const QString &filename = QStringLiteral("clip.mp4"))
     {
         return std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath(filename), QString(),
-                                                           [this] { ++dismissals; }, Library::current(), Defaults::shared());
+                                                           [this] { ++dismissals; }, library(), Defaults::shared());
     }
     int dismissals = 0;
 };
@@ -283,7 +283,7 @@ TEST_F(ExternalFileAdoptionPresenterTest, OpeningStartsFromTheInitialAddress)
 {
     ExternalFileAdoptionPresenter model(QStringLiteral("a.mp4"), homePath(QStringLiteral("a.mp4")),
                                     QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"), {},
-                                    Library::current(), Defaults::shared());
+                                    library(), Defaults::shared());
     model.appeared();
     EXPECT_EQ(model.state().sourceURL, QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"));
 }

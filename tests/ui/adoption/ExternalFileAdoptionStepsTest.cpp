@@ -69,7 +69,7 @@ public:
         if (!QFile::exists(path))
             writeFile("in/" + filename, "file");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, QString(), [this] { ++dismissals; },
-                                                                 Library::current(), Defaults::shared());
+                                                                 library(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
         model->setDelays(30, 30);
         m_models.push_back(std::move(model));
@@ -86,7 +86,8 @@ public:
         model.save();
         EXPECT_TRUE(QTest::qWaitFor([&] { return model.state().tagSuccess; }, kEventLimitMs));
     }
-    static QList<QStringList> rows(const QString &path = Library::current().log().csvPath()) { return logRowsOnDisk(path); }
+    QList<QStringList> rows() const { return logRowsOnDisk(library().log().csvPath()); }
+    static QList<QStringList> rows(const QString &path) { return logRowsOnDisk(path); }
     static DiagnosticsEventMemory lastFetchEvent()
     {
         DiagnosticsManager::shared().flush();
@@ -255,7 +256,7 @@ TEST_F(ExternalFileAdoptionStepsTest, AFetchEndingAfterTheSheetClosedStillLogs)
     sheet.update([](State &s) { s.sourceURL = QStringLiteral("https://video.example.org/v/1"); });
     sheet.fetch();
     m_models.clear();
-    EXPECT_TRUE(waitFor([] { return rows().size() == 1; }));
+    EXPECT_TRUE(waitFor([this] { return rows().size() == 1; }));
     drainSharedPool(); // the hand-back finds no model and touches nothing
 }
 
@@ -280,7 +281,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
         GTEST_SKIP() << "no media processor installed";
     plantEngine(kSixLines);
     // Another copy of the same video, logged earlier under its own name and label.
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = "someone",
          .displayName = "The Uploader",
          .title = "A title",
@@ -300,7 +301,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
     save(sheet);
 
     EXPECT_TRUE(QFile::exists(homePath("in/" + renamed)));
-    for (const QString &log : {Library::current().log().csvPath(), CSVLogger::masterLogPath()}) {
+    for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 2) << log.toStdString();
         EXPECT_EQ(logged.at(0).mid(6, 3), (QStringList{"abcdefghijk", "other copy.mp4", "old-label"}));
@@ -324,7 +325,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailuresAreNeverSavedAndTaggedAndKeepTheSh
         // No media processor in this home: the tag cannot be written.
         {"tag not written", [](ExternalFileAdoptionStepsTest &) {}, "saved (couldn't write the source tag)", "", ""},
         {"library not writable",
-         [](ExternalFileAdoptionStepsTest &) { QDir().mkpath(Library::current().logPath()); },
+         [this](ExternalFileAdoptionStepsTest &) { QDir().mkpath(library().logPath()); },
          "saved (couldn't write the source tag)", "couldn't save: the library folder can't be written to.", ""},
         {"rename onto an existing file",
          [](ExternalFileAdoptionStepsTest &t) { t.takeName(QStringLiteral("Harbour.mp4")); },
@@ -401,7 +402,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     auto *sheet = new QObject;
     const QString path = writeFile("in/videoplayback.mp4", "file");
     auto *adoption = new ExternalFileAdoptionPresenter(QStringLiteral("videoplayback.mp4"), path, QString(),
-                                                   [this] { ++dismissals; }, Library::current(), Defaults::shared(), sheet);
+                                                   [this] { ++dismissals; }, library(), Defaults::shared(), sheet);
     adoption->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
     QPointer<ExternalFileAdoptionPresenter> alive(adoption);
     adoption->update([](State &s) {

@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionView> makeView(const QString &path)
     {
         auto view = std::make_unique<ExternalFileAdoptionView>(QFileInfo(path).fileName(), path, QString(),
-                                                               [this] { ++dismissals; }, Library::current(), Defaults::shared());
+                                                               [this] { ++dismissals; }, library(), Defaults::shared());
         view->presenter()->setDelays(30, 30);
         return view;
     }

@@ -61,9 +61,6 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        // The process's library outlives a test, and so would the source an earlier test stored
-        // under the id these tests share: the store reads this test's empty home instead.
-        OriginalSourceStore::shared().load();
         qunsetenv("CORVANTIS_ENDPOINTS");
         ASSERT_TRUE(m_server.isListening());
         Endpoints::setOverride(Endpoint::OEmbed, m_server.url(QStringLiteral("/oembed")));
@@ -89,7 +86,7 @@ protected:
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "not media");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, initialURL, [] {},
-                                                                 Library::current(), Defaults::shared());
+                                                                 library(), Defaults::shared());
         ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
         options.fileWaitInterval = 10ms;
         ExternalFileAdoptionPresenter::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);
@@ -162,7 +159,7 @@ TEST_F(OpeningAnalysisTest, AStoredSourceFillsTheSheetAndEndsTheOpening)
     entry.year = QStringLiteral("1999");
     entry.director = QStringLiteral("A. Lee");
     entry.obtainedURL = QStringLiteral("https://stored.example/storm");
-    ASSERT_TRUE(OriginalSourceStore::shared().appendEvent(QStringLiteral("aB3dE5fG7hJ"), entry));
+    ASSERT_TRUE(library().originalSources().appendEvent(QStringLiteral("aB3dE5fG7hJ"), entry));
     Defaults::shared().setAutoYouTubeLookupAsked(true);
     Defaults::shared().setAutoYouTubeLookupEnabled(true);
 
@@ -186,7 +183,7 @@ TEST_F(OpeningAnalysisTest, AFileTheLogKnowsGetsNoFill)
 {
     // The bracketed id makes the name reliable enough for the log to know the file by it.
     const QString name = QStringLiteral("GettyImages-123456789 [harbour01].mp4");
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("someone"),
          .displayName = QStringLiteral("Someone"),
          .title = QStringLiteral("Harbour"),

@@ -72,7 +72,6 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<BatchAdoptModel> m_model;
 };
 

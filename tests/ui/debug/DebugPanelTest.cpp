@@ -44,7 +44,7 @@ protected:
     }}};
     std::unique_ptr<DebugWindowView> makeView()
     {
-        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), Library::current(), navigator));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), library(), navigator));
     }
 };
 

@@ -49,7 +49,7 @@ protected:
         HelpPageServices services;
         services.hasAppUpdater = [hasAppUpdater] { return hasAppUpdater; };
         services.navigator = &HandedServices::navigator();
-        m_view = std::make_unique<HelpView>(new HelpPagePresenter(Library::current(), Defaults::shared(), services));
+        m_view = std::make_unique<HelpView>(new HelpPagePresenter(library(), Defaults::shared(), services));
         m_view->resize(440, 560);
         m_view->show();
         return *m_view;

@@ -95,7 +95,6 @@ protected:
 
     QColor resultColor() const { return entry()->resultLine()->palette().color(QPalette::WindowText); }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<HelpView> m_view;
 };
 

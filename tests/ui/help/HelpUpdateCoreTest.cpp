@@ -32,7 +32,7 @@ class HelpUpdateCoreTest : public ToolFlowTest
 protected:
     std::unique_ptr<HelpView> page()
     {
-        auto *model = new HelpPagePresenter(Library::current(), Defaults::shared(), {&m_locator, m_libraryFolder, QStringLiteral("unknown")});
+        auto *model = new HelpPagePresenter(library(), Defaults::shared(), {&m_locator, m_libraryFolder, QStringLiteral("unknown")});
         model->tools()->setResultDuration(600);
         auto view = std::make_unique<HelpView>(model);
         view->resize(440, 560);

@@ -25,9 +25,9 @@
 namespace {
 
 // The page at the help window's size, laid out and on screen.
-std::unique_ptr<HelpView> shownPage(int scrollDelayMs = 0)
+std::unique_ptr<HelpView> shownPage(Library &library, int scrollDelayMs = 0)
 {
-    auto *model = new HelpPagePresenter(Library::current(), Defaults::shared());
+    auto *model = new HelpPagePresenter(library, Defaults::shared());
     model->setScrollDelay(scrollDelayMs);
     auto view = std::make_unique<HelpView>(model);
     view->resize(440, 560);
@@ -58,7 +58,7 @@ class HelpViewTest : public HandedServicesTest
 
 TEST_F(HelpViewTest, EveryHeadingIsReachableAndScrollsToTheTop)
 {
-    auto view = shownPage();
+    auto view = shownPage(library());
     QStringList headings{QStringLiteral("DaVinci Resolve"), QStringLiteral("Final Cut Pro and Premiere Pro"),
                          QStringLiteral("My History Is Missing Or Broken!")};
     headings += HelpTexts::contentsLinks();
@@ -81,7 +81,7 @@ TEST_F(HelpViewTest, EveryHeadingIsReachableAndScrollsToTheTop)
 
 TEST_F(HelpViewTest, AnErrorAnchorBringsItsTitleNotTheSectionToTheTop)
 {
-    auto view = shownPage();
+    auto view = shownPage(library());
     QWidget *entry = view->anchorWidget(QStringLiteral("error-timeout"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(firstText(entry), QStringLiteral("Download timed out"));
@@ -94,7 +94,7 @@ TEST_F(HelpViewTest, AnErrorAnchorBringsItsTitleNotTheSectionToTheTop)
 
 TEST_F(HelpViewTest, ContentsBoxLinksSixteenTopicsInOrder)
 {
-    auto view = shownPage();
+    auto view = shownPage(library());
     QStringList labels;
     for (QPushButton *link : view->contentsLinks())
         labels << link->text();
@@ -111,7 +111,7 @@ TEST_F(HelpViewTest, ContentsBoxLinksSixteenTopicsInOrder)
 
 TEST_F(HelpViewTest, NoticesAreCollapsedOnEveryNewPage)
 {
-    auto first = shownPage();
+    auto first = shownPage(library());
     ASSERT_TRUE(first->noticesDisclosure());
     EXPECT_FALSE(first->noticesContent()->isVisible());
     first->noticesDisclosure()->click();
@@ -121,7 +121,7 @@ TEST_F(HelpViewTest, NoticesAreCollapsedOnEveryNewPage)
         namesRepository |= label->text().contains(QStringLiteral("GNU GPL v2 or later. Runs as an external process. Syncs from https://"));
     EXPECT_TRUE(namesRepository);
 
-    auto second = shownPage();
+    auto second = shownPage(library());
     EXPECT_FALSE(second->noticesContent()->isVisible());
     EXPECT_FALSE(second->noticesDisclosure()->isChecked());
 }
@@ -135,7 +135,7 @@ TEST_F(HelpViewTest, EveryClassifiedErrorNamesExactlyOneEntry)
     EXPECT_EQ(ids.size(), entries.size());
     EXPECT_EQ(entries.size(), 9);
 
-    auto view = shownPage();
+    auto view = shownPage(library());
     // The debug panel's nine samples.
     const char *samples[] = {"ERROR: HTTP Error 403: Forbidden",
                              "ERROR: HTTP Error 429: Too Many Requests",
@@ -173,7 +173,7 @@ TEST_F(HelpViewTest, EveryClassifiedErrorNamesExactlyOneEntry)
 
 TEST_F(HelpViewTest, TheSampleProjectAndPrivacyLinksLandOnTheirHeadings)
 {
-    auto view = shownPage();
+    auto view = shownPage(library());
     for (const QString &anchor : {QStringLiteral("Try a Sample Project"), QStringLiteral("Privacy")}) {
         QWidget *target = view->anchorWidget(anchor);
         ASSERT_TRUE(target) << anchor.toStdString();

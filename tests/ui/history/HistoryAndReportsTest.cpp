@@ -52,7 +52,7 @@ protected:
     // A shell whose tabs are plain labels; every build is recorded.
     HistoryAndReportsView &open(HistoryTab tab, const QString &timeline = QString(), bool fromDemo = false)
     {
-        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, Library::current(), Defaults::shared(),
+        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, library(), Defaults::shared(),
                                                      DiagnosticsManager::shared());
         model->setTimelineWriterForTesting([this] { return timelineAnswer; });
         QObject::connect(model, &HistoryAndReportsPresenter::windowCloseRequested, model, [this] { ++closes; });
@@ -200,7 +200,7 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
 {
     // One real row and one demo row in the library's log.
     const QString demoId = DemoProject::videoIds().first();
-    writeFile(Library::current().log().csvPath(),
+    writeFile(library().log().csvPath(),
               "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
               "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
               "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
@@ -214,7 +214,7 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
     EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
     EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
     EXPECT_TRUE(completed.wait(kEventLimitMs));
-    const QByteArray log = readFile(Library::current().log().csvPath());
+    const QByteArray log = readFile(library().log().csvPath());
     EXPECT_TRUE(log.contains("alpha.mp4"));
     EXPECT_FALSE(log.contains("demo.mp4"));
     // The history list is built again over the log.

@@ -68,7 +68,6 @@ protected:
         return titles;
     }
 
-    std::unique_ptr<Library> m_library;
 };
 
 } // namespace
@@ -216,7 +215,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),
@@ -416,7 +415,7 @@ QStringList menuTexts(const QMenu *menu)
 TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 {
     writeFile(m_library->folder() + QStringLiteral("/song.MP3"), "x");
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("eve"),
          .displayName = QStringLiteral("Eve"),
          .title = QStringLiteral("Echo"),
@@ -462,14 +461,15 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
 
     // Copy File Path: the found file; nothing for a row without one.
+    HistoryTabPresenter &tab = *view.tabModel();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    model.copyFilePath(model.entryAt(1));
+    tab.copyFilePath(model.entryAt(1));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    model.copyFilePath(model.entryAt(0));
+    tab.copyFilePath(model.entryAt(0));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("/song.MP3")));
-    model.copyCitation(model.entryAt(0), QStringLiteral("Chicago"));
+    tab.copyCitation(model.entryAt(0), QStringLiteral("Chicago"));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("eve. \"Echo.\" ")));
-    EXPECT_FALSE(model.showInFolder(model.entryAt(1)));
+    EXPECT_FALSE(tab.showInFolder(model.entryAt(1)));
 
     // Tips: the icon's own, the missing file's over the rest of the row, none over a found row.
     struct Tip
@@ -516,7 +516,9 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     writeFile(folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"), "bars");
     writeFile(folder + QStringLiteral("/Cornerstone drums.mp3"), "drums");
     m_library->reloadEntries();
-    HistoryListModel model(*m_library);
+    LibraryWatcher watcher(*m_library);
+    HistoryTabPresenter tab(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library));
+    HistoryListModel &model = *tab.list();
     ASSERT_TRUE(waitFor([&model] { return model.filesReady() && model.entries().constFirst().videoId == QLatin1String("tone"); }));
     // Newest first: the song, the harbour, the bars.
     const HistoryEntry song = model.entryAt(0);
@@ -527,9 +529,9 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     EXPECT_EQ(model.rowFile(bars), folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"));
     EXPECT_TRUE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    model.copyFilePath(harbour);
+    tab.copyFilePath(harbour);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_FALSE(model.showInFolder(harbour));
+    EXPECT_FALSE(tab.showInFolder(harbour));
     // One id, two files: two pictures.
     EXPECT_NE(model.thumbnailKey(harbour), model.thumbnailKey(bars));
     EXPECT_EQ(model.thumbnailKey(song), QStringLiteral("tone"));
@@ -556,9 +558,9 @@ TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
     // Moved away while the window is open: the action finds nothing, and says so.
     ASSERT_TRUE(QFile::rename(file, homePath(QStringLiteral("elsewhere.mp4"))));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    model.copyFilePath(bravo);
+    tab.copyFilePath(bravo);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_FALSE(model.showInFolder(bravo));
+    EXPECT_FALSE(tab.showInFolder(bravo));
     EXPECT_TRUE(model.index(1).data(HistoryListModel::FileMissingRole).toBool());
 
     // Back under a name holding its id: the watcher's scan lists the folder again for the rows.

@@ -254,8 +254,8 @@ TEST_F(HistoryRowsTest, SourceSaveThatCannotReachTheDiskKeepsThePopoverAndTheDra
     draft.title = QStringLiteral("Nightly News");
     tab().editing()->setEditDraft(draft);
     // The store's file cannot be appended to once a folder stands in its place.
-    QFile::remove(OriginalSourceStore::filePathIn(Library::current().folder()));
-    ASSERT_TRUE(QDir().mkpath(OriginalSourceStore::filePathIn(Library::current().folder())));
+    QFile::remove(OriginalSourceStore::filePathIn(library().folder()));
+    ASSERT_TRUE(QDir().mkpath(OriginalSourceStore::filePathIn(library().folder())));
     EXPECT_FALSE(tab().editing()->saveSource(list().entryAt(0)));
     EXPECT_TRUE(popover->isVisible());
     EXPECT_FALSE(popover->errorLabel()->isHidden());

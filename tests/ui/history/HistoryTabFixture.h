@@ -80,7 +80,6 @@ protected:
         return {};
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::unique_ptr<HistoryTabView> m_view;
 };

@@ -20,7 +20,9 @@
 #include "ui/history/WatcherBanner.h"
 #include "ui/shell/WindowNavigator.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -79,7 +81,7 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
     writeThreeRows();
     HistoryListModel &list = *view().model();
     ASSERT_TRUE(waitFor([&] { return list.rowCount() == 3; }));
-    ASSERT_EQ(Library::current().log().log(
+    ASSERT_EQ(library().log().log(
         {.handle = QStringLiteral("dee"),
          .displayName = QStringLiteral("Dee"),
          .title = QStringLiteral("Delta"),
@@ -91,6 +93,22 @@ TEST_F(HistoryTabTest, ALoggedDownloadShowsFirst)
     AppBus::shared().postDownloadComplete();
     ASSERT_TRUE(waitFor([&] { return list.rowCount() == 4; }));
     EXPECT_EQ(titles(list).first(), QStringLiteral("Delta"));
+}
+
+// A logged address is outside text: only a web page goes to the browser, and its copy is the
+// address as stored, whatever it holds.
+TEST_F(HistoryTabTest, OnlyWebAddressesOpenAndAnyAddressCopies)
+{
+    const char *refused[] = {"", "javascript:alert(1)", "file:///etc/passwd", "ftp://example.com/a.mp4",
+                             "example.com/a", "https://exa mple.com/a"};
+    for (const char *url : refused) {
+        HistoryEntry entry;
+        entry.url = QString::fromUtf8(url);
+        EXPECT_FALSE(tab().openSourceURL(entry)) << url;
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        tab().copyURL(entry);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), entry.url) << url;
+    }
 }
 
 TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)

@@ -49,7 +49,7 @@ protected:
         entry.displayName = QStringLiteral("Synth Club");
         entry.filename = QStringLiteral("night drive [abc].mp3");
         m_sheet = std::make_unique<MusicTagSheet>(entry, std::nullopt, homePath(QStringLiteral("library")),
-                                                  QSet<QString>{entry.filename}, Library::current().log());
+                                                  QSet<QString>{entry.filename}, library().log());
         m_sheet->show();
     }
 

@@ -65,7 +65,7 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
         // "turn on" of the last round turned the updater's own checks on.
         controller.setAutomaticallyChecksForUpdates(false);
         UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
-        GuidedTour tour(Defaults::shared(), Library::current(), &window);
+        GuidedTour tour(Defaults::shared(), library(), &window);
         setKeys(3, 0, 0);
         BannerStack stack(&reminder, &tour);
         stack.show();
@@ -83,7 +83,7 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
     Defaults::shared().setAppLaunchCount(10);
     UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
     UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
-    GuidedTour tour(Defaults::shared(), Library::current(), &window);
+    GuidedTour tour(Defaults::shared(), library(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     TourBanner *banner = stack.tourBanner();
@@ -121,7 +121,7 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
     UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
     setKeys(1, 0, 0);
     {
-        GuidedTour tour(Defaults::shared(), Library::current(), &window);
+        GuidedTour tour(Defaults::shared(), library(), &window);
         BannerStack stack(&reminder, &tour);
         stack.show();
         for (int press = 0; press < 3; ++press)
@@ -134,7 +134,7 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
         EXPECT_EQ(tour.position().stop, TourStop::Report);
     }
     // Quit and start again in the middle of the tour.
-    GuidedTour tour(Defaults::shared(), Library::current(), &window);
+    GuidedTour tour(Defaults::shared(), library(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     EXPECT_TRUE(stack.tourBanner()->isVisible());
@@ -160,7 +160,7 @@ TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
     setKeys(0, 0, 0);
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), Library::current(), &window);
+    GuidedTour tour(Defaults::shared(), library(), &window);
     auto *card = new WelcomeCard(&tour, &content);
     content.show();
     EXPECT_TRUE(card->isVisible());
@@ -181,7 +181,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 {
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), Library::current(), &window);
+    GuidedTour tour(Defaults::shared(), library(), &window);
     // Long enough that a loaded machine finishes the 250 ms slide before the hint leaves.
     tour.setSkipHintDelayForTesting(1500);
     auto *hint = new SkipHint(&tour, &content);
@@ -197,7 +197,7 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 
 TEST_F(MainBannersTest, TheDropZoneBreathesOnTheFirstAdoptionPageAndOpensThePicker)
 {
-    GuidedTour tour(Defaults::shared(), Library::current(), &window);
+    GuidedTour tour(Defaults::shared(), library(), &window);
     AdoptDropZone zone(&tour);
     zone.resize(432, 70);
     zone.show();

@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
         m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
         m_view = std::make_unique<ContentView>(m_model, HandedServices::navigator());
-        m_handed.emplace();
+        m_handed.emplace(library());
     }
 
     void TearDown() override
@@ -108,9 +108,8 @@ protected:
         return {};
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
-    std::unique_ptr<Library> m_library;
     MainWindowPresenter *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;
     std::optional<HandedServices> m_handed;
@@ -282,7 +281,7 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
 
 TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
 {
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("@a"),
          .displayName = QStringLiteral("A"),
          .title = QStringLiteral("t"),
@@ -291,7 +290,7 @@ TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)
          .videoId = QStringLiteral("x1"),
          .filename = QStringLiteral("x.mp4"),
          .projectTag = QStringLiteral("news-a")});
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("@a"),
          .displayName = QStringLiteral("A"),
          .title = QStringLiteral("t"),

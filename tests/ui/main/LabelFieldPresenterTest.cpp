@@ -14,7 +14,7 @@ protected:
         int n = 0;
         for (const QString &label : labels) {
             const QString id = QStringLiteral("id%1").arg(++n);
-            Library::current().log().log(
+            library().log().log(
                 {.handle = QStringLiteral("@someone"),
                  .displayName = QStringLiteral("Someone"),
                  .title = QStringLiteral("t"),
@@ -27,7 +27,7 @@ protected:
         m_model.reloadTags();
     }
 
-    LabelFieldPresenter m_model{[] { return Library::current().log().existingTags(); }};
+    LabelFieldPresenter m_model{[this] { return library().log().existingTags(); }};
 };
 
 TEST_F(LabelFieldPresenterTest, TypingListsLongerLoggedLabelsAndReturnAcceptsOne)

@@ -36,9 +36,9 @@ protected:
         m_model->messages()->setTimings({50, 50});
     }
 
-    static void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
+    void logRow(const QString &url, const QString &videoId, const QString &filename, const QString &label = {})
     {
-        Library::current().log().log(
+        library().log().log(
             {.handle = QStringLiteral("@someone"),
              .displayName = QStringLiteral("Someone"),
              .title = QStringLiteral("a title"),
@@ -186,7 +186,7 @@ TEST_F(MainWindowPresenterTest, TheDuplicateDecisionComesFromTheLibrarysEntriesN
     for (int i = 0; i < 20000; ++i)
         log += "2024-01-01 10:00,@a,A,Clip " + QByteArray::number(i) + ",https://v.example/" + QByteArray::number(i)
             + ",20240101,id" + QByteArray::number(i) + ",Clip [id" + QByteArray::number(i) + "].mp4,,\n";
-    writeFile(Library::current().logPath(), log);
+    writeFile(library().logPath(), log);
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entryForVideoId(QStringLiteral("id19999")).has_value(); }, kEventLimitMs));
 
@@ -221,7 +221,7 @@ TEST_F(MainWindowPresenterTest, LoggedAddressShowsTheBannerWithItsFile)
 {
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
     logRow(QStringLiteral("https://v.example/gone"), QStringLiteral("gone1"), QStringLiteral("Gone [gone1].mp4"));
-    const QString keptFile = writeFile(QDir(Library::current().folder()).filePath(QStringLiteral("Kept [kept1].mp4")), "x");
+    const QString keptFile = writeFile(QDir(library().folder()).filePath(QStringLiteral("Kept [kept1].mp4")), "x");
 
     m_model->addressEntry()->setUrlText(QStringLiteral("https://v.example/kept"));
     m_model->addressEntry()->download();

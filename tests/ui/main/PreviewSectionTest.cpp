@@ -68,7 +68,7 @@ protected:
 
     InstantLoads loads;
     PreviewPresenter model;
-    SourceDetails details{Library::current()};
+    SourceDetails details{library()};
     HuePulse helpPulse;
     std::unique_ptr<PreviewSection> section;
 };
@@ -174,7 +174,7 @@ TEST_F(PreviewSectionTest, SourceDetailsAreSavedForThePreviewedClip)
     ASSERT_TRUE(popover->saveButton()->isEnabled());
     QTest::mouseClick(popover->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(popover->isVisible());
-    const auto stored = OriginalSourceStore::shared().lookup(QStringLiteral("abc123"), std::nullopt);
+    const auto stored = library().originalSources().lookup(QStringLiteral("abc123"), std::nullopt);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->title, QStringLiteral("Film Title"));
 }

@@ -39,8 +39,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), [] { return Library::current().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<MainWindowPresenter> m_model;
 };

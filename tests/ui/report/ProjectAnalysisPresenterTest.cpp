@@ -37,7 +37,7 @@ protected:
 
 TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
 {
-    ProjectAnalysisPresenter model(QString(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
     EXPECT_TRUE(model.fromDemo());
     EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
     EXPECT_EQ(model.totalFiles(), 0);
@@ -58,7 +58,7 @@ TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounte
 {
     Defaults &defaults = Defaults::shared();
     ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
-    ProjectAnalysisPresenter model(QString(), false, Library::current(), defaults, DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), false, library(), defaults, DiagnosticsManager::shared());
     QList<bool> onGuiThread;
     QObject::connect(&model, &ProjectAnalysisPresenter::resultChanged, &model,
                      [&] { onGuiThread << (QThread::currentThread() == qApp->thread()); }, Qt::DirectConnection);
@@ -94,7 +94,7 @@ TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
     };
     Defaults &defaults = Defaults::shared();
     for (const auto &c : cases) {
-        ProjectAnalysisPresenter model(QString(), false, Library::current(), defaults, DiagnosticsManager::shared());
+        ProjectAnalysisPresenter model(QString(), false, library(), defaults, DiagnosticsManager::shared());
         QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
         model.analyzeFile(writeFile(QString::fromUtf8(c.name), c.contents));
         ASSERT_TRUE(results.wait(5000)) << c.name;
@@ -109,7 +109,7 @@ TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
 
 TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
 {
-    ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
     const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
@@ -126,7 +126,7 @@ TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
 
 TEST_F(ProjectAnalysisPresenterTest, AModelGoneBeforeItsResultTakesNothing)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
     model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     delete model;
     drainSharedPool();
@@ -137,7 +137,7 @@ TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceO
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
     ProjectAnalysisView screen(model);
     QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     screen.show();
@@ -164,7 +164,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    ProjectAnalysisPresenter model(demo->toLocalFile(), true, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(demo->toLocalFile(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
     auto demoRuns = std::make_shared<QList<bool>>();
     model.setAnalyzerForTesting([demoRuns](const QString &path, const AnalysisContext &context) {
         demoRuns->append(context.fromDemo || !context.demoRows.isEmpty()); // before the run hands over
@@ -190,7 +190,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 // a cancelled run leaves the screen as it was.
 TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
 {
-    ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
     ASSERT_TRUE(results.wait(kEventLimitMs));

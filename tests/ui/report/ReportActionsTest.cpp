@@ -45,7 +45,7 @@ protected:
     // A model over the fake result, analysed and with its first report text built.
     std::unique_ptr<ProjectAnalysisPresenter> analysed(ProjectAnalysisPresenter::Services services)
     {
-        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), std::move(services));
+        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), std::move(services));
         model->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, kEventLimitMs));
         return model;
@@ -114,7 +114,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
             one.result.audioSources = {source};
         if (c.stock)
             one.result.stockSources = {source};
-        ProjectAnalysisPresenter model(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), one.services());
+        ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), one.services());
         model.analyzeFile(homePath(QStringLiteral("cut.xml")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, kEventLimitMs));
         EXPECT_EQ(model.canVerifyLinks(), c.verify);
@@ -268,7 +268,7 @@ TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
 {
     FakeReportServices audioOnly;
     audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
-    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
+    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, kEventLimitMs));

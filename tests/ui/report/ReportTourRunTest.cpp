@@ -40,12 +40,12 @@ protected:
     {
         TempHomeTest::SetUp();
         // One row of the user's and one of the demo project's in the library's log.
-        writeFile(Library::current().log().csvPath(),
+        writeFile(library().log().csvPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
                   "2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n"
                   "2024-03-01 09:00,demo,Demo,Demo,https://example.com/d,20240101,"
                       + DemoProject::videoIds().first().toUtf8() + ",demo.mp4,,\n");
-        m_handed.emplace();
+        m_handed.emplace(library());
     }
 
     void TearDown() override
@@ -158,7 +158,7 @@ TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindo
     EXPECT_FALSE(defaults.onboardingBookmarkletFlash());
     EXPECT_FALSE(HistoryWindowController::shared().window()->isVisible());
     EXPECT_TRUE(reloaded.count() > 0 || reloaded.wait(kEventLimitMs));
-    const QList<QStringList> rows = logRowsOnDisk(Library::current().log().csvPath());
+    const QList<QStringList> rows = logRowsOnDisk(library().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows.first().contains(QStringLiteral("alpha.mp4")));
 }

@@ -31,7 +31,7 @@ protected:
         defaults.setOnboardingReportStep(reportStep);
         defaults.setOnboardingBookmarkletFlash(true);
         defaults.setTourSkipHintVisible(false);
-        model = std::make_unique<ProjectAnalysisPresenter>(QString(), fromDemo, Library::current(), defaults, DiagnosticsManager::shared(), fake.services());
+        model = std::make_unique<ProjectAnalysisPresenter>(QString(), fromDemo, library(), defaults, DiagnosticsManager::shared(), fake.services());
         model->setTourServicesForTesting({[this](Defaults &) { calls << QStringLiteral("finish"); },
                                           [this] { calls << QStringLiteral("remove"); }});
         QObject::connect(model.get(), &ProjectAnalysisPresenter::windowCloseRequested, model.get(),

@@ -35,7 +35,7 @@ TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedS
 {
     Defaults::shared().setOnboardingStep(3);
     Library library;
-    HandedServices handed;
+    HandedServices handed{library};
     HistoryWindowController &controller = HistoryWindowController::shared();
     controller.showWindow(HistoryTab::SourceReport);
     auto *shell = qobject_cast<HistoryAndReportsView *>(controller.window());

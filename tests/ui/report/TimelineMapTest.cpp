@@ -202,7 +202,7 @@ protected:
         fake.result = result;
         const QString timeline = homePath(QStringLiteral("cut.xml"));
         auto model = std::make_unique<ProjectAnalysisPresenter>(fromDemo ? timeline : QString(), fromDemo,
-                                                            Library::current(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+                                                            library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
         if (fromDemo)
             model->appeared();
         else
@@ -223,7 +223,7 @@ protected:
 TEST_F(TimelineMapViewTest, AnEmptyMapShowsTheAxisAloneAndTheFixtureDrawsItsBars)
 {
     {
-        ProjectAnalysisPresenter empty(QString(), false, Library::current(), Defaults::shared(), DiagnosticsManager::shared(), FakeReportServices().services());
+        ProjectAnalysisPresenter empty(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), FakeReportServices().services());
         TimelineMapView map(&empty);
         const QImage image = render(map);
         EXPECT_FALSE(image.isNull());

@@ -28,7 +28,7 @@ protected:
     {
         TempHomeTest::SetUp();
         Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
-        store = std::make_unique<OriginalSourceStore>(Library::current());
+        store = std::make_unique<OriginalSourceStore>(library());
         model = std::make_unique<AttributionFormatPresenter>(Defaults::shared(), *store);
     }
     void TearDown() override

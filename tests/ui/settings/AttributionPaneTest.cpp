@@ -34,7 +34,7 @@ protected:
     {
         TempHomeTest::SetUp();
         Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
-        store = std::make_unique<OriginalSourceStore>(Library::current());
+        store = std::make_unique<OriginalSourceStore>(library());
     }
     void TearDown() override
     {

@@ -42,7 +42,7 @@ protected:
                                          {{"file", DiagnosticsScrubber::fileSummary(homeFile)},
                                           {"url", DiagnosticsScrubber::urlSummary(kEventURL)}},
                                          {{"file", homeFile}, {"url", kEventURL}});
-        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(Library::current(), Defaults::shared(), DiagnosticsManager::shared()));
+        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(library(), Defaults::shared(), DiagnosticsManager::shared()));
         pane->show();
     }
     void TearDown() override
@@ -120,7 +120,7 @@ TEST_F(DiagnosticsPaneTest, SaveWritesExactlyTheReportAndACancelledDialogWritesN
     clickAndWait("saveReport");
     EXPECT_EQ(status()->text(), QStringLiteral("bug report saved"));
     const QString saved = QString::fromUtf8(readFile(target));
-    EXPECT_EQ(timeless(saved), timeless(DiagnosticsManager::shared().buildBugReport(Library::current(), false)));
+    EXPECT_EQ(timeless(saved), timeless(DiagnosticsManager::shared().buildBugReport(library(), false)));
 
     // A cancel keeps the line of the last action.
     FileDialogs::setNextAnswerForTesting(std::nullopt);

@@ -64,7 +64,7 @@ protected:
 
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
-        auto *model = new GeneralPanePresenter(Defaults::shared(), Library::current(), AppUpdateManager::shared());
+        auto *model = new GeneralPanePresenter(Defaults::shared(), library(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
         model->setPageOpener(m_pages.opener());
         m_view = std::make_unique<GeneralSettingsView>(model);
@@ -128,8 +128,8 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
                             "2024-03-07,Zq3vX9aK5m1,\"@APNews_FloodArchive [Zq3vX9aK5m1].mp4\",demo,\n";
     const std::chrono::milliseconds bannerTime = 400ms;
     for (const char *button : {"tourInstalled", "tourLater"}) {
-        QDir().mkpath(QFileInfo(Library::current().log().csvPath()).absolutePath());
-        QFile log(Library::current().log().csvPath());
+        QDir().mkpath(QFileInfo(library().log().csvPath()).absolutePath());
+        QFile log(library().log().csvPath());
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write(header + demo + own);
         log.close();
@@ -157,7 +157,7 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_EQ(Defaults::shared().onboardingMainStep(), 0);
         EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
-        EXPECT_EQ(readFile(Library::current().log().csvPath()), header + own) << button;
+        EXPECT_EQ(readFile(library().log().csvPath()), header + own) << button;
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, kEventLimitMs);
 
         EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());

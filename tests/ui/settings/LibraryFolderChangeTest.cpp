@@ -215,7 +215,8 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     fillCurrent();
     SettingsServices services;
     services.downloadRunning = [] { return true; };
-    SettingsView window({*library, LibraryWatcher::shared(), Defaults::shared(), DiagnosticsManager::shared(),
+    LibraryWatcher watcher(*library);
+    SettingsView window({*library, watcher, Defaults::shared(), DiagnosticsManager::shared(),
                          HandedServices::navigator()},
                         services);
     window.tabs()->setCurrentIndex(SettingsView::LibraryTab);

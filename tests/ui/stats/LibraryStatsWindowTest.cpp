@@ -140,7 +140,6 @@ protected:
         return axis ? axis->categories() : QStringList();
     }
 
-    std::unique_ptr<Library> m_library;
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::optional<HandedServices> m_handed;
 };

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(ReconcileResultsPresenterTest, SafeRepairsBackUpFirstAndRemoveOnlyWhatWasRepaired)
 {
-    Library::current().log().log(
+    m_rig->library.log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),
@@ -88,7 +88,7 @@ TEST_F(ReconcileResultsPresenterTest, ALoneTaggedCandidateOutsideIsMovedInAndIts
 {
     const QString url = QStringLiteral("https://example.com/p/1");
     QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-    Library::current().log().log(
+    m_rig->library.log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),
@@ -148,7 +148,7 @@ TEST_F(ReconcileResultsPresenterTest, AnUntaggedOrSeveralCandidatesAsk)
 
 TEST_F(ReconcileResultsPresenterTest, ACandidateInsideTheLibraryIsRenamedNotMoved)
 {
-    Library::current().log().log(
+    m_rig->library.log().log(
         {.handle = QStringLiteral("a"),
          .displayName = QStringLiteral("a"),
          .title = QStringLiteral("t"),

@@ -427,7 +427,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
                  "\"artist-credit\":[{\"name\":\"Band\"}],\"first-release-date\":\"1984\"}]}"};
     });
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
-    SourceDetails details(Library::current());
+    SourceDetails details(library());
     details.open();
     SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; }, Defaults::shared());
     OriginalSourceEditor *popoverEditor = popover.editor();

@@ -94,7 +94,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        tour = std::make_unique<GuidedTour>(Defaults::shared(), Library::current(), &window);
+        tour = std::make_unique<GuidedTour>(Defaults::shared(), library(), &window);
     }
     void TearDown() override
     {
@@ -273,7 +273,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
     QSignalSpy hint(tour.get(), &GuidedTour::skipHintVisibleChanged);
     // The tour's demo rows leave the library log with the skip; the user's own rows stay.
     const QString demoId = DemoProject::videoIds().first();
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("@demo"),
          .displayName = QStringLiteral("Demo"),
          .title = QStringLiteral("demo clip"),
@@ -281,7 +281,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = demoId,
          .filename = QStringLiteral("demo.mp4")});
-    Library::current().log().log(
+    library().log().log(
         {.handle = QStringLiteral("@me"),
          .displayName = QStringLiteral("Me"),
          .title = QStringLiteral("my clip"),
@@ -291,7 +291,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
          .filename = QStringLiteral("mine.mp4")});
     setKeys({1, 1, 0});
     tour->skipTour();
-    QFile log(Library::current().log().csvPath());
+    QFile log(library().log().csvPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray rows = log.readAll();
     EXPECT_FALSE(rows.contains(demoId.toUtf8()));

@@ -33,7 +33,7 @@ protected:
         details.setDraft(draft);
     }
 
-    SourceDetails details{Library::current()};
+    SourceDetails details{library()};
     QList<std::pair<MusicTagInfo, QString>> written;
     const MusicTagInfo track{QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("LP"), QStringLiteral("1984")};
 };
@@ -60,14 +60,14 @@ TEST_F(SourceDetailsTest, SaveStoresThePopulatedDraftUnderTheClipsKey)
     ASSERT_TRUE(details.canSave());
     details.save({QString(), QStringLiteral("picked row.mp4"), homePath(QStringLiteral("picked row.mp4"))});
     EXPECT_FALSE(details.isPopoverOpen());
-    const std::optional<OriginalSource> stored = OriginalSourceStore::shared().lookupFilename(QStringLiteral("picked row.mp4"));
+    const std::optional<OriginalSource> stored = library().originalSources().lookupFilename(QStringLiteral("picked row.mp4"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->title, QStringLiteral("A Film"));
     EXPECT_EQ(stored->keyType, QStringLiteral("filename"));
 
     openWithTitle(QStringLiteral("Another"));
     details.save({QStringLiteral("vid-9zq"), QStringLiteral("x [vid-9zq].mp4"), {}});
-    const std::optional<OriginalSource> byId = OriginalSourceStore::shared().lookup(QStringLiteral("vid-9zq"), std::nullopt);
+    const std::optional<OriginalSource> byId = library().originalSources().lookup(QStringLiteral("vid-9zq"), std::nullopt);
     ASSERT_TRUE(byId);
     EXPECT_EQ(byId->keyType, QStringLiteral("video_id"));
 }
