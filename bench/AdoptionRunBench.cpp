@@ -54,7 +54,7 @@ void pointHomeAt(const QString &root)
 void runFFmpeg(const QStringList &arguments)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), QStringList{"-nostdin", "-v", "error"} + arguments);
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")} + arguments);
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
         qFatal("ffmpeg failed: %s", ffmpeg.readAllStandardError().constData());
 }
@@ -81,8 +81,8 @@ void generateInputs(const QString &folder, const QString &scratch)
     QDir().mkpath(folder);
     const QString jpeg = scratch + QStringLiteral("/base.jpg");
     const QString mp3 = scratch + QStringLiteral("/base.mp3");
-    runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", "-y", jpeg});
-    runFFmpeg({"-f", "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "1", "-y", mp3});
+    runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240"), QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-y"), jpeg});
+    runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("anullsrc=r=22050:cl=mono"), QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-y"), mp3});
     const QByteArray picture = readAll(jpeg);
     const QByteArray song = readAll(mp3);
     for (int i = 0; i < kPhotos; ++i) {

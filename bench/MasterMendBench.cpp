@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     // The master log's folder is the application's data folder, which a fresh home lacks.
     QDir().mkpath(QFileInfo(master).absolutePath());
     if (!benchWriteAll(master, bytes))
-        return failed("the master log could not be written at " + master);
+        return failed(QStringLiteral("the master log could not be written at ") + master);
 
     // The full read: every row of the log, as a reader takes them (lines decoded and trimmed).
     qsizetype rows = 0;

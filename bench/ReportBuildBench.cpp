@@ -35,7 +35,7 @@ MatchedSource makeSource(int i, const QString &kind, int appearances, Identifica
 {
     MatchedSource s;
     s.displayName = i % 7 == 0 ? QStringLiteral("Unknown") : QStringLiteral("@creator%1").arg(i % 211);
-    s.fullTitle = QStringLiteral("Harbour at dusk, take %1 \"wide\"%2").arg(i).arg(i % 3 == 0 ? ".mp4" : "");
+    s.fullTitle = QStringLiteral("Harbour at dusk, take %1 \"wide\"%2").arg(i).arg(i % 3 == 0 ? QLatin1String(".mp4") : QLatin1String());
     s.filename = QStringLiteral("%1 clip %2 [abcDEF%3].mp4").arg(kind).arg(i).arg(10000 + i);
     s.videoId = method == IdentificationMethod::Stock ? QString() : QStringLiteral("abcDEF%1").arg(10000 + i);
     s.sourceURL = i % 5 == 0 ? QString() : QStringLiteral("https://www.youtube.com/watch?v=abcDEF%1").arg(10000 + i);
@@ -71,7 +71,7 @@ ReportState generateState()
         r.stockSources.append(makeSource(i, QStringLiteral("GettyImages"), i % 4, IdentificationMethod::Stock));
     const char *extensions[] = {"mov", "WAV", "png", "", "mp4", "txt"};
     for (int i = 0; i < 300; ++i)
-        r.unidentifiedFiles.append(QStringLiteral("unknown %1%2%3").arg(i).arg(*extensions[i % 6] ? "." : "").arg(extensions[i % 6]));
+        r.unidentifiedFiles.append(QStringLiteral("unknown %1%2%3").arg(i).arg(*extensions[i % 6] ? QLatin1String(".") : QLatin1String()).arg(QString::fromUtf8(extensions[i % 6])));
     r.disconnectedVolumes = {QStringLiteral("Archive 2"), QStringLiteral("Field SSD")};
     return state;
 }
@@ -84,11 +84,11 @@ QJsonArray sourcesJson(const QList<MatchedSource> &sources)
         for (const FrameRange &range : s.timelineAppearances)
             appearances.append(QJsonArray{range.first, range.second});
         array.append(QJsonObject{
-            {"displayName", s.displayName}, {"fullTitle", s.fullTitle}, {"filename", s.filename},
-            {"videoId", s.videoId}, {"sourceURL", s.sourceURL}, {"downloadDate", s.downloadDate},
-            {"label", s.label}, {"identifiedBy", toString(s.identifiedBy)},
-            {"originalFilename", s.originalFilename ? QJsonValue(*s.originalFilename) : QJsonValue()},
-            {"appearances", appearances}});
+            {QStringLiteral("displayName"), s.displayName}, {QStringLiteral("fullTitle"), s.fullTitle}, {QStringLiteral("filename"), s.filename},
+            {QStringLiteral("videoId"), s.videoId}, {QStringLiteral("sourceURL"), s.sourceURL}, {QStringLiteral("downloadDate"), s.downloadDate},
+            {QStringLiteral("label"), s.label}, {QStringLiteral("identifiedBy"), toString(s.identifiedBy)},
+            {QStringLiteral("originalFilename"), s.originalFilename ? QJsonValue(*s.originalFilename) : QJsonValue()},
+            {QStringLiteral("appearances"), appearances}});
     }
     return array;
 }
@@ -97,13 +97,13 @@ QByteArray analysisJson(const ReportState &state, const ReportEnv &env)
 {
     const AnalysisResult &r = state.result;
     return QJsonDocument(QJsonObject{
-                             {"projectName", r.projectName}, {"timelineName", r.timelineName},
-                             {"totalFiles", r.totalFiles}, {"fps", r.fps}, {"parseTimeMs", r.parseTimeMs},
-                             {"buildStamp", env.buildStamp}, {"maker", env.makerAddress},
-                             {"sources", sourcesJson(r.sources)}, {"audioSources", sourcesJson(r.audioSources)},
-                             {"stockSources", sourcesJson(r.stockSources)},
-                             {"unidentifiedFiles", QJsonArray::fromStringList(r.unidentifiedFiles)},
-                             {"disconnectedVolumes", QJsonArray::fromStringList(r.disconnectedVolumes)}})
+                             {QStringLiteral("projectName"), r.projectName}, {QStringLiteral("timelineName"), r.timelineName},
+                             {QStringLiteral("totalFiles"), r.totalFiles}, {QStringLiteral("fps"), r.fps}, {QStringLiteral("parseTimeMs"), r.parseTimeMs},
+                             {QStringLiteral("buildStamp"), env.buildStamp}, {QStringLiteral("maker"), env.makerAddress},
+                             {QStringLiteral("sources"), sourcesJson(r.sources)}, {QStringLiteral("audioSources"), sourcesJson(r.audioSources)},
+                             {QStringLiteral("stockSources"), sourcesJson(r.stockSources)},
+                             {QStringLiteral("unidentifiedFiles"), QJsonArray::fromStringList(r.unidentifiedFiles)},
+                             {QStringLiteral("disconnectedVolumes"), QJsonArray::fromStringList(r.disconnectedVolumes)}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -81,9 +81,9 @@ inline bool writeBenchTimeline(const QString &path, const QString &items)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray text = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>25"
-                             "</timebase></rate><media><video><track>\n" + items
-                             + "</track></video></media></sequence></xmeml>\n")
+    const QByteArray text = (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xmeml version=\"5\"><sequence><rate><timebase>25"
+                                            "</timebase></rate><media><video><track>\n") + items
+                             + QStringLiteral("</track></video></media></sequence></xmeml>\n"))
                                 .toUtf8();
     return file.write(text) == text.size();
 }

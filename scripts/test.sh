@@ -17,7 +17,7 @@ export LSAN_OPTIONS=suppressions=$source/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVANTIS_SANITIZE=ON -DCORVANTIS_FUZZ=ON
+  -DCORVANTIS_SANITIZE=ON -DCORVANTIS_FUZZ=ON -DCORVANTIS_WERROR=ON
 cmake --build "$build" -j "$jobs"
 # Widget tests draw offscreen; the few that need a real X server start their own Xvfb.
 # The web engine's own code frees some of its objects with a delete of another type when a page

@@ -84,11 +84,11 @@ TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)
     QStringList texts;
     for (const QAction *item : help)
         texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(texts, QStringList({"Check for App Updates...", "-", "Take the Tour", "Corvantis Help", "-",
-                                  "About Corvantis"}));
-    EXPECT_EQ(menuItem(window, "Corvantis Help")->shortcuts(),
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Check for App Updates..."), QStringLiteral("-"), QStringLiteral("Take the Tour"), QStringLiteral("Corvantis Help"), QStringLiteral("-"),
+                                  QStringLiteral("About Corvantis")}));
+    EXPECT_EQ(menuItem(window, QStringLiteral("Corvantis Help"))->shortcuts(),
               QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+?")), QKeySequence(Qt::Key_F1)}));
-    EXPECT_EQ(menuItem(window, "Settings...")->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    EXPECT_EQ(menuItem(window, QStringLiteral("Settings..."))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
     for (const QAction *item : menuItems(window)) {
         for (const char *absent : {"Undo", "Redo", "New"})
             EXPECT_FALSE(item->text().contains(QLatin1String(absent))) << item->text().toStdString();
@@ -105,7 +105,7 @@ TEST_F(MenuCommandsTest, TakeTheTourRestartsTheTourAndReloadsOnce)
     defaults.setOnboardingBookmarkletFlash(true);
     QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
 
-    menuItem(window, "Take the Tour")->trigger();
+    menuItem(window, QStringLiteral("Take the Tour"))->trigger();
 
     EXPECT_EQ(defaults.onboardingStep(), 0);
     EXPECT_EQ(defaults.onboardingMainStep(), 0);
@@ -171,8 +171,8 @@ TEST_F(MenuCommandsTest, WindowKeysWorkFromAnyWindow)
 
 TEST_F(MenuCommandsTest, AboutNamesTheBuild)
 {
-    menuItem(window, "About Corvantis")->trigger();
-    menuItem(window, "About Corvantis")->trigger();
+    menuItem(window, QStringLiteral("About Corvantis"))->trigger();
+    menuItem(window, QStringLiteral("About Corvantis"))->trigger();
     QList<QMessageBox *> boxes;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
@@ -192,8 +192,8 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventLimitMs));
     QSignalSpy asked(&AppUpdateManager::shared(), &AppUpdateManager::configurationAlertRequested);
 
-    menuItem(window, "Check for App Updates...")->trigger();
-    menuItem(window, "Check for App Updates...")->trigger();
+    menuItem(window, QStringLiteral("Check for App Updates..."))->trigger();
+    menuItem(window, QStringLiteral("Check for App Updates..."))->trigger();
     EXPECT_EQ(asked.count(), 2);
     QList<QMessageBox *> boxes = visibleBoxes();
     ASSERT_EQ(boxes.size(), 1);

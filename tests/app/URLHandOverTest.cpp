@@ -116,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WindowToFront,
     ::testing::Values(
         FrontCase{"NoWindows", {}, -1},
-        FrontCase{"HistoryBeforeMain", {{"history & reports", true}, {"Corvantis", true}}, 1},
-        FrontCase{"StatsBeforeMain", {{"library stats", true}, {"Corvantis", true}}, 1},
-        FrontCase{"TitleCaseIgnored", {{"History", true}, {"Corvantis", true}}, 1},
-        FrontCase{"HelpBeforeMain", {{"Corvantis Help", true}, {"Corvantis", true}}, 0},
-        FrontCase{"HiddenMainSkipped", {{"Corvantis", false}, {"Settings", true}}, 1},
-        FrontCase{"NothingQualifiesTakesTheFirst", {{"history & reports", true}, {"Corvantis", false}}, 0}),
+        FrontCase{"HistoryBeforeMain", {{QStringLiteral("history & reports"), true}, {QStringLiteral("Corvantis"), true}}, 1},
+        FrontCase{"StatsBeforeMain", {{QStringLiteral("library stats"), true}, {QStringLiteral("Corvantis"), true}}, 1},
+        FrontCase{"TitleCaseIgnored", {{QStringLiteral("History"), true}, {QStringLiteral("Corvantis"), true}}, 1},
+        FrontCase{"HelpBeforeMain", {{QStringLiteral("Corvantis Help"), true}, {QStringLiteral("Corvantis"), true}}, 0},
+        FrontCase{"HiddenMainSkipped", {{QStringLiteral("Corvantis"), false}, {QStringLiteral("Settings"), true}}, 1},
+        FrontCase{"NothingQualifiesTakesTheFirst", {{QStringLiteral("history & reports"), true}, {QStringLiteral("Corvantis"), false}}, 0}),
     [](const ::testing::TestParamInfo<FrontCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -41,7 +41,7 @@ protected:
                                          .row = {QStringLiteral("newsdesk"), QStringLiteral("News Desk"), title, url,
                                                  QStringLiteral("2024-02-03"), id, filename, QString(), QString()}});
         };
-        QDir().mkpath(homePath("in"));
+        QDir().mkpath(homePath(QStringLiteral("in")));
         writeLog({row(QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("storm.mp4")),
                   row(QStringLiteral("Other title"), QStringLiteral("https://other.example/1"), QStringLiteral("other1"),
                       kReliableName)});
@@ -66,19 +66,19 @@ protected:
     QString clip(const QString &relative, const QStringList &metadata)
     {
         return generate(homePath(relative), lavfi(QStringLiteral("testsrc=size=64x48:rate=10"))
-                                                + QStringList{"-t", "0.5", "-pix_fmt", "yuv420p"} + metadata);
+                                                + QStringList{QStringLiteral("-t"), QStringLiteral("0.5"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")} + metadata);
     }
 
     static QStringList goProMetadata()
     {
-        return {"-metadata:s:v", "handler_name=GoPro AVC", "-metadata", "creation_time=2024-01-15T10:23:45Z"};
+        return {QStringLiteral("-metadata:s:v"), QStringLiteral("handler_name=GoPro AVC"), QStringLiteral("-metadata"), QStringLiteral("creation_time=2024-01-15T10:23:45Z")};
     }
 
     std::unique_ptr<ExternalFileAdoptionPresenter> sheet(const QString &filename, ExternalFileAdoptionSteps::Options options = {})
     {
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
-        auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath("in/" + filename), QString(),
+        auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath(QStringLiteral("in/") + filename), QString(),
                                                                  [] {}, library(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(KnownFileE2ETest, TaggedLoggedClipIsKnownAndKeepsItsCategory)
 {
-    clip("in/" + kReliableName, QStringList{"-metadata", "comment=crvt-src:" + kWatch} + goProMetadata());
+    clip(QStringLiteral("in/") + kReliableName, QStringList{QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + kWatch} + goProMetadata());
     const auto model = sheet(kReliableName);
     model->appeared();
     EXPECT_TRUE(model->state().isCheckingTag);
@@ -122,7 +122,7 @@ TEST_F(KnownFileE2ETest, TaggedLoggedClipIsKnownAndKeepsItsCategory)
 
 TEST_F(KnownFileE2ETest, AddressUnderAPlainKeyIsAnEmbeddedSource)
 {
-    clip("in/plain.mp4", {"-metadata", "comment=" + kWatch});
+    clip(QStringLiteral("in/plain.mp4"), {QStringLiteral("-metadata"), QStringLiteral("comment=") + kWatch});
     const auto model = sheet(QStringLiteral("plain.mp4"));
     model->appeared();
     ASSERT_TRUE(waitForProbe(*model));
@@ -132,14 +132,14 @@ TEST_F(KnownFileE2ETest, AddressUnderAPlainKeyIsAnEmbeddedSource)
 
 TEST_F(KnownFileE2ETest, FileArrivingBeforeTheThirdLookIsReadOneAfterItIsNot)
 {
-    clip("staging/early.mp4", {"-metadata", "comment=crvt-src:" + kWatch});
-    clip("staging/late.mp4", {"-metadata", "comment=crvt-src:" + kWatch});
+    clip(QStringLiteral("staging/early.mp4"), {QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + kWatch});
+    clip(QStringLiteral("staging/late.mp4"), {QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + kWatch});
     ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
     options.fileWaitInterval = 300ms;
 
     // Looks at 0, 300 and 600 ms; the file is there from 450 ms.
     const auto early = sheet(QStringLiteral("early.mp4"), options);
-    QTimer::singleShot(450ms, [this] { QFile::rename(homePath("staging/early.mp4"), homePath("in/early.mp4")); });
+    QTimer::singleShot(450ms, [this] { QFile::rename(homePath(QStringLiteral("staging/early.mp4")), homePath(QStringLiteral("in/early.mp4"))); });
     early->appeared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !early->state().isCheckingTag; }, 60000));
     EXPECT_EQ(early->state().fetchSuccess, QStringLiteral("already tagged: Storm surge"));
@@ -148,7 +148,7 @@ TEST_F(KnownFileE2ETest, FileArrivingBeforeTheThirdLookIsReadOneAfterItIsNot)
     const auto late = sheet(QStringLiteral("late.mp4"), options);
     late->appeared();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !late->state().isCheckingTag; }, 60000));
-    ASSERT_TRUE(QFile::rename(homePath("staging/late.mp4"), homePath("in/late.mp4")));
+    ASSERT_TRUE(QFile::rename(homePath(QStringLiteral("staging/late.mp4")), homePath(QStringLiteral("in/late.mp4"))));
     // A fourth look would come within one interval, and a read it started would end on the pool.
     ASSERT_TRUE(waitOutTimer(300));
     drainSharedPool();
@@ -159,7 +159,7 @@ TEST_F(KnownFileE2ETest, FileArrivingBeforeTheThirdLookIsReadOneAfterItIsNot)
 
 TEST_F(KnownFileE2ETest, CameraClipOpensOnOriginalWithItsDateAndTheUsersChoiceStands)
 {
-    clip("in/surf session.mp4", goProMetadata());
+    clip(QStringLiteral("in/surf session.mp4"), goProMetadata());
     const auto camera = sheet(QStringLiteral("surf session.mp4"));
     camera->appeared();
     ASSERT_TRUE(waitForProbe(*camera));
@@ -187,25 +187,25 @@ TEST_F(KnownFileE2ETest, CameraClipOpensOnOriginalWithItsDateAndTheUsersChoiceSt
 TEST_F(KnownFileE2ETest, ProcessorThatNeverEndsIsStoppedAtItsLimit)
 {
     // A stand-in at the system's place: it answers the tag read at once and hangs on the probe.
-    const QString sysroot = homePath("sysroot");
-    const QString fake = sysroot + "/usr/bin/ffmpeg";
+    const QString sysroot = homePath(QStringLiteral("sysroot"));
+    const QString fake = sysroot + QStringLiteral("/usr/bin/ffmpeg");
     QDir().mkpath(QFileInfo(fake).absolutePath());
     {
         QFile file(fake);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\ncase \"$*\" in *ffmetadata*) exit 0;; esac\necho $$ > \""
-                   + QFile::encodeName(homePath("probe.pid")) + "\"\necho '    creation_time : 2024-01-15' >&2\nexec sleep 600\n");
+                   + QFile::encodeName(homePath(QStringLiteral("probe.pid"))) + "\"\necho '    creation_time : 2024-01-15' >&2\nexec sleep 600\n");
     }
     QFile::setPermissions(fake, QFile::permissions(fake) | QFileDevice::ExeOwner);
-    clip("in/hang.mp4", {});
+    clip(QStringLiteral("in/hang.mp4"), {});
     BinaryManager::setSystemRoot(sysroot);
 
     ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
     options.probeTimeLimit = 500ms;
     const auto model = sheet(QStringLiteral("hang.mp4"), options);
     model->appeared();
-    ASSERT_TRUE(waitFor([&] { return !readFile(homePath("probe.pid")).trimmed().isEmpty(); }));
-    const pid_t pid = QString::fromUtf8(readFile(homePath("probe.pid"))).trimmed().toInt();
+    ASSERT_TRUE(waitFor([&] { return !readFile(homePath(QStringLiteral("probe.pid"))).trimmed().isEmpty(); }));
+    const pid_t pid = QString::fromUtf8(readFile(homePath(QStringLiteral("probe.pid")))).trimmed().toInt();
     ASSERT_GT(pid, 0);
     // Ended by its limit: on its own it would sleep far longer than the wait's limit.
     EXPECT_TRUE(waitFor([&] { return ::kill(pid, 0) != 0; }));
@@ -222,7 +222,7 @@ TEST_F(KnownFileE2ETest, ProcessorThatNeverEndsIsStoppedAtItsLimit)
 
 TEST_F(KnownFileE2ETest, SheetClosedDuringTheChecksGetsNothingAfterwards)
 {
-    clip("in/" + kReliableName, QStringList{"-metadata", "comment=crvt-src:" + kWatch} + goProMetadata());
+    clip(QStringLiteral("in/") + kReliableName, QStringList{QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + kWatch} + goProMetadata());
     auto model = sheet(kReliableName);
     model->appeared();
     model.reset();

@@ -44,11 +44,11 @@ bool LocalMediaServer::generate(const QString &name, const QStringList &encodeAr
                                 double seconds, bool withVideo)
 {
     const QString duration = QString::number(seconds);
-    QStringList arguments{"-nostdin", "-loglevel", "error", "-y"};
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
     if (withVideo)
-        arguments << "-f" << "lavfi" << "-i" << "testsrc=size=320x240:rate=25:duration=" + duration;
-    arguments << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=" + duration;
-    arguments << encodeArguments << "-shortest" << m_folder.filePath(name);
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << QStringLiteral("testsrc=size=320x240:rate=25:duration=") + duration;
+    arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i") << QStringLiteral("sine=frequency=440:duration=") + duration;
+    arguments << encodeArguments << QStringLiteral("-shortest") << m_folder.filePath(name);
     int exitCode = -1;
     runTool(QStringLiteral("/usr/bin/ffmpeg"), arguments, &exitCode);
     return exitCode == 0 && QFileInfo(m_folder.filePath(name)).size() > 0;

@@ -22,9 +22,9 @@ public:
     QString servedPath(const QString &name) const { return m_folder.filePath(name); }
 
     // The H.264/AAC MP4, VP9/Opus WebM and AAC audio clips of two seconds.
-    static QStringList h264Mp4() { return {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}; }
-    static QStringList vp9WebM() { return {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus"}; }
-    static QStringList aacAudio() { return {"-c:a", "aac"}; }
+    static QStringList h264Mp4() { return {QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac")}; }
+    static QStringList vp9WebM() { return {QStringLiteral("-c:v"), QStringLiteral("libvpx-vp9"), QStringLiteral("-deadline"), QStringLiteral("realtime"), QStringLiteral("-c:a"), QStringLiteral("libopus")}; }
+    static QStringList aacAudio() { return {QStringLiteral("-c:a"), QStringLiteral("aac")}; }
 
 private:
     QTemporaryDir m_folder;

@@ -43,8 +43,8 @@ protected:
         const QString path = homePath(QStringLiteral("clips/") + name);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QProcess process;
-        process.start(m_tools.ffmpeg, QStringList{"-nostdin", "-loglevel", "error"} + arguments
-                                          + QStringList{"-y", path});
+        process.start(m_tools.ffmpeg, QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error")} + arguments
+                                          + QStringList{QStringLiteral("-y"), path});
         EXPECT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return path;
@@ -52,7 +52,7 @@ protected:
 
     QString video(const QString &name, const QString &source)
     {
-        return generate(name, {"-f", "lavfi", "-i", source, "-pix_fmt", "yuv420p", "-c:v", "libx264"});
+        return generate(name, {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")});
     }
     QString testsrc(const QString &name, double seconds, int rate = 25)
     {
@@ -96,11 +96,11 @@ TEST_F(PerceptualHashE2ETest, AThreeSecondClipGivesFiveStableHashes)
 TEST_F(PerceptualHashE2ETest, ClipsThatGiveNoFingerprint)
 {
     const QString cover = generate(QStringLiteral("cover.png"),
-                                   {"-f", "lavfi", "-i", "testsrc=size=64x64:rate=1:duration=1", "-frames:v", "1"});
+                                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x64:rate=1:duration=1"), QStringLiteral("-frames:v"), QStringLiteral("1")});
     const QString audioWithCover =
         generate(QStringLiteral("audio_cover.mp4"),
-                 {"-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-i", cover, "-map", "0", "-map", "1",
-                  "-c:a", "aac", "-c:v", "png", "-disposition:v:0", "attached_pic"});
+                 {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=3"), QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"),
+                  QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-disposition:v:0"), QStringLiteral("attached_pic")});
     const QString notMedia = writeFile(QStringLiteral("clips/broken.mp4"), "not a movie");
     struct Case
     {
@@ -122,15 +122,15 @@ TEST_F(PerceptualHashE2ETest, AHalfSizeReencodeIsFoundAndADifferentClipIsNot)
 {
     const QString clip = testsrc(QStringLiteral("clip.mp4"), 3);
     const QString half = generate(QStringLiteral("half.mp4"),
-                                  {"-i", clip, "-vf", "scale=160:120", "-c:v", "libx264", "-pix_fmt", "yuv420p"});
-    const QString other = generate(QStringLiteral("other.mp4"), {"-f", "lavfi", "-i", "mandelbrot=size=320x240:rate=25",
-                                                                 "-t", "3", "-pix_fmt", "yuv420p", "-c:v", "libx264"});
+                                  {QStringLiteral("-i"), clip, QStringLiteral("-vf"), QStringLiteral("scale=160:120"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    const QString other = generate(QStringLiteral("other.mp4"), {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("mandelbrot=size=320x240:rate=25"),
+                                                                 QStringLiteral("-t"), QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264")});
     const auto original = fingerprint(clip);
     const auto reencoded = fingerprint(half);
     const auto different = fingerprint(other);
     ASSERT_TRUE(original && reencoded && different);
 
-    const PHashIndex::Index index{{"_v", "2"}, {"original", PHashIndex::serialize(*original)}};
+    const PHashIndex::Index index{{QStringLiteral("_v"), QStringLiteral("2")}, {QStringLiteral("original"), PHashIndex::serialize(*original)}};
     const auto match = PHashManager::findMatch(*reencoded, index, PHashManager::clipMatchThreshold);
     ASSERT_TRUE(match);
     EXPECT_EQ(match->videoId, QStringLiteral("original"));
@@ -181,7 +181,7 @@ TEST_F(PerceptualHashE2ETest, LaunchIndexingFillsInLoggedFilesThatExist)
     PHashIndex::waitForSaves();
 
     const PHashIndex::Index index = PHashIndex::loadIndex(PHashIndex::indexPath(library()));
-    EXPECT_EQ(index.keys(), QStringList({"_v", "known", "new"}));
+    EXPECT_EQ(index.keys(), QStringList({QStringLiteral("_v"), QStringLiteral("known"), QStringLiteral("new")}));
     EXPECT_EQ(index.value(QStringLiteral("known")), QStringLiteral("2000|00000000000000ff000000000000ff00"));
     const PHashData added = PHashIndex::parseEntry(index.value(QStringLiteral("new")));
     EXPECT_EQ(added.hashes.size(), 5);
@@ -204,7 +204,7 @@ TEST_F(PerceptualHashE2ETest, AnIdThatTwoPagesShareGetsNoFingerprint)
     PHashIndex::removeHash(QStringLiteral("clip"), PHashIndex::indexPath(library()));
     QtConcurrent::run([library = &library()] { PHashIndexTasks::indexMissingHashes(*library); }).waitForFinished();
     PHashIndex::waitForSaves();
-    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(library())).keys(), QStringList({"_v"}));
+    EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPath(library())).keys(), QStringList({QStringLiteral("_v")}));
 }
 
 } // namespace

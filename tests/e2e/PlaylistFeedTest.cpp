@@ -60,11 +60,11 @@ TEST_F(PlaylistFeedTest, EngineListsTheEntriesOfALocalFeed)
     const auto items = future.result();
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 2);
-    EXPECT_EQ(items->at(0).title, "Red ||| clip");
-    EXPECT_EQ(items->at(1).title, "Blue clip");
+    EXPECT_EQ(items->at(0).title, QStringLiteral("Red ||| clip"));
+    EXPECT_EQ(items->at(1).title, QStringLiteral("Blue clip"));
     EXPECT_TRUE(items->at(0).url.startsWith(m_server.address(QStringLiteral("/red.mp4"))));
     EXPECT_TRUE(items->at(1).url.startsWith(m_server.address(QStringLiteral("/blue.mp4"))));
     EXPECT_TRUE(items->at(0).isSelected && items->at(1).isSelected);
     // The flat listing reads the feed only; the clips themselves are not fetched.
-    EXPECT_EQ(m_server.requests(), QStringList{"GET /feed.xml"});
+    EXPECT_EQ(m_server.requests(), QStringList{QStringLiteral("GET /feed.xml")});
 }

@@ -38,14 +38,14 @@ protected:
         return generate(path, lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=2"))
                                   + lavfi(QStringLiteral("sine=frequency=440:duration=2"))
                                   + lavfi(QStringLiteral("sine=frequency=880:duration=2"))
-                                  + QStringList{"-map", "0", "-map", "1", "-map", "2"} + extra);
+                                  + QStringList{QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("2")} + extra);
     }
 
     QString h264Clip(const QString &path, const QStringList &extra = {})
     {
         return generate(path, lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=2"))
                                   + lavfi(QStringLiteral("sine=frequency=440:duration=2"))
-                                  + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"} + extra);
+                                  + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-c:a"), QStringLiteral("aac")} + extra);
     }
 
     qsizetype streamCount(const QString &path) { return probe(path)[QStringLiteral("streams")].toArray().size(); }
@@ -64,7 +64,7 @@ protected:
     QByteArray framemd5(const QString &path)
     {
         QProcess process;
-        process.start(ffmpeg, {"-nostdin", "-v", "error", "-i", path, "-f", "framemd5", "-"});
+        process.start(ffmpeg, {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
         EXPECT_TRUE(process.waitForFinished(30000));
         return process.readAllStandardOutput();
     }
@@ -125,7 +125,7 @@ TEST_F(ProvenanceTagE2ETest, ClipsAreTaggedWithEveryStreamAndReadBack)
 TEST_F(ProvenanceTagE2ETest, AFileTaggedElsewhereKeepsItsAddress)
 {
     const QString clip = h264Clip(homePath(QStringLiteral("lib/tagged.mp4")),
-                                  {"-metadata", "comment=crvt-src:https://first.example/"});
+                                  {QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:https://first.example/")});
     const Stamp before = stamp(clip);
     EXPECT_TRUE(await(MetadataTagger::tagFile(clip, QStringLiteral("https://second.example/"))));
     EXPECT_TRUE(stamp(clip) == before);
@@ -146,7 +146,7 @@ TEST_F(ProvenanceTagE2ETest, AnEmptyAddressOrAMissingProcessorTagsNothing)
 
 TEST_F(ProvenanceTagE2ETest, ImageTagsLeaveThePixelsAlone)
 {
-    const QStringList frame = lavfi(QStringLiteral("testsrc=size=64x48:rate=1")) + QStringList{"-frames:v", "1"};
+    const QStringList frame = lavfi(QStringLiteral("testsrc=size=64x48:rate=1")) + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1")};
     const QString address = QStringLiteral("https://photos.example/p/1");
     for (const char *ext : {"jpg", "png", "tiff", "webp"}) {
         const QString image = generate(homePath(QStringLiteral("img/picture.") + QLatin1String(ext)), frame);
@@ -173,7 +173,7 @@ TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
     const QString mov = h264Clip(folder + QStringLiteral("/third [ccccccccccc].mov"));
     const QString shortId = h264Clip(folder + QStringLiteral("/fourth [dddddddd].mp4"));
     const QString tagged = h264Clip(folder + QStringLiteral("/fifth [eeeeeeeeeee].mp4"),
-                                    {"-metadata", "comment=crvt-src:" + other});
+                                    {QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + other});
     QByteArray log = QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + "\n";
     for (const char *id : {"aaaaaaaaaaa", "bbbbbbbbbbb", "ccccccccccc", "dddddddd", "eeeeeeeeeee"})
         log += QByteArray("2024-01-01 10:00,u,\"D\",\"T\",\"https://v.example/") + id + "\",," + id + ",\"f\",\"\",\n";
@@ -210,9 +210,9 @@ TEST_F(ProvenanceTagE2ETest, MusicTagsReachMp3AndM4aWithEveryStream)
                             QStringLiteral("1999")};
     const QString files[] = {
         generate(homePath(QStringLiteral("music/song.mp3")),
-                 lavfi(QStringLiteral("sine=frequency=440:duration=2")) + QStringList{"-c:a", "libmp3lame"}),
+                 lavfi(QStringLiteral("sine=frequency=440:duration=2")) + QStringList{QStringLiteral("-c:a"), QStringLiteral("libmp3lame")}),
         generate(homePath(QStringLiteral("music/song.m4a")),
-                 lavfi(QStringLiteral("sine=frequency=440:duration=2")) + QStringList{"-c:a", "aac"}),
+                 lavfi(QStringLiteral("sine=frequency=440:duration=2")) + QStringList{QStringLiteral("-c:a"), QStringLiteral("aac")}),
     };
     for (const QString &file : files) {
         const qsizetype streams = streamCount(file);

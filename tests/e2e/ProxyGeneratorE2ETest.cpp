@@ -33,8 +33,8 @@ protected:
         return generate(QDir(library).filePath(name),
                         lavfi(QStringLiteral("testsrc=size=%1:rate=25:duration=%2").arg(size).arg(seconds))
                             + lavfi(QStringLiteral("sine=frequency=440:duration=%1").arg(seconds))
-                            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
-                                          "-metadata", "comment=crvt-src:https://example.org/clip"});
+                            + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"),
+                                          QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:https://example.org/clip")});
     }
 
     QString audioFile(const QString &name)
@@ -86,7 +86,7 @@ TEST_F(ProxyGeneratorE2ETest, EveryFormatMakesItsProxyWithRisingProgress)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, "proxy test");
+        const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("proxy test"));
         QList<double> fractions;
         int refs = 0;
         const std::optional<QString> made = await(ProxyQueueManager::generate(
@@ -100,7 +100,7 @@ TEST_F(ProxyGeneratorE2ETest, EveryFormatMakesItsProxyWithRisingProgress)
         if (c.height) {
             EXPECT_EQ(main[QStringLiteral("height")].toInt(), c.height);
             EXPECT_EQ(main[QStringLiteral("width")].toInt() % 2, 0);
-            EXPECT_EQ(stream(expected, QStringLiteral("audio"))[QStringLiteral("codec_name")].toString(), "aac");
+            EXPECT_EQ(stream(expected, QStringLiteral("audio"))[QStringLiteral("codec_name")].toString(), QStringLiteral("aac"));
         } else {
             EXPECT_TRUE(stream(expected, QStringLiteral("video")).isEmpty());
         }
@@ -112,9 +112,9 @@ TEST_F(ProxyGeneratorE2ETest, EveryFormatMakesItsProxyWithRisingProgress)
             }
         }
         QStringList messages = proxyMessages(operation->id());
-        EXPECT_TRUE(messages.contains("proxy ffmpeg prepared"));
-        EXPECT_TRUE(messages.contains("proxy ffmpeg completed"));
-        EXPECT_EQ(messages.contains("selected proxy video encoder"), c.height > 0);
+        EXPECT_TRUE(messages.contains(QStringLiteral("proxy ffmpeg prepared")));
+        EXPECT_TRUE(messages.contains(QStringLiteral("proxy ffmpeg completed")));
+        EXPECT_EQ(messages.contains(QStringLiteral("selected proxy video encoder")), c.height > 0);
     }
     EXPECT_EQ(QDir(library + QStringLiteral("/_proxies")).entryList(QDir::Files | QDir::Hidden).size(), 5);
     EXPECT_EQ(ProxyQueueManager::findExistingProxies(clip, library).size(), 4);
@@ -124,27 +124,27 @@ TEST_F(ProxyGeneratorE2ETest, WithoutProgressHandlerTheRunStillEnds)
 {
     const QString clip = taggedClip(QStringLiteral("Quiet.mp4"));
     const std::optional<QString> made =
-        await(ProxyQueueManager::generate(clip, library, "draft", Format::VideoLow, nullptr, {}, {}));
+        await(ProxyQueueManager::generate(clip, library, QStringLiteral("draft"), Format::VideoLow, nullptr, {}, {}));
     ASSERT_TRUE(made);
     EXPECT_EQ(stream(*made, QStringLiteral("video"))[QStringLiteral("height")].toInt(), 480);
     // The provenance comment is carried over into the proxy.
-    EXPECT_TRUE(formatTags(*made)[QStringLiteral("comment")].toString().startsWith("crvt-src:"));
+    EXPECT_TRUE(formatTags(*made)[QStringLiteral("comment")].toString().startsWith(QStringLiteral("crvt-src:")));
 }
 
 TEST_F(ProxyGeneratorE2ETest, TerminateAllEndsARunWithoutAListedFile)
 {
     const QString clip = taggedClip(QStringLiteral("Long.mov"), 20, QStringLiteral("320x180"));
-    const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, "proxy test");
+    const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("proxy test"));
     bool progressed = false;
     QFuture<std::optional<QString>> job = ProxyQueueManager::generate(
-        clip, library, "high", Format::VideoHigh, operation, [&progressed](double) { progressed = true; }, {});
+        clip, library, QStringLiteral("high"), Format::VideoHigh, operation, [&progressed](double) { progressed = true; }, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return progressed || job.isFinished(); }, 60000));
     ASSERT_FALSE(job.isFinished()) << "the run ended before it could be stopped";
     ProxyQueueManager::terminateAll();
     EXPECT_FALSE(await(job));
     EXPECT_TRUE(ProxyQueueManager::findExistingProxies(clip, library).isEmpty());
     EXPECT_TRUE(QDir(library + QStringLiteral("/_proxies")).entryList(QDir::Files | QDir::Hidden).isEmpty());
-    EXPECT_TRUE(proxyMessages(operation->id()).contains("proxy ffmpeg exited nonzero"));
+    EXPECT_TRUE(proxyMessages(operation->id()).contains(QStringLiteral("proxy ffmpeg exited nonzero")));
 }
 
 TEST_F(ProxyGeneratorE2ETest, AFailingRunKeepsTheEarlierProxy)
@@ -152,13 +152,13 @@ TEST_F(ProxyGeneratorE2ETest, AFailingRunKeepsTheEarlierProxy)
     // Not a media file: the media processor fails, and the proxy made before stays whole.
     const QString broken = writeFile(QStringLiteral("lib/Clip.mov"), "not a movie");
     const QString earlier = writeFile(QStringLiteral("lib/_proxies/Clip_proxy_draft.mp3"), "earlier proxy");
-    const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, "proxy test");
-    EXPECT_FALSE(await(ProxyQueueManager::generate(broken, library, "draft", Format::AudioStandard, operation,
+    const auto operation = DiagnosticsManager::shared().beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("proxy test"));
+    EXPECT_FALSE(await(ProxyQueueManager::generate(broken, library, QStringLiteral("draft"), Format::AudioStandard, operation,
                                                    [](double) {}, {})));
     EXPECT_EQ(readFile(earlier), QByteArray("earlier proxy"));
     EXPECT_EQ(QDir(library + QStringLiteral("/_proxies")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Clip_proxy_draft.mp3"});
-    EXPECT_TRUE(proxyMessages(operation->id()).contains("proxy ffmpeg exited nonzero"));
+              QStringList{QStringLiteral("Clip_proxy_draft.mp3")});
+    EXPECT_TRUE(proxyMessages(operation->id()).contains(QStringLiteral("proxy ffmpeg exited nonzero")));
 }
 
 } // namespace
@@ -172,7 +172,7 @@ protected:
     QString metadataDump(const QString &path)
     {
         QProcess process;
-        process.start(ffmpeg, {"-nostdin", "-loglevel", "error", "-i", path, "-f", "ffmetadata", "-"});
+        process.start(ffmpeg, {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("ffmetadata"), QStringLiteral("-")});
         EXPECT_TRUE(process.waitForFinished(30000));
         return QString::fromUtf8(process.readAllStandardOutput());
     }
@@ -181,24 +181,24 @@ protected:
 TEST_F(CleanCopyE2ETest, TheCopyHoldsNoProvenanceAndAFailedCopyKeepsTheOldFile)
 {
     const QString clip = taggedClip(QStringLiteral("Clip.mp4"));
-    ASSERT_TRUE(metadataDump(clip).contains("crvt-src:"));
-    const QString song = generate(QDir(library).filePath("Song.mp3"),
-                                  lavfi("sine=frequency=440:duration=2")
-                                      + QStringList{"-metadata", "comment=crvt-src:https://example.org/song"});
+    ASSERT_TRUE(metadataDump(clip).contains(QStringLiteral("crvt-src:")));
+    const QString song = generate(QDir(library).filePath(QStringLiteral("Song.mp3")),
+                                  lavfi(QStringLiteral("sine=frequency=440:duration=2"))
+                                      + QStringList{QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:https://example.org/song")});
 
     for (const QString &source : {clip, song}) {
         const QString copy = homePath(QStringLiteral("out/") + CleanCopy::proposedName(source));
-        QDir().mkpath(homePath("out"));
+        QDir().mkpath(homePath(QStringLiteral("out")));
         ASSERT_TRUE(await(CleanCopy::write(source, copy))) << source.toStdString();
-        EXPECT_FALSE(metadataDump(copy).contains("crvt-src:")) << source.toStdString();
-        EXPECT_EQ(probe(copy)["streams"].toArray().size(), probe(source)["streams"].toArray().size());
+        EXPECT_FALSE(metadataDump(copy).contains(QStringLiteral("crvt-src:"))) << source.toStdString();
+        EXPECT_EQ(probe(copy)[QStringLiteral("streams")].toArray().size(), probe(source)[QStringLiteral("streams")].toArray().size());
     }
 
     // A container that the media processor cannot pick from the name: the file stays as it was.
     const QString kept = writeFile(QStringLiteral("out/keep.notacontainer"), "the user's file");
     EXPECT_FALSE(await(CleanCopy::write(clip, kept)));
     EXPECT_EQ(readFile(kept), QByteArray("the user's file"));
-    EXPECT_EQ(QDir(homePath("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+    EXPECT_EQ(QDir(homePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 } // namespace
@@ -209,17 +209,17 @@ TEST_F(CleanCopyE2ETest, TheSaveDialogChoosesWhereTheCopyGoes)
 {
     const QString clip = taggedClip(QStringLiteral("Clip.mp4"));
     const QString copy = homePath(QStringLiteral("out/Clip_clean.mp4"));
-    QDir().mkpath(homePath("out"));
+    QDir().mkpath(homePath(QStringLiteral("out")));
 
     FileDialogs::setNextAnswerForTesting(std::nullopt); // cancelled: nothing is made
     HistoryCleanExport::cleanExportFile(clip, nullptr);
     drainSharedPool(); // a copy would have been written by now
-    EXPECT_TRUE(QDir(homePath("out")).isEmpty());
+    EXPECT_TRUE(QDir(homePath(QStringLiteral("out"))).isEmpty());
 
     FileDialogs::setNextAnswerForTesting(copy);
     HistoryCleanExport::cleanExportFile(clip, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&copy] { return QFileInfo::exists(copy); }, 60000));
-    EXPECT_FALSE(metadataDump(copy).contains("crvt-src:"));
+    EXPECT_FALSE(metadataDump(copy).contains(QStringLiteral("crvt-src:")));
 }
 
 } // namespace

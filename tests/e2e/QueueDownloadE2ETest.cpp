@@ -62,15 +62,15 @@ QStringList dataRows(const QString &csvPath)
 QJsonObject probe(const QString &path)
 {
     const QByteArray json = runTool(QStringLiteral("/usr/bin/ffprobe"),
-                                    {"-v", "error", "-show_format", "-show_streams", "-of", "json", path});
+                                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path});
     return QJsonDocument::fromJson(json).object();
 }
 
 QString firstCodec(const QJsonObject &probed, const QString &type)
 {
-    for (const QJsonValue &stream : probed.value("streams").toArray()) {
-        if (stream.toObject().value("codec_type").toString() == type)
-            return stream.toObject().value("codec_name").toString();
+    for (const QJsonValue &stream : probed.value(QStringLiteral("streams")).toArray()) {
+        if (stream.toObject().value(QStringLiteral("codec_type")).toString() == type)
+            return stream.toObject().value(QStringLiteral("codec_name")).toString();
     }
     return {};
 }
@@ -79,7 +79,7 @@ QString firstCodec(const QJsonObject &probed, const QString &type)
 QByteArray videoPacketDigest(const QString &path)
 {
     return runTool(QStringLiteral("/usr/bin/ffmpeg"),
-                   {"-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-c", "copy", "-f", "md5", "-"})
+                   {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("md5"), QStringLiteral("-")})
         .trimmed();
 }
 
@@ -91,11 +91,11 @@ protected:
     static void SetUpTestSuite()
     {
         g_server = std::make_unique<LocalMediaServer>();
-        ASSERT_TRUE(g_server->generate("clip.mp4", LocalMediaServer::h264Mp4(), 2, true));
-        ASSERT_TRUE(g_server->generate("clip.webm", LocalMediaServer::vp9WebM(), 2, true));
-        ASSERT_TRUE(g_server->generate("tone.m4a", LocalMediaServer::aacAudio(), 2, false));
-        ASSERT_TRUE(g_server->generate("slowclip.mp4", LocalMediaServer::h264Mp4(), 4, true));
-        ASSERT_TRUE(g_server->generate("fingerprinted.mp4", LocalMediaServer::h264Mp4(), 3, true));
+        ASSERT_TRUE(g_server->generate(QStringLiteral("clip.mp4"), LocalMediaServer::h264Mp4(), 2, true));
+        ASSERT_TRUE(g_server->generate(QStringLiteral("clip.webm"), LocalMediaServer::vp9WebM(), 2, true));
+        ASSERT_TRUE(g_server->generate(QStringLiteral("tone.m4a"), LocalMediaServer::aacAudio(), 2, false));
+        ASSERT_TRUE(g_server->generate(QStringLiteral("slowclip.mp4"), LocalMediaServer::h264Mp4(), 4, true));
+        ASSERT_TRUE(g_server->generate(QStringLiteral("fingerprinted.mp4"), LocalMediaServer::h264Mp4(), 3, true));
         ASSERT_TRUE(g_server->start());
     }
     static void TearDownTestSuite() { g_server.reset(); }
@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(item.fileURL);
         const QString path = item.fileURL->toLocalFile();
         ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
-        EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", item.filename}));
+        EXPECT_EQ(libraryEntries(), QSet<QString>({QStringLiteral("_library"), item.filename}));
         EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
         EXPECT_EQ(m_queue.mostRecentVideoId(), videoId);
 
@@ -178,9 +178,9 @@ protected:
             EXPECT_EQ(row.url, g_server->url(servedPath));
         }
 
-        const QJsonObject tags = probe(path).value("format").toObject().value("tags").toObject();
-        EXPECT_EQ(tags.value("comment").toString(), "crvt-src:" + g_server->url(servedPath));
-        EXPECT_EQ(tags.value("description").toString(), "crvt-src:" + videoId);
+        const QJsonObject tags = probe(path).value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+        EXPECT_EQ(tags.value(QStringLiteral("comment")).toString(), QStringLiteral("crvt-src:") + g_server->url(servedPath));
+        EXPECT_EQ(tags.value(QStringLiteral("description")).toString(), QStringLiteral("crvt-src:") + videoId);
 
         // A second notice would come from the item's pipeline, which has ended once the queue is idle.
         ASSERT_TRUE(waitFor([this] { return !m_queue.currentItemId(); }));
@@ -195,34 +195,34 @@ protected:
 
 TEST_F(QueueDownloadE2ETest, WebMAtDefaultQualityEndsAsH264Mp4)
 {
-    const QueueItem &item = waitFinished(enqueue("clip.webm", QualityChoice::Default));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("clip.webm"), QualityChoice::Default));
     // The re-encoded file is MP4 content, and it is named, logged, tagged and shown as such.
-    EXPECT_TRUE(item.filename.endsWith(".mp4")) << item.filename.toStdString();
+    EXPECT_TRUE(item.filename.endsWith(QStringLiteral(".mp4"))) << item.filename.toStdString();
     EXPECT_EQ(item.fileURL->fileName(), item.filename);
     EXPECT_EQ(m_queue.mostRecentFile(), item.fileURL);
-    expectLoggedAndTagged(item, "clip.webm", "clip");
+    expectLoggedAndTagged(item, QStringLiteral("clip.webm"), QStringLiteral("clip"));
 
     const QJsonObject probed = probe(item.fileURL->toLocalFile());
-    EXPECT_EQ(firstCodec(probed, "video"), "h264");
-    EXPECT_EQ(firstCodec(probed, "audio"), "aac");
-    EXPECT_TRUE(probed.value("format").toObject().value("format_name").toString().contains("mp4"));
+    EXPECT_EQ(firstCodec(probed, QStringLiteral("video")), QStringLiteral("h264"));
+    EXPECT_EQ(firstCodec(probed, QStringLiteral("audio")), QStringLiteral("aac"));
+    EXPECT_TRUE(probed.value(QStringLiteral("format")).toObject().value(QStringLiteral("format_name")).toString().contains(QStringLiteral("mp4")));
 }
 
 TEST_F(QueueDownloadE2ETest, Mp4AtHighestQualityIsTaggedWithoutReencoding)
 {
-    const QueueItem &item = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
-    expectLoggedAndTagged(item, "clip.mp4", "clip");
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("clip.mp4"), QualityChoice::Highest));
+    expectLoggedAndTagged(item, QStringLiteral("clip.mp4"), QStringLiteral("clip"));
 
-    EXPECT_TRUE(item.filename.endsWith(".mp4"));
-    const QByteArray served = videoPacketDigest(g_server->servedPath("clip.mp4"));
+    EXPECT_TRUE(item.filename.endsWith(QStringLiteral(".mp4")));
+    const QByteArray served = videoPacketDigest(g_server->servedPath(QStringLiteral("clip.mp4")));
     EXPECT_FALSE(served.isEmpty());
     EXPECT_EQ(videoPacketDigest(item.fileURL->toLocalFile()), served);
 }
 
 TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
 {
-    const QueueItem &item = waitFinished(enqueue("fingerprinted.mp4", QualityChoice::Highest));
-    expectLoggedAndTagged(item, "fingerprinted.mp4", "fingerprinted");
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("fingerprinted.mp4"), QualityChoice::Highest));
+    expectLoggedAndTagged(item, QStringLiteral("fingerprinted.mp4"), QStringLiteral("fingerprinted"));
     // The fingerprint is computed after the completion, on a worker thread, and stored on the
     // index's own.
     const bool indexed = QTest::qWaitFor(
@@ -237,47 +237,47 @@ TEST_F(QueueDownloadE2ETest, ADownloadedVideoGetsItsFingerprintInTheIndex)
 
 TEST_F(QueueDownloadE2ETest, AudioOnlyMp3GivesAnMp3)
 {
-    const QueueItem &item = waitFinished(enqueue("tone.m4a", QualityChoice::AudioOnly, AudioFormat::Mp3));
-    expectLoggedAndTagged(item, "tone.m4a", "tone");
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("tone.m4a"), QualityChoice::AudioOnly, AudioFormat::Mp3));
+    expectLoggedAndTagged(item, QStringLiteral("tone.m4a"), QStringLiteral("tone"));
 
-    EXPECT_TRUE(item.filename.endsWith(".mp3")) << item.filename.toStdString();
+    EXPECT_TRUE(item.filename.endsWith(QStringLiteral(".mp3"))) << item.filename.toStdString();
     const QJsonObject probed = probe(item.fileURL->toLocalFile());
-    EXPECT_EQ(firstCodec(probed, "audio"), "mp3");
-    EXPECT_TRUE(firstCodec(probed, "video").isEmpty());
+    EXPECT_EQ(firstCodec(probed, QStringLiteral("audio")), QStringLiteral("mp3"));
+    EXPECT_TRUE(firstCodec(probed, QStringLiteral("video")).isEmpty());
 }
 
 // The generic extractor names a direct file by its base name, so media of two pages that share one
 // gets one video id: each file the downloads write still has its own row in both logs.
 TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
 {
-    QDir().mkpath(g_server->servedPath("other"));
-    QFile::remove(g_server->servedPath("other/clip.mp4"));
-    ASSERT_TRUE(QFile::copy(g_server->servedPath("clip.mp4"), g_server->servedPath("other/clip.mp4")));
+    QDir().mkpath(g_server->servedPath(QStringLiteral("other")));
+    QFile::remove(g_server->servedPath(QStringLiteral("other/clip.mp4")));
+    ASSERT_TRUE(QFile::copy(g_server->servedPath(QStringLiteral("clip.mp4")), g_server->servedPath(QStringLiteral("other/clip.mp4"))));
     // The engine dates a direct file by its Last-Modified header: another day, another file name.
-    QFile other(g_server->servedPath("other/clip.mp4"));
+    QFile other(g_server->servedPath(QStringLiteral("other/clip.mp4")));
     ASSERT_TRUE(other.open(QIODevice::ReadWrite));
     ASSERT_TRUE(other.setFileTime(QDateTime(QDate(2020, 5, 6), QTime(12, 0), Qt::UTC),
                                   QFileDevice::FileModificationTime));
     other.close();
 
-    const QueueItem first = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
-    const QueueItem second = waitFinished(enqueue("other/clip.mp4", QualityChoice::Highest));
+    const QueueItem first = waitFinished(enqueue(QStringLiteral("clip.mp4"), QualityChoice::Highest));
+    const QueueItem second = waitFinished(enqueue(QStringLiteral("other/clip.mp4"), QualityChoice::Highest));
     ASSERT_EQ(first.state, DownloadState::complete());
     ASSERT_EQ(second.state, DownloadState::complete());
     ASSERT_NE(first.filename, second.filename);
-    EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", first.filename, second.filename}));
+    EXPECT_EQ(libraryEntries(), QSet<QString>({QStringLiteral("_library"), first.filename, second.filename}));
 
     for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QStringList rows = dataRows(log);
         ASSERT_EQ(rows.size(), 2) << log.toStdString();
         const LogRow a = CSVLogger::parseRow(rows.at(0)).row;
         const LogRow b = CSVLogger::parseRow(rows.at(1)).row;
-        EXPECT_EQ(a.videoId, "clip");
-        EXPECT_EQ(b.videoId, "clip");
+        EXPECT_EQ(a.videoId, QStringLiteral("clip"));
+        EXPECT_EQ(b.videoId, QStringLiteral("clip"));
         EXPECT_EQ(a.filename, first.filename);
         EXPECT_EQ(b.filename, second.filename);
-        EXPECT_EQ(a.url, g_server->url("clip.mp4"));
-        EXPECT_EQ(b.url, g_server->url("other/clip.mp4"));
+        EXPECT_EQ(a.url, g_server->url(QStringLiteral("clip.mp4")));
+        EXPECT_EQ(b.url, g_server->url(QStringLiteral("other/clip.mp4")));
         EXPECT_EQ(b.sha256, FileDigest::sha256Hex(second.fileURL->toLocalFile()));
     }
 }
@@ -286,14 +286,14 @@ TEST_F(QueueDownloadE2ETest, TwoPagesWhoseMediaShareABaseNameGetARowEach)
 // the real engine prints the title on one line, so the creator and the date stay the engine's.
 TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
 {
-    QFile page(g_server->servedPath("crafted.html"));
+    QFile page(g_server->servedPath(QStringLiteral("crafted.html")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write(R"(<html><head><meta property="og:title" )"
                R"(content="Clip&#10;-2+3+cmd|calc&#10;-2+3+cmd|calc&#10;=cmd|calc&#10;2001-01-01">)"
                R"(<meta property="og:video" content="clip.mp4"><title>x</title></head></html>)");
     page.close();
 
-    const QueueItem &item = waitFinished(enqueue("crafted.html", QualityChoice::Highest));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("crafted.html"), QualityChoice::Highest));
     ASSERT_EQ(item.state, DownloadState::complete()) << item.statusMessage.toStdString();
     const QStringList rows = dataRows(library().log().csvPath());
     ASSERT_EQ(rows.size(), 1);
@@ -301,24 +301,24 @@ TEST_F(QueueDownloadE2ETest, APageTitleWithLineBreaksSetsNoOtherField)
     ASSERT_EQ(logged.fieldCount, CSVLogger::columnCount);
     const LogRow &row = logged.row;
     for (const QString &value : {row.handle, row.displayName, row.uploadDate})
-        EXPECT_FALSE(value.contains("cmd")) << rows.first().toStdString();
-    EXPECT_NE(row.uploadDate, "2001-01-01");
-    EXPECT_TRUE(row.title.startsWith("Clip -2+3+cmd|calc"))
+        EXPECT_FALSE(value.contains(QStringLiteral("cmd"))) << rows.first().toStdString();
+    EXPECT_NE(row.uploadDate, QStringLiteral("2001-01-01"));
+    EXPECT_TRUE(row.title.startsWith(QStringLiteral("Clip -2+3+cmd|calc")))
         << rows.first().toStdString();
-    EXPECT_FALSE(item.filename.contains("2001-01-01")) << item.filename.toStdString();
+    EXPECT_FALSE(item.filename.contains(QStringLiteral("2001-01-01"))) << item.filename.toStdString();
 }
 
 TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
 {
-    const QueueItem &item = waitFinished(enqueue("missing.mp4", QualityChoice::Default));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("missing.mp4"), QualityChoice::Default));
 
     EXPECT_EQ(item.state,
-              DownloadState::error("couldn't connect. check the URL, or try the help/faq for more info."));
-    EXPECT_EQ(item.statusMessage, "Metadata fetch failed");
+              DownloadState::error(QStringLiteral("couldn't connect. check the URL, or try the help/faq for more info.")));
+    EXPECT_EQ(item.statusMessage, QStringLiteral("Metadata fetch failed"));
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed.first().url, g_server->url("missing.mp4"));
-    EXPECT_EQ(failed.first().error, "Metadata fetch failed");
+    EXPECT_EQ(failed.first().url, g_server->url(QStringLiteral("missing.mp4")));
+    EXPECT_EQ(failed.first().error, QStringLiteral("Metadata fetch failed"));
     EXPECT_TRUE(dataRows(library().log().csvPath()).isEmpty());
     EXPECT_TRUE(dataRows(CSVLogger::masterLogPath()).isEmpty());
     // A notice would come from the item's pipeline, which has ended once the queue is idle.
@@ -329,24 +329,24 @@ TEST_F(QueueDownloadE2ETest, MissingAddressFailsWithARecordAndNoRow)
 
 TEST_F(QueueDownloadE2ETest, CancelDuringADownloadStartsTheNextAndLeavesNoStrayFile)
 {
-    const QUuid slow = enqueue("slow/slowclip.mp4", QualityChoice::Highest);
-    const QUuid next = enqueue("clip.mp4", QualityChoice::Highest);
+    const QUuid slow = enqueue(QStringLiteral("slow/slowclip.mp4"), QualityChoice::Highest);
+    const QUuid next = enqueue(QStringLiteral("clip.mp4"), QualityChoice::Highest);
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(slow)->progress > 0; }, 60000))
         << m_queue.item(slow)->statusMessage.toStdString();
     ASSERT_EQ(m_queue.item(slow)->state, DownloadState::downloading());
 
     m_queue.cancelCurrent();
-    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
-    EXPECT_EQ(m_queue.item(slow)->statusMessage, "Cancelled");
+    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error(QStringLiteral("Cancelled")));
+    EXPECT_EQ(m_queue.item(slow)->statusMessage, QStringLiteral("Cancelled"));
     EXPECT_EQ(m_queue.currentItemId(), next);
 
     const QueueItem &finished = waitFinished(next);
     EXPECT_EQ(finished.state, DownloadState::complete());
     // The stopped engine's partial files go once it has ended.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return libraryEntries() == QSet<QString>({"_library", finished.filename}); }, kEventLimitMs))
-        << libraryEntries().values().join(", ").toStdString();
-    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error("Cancelled"));
+        [&] { return libraryEntries() == QSet<QString>({QStringLiteral("_library"), finished.filename}); }, kEventLimitMs))
+        << libraryEntries().values().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(m_queue.item(slow)->state, DownloadState::error(QStringLiteral("Cancelled")));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     EXPECT_EQ(dataRows(library().log().csvPath()).size(), 1);
 }
@@ -361,20 +361,20 @@ TEST_F(QueueDownloadE2ETest, WatchdogStopsAHungEngine)
 
     QElapsedTimer clock;
     clock.start();
-    const QUuid id = enqueue("clip.mp4", QualityChoice::Default);
+    const QUuid id = enqueue(QStringLiteral("clip.mp4"), QualityChoice::Default);
     // The pipeline ends once the stopped probe has failed in its own way.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state.isError() && !m_queue.currentItemId(); },
                                 30000));
     EXPECT_LT(clock.elapsed(), 15000);
     const QueueItem &item = *m_queue.item(id);
 
-    EXPECT_EQ(item.state, DownloadState::error("download timed out — try again"));
-    EXPECT_EQ(item.statusMessage, "timed out after 15 minutes");
+    EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("download timed out — try again")));
+    EXPECT_EQ(item.statusMessage, QStringLiteral("timed out after 15 minutes"));
     EXPECT_EQ(item.progress, 0);
     // The row keeps saying why the download stopped; the address is kept for a retry.
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed.first().error, "Metadata fetch failed");
+    EXPECT_EQ(failed.first().error, QStringLiteral("Metadata fetch failed"));
 }
 
 TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
@@ -383,40 +383,40 @@ TEST_F(QueueDownloadE2ETest, AFeedEntryIsKnownByItsOwnAddressAndItsListedTitle)
     const QByteArray feed =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>Clips</title>"
         "<item><title>" + title.toUtf8() + "</title><guid>red-clip</guid><enclosure url=\""
-        + g_server->url("clip.mp4").toUtf8()
+        + g_server->url(QStringLiteral("clip.mp4")).toUtf8()
         + "\" type=\"video/mp4\"/></item><item><title>Second</title><guid>second</guid>"
-          "<enclosure url=\"" + g_server->url("tone.m4a").toUtf8()
+          "<enclosure url=\"" + g_server->url(QStringLiteral("tone.m4a")).toUtf8()
         + "\" type=\"audio/mp4\"/></item></channel></rss>\n";
-    writeFile(g_server->servedPath("feed.xml"), feed);
+    writeFile(g_server->servedPath(QStringLiteral("feed.xml")), feed);
 
-    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("feed.xml"));
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url(QStringLiteral("feed.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
     const auto entries = listing.result();
     ASSERT_TRUE(entries && entries->size() == 2);
     const PlaylistItem entry = entries->first();
     ASSERT_EQ(entry.title, title);
     // The engine hands the entry to itself with data in the address.
-    ASSERT_TRUE(entry.url.contains("#__youtubedl_smuggle")) << entry.url.toStdString();
+    ASSERT_TRUE(entry.url.contains(QStringLiteral("#__youtubedl_smuggle"))) << entry.url.toStdString();
 
     const QueueItem &item = waitFinished(enqueueEntry(entry));
-    expectLoggedAndTagged(item, "clip.mp4", "red-clip");
+    expectLoggedAndTagged(item, QStringLiteral("clip.mp4"), QStringLiteral("red-clip"));
 
     EXPECT_EQ(CSVLogger::parseRow(dataRows(library().log().csvPath()).first()).row.title, title);
     EXPECT_EQ(item.title, title.left(40));
     EXPECT_EQ(item.fullTitle, title);
     EXPECT_EQ(QueueDisplay::attributionText(item),
-              "Source: " + title + "\nURL: " + g_server->url("clip.mp4"));
+              QStringLiteral("Source: ") + title + QStringLiteral("\nURL: ") + g_server->url(QStringLiteral("clip.mp4")));
 }
 
 // A page with several videos lists them all as entries of the page itself: the entries picked
 // download their own videos, not the page's first video once per entry.
 TEST_F(QueueDownloadE2ETest, EachPickedEntryOfAPageWithSeveralVideosDownloadsItsOwnVideo)
 {
-    writeFile(g_server->servedPath("three.html"),
+    writeFile(g_server->servedPath(QStringLiteral("three.html")),
               "<html><head><title>Three clips</title></head><body>"
               "<video src=\"clip.mp4\"></video><video src=\"fingerprinted.mp4\"></video>"
               "<video src=\"slowclip.mp4\"></video></body></html>\n");
-    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("three.html"));
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url(QStringLiteral("three.html")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
     const auto entries = listing.result();
     ASSERT_TRUE(entries && entries->size() == 3);
@@ -429,16 +429,16 @@ TEST_F(QueueDownloadE2ETest, EachPickedEntryOfAPageWithSeveralVideosDownloadsIts
     const QueueItem third = waitFinished(ids.at(1));
     ASSERT_EQ(second.state, DownloadState::complete());
     ASSERT_EQ(third.state, DownloadState::complete());
-    EXPECT_EQ(libraryEntries(), QSet<QString>({"_library", second.filename, third.filename}));
+    EXPECT_EQ(libraryEntries(), QSet<QString>({QStringLiteral("_library"), second.filename, third.filename}));
     EXPECT_EQ(videoPacketDigest(second.fileURL->toLocalFile()),
-              videoPacketDigest(g_server->servedPath("fingerprinted.mp4")));
+              videoPacketDigest(g_server->servedPath(QStringLiteral("fingerprinted.mp4"))));
     EXPECT_EQ(videoPacketDigest(third.fileURL->toLocalFile()),
-              videoPacketDigest(g_server->servedPath("slowclip.mp4")));
+              videoPacketDigest(g_server->servedPath(QStringLiteral("slowclip.mp4"))));
 
     const QStringList rows = dataRows(library().log().csvPath());
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(CSVLogger::parseRow(rows.at(0)).row.url, g_server->url("fingerprinted.mp4"));
-    EXPECT_EQ(CSVLogger::parseRow(rows.at(1)).row.url, g_server->url("slowclip.mp4"));
+    EXPECT_EQ(CSVLogger::parseRow(rows.at(0)).row.url, g_server->url(QStringLiteral("fingerprinted.mp4")));
+    EXPECT_EQ(CSVLogger::parseRow(rows.at(1)).row.url, g_server->url(QStringLiteral("slowclip.mp4")));
 }
 
 // The real engine, copied into the tool folder and pinned, then changed: neither the playlist
@@ -462,13 +462,13 @@ TEST_F(QueueDownloadE2ETest, AManagedEngineThatFailsItsPinNeverRuns)
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(QFile::remove(mark)) << "the changed engine leaves no mark";
 
-    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url("clip.mp4"));
+    auto listing = PlaylistProbe::check(BinaryManager::resolvedYtdlpPath(), g_server->url(QStringLiteral("clip.mp4")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return listing.isFinished(); }, 120000));
     EXPECT_FALSE(listing.result());
     EXPECT_FALSE(QFile::exists(mark));
 
-    const QueueItem &item = waitFinished(enqueue("clip.mp4", QualityChoice::Highest));
-    EXPECT_EQ(item.state, DownloadState::error("yt-dlp is damaged — try reinstalling"));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("clip.mp4"), QualityChoice::Highest));
+    EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("yt-dlp is damaged — try reinstalling")));
     EXPECT_FALSE(QFile::exists(mark));
     EXPECT_TRUE(m_queue.integrityFailed());
     EXPECT_TRUE(dataRows(library().log().csvPath()).isEmpty());
@@ -480,19 +480,19 @@ TEST_F(QueueDownloadE2ETest, AManagedEngineThatFailsItsPinNeverRuns)
 TEST_F(QueueDownloadE2ETest, HistoryRowsOfCollidingIdsActOnlyOnTheirOwnFiles)
 {
     const auto libraryPath = [this](const QString &name) { return QDir(library().folder()).filePath(name); };
-    QDir().mkpath(g_server->servedPath("bars"));
-    QFile::remove(g_server->servedPath("bars/clip.mp4"));
-    ASSERT_TRUE(QFile::copy(g_server->servedPath("clip.mp4"), g_server->servedPath("bars/clip.mp4")));
+    QDir().mkpath(g_server->servedPath(QStringLiteral("bars")));
+    QFile::remove(g_server->servedPath(QStringLiteral("bars/clip.mp4")));
+    ASSERT_TRUE(QFile::copy(g_server->servedPath(QStringLiteral("clip.mp4")), g_server->servedPath(QStringLiteral("bars/clip.mp4"))));
     {
         // The engine dates a direct file by its Last-Modified header: another day, another name.
-        QFile bars(g_server->servedPath("bars/clip.mp4"));
+        QFile bars(g_server->servedPath(QStringLiteral("bars/clip.mp4")));
         ASSERT_TRUE(bars.open(QIODevice::ReadWrite));
         ASSERT_TRUE(bars.setFileTime(QDateTime(QDate(2019, 3, 4), QTime(12, 0), Qt::UTC),
                                      QFileDevice::FileModificationTime));
     }
-    const QString harbour = waitFinished(enqueue("clip.mp4", QualityChoice::Highest)).filename;
-    const QString bars = waitFinished(enqueue("bars/clip.mp4", QualityChoice::Highest)).filename;
-    const QString song = waitFinished(enqueue("tone.m4a", QualityChoice::AudioOnly, AudioFormat::Mp3)).filename;
+    const QString harbour = waitFinished(enqueue(QStringLiteral("clip.mp4"), QualityChoice::Highest)).filename;
+    const QString bars = waitFinished(enqueue(QStringLiteral("bars/clip.mp4"), QualityChoice::Highest)).filename;
+    const QString song = waitFinished(enqueue(QStringLiteral("tone.m4a"), QualityChoice::AudioOnly, AudioFormat::Mp3)).filename;
     ASSERT_FALSE(harbour.isEmpty());
     ASSERT_NE(harbour, bars);
     ASSERT_TRUE(song.endsWith(QStringLiteral(".mp3"))) << song.toStdString();

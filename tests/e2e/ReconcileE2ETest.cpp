@@ -36,7 +36,7 @@ protected:
     QString clip(const QString &path, const QStringList &extra = {})
     {
         return generate(path, lavfi(QStringLiteral("testsrc=size=160x120:rate=25:duration=1"))
-                                  + QStringList{"-c:v", "libx264", "-preset", "ultrafast"} + extra);
+                                  + QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")} + extra);
     }
 
     QString comment(const QString &path) { return formatTags(path).value(QStringLiteral("comment")).toString(); }
@@ -82,7 +82,7 @@ TEST_F(ReconcileE2ETest, ALoneClipTaggedWithTheIssuesAddressIsMovedIn)
          .videoId = QStringLiteral("e2eVid0002"),
          .filename = QStringLiteral("old [e2eVid0002].mp4")});
     const QString outside = clip(homePath(QStringLiteral("Elsewhere/renamed [e2eVid0002].mp4")),
-                                 {"-metadata", "comment=crvt-src:" + address});
+                                 {QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + address});
     m_rig->candidates = {outside};
     const ReconcileIssue missing = issue(QStringLiteral("missing file"), QStringLiteral("old [e2eVid0002].mp4"),
                                          address, QStringLiteral("e2eVid0002"));

@@ -24,21 +24,21 @@ class SingleFileAdoptionE2ETest : public LocalServerTest
 
 TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
 {
-    if (!QFile::exists("/usr/bin/yt-dlp") || !QFile::exists("/usr/bin/ffmpeg"))
+    if (!QFile::exists(QStringLiteral("/usr/bin/yt-dlp")) || !QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
         GTEST_SKIP() << "the real engine and media processor are needed";
     LocalMediaServer server;
-    ASSERT_TRUE(server.generate("harbour.mp4", LocalMediaServer::h264Mp4(), 2, true));
+    ASSERT_TRUE(server.generate(QStringLiteral("harbour.mp4"), LocalMediaServer::h264Mp4(), 2, true));
     ASSERT_TRUE(server.start());
-    QDir().mkpath(homePath("in"));
+    QDir().mkpath(homePath(QStringLiteral("in")));
     QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-    const QString path = homePath("in/videoplayback.mp4");
-    ASSERT_TRUE(QFile::copy(server.servedPath("harbour.mp4"), path));
+    const QString path = homePath(QStringLiteral("in/videoplayback.mp4"));
+    ASSERT_TRUE(QFile::copy(server.servedPath(QStringLiteral("harbour.mp4")), path));
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 
     using State = ExternalFileAdoptionPresenter::State;
     ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, library(), Defaults::shared());
     sheet.setHooks(ExternalFileAdoptionSteps::hooks());
-    const QString address = server.url("/harbour.mp4");
+    const QString address = server.url(QStringLiteral("/harbour.mp4"));
     sheet.update([&address](State &s) { s.sourceURL = address; });
     sheet.fetch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.state().isFetching; }, 180000));
@@ -56,7 +56,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.state().tagSuccess; }, 60000));
     EXPECT_EQ(sheet.tagConfirmationText(), QStringLiteral("saved and tagged!"));
 
-    const QString moved = homePath("in/" + renamed);
+    const QString moved = homePath(QStringLiteral("in/") + renamed);
     EXPECT_TRUE(QFile::exists(moved));
     for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> rows = logRowsOnDisk(log);

@@ -27,28 +27,28 @@ protected:
 TEST_F(ThumbnailCacheE2ETest, ClipsShortClipsImagesAndCoversGiveSmallJpegs)
 {
     const QString cover = generate(homePath(QStringLiteral("cover.png")), lavfi(QStringLiteral("testsrc=size=600x600:duration=1"))
-                                                                              + QStringList{"-frames:v", "1"});
+                                                                              + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1")});
     const QString clip = generate(homePath(QStringLiteral("clip.mp4")),
                                   lavfi(QStringLiteral("testsrc=size=640x360:rate=25:duration=3"))
-                                      + QStringList{"-pix_fmt", "yuv420p"});
+                                      + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     const QString shortClip = generate(homePath(QStringLiteral("short.mp4")),
                                        lavfi(QStringLiteral("testsrc=size=320x240:rate=25:duration=1.5"))
-                                           + QStringList{"-pix_fmt", "yuv420p"});
+                                           + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     const QString tiny = generate(homePath(QStringLiteral("tiny.mp4")),
                                   lavfi(QStringLiteral("testsrc=size=320x240:rate=25:duration=0.4"))
-                                      + QStringList{"-pix_fmt", "yuv420p"});
+                                      + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
     const QString song = generate(homePath(QStringLiteral("song.mp3")),
                                   lavfi(QStringLiteral("sine=frequency=440:duration=2"))
-                                      + QStringList{"-i", cover, "-map", "0", "-map", "1", "-c:a", "libmp3lame",
-                                                    "-c:v", "png", "-id3v2_version", "3", "-disposition:v:0",
-                                                    "attached_pic"});
+                                      + QStringList{QStringLiteral("-i"), cover, QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                                                    QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-id3v2_version"), QStringLiteral("3"), QStringLiteral("-disposition:v:0"),
+                                                    QStringLiteral("attached_pic")});
     const QString plainSong = generate(homePath(QStringLiteral("plain.mp3")),
                                        lavfi(QStringLiteral("sine=frequency=440:duration=1")));
 
     const QString folder = homePath(QStringLiteral("Videos/Corvantis/_library/_thumbnails"));
     ThumbnailCache cache(folder);
     const std::pair<QString, QString> made[] = {
-        {clip, "clip-1"}, {shortClip, "short"}, {tiny, "tiny"}, {cover, "cover"}, {song, "song"}};
+        {clip, QStringLiteral("clip-1")}, {shortClip, QStringLiteral("short")}, {tiny, QStringLiteral("tiny")}, {cover, QStringLiteral("cover")}, {song, QStringLiteral("song")}};
     for (const auto &[file, key] : made) {
         const std::optional<QImage> image = thumbnailOf(cache, file, key);
         ASSERT_TRUE(image) << key.toStdString();

@@ -30,20 +30,20 @@ protected:
 
 TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
 {
-    if (!QFile::exists("/usr/bin/yt-dlp") || !QFile::exists("/usr/bin/ffmpeg"))
+    if (!QFile::exists(QStringLiteral("/usr/bin/yt-dlp")) || !QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
         GTEST_SKIP() << "the real engine and media processor are needed";
     LocalMediaServer server;
-    ASSERT_TRUE(server.generate("clip.mp4", LocalMediaServer::h264Mp4(), 2, true));
+    ASSERT_TRUE(server.generate(QStringLiteral("clip.mp4"), LocalMediaServer::h264Mp4(), 2, true));
     ASSERT_TRUE(server.start());
     // The watch page is the served clip itself; the query the engine is given is ignored there.
-    Endpoints::setOverride(Endpoint::WatchPage, QUrl(server.url("/clip.mp4")));
+    Endpoints::setOverride(Endpoint::WatchPage, QUrl(server.url(QStringLiteral("/clip.mp4"))));
 
     BatchItem item;
     item.filename = QStringLiteral("outside clip [abcdefghijk].mp4");
-    item.url = homePath("in/" + item.filename);
+    item.url = homePath(QStringLiteral("in/") + item.filename);
     item.youtubeId = QStringLiteral("abcdefghijk");
-    QDir().mkpath(homePath("in"));
-    ASSERT_TRUE(QFile::copy(server.servedPath("clip.mp4"), item.url));
+    QDir().mkpath(homePath(QStringLiteral("in")));
+    ASSERT_TRUE(QFile::copy(server.servedPath(QStringLiteral("clip.mp4")), item.url));
 
     const QString folder = library().folder();
     // On a worker thread, as the batch run calls it; the server answers meanwhile.
@@ -51,7 +51,7 @@ TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
     ASSERT_TRUE(QTest::qWaitFor([&] { return adopted.isFinished(); }, 180000));
     ASSERT_TRUE(adopted.result());
 
-    const QString watch = AdoptionPlan::watchPageAddress("abcdefghijk");
+    const QString watch = AdoptionPlan::watchPageAddress(QStringLiteral("abcdefghijk"));
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().filename, item.filename);

@@ -52,7 +52,7 @@ inline void plantTamperedManagedCopy(const QByteArray &script)
     file.write("#!/bin/sh\n" + script);
     file.close();
     QFile::setPermissions(managed, QFile::permissions(managed) | QFileDevice::ExeOwner);
-    ToolLocator::storeHash("yt-dlp");
+    ToolLocator::storeHash(QStringLiteral("yt-dlp"));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("# changed after pinning\n");
 }

@@ -14,8 +14,8 @@ TEST(MainWindow, IsTitledCorvantis)
     Library library;
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
-    EXPECT_EQ(window.windowTitle(), "Corvantis");
-    EXPECT_EQ(window.objectName(), "main");
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvantis"));
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
 }
 
 #include "platform/PlatformNotices.h"

@@ -81,18 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, WindowControllers,
     ::testing::Values(
         ControllerCase{"Settings", [] { SettingsWindowController::shared().showWindow(); },
-                       [] { return SettingsWindowController::shared().window(); }, "Settings", {500, 700},
+                       [] { return SettingsWindowController::shared().window(); }, QStringLiteral("Settings"), {500, 700},
                        {500, 320}},
         ControllerCase{"Help", [] { HelpWindowController::shared().showWindow(); },
-                       [] { return HelpWindowController::shared().window(); }, "Corvantis Help", {440, 560}, {}},
+                       [] { return HelpWindowController::shared().window(); }, QStringLiteral("Corvantis Help"), {440, 560}, {}},
         ControllerCase{"History", [] { HistoryWindowController::shared().showWindow(HistoryTab::History); },
-                       [] { return HistoryWindowController::shared().window(); }, "history & reports", {750, 480},
+                       [] { return HistoryWindowController::shared().window(); }, QStringLiteral("history & reports"), {750, 480},
                        {600, 400}},
         ControllerCase{"Stats", [] { StatsWindowController::shared().showWindow(); },
-                       [] { return StatsWindowController::shared().window(); }, "library stats", {720, 660},
+                       [] { return StatsWindowController::shared().window(); }, QStringLiteral("library stats"), {720, 660},
                        {600, 400}},
         ControllerCase{"Debug", [] { DebugWindowController::shared().showWindow(); },
-                       [] { return DebugWindowController::shared().window(); }, "Corvantis debug panel (Ctrl+Alt+D)",
+                       [] { return DebugWindowController::shared().window(); }, QStringLiteral("Corvantis debug panel (Ctrl+Alt+D)"),
                        {540, 680}, {}}),
     [](const ::testing::TestParamInfo<ControllerCase> &info) { return std::string(info.param.name); });
 

@@ -152,12 +152,12 @@ int selectedCount(const QList<RenameCandidate> &candidates)
 
 QString applyLabel(int count)
 {
-    return QStringLiteral("apply %1 rename%2").arg(count).arg(count == 1 ? "" : "s");
+    return QStringLiteral("apply %1 rename%2").arg(count).arg(count == 1 ? QLatin1String() : QLatin1String("s"));
 }
 
 QString renamedStatus(int count)
 {
-    return QStringLiteral("renamed %1 file%2").arg(count).arg(count == 1 ? "" : "s");
+    return QStringLiteral("renamed %1 file%2").arg(count).arg(count == 1 ? QLatin1String() : QLatin1String("s"));
 }
 
 bool isPlainFileName(const QString &name)

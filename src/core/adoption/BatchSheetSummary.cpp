@@ -6,7 +6,7 @@ namespace {
 
 QString counted(qsizetype count, const char *noun)
 {
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) + (count == 1 ? "" : "s");
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(noun) + QLatin1String(count == 1 ? "" : "s");
 }
 
 } // namespace

@@ -39,8 +39,8 @@ bool isDigits(QStringView text)
 
 std::optional<SourceCategory> detectCategoryFromFile(const QString &path)
 {
-    static const QStringList cameraExtensions{"braw", "r3d", "ari", "insv", "mts", "m2ts", "mxf", "lrf", "lrv"};
-    static const QStringList cameraPrefixes{"DJI_", "GOPR", "GH0", "GH1", "GX0", "GS0", "MVI_", "PXL_"};
+    static const QStringList cameraExtensions{QStringLiteral("braw"), QStringLiteral("r3d"), QStringLiteral("ari"), QStringLiteral("insv"), QStringLiteral("mts"), QStringLiteral("m2ts"), QStringLiteral("mxf"), QStringLiteral("lrf"), QStringLiteral("lrv")};
+    static const QStringList cameraPrefixes{QStringLiteral("DJI_"), QStringLiteral("GOPR"), QStringLiteral("GH0"), QStringLiteral("GH1"), QStringLiteral("GX0"), QStringLiteral("GS0"), QStringLiteral("MVI_"), QStringLiteral("PXL_")};
     const QString extension = lowerExtension(path);
     if (cameraExtensions.contains(extension))
         return SourceCategory::OriginalFootage;
@@ -63,7 +63,7 @@ std::optional<SourceCategory> detectCategoryFromFile(const QString &path)
 
 std::optional<QString> extractFilenameDate(const QString &path)
 {
-    static const QStringList datePrefixes{"DJI_", "PXL_", "VID_", "PRO_VID_"};
+    static const QStringList datePrefixes{QStringLiteral("DJI_"), QStringLiteral("PXL_"), QStringLiteral("VID_"), QStringLiteral("PRO_VID_")};
     const QString base = upperBaseName(path);
     for (const QString &prefix : datePrefixes) {
         if (!base.startsWith(prefix) || base.size() - prefix.size() < 8)
@@ -80,11 +80,11 @@ std::optional<SourceCategory> detectCategoryFromMetadata(const QString &make, co
                                                          const QString &handlerName, const QString &camera,
                                                          const QString &path)
 {
-    static const QStringList makerWords{"canon",    "nikon",   "sony",     "panasonic", "fujifilm", "olympus",
-                                        "blackmagic", "arri",  "red digital cinema", "leica", "hasselblad",
-                                        "insta360", "ricoh",   "samsung",  "lg",        "motorola", "xiaomi",
-                                        "oppo",     "oneplus", "huawei",   "google"};
-    static const QStringList codecWords{"prores", "dnxhd", "dnxhr"};
+    static const QStringList makerWords{QStringLiteral("canon"),    QStringLiteral("nikon"),   QStringLiteral("sony"),     QStringLiteral("panasonic"), QStringLiteral("fujifilm"), QStringLiteral("olympus"),
+                                        QStringLiteral("blackmagic"), QStringLiteral("arri"),  QStringLiteral("red digital cinema"), QStringLiteral("leica"), QStringLiteral("hasselblad"),
+                                        QStringLiteral("insta360"), QStringLiteral("ricoh"),   QStringLiteral("samsung"),  QStringLiteral("lg"),        QStringLiteral("motorola"), QStringLiteral("xiaomi"),
+                                        QStringLiteral("oppo"),     QStringLiteral("oneplus"), QStringLiteral("huawei"),   QStringLiteral("google")};
+    static const QStringList codecWords{QStringLiteral("prores"), QStringLiteral("dnxhd"), QStringLiteral("dnxhr")};
     const QString lowMake = make.toLower();
     const QString lowEncoder = encoder.toLower();
     const QString lowCamera = camera.toLower();

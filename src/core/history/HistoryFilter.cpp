@@ -379,7 +379,7 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     std::vector<bool> hits(rows);
     if (rows == 0)
         return hits;
-    const bool byField = lowerQuery.contains(separator) || lowerQuery.contains(QChar(rowEnd));
+    const bool byField = lowerQuery.contains(separator) || lowerQuery.contains(QLatin1Char(rowEnd));
     const QByteArray needle = lowerQuery.toUtf8();
     const int threads = int(std::min<size_t>(std::min(QThread::idealThreadCount(), maxSearchThreads), rows / rowsPerThread));
     if (threads <= 1) {

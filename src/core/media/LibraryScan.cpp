@@ -36,7 +36,7 @@ std::optional<std::pair<qsizetype, qsizetype>> bracketedId(const Text &name)
     };
     constexpr qsizetype shortest = 6;
     constexpr qsizetype longest = 64;
-    for (qsizetype open = name.indexOf('['); open >= 0; open = name.indexOf('[', open + 1)) {
+    for (qsizetype open = name.indexOf(u'['); open >= 0; open = name.indexOf(u'[', open + 1)) {
         qsizetype end = open + 1;
         while (end < name.size() && isIdChar(unit(name.at(end))))
             ++end;

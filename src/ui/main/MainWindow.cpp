@@ -26,7 +26,7 @@ namespace {
 void sendToFocusWidget(const char *slot)
 {
     QWidget *target = QApplication::focusWidget();
-    if (target && target->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
+    if (target && target->metaObject()->indexOfMethod((QByteArray(slot) + "()").constData()) >= 0)
         QMetaObject::invokeMethod(target, slot);
 }
 

@@ -52,7 +52,7 @@ inline void writeJpeg(const QString &path, const char *creator, const char *cred
 inline bool runFFmpeg(const QStringList &arguments)
 {
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), QStringList{"-v", "error"} + arguments);
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), QStringList{QStringLiteral("-v"), QStringLiteral("error")} + arguments);
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
         ADD_FAILURE() << ffmpeg.readAllStandardError().constData();
         return false;
@@ -63,14 +63,14 @@ inline bool runFFmpeg(const QStringList &arguments)
 // A fifth of a second of test picture whose container comment holds `comment`.
 inline void writeClip(const QString &path, const QString &comment)
 {
-    runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "0.2", "-pix_fmt", "yuv420p",
-               "-metadata", "comment=" + comment, "-y", path});
+    runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-t"), QStringLiteral("0.2"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+               QStringLiteral("-metadata"), QStringLiteral("comment=") + comment, QStringLiteral("-y"), path});
 }
 
 // A fifth of a second of silence as mp3, with the ID3v2 text frames given.
 inline void writeMp3(const QString &path, const std::vector<std::pair<const char *, const char *>> &frames)
 {
-    runFFmpeg({"-f", "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "0.2", "-map_metadata", "-1", "-y", path});
+    runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("anullsrc=r=22050:cl=mono"), QStringLiteral("-t"), QStringLiteral("0.2"), QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-y"), path});
     TagLib::MPEG::File file(QFile::encodeName(path).constData());
     TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
     for (const auto &[id, text] : frames) {

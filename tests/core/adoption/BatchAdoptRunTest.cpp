@@ -37,11 +37,11 @@ protected:
     // A photo with IPTC texts, an mp3, two screen recordings of one year and a stock file.
     QStringList fiveFiles()
     {
-        QDir().mkpath(homePath("in"));
-        const QStringList files{homePath("in/photo.jpg"), homePath("in/song.mp3"),
-                                homePath("in/Screen Recording 2024-01-02 at 10.00.00.mov"),
-                                homePath("in/Screen Recording 2024-05-06 at 11.00.00.mov"),
-                                homePath("in/GettyImages-123456789.mp4")};
+        QDir().mkpath(homePath(QStringLiteral("in")));
+        const QStringList files{homePath(QStringLiteral("in/photo.jpg")), homePath(QStringLiteral("in/song.mp3")),
+                                homePath(QStringLiteral("in/Screen Recording 2024-01-02 at 10.00.00.mov")),
+                                homePath(QStringLiteral("in/Screen Recording 2024-05-06 at 11.00.00.mov")),
+                                homePath(QStringLiteral("in/GettyImages-123456789.mp4"))};
         AdoptionFixtures::writeJpeg(files[0], "Ann", "Agency", "Harbour");
         AdoptionFixtures::writeMp3(files[1], {{"TPE1", "Band"}, {"TIT2", "Song"}});
         for (int i = 2; i < files.size(); ++i)
@@ -72,24 +72,24 @@ TEST_F(BatchAdoptRunTest, AdoptsEveryKindAndLeavesAReceipt)
     EXPECT_EQ(model->processedCount(), 5);
     for (const BatchItem &item : model->items())
         EXPECT_EQ(item.status, BatchItem::Status::Adopted) << item.filename.toStdString();
-    EXPECT_TRUE(model->receiptStatus().startsWith("adoption receipt saved: adopt_receipt_"));
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (5/5 adopted)")) << model->receiptStatus().toStdString();
+    EXPECT_TRUE(model->receiptStatus().startsWith(QStringLiteral("adoption receipt saved: adopt_receipt_")));
+    EXPECT_TRUE(model->receiptStatus().endsWith(QStringLiteral(" (5/5 adopted)"))) << model->receiptStatus().toStdString();
     EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 5);
-    const QStringList receipts = QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files);
+    const QStringList receipts = QDir(m_library->dataFolder() + QStringLiteral("/adopt_receipts")).entryList(QDir::Files);
     EXPECT_EQ(receipts.size(), 1);
 
     // A second run takes nothing: every item is settled.
     awaitResult(model->adoptSelected());
-    EXPECT_EQ(QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(m_library->dataFolder() + QStringLiteral("/adopt_receipts")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BatchAdoptRunTest, UnwritableReceiptsFolderStillAdopts)
 {
     auto model = scannedModel(fiveFiles());
-    writeFile(m_library->dataFolder().mid(homePath().size() + 1) + "/adopt_receipts", "x");
+    writeFile(m_library->dataFolder().mid(homePath().size() + 1) + QStringLiteral("/adopt_receipts"), "x");
     awaitResult(model->adoptSelected());
     EXPECT_EQ(model->receiptStatus(),
-              "adoption complete: 5/5 adopted; the receipt couldn't be saved in the library folder");
+              QStringLiteral("adoption complete: 5/5 adopted; the receipt couldn't be saved in the library folder"));
 }
 
 TEST_F(BatchAdoptRunTest, FilesGoneSinceTheScanFailWithTheirReasonAndLeaveNoRow)
@@ -104,14 +104,14 @@ TEST_F(BatchAdoptRunTest, FilesGoneSinceTheScanFailWithTheirReasonAndLeaveNoRow)
         SCOPED_TRACE(item.filename.toStdString());
         const bool gone = !QFile::exists(item.url);
         EXPECT_EQ(item.status, gone ? BatchItem::Status::Failed : BatchItem::Status::Adopted);
-        EXPECT_EQ(item.displayStatus(), gone ? "failed: the file is no longer there" : "adopted");
+        EXPECT_EQ(item.displayStatus(), gone ? QStringLiteral("failed: the file is no longer there") : QStringLiteral("adopted"));
         EXPECT_EQ(m_library->originalSources().lookupFilename(item.filename).has_value(), !gone);
     }
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
     for (const HistoryEntry &entry : entries)
-        EXPECT_TRUE(entry.filename == "photo.jpg" || entry.filename.startsWith("Screen Recording 2024-01-02"));
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (2/5 adopted); 3 failed: the file is no longer there"))
+        EXPECT_TRUE(entry.filename == QStringLiteral("photo.jpg") || entry.filename.startsWith(QStringLiteral("Screen Recording 2024-01-02")));
+    EXPECT_TRUE(model->receiptStatus().endsWith(QStringLiteral(" (2/5 adopted); 3 failed: the file is no longer there")))
         << model->receiptStatus().toStdString();
 }
 
@@ -123,9 +123,9 @@ TEST_F(BatchAdoptRunTest, AnItemWhoseRecordFailsLeavesNoRowAndIsAdoptedOnRetry)
     QDir().mkpath(OriginalSourceStore::filePathIn(library().folder()));
     awaitResult(model->adoptSelected());
     for (const BatchItem &item : model->items())
-        EXPECT_EQ(item.displayStatus(), "failed: the library folder can't be written to") << item.filename.toStdString();
+        EXPECT_EQ(item.displayStatus(), QStringLiteral("failed: the library folder can't be written to")) << item.filename.toStdString();
     EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/5 adopted); 5 failed: the library folder can't be written to"))
+    EXPECT_TRUE(model->receiptStatus().endsWith(QStringLiteral(" (0/5 adopted); 5 failed: the library folder can't be written to")))
         << model->receiptStatus().toStdString();
 
     // Once the library can be written again, a new scan offers every file and completes it.
@@ -145,15 +145,15 @@ TEST_F(BatchAdoptRunTest, UnwritableLogFailsEveryItemAndADeletedPhotoWritesNothi
 {
     auto model = scannedModel(fiveFiles());
     QDir().mkpath(m_library->logPath()); // a folder where the log belongs
-    QFile::remove(homePath("in/photo.jpg"));
+    QFile::remove(homePath(QStringLiteral("in/photo.jpg")));
     awaitResult(model->adoptSelected());
     for (const BatchItem &item : model->items())
         EXPECT_EQ(item.status, BatchItem::Status::Failed) << item.filename.toStdString();
     EXPECT_TRUE(model->receiptStatus().endsWith(
-        " (0/5 adopted); 5 failed: the file is no longer there; the library folder can't be written to"))
+        QStringLiteral(" (0/5 adopted); 5 failed: the file is no longer there; the library folder can't be written to")))
         << model->receiptStatus().toStdString();
-    const QString receipts = m_library->dataFolder() + "/adopt_receipts";
-    const QString receipt = receipts + "/" + QDir(receipts).entryList(QDir::Files).value(0);
+    const QString receipts = m_library->dataFolder() + QStringLiteral("/adopt_receipts");
+    const QString receipt = receipts + QStringLiteral("/") + QDir(receipts).entryList(QDir::Files).value(0);
     EXPECT_TRUE(readFile(receipt).contains("\"photo.jpg\",\"failed\",\"image\",\"image\""));
 }
 
@@ -163,34 +163,34 @@ TEST_F(BatchAdoptRunTest, AnEmptySelectionWritesNothing)
     for (int row = 0; row < model->rowCount(); ++row)
         model->updateItem(row, [](BatchItem &item) { item.selected = false; });
     awaitResult(model->adoptSelected());
-    EXPECT_EQ(model->receiptStatus(), "");
+    EXPECT_EQ(model->receiptStatus(), QStringLiteral(""));
     EXPECT_FALSE(QFile::exists(m_library->logPath()));
-    EXPECT_FALSE(QDir(m_library->dataFolder() + "/adopt_receipts").exists());
+    EXPECT_FALSE(QDir(m_library->dataFolder() + QStringLiteral("/adopt_receipts")).exists());
 }
 
 TEST_F(BatchAdoptRunTest, RenamingUpdatesItemsAndTheResultLine)
 {
-    QDir().mkpath(homePath("in"));
-    const QStringList files{homePath("in/track01.mp3")};
+    QDir().mkpath(homePath(QStringLiteral("in")));
+    const QStringList files{homePath(QStringLiteral("in/track01.mp3"))};
     AdoptionFixtures::writeMp3(files[0], {{"TPE1", "Band"}, {"TIT2", "Song"}});
     auto model = scannedModel(files);
     model->prepareRenamePreview();
     ASSERT_EQ(model->renameCandidates().size(), 1);
-    EXPECT_EQ(model->renameCandidates()[0].newName, "Band - Song.mp3");
+    EXPECT_EQ(model->renameCandidates()[0].newName, QStringLiteral("Band - Song.mp3"));
     model->applyRenameSelections();
-    EXPECT_EQ(model->receiptStatus(), "renamed 1 file");
-    EXPECT_EQ(model->items()[0].filename, "Band - Song.mp3");
-    EXPECT_TRUE(QFile::exists(homePath("in/Band - Song.mp3")));
+    EXPECT_EQ(model->receiptStatus(), QStringLiteral("renamed 1 file"));
+    EXPECT_EQ(model->items()[0].filename, QStringLiteral("Band - Song.mp3"));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/Band - Song.mp3"))));
 }
 
 TEST_F(BatchAdoptRunTest, AVideoIdTheEngineCannotResolveFails)
 {
     // No engine anywhere: the tool folder is empty and the system's is hidden.
-    BinaryManager::setSystemRoot(homePath("sysroot"));
-    const QString file = writeFile("in/clip [abcdefghijk].mp4", "not really a movie");
+    BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+    const QString file = writeFile(QStringLiteral("in/clip [abcdefghijk].mp4"), "not really a movie");
     auto model = scannedModel({file});
     model->updateItem(0, [](BatchItem &item) {
-        item.youtubeId = "abcdefghijk";
+        item.youtubeId = QStringLiteral("abcdefghijk");
         item.status = BatchItem::Status::Identified;
         item.alreadyLogged = false;
         item.selected = true;
@@ -199,31 +199,31 @@ TEST_F(BatchAdoptRunTest, AVideoIdTheEngineCannotResolveFails)
     awaitResult(model->adoptSelected());
     BinaryManager::setSystemRoot({});
     EXPECT_EQ(model->items()[0].status, BatchItem::Status::Failed);
-    EXPECT_TRUE(model->receiptStatus().endsWith(" (0/1 adopted); 1 failed: the video's details couldn't be fetched or tagged"))
+    EXPECT_TRUE(model->receiptStatus().endsWith(QStringLiteral(" (0/1 adopted); 1 failed: the video's details couldn't be fetched or tagged")))
         << model->receiptStatus().toStdString();
-    EXPECT_EQ(model->items()[0].displayStatus(), "failed: the video's details couldn't be fetched or tagged");
+    EXPECT_EQ(model->items()[0].displayStatus(), QStringLiteral("failed: the video's details couldn't be fetched or tagged"));
     EXPECT_FALSE(QFile::exists(m_library->logPath()));
-    const QString receipts = m_library->dataFolder() + "/adopt_receipts";
-    const QString receipt = receipts + "/" + QDir(receipts).entryList(QDir::Files).value(0);
+    const QString receipts = m_library->dataFolder() + QStringLiteral("/adopt_receipts");
+    const QString receipt = receipts + QStringLiteral("/") + QDir(receipts).entryList(QDir::Files).value(0);
     EXPECT_TRUE(readFile(receipt).contains("\"clip [abcdefghijk].mp4\",\"failed\",\"youtube\",\"youtube\""));
 }
 
 TEST_F(BatchAdoptRunTest, NamesTheLogCannotKeepAreListedAndSaySo)
 {
-    QDir().mkpath(homePath("in"));
-    const QString plain = homePath("in/voice memo.mp3");
-    const QString broken = homePath("in/voice\nnote.mp3");
+    QDir().mkpath(homePath(QStringLiteral("in")));
+    const QString plain = homePath(QStringLiteral("in/voice memo.mp3"));
+    const QString broken = homePath(QStringLiteral("in/voice\nnote.mp3"));
     for (const QString &path : {plain, broken})
         AdoptionFixtures::writeMp3(path, {{"TPE1", "Band"}});
     // A name whose bytes are not UTF-8, written below Qt's own name conversion.
-    const QByteArray undecodable = QFile::encodeName(homePath("in/")) + QByteArray("take\xff\xfe.mp3");
+    const QByteArray undecodable = QFile::encodeName(homePath(QStringLiteral("in/"))) + QByteArray("take\xff\xfe.mp3");
     std::FILE *raw = std::fopen(undecodable.constData(), "wb");
     ASSERT_NE(raw, nullptr);
     std::fputs("not really a song", raw);
     std::fclose(raw);
 
-    const QStringList files = MediaFolderScan::scanDirectoryForMedia(homePath("in"));
-    ASSERT_EQ(files.size(), 3) << files.join(" | ").toStdString();
+    const QStringList files = MediaFolderScan::scanDirectoryForMedia(homePath(QStringLiteral("in")));
+    ASSERT_EQ(files.size(), 3) << files.join(QStringLiteral(" | ")).toStdString();
     auto model = scannedModel(files);
     for (const BatchItem &item : model->items()) {
         SCOPED_TRACE(item.filename.toStdString());
@@ -234,11 +234,11 @@ TEST_F(BatchAdoptRunTest, NamesTheLogCannotKeepAreListedAndSaySo)
         EXPECT_EQ(item.status, BatchItem::Status::Skipped);
         EXPECT_FALSE(item.selected);
         EXPECT_FALSE(item.canAdopt());
-        EXPECT_EQ(item.displayStatus(), "skipped: " + (item.url == broken ? AdoptableFile::unloggableNameReason
+        EXPECT_EQ(item.displayStatus(), QStringLiteral("skipped: ") + (item.url == broken ? AdoptableFile::unloggableNameReason
                                                                            : AdoptableFile::undecodableNameReason));
     }
     awaitResult(model->adoptSelected());
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries.first().filename, "voice memo.mp3");
+    EXPECT_EQ(entries.first().filename, QStringLiteral("voice memo.mp3"));
 }

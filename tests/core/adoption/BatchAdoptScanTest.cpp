@@ -285,10 +285,10 @@ TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
     QDir().mkpath(runs);
     const QString script = writeFile(
         QStringLiteral("sysroot/usr/bin/ffmpeg"),
-        ("#!/bin/sh\nruns='" + runs + "'\ntouch \"$runs/$$.started\"\n"
+        (QStringLiteral("#!/bin/sh\nruns='") + runs + QStringLiteral("'\ntouch \"$runs/$$.started\"\n"
          "i=0\nwhile [ $(ls \"$runs\" | grep -c started) -lt 2 ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done\n"
          "if [ $i -lt 300 ]; then touch \"$runs/$$.together\"; else touch \"$runs/$$.alone\"; fi\n"
-         "echo comment=crvt-src:https://www.youtube.com/watch?v=aB3dE5fG7hJ\n")
+         "echo comment=crvt-src:https://www.youtube.com/watch?v=aB3dE5fG7hJ\n"))
             .toUtf8());
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
     BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
@@ -297,7 +297,7 @@ TEST_F(BatchAdoptScanTest, EmbeddedAddressesAreReadSideBySideWithTheirProgress)
     auto model = std::make_unique<BatchAdoptModel>(files, *m_library);
     model->setLookupPause(std::chrono::milliseconds(0));
     QList<std::pair<int, int>> progress;
-    QObject::connect(model.get(), &BatchAdoptModel::embeddedReadProgress,
+    QObject::connect(model.get(), &BatchAdoptModel::embeddedReadProgress, model.get(),
                      [&progress](int done, int total) { progress.append({done, total}); });
     awaitResult(model->start(), 120000);
     BinaryManager::setSystemRoot({});

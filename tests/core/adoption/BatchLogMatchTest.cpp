@@ -43,7 +43,7 @@ struct Outcome
 TEST(BatchLogMatch, SetsOfALog)
 {
     const LoggedSets sets = loggedSetsFromText(QString::fromUtf8(kLog));
-    EXPECT_EQ(sets.names, (QSet<QString>{"=x.mp4", "'abc.mp4", "trip recap.mp4", "other.mp4"}));
+    EXPECT_EQ(sets.names, (QSet<QString>{QStringLiteral("=x.mp4"), QStringLiteral("'abc.mp4"), QStringLiteral("trip recap.mp4"), QStringLiteral("other.mp4")}));
     EXPECT_TRUE(sets.addresses.contains(QStringLiteral("https://short.example/row")));
     EXPECT_EQ(sets.addresses.size(), 5);
     EXPECT_EQ(sets.ids.size(), 4);
@@ -58,19 +58,19 @@ TEST(BatchLogMatch, WhatMatchesAnItem)
         BatchItem item;
         Outcome expected;
     } cases[] = {
-        {"guarded formula name", fileNamed("=x.mp4"), {true, false, false}},
-        {"apostrophe before a letter stays", fileNamed("abc.mp4"), {false, false, false}},
-        {"name in another case", fileNamed("TRIP RECAP.mp4"), {true, false, false}},
-        {"bracketed id in the name", fileNamed("clip [Logged00001].mp4"), {false, true, false}},
-        {"8-character id, one logged id begins so", [] { auto i = fileNamed("x.mp4"); i.youtubeId = "abcdefgh"; return i; }(),
+        {"guarded formula name", fileNamed(QStringLiteral("=x.mp4")), {true, false, false}},
+        {"apostrophe before a letter stays", fileNamed(QStringLiteral("abc.mp4")), {false, false, false}},
+        {"name in another case", fileNamed(QStringLiteral("TRIP RECAP.mp4")), {true, false, false}},
+        {"bracketed id in the name", fileNamed(QStringLiteral("clip [Logged00001].mp4")), {false, true, false}},
+        {"8-character id, one logged id begins so", [] { auto i = fileNamed(QStringLiteral("x.mp4")); i.youtubeId = QStringLiteral("abcdefgh"); return i; }(),
          {false, true, false}},
-        {"8-character id, two logged ids begin so", [] { auto i = fileNamed("x.mp4"); i.youtubeId = "SharedAA"; return i; }(),
+        {"8-character id, two logged ids begin so", [] { auto i = fileNamed(QStringLiteral("x.mp4")); i.youtubeId = QStringLiteral("SharedAA"); return i; }(),
          {false, false, false}},
-        {"7-character prefix never counts", [] { auto i = fileNamed("x.mp4"); i.youtubeId = "abcdefg"; return i; }(),
+        {"7-character prefix never counts", [] { auto i = fileNamed(QStringLiteral("x.mp4")); i.youtubeId = QStringLiteral("abcdefg"); return i; }(),
          {false, false, false}},
-        {"embedded address exactly", [] { auto i = fileNamed("y.mp4"); i.embeddedSourceURL = "https://x.example/Page"; return i; }(),
+        {"embedded address exactly", [] { auto i = fileNamed(QStringLiteral("y.mp4")); i.embeddedSourceURL = QStringLiteral("https://x.example/Page"); return i; }(),
          {false, false, true}},
-        {"embedded address in another case", [] { auto i = fileNamed("y.mp4"); i.embeddedSourceURL = "https://x.example/page"; return i; }(),
+        {"embedded address in another case", [] { auto i = fileNamed(QStringLiteral("y.mp4")); i.embeddedSourceURL = QStringLiteral("https://x.example/page"); return i; }(),
          {false, false, false}},
     };
     for (const auto &c : cases) {

@@ -24,9 +24,9 @@ QStringList textsOf(const QList<StripText> &strip)
 
 TEST(BatchSheetRules, HeaderCountsTheFilesGiven)
 {
-    EXPECT_EQ(headerText(1), "1 media file found");
-    EXPECT_EQ(headerText(12), "12 media files found");
-    EXPECT_EQ(headerText(0), "0 media files found");
+    EXPECT_EQ(headerText(1), QStringLiteral("1 media file found"));
+    EXPECT_EQ(headerText(12), QStringLiteral("12 media files found"));
+    EXPECT_EQ(headerText(0), QStringLiteral("0 media files found"));
 }
 
 TEST(BatchSheetRules, StripAndFooterOfEachState)
@@ -46,13 +46,13 @@ TEST(BatchSheetRules, StripAndFooterOfEachState)
         {"before the scan publishes", {}, {}, {{}, false, Hint::None, {}}},
         {"all pending", {itemWith(Status::Pending), itemWith(Status::Pending)}, {}, {{}, true, Hint::None, {}}},
         {"a needs-URL video unticked", {itemWith(Status::NeedsURL, [](BatchItem &i) { i.selected = false; })},
-         {"1 unidentified"}, {{}, true, Hint::Unidentified, {}}},
-        {"a needs-URL video is not adoptable", {neededVideo}, {"1 unidentified"}, {{}, true, Hint::Unidentified, {}}},
-        {"one plain photo", {plainPhoto}, {}, {{}, true, Hint::BesideAdopt, "adopt 1 file"}},
-        {"every item logged", {logged, logged}, {"2 already logged"}, {{}, true, Hint::None, {}}},
+         {QStringLiteral("1 unidentified")}, {{}, true, Hint::Unidentified, {}}},
+        {"a needs-URL video is not adoptable", {neededVideo}, {QStringLiteral("1 unidentified")}, {{}, true, Hint::Unidentified, {}}},
+        {"one plain photo", {plainPhoto}, {}, {{}, true, Hint::BesideAdopt, QStringLiteral("adopt 1 file")}},
+        {"every item logged", {logged, logged}, {QStringLiteral("2 already logged")}, {{}, true, Hint::None, {}}},
         {"mixed", {ready, ready, logged, neededVideo, adopted, plainPhoto},
-         {"2 ready to adopt", "1 already logged", "1 unidentified", "1 adopted"},
-         {{}, true, Hint::BesideAdopt, "adopt 3 files"}},
+         {QStringLiteral("2 ready to adopt"), QStringLiteral("1 already logged"), QStringLiteral("1 unidentified"), QStringLiteral("1 adopted")},
+         {{}, true, Hint::BesideAdopt, QStringLiteral("adopt 3 files")}},
     };
     for (const auto &c : cases) {
         const Counts counted = counts(c.items);
@@ -66,10 +66,10 @@ TEST(BatchSheetRules, StripColoursAndWeights)
     const Counts all{1, 1, 1, 1, 0};
     const QList<StripText> strip = stripTexts(all);
     ASSERT_EQ(strip.size(), 4);
-    EXPECT_EQ(strip.at(0), (StripText{"1 ready to adopt", BatchTone::SystemGreen, true}));
-    EXPECT_EQ(strip.at(1), (StripText{"1 already logged", BatchTone::Secondary, false}));
-    EXPECT_EQ(strip.at(2), (StripText{"1 unidentified", BatchTone::Orange, false}));
-    EXPECT_EQ(strip.at(3), (StripText{"1 adopted", BatchTone::Blue, true}));
+    EXPECT_EQ(strip.at(0), (StripText{QStringLiteral("1 ready to adopt"), BatchTone::SystemGreen, true}));
+    EXPECT_EQ(strip.at(1), (StripText{QStringLiteral("1 already logged"), BatchTone::Secondary, false}));
+    EXPECT_EQ(strip.at(2), (StripText{QStringLiteral("1 unidentified"), BatchTone::Orange, false}));
+    EXPECT_EQ(strip.at(3), (StripText{QStringLiteral("1 adopted"), BatchTone::Blue, true}));
 }
 
 TEST(BatchSheetRules, ARunShowsOnlyItsProgress)

@@ -61,8 +61,8 @@ TEST(CameraFootageTest, MakersEncodersAndHandlersOfCameraFootage)
         {"", "", "", "", "a.mp4", false},
     };
     for (const auto &c : cases) {
-        const auto category = CameraFootage::detectCategoryFromMetadata(c.make, c.encoder, c.handler, c.camera,
-                                                                        QStringLiteral("/in/") + c.file);
+        const auto category = CameraFootage::detectCategoryFromMetadata(QString::fromUtf8(c.make), QString::fromUtf8(c.encoder), QString::fromUtf8(c.handler), QString::fromUtf8(c.camera),
+                                                                        QStringLiteral("/in/") + QString::fromUtf8(c.file));
         EXPECT_EQ(category.has_value(), c.original) << c.make << "|" << c.encoder << "|" << c.handler << "|" << c.file;
     }
 }
@@ -80,22 +80,22 @@ TEST(CameraFootageTest, ReportValuesComeFromTheFirstLineThatGivesThem)
          "  Metadata:\n    creation_time   : 2024-01-15T10:23:45.000000Z\n    encoder         : Lavf60.3.100\n"
          "    Metadata:\n      creation_time   : 2019-07-01T00:00:00.000000Z\n      handler_name    : GoPro AVC\n"
          "      encoder         : GoPro AVC encoder\n",
-         {"2024-01-15", "", "", "Lavf60.3.100", "GoPro AVC"}},
+         {QStringLiteral("2024-01-15"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Lavf60.3.100"), QStringLiteral("GoPro AVC")}},
         {"a date without dashes, then a creation_time",
-         "    date            : 2023\n    creation_time   : 2023-05-06T07:08:09Z\n", {"2023-05-06", "", "", "", ""}},
+         "    date            : 2023\n    creation_time   : 2023-05-06T07:08:09Z\n", {QStringLiteral("2023-05-06"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
         {"a title with a model in it", "    title           : My model train\n    model           : HERO11\n",
-         {"", "My model train", "", "", ""}},
+         {QStringLiteral(""), QStringLiteral("My model train"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
         {"company_name fills the camera and the make",
          "    company_name    : Blackmagic Design\n    make            : Other\n",
-         {"", "Blackmagic Design", "Blackmagic Design", "", ""}},
+         {QStringLiteral(""), QStringLiteral("Blackmagic Design"), QStringLiteral("Blackmagic Design"), QStringLiteral(""), QStringLiteral("")}},
         {"a maxrate line is no camera", "    maxrate model   : 4000k\n    com.apple.quicktime.model: iPhone 15 Pro\n"
          "    com.apple.quicktime.make: Apple\n    manufacturer    : Later\n",
-         {"", "iPhone 15 Pro", "Later", "", ""}},
+         {QStringLiteral(""), QStringLiteral("iPhone 15 Pro"), QStringLiteral("Later"), QStringLiteral(""), QStringLiteral("")}},
         {"empty values and lines without a colon are skipped",
          "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from '/in/clip.mp4':\n    encoder         :\n    no colon here\n"
          "\tencoder\t:\tLavf61\t\n",
-         {"", "", "", "Lavf61", ""}},
-        {"a modification date", "    modification_date: 2022-02-02 10:00\n", {"2022-02-02", "", "", "", ""}},
+         {QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Lavf61"), QStringLiteral("")}},
+        {"a modification date", "    modification_date: 2022-02-02 10:00\n", {QStringLiteral("2022-02-02"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
     };
     for (const auto &c : cases) {
         const Report found = FileProbe::parseReport(QString::fromUtf8(c.report));

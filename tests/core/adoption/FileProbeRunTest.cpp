@@ -15,8 +15,8 @@ protected:
     {
         TempHomeTest::SetUp();
         // No system processor: only the tool folder's copy can run.
-        BinaryManager::setSystemRoot(homePath("sysroot"));
-        clip = writeFile("in/clip.mp4", "not really a clip");
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        clip = writeFile(QStringLiteral("in/clip.mp4"), "not really a clip");
     }
     void TearDown() override
     {
@@ -31,7 +31,7 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("#!/bin/sh\ntouch \"" + QFile::encodeName(homePath("ran")) + "\"\nprintf '" + report + "' >&2\nexit 1\n");
+        file.write("#!/bin/sh\ntouch \"" + QFile::encodeName(homePath(QStringLiteral("ran"))) + "\"\nprintf '" + report + "' >&2\nexit 1\n");
         file.close();
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
@@ -42,7 +42,7 @@ protected:
 TEST_F(FileProbeRunTest, ReadsTheReportOfTheToolFoldersCopyThatMatchesItsPin)
 {
     plantManagedCopy("    handler_name    : GoPro AVC\\n    creation_time   : 2024-01-15T10:23:45Z\\n");
-    ToolLocator::storeHash("ffmpeg");
+    ToolLocator::storeHash(QStringLiteral("ffmpeg"));
     const std::optional<FileProbe::Result> result = FileProbe::run(clip);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->report.handlerName, QStringLiteral("GoPro AVC"));
@@ -53,18 +53,18 @@ TEST_F(FileProbeRunTest, ReadsTheReportOfTheToolFoldersCopyThatMatchesItsPin)
 TEST_F(FileProbeRunTest, NeverRunsACopyThatFailsItsPinNorProbesAMissingFile)
 {
     plantManagedCopy("    handler_name    : GoPro AVC\\n");
-    ToolLocator::storeHash("ffmpeg");
+    ToolLocator::storeHash(QStringLiteral("ffmpeg"));
     QFile copy(BinaryManager::managedFFmpegPath());
     ASSERT_TRUE(copy.open(QIODevice::Append));
     copy.write("# changed after pinning\n");
     copy.close();
 
     EXPECT_FALSE(FileProbe::run(clip));
-    EXPECT_FALSE(QFile::exists(homePath("ran")));
+    EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("ran"))));
 
-    ToolLocator::storeHash("ffmpeg");
-    EXPECT_FALSE(FileProbe::run(homePath("in/missing.mp4")));
-    EXPECT_FALSE(QFile::exists(homePath("ran")));
+    ToolLocator::storeHash(QStringLiteral("ffmpeg"));
+    EXPECT_FALSE(FileProbe::run(homePath(QStringLiteral("in/missing.mp4"))));
+    EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("ran"))));
     QFile::remove(BinaryManager::managedFFmpegPath());
     EXPECT_FALSE(FileProbe::run(clip)); // no processor at all
 }

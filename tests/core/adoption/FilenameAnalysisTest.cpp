@@ -11,27 +11,27 @@ TEST(FilenameAnalysis, VerdictsOfNames)
         const char *name;
         FilenameAnalysis expected;
     } cases[] = {
-        {"@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15).mp4", FilenameAnalysis::youtubeIdFound("aB3dE5fG7hJ")},
+        {"@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15).mp4", FilenameAnalysis::youtubeIdFound(QStringLiteral("aB3dE5fG7hJ"))},
         // The bracketed digits hold no letter; neither does the same run standing free.
         {"[12345678901] interview.mp4", FilenameAnalysis::garbage()},
-        {"Screenshots.mov", FilenameAnalysis::youtubeIdFound("Screenshots")},
+        {"Screenshots.mov", FilenameAnalysis::youtubeIdFound(QStringLiteral("Screenshots"))},
         // A run of 20 id characters is no id; its pieces are words.
         {"my-video-aB3dE5fG7hJ.mp4", FilenameAnalysis::garbage()},
         {"IMG_1234.jpg", FilenameAnalysis::garbage()},
         {"John Smith interview about climate policy.mov",
-         FilenameAnalysis::searchable("john smith interview about climate policy")},
+         FilenameAnalysis::searchable(QStringLiteral("john smith interview about climate policy"))},
         // "from" is part of a site word; codec and resolution are junk.
-        {"Speech from the summit 2160p x264.mkv", FilenameAnalysis::searchable("speech the summit")},
-        {"xkqzpwrt one two three.mp4", FilenameAnalysis::searchable("one two three")},
+        {"Speech from the summit 2160p x264.mkv", FilenameAnalysis::searchable(QStringLiteral("speech the summit"))},
+        {"xkqzpwrt one two three.mp4", FilenameAnalysis::searchable(QStringLiteral("one two three"))},
         // Exactly 3 vowels in 20 letters is not below the limit.
-        {"abcdefghijklmnpqrstv one two.mp4", FilenameAnalysis::searchable("abcdefghijklmnpqrstv one two")},
-        {"abcd1234 one two.mp4", FilenameAnalysis::searchable("abcd1234 one two")},
+        {"abcdefghijklmnpqrstv one two.mp4", FilenameAnalysis::searchable(QStringLiteral("abcdefghijklmnpqrstv one two"))},
+        {"abcd1234 one two.mp4", FilenameAnalysis::searchable(QStringLiteral("abcd1234 one two"))},
         {"20240115clip one two.mp4", FilenameAnalysis::garbage()},
         {"", FilenameAnalysis::garbage()},
         {"-_. []().mp4", FilenameAnalysis::garbage()},
         // The domain site word drops the pieces it holds.
-        {"yt1s speech summit talk.mp4", FilenameAnalysis::searchable("speech summit talk")},
-        {"net speech summit.mp4", FilenameAnalysis::searchable("net speech summit")},
+        {"yt1s speech summit talk.mp4", FilenameAnalysis::searchable(QStringLiteral("speech summit talk"))},
+        {"net speech summit.mp4", FilenameAnalysis::searchable(QStringLiteral("net speech summit"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(analyzeFilename(QString::fromUtf8(c.name)), c.expected) << c.name;

@@ -29,14 +29,14 @@ QString fixtureLog()
         QString(CSVLogger::header),
         // Too short to count (7 cells), though its id and name would match.
         QStringLiteral("2024-05-01 10:00,short,Short,Short row,https://a.example/1,2024-01-01,Ab3dE6gH9jK"),
-        row("newsdesk", "News Desk", "Storm, surge", "https://www.youtube.com/watch?v=Ab3dE6gH9jK", "2024-02-03",
-            "Ab3dE6gH9jK", "some other name.mp4"),
-        row("camera", "Camera", "Unrelated camera clip", "https://b.example/2", "2023-01-01", "cam1", "IMG_1234.MOV"),
-        row("@NEWSDESK", "", "Flood footage", "https://c.example/3", "2024-03-07", "NA",
-            "@NEWSDESK - FLOOD FOOTAGE [A1B2C3] (2024-03-07).MP4"),
-        row("NA", "NA", "Formula report", "", "", "NA", "=report [abc123].mp4"),
+        row(QStringLiteral("newsdesk"), QStringLiteral("News Desk"), QStringLiteral("Storm, surge"), QStringLiteral("https://www.youtube.com/watch?v=Ab3dE6gH9jK"), QStringLiteral("2024-02-03"),
+            QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("some other name.mp4")),
+        row(QStringLiteral("camera"), QStringLiteral("Camera"), QStringLiteral("Unrelated camera clip"), QStringLiteral("https://b.example/2"), QStringLiteral("2023-01-01"), QStringLiteral("cam1"), QStringLiteral("IMG_1234.MOV")),
+        row(QStringLiteral("@NEWSDESK"), QStringLiteral(""), QStringLiteral("Flood footage"), QStringLiteral("https://c.example/3"), QStringLiteral("2024-03-07"), QStringLiteral("NA"),
+            QStringLiteral("@NEWSDESK - FLOOD FOOTAGE [A1B2C3] (2024-03-07).MP4")),
+        row(QStringLiteral("NA"), QStringLiteral("NA"), QStringLiteral("Formula report"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("NA"), QStringLiteral("=report [abc123].mp4")),
         QStringLiteral("2024-05-01 10:00,x,X,Apostrophe kept,https://d.example/4,,id4,'abc [abc123].mp4,,"),
-        row("", "", "", "https://www.youtube.com/watch?v=Zz9yX8wV7uT", "", "Zz9yX8wV7uT", "untitled [Zz9yX8wV7uT].mp3"),
+        row(QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("https://www.youtube.com/watch?v=Zz9yX8wV7uT"), QStringLiteral(""), QStringLiteral("Zz9yX8wV7uT"), QStringLiteral("untitled [Zz9yX8wV7uT].mp3")),
     };
     return lines.join(u'\n') + u'\n';
 }
@@ -74,8 +74,8 @@ TEST(LogCheckTest, FindsTheFirstRowByIdOrByAReliableName)
         EXPECT_EQ(found->title, QString::fromUtf8(c.expectedTitle)) << c.file;
     }
     EXPECT_EQ(*LogCheck::checkCSVLog(log, QStringLiteral("clip [Ab3dE6gH9jK].mp4")),
-              (CSVImportCandidate{"newsdesk", "News Desk", "Storm, surge", "https://www.youtube.com/watch?v=Ab3dE6gH9jK",
-                                  "2024-02-03", "Ab3dE6gH9jK", "some other name.mp4"}));
+              (CSVImportCandidate{QStringLiteral("newsdesk"), QStringLiteral("News Desk"), QStringLiteral("Storm, surge"), QStringLiteral("https://www.youtube.com/watch?v=Ab3dE6gH9jK"),
+                                  QStringLiteral("2024-02-03"), QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("some other name.mp4")}));
     EXPECT_EQ(LogCheck::checkCSVLog(log, QStringLiteral("=report [abc123].mp4"))->filename,
               QStringLiteral("=report [abc123].mp4"));
 
@@ -127,9 +127,9 @@ TEST(LogCheckTest, AppliedRowGivesAddressTitleIdAndRebuiltMetadata)
 
 TEST(LogCheckTest, NAHandleAndEmptyAddressInTheRebuiltMetadata)
 {
-    const LogCheck::CSVImportCandidate row{"NA", "", "Title", "", "", "Ab3dE6gH9jK", "x.mp4"};
+    const LogCheck::CSVImportCandidate row{QStringLiteral("NA"), QStringLiteral(""), QStringLiteral("Title"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Ab3dE6gH9jK"), QStringLiteral("x.mp4")};
     const KnownFileCheck::Recognition found =
-        LogCheck::applyAlreadyImported(row, LogCheck::alreadyImportedPrefix, "x.mp4", "https://typed.example/page");
+        LogCheck::applyAlreadyImported(row, LogCheck::alreadyImportedPrefix, QStringLiteral("x.mp4"), QStringLiteral("https://typed.example/page"));
     ASSERT_TRUE(found.fetchedMetadata);
     EXPECT_EQ(found.fetchedMetadata->uploaderId, std::nullopt);
     EXPECT_EQ(found.fetchedMetadata->channel, std::nullopt);
@@ -145,14 +145,14 @@ TEST(LogCheckTest, ReliableNamesCarryABracketedIdOfSixToSixtyFourCharacters)
         QString name;
         bool reliable;
     } cases[] = {
-        {"@chan - Title [abcdef] (2024-01-01).mp4", true},
-        {"holiday [abcdef].mov", true},
-        {"holiday [abcde].mov", false},
-        {"holiday (abcdef).mov", false},
-        {"holiday [" + id64 + "].mov", true},
-        {"holiday [" + id64 + "a].mov", false},
-        {"IMG_1234.MOV", false},
-        {"interview.mp4", false},
+        {QStringLiteral("@chan - Title [abcdef] (2024-01-01).mp4"), true},
+        {QStringLiteral("holiday [abcdef].mov"), true},
+        {QStringLiteral("holiday [abcde].mov"), false},
+        {QStringLiteral("holiday (abcdef).mov"), false},
+        {QStringLiteral("holiday [") + id64 + QStringLiteral("].mov"), true},
+        {QStringLiteral("holiday [") + id64 + QStringLiteral("a].mov"), false},
+        {QStringLiteral("IMG_1234.MOV"), false},
+        {QStringLiteral("interview.mp4"), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(LogCheck::isReliableFilenameForExistingMatch(c.name), c.reliable) << c.name.toStdString();

@@ -47,24 +47,24 @@ TEST_F(OpeningCluesTest, StoredEntryLineByCategory)
         OriginalSource source;
         const char *line;
     } cases[] = {
-        {entry(SourceCategory::TV, "Flood Watch",
+        {entry(SourceCategory::TV, QStringLiteral("Flood Watch"),
                {{"year", "2024"}, {"season", "2"}, {"episode", "5"}, {"episodeTitle", "Landfall"}}),
          "Flood Watch (2024) S2E5 \"Landfall\""},
-        {entry(SourceCategory::FilmTV, "Storm", {{"year", "1999"}, {"director", "A. Lee"}}), "Storm (1999) dir. A. Lee"},
-        {entry(SourceCategory::Game, "Quest", {{"year", "2010"}, {"platform", "PC"}}), "Quest (2010) [PC]"},
+        {entry(SourceCategory::FilmTV, QStringLiteral("Storm"), {{"year", "1999"}, {"director", "A. Lee"}}), "Storm (1999) dir. A. Lee"},
+        {entry(SourceCategory::Game, QStringLiteral("Quest"), {{"year", "2010"}, {"platform", "PC"}}), "Quest (2010) [PC]"},
         // Without a season the episode says nothing; the episode title alone follows the season.
-        {entry(SourceCategory::TV, "Flood Watch", {{"episode", "5"}, {"episodeTitle", "Landfall"}}), "Flood Watch"},
-        {entry(SourceCategory::TV, "Flood Watch", {{"season", "2"}, {"episodeTitle", "Landfall"}}),
+        {entry(SourceCategory::TV, QStringLiteral("Flood Watch"), {{"episode", "5"}, {"episodeTitle", "Landfall"}}), "Flood Watch"},
+        {entry(SourceCategory::TV, QStringLiteral("Flood Watch"), {{"season", "2"}, {"episodeTitle", "Landfall"}}),
          "Flood Watch S2 \"Landfall\""},
         // Other categories name no people; an empty year is left out.
-        {entry(SourceCategory::Stock, "Harbour", {{"year", ""}, {"director", "A. Lee"}}), "Harbour"},
+        {entry(SourceCategory::Stock, QStringLiteral("Harbour"), {{"year", ""}, {"director", "A. Lee"}}), "Harbour"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(OpeningClues::storedSourceLine(c.source), QString::fromUtf8(c.line)) << c.line;
 
-    EXPECT_EQ(OpeningClues::storedSourceAddress(entry(SourceCategory::TV, "x", {})),
+    EXPECT_EQ(OpeningClues::storedSourceAddress(entry(SourceCategory::TV, QStringLiteral("x"), {})),
               QStringLiteral("original source tagged (no URL)"));
-    EXPECT_EQ(OpeningClues::storedSourceAddress(entry(SourceCategory::TV, "x", {{"obtainedURL", "https://a.example/1"}})),
+    EXPECT_EQ(OpeningClues::storedSourceAddress(entry(SourceCategory::TV, QStringLiteral("x"), {{"obtainedURL", "https://a.example/1"}})),
               QStringLiteral("https://a.example/1"));
 }
 

@@ -201,7 +201,7 @@ TEST(RenameSuggestionTest, ARenameNeverHidesTheFile)
 
 TEST(RenameSuggestionTest, FetchedRecordsTellAudioByTheFileName)
 {
-    const QStringList lines{" id \r", "A title", "NA", "", "NA", "NA"};
+    const QStringList lines{QStringLiteral(" id \r"), QStringLiteral("A title"), QStringLiteral("NA"), QStringLiteral(""), QStringLiteral("NA"), QStringLiteral("NA")};
     const struct
     {
         const char *filename;

@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        BinaryManager::setSystemRoot(homePath("sysroot"));
-        QDir().mkpath(homePath("in"));
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
+        QDir().mkpath(homePath(QStringLiteral("in")));
         // The application data folder, where the master log goes; the log never creates it.
         QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
     }
@@ -43,25 +43,25 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    static bool haveMediaTools() { return QFile::exists("/usr/bin/ffmpeg") && QFile::exists("/usr/bin/ffprobe"); }
+    static bool haveMediaTools() { return QFile::exists(QStringLiteral("/usr/bin/ffmpeg")) && QFile::exists(QStringLiteral("/usr/bin/ffprobe")); }
     // The real media processor at the system's place, so tags and fingerprints can be made.
     void plantMediaTools()
     {
-        QDir().mkpath(homePath("sysroot/usr/bin"));
+        QDir().mkpath(homePath(QStringLiteral("sysroot/usr/bin")));
         for (const char *tool : {"ffmpeg", "ffprobe"})
-            ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + tool, homePath("sysroot/usr/bin/") + tool));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/") + QString::fromUtf8(tool), homePath(QStringLiteral("sysroot/usr/bin/")) + QString::fromUtf8(tool)));
     }
     // Two seconds of test picture: long enough for a fingerprint.
     QString clip(const QString &name)
     {
-        const QString path = homePath("in/" + name);
-        AdoptionFixtures::runFFmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "2", "-pix_fmt",
-                                     "yuv420p", "-y", path});
+        const QString path = homePath(QStringLiteral("in/") + name);
+        AdoptionFixtures::runFFmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=160x120:rate=10"), QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-pix_fmt"),
+                                     QStringLiteral("yuv420p"), QStringLiteral("-y"), path});
         return path;
     }
     QString plainFile(const QString &name, const QByteArray &contents = "data")
     {
-        return writeFile("in/" + name, contents);
+        return writeFile(QStringLiteral("in/") + name, contents);
     }
     static Request requestFor(const QString &path)
     {
@@ -83,7 +83,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     if (!haveMediaTools())
         GTEST_SKIP() << "no media processor installed";
     plantMediaTools();
-    Request request = requestFor(clip("videoplayback.mp4"));
+    Request request = requestFor(clip(QStringLiteral("videoplayback.mp4")));
     request.applyRename = true;
     request.suggestedRename = QStringLiteral("Harbour interview [aB3dE5fG7hJ].mp4");
     request.draft.category = SourceCategory::Stock;
@@ -96,7 +96,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
     int taggingStarted = 0;
     const Result result = SingleFileSave::run(request, library().log(), store(), [&] { ++taggingStarted; });
 
-    const QString renamed = homePath("in/Harbour interview [aB3dE5fG7hJ].mp4");
+    const QString renamed = homePath(QStringLiteral("in/Harbour interview [aB3dE5fG7hJ].mp4"));
     EXPECT_EQ(result.filePath, renamed);
     EXPECT_TRUE(QFile::exists(renamed));
     EXPECT_FALSE(QFile::exists(request.filePath));
@@ -110,9 +110,9 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 1) << log.toStdString();
         // The checksum names the file as the tag left it.
-        EXPECT_EQ(logged.first().mid(1), (QStringList{"Jane Roe", "Jane Roe", "Harbour interview",
-                                                      "https://example.org/v/1", "2024", "aB3dE5fG7hJ",
-                                                      "Harbour interview [aB3dE5fG7hJ].mp4", "harbour",
+        EXPECT_EQ(logged.first().mid(1), (QStringList{QStringLiteral("Jane Roe"), QStringLiteral("Jane Roe"), QStringLiteral("Harbour interview"),
+                                                      QStringLiteral("https://example.org/v/1"), QStringLiteral("2024"), QStringLiteral("aB3dE5fG7hJ"),
+                                                      QStringLiteral("Harbour interview [aB3dE5fG7hJ].mp4"), QStringLiteral("harbour"),
                                                       FileDigest::sha256Hex(renamed)}));
     }
 
@@ -138,7 +138,7 @@ TEST_F(SingleFileSaveTest, RenamesRecordsLogsTagsAndFingerprintsTheFile)
 // id made up then), so the file keeps one row, which carries its checksum.
 TEST_F(SingleFileSaveTest, AFileWithoutAnIdAdoptedTwiceKeepsOneRowWithItsChecksum)
 {
-    const QString path = plainFile("holiday.mp4", "some bytes of a clip");
+    const QString path = plainFile(QStringLiteral("holiday.mp4"), "some bytes of a clip");
     Request request = requestFor(path);
     const Result first = save(request);
     request.tagText = QStringLiteral("again");
@@ -157,7 +157,7 @@ TEST_F(SingleFileSaveTest, AFileWithoutAnIdAdoptedTwiceKeepsOneRowWithItsChecksu
 
 TEST_F(SingleFileSaveTest, WorkedExampleGivesItsRowAndNoRecord)
 {
-    const Request request = requestFor(plainFile("@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15).mp4"));
+    const Request request = requestFor(plainFile(QStringLiteral("@someone - Trip recap [aB3dE5fG7hJ] (2024-01-15).mp4")));
     const Result result = save(request);
     EXPECT_FALSE(result.tagAttempted);
     EXPECT_EQ(result.videoId, QStringLiteral("aB3dE5fG7hJ"));
@@ -187,26 +187,26 @@ TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
              r.draft.title = QStringLiteral("Harbour");
              r.draft.year = QStringLiteral("May 12, 2019");
          },
-         {"", "", "Harbour", "May 12, 2019"}, ""},
+         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("Harbour"), QStringLiteral("May 12, 2019")}, ""},
         {"provider is handle and display name", "take.mov",
          [](Request &r) {
              r.draft.notes = QStringLiteral("n");
              r.draft.provider = QStringLiteral("Pool camera");
              r.draft.assetId = QStringLiteral("A-1");
          },
-         {"Pool camera", "Pool camera", "take", ""}, "A-1"},
+         {QStringLiteral("Pool camera"), QStringLiteral("Pool camera"), QStringLiteral("take"), QStringLiteral("")}, "A-1"},
         {"agency names the display", "_wire - take.mov",
          [](Request &r) {
              r.draft.title = QStringLiteral("t");
              r.draft.agency = QStringLiteral("Wire agency");
          },
-         {"_wire", "Wire agency", "t", ""}, ""},
+         {QStringLiteral("_wire"), QStringLiteral("Wire agency"), QStringLiteral("t"), QStringLiteral("")}, ""},
         {"fetched id first", "x [aB3dE5fG7hJ].mov",
          [](Request &r) {
              r.fetchedVideoId = QStringLiteral("fetched");
              r.draft.assetId = QStringLiteral("asset");
          },
-         {"", "", "x [aB3dE5fG7hJ]", ""}, "fetched"},
+         {QStringLiteral(""), QStringLiteral(""), QStringLiteral("x [aB3dE5fG7hJ]"), QStringLiteral("")}, "fetched"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,8 +236,8 @@ TEST_F(SingleFileSaveTest, LogValuesFollowTheirFallbacks)
 
 TEST_F(SingleFileSaveTest, ARenameOntoAnExistingFileKeepsBothAndWarns)
 {
-    const QString opening = plainFile("videoplayback.mp4", "adopted");
-    const QString taken = plainFile("Harbour.mp4", "already here");
+    const QString opening = plainFile(QStringLiteral("videoplayback.mp4"), "adopted");
+    const QString taken = plainFile(QStringLiteral("Harbour.mp4"), "already here");
     Request request = requestFor(opening);
     request.applyRename = true;
     request.suggestedRename = QStringLiteral("Harbour.mp4");
@@ -252,9 +252,9 @@ TEST_F(SingleFileSaveTest, ARenameOntoAnExistingFileKeepsBothAndWarns)
 
 TEST_F(SingleFileSaveTest, AnUnsafeProposalIsNeverUsed)
 {
-    plainFile("secret.mp4", "other");
+    plainFile(QStringLiteral("secret.mp4"), "other");
     for (const QString &proposal : {QStringLiteral(".."), QStringLiteral("../secret.mp4")}) {
-        const QString opening = plainFile("in.mp4", "adopted");
+        const QString opening = plainFile(QStringLiteral("in.mp4"), "adopted");
         Request request = requestFor(opening);
         request.applyRename = true;
         request.suggestedRename = proposal;
@@ -270,7 +270,7 @@ TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
     // Folders where the log and the store's file belong.
     QDir().mkpath(library().logPath());
     QDir().mkpath(OriginalSourceStore::filePathIn(library().folder()));
-    Request request = requestFor(plainFile("take.mov"));
+    Request request = requestFor(plainFile(QStringLiteral("take.mov")));
     request.draft.title = QStringLiteral("Harbour");
     request.sourceURL = QStringLiteral("https://example.org/v/1");
     const Result result = save(request);
@@ -286,24 +286,24 @@ TEST_F(SingleFileSaveTest, WhatDidNotReachTheDiskIsReported)
 
 TEST_F(SingleFileSaveTest, AFileGoneSinceTheSheetOpenedSavesNothing)
 {
-    const QString real = plainFile("real.mp4");
+    const QString real = plainFile(QStringLiteral("real.mp4"));
     const struct
     {
         const char *name;
         std::function<QString()> arrange; // the path the sheet opened
     } cases[] = {
         {"deleted", [&] {
-             const QString path = plainFile("gone.mp4");
+             const QString path = plainFile(QStringLiteral("gone.mp4"));
              QFile::remove(path);
              return path;
          }},
         {"a link whose file was deleted", [&] {
-             const QString path = homePath("in/dangling.mp4");
-             QFile::link(homePath("in/elsewhere.mp4"), path);
+             const QString path = homePath(QStringLiteral("in/dangling.mp4"));
+             QFile::link(homePath(QStringLiteral("in/elsewhere.mp4")), path);
              return path;
          }},
         {"a folder put in its place", [&] {
-             const QString path = homePath("in/folder.mp4");
+             const QString path = homePath(QStringLiteral("in/folder.mp4"));
              QDir().mkpath(path);
              return path;
          }},
@@ -321,14 +321,14 @@ TEST_F(SingleFileSaveTest, AFileGoneSinceTheSheetOpenedSavesNothing)
         EXPECT_TRUE(rows().isEmpty());
         EXPECT_FALSE(store().lookupFilename(request.filename).has_value());
         EXPECT_FALSE(store().lookupFilename(QStringLiteral("Harbour.mp4")).has_value());
-        EXPECT_FALSE(QFile::exists(homePath("in/Harbour.mp4")));
+        EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("in/Harbour.mp4"))));
     }
     EXPECT_EQ(readFile(real), "data");
 }
 
 TEST_F(SingleFileSaveTest, AReadOnlyFileIsSavedButNotRewritten)
 {
-    const QString path = homePath("in/photo.jpg");
+    const QString path = homePath(QStringLiteral("in/photo.jpg"));
     AdoptionFixtures::writeJpeg(path, "Ann", "Agency", "Harbour");
     const QByteArray before = readFile(path);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -347,28 +347,28 @@ TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
 {
     const QString address = QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ");
     ASSERT_EQ(library().log().logIn(library().folder(),
-        {.handle = "@reporter",
-         .displayName = "City Reporter",
-         .title = "River flood downtown",
+        {.handle = QStringLiteral("@reporter"),
+         .displayName = QStringLiteral("City Reporter"),
+         .title = QStringLiteral("River flood downtown"),
          .url = address,
-         .uploadDate = "20240115",
-         .videoId = "aB3dE5fG7hJ",
-         .filename = "River flood downtown [aB3dE5fG7hJ].mp4"}),
+         .uploadDate = QStringLiteral("20240115"),
+         .videoId = QStringLiteral("aB3dE5fG7hJ"),
+         .filename = QStringLiteral("River flood downtown [aB3dE5fG7hJ].mp4")}),
               CSVLogger::LogOutcome::Appended);
     // What the tag check found for the copy: the row of the address's id.
-    Request request = requestFor(plainFile("River flood downtown (1).mp4"));
+    Request request = requestFor(plainFile(QStringLiteral("River flood downtown (1).mp4")));
     request.sourceURL = address;
     request.fetchedVideoId = QStringLiteral("aB3dE5fG7hJ");
     request.fetchedTitle = QStringLiteral("River flood downtown");
     request.fetchedMetadata = KnownFileCheck::rebuiltMetadata(
-        request.fetchedVideoId, {"@reporter", "City Reporter", "River flood downtown", "20240115"}, address,
+        request.fetchedVideoId, {QStringLiteral("@reporter"), QStringLiteral("City Reporter"), QStringLiteral("River flood downtown"), QStringLiteral("20240115")}, address,
         request.filename);
     save(request);
 
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
     const auto copy = std::find_if(entries.begin(), entries.end(),
-                                   [](const HistoryEntry &e) { return e.filename == "River flood downtown (1).mp4"; });
+                                   [](const HistoryEntry &e) { return e.filename == QStringLiteral("River flood downtown (1).mp4"); });
     ASSERT_NE(copy, entries.end());
     const HistoryEntry copied = *copy;
     EXPECT_EQ(CSVLogger::unguard(copied.username), QStringLiteral("@reporter"));
@@ -380,7 +380,7 @@ TEST_F(SingleFileSaveTest, ACopyOfALoggedClipIsLoggedWithWhatTheSheetShows)
 
 TEST_F(SingleFileSaveTest, ANameTheLogCannotKeepIsSavedOnlyUnderANewName)
 {
-    const QString opening = plainFile("voice\nnote.mp3");
+    const QString opening = plainFile(QStringLiteral("voice\nnote.mp3"));
     Request request = requestFor(opening);
     request.draft.title = QStringLiteral("Voice note");
     Result result = save(request);
@@ -395,5 +395,5 @@ TEST_F(SingleFileSaveTest, ANameTheLogCannotKeepIsSavedOnlyUnderANewName)
     EXPECT_TRUE(result.fileProblem.isEmpty());
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows().first().at(7), QStringLiteral("Voice note.mp3"));
-    EXPECT_TRUE(QFile::exists(homePath("in/Voice note.mp3")));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/Voice note.mp3"))));
 }

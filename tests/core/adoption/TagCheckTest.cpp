@@ -51,19 +51,19 @@ TEST(TagCheckTest, TitleFromTheIdsRowThenTheStoreThenTheAddressRow)
     } cases[] = {
         {"tagged, the id's row titled",
          {kWatch, true},
-         logOf({row("x", "X", "Other clip", "https://x.example", "Zz9yX8wV7uT"),
-                row("newsdesk", "News Desk", "Storm surge", kWatch, "Ab3dE6gH9jK")}),
+         logOf({row(QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("Other clip"), QStringLiteral("https://x.example"), QStringLiteral("Zz9yX8wV7uT")),
+                row(QStringLiteral("newsdesk"), QStringLiteral("News Desk"), QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"))}),
          "Storm surge", "Ab3dE6gH9jK", "Ab3dE6gH9jK", "already tagged: Storm surge"},
         {"a plain key",
          {kShort, false},
-         logOf({row("newsdesk", "News Desk", "Storm surge", kWatch, "Ab3dE6gH9jK")}),
+         logOf({row(QStringLiteral("newsdesk"), QStringLiteral("News Desk"), QStringLiteral("Storm surge"), kWatch, QStringLiteral("Ab3dE6gH9jK"))}),
          "Storm surge", "Ab3dE6gH9jK", "Ab3dE6gH9jK", "embedded source found: Storm surge"},
         {"no row for the id: the store's line, the id only in the metadata",
          {kWatch, true}, logOf({}), "Storm (1999) dir. A. Lee", "", "Ab3dE6gH9jK",
          "already tagged: Storm (1999) dir. A. Lee"},
         {"an address without id, logged as it stands",
          {QStringLiteral("https://news.example/clip/7"), true},
-         logOf({row("desk", "Desk", "Harbour fire", QStringLiteral("https://news.example/clip/7"), "news-7")}),
+         logOf({row(QStringLiteral("desk"), QStringLiteral("Desk"), QStringLiteral("Harbour fire"), QStringLiteral("https://news.example/clip/7"), QStringLiteral("news-7"))}),
          "Harbour fire", "news-7", "news-7", "already tagged: Harbour fire"},
         {"an address without id, not logged",
          {QStringLiteral("https://news.example/clip/8"), true}, logOf({}), "", "", nullptr, "this file is already tagged"},
@@ -72,7 +72,7 @@ TEST(TagCheckTest, TitleFromTheIdsRowThenTheStoreThenTheAddressRow)
          "found source URL in file metadata"},
         {"a titled row with a \"NA\" id, address without id",
          {QStringLiteral("https://news.example/clip/9"), true},
-         logOf({row("desk", "Desk", "Quay", QStringLiteral("https://news.example/clip/9"), "NA")}), "Quay", "", nullptr,
+         logOf({row(QStringLiteral("desk"), QStringLiteral("Desk"), QStringLiteral("Quay"), QStringLiteral("https://news.example/clip/9"), QStringLiteral("NA"))}), "Quay", "", nullptr,
          "already tagged: Quay"},
         {"the log unreadable: the address and the plain line", {kWatch, true}, std::nullopt, "", "", nullptr,
          "this file is already tagged"},
@@ -97,7 +97,7 @@ TEST(TagCheckTest, TitleFromTheIdsRowThenTheStoreThenTheAddressRow)
 TEST(TagCheckTest, AnAddressRowReplacesWhatAnUntitledIdRowGave)
 {
     const QString log = logOf({
-        row("first", "First", "", QStringLiteral("https://elsewhere.example"), "Ab3dE6gH9jK"),
+        row(QStringLiteral("first"), QStringLiteral("First"), QStringLiteral(""), QStringLiteral("https://elsewhere.example"), QStringLiteral("Ab3dE6gH9jK")),
         // Too short for the id pass (6 cells); the address pass reads its title only.
         QStringLiteral("2024-05-01 10:00,short,Short,Short title,") + kWatch + QStringLiteral(",2024-01-01"),
     });
@@ -109,8 +109,8 @@ TEST(TagCheckTest, AnAddressRowReplacesWhatAnUntitledIdRowGave)
     EXPECT_EQ(found.fetchedMetadata->vcodec, QStringLiteral("none"));
 
     const QString wholeRow = logOf({
-        row("first", "First", "", QStringLiteral("https://elsewhere.example"), "Ab3dE6gH9jK"),
-        row("newsdesk", "", "By address", kWatch, "NA"),
+        row(QStringLiteral("first"), QStringLiteral("First"), QStringLiteral(""), QStringLiteral("https://elsewhere.example"), QStringLiteral("Ab3dE6gH9jK")),
+        row(QStringLiteral("newsdesk"), QStringLiteral(""), QStringLiteral("By address"), kWatch, QStringLiteral("NA")),
     });
     const Recognition replaced = TagCheck::recognise({kWatch, true}, wholeRow, QStringLiteral("clip.mov"), {});
     EXPECT_EQ(replaced.fetchedTitle, QStringLiteral("By address"));

@@ -31,7 +31,7 @@ public:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        BinaryManager::setSystemRoot(homePath("sysroot"));
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         Endpoints::setOverride(Endpoint::WatchPage, QUrl(kWatchBase));
     }
     void TearDown() override
@@ -41,25 +41,25 @@ public:
         TempHomeTest::TearDown();
     }
 
-    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath("sysroot"), homePath("engine-args"), script); }
+    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath(QStringLiteral("sysroot")), homePath(QStringLiteral("engine-args")), script); }
     // The real media processor at the system's place, so the tag can be written.
     void plantMediaProcessor()
     {
-        QDir().mkpath(homePath("sysroot/usr/bin"));
-        ASSERT_TRUE(QFile::link("/usr/bin/ffmpeg", homePath("sysroot/usr/bin/ffmpeg")));
+        QDir().mkpath(homePath(QStringLiteral("sysroot/usr/bin")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/ffmpeg"), homePath(QStringLiteral("sysroot/usr/bin/ffmpeg"))));
     }
     QStringList engineArguments() const
     {
-        return QString::fromUtf8(readFile(homePath("engine-args"))).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(readFile(homePath(QStringLiteral("engine-args")))).split(u'\n', Qt::SkipEmptyParts);
     }
 
     BatchItem clip(const QString &name = QStringLiteral("clip [abcdefghijk].mp4"))
     {
         BatchItem item;
         item.filename = name;
-        item.url = homePath("in/" + name);
+        item.url = homePath(QStringLiteral("in/") + name);
         item.youtubeId = QStringLiteral("abcdefghijk");
-        QDir().mkpath(homePath("in"));
+        QDir().mkpath(homePath(QStringLiteral("in")));
         return item;
     }
 
@@ -71,7 +71,7 @@ public:
         DiagnosticsManager::shared().flush();
         const QList<DiagnosticsEventMemory> events = DiagnosticsManager::shared().recentEvents();
         for (auto it = events.crbegin(); it != events.crend(); ++it) {
-            if (it->persisted.message.startsWith("batch adopt"))
+            if (it->persisted.message.startsWith(QStringLiteral("batch adopt")))
                 return *it;
         }
         return {};
@@ -82,42 +82,42 @@ public:
 
 TEST_F(VideoIdAdoptionTest, AsksTheEngineLogsTheAnswerAndTagsTheFile)
 {
-    if (!QFile::exists("/usr/bin/ffmpeg"))
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
         GTEST_SKIP() << "no media processor installed";
     plantMediaProcessor();
     BatchItem item = clip();
-    AdoptionFixtures::writeClip(item.url, "made here");
+    AdoptionFixtures::writeClip(item.url, QStringLiteral("made here"));
     // An empty uploader id, no uploader, a seventh line and blanks around the answers.
     plantEngine("printf 'abcdefghijk\\n  A title, \"quoted\"  \\n\\nThe Channel\\n\\n2024-03-05\\nextra\\n'\n"
                 "echo 'a warning' >&2\n");
 
     ASSERT_TRUE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
 
-    const QStringList expected{"--ignore-config", "--skip-download", "--no-playlist", "--no-warnings",
-                               "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
-                               "--print", "%(channel)s", "--print", "%(uploader)s",
-                               "--print", "%(upload_date>%Y-%m-%d)s", "--", kWatchBase + "?v=abcdefghijk"};
+    const QStringList expected{QStringLiteral("--ignore-config"), QStringLiteral("--skip-download"), QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings"),
+                               QStringLiteral("--print"), QStringLiteral("%(id)s"), QStringLiteral("--print"), QStringLiteral("%(title)s"), QStringLiteral("--print"), QStringLiteral("%(uploader_id)s"),
+                               QStringLiteral("--print"), QStringLiteral("%(channel)s"), QStringLiteral("--print"), QStringLiteral("%(uploader)s"),
+                               QStringLiteral("--print"), QStringLiteral("%(upload_date>%Y-%m-%d)s"), QStringLiteral("--"), kWatchBase + QStringLiteral("?v=abcdefghijk")};
     EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 1);
     const HistoryEntry entry = entries.first();
-    EXPECT_EQ(entry.username, "unknown");
-    EXPECT_EQ(entry.displayName, "The Channel");
-    EXPECT_EQ(entry.title, "A title, \"quoted\"");
-    EXPECT_EQ(entry.url, kWatchBase + "?v=abcdefghijk");
-    EXPECT_EQ(entry.uploadDate, "2024-03-05");
-    EXPECT_EQ(entry.videoId, "abcdefghijk");
+    EXPECT_EQ(entry.username, QStringLiteral("unknown"));
+    EXPECT_EQ(entry.displayName, QStringLiteral("The Channel"));
+    EXPECT_EQ(entry.title, QStringLiteral("A title, \"quoted\""));
+    EXPECT_EQ(entry.url, kWatchBase + QStringLiteral("?v=abcdefghijk"));
+    EXPECT_EQ(entry.uploadDate, QStringLiteral("2024-03-05"));
+    EXPECT_EQ(entry.videoId, QStringLiteral("abcdefghijk"));
     EXPECT_EQ(entry.filename, item.filename);
 
     const auto tag = awaitResult(MetadataTagger::readEmbeddedSourceURL(item.url));
     ASSERT_TRUE(tag.has_value());
-    EXPECT_EQ(tag->url, kWatchBase + "?v=abcdefghijk");
+    EXPECT_EQ(tag->url, kWatchBase + QStringLiteral("?v=abcdefghijk"));
 
     const DiagnosticsEventMemory done = lastAdoptionEvent();
-    EXPECT_EQ(done.persisted.message, "batch adopt complete");
-    EXPECT_EQ(done.persisted.details.value("file_ext"), ".mp4");
-    EXPECT_EQ(done.persisted.details.value("stderr_tail"), "a warning");
+    EXPECT_EQ(done.persisted.message, QStringLiteral("batch adopt complete"));
+    EXPECT_EQ(done.persisted.details.value(QStringLiteral("file_ext")), QStringLiteral(".mp4"));
+    EXPECT_EQ(done.persisted.details.value(QStringLiteral("stderr_tail")), QStringLiteral("a warning"));
 }
 
 TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
@@ -133,16 +133,16 @@ TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
     const Case cases[] = {
         {"five lines and exit 0",
          [](VideoIdAdoptionTest &t) { t.plantEngine("printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n'\n"); },
-         "batch adopt metadata fetch failed", {{"exit_code", "0"}, {"stdout_lines", "5"}}},
+         "batch adopt metadata fetch failed", {{QStringLiteral("exit_code"), QStringLiteral("0")}, {QStringLiteral("stdout_lines"), QStringLiteral("5")}}},
         {"six lines and exit 1",
          [sixLines](VideoIdAdoptionTest &t) { t.plantEngine(sixLines + "echo 'ERROR: unavailable' >&2\nexit 1\n"); },
          "batch adopt metadata fetch failed",
-         {{"exit_code", "1"}, {"stdout_lines", "6"}, {"stderr_tail", "ERROR: unavailable"}}},
+         {{QStringLiteral("exit_code"), QStringLiteral("1")}, {QStringLiteral("stdout_lines"), QStringLiteral("6")}, {QStringLiteral("stderr_tail"), QStringLiteral("ERROR: unavailable")}}},
         {"no engine at all", [](VideoIdAdoptionTest &) {}, "batch adopt metadata fetch threw",
-         {{"error", "yt-dlp not found"}}},
+         {{QStringLiteral("error"), QStringLiteral("yt-dlp not found")}}},
         {"a tool-folder copy that no longer matches its pin",
          [sixLines](VideoIdAdoptionTest &) { EngineStandIn::plantTamperedManagedCopy(sixLines); },
-         "batch adopt metadata fetch threw", {{"error", "yt-dlp integrity check failed"}}},
+         "batch adopt metadata fetch threw", {{QStringLiteral("error"), QStringLiteral("yt-dlp integrity check failed")}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +153,7 @@ TEST_F(VideoIdAdoptionTest, FailedLookUpsLogNothing)
         EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
         EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
         const DiagnosticsEventMemory event = lastAdoptionEvent();
-        EXPECT_EQ(event.persisted.message, c.message);
+        EXPECT_EQ(event.persisted.message, QString::fromUtf8(c.message));
         EXPECT_EQ(event.persisted.level, DiagnosticsLevel::Error);
         for (auto it = c.details.cbegin(); it != c.details.cend(); ++it)
             EXPECT_EQ(event.persisted.details.value(it.key()), it.value()) << it.key().toStdString();
@@ -168,7 +168,7 @@ TEST_F(VideoIdAdoptionTest, AHungEngineIsStoppedAtItsLimit)
     EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), clip(), 300ms));
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_TRUE(HistoryEntries::loadEntriesFrom(library().logPath()).isEmpty());
-    EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt metadata fetch failed");
+    EXPECT_EQ(lastAdoptionEvent().persisted.message, QStringLiteral("batch adopt metadata fetch failed"));
 }
 
 TEST_F(VideoIdAdoptionTest, AnUntaggableFileKeepsItsRowAndFails)
@@ -181,5 +181,5 @@ TEST_F(VideoIdAdoptionTest, AnUntaggableFileKeepsItsRowAndFails)
     file.close();
     EXPECT_FALSE(VideoIdAdoption::adoptYouTubeFile(library().log(), libraryFolder(), item));
     EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 1);
-    EXPECT_EQ(lastAdoptionEvent().persisted.message, "batch adopt tagging failed");
+    EXPECT_EQ(lastAdoptionEvent().persisted.message, QStringLiteral("batch adopt tagging failed"));
 }

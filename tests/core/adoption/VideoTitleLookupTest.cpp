@@ -36,21 +36,21 @@ TEST(VideoTitleLookup, WhenATitleBelongsToAFileName)
 
 TEST(VideoTitleLookup, WordsOfAText)
 {
-    EXPECT_EQ(tokens(QStringLiteral("The HD clip of Café-Owners, 2024!")), (QSet<QString>{"café", "owners"}));
+    EXPECT_EQ(tokens(QStringLiteral("The HD clip of Café-Owners, 2024!")), (QSet<QString>{QStringLiteral("café"), QStringLiteral("owners")}));
     EXPECT_TRUE(tokens(QStringLiteral("na yt www http https 12345")).isEmpty());
 }
 
 TEST(VideoTitleLookup, IdOfASourceAddress)
 {
-    EXPECT_EQ(videoIdInAddress(QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ&t=3")), "aB3dE5fG7hJ");
-    EXPECT_EQ(videoIdInAddress(QStringLiteral("https://youtu.be/aB3dE5fG7hJ")), "aB3dE5fG7hJ");
+    EXPECT_EQ(videoIdInAddress(QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ&t=3")), QStringLiteral("aB3dE5fG7hJ"));
+    EXPECT_EQ(videoIdInAddress(QStringLiteral("https://youtu.be/aB3dE5fG7hJ")), QStringLiteral("aB3dE5fG7hJ"));
     EXPECT_EQ(videoIdInAddress(QStringLiteral("https://example.com/clip")), QString());
 }
 
 TEST(VideoTitleLookup, ParsedTitles)
 {
     EXPECT_EQ(parseOEmbedTitle(R"({"title":"Cats","author_name":"x"})"), QStringLiteral("Cats"));
-    EXPECT_EQ(parseOEmbedTitle(R"({"title":""})"), QString(""));
+    EXPECT_EQ(parseOEmbedTitle(R"({"title":""})"), QStringLiteral(""));
     EXPECT_EQ(parseOEmbedTitle(R"({"title":3})"), std::nullopt);
     EXPECT_EQ(parseOEmbedTitle(R"(["title"])"), std::nullopt);
     EXPECT_EQ(parseOEmbedTitle("<html>"), std::nullopt);
@@ -95,7 +95,7 @@ TEST_F(VideoTitleFetchTest, AnswersAndTheirResults)
         std::optional<QString> expected;
     } cases[] = {
         {200, R"({"title":"Cats"})", QStringLiteral("Cats")},
-        {200, R"({"title":""})", QString("")},
+        {200, R"({"title":""})", QStringLiteral("")},
         {404, R"({"title":"Cats"})", std::nullopt},
         {200, "Not JSON", std::nullopt},
         {200, R"([{"title":"Cats"}])", std::nullopt},

@@ -49,7 +49,7 @@ TEST_F(AttributionFormatterTest, TemplatesComeFromTheSettingsAndAStoredEmptyOneS
 
     // The stored name of each type is the one earlier settings files hold.
     EXPECT_EQ(Defaults::storedName(Defaults::Key::AttributionFormat, toString(FormatType::music)),
-              "attributionFormat.music");
+              QStringLiteral("attributionFormat.music"));
     EXPECT_EQ(fromString<FormatType>(QStringLiteral("stock")), FormatType::stock);
     EXPECT_EQ(fromString<FormatType>(QStringLiteral("Film")), std::nullopt);
 }
@@ -170,18 +170,18 @@ TEST_F(AttributionFormatterTest, ApplyFillsTemplatesAndTidiesTheResult)
         {"full film without year and studio", full.formats.value(FormatType::film),
          t({{"title", "Dusk"}, {"year", ""}, {"studio", ""}}), QStringLiteral("Dusk")},
         {"full film with both", full.formats.value(FormatType::film),
-         t({{"title", "Dusk"}, {"year", "1990"}, {"studio", "Grey"}}), QStringLiteral("Dusk (1990)") + Dash + "Grey"},
+         t({{"title", "Dusk"}, {"year", "1990"}, {"studio", "Grey"}}), QStringLiteral("Dusk (1990)") + Dash + QStringLiteral("Grey")},
         {"full music with the album only", full.formats.value(FormatType::music),
          t({{"artist", "Band"}, {"title", "Song"}, {"album", "LP"}, {"year", ""}}),
-         QStringLiteral("Band") + Dash + "Song (LP)"},
+         QStringLiteral("Band") + Dash + QStringLiteral("Song (LP)")},
         {"full music with the year only", full.formats.value(FormatType::music),
          t({{"artist", "Band"}, {"title", "Song"}, {"album", ""}, {"year", "1989"}}),
-         QStringLiteral("Band") + Dash + "Song (1989)"},
+         QStringLiteral("Band") + Dash + QStringLiteral("Song (1989)")},
         {"full music with neither", full.formats.value(FormatType::music),
-         t({{"artist", "Band"}, {"title", "Song"}, {"album", ""}, {"year", ""}}), QStringLiteral("Band") + Dash + "Song"},
+         t({{"artist", "Band"}, {"title", "Song"}, {"album", ""}, {"year", ""}}), QStringLiteral("Band") + Dash + QStringLiteral("Song")},
         {"full tv without season and episode", full.formats.value(FormatType::tv),
          t({{"network", "Harbor"}, {"title", "Lane"}, {"season", ""}, {"episode", ""}}),
-         QStringLiteral("Harbor") + Dash + "Lane (SE)"},
+         QStringLiteral("Harbor") + Dash + QStringLiteral("Lane (SE)")},
         {"a braced word that is no token stays", QStringLiteral("{title} {nonsense} {nope?}"),
          t({{"title", "Dusk"}}), QStringLiteral("Dusk {nonsense} {nope?}")},
         {"a leading dash goes", QStringLiteral("{studio} \u2014 {title}"), t({{"studio", ""}, {"title", "Dusk"}}),
@@ -199,7 +199,7 @@ TEST_F(AttributionFormatterTest, ApplyFillsTemplatesAndTidiesTheResult)
              s.studio = QStringLiteral("Greyhollow Pictures");
              return s;
          }()),
-         QStringLiteral("The Lantern Keeper (1997)") + Dash + "Greyhollow Pictures"},
+         QStringLiteral("The Lantern Keeper (1997)") + Dash + QStringLiteral("Greyhollow Pictures")},
         {"sample data of the social preset", standardTemplate(FormatType::social), sampleTokens(FormatType::social),
          QStringLiteral("Quillvid/@tessaroams")},
     };
@@ -224,21 +224,21 @@ TEST_F(AttributionFormatterTest, CleanupAlone)
 TEST_F(AttributionFormatterTest, PresetsAndSampleData)
 {
     ASSERT_EQ(builtinPresets().size(), 3);
-    EXPECT_EQ(builtinPresets().at(0).name, "minimal");
-    EXPECT_EQ(builtinPresets().at(1).name, "standard");
-    EXPECT_EQ(builtinPresets().at(2).name, "full");
+    EXPECT_EQ(builtinPresets().at(0).name, QStringLiteral("minimal"));
+    EXPECT_EQ(builtinPresets().at(1).name, QStringLiteral("standard"));
+    EXPECT_EQ(builtinPresets().at(2).name, QStringLiteral("full"));
     for (const FormatPreset &p : builtinPresets())
         EXPECT_EQ(p.formats.size(), 7) << qPrintable(p.name);
     EXPECT_EQ(preset("full").formats.value(FormatType::game),
-              QStringLiteral("{title} ({year?})") + Dash + "{developer} ({platform?})");
+              QStringLiteral("{title} ({year?})") + Dash + QStringLiteral("{developer} ({platform?})"));
     EXPECT_EQ(allFields().size(), 19);
 
     // The preview shows each type's standard template over its sample data.
     const QList<std::pair<FormatType, QString>> previews = {
-        {FormatType::film, QStringLiteral("The Lantern Keeper (1997)") + Dash + "Greyhollow Pictures"},
-        {FormatType::tv, QStringLiteral("Harbor TV") + Dash + "Lighthouse Lane (2003)"},
-        {FormatType::music, QStringLiteral("The Marrow Lights") + Dash + "Night Freight (1989)"},
-        {FormatType::stock, QStringLiteral("Northlight Images") + Dash + "City bridge at dusk"},
+        {FormatType::film, QStringLiteral("The Lantern Keeper (1997)") + Dash + QStringLiteral("Greyhollow Pictures")},
+        {FormatType::tv, QStringLiteral("Harbor TV") + Dash + QStringLiteral("Lighthouse Lane (2003)")},
+        {FormatType::music, QStringLiteral("The Marrow Lights") + Dash + QStringLiteral("Night Freight (1989)")},
+        {FormatType::stock, QStringLiteral("Northlight Images") + Dash + QStringLiteral("City bridge at dusk")},
         {FormatType::other, QStringLiteral("The Evening Ledger")},
     };
     for (const auto &[type, expected] : previews)

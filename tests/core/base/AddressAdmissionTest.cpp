@@ -85,6 +85,6 @@ TEST(AddressAdmission, LocalAddressesPassOnlyWhenATestSaysSo)
 
 TEST(AddressAdmission, NormalisesHostsForLogging)
 {
-    EXPECT_EQ(AddressAdmission::normalisedHost(QStringLiteral("Printer.Local.")), "printer.local");
-    EXPECT_EQ(AddressAdmission::normalisedHost(QStringLiteral("[::1]")), "::1");
+    EXPECT_EQ(AddressAdmission::normalisedHost(QStringLiteral("Printer.Local.")), QStringLiteral("printer.local"));
+    EXPECT_EQ(AddressAdmission::normalisedHost(QStringLiteral("[::1]")), QStringLiteral("::1"));
 }

@@ -31,13 +31,13 @@ TEST(Endpoints, OverridesComeFromTheEnvironmentOrATest)
 {
     Endpoints::clearOverrides();
     qunsetenv("CORVANTIS_ENDPOINTS");
-    EXPECT_EQ(Endpoints::host(Endpoint::CodeHostApi), "api.github.com");
+    EXPECT_EQ(Endpoints::host(Endpoint::CodeHostApi), QStringLiteral("api.github.com"));
 
     qputenv("CORVANTIS_ENDPOINTS", "wikidata=http://127.0.0.1:8080/w; codeHostApi=http://127.0.0.1:9");
     EXPECT_EQ(Endpoints::url(Endpoint::Wikidata, QStringLiteral("/api.php")).toString(),
-              "http://127.0.0.1:8080/w/api.php");
+              QStringLiteral("http://127.0.0.1:8080/w/api.php"));
     EXPECT_EQ(Endpoints::base(Endpoint::CodeHostApi).port(), 9);
-    EXPECT_EQ(Endpoints::host(Endpoint::MusicBrainz), "musicbrainz.org");
+    EXPECT_EQ(Endpoints::host(Endpoint::MusicBrainz), QStringLiteral("musicbrainz.org"));
 
     Endpoints::setOverride(Endpoint::Wikidata, QUrl(QStringLiteral("http://127.0.0.1:1")));
     EXPECT_EQ(Endpoints::base(Endpoint::Wikidata).port(), 1);

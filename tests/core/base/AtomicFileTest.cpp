@@ -53,7 +53,7 @@ TEST_F(AtomicFileTest, ReplacesTheFileKeepingItsModeAndFollowingALink)
     const mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(modeOf(fresh), 0666u & ~mask);
-    EXPECT_EQ(folderEntries(), QStringList({"file", "fresh", "link"}));
+    EXPECT_EQ(folderEntries(), QStringList({QStringLiteral("file"), QStringLiteral("fresh"), QStringLiteral("link")}));
 }
 
 // The full disk is staged in RecordsDurabilityTest; here the rename is what fails.

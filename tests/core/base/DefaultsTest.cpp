@@ -69,7 +69,7 @@ TEST_F(DefaultsTest, EveryKeyKeepsItsNameOnDisk)
 {
     QSet<Key> pinned;
     for (const StoredKey &row : storedKeys) {
-        EXPECT_EQ(Defaults::storedName(row.key, QString::fromLatin1(row.argument)), row.name);
+        EXPECT_EQ(Defaults::storedName(row.key, QString::fromLatin1(row.argument)), QString::fromUtf8(row.name));
         pinned.insert(row.key);
     }
     // A key added without a row here has no pinned name yet.
@@ -94,29 +94,29 @@ TEST_F(DefaultsTest, AFileWrittenByAnEarlierVersionReadsThroughTheAccessors)
     d.useFile(older);
     EXPECT_FALSE(d.notificationShowTitle());
     EXPECT_EQ(d.onboardingReportStep(), 7);
-    EXPECT_EQ(d.downloadFolderPath(), "/media/footage");
-    EXPECT_EQ(d.proxyPreset(3), "audio");
-    EXPECT_EQ(d.proxyPreset(1), "video low");
-    EXPECT_EQ(d.attributionFormat(QStringLiteral("music")), "{artist}");
+    EXPECT_EQ(d.downloadFolderPath(), QStringLiteral("/media/footage"));
+    EXPECT_EQ(d.proxyPreset(3), QStringLiteral("audio"));
+    EXPECT_EQ(d.proxyPreset(1), QStringLiteral("video low"));
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("music")), QStringLiteral("{artist}"));
     EXPECT_TRUE(d.autoUpdateReminderDismissedOnLaunch(4));
     EXPECT_FALSE(d.autoUpdateReminderDismissedOnLaunch(5));
-    EXPECT_EQ(d.cachedToolVersion(QStringLiteral("ffmpeg")), "7.1");
+    EXPECT_EQ(d.cachedToolVersion(QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
 
     // Writing keeps what this version does not know.
     d.setAppLaunchCount(3);
     d.sync();
     EXPECT_EQ(QSettings(older, QSettings::IniFormat).value(QStringLiteral("aKeyFromALaterVersion")).toString(),
-              "left alone");
+              QStringLiteral("left alone"));
 }
 
 TEST_F(DefaultsTest, BuiltInValuesWhenNothingIsStored)
 {
     auto &d = Defaults::shared();
     EXPECT_TRUE(d.notificationShowTitle());
-    EXPECT_EQ(d.reconcileLibraryLocationMode(), "externalFriendly");
-    EXPECT_EQ(d.proxyPreset(1), "video low");
-    EXPECT_EQ(d.proxyPreset(2), "video default");
-    EXPECT_EQ(d.proxyPreset(3), "video high");
+    EXPECT_EQ(d.reconcileLibraryLocationMode(), QStringLiteral("externalFriendly"));
+    EXPECT_EQ(d.proxyPreset(1), QStringLiteral("video low"));
+    EXPECT_EQ(d.proxyPreset(2), QStringLiteral("video default"));
+    EXPECT_EQ(d.proxyPreset(3), QStringLiteral("video high"));
     EXPECT_EQ(d.appLaunchCount(), 0);
     EXPECT_TRUE(d.autoYouTubeLookupEnabled());
     EXPECT_FALSE(d.autoYouTubeLookupAsked());
@@ -176,7 +176,7 @@ TEST_F(DefaultsTest, WritesSurviveReopeningAndSignalTheirKey)
     d.sync();
     d.useFile(d.fileName());
     EXPECT_EQ(d.appLaunchCount(), 7);
-    EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), "{title}");
+    EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), QStringLiteral("{title}"));
     EXPECT_TRUE(d.fileName().startsWith(homePath()));
 }
 
@@ -199,8 +199,8 @@ TEST_F(DefaultsTest, LibraryFolderFollowsTheSetting)
     EXPECT_EQ(library().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(Paths::appDataFolder(), homePath(QStringLiteral(".local/share/Corvantis")));
     Defaults::shared().setDownloadFolderPath(QStringLiteral("~/not expanded"));
-    EXPECT_EQ(library().folder(), "~/not expanded");
-    EXPECT_EQ(library().dataFolder(), "~/not expanded/_library");
+    EXPECT_EQ(library().folder(), QStringLiteral("~/not expanded"));
+    EXPECT_EQ(library().dataFolder(), QStringLiteral("~/not expanded/_library"));
 }
 
 TEST_F(DefaultsTest, PrivateTempFolderIsOwnerOnly)

@@ -79,7 +79,7 @@ TEST_F(DiagnosticsManagerTest, LineHasSortedKeysEscapedSlashesAndNoExtraDetails)
         + event.sessionID.toUtf8() + "\",\"timestamp\":\"" + event.timestamp.toUtf8() + "\"}\n";
     EXPECT_EQ(readFile(DiagnosticsManager::logPath()), expected);
     EXPECT_EQ(events.first().extraDetails.value(QStringLiteral("url")),
-              "https://example.com/secret/clip.mp4");
+              QStringLiteral("https://example.com/secret/clip.mp4"));
 }
 
 TEST_F(DiagnosticsManagerTest, ScrubbedDetailsAreScrubbedOnceMore)
@@ -93,7 +93,7 @@ TEST_F(DiagnosticsManagerTest, ScrubbedDetailsAreScrubbedOnceMore)
     const QMap<QString, QString> expected{{QStringLiteral("path"), QStringLiteral("clip.mov")},
                                           {QStringLiteral("note"), QStringLiteral("see example.com [.mp4] now")}};
     EXPECT_EQ(events.first().persisted.details, expected);
-    EXPECT_EQ(events.first().extraDetails.value(QStringLiteral("path")), "/home/anna/Videos/clip.mov");
+    EXPECT_EQ(events.first().extraDetails.value(QStringLiteral("path")), QStringLiteral("/home/anna/Videos/clip.mov"));
     const QByteArray file = readFile(DiagnosticsManager::logPath());
     EXPECT_FALSE(file.contains("anna")) << file.constData();
 }
@@ -101,7 +101,7 @@ TEST_F(DiagnosticsManagerTest, ScrubbedDetailsAreScrubbedOnceMore)
 TEST_F(DiagnosticsManagerTest, OperationsCarryTheirIdAndMeasuredDuration)
 {
     const auto operation = manager().beginOperation(DiagnosticsCategory::Proxy, QStringLiteral("generate proxy"));
-    EXPECT_EQ(operation->name(), "generate proxy");
+    EXPECT_EQ(operation->name(), QStringLiteral("generate proxy"));
     EXPECT_EQ(operation->category(), DiagnosticsCategory::Proxy);
     operation->succeed(QStringLiteral("proxy done"), {{QStringLiteral("duration_ms"), QStringLiteral("caller")}},
                        {{QStringLiteral("file"), QStringLiteral("/home/anna/a.mov")}});
@@ -110,7 +110,7 @@ TEST_F(DiagnosticsManagerTest, OperationsCarryTheirIdAndMeasuredDuration)
 
     const auto events = manager().recentEvents();
     ASSERT_EQ(events.size(), 4);
-    EXPECT_EQ(events[0].persisted.message, "generate proxy started");
+    EXPECT_EQ(events[0].persisted.message, QStringLiteral("generate proxy started"));
     EXPECT_EQ(events[0].persisted.level, DiagnosticsLevel::Info);
     EXPECT_EQ(events[1].persisted.level, DiagnosticsLevel::Info);
     EXPECT_EQ(events[2].persisted.level, DiagnosticsLevel::Error);
@@ -126,7 +126,7 @@ TEST_F(DiagnosticsManagerTest, OperationsCarryTheirIdAndMeasuredDuration)
         EXPECT_TRUE(digits.match(duration).hasMatch()) << duration.toStdString();
         EXPECT_EQ(events[i].extraDetails.value(QStringLiteral("duration_ms")), duration);
     }
-    EXPECT_EQ(events[1].extraDetails.value(QStringLiteral("file")), "/home/anna/a.mov");
+    EXPECT_EQ(events[1].extraDetails.value(QStringLiteral("file")), QStringLiteral("/home/anna/a.mov"));
 
     const auto lines = fileLines();
     ASSERT_EQ(lines.size(), 4);
@@ -172,8 +172,8 @@ TEST_F(DiagnosticsManagerTest, MemoryKeepsTheLast300Events)
         manager().log(DiagnosticsLevel::Info, DiagnosticsCategory::App, QStringLiteral("event %1").arg(i));
     const auto events = manager().recentEvents();
     ASSERT_EQ(events.size(), 300);
-    EXPECT_EQ(events.first().persisted.message, "event 2");
-    EXPECT_EQ(events.last().persisted.message, "event 301");
+    EXPECT_EQ(events.first().persisted.message, QStringLiteral("event 2"));
+    EXPECT_EQ(events.last().persisted.message, QStringLiteral("event 301"));
     EXPECT_EQ(fileLines().size(), 301);
 }
 
@@ -217,7 +217,7 @@ TEST_F(DiagnosticsManagerTest, AnUnwritableFileKeepsTheEventInMemory)
     manager().log(DiagnosticsLevel::Error, DiagnosticsCategory::App, QStringLiteral("kept"));
     const auto events = manager().recentEvents();
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events.first().persisted.message, "kept");
+    EXPECT_EQ(events.first().persisted.message, QStringLiteral("kept"));
 }
 
 TEST(DiagnosticsManager, MergedDetailsPreferNonEmptyExtraValues)
@@ -241,9 +241,9 @@ TEST(DiagnosticsTypes, TextsRoundTripAndUnknownTextsDoNotDecode)
     for (auto level : {DiagnosticsLevel::Debug, DiagnosticsLevel::Info, DiagnosticsLevel::Warning,
                        DiagnosticsLevel::Error})
         EXPECT_EQ(fromString<DiagnosticsLevel>(toString(level)), level);
-    EXPECT_EQ(toString(DiagnosticsLevel::Warning), "warning");
-    EXPECT_EQ(toString(DiagnosticsCategory::Ui), "ui");
-    EXPECT_EQ(toString(DiagnosticsCategory::Legacy), "legacy");
+    EXPECT_EQ(toString(DiagnosticsLevel::Warning), QStringLiteral("warning"));
+    EXPECT_EQ(toString(DiagnosticsCategory::Ui), QStringLiteral("ui"));
+    EXPECT_EQ(toString(DiagnosticsCategory::Legacy), QStringLiteral("legacy"));
     EXPECT_EQ(fromString<DiagnosticsCategory>(QStringLiteral("binary")), DiagnosticsCategory::Binary);
     EXPECT_FALSE(fromString<DiagnosticsLevel>(QStringLiteral("Warning")).has_value());
     EXPECT_FALSE(fromString<DiagnosticsCategory>(QStringLiteral("other")).has_value());

@@ -81,12 +81,12 @@ TEST(DiagnosticsScrubber, InlineTextLosesAddressesAndUserPaths)
 TEST(DiagnosticsScrubber, MultilineKeepsTheLastNonBlankLines)
 {
     const QString text = QStringLiteral("first line\n\n   padded second   \r\nthird at /home/anna/x.mov\n\n");
-    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(text, 2), "padded second | third at x.mov");
+    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(text, 2), QStringLiteral("padded second | third at x.mov"));
     EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(text, 5),
-              "first line | padded second | third at x.mov");
-    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(text, 0), "");
-    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(QStringLiteral(" \n\t\r\n"), 4), "");
-    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(QStringLiteral("a\u2028b\rc"), 8), "a | b | c");
+              QStringLiteral("first line | padded second | third at x.mov"));
+    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(text, 0), QStringLiteral(""));
+    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(QStringLiteral(" \n\t\r\n"), 4), QStringLiteral(""));
+    EXPECT_EQ(DiagnosticsScrubber::sanitizeMultiline(QStringLiteral("a\u2028b\rc"), 8), QStringLiteral("a | b | c"));
 }
 
 TEST(DiagnosticsScrubber, FileTypeAndSummaries)

@@ -89,12 +89,12 @@ TEST(WebGuardTest, StopsAnAnswerThatOutgrowsItsCapOrItsTime)
     ASSERT_TRUE(drip.listen(QHostAddress::LocalHost));
     QList<QTcpSocket *> clients;
     QTimer tick;
-    QObject::connect(&drip, &QTcpServer::newConnection, [&] {
+    QObject::connect(&drip, &QTcpServer::newConnection, &drip, [&] {
         QTcpSocket *client = drip.nextPendingConnection();
         client->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
         clients << client;
     });
-    QObject::connect(&tick, &QTimer::timeout, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         for (QTcpSocket *client : clients)
             client->write("x");
     });
@@ -111,7 +111,7 @@ TEST(WebGuardTest, AFastAnswerOfNoDeclaredLengthStopsAtTheCapEveryTime)
     // 20 MiB at once, its end marked only by the close: between two progress reports.
     QTcpServer hose;
     ASSERT_TRUE(hose.listen(QHostAddress::LocalHost));
-    QObject::connect(&hose, &QTcpServer::newConnection, [&] {
+    QObject::connect(&hose, &QTcpServer::newConnection, &hose, [&] {
         QTcpSocket *client = hose.nextPendingConnection();
         client->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
         client->write(QByteArray(20 * 1024 * 1024, ' '));

@@ -131,5 +131,5 @@ TEST(DownloadAdmissionTest, RefusalsShowTheirFixedTexts)
         EXPECT_EQ(report.itemText, QString::fromUtf8(c.itemText));
     }
     EXPECT_EQ(DownloadAdmission::report(Refusal::LocalURL, QStringLiteral("printer.local")).scrubbed,
-              (QMap<QString, QString>{{"host", "printer.local"}}));
+              (QMap<QString, QString>{{QStringLiteral("host"), QStringLiteral("printer.local")}}));
 }

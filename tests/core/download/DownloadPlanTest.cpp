@@ -37,23 +37,23 @@ DownloadPlan::Request request(QualityChoice quality,
 
 QStringList leading(const QString &format)
 {
-    return {"--ignore-config", "--ffmpeg-location", "/usr/bin", "--no-playlist", "--no-mtime",
-            "--restrict-filenames", "--add-metadata", "--no-warnings", "--newline", "-f", DownloadPlan::webOnly(format),
-            "-o", "/lib/Corvantis/maker - A title [abc123] (2024-03-01).%(ext)s"};
+    return {QStringLiteral("--ignore-config"), QStringLiteral("--ffmpeg-location"), QStringLiteral("/usr/bin"), QStringLiteral("--no-playlist"), QStringLiteral("--no-mtime"),
+            QStringLiteral("--restrict-filenames"), QStringLiteral("--add-metadata"), QStringLiteral("--no-warnings"), QStringLiteral("--newline"), QStringLiteral("-f"), DownloadPlan::webOnly(format),
+            QStringLiteral("-o"), QStringLiteral("/lib/Corvantis/maker - A title [abc123] (2024-03-01).%(ext)s")};
 }
 
-const QStringList merge{"--merge-output-format", "mp4", "--postprocessor-args",
-                        "Merger:-c:v copy -c:a aac -b:a 192k -ac 2 -ar 48000"};
+const QStringList merge{QStringLiteral("--merge-output-format"), QStringLiteral("mp4"), QStringLiteral("--postprocessor-args"),
+                        QStringLiteral("Merger:-c:v copy -c:a aac -b:a 192k -ac 2 -ar 48000")};
 
 } // namespace
 
 TEST(DownloadPlanArguments, EveryFormatTheEngineMayChooseHasAWebAddress)
 {
     const QString web = QStringLiteral("[url~='(?i)^https?://']");
-    EXPECT_EQ(DownloadPlan::webOnly(QStringLiteral("best")), "best" + web);
+    EXPECT_EQ(DownloadPlan::webOnly(QStringLiteral("best")), QStringLiteral("best") + web);
     EXPECT_EQ(DownloadPlan::webOnly(QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best")),
-              "bestvideo[vcodec^=avc1]" + web + "+bestaudio" + web + "/bestvideo" + web + "+bestaudio" + web
-                  + "/best" + web);
+              QStringLiteral("bestvideo[vcodec^=avc1]") + web + QStringLiteral("+bestaudio") + web + QStringLiteral("/bestvideo") + web + QStringLiteral("+bestaudio") + web
+                  + QStringLiteral("/best") + web);
 }
 
 TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
@@ -61,7 +61,7 @@ TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
     const QString avc =
         QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best");
     const QString mp3First = QStringLiteral("bestaudio[ext=mp3]/bestaudio/best");
-    const QStringList address{"--", queued};
+    const QStringList address{QStringLiteral("--"), queued};
     struct Case
     {
         const char *name;
@@ -71,20 +71,20 @@ TEST(DownloadPlanArguments, EachQualityHasItsFormatAndArguments)
     const Case cases[] = {
         {"default", request(QualityChoice::Default), leading(avc) + merge + address},
         {"highest", request(QualityChoice::Highest),
-         leading("bestvideo+bestaudio/best") + merge + address},
+         leading(QStringLiteral("bestvideo+bestaudio/best")) + merge + address},
         {"audio only as mp3", request(QualityChoice::AudioOnly, AudioFormat::Mp3),
          leading(mp3First)
-             + QStringList{"--extract-audio", "--audio-format", "mp3", "--audio-quality", "0"}
+             + QStringList{QStringLiteral("--extract-audio"), QStringLiteral("--audio-format"), QStringLiteral("mp3"), QStringLiteral("--audio-quality"), QStringLiteral("0")}
              + address},
         {"audio only, best format", request(QualityChoice::AudioOnly, AudioFormat::Best),
-         leading("bestaudio/best") + QStringList{"--extract-audio"} + address},
+         leading(QStringLiteral("bestaudio/best")) + QStringList{QStringLiteral("--extract-audio")} + address},
         {"audio only, no format", request(QualityChoice::AudioOnly),
-         leading("bestaudio/best") + QStringList{"--extract-audio"} + address},
+         leading(QStringLiteral("bestaudio/best")) + QStringList{QStringLiteral("--extract-audio")} + address},
         {"source without video",
-         request(QualityChoice::Default, std::nullopt, media("none", "m4a")),
+         request(QualityChoice::Default, std::nullopt, media(QStringLiteral("none"), QStringLiteral("m4a"))),
          leading(mp3First) + address},
         {"unknown codec in an mp3",
-         request(QualityChoice::Highest, std::nullopt, media("NA", "mp3")),
+         request(QualityChoice::Highest, std::nullopt, media(QStringLiteral("NA"), QStringLiteral("mp3"))),
          leading(mp3First) + address},
     };
     for (const Case &c : cases) {
@@ -105,7 +105,7 @@ TEST(DownloadPlanArguments, ArgumentCounts)
         {request(QualityChoice::AudioOnly, AudioFormat::Mp3), 20},
         {request(QualityChoice::AudioOnly, AudioFormat::Best), 16},
         {request(QualityChoice::Default), 19},
-        {request(QualityChoice::Default, std::nullopt, media("none", "m4a")), 15},
+        {request(QualityChoice::Default, std::nullopt, media(QStringLiteral("none"), QStringLiteral("m4a"))), 15},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DownloadPlan::make(c.request, queued).arguments.size(), c.count);
@@ -115,10 +115,10 @@ TEST(DownloadPlanArguments, AResolvedStreamIsDownloadedAsVideo)
 {
     const QString stream = QStringLiteral("https://stream.example.net/v/1.m3u8?token=x");
     const DownloadPlan::Plan plan = DownloadPlan::make(
-        request(QualityChoice::Default, std::nullopt, media("none", "m4a")), stream);
+        request(QualityChoice::Default, std::nullopt, media(QStringLiteral("none"), QStringLiteral("m4a"))), stream);
     EXPECT_EQ(plan.format, QStringLiteral("best"));
     EXPECT_FALSE(plan.audioWithoutVideo);
-    EXPECT_EQ(plan.arguments.mid(13), merge + QStringList({"--", stream}));
+    EXPECT_EQ(plan.arguments.mid(13), merge + QStringList({QStringLiteral("--"), stream}));
 }
 
 TEST(DownloadPlanNames, NameFolderAndTemplate)
@@ -252,11 +252,11 @@ TEST_F(DownloadPlanPrepareTest, TheResolverIsAskedOnlyForTheOnePlatformsVideos)
         QString format;
     };
     const Case cases[] = {
-        {"substack video", substack(QualityChoice::Default), true, stream, "best"},
+        {"substack video", substack(QualityChoice::Default), true, stream, QStringLiteral("best")},
         {"substack audio only", substack(QualityChoice::AudioOnly), false, queued,
-         "bestaudio[ext=mp3]/bestaudio/best"},
-        {"lower-case extractor", substack(QualityChoice::Default, "substack"), false, queued,
-         "bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best"},
+         QStringLiteral("bestaudio[ext=mp3]/bestaudio/best")},
+        {"lower-case extractor", substack(QualityChoice::Default, QStringLiteral("substack")), false, queued,
+         QStringLiteral("bestvideo[vcodec^=avc1]+bestaudio/bestvideo+bestaudio/best")},
     };
     for (const Case &c : cases) {
         m_asked.clear();
@@ -272,9 +272,9 @@ TEST_F(DownloadPlanPrepareTest, TheResolverIsAskedOnlyForTheOnePlatformsVideos)
     const auto logged = events();
     ASSERT_EQ(logged.size(), 3);
     EXPECT_EQ(logged[0].persisted.message, QStringLiteral("download command prepared"));
-    EXPECT_EQ(logged[0].persisted.details.value("download_host"),
+    EXPECT_EQ(logged[0].persisted.details.value(QStringLiteral("download_host")),
               QStringLiteral("stream.example.net"));
-    EXPECT_EQ(logged[0].persisted.details.value("effective_format"), QStringLiteral("best"));
+    EXPECT_EQ(logged[0].persisted.details.value(QStringLiteral("effective_format")), QStringLiteral("best"));
 }
 
 TEST_F(DownloadPlanPrepareTest, NoAnswerAFailureOrAnEmptyAnswerKeepTheQueuedAddress)

@@ -77,13 +77,13 @@ TEST_F(EngineRunTest, FailuresKeepTheEnginesLastWords)
     };
     const Case cases[] = {
         {"exit 1, silent", "exit 1\n", "Download failed. Try Update Core (yt-dlp) in help/faq.",
-         "Download failed", "Download failed", "download subprocess exited nonzero"},
+         "Download failed", QStringLiteral("Download failed"), "download subprocess exited nonzero"},
         {"exit 1 after seven lines",
          "for l in one two '' three '  ' four five six seven; do echo \"$l\" >&2; done\nexit 1\n",
          "Download failed. Try Update Core (yt-dlp) in help/faq.", "Download failed",
-         "three\nfour\nfive\nsix\nseven", "download subprocess exited nonzero"},
+         QStringLiteral("three\nfour\nfive\nsix\nseven"), "download subprocess exited nonzero"},
         {"exit 0 without a file", "touch \"$LIB/m - t [abd] (2024-01-01).mp4\"\n",
-         "File not found after download", "File not found", "File not found after download",
+         "File not found after download", "File not found", QStringLiteral("File not found after download"),
          "download finished but file was not found"},
     };
     for (const Case &c : cases) {
@@ -95,8 +95,8 @@ TEST_F(EngineRunTest, FailuresKeepTheEnginesLastWords)
         EXPECT_EQ(eventMessages().constLast(), QString::fromUtf8(c.event)) << c.name;
     }
     const auto logged = events();
-    EXPECT_EQ(logged[0].persisted.details.value("exit_code"), QStringLiteral("1"));
-    EXPECT_EQ(logged[1].extraDetails.value("stderr"),
+    EXPECT_EQ(logged[0].persisted.details.value(QStringLiteral("exit_code")), QStringLiteral("1"));
+    EXPECT_EQ(logged[1].extraDetails.value(QStringLiteral("stderr")),
               QStringLiteral("three\nfour\nfive\nsix\nseven"));
 }
 
@@ -112,7 +112,7 @@ TEST_F(EngineRunTest, AnEngineThatCannotStartIsReportedWithItsReason)
     EXPECT_EQ(result.failure->statusText, QStringLiteral("Download failed"));
     ASSERT_TRUE(result.failure->failedDownloadError);
     EXPECT_FALSE(result.failure->failedDownloadError->isEmpty());
-    EXPECT_EQ(eventMessages(), QStringList{"download subprocess threw"});
+    EXPECT_EQ(eventMessages(), QStringList{QStringLiteral("download subprocess threw")});
 }
 
 TEST_F(EngineRunTest, ACancelledDownloadLeavesNoPartialFiles)

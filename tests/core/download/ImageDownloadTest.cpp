@@ -91,11 +91,11 @@ TEST_F(ImageDownloadTest, MakesAnItemOnlyForAnAddress)
     const auto item = ImageDownload::makeItem(QStringLiteral("  https://x.example/a.jpg\n"),
                                               QStringLiteral("label"));
     ASSERT_TRUE(item);
-    EXPECT_EQ(item->url, "https://x.example/a.jpg");
-    EXPECT_EQ(item->tag, "label");
+    EXPECT_EQ(item->url, QStringLiteral("https://x.example/a.jpg"));
+    EXPECT_EQ(item->tag, QStringLiteral("label"));
     EXPECT_EQ(item->quality, QualityChoice::Default);
     EXPECT_EQ(item->state, DownloadState::downloading());
-    EXPECT_EQ(item->statusMessage, "Downloading image...");
+    EXPECT_EQ(item->statusMessage, QStringLiteral("Downloading image..."));
     EXPECT_EQ(item->progress, 0);
     EXPECT_TRUE(item->filename.isEmpty() && item->title.isEmpty() && !item->fileURL);
 
@@ -119,7 +119,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
     EXPECT_EQ(item.progress, 100);
     EXPECT_EQ(item.statusMessage, name);
     EXPECT_EQ(item.filename, name);
-    EXPECT_EQ(item.title, "Sunset Beach");
+    EXPECT_EQ(item.title, QStringLiteral("Sunset Beach"));
     EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
     EXPECT_EQ(readFile(path), imageBytes);
     EXPECT_EQ(libraryFiles(), QStringList{name});
@@ -127,7 +127,7 @@ TEST_F(ImageDownloadTest, SavesLogsAndCompletes)
     const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).fields().mid(1),
-              QStringList({"0", "0", "Sunset Beach", url, "NA", hash, name, "project",
+              QStringList({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Sunset Beach"), url, QStringLiteral("NA"), hash, name, QStringLiteral("project"),
                            QString::fromLatin1(QCryptographicHash::hash(
                                imageBytes, QCryptographicHash::Sha256).toHex())}));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
@@ -154,13 +154,13 @@ TEST_F(ImageDownloadTest, HttpErrorSavesNothingAndRecordsTheFailure)
     const QueueItem item = download(url);
 
     EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("HTTP 404")));
-    EXPECT_EQ(item.statusMessage, "Download failed");
+    EXPECT_EQ(item.statusMessage, QStringLiteral("Download failed"));
     EXPECT_TRUE(libraryFiles().isEmpty());
     EXPECT_TRUE(library().log().readEntries().isEmpty());
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).url, url);
-    EXPECT_EQ(failed.at(0).error, "HTTP 404");
+    EXPECT_EQ(failed.at(0).error, QStringLiteral("HTTP 404"));
 }
 
 TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
@@ -172,7 +172,7 @@ TEST_F(ImageDownloadTest, MissingLibraryFolderFailsTheWrite)
 
     EXPECT_TRUE(item.state.isError());
     EXPECT_FALSE(item.state.errorMessage().isEmpty());
-    EXPECT_EQ(item.statusMessage, "Download failed");
+    EXPECT_EQ(item.statusMessage, QStringLiteral("Download failed"));
     EXPECT_FALSE(QFileInfo::exists(library().folder()));
     EXPECT_TRUE(library().log().readEntries().isEmpty());
     ASSERT_EQ(FailedDownloadStore::load().size(), 1);
@@ -190,7 +190,7 @@ TEST_F(ImageDownloadTest, RefusedAddressesFetchNothing)
     for (const auto &[url, message] : cases) {
         const QueueItem item = download(url);
         EXPECT_EQ(item.state, DownloadState::error(message)) << url.toStdString();
-        EXPECT_EQ(item.statusMessage, "Download failed");
+        EXPECT_EQ(item.statusMessage, QStringLiteral("Download failed"));
     }
     EXPECT_TRUE(m_server.requests().isEmpty());
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
@@ -238,9 +238,9 @@ TEST_F(ImageDownloadTest, NotifiesOnlyInTheBackground)
         QStringList expected;
     };
     const Case cases[] = {
-        {true, true, {"sound Glass"}},
-        {false, true, {"sound Glass", "Image saved / " + name}},
-        {false, false, {"sound Glass", "Image saved / "}},
+        {true, true, {QStringLiteral("sound Glass")}},
+        {false, true, {QStringLiteral("sound Glass"), QStringLiteral("Image saved / ") + name}},
+        {false, false, {QStringLiteral("sound Glass"), QStringLiteral("Image saved / ")}},
     };
     for (const Case &c : cases) {
         QStringList record;

@@ -88,8 +88,8 @@ TEST(ImageURL, NamesTheFileFromBrandTitleAndShortHash)
 {
     const QString address = QStringLiteral("https://images.examplepress.org/photos/Sunset%20Beach.jpg");
     const ImageURL::ImageNames names = ImageURL::names(address, fixedNow);
-    EXPECT_EQ(names.shortHash, "0130db67");
-    EXPECT_EQ(names.fileName, "examplepress - Sunset Beach [0130db67].jpg");
+    EXPECT_EQ(names.shortHash, QStringLiteral("0130db67"));
+    EXPECT_EQ(names.fileName, QStringLiteral("examplepress - Sunset Beach [0130db67].jpg"));
     EXPECT_EQ(ImageURL::names(address, fixedNow.addDays(3)).fileName, names.fileName);
 }
 
@@ -114,7 +114,7 @@ TEST(ImageURL, FileNameIsAlwaysOnePathComponent)
     }
     EXPECT_EQ(ImageURL::fileName(QStringLiteral("a/b"), QStringLiteral("../x"), QStringLiteral("00ff00ff"),
                                  QStringLiteral("j/pg")),
-              "a_b - .._x [00ff00ff].j_pg");
+              QStringLiteral("a_b - .._x [00ff00ff].j_pg"));
 }
 
 TEST(ImageURL, LongTitlesAreShortenedToFitAFileName)

@@ -23,15 +23,15 @@ const QString page = QStringLiteral("https://video.example.org/watch/abc");
 
 TEST(MediaProcessorArguments, ReencodeAndTagCommandLines)
 {
-    const QStringList tags{"-metadata", "comment=crvt-src:" + page, "-metadata",
-                           "description=crvt-src:abc"};
-    EXPECT_EQ(MediaProcessorPass::reencodeArguments("/l/a.webm", page, "abc"),
-              QStringList({"-i", "/l/a.webm", "-c:v", "libx264", "-preset", "fast", "-crf", "18",
-                           "-c:a", "aac", "-b:a", "192k", "-ac", "2", "-ar", "48000"})
-                  + tags + QStringList({"-progress", "pipe:1", "-y", "/l/a_h264.mp4"}));
-    EXPECT_EQ(MediaProcessorPass::tagArguments("/l/a.mkv", page, "abc", false),
-              QStringList({"-i", "/l/a.mkv", "-c", "copy"}) + tags
-                  + QStringList({"-y", "/l/a.mkv.crvt_tmp.mp4"}));
+    const QStringList tags{QStringLiteral("-metadata"), QStringLiteral("comment=crvt-src:") + page, QStringLiteral("-metadata"),
+                           QStringLiteral("description=crvt-src:abc")};
+    EXPECT_EQ(MediaProcessorPass::reencodeArguments(QStringLiteral("/l/a.webm"), page, QStringLiteral("abc")),
+              QStringList({QStringLiteral("-i"), QStringLiteral("/l/a.webm"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("fast"), QStringLiteral("-crf"), QStringLiteral("18"),
+                           QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k"), QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000")})
+                  + tags + QStringList({QStringLiteral("-progress"), QStringLiteral("pipe:1"), QStringLiteral("-y"), QStringLiteral("/l/a_h264.mp4")}));
+    EXPECT_EQ(MediaProcessorPass::tagArguments(QStringLiteral("/l/a.mkv"), page, QStringLiteral("abc"), false),
+              QStringList({QStringLiteral("-i"), QStringLiteral("/l/a.mkv"), QStringLiteral("-c"), QStringLiteral("copy")}) + tags
+                  + QStringList({QStringLiteral("-y"), QStringLiteral("/l/a.mkv.crvt_tmp.mp4")}));
 
     struct Case
     {
@@ -48,13 +48,13 @@ TEST(MediaProcessorArguments, ReencodeAndTagCommandLines)
         {"/l/v.d/a", false, "/l/v.d/a.crvt_tmp.mp4", "/l/v.d/a_h264.mp4"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(MediaProcessorPass::mp4Path(c.path),
+        EXPECT_EQ(MediaProcessorPass::mp4Path(QString::fromUtf8(c.path)),
                   QString::fromUtf8(c.reencoded).replace(QLatin1String("_h264"), QString()))
             << c.path;
-        EXPECT_EQ(MediaProcessorPass::temporaryPath(c.path, c.audio),
+        EXPECT_EQ(MediaProcessorPass::temporaryPath(QString::fromUtf8(c.path), c.audio),
                   QString::fromUtf8(c.temporary))
             << c.path;
-        EXPECT_EQ(MediaProcessorPass::reencodePath(c.path), QString::fromUtf8(c.reencoded))
+        EXPECT_EQ(MediaProcessorPass::reencodePath(QString::fromUtf8(c.path)), QString::fromUtf8(c.reencoded))
             << c.path;
     }
 }
@@ -82,13 +82,13 @@ protected:
     static void expectTagged(const QString &path, const QString &codec)
     {
         const QJsonObject root = QJsonDocument::fromJson(probe(path).toUtf8()).object();
-        const QJsonObject tags = root.value("format").toObject().value("tags").toObject();
-        EXPECT_EQ(root.value("streams").toArray().at(0).toObject().value("codec_name").toString(),
+        const QJsonObject tags = root.value(QStringLiteral("format")).toObject().value(QStringLiteral("tags")).toObject();
+        EXPECT_EQ(root.value(QStringLiteral("streams")).toArray().at(0).toObject().value(QStringLiteral("codec_name")).toString(),
                   codec)
             << path.toStdString();
-        EXPECT_EQ(tags.value("comment").toString(), QStringLiteral("crvt-src:") + page)
+        EXPECT_EQ(tags.value(QStringLiteral("comment")).toString(), QStringLiteral("crvt-src:") + page)
             << path.toStdString();
-        EXPECT_EQ(tags.value("description").toString(), QStringLiteral("crvt-src:abc"))
+        EXPECT_EQ(tags.value(QStringLiteral("description")).toString(), QStringLiteral("crvt-src:abc"))
             << path.toStdString();
     }
 
@@ -124,8 +124,8 @@ TEST_F(MediaProcessorPassTest, TagOnlyCopiesTheH264FileWithItsTags)
     ASSERT_EQ(m_changes.size(), 1);
     EXPECT_EQ(m_changes[0].statusMessage, QStringLiteral("Writing metadata..."));
     EXPECT_FALSE(m_changes[0].state);
-    EXPECT_EQ(eventMessages(), QStringList{"embedded metadata written"});
-    EXPECT_EQ(events()[0].persisted.details.value("file_ext"), QStringLiteral(".mp4"));
+    EXPECT_EQ(eventMessages(), QStringList{QStringLiteral("embedded metadata written")});
+    EXPECT_EQ(events()[0].persisted.details.value(QStringLiteral("file_ext")), QStringLiteral(".mp4"));
 }
 
 TEST_F(MediaProcessorPassTest, AnH264FileIsOnlyTaggedWhereFFmpegStandsAlone)
@@ -142,7 +142,7 @@ TEST_F(MediaProcessorPassTest, AnH264FileIsOnlyTaggedWhereFFmpegStandsAlone)
     EXPECT_EQ(result.kind, Kind::TagOnly);
     EXPECT_EQ(result.outcome, Outcome::Succeeded);
     expectTagged(path, QStringLiteral("h264"));
-    EXPECT_EQ(eventMessages(), QStringList{"embedded metadata written"});
+    EXPECT_EQ(eventMessages(), QStringList{QStringLiteral("embedded metadata written")});
 }
 
 TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedIntoAnMp4Name)
@@ -156,7 +156,7 @@ TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedIntoAnMp4Name)
     EXPECT_EQ(result.outcome, Outcome::Succeeded);
     EXPECT_EQ(result.path, homePath(QStringLiteral("lib/a.mp4")));
     expectTagged(result.path, QStringLiteral("h264"));
-    EXPECT_EQ(libraryFiles(), QStringList{"a.mp4"});
+    EXPECT_EQ(libraryFiles(), QStringList{QStringLiteral("a.mp4")});
     ASSERT_FALSE(m_changes.isEmpty());
     EXPECT_EQ(m_changes[0].state, DownloadState::encoding());
     EXPECT_EQ(m_changes[0].statusMessage, QStringLiteral("Converting to h264..."));
@@ -164,8 +164,8 @@ TEST_F(MediaProcessorPassTest, ADefaultWebmIsReencodedIntoAnMp4Name)
     EXPECT_GT(m_changes.size(), 1);
     EXPECT_TRUE(
         m_changes.constLast().statusMessage->startsWith(QStringLiteral("Converting to h264... ")));
-    EXPECT_EQ(eventMessages(), QStringList{"h264 re-encode complete"});
-    EXPECT_EQ(events()[0].persisted.details.value("output_ext"), QStringLiteral(".mp4"));
+    EXPECT_EQ(eventMessages(), QStringList{QStringLiteral("h264 re-encode complete")});
+    EXPECT_EQ(events()[0].persisted.details.value(QStringLiteral("output_ext")), QStringLiteral(".mp4"));
 }
 
 TEST_F(MediaProcessorPassTest, OtherQualitiesAndAudioAreOnlyTagged)
@@ -183,7 +183,7 @@ TEST_F(MediaProcessorPassTest, OtherQualitiesAndAudioAreOnlyTagged)
         {"b.m4a", QualityChoice::AudioOnly, audioOnly(), true, "aac"},
     };
     for (const Case &c : cases) {
-        const QString path = makeClip(homePath(QStringLiteral("lib/") + c.name), c.encoding);
+        const QString path = makeClip(homePath(QStringLiteral("lib/") + QString::fromUtf8(c.name)), c.encoding);
         ASSERT_FALSE(path.isEmpty()) << c.name;
         const MediaProcessorPass::Result result =
             pass(QStringLiteral("/usr/bin/ffmpeg"), path, c.quality, c.audio);
@@ -192,7 +192,7 @@ TEST_F(MediaProcessorPassTest, OtherQualitiesAndAudioAreOnlyTagged)
         expectTagged(result.path, QString::fromLatin1(c.codec));
     }
     // The tagged copy of a video is MP4 content, so it takes the ".mp4" name; audio keeps its own.
-    EXPECT_EQ(libraryFiles(), (QStringList{"a.mp4", "b.m4a"}));
+    EXPECT_EQ(libraryFiles(), (QStringList{QStringLiteral("a.mp4"), QStringLiteral("b.m4a")}));
 }
 
 TEST_F(MediaProcessorPassTest, AnExistingMp4IsNeverOverwritten)
@@ -209,7 +209,7 @@ TEST_F(MediaProcessorPassTest, AnExistingMp4IsNeverOverwritten)
     expectTagged(result.path, QStringLiteral("h264"));
     EXPECT_EQ(readFile(earlier), QByteArray("an earlier file"));
     EXPECT_EQ(libraryFiles(),
-              (QStringList{"a [abc] (2).mp4", "a [abc] (3).mp4", "a [abc].mp4"}));
+              (QStringList{QStringLiteral("a [abc] (2).mp4"), QStringLiteral("a [abc] (3).mp4"), QStringLiteral("a [abc].mp4")}));
 }
 
 TEST_F(MediaProcessorPassTest, FailedPassesKeepTheDownloadAsItWas)
@@ -251,12 +251,12 @@ TEST_F(MediaProcessorPassTest, FailedPassesKeepTheDownloadAsItWas)
         EXPECT_TRUE(result.succeeded()) << c.name;
         EXPECT_EQ(result.outcome, c.outcome) << c.name;
         EXPECT_EQ(readFile(path), QByteArray("the download")) << c.name;
-        EXPECT_EQ(libraryFiles(), QStringList{"a.webm"}) << c.name;
+        EXPECT_EQ(libraryFiles(), QStringList{QStringLiteral("a.webm")}) << c.name;
         EXPECT_EQ(eventMessages().constLast(), QString::fromUtf8(c.event)) << c.name;
     }
     const auto logged = events();
-    EXPECT_EQ(logged[2].extraDetails.value("stderr"), QStringLiteral("Conversion failed!"));
-    EXPECT_EQ(logged[3].persisted.details.value("exit_code"), QStringLiteral("1"));
+    EXPECT_EQ(logged[2].extraDetails.value(QStringLiteral("stderr")), QStringLiteral("Conversion failed!"));
+    EXPECT_EQ(logged[3].persisted.details.value(QStringLiteral("exit_code")), QStringLiteral("1"));
 }
 
 TEST_F(MediaProcessorPassTest, ReplaceFileNeverLeavesTheTargetMissing)
@@ -318,13 +318,13 @@ TEST_F(MediaProcessorPassTest, ACancelledPassRemovesItsUnfinishedFile)
     ProcessRunner runner;
     QFuture<MediaProcessorPass::Result> future =
         MediaProcessorPass::run(&runner, request, context());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + ".crvt_tmp.mp4"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path + QStringLiteral(".crvt_tmp.mp4")); }, 30000));
 
     m_current = false;
     runner.cancel();
     const MediaProcessorPass::Result result = settle(future);
     EXPECT_TRUE(result.cancelled());
-    EXPECT_EQ(libraryFiles(), QStringList{"a.mp4"});
+    EXPECT_EQ(libraryFiles(), QStringList{QStringLiteral("a.mp4")});
     EXPECT_EQ(readFile(path), QByteArray("the download"));
     EXPECT_TRUE(events().isEmpty());
 }
@@ -346,6 +346,6 @@ TEST_F(MediaProcessorPassTest, ARunnerThatGoesAwayDuringTheCodecCheckRunsNoProce
     runner.reset();
 
     EXPECT_TRUE(settle(future).cancelled());
-    EXPECT_EQ(libraryFiles(), QStringList{"a.webm"});
+    EXPECT_EQ(libraryFiles(), QStringList{QStringLiteral("a.webm")});
     EXPECT_TRUE(m_changes.isEmpty());
 }

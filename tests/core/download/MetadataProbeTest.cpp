@@ -35,13 +35,13 @@ TEST(MetadataProbeArguments, PrintsTwelveFieldsAfterTheOptionsAndTheAddressLast)
     ASSERT_EQ(arguments.size(), 29);
     // No configuration file may add options (an "--exec" would run a command per download).
     EXPECT_EQ(arguments.takeFirst(), QStringLiteral("--ignore-config"));
-    EXPECT_EQ(arguments.mid(0, 2), (QStringList{"--no-playlist", "--no-warnings"}));
+    EXPECT_EQ(arguments.mid(0, 2), (QStringList{QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings")}));
     // JSON per field: a value cannot hold the line break that would end its line.
-    EXPECT_EQ(arguments.mid(2, 4), (QStringList{"--print", "%(id)j", "--print", "%(title)j"}));
+    EXPECT_EQ(arguments.mid(2, 4), (QStringList{QStringLiteral("--print"), QStringLiteral("%(id)j"), QStringLiteral("--print"), QStringLiteral("%(title)j")}));
     EXPECT_EQ(arguments.at(13), QStringLiteral("%(upload_date>%Y-%m-%d)j"));
     EXPECT_EQ(arguments.at(15), QStringLiteral("%(description.:200)j"));
     EXPECT_EQ(arguments.mid(24, 4),
-              (QStringList{"--print", "%(extractor)j", "--", "-https://x.example/v"}));
+              (QStringList{QStringLiteral("--print"), QStringLiteral("%(extractor)j"), QStringLiteral("--"), QStringLiteral("-https://x.example/v")}));
 }
 
 TEST(MetadataProbeParse, ReadsFieldsFromBothEnds)
@@ -77,14 +77,14 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
         {"eleven lines", [](QStringList &l) { l.removeAt(6); }, Output::Status::TooFewLines,
          unchanged},
         {"no output", [](QStringList &l) { l.clear(); }, Output::Status::TooFewLines, unchanged},
-        {"id NA", [](QStringList &l) { l[0] = R"("NA")"; }, Output::Status::MissingVideoId,
+        {"id NA", [](QStringList &l) { l[0] = QStringLiteral(R"("NA")"); }, Output::Status::MissingVideoId,
          unchanged},
-        {"id null", [](QStringList &l) { l[0] = "null"; }, Output::Status::MissingVideoId,
+        {"id null", [](QStringList &l) { l[0] = QStringLiteral("null"); }, Output::Status::MissingVideoId,
          unchanged},
-        {"id blank", [](QStringList &l) { l[0] = R"("  \t")"; }, Output::Status::MissingVideoId,
+        {"id blank", [](QStringList &l) { l[0] = QStringLiteral(R"("  \t")"); }, Output::Status::MissingVideoId,
          unchanged},
         {"description of three lines, one ending in a carriage return",
-         [](QStringList &l) { l[6] = R"("first\r\n second\nthird ")"; }, Output::Status::Parsed,
+         [](QStringList &l) { l[6] = QStringLiteral(R"("first\r\n second\nthird ")"); }, Output::Status::Parsed,
          [](const Output &o) {
              EXPECT_EQ(o.metadata.description, QStringLiteral("first  second third"));
              EXPECT_EQ(o.metadata.extractor, QStringLiteral("Generic"));
@@ -92,7 +92,7 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
          }},
         // A page's title with line breaks, shaped like the fields after it, stays a title.
         {"title with line breaks",
-         [](QStringList &l) { l[1] = R"("Clip\n-2+3+cmd|calc\nNA\n-2+3+cmd|calc\n2001-01-01")"; },
+         [](QStringList &l) { l[1] = QStringLiteral(R"("Clip\n-2+3+cmd|calc\nNA\n-2+3+cmd|calc\n2001-01-01")"); },
          Output::Status::Parsed,
          [](const Output &o) {
              EXPECT_EQ(o.metadata.title,
@@ -103,17 +103,17 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
              EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("2024-03-01"));
              EXPECT_EQ(o.metadata.description, QStringLiteral("About it"));
          }},
-        {"empty description", [](QStringList &l) { l[6] = R"("")"; }, Output::Status::Parsed,
+        {"empty description", [](QStringList &l) { l[6] = QStringLiteral(R"("")"); }, Output::Status::Parsed,
          [](const Output &o) { EXPECT_FALSE(o.metadata.description); }},
         {"unknown fields",
          [](QStringList &l) {
-             l[2] = R"("NA")";
-             l[3] = R"(" NA ")";
-             l[4] = R"("")";
-             l[5] = R"("NA")";
-             l[6] = "null";
-             l[9] = R"("NA")";
-             l[11] = R"("NA")";
+             l[2] = QStringLiteral(R"("NA")");
+             l[3] = QStringLiteral(R"(" NA ")");
+             l[4] = QStringLiteral(R"("")");
+             l[5] = QStringLiteral(R"("NA")");
+             l[6] = QStringLiteral("null");
+             l[9] = QStringLiteral(R"("NA")");
+             l[11] = QStringLiteral(R"("NA")");
          },
          Output::Status::Parsed,
          [](const Output &o) {
@@ -125,25 +125,25 @@ TEST(MetadataProbeParse, LineCountsDescriptionsAndUnknownValues)
              EXPECT_EQ(o.metadata.duration, 0);
              EXPECT_FALSE(o.metadata.extractor);
          }},
-        {"duration that is not finite", [](QStringList &l) { l[9] = R"("inf")"; },
+        {"duration that is not finite", [](QStringList &l) { l[9] = QStringLiteral(R"("inf")"); },
          Output::Status::Parsed, [](const Output &o) { EXPECT_EQ(o.metadata.duration, 0); }},
-        {"upload date that is not a day", [](QStringList &l) { l[5] = R"("-2+3+cmd|calc")"; },
+        {"upload date that is not a day", [](QStringList &l) { l[5] = QStringLiteral(R"("-2+3+cmd|calc")"); },
          Output::Status::Parsed,
          [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
-        {"upload date of no real day", [](QStringList &l) { l[5] = R"("2024-02-30")"; },
+        {"upload date of no real day", [](QStringList &l) { l[5] = QStringLiteral(R"("2024-02-30")"); },
          Output::Status::Parsed,
          [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
-        {"upload date with a control character", [](QStringList &l) { l[5] = R"("2024-03-01\u0000")"; },
+        {"upload date with a control character", [](QStringList &l) { l[5] = QStringLiteral(R"("2024-03-01\u0000")"); },
          Output::Status::Parsed,
          [](const Output &o) { EXPECT_EQ(o.metadata.uploadDate, QStringLiteral("NA")); }},
         {"a second entry after the first", [](QStringList &l) { l += l; },
          Output::Status::Parsed,
          [](const Output &o) { EXPECT_EQ(o.metadata.extractor, QStringLiteral("Generic")); }},
-        {"plain text line", [](QStringList &l) { l[3] = "Maker Channel"; },
+        {"plain text line", [](QStringList &l) { l[3] = QStringLiteral("Maker Channel"); },
          Output::Status::Malformed, unchanged},
-        {"two values on a line", [](QStringList &l) { l[1] = R"("a", "b")"; },
+        {"two values on a line", [](QStringList &l) { l[1] = QStringLiteral(R"("a", "b")"); },
          Output::Status::Malformed, unchanged},
-        {"an object where a text goes", [](QStringList &l) { l[4] = R"({"name": "x"})"; },
+        {"an object where a text goes", [](QStringList &l) { l[4] = QStringLiteral(R"({"name": "x"})"); },
          Output::Status::Malformed, unchanged},
     };
     for (const Case &c : cases) {
@@ -165,15 +165,15 @@ TEST(MetadataProbeTitle, GenericTitlesGiveWayToTheDescriptionOrTheHandle)
     };
     const QString longDescription = QString(120, QLatin1Char('d'));
     const Case cases[] = {
-        {"Video by someone", QStringLiteral("What happened"), "What happened"},
-        {"Video by someone", std::nullopt, "maker post"},
-        {"Reel by someone", longDescription, QString(100, QLatin1Char('d'))},
-        {"TikTok video #7123", QStringLiteral("line\nbreak"), "line break"},
-        {"Mastodon video #1", std::nullopt, "maker post"},
-        {"Video 12345", std::nullopt, "maker post"},
-        {"Video 123456", std::nullopt, "Video 123456"},
-        {"video by someone", std::nullopt, "video by someone"},
-        {"A real title", QStringLiteral("desc"), "A real title"},
+        {QStringLiteral("Video by someone"), QStringLiteral("What happened"), QStringLiteral("What happened")},
+        {QStringLiteral("Video by someone"), std::nullopt, QStringLiteral("maker post")},
+        {QStringLiteral("Reel by someone"), longDescription, QString(100, QLatin1Char('d'))},
+        {QStringLiteral("TikTok video #7123"), QStringLiteral("line\nbreak"), QStringLiteral("line break")},
+        {QStringLiteral("Mastodon video #1"), std::nullopt, QStringLiteral("maker post")},
+        {QStringLiteral("Video 12345"), std::nullopt, QStringLiteral("maker post")},
+        {QStringLiteral("Video 123456"), std::nullopt, QStringLiteral("Video 123456")},
+        {QStringLiteral("video by someone"), std::nullopt, QStringLiteral("video by someone")},
+        {QStringLiteral("A real title"), QStringLiteral("desc"), QStringLiteral("A real title")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MetadataProbe::usefulTitle(c.title, c.description, QStringLiteral("maker")),
@@ -196,13 +196,13 @@ TEST(MetadataProbeTitle, AListedTitleStandsInForTheFilesBaseName)
         QString expected;
     };
     const Case cases[] = {
-        {"base name of a feed entry", "red one", listed, entry, listed},
-        {"no title", "", listed, entry, listed},
-        {"a title of its own", "Red One, the film", listed, entry, "Red One, the film"},
-        {"not from a listing", "red one", "", entry, "red one"},
-        {"blank listing", "red one", "  ", entry, "red one"},
-        {"base name with a dot inside", "a.b", listed, "https://x.example/a.b.webm", listed},
-        {"page without a file", "watch", listed, "https://x.example/", "watch"},
+        {"base name of a feed entry", QStringLiteral("red one"), listed, entry, listed},
+        {"no title", QStringLiteral(""), listed, entry, listed},
+        {"a title of its own", QStringLiteral("Red One, the film"), listed, entry, QStringLiteral("Red One, the film")},
+        {"not from a listing", QStringLiteral("red one"), QStringLiteral(""), entry, QStringLiteral("red one")},
+        {"blank listing", QStringLiteral("red one"), QStringLiteral("  "), entry, QStringLiteral("red one")},
+        {"base name with a dot inside", QStringLiteral("a.b"), listed, QStringLiteral("https://x.example/a.b.webm"), listed},
+        {"page without a file", QStringLiteral("watch"), listed, QStringLiteral("https://x.example/"), QStringLiteral("watch")},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(MetadataProbe::listedOrOwnTitle(c.title, c.listed, c.address), c.expected)
@@ -212,10 +212,10 @@ TEST(MetadataProbeTitle, AListedTitleStandsInForTheFilesBaseName)
 
 TEST(MetadataProbeTitle, AudioWithoutVideo)
 {
-    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo("none", "m4a"));
-    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo("NA", "mp3"));
-    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo("NA", "webm"));
-    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo("vp9", "mp3"));
+    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo(QStringLiteral("none"), QStringLiteral("m4a")));
+    EXPECT_TRUE(MetadataProbe::isAudioWithoutVideo(QStringLiteral("NA"), QStringLiteral("mp3")));
+    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo(QStringLiteral("NA"), QStringLiteral("webm")));
+    EXPECT_FALSE(MetadataProbe::isAudioWithoutVideo(QStringLiteral("vp9"), QStringLiteral("mp3")));
 }
 
 class MetadataProbeRunTest : public StepTest
@@ -262,8 +262,8 @@ TEST_F(MetadataProbeRunTest, SuccessNamesTheItemAndPreparesTheDownload)
     const auto logged = events();
     ASSERT_EQ(logged.size(), 1);
     EXPECT_EQ(logged[0].persisted.message, QStringLiteral("metadata resolved"));
-    EXPECT_EQ(logged[0].persisted.details.value("duration"), QStringLiteral("12"));
-    EXPECT_EQ(logged[0].persisted.details.value("extractor"), QStringLiteral("Generic"));
+    EXPECT_EQ(logged[0].persisted.details.value(QStringLiteral("duration")), QStringLiteral("12"));
+    EXPECT_EQ(logged[0].persisted.details.value(QStringLiteral("extractor")), QStringLiteral("Generic"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
 }
 
@@ -308,7 +308,7 @@ TEST_F(MetadataProbeRunTest, FailuresGiveTheirTextsAndRecords)
         EXPECT_TRUE(m_changes.isEmpty()) << c.name;
     }
     const auto counted = events();
-    EXPECT_EQ(counted[1].persisted.details.value("output_lines"), QStringLiteral("11"));
+    EXPECT_EQ(counted[1].persisted.details.value(QStringLiteral("output_lines")), QStringLiteral("11"));
 }
 
 TEST_F(MetadataProbeRunTest, AFailedProbeKeepsTheEnginesWordsForTheErrorLine)

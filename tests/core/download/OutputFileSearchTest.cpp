@@ -42,30 +42,30 @@ TEST_F(OutputFileSearchTest, FindsTheNewestFinishedFileOfTheId)
     };
     const Case cases[] = {
         {"finished beside its partial file",
-         {"m - t [abc] (2024-01-01).mp4", "m - t [abc] (2024-01-01).mp4.part"},
-         "abc",
+         {QStringLiteral("m - t [abc] (2024-01-01).mp4"), QStringLiteral("m - t [abc] (2024-01-01).mp4.part")},
+         QStringLiteral("abc"),
          QStringLiteral("m - t [abc] (2024-01-01).mp4")},
         {"hash-like id written with 8 characters",
-         {"m - t [01234567] (2024-01-01).mp4"},
+         {QStringLiteral("m - t [01234567] (2024-01-01).mp4")},
          hashId,
          QStringLiteral("m - t [01234567] (2024-01-01).mp4")},
         {"the newer of two",
-         {"m - old [abc] (2023-01-01).mp4", "m - new [abc] (2024-01-01).mp3"},
-         "abc",
+         {QStringLiteral("m - old [abc] (2023-01-01).mp4"), QStringLiteral("m - new [abc] (2024-01-01).mp3")},
+         QStringLiteral("abc"),
          QStringLiteral("m - new [abc] (2024-01-01).mp3")},
         {"id with slash and colon",
-         {"m - t [a-b-c] (2024-01-01).mp4"},
-         "a/b:c",
+         {QStringLiteral("m - t [a-b-c] (2024-01-01).mp4")},
+         QStringLiteral("a/b:c"),
          QStringLiteral("m - t [a-b-c] (2024-01-01).mp4")},
         {"id with question mark and percent",
-         {"m - t [ab] (2024-01-01).mp4"},
-         "a?b%",
+         {QStringLiteral("m - t [ab] (2024-01-01).mp4")},
+         QStringLiteral("a?b%"),
          QStringLiteral("m - t [ab] (2024-01-01).mp4")},
         {"another id only",
-         {"m - t [abcd] (2024-01-01).mp4", "m - t [xabc] (2024-01-01).mp4"},
-         "abc",
+         {QStringLiteral("m - t [abcd] (2024-01-01).mp4"), QStringLiteral("m - t [xabc] (2024-01-01).mp4")},
+         QStringLiteral("abc"),
          std::nullopt},
-        {"only a partial file", {"m - t [abc] (2024-01-01).mp4.part"}, "abc", std::nullopt},
+        {"only a partial file", {QStringLiteral("m - t [abc] (2024-01-01).mp4.part")}, QStringLiteral("abc"), std::nullopt},
     };
     for (const Case &c : cases) {
         const QString folder = library(c.files);
@@ -80,13 +80,13 @@ TEST_F(OutputFileSearchTest, PartialFilesAreTheEnginesLeftoversOfThatNameOnly)
 {
     const QString base = QStringLiteral("m - t [abc] (2024-01-01)");
     const QString folder =
-        library({base + ".mp4", base + ".mp4.part", base + ".f137.mp4", base + ".f140.m4a.part",
-                 base + ".temp.mp4", base + ".mp4.ytdl", base + ".mp4.part-Frag3",
-                 "m - t [abd] (2024-01-01).mp4.part", base + ".mp4.crvt_tmp.mp4"});
+        library({base + QStringLiteral(".mp4"), base + QStringLiteral(".mp4.part"), base + QStringLiteral(".f137.mp4"), base + QStringLiteral(".f140.m4a.part"),
+                 base + QStringLiteral(".temp.mp4"), base + QStringLiteral(".mp4.ytdl"), base + QStringLiteral(".mp4.part-Frag3"),
+                 QStringLiteral("m - t [abd] (2024-01-01).mp4.part"), base + QStringLiteral(".mp4.crvt_tmp.mp4")});
     QStringList found = OutputFileSearch::partialFiles(folder, base);
     found.sort();
-    QStringList expected{base + ".f137.mp4",       base + ".f140.m4a.part", base + ".mp4.part",
-                         base + ".mp4.part-Frag3", base + ".mp4.ytdl",      base + ".temp.mp4"};
+    QStringList expected{base + QStringLiteral(".f137.mp4"),       base + QStringLiteral(".f140.m4a.part"), base + QStringLiteral(".mp4.part"),
+                         base + QStringLiteral(".mp4.part-Frag3"), base + QStringLiteral(".mp4.ytdl"),      base + QStringLiteral(".temp.mp4")};
     expected.sort();
     EXPECT_EQ(found, expected);
 }

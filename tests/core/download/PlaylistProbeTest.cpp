@@ -32,30 +32,30 @@ struct ParseCase
 TEST(PlaylistProbe, ParsesEngineOutput)
 {
     const ParseCase cases[] = {
-        {"single video", {"a|||NA|||A|||https://v/a"}, std::nullopt},
+        {"single video", {QStringLiteral("a|||NA|||A|||https://v/a")}, std::nullopt},
         {"three entries in printed order",
-         {"a|||NA|||A|||https://v/a", "b|||NA|||B|||https://v/b", "c|||NA|||C|||https://v/c"},
-         Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b"),
-               entry("c", "C", "https://v/c")}},
+         {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("b|||NA|||B|||https://v/b"), QStringLiteral("c|||NA|||C|||https://v/c")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b")),
+               entry(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("https://v/c"))}},
         {"empty title becomes the id",
-         {"a|||NA||||||https://v/a", "b|||NA|||  |||https://v/b"},
-         Items{entry("a", "a", "https://v/a"), entry("b", "b", "https://v/b")}},
+         {QStringLiteral("a|||NA||||||https://v/a"), QStringLiteral("b|||NA|||  |||https://v/b")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("https://v/b"))}},
         {"parts are trimmed, a carriage return included",
-         {" a ||| NA ||| A ||| https://v/a\r", "b|||NA|||B|||https://v/b"},
-         Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
+         {QStringLiteral(" a ||| NA ||| A ||| https://v/a\r"), QStringLiteral("b|||NA|||B|||https://v/b")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"blank lines do not count",
-         {"", "a|||NA|||A|||https://v/a", "  \r", "b|||NA|||B|||https://v/b", ""},
-         Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
+         {QStringLiteral(""), QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("  \r"), QStringLiteral("b|||NA|||B|||https://v/b"), QStringLiteral("")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"empty id, empty address and too few parts are skipped",
-         {"|||NA|||A|||https://v/a", "b|||NA|||B|||", "c|||A|||https://v/c", "d|||NA|||D|||https://v/d",
-          "e|||NA|||E|||https://v/e"},
-         Items{entry("d", "D", "https://v/d"), entry("e", "E", "https://v/e")}},
-        {"one good line of two is a single video", {"a|||NA|||A|||https://v/a", "broken"},
+         {QStringLiteral("|||NA|||A|||https://v/a"), QStringLiteral("b|||NA|||B|||"), QStringLiteral("c|||A|||https://v/c"), QStringLiteral("d|||NA|||D|||https://v/d"),
+          QStringLiteral("e|||NA|||E|||https://v/e")},
+         Items{entry(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("https://v/d")), entry(QStringLiteral("e"), QStringLiteral("E"), QStringLiteral("https://v/e"))}},
+        {"one good line of two is a single video", {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral("broken")},
          std::nullopt},
-        {"blank lines cannot make up the count", {"a|||NA|||A|||https://v/a", " ", ""}, std::nullopt},
+        {"blank lines cannot make up the count", {QStringLiteral("a|||NA|||A|||https://v/a"), QStringLiteral(" "), QStringLiteral("")}, std::nullopt},
         {"a title holding the separator stays whole and the address stays the address",
-         {"a|||NA|||Best ||| of|||https://v/a", "b|||NA|||x|||y|||z|||https://v/b"},
-         Items{entry("a", "Best ||| of", "https://v/a"), entry("b", "x|||y|||z", "https://v/b")}},
+         {QStringLiteral("a|||NA|||Best ||| of|||https://v/a"), QStringLiteral("b|||NA|||x|||y|||z|||https://v/b")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("Best ||| of"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("x|||y|||z"), QStringLiteral("https://v/b"))}},
         {"no output", {}, std::nullopt},
     };
     for (const ParseCase &c : cases)
@@ -67,18 +67,18 @@ TEST(PlaylistProbe, EntriesOfTheListedPageItselfKeepTheirOwnAddress)
     const QString page = QStringLiteral("https://site.example/clips/page.html");
     const ParseCase cases[] = {
         {"several videos on the listed page are queued by their own addresses",
-         {"page-1|||https://cdn.example/red.mp4|||Red|||https://site.example/clips/page.html",
-          "page-2|||https://cdn.example/blue.mp4|||Blue|||https://site.example/clips/page.html#x"},
-         Items{entry("page-1", "Red", "https://cdn.example/red.mp4"),
-               entry("page-2", "Blue", "https://cdn.example/blue.mp4")}},
+         {QStringLiteral("page-1|||https://cdn.example/red.mp4|||Red|||https://site.example/clips/page.html"),
+          QStringLiteral("page-2|||https://cdn.example/blue.mp4|||Blue|||https://site.example/clips/page.html#x")},
+         Items{entry(QStringLiteral("page-1"), QStringLiteral("Red"), QStringLiteral("https://cdn.example/red.mp4")),
+               entry(QStringLiteral("page-2"), QStringLiteral("Blue"), QStringLiteral("https://cdn.example/blue.mp4"))}},
         {"entries with pages of their own keep their pages",
-         {"a|||https://v/a?flat|||A|||https://v/a", "b|||https://v/b?flat|||B|||https://v/b"},
-         Items{entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}},
+         {QStringLiteral("a|||https://v/a?flat|||A|||https://v/a"), QStringLiteral("b|||https://v/b?flat|||B|||https://v/b")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}},
         {"an own address that is missing, not on the web or the page itself leaves the page",
-         {"a|||NA|||A|||https://site.example/clips/page.html",
-          "b|||file:///etc/passwd|||B|||https://site.example/clips/page.html",
-          "c|||https://site.example/clips/page.html/|||C|||https://site.example/clips/page.html"},
-         Items{entry("a", "A", page), entry("b", "B", page), entry("c", "C", page)}},
+         {QStringLiteral("a|||NA|||A|||https://site.example/clips/page.html"),
+          QStringLiteral("b|||file:///etc/passwd|||B|||https://site.example/clips/page.html"),
+          QStringLiteral("c|||https://site.example/clips/page.html/|||C|||https://site.example/clips/page.html")},
+         Items{entry(QStringLiteral("a"), QStringLiteral("A"), page), entry(QStringLiteral("b"), QStringLiteral("B"), page), entry(QStringLiteral("c"), QStringLiteral("C"), page)}},
     };
     for (const ParseCase &c : cases)
         EXPECT_EQ(PlaylistProbe::parseOutput(c.lines, page), c.expected) << c.name;
@@ -116,13 +116,13 @@ TEST_F(PlaylistProbeRunTest, ListsTheEntriesTheEngineReports)
     const QString path = engine("a|||NA|||A|||https://v/a\nb|||NA|||B|||https://v/b\n", 0);
     const auto items = probe(path, QStringLiteral("https://v/list"));
     ASSERT_TRUE(items);
-    EXPECT_EQ(*items, Items({entry("a", "A", "https://v/a"), entry("b", "B", "https://v/b")}));
+    EXPECT_EQ(*items, Items({entry(QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("https://v/a")), entry(QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("https://v/b"))}));
     EXPECT_EQ(EngineStandIn::withoutProxy(QString::fromUtf8(readFile(homePath(QStringLiteral("args.txt"))))
                                               .split(u'\n', Qt::SkipEmptyParts)),
-              QStringList({"--ignore-config", "--flat-playlist", "--no-warnings", "--print",
-                           "%(id)s|||%(url)s|||%(title)s|||%(webpage_url)s", "--", "https://v/list"}));
+              QStringList({QStringLiteral("--ignore-config"), QStringLiteral("--flat-playlist"), QStringLiteral("--no-warnings"), QStringLiteral("--print"),
+                           QStringLiteral("%(id)s|||%(url)s|||%(title)s|||%(webpage_url)s"), QStringLiteral("--"), QStringLiteral("https://v/list")}));
     // The address follows "--" all the same, should one beginning with "-" ever reach the engine.
-    EXPECT_EQ(PlaylistProbe::arguments(QStringLiteral("-list")).mid(5), QStringList({"--", "-list"}));
+    EXPECT_EQ(PlaylistProbe::arguments(QStringLiteral("-list")).mid(5), QStringList({QStringLiteral("--"), QStringLiteral("-list")}));
 }
 
 // What the download would refuse is never handed to the engine: it reads as one video, whose

@@ -65,7 +65,7 @@ std::string text(const DownloadState &state)
 struct RecordedNotices : DesktopNotices
 {
     void playSound(const QString &name) override { sounds << name; }
-    void showNotification(const QString &title, const QString &body) override { notices << title + "|" + body; }
+    void showNotification(const QString &title, const QString &body) override { notices << title + QStringLiteral("|") + body; }
     bool applicationIsActive() const override { return active; }
 
     QStringList sounds;
@@ -83,7 +83,7 @@ protected:
         TempHomeTest::SetUp();
         DiagnosticsManager::shared().clear();
         // No system tools: the scripts in the tool folder are the only ones.
-        BinaryManager::setSystemRoot(homePath("emptyroot"));
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("emptyroot")));
         auto notices = std::make_unique<RecordedNotices>();
         m_notices = notices.get();
         DesktopNotices::install(std::move(notices));
@@ -104,8 +104,8 @@ protected:
     }
     void installTools(const QByteArray &engine, const QByteArray &processor = copyingProcessor)
     {
-        installTool("yt-dlp", engine);
-        installTool("ffmpeg", processor);
+        installTool(QStringLiteral("yt-dlp"), engine);
+        installTool(QStringLiteral("ffmpeg"), processor);
     }
 
     QUuid enqueue(const QString &url, QualityChoice quality = QualityChoice::Highest)
@@ -187,12 +187,12 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
         QDir(BinaryManager::binDir()).removeRecursively();
         QDir(BinaryManager::hashDir()).removeRecursively();
         if (c.engine)
-            installTool("yt-dlp", "exit 0\n");
+            installTool(QStringLiteral("yt-dlp"), "exit 0\n");
         if (c.processor)
-            installTool("ffmpeg", "exit 0\n");
+            installTool(QStringLiteral("ffmpeg"), "exit 0\n");
         if (c.damage) {
-            writeFile(BinaryManager::pinPath("yt-dlp"), QByteArray(64, '0'));
-            writeFile(BinaryManager::pinPath("ffmpeg"), QByteArray(64, '0'));
+            writeFile(BinaryManager::pinPath(QStringLiteral("yt-dlp")), QByteArray(64, '0'));
+            writeFile(BinaryManager::pinPath(QStringLiteral("ffmpeg")), QByteArray(64, '0'));
         }
         QueueManager queue{library()};
         QSignalSpy alerts(&queue, &QueueManager::integrityFailedChanged);
@@ -208,7 +208,7 @@ TEST_F(QueueManagerPipelineTest, RefusalsBeforeAnyChildProcess)
         EXPECT_EQ(alerts.count(), c.alert ? 1 : 0);
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
         EXPECT_EQ(text(downloadEvents().mid(downloadEvents().size() - 2)),
-                  text(QStringList{"download item started", QString::fromUtf8(c.event)}));
+                  text(QStringList{QStringLiteral("download item started"), QString::fromUtf8(c.event)}));
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(QueueManagerPipelineTest, ALibrarySwitchDuringADownloadLeavesItWhereItSta
     const QString chosen = homePath(QStringLiteral("Other library"));
     QSignalSpy switched(&library(), &Library::folderChanged);
 
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     library().setFolder(chosen);
     ASSERT_EQ(switched.count(), 1);
@@ -258,7 +258,7 @@ TEST_F(QueueManagerPipelineTest, ADownloadAskedForDuringALibraryMoveLandsInTheLi
     const QByteArray earlierRow = readFile(library().log().csvPath());
 
     library().setMoving(true);
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     drainSharedPool(); // a start would have shown by now
     EXPECT_FALSE(m_queue.currentItemId().has_value());
     EXPECT_EQ(m_queue.item(id)->state.kind(), DownloadState::Kind::Idle);
@@ -290,7 +290,7 @@ TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWho
 {
     installTools(engineScript("sleep 0.5; printf '" + probeLines + "'; exit 0", writesFile));
     const QString old = library().folder();
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
     const QString moved = homePath(QStringLiteral("Moved library"));
     EXPECT_EQ(LibraryMove::run(library(), moved, [this] { return m_queue.currentItemId().has_value(); }).outcome,
@@ -308,33 +308,33 @@ TEST_F(QueueManagerPipelineTest, AMoveAskedForDuringADownloadLeavesTheLibraryWho
 TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    FailedDownloadStore::log("https://example.com/watch/abc123", "Download failed");
+    FailedDownloadStore::log(QStringLiteral("https://example.com/watch/abc123"), QStringLiteral("Download failed"));
     m_draft = OriginalSourceDraft{};
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");
     m_notices->active = false;
     Defaults::shared().setNotificationShowTitle(false);
 
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     const QueueItem &item = waitFinished(id);
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
     EXPECT_EQ(item.progress, 100);
-    EXPECT_TRUE(item.filename.contains("[abc123]")) << item.filename.toStdString();
+    EXPECT_TRUE(item.filename.contains(QStringLiteral("[abc123]"))) << item.filename.toStdString();
     EXPECT_EQ(item.statusMessage, item.filename);
     const QString path = QDir(library().folder()).filePath(item.filename);
     EXPECT_EQ(item.fileURL, QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFile(), QUrl::fromLocalFile(path));
     EXPECT_EQ(m_queue.mostRecentFilename(), item.filename);
-    EXPECT_EQ(m_queue.mostRecentVideoId(), "abc123");
+    EXPECT_EQ(m_queue.mostRecentVideoId(), QStringLiteral("abc123"));
 
     const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().row.sha256, FileDigest::sha256Hex(path));
-    EXPECT_EQ(rows.first().row.url, "https://example.com/watch/abc123");
+    EXPECT_EQ(rows.first().row.url, QStringLiteral("https://example.com/watch/abc123"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     const auto source = library().originalSources().lookup(QStringLiteral("abc123"), std::nullopt);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->title, "The Film");
+    EXPECT_EQ(source->title, QStringLiteral("The Film"));
 
     EXPECT_EQ(text(m_notices->sounds), "Glass");
     EXPECT_EQ(text(m_notices->notices), "Download complete|");
@@ -358,11 +358,11 @@ TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibra
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");
 
-    const QueueItem &item = waitFinished(enqueue("https://example.com/watch/abc123"));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("https://example.com/watch/abc123")));
     ASSERT_EQ(text(item.state), text(DownloadState::complete())) << item.state.errorMessage().toStdString();
     const auto source = queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt);
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->title, "The Film");
+    EXPECT_EQ(source->title, QStringLiteral("The Film"));
     ASSERT_TRUE(waitIdle());
 }
 
@@ -374,21 +374,21 @@ TEST_F(QueueManagerPipelineTest, ARowThatCannotBeLoggedFailsTheDownload)
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
     QDir().mkpath(library().log().csvPath()); // a folder where the log should be: no append can open it
 
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     const QueueItem &item = waitFinished(id);
     EXPECT_EQ(text(item.state), text(DownloadState::error(DownloadCompletion::logFailedText)));
     EXPECT_EQ(item.statusMessage, DownloadCompletion::logFailedStatus);
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed.first().url, "https://example.com/watch/abc123");
+    EXPECT_EQ(failed.first().url, QStringLiteral("https://example.com/watch/abc123"));
     EXPECT_TRUE(m_notices->sounds.isEmpty());
     EXPECT_EQ(m_completions->count(), 0);
-    EXPECT_TRUE(downloadEvents().contains("download log append failed")) << text(downloadEvents());
-    EXPECT_FALSE(downloadEvents().contains("download complete"));
+    EXPECT_TRUE(downloadEvents().contains(QStringLiteral("download log append failed"))) << text(downloadEvents());
+    EXPECT_FALSE(downloadEvents().contains(QStringLiteral("download complete")));
     ASSERT_TRUE(waitIdle());
     // The row shows the log's failure, not advice about the address.
     EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
-              "Could not record the download in the library log -- check free space, then try again.");
+              QStringLiteral("Could not record the download in the library log -- check free space, then try again."));
     const QDir folder(library().folder());
     EXPECT_EQ(folder.entryList(QDir::Files), QStringList()) << "a file without its row stayed";
 
@@ -407,11 +407,11 @@ TEST_F(QueueManagerPipelineTest, AFolderThatCannotBeWrittenFailsTheDownloadSayin
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
     library().setFolder(QStringLiteral("/proc/corvantis-library"));
-    const QueueItem &item = waitFinished(enqueue("https://example.com/watch/abc123"));
+    const QueueItem &item = waitFinished(enqueue(QStringLiteral("https://example.com/watch/abc123")));
     EXPECT_EQ(text(item.state), text(DownloadState::error(Library::unwritableText)));
     EXPECT_EQ(classifyDownloadError(item.state.errorMessage()).message,
-              "The library folder cannot be written -- choose another folder in Settings.");
-    EXPECT_TRUE(downloadEvents().contains("library folder not writable")) << text(downloadEvents());
+              QStringLiteral("The library folder cannot be written -- choose another folder in Settings."));
+    EXPECT_TRUE(downloadEvents().contains(QStringLiteral("library folder not writable"))) << text(downloadEvents());
     ASSERT_TRUE(waitIdle());
 }
 
@@ -419,16 +419,16 @@ TEST_F(QueueManagerPipelineTest, EngineFailureShowsItsTextAndKeepsTheAddress)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0",
                               "echo 'ERROR: Requested format is not available' >&2; exit 1"));
-    const QUuid failing = enqueue("https://example.com/watch/abc123");
-    const QUuid next = enqueue("https://example.com/watch/next");
+    const QUuid failing = enqueue(QStringLiteral("https://example.com/watch/abc123"));
+    const QUuid next = enqueue(QStringLiteral("https://example.com/watch/next"));
 
     const QueueItem &item = waitFinished(failing);
-    EXPECT_EQ(text(item.state), text(DownloadState::error("Download failed. Try Update Core (yt-dlp) in help/faq.")));
-    EXPECT_EQ(item.statusMessage, "Download failed");
+    EXPECT_EQ(text(item.state), text(DownloadState::error(QStringLiteral("Download failed. Try Update Core (yt-dlp) in help/faq."))));
+    EXPECT_EQ(item.statusMessage, QStringLiteral("Download failed"));
     const QList<FailedDownload> failed = FailedDownloadStore::load();
     ASSERT_FALSE(failed.isEmpty());
-    EXPECT_EQ(failed.last().url, "https://example.com/watch/abc123");
-    EXPECT_EQ(failed.last().error, "ERROR: Requested format is not available");
+    EXPECT_EQ(failed.last().url, QStringLiteral("https://example.com/watch/abc123"));
+    EXPECT_EQ(failed.last().error, QStringLiteral("ERROR: Requested format is not available"));
     EXPECT_TRUE(logRows().isEmpty());
     EXPECT_EQ(m_completions->count(), 0);
     // The queue goes on to the next item.
@@ -437,9 +437,9 @@ TEST_F(QueueManagerPipelineTest, EngineFailureShowsItsTextAndKeepsTheAddress)
 
 TEST_F(QueueManagerPipelineTest, CancelDuringTheProbeLeavesNoTrace)
 {
-    const QString pidFile = homePath("probe.pid");
+    const QString pidFile = homePath(QStringLiteral("probe.pid"));
     installTools(engineScript("echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30", writesFile));
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     ASSERT_TRUE(waitFor([&] { return m_queue.item(id)->state == DownloadState::fetchingMetadata(); }));
     // The probe's child is running.
     ASSERT_TRUE(waitFor([&] { return !readFile(pidFile).trimmed().isEmpty(); }));
@@ -451,21 +451,21 @@ TEST_F(QueueManagerPipelineTest, CancelDuringTheProbeLeavesNoTrace)
     // The stopped probe ends (and is reaped), and its pipeline with it.
     ASSERT_TRUE(waitFor([probe] { return ::kill(probe, 0) != 0; }));
     drainSharedPool();
-    EXPECT_EQ(m_queue.item(id)->state, DownloadState::error("Cancelled"));
-    EXPECT_EQ(m_queue.item(id)->statusMessage, "Cancelled");
+    EXPECT_EQ(m_queue.item(id)->state, DownloadState::error(QStringLiteral("Cancelled")));
+    EXPECT_EQ(m_queue.item(id)->statusMessage, QStringLiteral("Cancelled"));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
     EXPECT_EQ(text(downloadEvents()), "download item started");
 }
 
 TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDownload)
 {
-    const QString passStarted = homePath("pass-started");
+    const QString passStarted = homePath(QStringLiteral("pass-started"));
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile),
                  "touch '" + passStarted.toUtf8() + "'; exec sleep 30\n");
     // The limit is reached by hand once the media pass runs, never by the clock on the way there.
     m_queue.setWatchdogLimit(std::chrono::hours(1));
 
-    const QUuid id = enqueue("https://example.com/watch/abc123");
+    const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(passStarted); }, 30000));
     auto *watchdog = m_queue.findChild<DownloadWatchdog *>();
     ASSERT_NE(watchdog, nullptr);
@@ -476,13 +476,13 @@ TEST_F(QueueManagerPipelineTest, WatchdogDuringTheMediaPassStillCompletesTheDown
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(text(m_queue.item(id)->state), text(DownloadState::complete()));
     EXPECT_EQ(library().log().readEntries().size(), 1);
-    EXPECT_TRUE(downloadEvents().contains("embedded metadata write failed")) << text(downloadEvents());
+    EXPECT_TRUE(downloadEvents().contains(QStringLiteral("embedded metadata write failed"))) << text(downloadEvents());
 }
 
 TEST_F(QueueManagerPipelineTest, AnItemRemovedBeforeItsPipelineBeganIsSkipped)
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
-    const QUuid first = enqueue("https://example.com/watch/abc123");
+    const QUuid first = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     // Made current, but its pipeline has not begun: idle, so it can still be removed.
     m_queue.remove(first);
     EXPECT_EQ(m_queue.item(first), nullptr);
@@ -494,22 +494,22 @@ TEST_F(QueueManagerPipelineTest, AnItemRemovedDuringTheToolCheckClosesItsOperati
 {
     installTools(engineScript("printf '" + probeLines + "'; exit 0", writesFile));
     // A large media processor keeps the integrity check busy long enough to remove the item.
-    QFile processor(QDir(BinaryManager::binDir()).filePath("ffmpeg"));
+    QFile processor(QDir(BinaryManager::binDir()).filePath(QStringLiteral("ffmpeg")));
     ASSERT_TRUE(processor.resize(qint64(256) << 20));
-    const QUuid first = enqueue("https://example.com/watch/abc123");
-    ASSERT_TRUE(QTest::qWaitFor([] { return downloadEvents().contains("download item started"); }, kEventLimitMs));
+    const QUuid first = enqueue(QStringLiteral("https://example.com/watch/abc123"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return downloadEvents().contains(QStringLiteral("download item started")); }, kEventLimitMs));
     ASSERT_EQ(m_queue.item(first)->state, DownloadState::idle());
 
     m_queue.remove(first);
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(downloadEvents(), QStringList({"download item started", "download item removed"}));
+    EXPECT_EQ(downloadEvents(), QStringList({QStringLiteral("download item started"), QStringLiteral("download item removed")}));
     EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
 }
 
 TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
 {
-    const QString marker = homePath("stopped");
-    const QString pidFile = homePath("probe.pid");
+    const QString marker = homePath(QStringLiteral("stopped"));
+    const QString pidFile = homePath(QStringLiteral("probe.pid"));
     // The sleep it waits for goes with it, so that nothing of the test outlives it.
     installTools(engineScript("sleep 30 & trap 'kill $!; echo stopped > " + marker.toUtf8()
                                   + "; exit 143' TERM; echo $$ > '" + pidFile.toUtf8() + "'; wait",
@@ -535,17 +535,17 @@ TEST_F(QueueManagerPipelineTest, DestroyingTheQueueStopsTheRunningChild)
 TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
 {
     LocalHttpServer server;
-    server.setFile("/photo.jpg", QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), 200, "image/jpeg");
+    server.setFile(QStringLiteral("/photo.jpg"), QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), 200, "image/jpeg");
     AddressAdmission::setLocalAddressesAllowed(true);
     QDir().mkpath(library().folder());
     installTools(engineScript("exec sleep 30", writesFile));
 
-    const QUuid queued = enqueue("https://example.com/watch/abc123");
+    const QUuid queued = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return m_queue.item(queued)->state == DownloadState::fetchingMetadata(); }, kEventLimitMs));
-    ASSERT_TRUE(QueueManager::isImageURL(server.address("/photo.jpg")));
-    m_queue.downloadImage("  " + server.address("/photo.jpg") + "\n", QStringLiteral("stills"));
-    m_queue.downloadImage(server.address("/missing.jpg"), QStringLiteral("stills"));
+    ASSERT_TRUE(QueueManager::isImageURL(server.address(QStringLiteral("/photo.jpg"))));
+    m_queue.downloadImage(QStringLiteral("  ") + server.address(QStringLiteral("/photo.jpg")) + QStringLiteral("\n"), QStringLiteral("stills"));
+    m_queue.downloadImage(server.address(QStringLiteral("/missing.jpg")), QStringLiteral("stills"));
     m_queue.downloadImage(QStringLiteral("   "), QStringLiteral("stills")); // nothing to fetch
     ASSERT_EQ(m_queue.items().size(), 3);
     const QUuid image = m_queue.items().at(1).id;
@@ -553,11 +553,11 @@ TEST_F(QueueManagerPipelineTest, AnImageDownloadRunsBesideTheQueuedDownload)
 
     const QueueItem &saved = waitFinished(image);
     EXPECT_EQ(text(saved.state), text(DownloadState::complete()));
-    EXPECT_EQ(saved.tag, "stills");
+    EXPECT_EQ(saved.tag, QStringLiteral("stills"));
     ASSERT_TRUE(saved.fileURL);
     EXPECT_TRUE(QFile::exists(saved.fileURL->toLocalFile()));
     EXPECT_EQ(m_queue.mostRecentFilename(), saved.filename);
-    EXPECT_EQ(text(waitFinished(missing).state), text(DownloadState::error("HTTP 404")));
+    EXPECT_EQ(text(waitFinished(missing).state), text(DownloadState::error(QStringLiteral("HTTP 404"))));
     // The queued download still runs, its turn untouched by the images.
     EXPECT_EQ(m_queue.currentItemId(), queued);
     m_queue.cancelCurrent();

@@ -153,7 +153,7 @@ TEST_F(QueueManagerTest, CancelMarksTheRowAndStartsTheNextAtOnce)
 
     m_queue.cancelCurrent();
     EXPECT_EQ(m_queue.item(a)->state, DownloadState::error(QStringLiteral("Cancelled")));
-    EXPECT_EQ(m_queue.item(a)->statusMessage, "Cancelled");
+    EXPECT_EQ(m_queue.item(a)->statusMessage, QStringLiteral("Cancelled"));
     EXPECT_EQ(m_queue.currentItemId(), b);
     ASSERT_TRUE(waitStarted(2));
 
@@ -176,7 +176,7 @@ TEST_F(QueueManagerTest, AnItemCancelledBeforeItsPipelineBeganNeverStarts)
     m_queue.cancelCurrent(); // before the event loop has turned
     settle();
     EXPECT_TRUE(m_pipeline.started.isEmpty());
-    EXPECT_EQ(m_queue.item(a)->statusMessage, "Cancelled");
+    EXPECT_EQ(m_queue.item(a)->statusMessage, QStringLiteral("Cancelled"));
     EXPECT_FALSE(m_queue.currentItemId());
 }
 
@@ -192,10 +192,10 @@ TEST_F(QueueManagerTest, RetryQueuesAFailedItemAgainInItsPlace)
     m_queue.retry(a);
     const QueueItem *retried = m_queue.item(a);
     EXPECT_EQ(retried->state.kind(), DownloadState::Kind::Idle);
-    EXPECT_EQ(retried->statusMessage, "Queued (retry)");
+    EXPECT_EQ(retried->statusMessage, QStringLiteral("Queued (retry)"));
     EXPECT_EQ(retried->progress, 0);
     EXPECT_TRUE(retried->title.isEmpty());
-    EXPECT_EQ(retried->url, "https://example.com/a");
+    EXPECT_EQ(retried->url, QStringLiteral("https://example.com/a"));
 
     // a stands before c in the list, so it runs first.
     m_pipeline.finish(b);
@@ -221,13 +221,13 @@ TEST_F(QueueManagerTest, RemoveAndClearFinishedSpareRunningItems)
     m_queue.remove(running);
     m_queue.remove(gone);
     m_queue.remove(QUuid::createUuid());
-    EXPECT_EQ(urls(), QList<QString>({"https://example.com/running", "https://example.com/idle"}));
+    EXPECT_EQ(urls(), QList<QString>({QStringLiteral("https://example.com/running"), QStringLiteral("https://example.com/idle")}));
 
     m_queue.injectDebugError(QStringLiteral("x"), QStringLiteral("HTTP Error 403"));
     const QUuid later = add(QStringLiteral("https://example.com/later"));
     m_queue.clearFinished();
-    EXPECT_EQ(urls(), QList<QString>({"https://example.com/running", "https://example.com/idle",
-                                      "https://example.com/later"}));
+    EXPECT_EQ(urls(), QList<QString>({QStringLiteral("https://example.com/running"), QStringLiteral("https://example.com/idle"),
+                                      QStringLiteral("https://example.com/later")}));
 
     // The removed idle item is never started.
     m_pipeline.finish(running);
@@ -261,22 +261,22 @@ TEST_F(QueueManagerTest, DebugItemsAreFailedRowsThatNeverRun)
     m_queue.injectDebugError(QStringLiteral("geo"), QStringLiteral("not available in your country"));
     settle();
     EXPECT_TRUE(m_pipeline.started.isEmpty());
-    ASSERT_EQ(urls(), QList<QString>({"debug://403", "debug://geo"}));
+    ASSERT_EQ(urls(), QList<QString>({QStringLiteral("debug://403"), QStringLiteral("debug://geo")}));
 
     const QueueItem &item = m_queue.items().first();
     EXPECT_EQ(item.state, DownloadState::error(QStringLiteral("HTTP Error 403: again")));
-    EXPECT_EQ(item.statusMessage, "debug injection");
-    EXPECT_EQ(item.title, "403");
-    EXPECT_EQ(item.tag, "debug");
+    EXPECT_EQ(item.statusMessage, QStringLiteral("debug injection"));
+    EXPECT_EQ(item.title, QStringLiteral("403"));
+    EXPECT_EQ(item.tag, QStringLiteral("debug"));
     EXPECT_EQ(item.quality, QualityChoice::Default);
     EXPECT_FALSE(item.audioFormat || item.originalSource || item.fileURL);
 
     m_queue.clearDebugError(QStringLiteral("geo"));
-    EXPECT_EQ(urls(), QList<QString>({"debug://403"}));
+    EXPECT_EQ(urls(), QList<QString>({QStringLiteral("debug://403")}));
     m_queue.injectDebugError(QStringLiteral("geo"), QStringLiteral("x"));
     const QUuid real = add(QStringLiteral("https://example.com/debug://"));
     m_queue.clearAllDebugItems();
-    EXPECT_EQ(urls(), QList<QString>({"https://example.com/debug://"}));
+    EXPECT_EQ(urls(), QList<QString>({QStringLiteral("https://example.com/debug://")}));
     Q_UNUSED(real);
 }
 
@@ -290,10 +290,10 @@ TEST_F(QueueManagerTest, ModelShowsEachItemAndFollowsItsChanges)
 
     const QModelIndex row = m_model.index(0);
     EXPECT_EQ(m_model.data(row, QueueListModel::IdRole).toUuid(), item.id);
-    EXPECT_EQ(m_model.data(row).toString(), "https://example.com/v"); // no title yet
-    EXPECT_EQ(m_model.data(row, QueueListModel::QualityRole).toString(), "Audio Only");
-    EXPECT_EQ(m_model.data(row, QueueListModel::TagRole).toString(), "intro");
-    EXPECT_EQ(m_model.data(row, QueueListModel::StatusRole).toString(), "Downloading...");
+    EXPECT_EQ(m_model.data(row).toString(), QStringLiteral("https://example.com/v")); // no title yet
+    EXPECT_EQ(m_model.data(row, QueueListModel::QualityRole).toString(), QStringLiteral("Audio Only"));
+    EXPECT_EQ(m_model.data(row, QueueListModel::TagRole).toString(), QStringLiteral("intro"));
+    EXPECT_EQ(m_model.data(row, QueueListModel::StatusRole).toString(), QStringLiteral("Downloading..."));
     EXPECT_TRUE(m_model.data(row, QueueListModel::IsRunningRole).toBool());
 
     int changes = 0;
@@ -307,7 +307,7 @@ TEST_F(QueueManagerTest, ModelShowsEachItemAndFollowsItsChanges)
     // Its failed state, then its end as the queue's running download.
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(m_model.data(row, QueueListModel::IsCurrentRole).toBool());
-    EXPECT_EQ(m_model.data(row, QueueListModel::ErrorRole).toString(), "Cancelled");
+    EXPECT_EQ(m_model.data(row, QueueListModel::ErrorRole).toString(), QStringLiteral("Cancelled"));
     EXPECT_FALSE(m_model.data(row, QueueListModel::IsRunningRole).toBool());
     EXPECT_FALSE(m_model.data(m_model.index(0), QueueListModel::FileUrlRole).toUrl().isValid());
 }
@@ -353,11 +353,11 @@ TEST_F(QueueManagerTest, ADownloadCutShortByAKillIsOfferedForRetryAtTheNextStart
         queue.keepInFlightRecord(record);
         ASSERT_EQ(queue.items().size(), 1);
         const QueueItem offered = queue.items().first();
-        EXPECT_EQ(offered.url, "https://example.com/running");
+        EXPECT_EQ(offered.url, QStringLiteral("https://example.com/running"));
         EXPECT_EQ(offered.quality, QualityChoice::AudioOnly);
         EXPECT_EQ(offered.audioFormat, AudioFormat::Best);
-        EXPECT_EQ(offered.tag, "intro");
-        EXPECT_EQ(offered.title, "The clip");
+        EXPECT_EQ(offered.tag, QStringLiteral("intro"));
+        EXPECT_EQ(offered.title, QStringLiteral("The clip"));
         EXPECT_TRUE(offered.state.isError());
         EXPECT_EQ(offered.statusMessage, QueueManager::endedDuringDownloadText);
         settle();

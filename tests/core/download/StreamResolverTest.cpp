@@ -153,8 +153,8 @@ TEST_F(StreamResolverNetworkTest, FollowsTheRedirectToTheStreamingService)
     m_server.setFile(QStringLiteral("/v1.m3u8"), "#EXTM3U\n");
     EXPECT_EQ(resolve(post()), streamAddress());
     EXPECT_EQ(m_server.requests(),
-              QStringList({"GET /api/v1/posts/a-post", "HEAD /api/v1/video/upload/v1/src",
-                           "HEAD /v1.m3u8?token=abc"}));
+              QStringList({QStringLiteral("GET /api/v1/posts/a-post"), QStringLiteral("HEAD /api/v1/video/upload/v1/src"),
+                           QStringLiteral("HEAD /v1.m3u8?token=abc")}));
 }
 
 TEST_F(StreamResolverNetworkTest, IgnoresTheStatusOfThePostApi)
@@ -185,7 +185,7 @@ TEST_F(StreamResolverNetworkTest, AnswersNothingWhenThePostNamesNoVideo)
     EXPECT_FALSE(resolve(m_server.address(QStringLiteral("/p/array"))));
     EXPECT_FALSE(resolve(m_server.address(QStringLiteral("/p/number"))));
     EXPECT_EQ(m_server.requests(),
-              QStringList({"GET /api/v1/posts/array", "GET /api/v1/posts/number"}));
+              QStringList({QStringLiteral("GET /api/v1/posts/array"), QStringLiteral("GET /api/v1/posts/number")}));
 }
 
 TEST_F(StreamResolverNetworkTest, AnswersNothingWithoutAConnection)

@@ -13,8 +13,8 @@ TEST(CleanCopyTest, ProposedNamesKeepTheExtension)
     };
     for (const auto &[source, proposed] : cases)
         EXPECT_EQ(CleanCopy::proposedName(QString::fromUtf8(source)), QString::fromUtf8(proposed)) << source;
-    EXPECT_EQ(CleanCopy::arguments("/lib/a b.mov", "/out/.a.partial.mov"),
-              (QStringList{"-y", "-i", "/lib/a b.mov", "-map_metadata", "-1", "-c", "copy", "/out/.a.partial.mov"}));
+    EXPECT_EQ(CleanCopy::arguments(QStringLiteral("/lib/a b.mov"), QStringLiteral("/out/.a.partial.mov")),
+              (QStringList{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("/lib/a b.mov"), QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("/out/.a.partial.mov")}));
 }
 
 } // namespace

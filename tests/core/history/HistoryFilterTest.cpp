@@ -51,9 +51,9 @@ TEST(HistoryFilterTest, SortsAndSearches)
 {
     // Newest first, as the loader gives them; "C" and "b" share a date. Code-point order would put
     // "C" before "b"; the title sort ignores case.
-    const QList<HistoryEntry> entries{entry("C", "2024-03-01 10:00", "vimeo"),
-                                      entry("b", "2024-03-01 10:00", "YouTube"),
-                                      entry("A", "2024-03-01 09:00", "instagram")};
+    const QList<HistoryEntry> entries{entry(QStringLiteral("C"), QStringLiteral("2024-03-01 10:00"), QStringLiteral("vimeo")),
+                                      entry(QStringLiteral("b"), QStringLiteral("2024-03-01 10:00"), QStringLiteral("YouTube")),
+                                      entry(QStringLiteral("A"), QStringLiteral("2024-03-01 09:00"), QStringLiteral("instagram"))};
     struct Case
     {
         const char *name;
@@ -61,20 +61,20 @@ TEST(HistoryFilterTest, SortsAndSearches)
         QStringList expected;
     };
     const Case cases[] = {
-        {"starting state keeps the loader's order", {}, {"C", "b", "A"}},
-        {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {"A", "C", "b"}},
-        {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {"A", "b", "C"}},
-        {"title descending", {{}, {}, {}, SortColumn::Title, false}, {"C", "b", "A"}},
-        {"equal texts keep the loader's order ascending", {{}, {}, {}, SortColumn::Username, true}, {"C", "b", "A"}},
-        {"and descending", {{}, {}, {}, SortColumn::Username, false}, {"C", "b", "A"}},
-        {"platform descending ignores case", {{}, {}, {}, SortColumn::Platform, false}, {"b", "C", "A"}},
-        {"search any case in the platform", {"yOuTuBe", {}, {}, SortColumn::Date, false}, {"b"}},
-        {"search the stored UTC time", {"09:0", {}, {}, SortColumn::Date, false}, {"A"}},
-        {"no match", {"zzz", {}, {}, SortColumn::Date, false}, {}},
+        {"starting state keeps the loader's order", {}, {QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("A")}},
+        {"date ascending, stable for equal dates", {{}, {}, {}, SortColumn::Date, true}, {QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("b")}},
+        {"title ascending ignores case", {{}, {}, {}, SortColumn::Title, true}, {QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("C")}},
+        {"title descending", {{}, {}, {}, SortColumn::Title, false}, {QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("A")}},
+        {"equal texts keep the loader's order ascending", {{}, {}, {}, SortColumn::Username, true}, {QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("A")}},
+        {"and descending", {{}, {}, {}, SortColumn::Username, false}, {QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("A")}},
+        {"platform descending ignores case", {{}, {}, {}, SortColumn::Platform, false}, {QStringLiteral("b"), QStringLiteral("C"), QStringLiteral("A")}},
+        {"search any case in the platform", {QStringLiteral("yOuTuBe"), {}, {}, SortColumn::Date, false}, {QStringLiteral("b")}},
+        {"search the stored UTC time", {QStringLiteral("09:0"), {}, {}, SortColumn::Date, false}, {QStringLiteral("A")}},
+        {"no match", {QStringLiteral("zzz"), {}, {}, SortColumn::Date, false}, {}},
         {"empty source filter hides all", {{}, {}, SourceFilter{}, SortColumn::Date, false}, {}},
         {"source filter by id or name",
-         {{}, {}, SourceFilter{{"C-id"}, {"A.mp4"}}, SortColumn::Date, false},
-         {"C", "A"}},
+         {{}, {}, SourceFilter{{QStringLiteral("C-id")}, {QStringLiteral("A.mp4")}}, SortColumn::Date, false},
+         {QStringLiteral("C"), QStringLiteral("A")}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(run(entries, c.query), c.expected) << c.name;
@@ -97,14 +97,14 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
         QStringList expected;
     };
     const Case cases[] = {
-        {QStringLiteral("ZÜR"), {"Zürich harbour"}},
-        {QStringLiteral("zur"), {"Zurich"}},
-        {QStringLiteral("北京"), {"北京 night"}},
-        {QStringLiteral("\u00FC"), {"Zürich harbour"}},
-        {QStringLiteral("rich"), {"Zürich harbour", "Zurich"}},
+        {QStringLiteral("ZÜR"), {QStringLiteral("Zürich harbour")}},
+        {QStringLiteral("zur"), {QStringLiteral("Zurich")}},
+        {QStringLiteral("北京"), {QStringLiteral("北京 night")}},
+        {QStringLiteral("\u00FC"), {QStringLiteral("Zürich harbour")}},
+        {QStringLiteral("rich"), {QStringLiteral("Zürich harbour"), QStringLiteral("Zurich")}},
         // Each row is searched to its end, the last one too.
         {QStringLiteral("user"),
-         {"Zürich harbour", "北京 night", "plain", "Zurich", QStringLiteral("tab\u001Fstop"),
+         {QStringLiteral("Zürich harbour"), QStringLiteral("北京 night"), QStringLiteral("plain"), QStringLiteral("Zurich"), QStringLiteral("tab\u001Fstop"),
           QStringLiteral("end\u001Erow")}},
         // Across two fields only when the query holds the separator, which then matches nothing.
         {QStringLiteral("plain\u001Fyoutube"), {}},
@@ -149,10 +149,10 @@ TEST(HistoryFilterTest, ALargeIndexIsSearchedWholeInParts)
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
 {
     // A merged or restored log, newest row first but not in date order: 2023 between two 2024 rows.
-    const QList<HistoryEntry> entries{entry("feb", "2024-02-01 00:00"), entry("old", "2023-05-01 00:00"),
-                                      entry("jan", "2024-01-01 00:00")};
-    EXPECT_EQ(run(entries, {}), (QStringList{"feb", "jan", "old"}));
-    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Date, true}), (QStringList{"old", "jan", "feb"}));
+    const QList<HistoryEntry> entries{entry(QStringLiteral("feb"), QStringLiteral("2024-02-01 00:00")), entry(QStringLiteral("old"), QStringLiteral("2023-05-01 00:00")),
+                                      entry(QStringLiteral("jan"), QStringLiteral("2024-01-01 00:00"))};
+    EXPECT_EQ(run(entries, {}), (QStringList{QStringLiteral("feb"), QStringLiteral("jan"), QStringLiteral("old")}));
+    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Date, true}), (QStringList{QStringLiteral("old"), QStringLiteral("jan"), QStringLiteral("feb")}));
 }
 
 TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
@@ -182,21 +182,21 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
 
 TEST(HistoryFilterTest, SearchesOriginalSources)
 {
-    QList<HistoryEntry> entries{entry("film"), entry("song"), entry("byname")};
+    QList<HistoryEntry> entries{entry(QStringLiteral("film")), entry(QStringLiteral("song")), entry(QStringLiteral("byname"))};
     OriginalSource film = source(SourceCategory::FilmTV);
     film.notes = QStringLiteral("shot on the pier");
     OriginalSource song = source(SourceCategory::Music);
     song.creator = QStringLiteral("The Artist");
     OriginalSource byName = source(SourceCategory::Stock);
     byName.provider = QStringLiteral("Agency Prime");
-    const SourceSnapshot sources{{"film-id", film}, {"song-id", song}, {"filename::byname.mp4", byName}};
+    const SourceSnapshot sources{{QStringLiteral("film-id"), film}, {QStringLiteral("song-id"), song}, {QStringLiteral("filename::byname.mp4"), byName}};
 
-    EXPECT_EQ(run(entries, {"PIER", {}, {}, SortColumn::Date, false}, sources), QStringList{"film"});
-    EXPECT_EQ(run(entries, {"artist", {}, {}, SortColumn::Date, false}, sources), QStringList{});
-    EXPECT_EQ(run(entries, {"agency prime", {}, {}, SortColumn::Date, false}, sources), QStringList{"byname"});
+    EXPECT_EQ(run(entries, {QStringLiteral("PIER"), {}, {}, SortColumn::Date, false}, sources), QStringList{QStringLiteral("film")});
+    EXPECT_EQ(run(entries, {QStringLiteral("artist"), {}, {}, SortColumn::Date, false}, sources), QStringList{});
+    EXPECT_EQ(run(entries, {QStringLiteral("agency prime"), {}, {}, SortColumn::Date, false}, sources), QStringList{QStringLiteral("byname")});
     EXPECT_EQ(originalSourceSearchText(entries.at(2), sources), QStringLiteral("Some Film Agency Prime"));
-    EXPECT_TRUE(originalSourceSearchText(entry("none"), sources).isEmpty());
-    EXPECT_TRUE(originalSourceLine(entry("none"), sources).isEmpty());
+    EXPECT_TRUE(originalSourceSearchText(entry(QStringLiteral("none")), sources).isEmpty());
+    EXPECT_TRUE(originalSourceLine(entry(QStringLiteral("none")), sources).isEmpty());
     EXPECT_FALSE(originalSourceLine(entries.at(0), sources).isEmpty());
 }
 
@@ -214,32 +214,32 @@ TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
     bare.title.clear();
     OriginalSource operated = titled;
     operated.creator = QStringLiteral("Ida Lens");
-    const SourceSnapshot sources{{"titled-id", titled}, {"noted-id", noted}, {"bare-id", bare}, {"operated-id", operated}};
-    EXPECT_EQ(originalSourceLine(entry("titled"), sources), QStringLiteral("Harbour at dawn"));
-    EXPECT_EQ(originalSourceLine(entry("noted"), sources), QStringLiteral("shot from the pier"));
-    EXPECT_EQ(originalSourceLine(entry("bare"), sources), displayName(SourceCategory::OriginalFootage));
-    EXPECT_EQ(originalSourceLine(entry("operated"), sources), QStringLiteral("Ida Lens"));
+    const SourceSnapshot sources{{QStringLiteral("titled-id"), titled}, {QStringLiteral("noted-id"), noted}, {QStringLiteral("bare-id"), bare}, {QStringLiteral("operated-id"), operated}};
+    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("titled")), sources), QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("noted")), sources), QStringLiteral("shot from the pier"));
+    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("bare")), sources), displayName(SourceCategory::OriginalFootage));
+    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("operated")), sources), QStringLiteral("Ida Lens"));
 }
 
 TEST(HistoryFilterTest, PlatformFilterUsesTheBrandWhileSortUsesTheStoredName)
 {
     // The address names one brand, the stored platform another.
-    const QList<HistoryEntry> entries{entry("z", "2024-01-01 00:00", "zzz", "https://www.youtube.com/watch?v=1"),
-                                      entry("a", "2024-01-01 00:00", "aaa", "https://vimeo.com/1")};
+    const QList<HistoryEntry> entries{entry(QStringLiteral("z"), QStringLiteral("2024-01-01 00:00"), QStringLiteral("zzz"), QStringLiteral("https://www.youtube.com/watch?v=1")),
+                                      entry(QStringLiteral("a"), QStringLiteral("2024-01-01 00:00"), QStringLiteral("aaa"), QStringLiteral("https://vimeo.com/1"))};
     const QString brand = displayPlatform(entries.at(0));
     ASSERT_NE(brand, QStringLiteral("zzz"));
-    EXPECT_EQ(run(entries, {{}, brand, {}, SortColumn::Date, false}), QStringList{"z"});
-    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Platform, true}), (QStringList{"a", "z"}));
-    EXPECT_EQ(run(entries, {{}, "zzz", {}, SortColumn::Date, false}), QStringList{});
+    EXPECT_EQ(run(entries, {{}, brand, {}, SortColumn::Date, false}), QStringList{QStringLiteral("z")});
+    EXPECT_EQ(run(entries, {{}, {}, {}, SortColumn::Platform, true}), (QStringList{QStringLiteral("a"), QStringLiteral("z")}));
+    EXPECT_EQ(run(entries, {{}, QStringLiteral("zzz"), {}, SortColumn::Date, false}), QStringList{});
 }
 
 TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
 {
-    QList<HistoryEntry> entries{entry("1"), entry("2"), entry("3"), entry("4")};
+    QList<HistoryEntry> entries{entry(QStringLiteral("1")), entry(QStringLiteral("2")), entry(QStringLiteral("3")), entry(QStringLiteral("4"))};
     entries[0].projectTag = QStringLiteral("b");
     entries[1].projectTag = QStringLiteral("A");
     entries[2].projectTag = QStringLiteral("a");
-    EXPECT_EQ(allLabels(entries), (QStringList{"A", "a", "b"}));
+    EXPECT_EQ(allLabels(entries), (QStringList{QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("b")}));
 
     entries[3].platform = QString();
     const QStringList platforms = allPlatforms(entries);
@@ -247,8 +247,8 @@ TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
     EXPECT_FALSE(platforms.contains(QString()));
 
     // Names that differ only in case sit side by side, whatever the order of the set.
-    const QList<HistoryEntry> hosts{entry("5", {}, QStringLiteral("zeta.example")), entry("6", {}, QStringLiteral("Mu.example")),
-                                    entry("7", {}, QStringLiteral("alpha.example")), entry("8", {}, QStringLiteral("mu.example"))};
+    const QList<HistoryEntry> hosts{entry(QStringLiteral("5"), {}, QStringLiteral("zeta.example")), entry(QStringLiteral("6"), {}, QStringLiteral("Mu.example")),
+                                    entry(QStringLiteral("7"), {}, QStringLiteral("alpha.example")), entry(QStringLiteral("8"), {}, QStringLiteral("mu.example"))};
     const QStringList hostNames = allPlatforms(hosts);
     ASSERT_EQ(hostNames.size(), 4);
     EXPECT_EQ(hostNames.first(), QStringLiteral("alpha.example"));

@@ -45,39 +45,39 @@ TEST(ProxyArgumentsTest, ArgumentListsOfEveryFormatAndEncoder)
     };
     for (const Case &c : cases) {
         for (const bool progress : {false, true}) {
-            QStringList expected = QStringList{"-y", "-i", "/lib/a b.mov"} + split(c.middle);
+            QStringList expected = QStringList{QStringLiteral("-y"), QStringLiteral("-i"), QStringLiteral("/lib/a b.mov")} + split(c.middle);
             if (progress)
-                expected << "-progress" << "pipe:1";
-            expected << "/lib/_proxies/out.mp4";
-            EXPECT_EQ(ProxyArguments::arguments("/lib/a b.mov", "/lib/_proxies/out.mp4", c.format,
+                expected << QStringLiteral("-progress") << QStringLiteral("pipe:1");
+            expected << QStringLiteral("/lib/_proxies/out.mp4");
+            EXPECT_EQ(ProxyArguments::arguments(QStringLiteral("/lib/a b.mov"), QStringLiteral("/lib/_proxies/out.mp4"), c.format,
                                                 QLatin1String(c.encoder), progress),
                       expected)
                 << ProxyQueueManager::formatText(c.format).toStdString() << " " << c.encoder << " " << progress;
         }
     }
-    EXPECT_TRUE(ProxyArguments::videoArgs(Format::AudioHigh, "libx264").isEmpty());
+    EXPECT_TRUE(ProxyArguments::videoArgs(Format::AudioHigh, QStringLiteral("libx264")).isEmpty());
 }
 
 TEST(ProxyArgumentsTest, ProxyNamesDropOnlyTheLastExtension)
 {
-    EXPECT_EQ(ProxyArguments::proxyPath("/lib/My Clip.v2.mov", "/lib", "draft",
+    EXPECT_EQ(ProxyArguments::proxyPath(QStringLiteral("/lib/My Clip.v2.mov"), QStringLiteral("/lib"), QStringLiteral("draft"),
                                         ProxyArguments::outputExtension(Format::AudioStandard)),
               QStringLiteral("/lib/_proxies/My Clip.v2_proxy_draft.mp3"));
-    EXPECT_EQ(ProxyArguments::proxyPath("/else/Clip.mov", "/lib", "standard",
+    EXPECT_EQ(ProxyArguments::proxyPath(QStringLiteral("/else/Clip.mov"), QStringLiteral("/lib"), QStringLiteral("standard"),
                                         ProxyArguments::outputExtension(Format::VideoDefault)),
               QStringLiteral("/lib/_proxies/Clip_proxy_standard.mp4"));
     EXPECT_EQ(ProxyArguments::outputExtension(Format::AudioHigh), QStringLiteral("flac"));
     // The partial file keeps the container's extension and is never taken for a proxy.
-    EXPECT_EQ(ProxyArguments::partialPath("/lib/_proxies/Clip_proxy_high.mp4"),
+    EXPECT_EQ(ProxyArguments::partialPath(QStringLiteral("/lib/_proxies/Clip_proxy_high.mp4")),
               QStringLiteral("/lib/_proxies/.Clip_proxy_high.partial.mp4"));
 }
 
 TEST(ProxyArgumentsTest, FormatTextsAreExact)
 {
-    EXPECT_EQ(ProxyQueueManager::formatFromText("video default"), Format::VideoDefault);
-    EXPECT_EQ(ProxyQueueManager::formatFromText("audio standard"), Format::AudioStandard);
-    EXPECT_FALSE(ProxyQueueManager::formatFromText("Video Default"));
-    EXPECT_FALSE(ProxyQueueManager::formatFromText(""));
+    EXPECT_EQ(ProxyQueueManager::formatFromText(QStringLiteral("video default")), Format::VideoDefault);
+    EXPECT_EQ(ProxyQueueManager::formatFromText(QStringLiteral("audio standard")), Format::AudioStandard);
+    EXPECT_FALSE(ProxyQueueManager::formatFromText(QStringLiteral("Video Default")));
+    EXPECT_FALSE(ProxyQueueManager::formatFromText(QStringLiteral("")));
     EXPECT_TRUE(ProxyArguments::isAudio(Format::AudioHigh));
     EXPECT_FALSE(ProxyArguments::isAudio(Format::VideoLow));
 }
@@ -85,14 +85,14 @@ TEST(ProxyArgumentsTest, FormatTextsAreExact)
 TEST(ProxyArgumentsTest, EncoderPreference)
 {
     const std::pair<QSet<QString>, std::optional<QString>> cases[] = {
-        {{"libx264", "mpeg4", "png"}, "libx264"},
-        {{"h264_videotoolbox", "mpeg4"}, "h264_videotoolbox"},
-        {{"mpeg4", "libvpx"}, "mpeg4"},
-        {{"libvpx", "png"}, std::nullopt},
+        {{QStringLiteral("libx264"), QStringLiteral("mpeg4"), QStringLiteral("png")}, QStringLiteral("libx264")},
+        {{QStringLiteral("h264_videotoolbox"), QStringLiteral("mpeg4")}, QStringLiteral("h264_videotoolbox")},
+        {{QStringLiteral("mpeg4"), QStringLiteral("libvpx")}, QStringLiteral("mpeg4")},
+        {{QStringLiteral("libvpx"), QStringLiteral("png")}, std::nullopt},
         {{}, std::nullopt},
     };
     for (const auto &[available, expected] : cases)
-        EXPECT_EQ(ProxyArguments::preferredVideoEncoder(available), expected) << expected.value_or("none").toStdString();
+        EXPECT_EQ(ProxyArguments::preferredVideoEncoder(available), expected) << expected.value_or(QStringLiteral("none")).toStdString();
 }
 
 TEST(ProxyArgumentsTest, DurationAndProgress)
@@ -108,21 +108,21 @@ TEST(ProxyArgumentsTest, DurationAndProgress)
         EXPECT_EQ(ProxyArguments::parseDuration(QString::fromUtf8(text)), expected) << text;
 
     ProxyArguments::Progress progress;
-    EXPECT_FALSE(progress.addOutputLine("out_time_ms=1000")); // no duration yet
-    progress.addErrorText("Input #0, mov,mp4\n  Duration: 00:01:");
+    EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_ms=1000"))); // no duration yet
+    progress.addErrorText(QStringLiteral("Input #0, mov,mp4\n  Duration: 00:01:"));
     EXPECT_FALSE(progress.durationMicroseconds());
-    progress.addErrorText("30.50, start: 0.0\n"); // a duration split over two reads
+    progress.addErrorText(QStringLiteral("30.50, start: 0.0\n")); // a duration split over two reads
     EXPECT_EQ(progress.durationMicroseconds(), 90'500'000);
-    progress.addErrorText("Duration: 00:00:01.00,\n"); // only the first one counts
+    progress.addErrorText(QStringLiteral("Duration: 00:00:01.00,\n")); // only the first one counts
     EXPECT_EQ(progress.durationMicroseconds(), 90'500'000);
-    EXPECT_EQ(progress.addOutputLine("out_time_ms=45250000"), 0.5);
-    EXPECT_EQ(progress.addOutputLine("out_time_ms=\t99999999999 "), 1.0);
-    EXPECT_FALSE(progress.addOutputLine("out_time_ms=N/A"));
-    EXPECT_FALSE(progress.addOutputLine("out_time_us=45250000"));
+    EXPECT_EQ(progress.addOutputLine(QStringLiteral("out_time_ms=45250000")), 0.5);
+    EXPECT_EQ(progress.addOutputLine(QStringLiteral("out_time_ms=\t99999999999 ")), 1.0);
+    EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_ms=N/A")));
+    EXPECT_FALSE(progress.addOutputLine(QStringLiteral("out_time_us=45250000")));
 
     ProxyArguments::Progress unknown;
-    unknown.addErrorText("Duration: N/A, bitrate: N/A\n");
-    EXPECT_FALSE(unknown.addOutputLine("out_time_ms=100"));
+    unknown.addErrorText(QStringLiteral("Duration: N/A, bitrate: N/A\n"));
+    EXPECT_FALSE(unknown.addOutputLine(QStringLiteral("out_time_ms=100")));
 }
 
 class ProxyFilesTest : public TempHomeTest
@@ -131,24 +131,24 @@ class ProxyFilesTest : public TempHomeTest
 
 TEST_F(ProxyFilesTest, ExistingProxiesInTierThenExtensionOrder)
 {
-    const QString library = homePath("lib");
-    writeFile("lib/_proxies/Clip_proxy_high.mp4", "v");
-    writeFile("lib/_proxies/Clip_proxy_draft.flac", "a");
-    writeFile("lib/_proxies/Clip_proxy_draft.mp3", "a");
-    writeFile("lib/_proxies/.Clip_proxy_standard.partial.mp4", "half");
-    writeFile("lib/_proxies/Other_proxy_draft.mp4", "v");
+    const QString library = homePath(QStringLiteral("lib"));
+    writeFile(QStringLiteral("lib/_proxies/Clip_proxy_high.mp4"), "v");
+    writeFile(QStringLiteral("lib/_proxies/Clip_proxy_draft.flac"), "a");
+    writeFile(QStringLiteral("lib/_proxies/Clip_proxy_draft.mp3"), "a");
+    writeFile(QStringLiteral("lib/_proxies/.Clip_proxy_standard.partial.mp4"), "half");
+    writeFile(QStringLiteral("lib/_proxies/Other_proxy_draft.mp4"), "v");
     // A link that leads nowhere is no proxy.
-    ASSERT_TRUE(QFile::link(homePath("lib/_proxies/missing.mp4"), homePath("lib/_proxies/Clip_proxy_standard.mp3")));
-    const QStringList clip{homePath("lib/_proxies/Clip_proxy_draft.flac"), homePath("lib/_proxies/Clip_proxy_draft.mp3"),
-                           homePath("lib/_proxies/Clip_proxy_high.mp4")};
+    ASSERT_TRUE(QFile::link(homePath(QStringLiteral("lib/_proxies/missing.mp4")), homePath(QStringLiteral("lib/_proxies/Clip_proxy_standard.mp3"))));
+    const QStringList clip{homePath(QStringLiteral("lib/_proxies/Clip_proxy_draft.flac")), homePath(QStringLiteral("lib/_proxies/Clip_proxy_draft.mp3")),
+                           homePath(QStringLiteral("lib/_proxies/Clip_proxy_high.mp4"))};
     // Tested on the disk one by one, and looked up in one read of the folder.
-    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), library), clip);
-    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/None.mov"), library).isEmpty());
+    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath(QStringLiteral("lib/Clip.mov")), library), clip);
+    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath(QStringLiteral("lib/None.mov")), library).isEmpty());
     const QSet<QString> names = ProxyQueueManager::proxyFolderNames(library);
-    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), library, names), clip);
-    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/None.mov"), library, names).isEmpty());
-    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath("lib/Clip.mov"), homePath("nothing"),
-                                                       ProxyQueueManager::proxyFolderNames(homePath("nothing")))
+    EXPECT_EQ(ProxyQueueManager::findExistingProxies(homePath(QStringLiteral("lib/Clip.mov")), library, names), clip);
+    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath(QStringLiteral("lib/None.mov")), library, names).isEmpty());
+    EXPECT_TRUE(ProxyQueueManager::findExistingProxies(homePath(QStringLiteral("lib/Clip.mov")), homePath(QStringLiteral("nothing")),
+                                                       ProxyQueueManager::proxyFolderNames(homePath(QStringLiteral("nothing"))))
                     .isEmpty());
 }
 

@@ -161,29 +161,29 @@ TEST_F(LibraryMoveTest, AMoveOntoAFullDriveNamesWhatStayedAndWhy)
     const auto report = PrivateMounts::finish(PrivateMounts::start([&] {
         QVariantMap r;
         if (const auto reason = PrivateMounts::stageSmallDisks({newFolder})) {
-            r["skip"] = *reason;
+            r[QStringLiteral("skip")] = *reason;
             return r;
         }
         const auto result = move();
-        r["status"] = LibraryMove::statusText(result);
-        r["a"] = readFile(newFolder + QStringLiteral("/a.mp4"));
-        r["log"] = readFile(newFolder + QStringLiteral("/_library/Corvantis_downloads.csv"));
-        r["bigLeft"] = QFileInfo(oldFolder + QStringLiteral("/big.mov")).size();
-        r["bigArrived"] = QFileInfo::exists(newFolder + QStringLiteral("/big.mov"));
-        r["staging"] = QDir(newFolder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+        r[QStringLiteral("status")] = LibraryMove::statusText(result);
+        r[QStringLiteral("a")] = readFile(newFolder + QStringLiteral("/a.mp4"));
+        r[QStringLiteral("log")] = readFile(newFolder + QStringLiteral("/_library/Corvantis_downloads.csv"));
+        r[QStringLiteral("bigLeft")] = QFileInfo(oldFolder + QStringLiteral("/big.mov")).size();
+        r[QStringLiteral("bigArrived")] = QFileInfo::exists(newFolder + QStringLiteral("/big.mov"));
+        r[QStringLiteral("staging")] = QDir(newFolder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
                            .filter(QStringLiteral(".moving-"));
         return r;
     }));
     ASSERT_TRUE(report) << "the child did not finish";
-    if (report->contains("skip"))
-        GTEST_SKIP() << "no private tmpfs can be mounted here: " << report->value("skip").toString().toStdString();
-    EXPECT_EQ(report->value("status").toString(),
+    if (report->contains(QStringLiteral("skip")))
+        GTEST_SKIP() << "no private tmpfs can be mounted here: " << report->value(QStringLiteral("skip")).toString().toStdString();
+    EXPECT_EQ(report->value(QStringLiteral("status")).toString(),
               QStringLiteral("moved 3 of 4 files; left in the old folder: big.mov (no space left on the new drive)"));
-    EXPECT_EQ(report->value("a").toByteArray(), "clip a");
-    EXPECT_EQ(report->value("log").toByteArray(), "header\nrow\n");
-    EXPECT_EQ(report->value("bigLeft").toLongLong(), 200 * 1024);
-    EXPECT_FALSE(report->value("bigArrived").toBool());
-    EXPECT_EQ(report->value("staging").toStringList(), QStringList());
+    EXPECT_EQ(report->value(QStringLiteral("a")).toByteArray(), "clip a");
+    EXPECT_EQ(report->value(QStringLiteral("log")).toByteArray(), "header\nrow\n");
+    EXPECT_EQ(report->value(QStringLiteral("bigLeft")).toLongLong(), 200 * 1024);
+    EXPECT_FALSE(report->value(QStringLiteral("bigArrived")).toBool());
+    EXPECT_EQ(report->value(QStringLiteral("staging")).toStringList(), QStringList());
 }
 
 // A move killed at any point is finished or undone at the next start: every file is in exactly one

@@ -93,8 +93,8 @@ TEST_F(AudioMetadataTest, YearComesFromTheYearFrameElseTheRecordingTime)
         frames.push_back({"TPE1", "Ana Ruiz"});
         const auto metadata = read(mp3With(QString::fromUtf8(c.name), frames, c.version));
         ASSERT_TRUE(metadata) << c.name;
-        EXPECT_EQ(metadata->title, "Harbour Theme") << c.name;
-        EXPECT_EQ(metadata->artist, "Ana Ruiz") << c.name;
+        EXPECT_EQ(metadata->title, QStringLiteral("Harbour Theme")) << c.name;
+        EXPECT_EQ(metadata->artist, QStringLiteral("Ana Ruiz")) << c.name;
         EXPECT_EQ(metadata->year, c.year) << c.name;
         EXPECT_FALSE(metadata->musicLibrary) << c.name;
     }
@@ -113,9 +113,9 @@ TEST_F(AudioMetadataTest, CopyrightLineNamesTheLibraryBeforeTheFileName)
     }
     const auto metadata = read(path);
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->musicLibrary, "Artlist");
-    EXPECT_EQ(metadata->copyright, "Licensed via Artlist");
-    EXPECT_EQ(metadata->album, "Cues");
+    EXPECT_EQ(metadata->musicLibrary, QStringLiteral("Artlist"));
+    EXPECT_EQ(metadata->copyright, QStringLiteral("Licensed via Artlist"));
+    EXPECT_EQ(metadata->album, QStringLiteral("Cues"));
     EXPECT_FALSE(metadata->title);
     EXPECT_FALSE(metadata->year);
 

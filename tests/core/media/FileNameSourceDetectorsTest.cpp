@@ -56,23 +56,23 @@ TEST(FileNameSourceDetectors, ReutersClipNames)
     const auto storm = detectReuters(QStringLiteral(
         "2024-03-05T101500Z_1_LWD1234ABCDEF_RTRWNEV_C_1234-STORM-HITS-THE-COAST-CLIP2.MP4"));
     ASSERT_TRUE(storm);
-    EXPECT_EQ(*storm, (ReutersInfo{"2024-03-05", "2024", "LWD1234ABCDEF", "RTRWNEV", "1234",
-                                   "Storm Hits the Coast", "2"}));
+    EXPECT_EQ(*storm, (ReutersInfo{QStringLiteral("2024-03-05"), QStringLiteral("2024"), QStringLiteral("LWD1234ABCDEF"), QStringLiteral("RTRWNEV"), QStringLiteral("1234"),
+                                   QStringLiteral("Storm Hits the Coast"), QStringLiteral("2")}));
 
     // Five pieces: the fifth is the title part. A short letter code is the story id; small words
     // and short names are cased, a leading small word capitalised.
     const auto floods = detectReuters(QStringLiteral("2024-01-02_1_SLUG_rtrwnec_US-THE-USA-FLOODS.mp4"));
     ASSERT_TRUE(floods);
-    EXPECT_EQ(*floods, (ReutersInfo{"2024-01-02", "2024", "SLUG", "RTRWNEC", "US",
-                                    "The USA Floods", ""}));
+    EXPECT_EQ(*floods, (ReutersInfo{QStringLiteral("2024-01-02"), QStringLiteral("2024"), QStringLiteral("SLUG"), QStringLiteral("RTRWNEC"), QStringLiteral("US"),
+                                    QStringLiteral("The USA Floods"), QStringLiteral("")}));
 
     // Longer than four and not all numbers: the first word stays in the title.
     const auto code = detectReuters(QStringLiteral("20240_1_SLUG_RTRWNEV_USA2024-VOTE.mp4"));
     ASSERT_TRUE(code);
-    EXPECT_EQ(code->date, "");
-    EXPECT_EQ(code->year, "");
-    EXPECT_EQ(code->storyId, "");
-    EXPECT_EQ(code->title, "Usa2024 Vote");
+    EXPECT_EQ(code->date, QStringLiteral(""));
+    EXPECT_EQ(code->year, QStringLiteral(""));
+    EXPECT_EQ(code->storyId, QStringLiteral(""));
+    EXPECT_EQ(code->title, QStringLiteral("Usa2024 Vote"));
 
     EXPECT_FALSE(detectReuters(QStringLiteral("2024-03-05_1_SLUG_RTRWNEV.mp4")));
     EXPECT_FALSE(detectReuters(QStringLiteral("2024-03-05_1_SLUG_REUTERS_1234-STORM.mp4")));
@@ -81,13 +81,13 @@ TEST(FileNameSourceDetectors, ReutersClipNames)
 TEST(FileNameSourceDetectors, WireServices)
 {
     EXPECT_EQ(detectWireService(QStringLiteral("AP_123456_protest.mp4")),
-              (WireServiceInfo{"AP", "Associated Press", "123456"}));
+              (WireServiceInfo{QStringLiteral("AP"), QStringLiteral("Associated Press"), QStringLiteral("123456")}));
     EXPECT_EQ(detectWireService(QStringLiteral("afp-Paris-riots.mov")),
-              (WireServiceInfo{"AFP", "Agence France-Presse", "Paris"}));
+              (WireServiceInfo{QStringLiteral("AFP"), QStringLiteral("Agence France-Presse"), QStringLiteral("Paris")}));
     EXPECT_EQ(detectWireService(QStringLiteral("aptn_Kyiv_0412.mp4")),
-              (WireServiceInfo{"APTN", "Associated Press (APTN)", "Kyiv"}));
+              (WireServiceInfo{QStringLiteral("APTN"), QStringLiteral("Associated Press (APTN)"), QStringLiteral("Kyiv")}));
     EXPECT_EQ(detectWireService(QStringLiteral("AP-.mp4")),
-              (WireServiceInfo{"AP", "Associated Press", ""}));
+              (WireServiceInfo{QStringLiteral("AP"), QStringLiteral("Associated Press"), QStringLiteral("")}));
     EXPECT_FALSE(detectWireService(QStringLiteral("APTN.mp4")));
     EXPECT_FALSE(detectWireService(QStringLiteral("APPLE_1.mov")));
 }

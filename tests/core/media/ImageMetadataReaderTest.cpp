@@ -125,24 +125,24 @@ TEST_F(ImageMetadataReaderTest, IptcComesBeforeTiffAndXmpAndEveryDictionaryIsRea
     const auto data = readMetadata(path);
     ASSERT_TRUE(data);
     EXPECT_EQ(data->description, QStringLiteral("Caf\u00e9 at dawn"));
-    EXPECT_EQ(data->creator, "Ana Ruiz");
-    EXPECT_EQ(data->credit, "Agency / Ana Ruiz");
-    EXPECT_EQ(data->copyright, "(c) 2021 Ana Ruiz");
-    EXPECT_EQ(data->keywords, (QStringList{"harbour", "dawn"}));
+    EXPECT_EQ(data->creator, QStringLiteral("Ana Ruiz"));
+    EXPECT_EQ(data->credit, QStringLiteral("Agency / Ana Ruiz"));
+    EXPECT_EQ(data->copyright, QStringLiteral("(c) 2021 Ana Ruiz"));
+    EXPECT_EQ(data->keywords, (QStringList{QStringLiteral("harbour"), QStringLiteral("dawn")}));
     // An empty TIFF make gives way to the XMP make; a TIFF model is kept.
-    EXPECT_EQ(data->cameraMake, "FUJIFILM");
-    EXPECT_EQ(data->cameraModel, "X100V");
-    EXPECT_EQ(data->lensModel, "23mm F2");
-    EXPECT_EQ(data->exposureTime, "0.004");
-    EXPECT_EQ(data->fNumber, "2.8");
-    EXPECT_EQ(data->iso, "400");
-    EXPECT_EQ(data->dateTaken, "Jul 4, 2021");
-    EXPECT_EQ(data->dateTakenISO, "2021-07-04");
-    EXPECT_EQ(data->title, "Harbour at dawn");
-    EXPECT_EQ(data->webStatement, "https://example.com/rights");
-    EXPECT_EQ(data->assetId, "1234567");
+    EXPECT_EQ(data->cameraMake, QStringLiteral("FUJIFILM"));
+    EXPECT_EQ(data->cameraModel, QStringLiteral("X100V"));
+    EXPECT_EQ(data->lensModel, QStringLiteral("23mm F2"));
+    EXPECT_EQ(data->exposureTime, QStringLiteral("0.004"));
+    EXPECT_EQ(data->fNumber, QStringLiteral("2.8"));
+    EXPECT_EQ(data->iso, QStringLiteral("400"));
+    EXPECT_EQ(data->dateTaken, QStringLiteral("Jul 4, 2021"));
+    EXPECT_EQ(data->dateTakenISO, QStringLiteral("2021-07-04"));
+    EXPECT_EQ(data->title, QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(data->webStatement, QStringLiteral("https://example.com/rights"));
+    EXPECT_EQ(data->assetId, QStringLiteral("1234567"));
     // The address inside the licensor structure wins, cut at the first comma.
-    EXPECT_EQ(data->licensorURL, "https://agency.example/licence?id=7");
+    EXPECT_EQ(data->licensorURL, QStringLiteral("https://agency.example/licence?id=7"));
 
     // A southern latitude reads as its unsigned size.
     ASSERT_TRUE(data->gpsLatitude && data->gpsLongitude);
@@ -169,11 +169,11 @@ TEST_F(ImageMetadataReaderTest, TiffAndXmpFillWhatIptcLeavesOpen)
 
     const auto data = readMetadata(path);
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->creator, "TIFF artist");
-    EXPECT_EQ(data->copyright, "TIFF copyright");
-    EXPECT_EQ(data->description, "XMP description");
-    EXPECT_EQ(data->lensModel, "XMP lens");
-    EXPECT_EQ(data->licensorURL, "https://example.com/plain-licensor");
+    EXPECT_EQ(data->creator, QStringLiteral("TIFF artist"));
+    EXPECT_EQ(data->copyright, QStringLiteral("TIFF copyright"));
+    EXPECT_EQ(data->description, QStringLiteral("XMP description"));
+    EXPECT_EQ(data->lensModel, QStringLiteral("XMP lens"));
+    EXPECT_EQ(data->licensorURL, QStringLiteral("https://example.com/plain-licensor"));
     EXPECT_FALSE(data->credit);
     EXPECT_FALSE(data->keywords);
     EXPECT_FALSE(data->cameraMake);
@@ -184,7 +184,7 @@ TEST_F(ImageMetadataReaderTest, TiffAndXmpFillWhatIptcLeavesOpen)
         creators.read("XMP second");
         e.xmp.add(Exiv2::XmpKey("Xmp.dc.creator"), &creators);
     });
-    EXPECT_EQ(readMetadata(xmpCreator)->creator, "XMP first");
+    EXPECT_EQ(readMetadata(xmpCreator)->creator, QStringLiteral("XMP first"));
 }
 
 TEST_F(ImageMetadataReaderTest, OriginalDatesFallBackToTheirYear)

@@ -145,18 +145,18 @@ TEST_F(MetadataTaggerTest, ALinkKeepsBeingALinkAndALockedFileIsLeftAsItIs)
     for (const auto &kind : kinds) {
         SCOPED_TRACE(kind.name);
         const QString name = QString::fromUtf8(kind.name);
-        const QString real = writeFile("real/" + name, kind.contents);
-        const QString link = homePath("lib/" + name);
-        QDir().mkpath(homePath("lib"));
+        const QString real = writeFile(QStringLiteral("real/") + name, kind.contents);
+        const QString link = homePath(QStringLiteral("lib/") + name);
+        QDir().mkpath(homePath(QStringLiteral("lib")));
         ASSERT_TRUE(QFile::link(real, link));
         EXPECT_TRUE(await(MetadataTagger::tagFile(link, address)));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
         EXPECT_TRUE(kind.carriesTag(real));
-        EXPECT_TRUE(leftovers(homePath("lib")).isEmpty());
-        EXPECT_TRUE(leftovers(homePath("real")).isEmpty());
+        EXPECT_TRUE(leftovers(homePath(QStringLiteral("lib"))).isEmpty());
+        EXPECT_TRUE(leftovers(homePath(QStringLiteral("real"))).isEmpty());
 
-        const QString locked = writeFile("locked/" + name, kind.contents);
+        const QString locked = writeFile(QStringLiteral("locked/") + name, kind.contents);
         ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         EXPECT_FALSE(await(MetadataTagger::tagFile(locked, address)));
         EXPECT_EQ(readFile(locked), kind.contents);
@@ -169,8 +169,8 @@ TEST(MetadataTaggerArguments, EveryStreamIsCopiedWithTheComment)
     const QString address = QStringLiteral("https://a.example/w?v=1;x=\"2\" #f");
     EXPECT_EQ(MetadataTagger::detail::writeArguments(QStringLiteral("/l/c.MKV"), address,
                                                      QStringLiteral("/l/c.MKV.crvt_retag.mkv")),
-              QStringList({"-nostdin", "-v", "error", "-i", "/l/c.MKV", "-map", "0", "-c", "copy", "-metadata",
-                           "comment=crvt-src:" + address, "-y", "/l/c.MKV.crvt_retag.mkv"}));
+              QStringList({QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("/l/c.MKV"), QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata"),
+                           QStringLiteral("comment=crvt-src:") + address, QStringLiteral("-y"), QStringLiteral("/l/c.MKV.crvt_retag.mkv")}));
     EXPECT_EQ(MetadataTagger::detail::retagPath(QStringLiteral("/l/c.MKV"), QStringLiteral("mkv")),
               QStringLiteral("/l/c.MKV.crvt_retag.mkv"));
 }

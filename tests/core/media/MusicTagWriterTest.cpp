@@ -14,9 +14,9 @@
 
 TEST(MusicTagWriterArguments, EachNonEmptyFieldIsOneArgumentInAFixedOrder)
 {
-    const QStringList head{"-nostdin", "-hide_banner", "-loglevel", "error", "-i", "/m/song.mp3",
-                           "-map", "0", "-c", "copy"};
-    const QStringList tail{"-y", "/m/.song.mp3.tags-1.mp3"};
+    const QStringList head{QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("/m/song.mp3"),
+                           QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy")};
+    const QStringList tail{QStringLiteral("-y"), QStringLiteral("/m/.song.mp3.tags-1.mp3")};
     struct Case
     {
         const char *name;
@@ -24,16 +24,16 @@ TEST(MusicTagWriterArguments, EachNonEmptyFieldIsOneArgumentInAFixedOrder)
         QStringList metadata;
     };
     const Case cases[] = {
-        {"artist left out", {"Song", "", "Album", "1999"},
-         {"-metadata", "title=Song", "-metadata", "album=Album", "-metadata", "date=1999"}},
-        {"all four", {"T", "A", "B", "2001"},
-         {"-metadata", "title=T", "-metadata", "artist=A", "-metadata", "album=B", "-metadata", "date=2001"}},
+        {"artist left out", {QStringLiteral("Song"), QStringLiteral(""), QStringLiteral("Album"), QStringLiteral("1999")},
+         {QStringLiteral("-metadata"), QStringLiteral("title=Song"), QStringLiteral("-metadata"), QStringLiteral("album=Album"), QStringLiteral("-metadata"), QStringLiteral("date=1999")}},
+        {"all four", {QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("2001")},
+         {QStringLiteral("-metadata"), QStringLiteral("title=T"), QStringLiteral("-metadata"), QStringLiteral("artist=A"), QStringLiteral("-metadata"), QStringLiteral("album=B"), QStringLiteral("-metadata"), QStringLiteral("date=2001")}},
         {"none: a plain copy", {}, {}},
-        {"blanks, quotes and equals signs unchanged", {"It's \"Here\" = Now", "Band  Name", "", ""},
-         {"-metadata", "title=It's \"Here\" = Now", "-metadata", "artist=Band  Name"}},
+        {"blanks, quotes and equals signs unchanged", {QStringLiteral("It's \"Here\" = Now"), QStringLiteral("Band  Name"), QStringLiteral(""), QStringLiteral("")},
+         {QStringLiteral("-metadata"), QStringLiteral("title=It's \"Here\" = Now"), QStringLiteral("-metadata"), QStringLiteral("artist=Band  Name")}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MusicTagWriter::arguments(c.tags, "/m/song.mp3", "/m/.song.mp3.tags-1.mp3"), head + c.metadata + tail)
+        EXPECT_EQ(MusicTagWriter::arguments(c.tags, QStringLiteral("/m/song.mp3"), QStringLiteral("/m/.song.mp3.tags-1.mp3")), head + c.metadata + tail)
             << c.name;
 }
 
@@ -51,7 +51,7 @@ class MusicTagWriterTest : public TempHomeTest
 
 TEST_F(MusicTagWriterTest, AMissingFileGivesFalse)
 {
-    QFuture<bool> written = writeID3Tags(library().log(), {"t", "a", "b", "2000"}, homePath(QStringLiteral("missing.mp3")));
+    QFuture<bool> written = writeID3Tags(library().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, homePath(QStringLiteral("missing.mp3")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     EXPECT_FALSE(written.result());
 }
@@ -70,7 +70,7 @@ TEST_F(MusicTagWriterTest, ALoggedSongTakesItsNewChecksumInBothLogs)
     writeFile(library().logPath(), log);
     writeFile(CSVLogger::masterLogPath(), log);
 
-    QFuture<bool> written = writeID3Tags(library().log(), {"t", "a", "b", "2000"}, song);
+    QFuture<bool> written = writeID3Tags(library().log(), {QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("2000")}, song);
     EXPECT_TRUE(QTest::qWaitFor([&] { return written.isFinished(); }, 30000));
     ASSERT_TRUE(written.result());
     ASSERT_EQ(readFile(song), QByteArray("tagged\n"));

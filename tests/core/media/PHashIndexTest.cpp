@@ -49,12 +49,12 @@ TEST_F(PHashIndexTest, LoadAndMigration)
     };
     const QByteArray current = R"({"_v":"2","abc":"3000|00000000000000ff"})";
     const Case cases[] = {
-        {"current version", current, Index{{"_v", "2"}, {"abc", "3000|00000000000000ff"}}, current},
+        {"current version", current, Index{{QStringLiteral("_v"), QStringLiteral("2")}, {QStringLiteral("abc"), QStringLiteral("3000|00000000000000ff")}}, current},
         {"a numeric version reads as empty and is left alone", QByteArray(R"({"_v":2,"abc":"x"})"), {},
          QByteArray(R"({"_v":2,"abc":"x"})")},
         {"an older version is reset", QByteArray(R"({"_v":"1","abc":"x","def":"y"})"),
-         Index{{"_v", "1"}, {"abc", "x"}, {"def", "y"}}, QByteArray(R"({"_v":"2"})")},
-        {"entries without a version are reset", QByteArray(R"({"abc":"x"})"), Index{{"abc", "x"}},
+         Index{{QStringLiteral("_v"), QStringLiteral("1")}, {QStringLiteral("abc"), QStringLiteral("x")}, {QStringLiteral("def"), QStringLiteral("y")}}, QByteArray(R"({"_v":"2"})")},
+        {"entries without a version are reset", QByteArray(R"({"abc":"x"})"), Index{{QStringLiteral("abc"), QStringLiteral("x")}},
          QByteArray(R"({"_v":"2"})")},
         {"an empty index is left alone", QByteArray("{}"), {}, QByteArray("{}")},
         {"a missing index is left alone", std::nullopt, {}, std::nullopt},
@@ -89,7 +89,7 @@ TEST_F(PHashIndexTest, StoresReplaceTheirIdsEntryInSortedCompactJson)
     EXPECT_EQ(readFile(indexFile()),
               QByteArray(R"({"_v":"2","abc":"-1|0000000000000001","zed":"1500|00000000000000020000000000000003"})"));
     EXPECT_EQ(PHashIndex::loadIndex(PHashIndex::indexPathIn(other)).keys(),
-              QStringList({"_v", "elsewhere"}));
+              QStringList({QStringLiteral("_v"), QStringLiteral("elsewhere")}));
 }
 
 TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
@@ -105,16 +105,16 @@ TEST_F(PHashIndexTest, MergeKeepsPrecedenceAndArchivesEveryCopy)
 
     PHashIndexTasks::mergeConflictCopies(folder);
 
-    EXPECT_EQ(PHashIndex::loadIndex(indexFile()), (Index{{"_v", "2"},
-                                                {"m", "main-only"},
-                                                {"new", "first copy"},
-                                                {"other", "second copy"},
-                                                {"shared", "main"}}));
+    EXPECT_EQ(PHashIndex::loadIndex(indexFile()), (Index{{QStringLiteral("_v"), QStringLiteral("2")},
+                                                {QStringLiteral("m"), QStringLiteral("main-only")},
+                                                {QStringLiteral("new"), QStringLiteral("first copy")},
+                                                {QStringLiteral("other"), QStringLiteral("second copy")},
+                                                {QStringLiteral("shared"), QStringLiteral("main")}}));
     const QDir archive(data(QStringLiteral("_conflicts")));
     EXPECT_EQ(archive.entryList(QDir::Files, QDir::Name),
-              QStringList({"phash_index (conflicted copy).json", "phash_index 2.json", "phash_index 3.json"}));
+              QStringList({QStringLiteral("phash_index (conflicted copy).json"), QStringLiteral("phash_index 2.json"), QStringLiteral("phash_index 3.json")}));
     EXPECT_EQ(QDir(data({})).entryList(QDir::Files, QDir::Name),
-              QStringList({"Phash_index 4.json", "phash_index.json", "phash_index.json.bak"}));
+              QStringList({QStringLiteral("Phash_index 4.json"), QStringLiteral("phash_index.json"), QStringLiteral("phash_index.json.bak")}));
 
     // A copy whose name is already archived stays in place; merging it again changes nothing.
     writeFile(data(QStringLiteral("phash_index 2.json")), R"({"late":"x"})");

@@ -71,7 +71,7 @@ TEST(PHashFrames, SampleMomentsAndAudioFiles)
     for (qsizetype i = 0; i < times.size(); ++i)
         EXPECT_DOUBLE_EQ(times.at(i), expected.at(i)) << i;
     EXPECT_EQ(PHashFrames::frameArguments(QStringLiteral("/v/a.mp4"), 1.125).mid(1, 2),
-              QStringList({"-ss", "1.125000"}));
+              QStringList({QStringLiteral("-ss"), QStringLiteral("1.125000")}));
 
     for (const char *audio : {"x.MP3", "a.aac", "b.M4A", "c.flac", "d.wav", "e.ogg", "f.Opus"})
         EXPECT_TRUE(PHashFrames::isAudioPath(QString::fromLatin1(audio))) << audio;
@@ -149,7 +149,7 @@ TEST(PHashMatch, HitRuleDistanceAndDurationChecks)
         {"an entry that does not decode is skipped", QStringLiteral("garbage"), std::nullopt},
     };
     for (const Case &c : cases) {
-        const auto match = PHashManager::findMatch(probe, Index{{"_v", "2"}, {"clip", c.stored}}, 7);
+        const auto match = PHashManager::findMatch(probe, Index{{QStringLiteral("_v"), QStringLiteral("2")}, {QStringLiteral("clip"), c.stored}}, 7);
         ASSERT_EQ(match.has_value(), c.distance.has_value()) << c.name;
         if (match) {
             EXPECT_EQ(match->videoId, QStringLiteral("clip")) << c.name;
@@ -158,11 +158,11 @@ TEST(PHashMatch, HitRuleDistanceAndDurationChecks)
     }
 
     // A fingerprint without a duration skips the check too; one without hashes matches nothing.
-    EXPECT_TRUE(PHashManager::findMatch(PHashData{{a, b}, {}}, Index{{"clip", entry({a, b}, 5.0)}}, 7));
-    EXPECT_FALSE(PHashManager::findMatch(PHashData{{}, 100.0}, Index{{"clip", entry({a, b}, 100.0)}}, 64));
+    EXPECT_TRUE(PHashManager::findMatch(PHashData{{a, b}, {}}, Index{{QStringLiteral("clip"), entry({a, b}, 5.0)}}, 7));
+    EXPECT_FALSE(PHashManager::findMatch(PHashData{{}, 100.0}, Index{{QStringLiteral("clip"), entry({a, b}, 100.0)}}, 64));
     EXPECT_FALSE(PHashManager::findMatch(probe, Index(), 7));
     // "_v" is never a candidate, whatever it holds.
-    EXPECT_FALSE(PHashManager::findMatch(probe, Index{{"_v", entry({a, b}, 100.0)}}, 7));
+    EXPECT_FALSE(PHashManager::findMatch(probe, Index{{QStringLiteral("_v"), entry({a, b}, 100.0)}}, 7));
 }
 
 TEST(PHashMatch, SmallestDistanceWinsAndTiesGoToTheFirstKey)
@@ -171,10 +171,10 @@ TEST(PHashMatch, SmallestDistanceWinsAndTiesGoToTheFirstKey)
     const quint64 b = 0x00FF00FF00FF00FFULL;
     const PHashData probe{{a, b}, 10.0};
     const Index index{
-        {"m-far", entry({away(a, 5), away(b, 5)}, 10.0)},
-        {"k-tied", entry({away(a, 2), away(b, 6)}, 10.0)},
-        {"z-tied", entry({away(a, 2), away(b, 2)}, 10.0)},
-        {"b-tied", entry({away(a, 3), away(b, 2)}, 10.0)},
+        {QStringLiteral("m-far"), entry({away(a, 5), away(b, 5)}, 10.0)},
+        {QStringLiteral("k-tied"), entry({away(a, 2), away(b, 6)}, 10.0)},
+        {QStringLiteral("z-tied"), entry({away(a, 2), away(b, 2)}, 10.0)},
+        {QStringLiteral("b-tied"), entry({away(a, 3), away(b, 2)}, 10.0)},
     };
     const auto match = PHashManager::findMatch(probe, index, 7);
     ASSERT_TRUE(match);

@@ -86,7 +86,7 @@ TEST_F(SpotlightLocatorTest, IndexToolKeepsExistingExactMatchesAndGetsTheNameAft
 
     EXPECT_EQ(find(QStringLiteral("https://example.com/v"), name, environment), QStringList{real});
     EXPECT_EQ(QString::fromUtf8(readFile(homePath(QStringLiteral("locate-args")))).split(QLatin1Char('\n')),
-              (QStringList{"-b", "-0", "--", name, ""}));
+              (QStringList{QStringLiteral("-b"), QStringLiteral("-0"), QStringLiteral("--"), name, QStringLiteral("")}));
 
     // Nothing the index lists still exists: the walk takes over.
     environment.locateTool = fakeLocate({stale});

@@ -50,7 +50,7 @@ TEST_F(StockPageLookupTest, GettyReadsEveryStatusBelowFourHundred)
         const auto info = resultOf(fetchGettyInfo(id));
         EXPECT_EQ(info.has_value(), read) << status;
         if (info) {
-            EXPECT_EQ(info->title, "Harbour");
+            EXPECT_EQ(info->title, QStringLiteral("Harbour"));
         }
     }
     EXPECT_EQ(m_server.received().value(0).headers.value("user-agent"),
@@ -66,7 +66,7 @@ TEST_F(StockPageLookupTest, UnsplashReadsOnlyStatusTwoHundred)
         const auto info = resultOf(fetchUnsplashInfo(id));
         EXPECT_EQ(info.has_value(), read) << status;
         if (info) {
-            EXPECT_EQ(*info, (UnsplashInfo{"Harbour", "Ana", "", {}}));
+            EXPECT_EQ(*info, (UnsplashInfo{QStringLiteral("Harbour"), QStringLiteral("Ana"), QStringLiteral(""), {}}));
         }
     }
     EXPECT_EQ(m_server.received().value(0).headers.value("user-agent"),

@@ -39,9 +39,9 @@ TEST(StockPageReaders, GettyAssetBlock)
             "family": "editorial", "caption": 7,
             "keywords": [{"text": "storm"}, {"id": 2}, {"text": 3}, {"text": "harbour"}]}})")));
     ASSERT_TRUE(full);
-    EXPECT_EQ(*full, (GettyAssetInfo{"Storm over the harbour", "", "Ana Ruiz", "Moment", "AFP",
-                                     "2021-07-04", "Sydney", "rf", "0:12", "film",
-                                     {"storm", "harbour"}, "editorial"}));
+    EXPECT_EQ(*full, (GettyAssetInfo{QStringLiteral("Storm over the harbour"), QStringLiteral(""), QStringLiteral("Ana Ruiz"), QStringLiteral("Moment"), QStringLiteral("AFP"),
+                                     QStringLiteral("2021-07-04"), QStringLiteral("Sydney"), QStringLiteral("rf"), QStringLiteral("0:12"), QStringLiteral("film"),
+                                     {QStringLiteral("storm"), QStringLiteral("harbour")}, QStringLiteral("editorial")}));
 
     // A keyword list holding anything but objects gives no keywords.
     const auto mixed =
@@ -68,23 +68,23 @@ TEST(StockPageReaders, UnsplashTitleCreatorUsernameAndKeywords)
         QStringLiteral("Photo by Ana O&#x27;Neil on Unsplash"), QStringLiteral("@ana"),
         QStringLiteral("Download this photo of sky, clouds, and sunset by Ana")));
     ASSERT_TRUE(fox);
-    EXPECT_EQ(*fox, (UnsplashInfo{"Red fox photo & friends", "Ana O'Neil", "ana",
-                                  {"sky", "clouds", "sunset"}}));
+    EXPECT_EQ(*fox, (UnsplashInfo{QStringLiteral("Red fox photo & friends"), QStringLiteral("Ana O'Neil"), QStringLiteral("ana"),
+                                  {QStringLiteral("sky"), QStringLiteral("clouds"), QStringLiteral("sunset")}}));
 
     // "&amp;" is undone before "&quot;"; a creator handle without "@" stays as written.
     const auto quoted = parseUnsplashHTML(unsplashPage(
         QStringLiteral("A &amp;quot;quiet&amp;quot; lake"), QString(), QStringLiteral("lena")));
     ASSERT_TRUE(quoted);
-    EXPECT_EQ(quoted->title, "A \"quiet\" lake");
-    EXPECT_EQ(quoted->creator, "");
-    EXPECT_EQ(quoted->username, "lena");
+    EXPECT_EQ(quoted->title, QStringLiteral("A \"quiet\" lake"));
+    EXPECT_EQ(quoted->creator, QStringLiteral(""));
+    EXPECT_EQ(quoted->username, QStringLiteral("lena"));
     EXPECT_TRUE(quoted->keywords.isEmpty());
 
     const auto creatorOnly = parseUnsplashHTML(
         unsplashPage(QString(), QStringLiteral("Photo by Ben &amp; Co on Unsplash")));
     ASSERT_TRUE(creatorOnly);
-    EXPECT_EQ(creatorOnly->creator, "Ben & Co");
-    EXPECT_EQ(creatorOnly->title, "");
+    EXPECT_EQ(creatorOnly->creator, QStringLiteral("Ben & Co"));
+    EXPECT_EQ(creatorOnly->title, QStringLiteral(""));
 
     EXPECT_FALSE(parseUnsplashHTML(unsplashPage(QString(), QStringLiteral("Unsplash+ image"))));
     EXPECT_FALSE(parseUnsplashHTML(QStringLiteral("<title>unclosed")));

@@ -116,8 +116,8 @@ TEST_F(CSVLoggerAppendTest, OnlyTheVideoIdColumnDecidesADuplicate)
 
     const QStringList lines = QString::fromUtf8(logBytes()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).row.videoId, "xyz");
-    EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).row.title, "second");
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(2)).row.videoId, QStringLiteral("xyz"));
+    EXPECT_EQ(CSVLogger::parseRow(lines.at(4)).row.title, QStringLiteral("second"));
 }
 
 // A last line without its line feed is a whole row that only lacks it (another program saved the
@@ -134,7 +134,7 @@ TEST_F(CSVLoggerAppendTest, ALastLineWithoutItsLineFeedIsKeptOnlyWhenWhole)
     writeMaster(before + whole);
     logId(QStringLiteral("next"));
     for (const QByteArray &text : {logBytes(), masterBytes()})
-        EXPECT_EQ(withoutDates(text), withoutDates(before + whole + '\n') + loggedRow("next"));
+        EXPECT_EQ(withoutDates(text), withoutDates(before + whole + '\n') + loggedRow(QStringLiteral("next")));
     EXPECT_FALSE(QFileInfo::exists(CSVLogger::detail::tornRowsPath(logPath())));
 }
 
@@ -281,10 +281,10 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
     for (const QByteArray &text : {logBytes(), masterBytes()}) {
         const QStringList lines = QString::fromUtf8(text).split(u'\n');
         ASSERT_GE(lines.size(), 40);
-        ASSERT_EQ(lines.last(), "");
+        ASSERT_EQ(lines.last(), QStringLiteral(""));
         const LoggedRow last = CSVLogger::parseRow(lines.at(lines.size() - 2));
         ASSERT_EQ(last.fieldCount, CSVLogger::columnCount);
-        EXPECT_EQ(last.row.videoId, "after");
+        EXPECT_EQ(last.row.videoId, QStringLiteral("after"));
         // Every row before the one the kill may have cut is whole and in order.
         for (qsizetype i = 1; i + 3 < lines.size(); ++i) {
             const LoggedRow row = CSVLogger::parseRow(lines.at(i));
@@ -323,7 +323,7 @@ TEST_F(CSVLoggerAppendTest, AVideoIdCountsAsLoggedOnlyWithTheSameFile)
 
 TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
 {
-    const QByteArray a5 = loggedRow("A-5", QString(64, u'c')).chopped(1);
+    const QByteArray a5 = loggedRow(QStringLiteral("A-5"), QString(64, u'c')).chopped(1);
     const QList<std::pair<const char *, qsizetype>> cuts = {
         {"inside the checksum", a5.size() - 60},
         {"after the file name", a5.indexOf(".mp4\"") + 6},
@@ -340,10 +340,10 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
                 {.handle = QStringLiteral("handle"),
                  .displayName = QStringLiteral("Name"),
                  .title = QStringLiteral("title"),
-                 .url = QStringLiteral("https://example.com/v/") + id,
+                 .url = QStringLiteral("https://example.com/v/") + QString::fromUtf8(id),
                  .uploadDate = QStringLiteral("20240101"),
-                 .videoId = id,
-                 .filename = QStringLiteral("file [") + id + QStringLiteral("].mp4"),
+                 .videoId = QString::fromUtf8(id),
+                 .filename = QStringLiteral("file [") + QString::fromUtf8(id) + QStringLiteral("].mp4"),
                  .sha256 = sha});
         };
         ASSERT_EQ(logA("A-0"), CSVLogger::LogOutcome::Appended);
@@ -351,7 +351,7 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         const QByteArray torn = a5.left(length);
         writeLog(logBytes() + torn);
         for (const LoggedRow &logged : library().log().readEntries())
-            EXPECT_NE(logged.row.videoId, "A-5");
+            EXPECT_NE(logged.row.videoId, QStringLiteral("A-5"));
 
         EXPECT_EQ(logA("A-2"), CSVLogger::LogOutcome::Appended);
         EXPECT_EQ(logA("A-5"), CSVLogger::LogOutcome::Appended);
@@ -359,8 +359,8 @@ TEST_F(CSVLoggerAppendTest, ATornLastRowNeverCountsBeforeOrAfterLaterAppends)
         EXPECT_EQ(library().log().mendMasterLog(), 0);
 
         const QString sha(64, u'c');
-        const QByteArray expected = QByteArray(kHeader) + loggedRow("A-0", sha) + loggedRow("A-1", sha)
-            + loggedRow("A-2", sha) + loggedRow("A-5", sha);
+        const QByteArray expected = QByteArray(kHeader) + loggedRow(QStringLiteral("A-0"), sha) + loggedRow(QStringLiteral("A-1"), sha)
+            + loggedRow(QStringLiteral("A-2"), sha) + loggedRow(QStringLiteral("A-5"), sha);
         EXPECT_EQ(withoutDates(logBytes()), expected);
         EXPECT_EQ(withoutDates(masterBytes()), expected);
         // The cut bytes are kept for the curious, apart from the log.
@@ -471,7 +471,7 @@ TEST_F(CSVLoggerAppendTest, AMasterLogThatCannotBeWrittenIsReportedOnceAndMended
     writeMaster(master);
     logId(QStringLiteral("d"));
     EXPECT_EQ(withoutDates(logBytes()),
-              QByteArray(kHeader) + loggedRow("a") + loggedRow("b") + loggedRow("c") + loggedRow("d"));
+              QByteArray(kHeader) + loggedRow(QStringLiteral("a")) + loggedRow(QStringLiteral("b")) + loggedRow(QStringLiteral("c")) + loggedRow(QStringLiteral("d")));
     EXPECT_EQ(masterBytes(), logBytes());
 }
 

@@ -182,7 +182,7 @@ TEST_F(CSVLoggerEditTest, ARewriteLeavesNoWorkingFilesBehind)
     const QDir folder(QFileInfo(logPath()).absolutePath());
     // The lock file between processes stays; removing it could hand two writers two locks.
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({".Corvantis_downloads.csv.lock", "Corvantis_downloads.csv"}));
+              QStringList({QStringLiteral(".Corvantis_downloads.csv.lock"), QStringLiteral("Corvantis_downloads.csv")}));
 }
 
 TEST_F(CSVLoggerEditTest, EditsDuringAppendsLoseNoRow)

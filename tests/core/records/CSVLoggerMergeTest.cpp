@@ -36,7 +36,7 @@ TEST_F(CSVLoggerMergeTest, NothingToMergeWithoutConflictCopies)
     writeFile(data(QStringLiteral("Corvantis_downloads.txt")), QByteArray(kHeader) + row("txt"));
     writeFile(data(QStringLiteral("corvantis_downloads 2.csv")), QByteArray(kHeader) + row("case"));
     EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
-    EXPECT_EQ(ids(), QStringList({"a"}));
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("a")}));
     EXPECT_FALSE(QFileInfo::exists(data(QStringLiteral("_conflicts"))));
     EXPECT_EQ(library().log().mergeConflictCopies(homePath(QStringLiteral("no such folder"))), 0);
 }
@@ -56,7 +56,7 @@ TEST_F(CSVLoggerMergeTest, NewRowsAreAddedOnceAndCopiesArchived)
 
     EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 3);
     // Copies are taken in name order: " (" sorts before " 2".
-    EXPECT_EQ(ids(), QStringList({"a", "abc", "def", "ghi"}));
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("def"), QStringLiteral("ghi")}));
     EXPECT_TRUE(logBytes().contains("\"first\""));
     EXPECT_TRUE(logBytes().endsWith(row("ghi")));
     EXPECT_EQ(masterBytes(), log);
@@ -104,7 +104,7 @@ TEST_F(CSVLoggerMergeTest, AnArchivedCopyIsNeverReplaced)
     EXPECT_EQ(readFile(archived(name)), "archived earlier");
     EXPECT_TRUE(QFileInfo::exists(data(name)));
     EXPECT_EQ(library().log().mergeConflictCopies(libraryFolder()), 0);
-    EXPECT_EQ(ids(), QStringList({"abc"}));
+    EXPECT_EQ(ids(), QStringList({QStringLiteral("abc")}));
 }
 
 // A copy holding bytes that are not UTF-8 is merged all the same, its rows byte for byte.

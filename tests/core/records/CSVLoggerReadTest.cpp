@@ -20,9 +20,9 @@ TEST_F(CSVLoggerReadTest, ReadEntriesKeepsTheFirstRowOfEachVideoId)
              + "  d5,h,\"n\",\"no id 2\",\"u\",,,\"d.mp4\",,  \r\n");
     const QList<LoggedRow> rows = library().log().readEntries();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.at(0).row.title, "first");
-    EXPECT_EQ(rows.at(1).row.videoId, " "); // fields come back untrimmed
-    EXPECT_EQ(rows.at(2).downloadDate, "d5");
+    EXPECT_EQ(rows.at(0).row.title, QStringLiteral("first"));
+    EXPECT_EQ(rows.at(1).row.videoId, QStringLiteral(" ")); // fields come back untrimmed
+    EXPECT_EQ(rows.at(2).downloadDate, QStringLiteral("d5"));
     EXPECT_EQ(rows.at(2).fieldCount, 10);
 }
 
@@ -44,14 +44,14 @@ TEST_F(CSVLoggerReadTest, ABytesThatIsNotUtf8LeavesEveryReaderWithEveryRow)
     writeMaster(logBytes());
     ASSERT_EQ(logId(QStringLiteral("b")), CSVLogger::LogOutcome::Appended);
     const QByteArray log = logBytes();
-    ASSERT_EQ(withoutDates(log), QByteArray(kHeader) + loggedRow("a") + withoutDates(latin) + loggedRow("b"));
+    ASSERT_EQ(withoutDates(log), QByteArray(kHeader) + loggedRow(QStringLiteral("a")) + withoutDates(latin) + loggedRow(QStringLiteral("b")));
     EXPECT_EQ(masterBytes(), log);
 
     QStringList ids;
     for (const LoggedRow &logged : library().log().readEntries())
         ids << logged.row.videoId;
-    EXPECT_EQ(ids, (QStringList{"a", "lat", "b"}));
-    EXPECT_EQ(library().log().existingTags(), QStringList{"tag"});
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("a"), QStringLiteral("lat"), QStringLiteral("b")}));
+    EXPECT_EQ(library().log().existingTags(), QStringList{QStringLiteral("tag")});
     EXPECT_EQ(library().log().readEntries().at(1).row.title, QStringLiteral("Caf\uFFFD"));
 
     const LoggedIndex index = LoggedIndex::read(logPath());
@@ -88,7 +88,7 @@ TEST_F(CSVLoggerReadTest, ExistingTagsAreDistinctAndSorted)
              + "d,h,\"n\",\"t\",\"u\",,5,\"f\",\"a, b\",\n"
              + "d,h,\"n\",\"t\",\"u\",,6,\"f\"\n"
              + "d,h,\"n\",\"t\",\"u\",,7,\"f\",Smith, John,\n");
-    EXPECT_EQ(library().log().existingTags(), QStringList({"Demo", "Smith, John", "a, b", "demo"}));
+    EXPECT_EQ(library().log().existingTags(), QStringList({QStringLiteral("Demo"), QStringLiteral("Smith, John"), QStringLiteral("a, b"), QStringLiteral("demo")}));
 }
 
 TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)

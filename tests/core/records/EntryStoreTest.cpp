@@ -139,7 +139,8 @@ TEST(EntryStoreTest, IteratesNewestFirst)
     QStringList titles;
     for (const HistoryEntry &entry : store)
         titles.append(entry.title);
-    EXPECT_EQ(titles, (QStringList{"Title 4", "Title 3", "Title 2", "Title 1", "Title 0"}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Title 4"), QStringLiteral("Title 3"), QStringLiteral("Title 2"),
+                               QStringLiteral("Title 1"), QStringLiteral("Title 0")}));
     EXPECT_EQ(store.physical(0), 4);
     EXPECT_EQ(store.physicalUtf8(0, EntryStore::Field::Title), QByteArrayView("Title 0"));
 }

@@ -55,9 +55,9 @@ TEST_F(FailedDownloadStoreTest, OneRecordPerAddressNewestFirst)
     FailedDownloadStore::log(QStringLiteral("https://c.example/v/"), QStringLiteral("slash"));
 
     const auto records = FailedDownloadStore::load();
-    EXPECT_EQ(urlsOf(records), QStringList({"https://c.example/v/", "https://A.example/v", "https://a.example/v",
-                                            "https://c.example/v", "https://b.example/v"}));
-    EXPECT_EQ(records.at(2).error, "second a\nline two");
+    EXPECT_EQ(urlsOf(records), QStringList({QStringLiteral("https://c.example/v/"), QStringLiteral("https://A.example/v"), QStringLiteral("https://a.example/v"),
+                                            QStringLiteral("https://c.example/v"), QStringLiteral("https://b.example/v")}));
+    EXPECT_EQ(records.at(2).error, QStringLiteral("second a\nline two"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$"))
                     .match(records.first().date).hasMatch()) << records.first().date.toStdString();
     EXPECT_EQ(records.first().id(), records.first().url + records.first().date);
@@ -69,8 +69,8 @@ TEST_F(FailedDownloadStoreTest, KeepsAtMost100)
         FailedDownloadStore::log(QStringLiteral("https://example.com/%1").arg(i), QStringLiteral("e"));
     const auto records = FailedDownloadStore::load();
     ASSERT_EQ(records.size(), 100);
-    EXPECT_EQ(records.first().url, "https://example.com/101");
-    EXPECT_EQ(records.last().url, "https://example.com/2");
+    EXPECT_EQ(records.first().url, QStringLiteral("https://example.com/101"));
+    EXPECT_EQ(records.last().url, QStringLiteral("https://example.com/2"));
 }
 
 TEST_F(FailedDownloadStoreTest, FileIsCompactJsonWithEscapedSlashes)
@@ -104,7 +104,7 @@ TEST_F(FailedDownloadStoreTest, RemoveDropsOneAddressAndWritesOnlyWhatChanges)
 
     FailedDownloadStore::remove(QStringLiteral("https://b.example/"));
     EXPECT_EQ(urlsOf(FailedDownloadStore::load()),
-              QStringList({"https://c.example/", "https://a.example/"}));
+              QStringList({QStringLiteral("https://c.example/"), QStringLiteral("https://a.example/")}));
 }
 
 TEST_F(FailedDownloadStoreTest, AFileThatDoesNotDecodeReadsAsEmpty)
@@ -121,7 +121,7 @@ TEST_F(FailedDownloadStoreTest, AFileThatDoesNotDecodeReadsAsEmpty)
         writeFile(FailedDownloadStore::filePath(), contents);
         EXPECT_TRUE(FailedDownloadStore::load().isEmpty());
         FailedDownloadStore::log(QStringLiteral("https://new.example/"), QStringLiteral("e"));
-        EXPECT_EQ(urlsOf(FailedDownloadStore::load()), QStringList({"https://new.example/"}));
+        EXPECT_EQ(urlsOf(FailedDownloadStore::load()), QStringList({QStringLiteral("https://new.example/")}));
     }
 
     // Member order and members of no interest do not matter.
@@ -162,7 +162,7 @@ TEST_F(FailedDownloadStoreTest, RecordingAndClearingAreLogged)
     const auto &recorded = events.first();
     EXPECT_EQ(recorded.persisted.level, DiagnosticsLevel::Error);
     EXPECT_EQ(recorded.persisted.category, DiagnosticsCategory::Download);
-    EXPECT_EQ(recorded.persisted.message, "failed download recorded");
+    EXPECT_EQ(recorded.persisted.message, QStringLiteral("failed download recorded"));
     const QMap<QString, QString> scrubbed{{QStringLiteral("url"), QStringLiteral("example.com [.mp4]")},
                                           {QStringLiteral("error"), QStringLiteral("two | three | four | five | six at x.part")}};
     EXPECT_EQ(recorded.persisted.details, scrubbed);
@@ -171,7 +171,7 @@ TEST_F(FailedDownloadStoreTest, RecordingAndClearingAreLogged)
     for (int i : {1, 2}) {
         EXPECT_EQ(events[i].persisted.level, DiagnosticsLevel::Info);
         EXPECT_EQ(events[i].persisted.category, DiagnosticsCategory::History);
-        EXPECT_EQ(events[i].persisted.message, "failed download store cleared");
+        EXPECT_EQ(events[i].persisted.message, QStringLiteral("failed download store cleared"));
         EXPECT_TRUE(events[i].persisted.details.isEmpty());
     }
 }

@@ -49,42 +49,42 @@ TEST_F(HistoryEntriesTest, ReadsQuotedAndLegacyRowsNewestFirst)
              + "2024-01-06 09:00,fay,jr,\"Fay\",\"T\",\"https://fay.example/v\",NA,f6,\"fay.mp4\","
                "my,label,beef\n");
 
-    EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(filenames(entries),
-              QStringList({"fay.mp4", "dan.mp4", "=sum.mp4", "'report.mp4", "@ann - hi [abc].mp4"}));
+              QStringList({QStringLiteral("fay.mp4"), QStringLiteral("dan.mp4"), QStringLiteral("=sum.mp4"), QStringLiteral("'report.mp4"), QStringLiteral("@ann - hi [abc].mp4")}));
 
     const HistoryEntry split = entries.first();
-    EXPECT_EQ(split.username, "fay,jr");
-    EXPECT_EQ(split.videoId, "f6");
-    EXPECT_EQ(split.projectTag, "my,label");
-    EXPECT_EQ(split.sha256, "beef");
+    EXPECT_EQ(split.username, QStringLiteral("fay,jr"));
+    EXPECT_EQ(split.videoId, QStringLiteral("f6"));
+    EXPECT_EQ(split.projectTag, QStringLiteral("my,label"));
+    EXPECT_EQ(split.sha256, QStringLiteral("beef"));
 
     const HistoryEntry quoted = entries.at(4);
-    EXPECT_EQ(quoted.date, "2024-01-01 10:00");
-    EXPECT_EQ(quoted.username, "ann,b");
-    EXPECT_EQ(quoted.displayName, "Ann, Inc");
-    EXPECT_EQ(quoted.title, "She said \"hi\"");
-    EXPECT_EQ(quoted.url, "https://www.youtube.com/watch?v=abc");
-    EXPECT_EQ(quoted.uploadDate, "20240101");
-    EXPECT_EQ(quoted.videoId, "abc");
-    EXPECT_EQ(quoted.platform, "YouTube");
-    EXPECT_EQ(quoted.projectTag, "Project, One");
-    EXPECT_EQ(quoted.sha256, "cafe");
+    EXPECT_EQ(quoted.date, QStringLiteral("2024-01-01 10:00"));
+    EXPECT_EQ(quoted.username, QStringLiteral("ann,b"));
+    EXPECT_EQ(quoted.displayName, QStringLiteral("Ann, Inc"));
+    EXPECT_EQ(quoted.title, QStringLiteral("She said \"hi\""));
+    EXPECT_EQ(quoted.url, QStringLiteral("https://www.youtube.com/watch?v=abc"));
+    EXPECT_EQ(quoted.uploadDate, QStringLiteral("20240101"));
+    EXPECT_EQ(quoted.videoId, QStringLiteral("abc"));
+    EXPECT_EQ(quoted.platform, QStringLiteral("YouTube"));
+    EXPECT_EQ(quoted.projectTag, QStringLiteral("Project, One"));
+    EXPECT_EQ(quoted.sha256, QStringLiteral("cafe"));
 
     const HistoryEntry legacy = entries.at(3);
-    EXPECT_EQ(legacy.title, "Plain title");
-    EXPECT_EQ(legacy.platform, "Vimeo");
-    EXPECT_EQ(legacy.projectTag, "=label") << "the label loses the guard too";
-    EXPECT_EQ(legacy.sha256, "");
+    EXPECT_EQ(legacy.title, QStringLiteral("Plain title"));
+    EXPECT_EQ(legacy.platform, QStringLiteral("Vimeo"));
+    EXPECT_EQ(legacy.projectTag, QStringLiteral("=label")) << "the label loses the guard too";
+    EXPECT_EQ(legacy.sha256, QStringLiteral(""));
 
     const HistoryEntry eight = entries.at(2);
-    EXPECT_EQ(eight.platform, "X/Twitter");
-    EXPECT_EQ(eight.projectTag, "");
-    EXPECT_EQ(eight.sha256, "");
+    EXPECT_EQ(eight.platform, QStringLiteral("X/Twitter"));
+    EXPECT_EQ(eight.projectTag, QStringLiteral(""));
+    EXPECT_EQ(eight.sha256, QStringLiteral(""));
 
-    EXPECT_EQ(entries.at(1).sha256, "sha") << "fields past the tenth are ignored";
-    EXPECT_EQ(entries.at(1).platform, "Dan");
+    EXPECT_EQ(entries.at(1).sha256, QStringLiteral("sha")) << "fields past the tenth are ignored";
+    EXPECT_EQ(entries.at(1).platform, QStringLiteral("Dan"));
     EXPECT_NE(entries.at(1).id, entries.at(2).id);
 }
 
@@ -98,7 +98,7 @@ TEST_F(HistoryEntriesTest, HeaderAndMissingLog)
     // Without a header the first row is data; a later "download_date" row is data too.
     writeLog("2024-01-01 10:00,a,A,T,https://a.example/x,NA,id1,a.mp4,,\n"
              "download_date,b,B,T,https://b.example/x,NA,id2,b.mp4,,\n");
-    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(library().logPath())), QStringList({"b.mp4", "a.mp4"}));
+    EXPECT_EQ(filenames(HistoryEntries::loadEntriesFrom(library().logPath())), QStringList({QStringLiteral("b.mp4"), QStringLiteral("a.mp4")}));
 }
 
 TEST_F(HistoryEntriesTest, IdsAreNewOnEveryLoad)
@@ -135,26 +135,26 @@ TEST_F(HistoryEntriesTest, RowsOfTheSameFileFold)
     };
     const Case cases[] = {
         {"platform ids: the earlier row stays",
-         row("id1", "a.mp4", "first") + row("id2", "a.mp4", "second"), {"first"}},
+         row(QStringLiteral("id1"), QStringLiteral("a.mp4"), QStringLiteral("first")) + row(QStringLiteral("id2"), QStringLiteral("a.mp4"), QStringLiteral("second")), {QStringLiteral("first")}},
         {"a later UUID row replaces a platform-id row",
-         row("id1", "a.mp4", "first") + row(uuid1, "a.mp4", "second"), {"second"}},
+         row(QStringLiteral("id1"), QStringLiteral("a.mp4"), QStringLiteral("first")) + row(uuid1, QStringLiteral("a.mp4"), QStringLiteral("second")), {QStringLiteral("second")}},
         {"a later platform-id row never replaces a UUID row",
-         row(uuid1, "a.mp4", "first") + row("id1", "a.mp4", "second"), {"first"}},
+         row(uuid1, QStringLiteral("a.mp4"), QStringLiteral("first")) + row(QStringLiteral("id1"), QStringLiteral("a.mp4"), QStringLiteral("second")), {QStringLiteral("first")}},
         {"two UUID rows both stay",
-         row(uuid1, "a.mp4", "first") + row(uuid2, "a.mp4", "second"), {"second", "first"}},
+         row(uuid1, QStringLiteral("a.mp4"), QStringLiteral("first")) + row(uuid2, QStringLiteral("a.mp4"), QStringLiteral("second")), {QStringLiteral("second"), QStringLiteral("first")}},
         {"a braced or short UUID is not a UUID",
-         row("id1", "a.mp4", "first") + row("{" + uuid1 + "}", "a.mp4", "second")
-             + row(uuid1.left(35), "a.mp4", "third"),
-         {"first"}},
+         row(QStringLiteral("id1"), QStringLiteral("a.mp4"), QStringLiteral("first")) + row(QStringLiteral("{") + uuid1 + QStringLiteral("}"), QStringLiteral("a.mp4"), QStringLiteral("second"))
+             + row(uuid1.left(35), QStringLiteral("a.mp4"), QStringLiteral("third")),
+         {QStringLiteral("first")}},
         {"empty file names never fold",
-         row("id1", "", "first") + row("id1", "", "second") + row("id2", "", "third"),
-         {"third", "second", "first"}},
+         row(QStringLiteral("id1"), QStringLiteral(""), QStringLiteral("first")) + row(QStringLiteral("id1"), QStringLiteral(""), QStringLiteral("second")) + row(QStringLiteral("id2"), QStringLiteral(""), QStringLiteral("third")),
+         {QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("first")}},
         {"the guard is removed before names are compared",
-         row("id1", "'@a.mp4", "first") + row("id2", "@a.mp4", "second"), {"first"}},
+         row(QStringLiteral("id1"), QStringLiteral("'@a.mp4"), QStringLiteral("first")) + row(QStringLiteral("id2"), QStringLiteral("@a.mp4"), QStringLiteral("second")), {QStringLiteral("first")}},
         {"other files keep their place",
-         row("id1", "a.mp4", "first") + row("id2", "b.mp4", "second")
-             + row(uuid1, "a.mp4", "third"),
-         {"third", "second"}},
+         row(QStringLiteral("id1"), QStringLiteral("a.mp4"), QStringLiteral("first")) + row(QStringLiteral("id2"), QStringLiteral("b.mp4"), QStringLiteral("second"))
+             + row(uuid1, QStringLiteral("a.mp4"), QStringLiteral("third")),
+         {QStringLiteral("third"), QStringLiteral("second")}},
     };
     for (const Case &c : cases) {
         writeLog(kHeader + c.rows);
@@ -167,10 +167,10 @@ TEST_F(HistoryEntriesTest, RowsOfTheSameFileFold)
 
 TEST_F(HistoryEntriesTest, FileNameGuard)
 {
-    const QStringList stored = {"'=a.mp4", "'+a.mp4", "'-a.mp4", "'@handle - title [id].mp4",
-                                "'report.mp4", "'", "''@a.mp4", "=raw.mp4"};
-    const QStringList shown = {"=a.mp4", "+a.mp4", "-a.mp4", "@handle - title [id].mp4",
-                               "'report.mp4", "'", "''@a.mp4", "=raw.mp4"};
+    const QStringList stored = {QStringLiteral("'=a.mp4"), QStringLiteral("'+a.mp4"), QStringLiteral("'-a.mp4"), QStringLiteral("'@handle - title [id].mp4"),
+                                QStringLiteral("'report.mp4"), QStringLiteral("'"), QStringLiteral("''@a.mp4"), QStringLiteral("=raw.mp4")};
+    const QStringList shown = {QStringLiteral("=a.mp4"), QStringLiteral("+a.mp4"), QStringLiteral("-a.mp4"), QStringLiteral("@handle - title [id].mp4"),
+                               QStringLiteral("'report.mp4"), QStringLiteral("'"), QStringLiteral("''@a.mp4"), QStringLiteral("=raw.mp4")};
     QByteArray log = kHeader;
     for (int i = 0; i < stored.size(); ++i)
         log += QStringLiteral("d,u,U,T,https://a.example/x,NA,id%1,\"%2\",,\n").arg(i).arg(stored.at(i)).toUtf8();
@@ -188,14 +188,14 @@ TEST_F(HistoryEntriesTest, TextGuardComesOffNamesTitlesAndLabels)
                "2024-01-02 10:00,u,'plain,''@twice,https://a.example/y,NA,id2,b.mp4,'+,\n");
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
     ASSERT_EQ(entries.size(), 2);
-    EXPECT_EQ(entries.at(1).displayName, "@name");
-    EXPECT_EQ(entries.at(1).title, "=SUM(A1)");
-    EXPECT_EQ(entries.at(1).projectTag, "-cut");
-    EXPECT_EQ(entries.at(1).videoId, "-abc");
+    EXPECT_EQ(entries.at(1).displayName, QStringLiteral("@name"));
+    EXPECT_EQ(entries.at(1).title, QStringLiteral("=SUM(A1)"));
+    EXPECT_EQ(entries.at(1).projectTag, QStringLiteral("-cut"));
+    EXPECT_EQ(entries.at(1).videoId, QStringLiteral("-abc"));
     // Only an apostrophe before one of the four formula characters is the guard's.
-    EXPECT_EQ(entries.at(0).displayName, "'plain");
-    EXPECT_EQ(entries.at(0).title, "''@twice");
-    EXPECT_EQ(entries.at(0).projectTag, "+");
+    EXPECT_EQ(entries.at(0).displayName, QStringLiteral("'plain"));
+    EXPECT_EQ(entries.at(0).title, QStringLiteral("''@twice"));
+    EXPECT_EQ(entries.at(0).projectTag, QStringLiteral("+"));
 }
 
 TEST(HistoryPlatform, DerivedFromTheAddress)

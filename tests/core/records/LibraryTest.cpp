@@ -189,13 +189,13 @@ TEST_F(LibraryTest, RowsAppendedWhileAWindowSharesTheEntriesArriveInOrder)
         EXPECT_EQ(m_library->entryForVideoId(title + QStringLiteral("1"))->title, title);
     }
     EXPECT_TRUE(m_library->loggedFileNames().contains(QStringLiteral("e.mp4")));
-    EXPECT_EQ(m_library->projectLabels(), (QStringList{"Label d", "Label e", "Label f"}));
+    EXPECT_EQ(m_library->projectLabels(), (QStringList{QStringLiteral("Label d"), QStringLiteral("Label e"), QStringLiteral("Label f")}));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entries().size() == 4; }, kEventLimitMs));
     QStringList order;
     for (const HistoryEntry &entry : m_library->entries())
         order.append(entry.title);
-    EXPECT_EQ(order, (QStringList{"f", "e", "d", "oldest"}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("f"), QStringLiteral("e"), QStringLiteral("d"), QStringLiteral("oldest")}));
     EXPECT_EQ(m_library->entries().constLast().id, held.constFirst().id);
     EXPECT_EQ(held.size(), 1);
     // Every step only grew at the top, so a holder of any earlier version is told by how much.
@@ -219,7 +219,7 @@ TEST_F(LibraryTest, AReadThatLandsWhileAppendedRowsAreOnTheirWayShowsEachRowOnce
     QStringList order;
     for (const HistoryEntry &entry : m_library->entries())
         order.append(entry.title);
-    EXPECT_EQ(order, (QStringList{"third", "second", "oldest"}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("third"), QStringLiteral("second"), QStringLiteral("oldest")}));
 }
 
 TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
@@ -252,7 +252,9 @@ TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
     // An appended row, then the full read that follows it and finds the same rows.
     const int readsBefore = g_reads;
     logRow(*m_library, QStringLiteral("https://v.example/b"), QStringLiteral("b1"), QStringLiteral("second"));
-    QCoreApplication::processEvents();
+    // The row is put in front on a later turn; the read after the change waits for the changes to
+    // pause, so it comes after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > first; }, kEventLimitMs));
     const quint64 appended = m_library->entriesVersion();
     EXPECT_EQ(m_library->addedSince(first), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return g_reads > readsBefore && m_library->entriesVersion() > appended; }, kEventLimitMs));
@@ -351,8 +353,8 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesVersion() > read; }, 10000));
 
         EXPECT_EQ(m_library->entries().size(), test.entries);
-        EXPECT_EQ(m_library->entries().constLast().title, test.whole ? "TITLE v0" : "title v0");
-        EXPECT_EQ(m_library->entries().constFirst().videoId, test.entries > rows ? "v" + QString::number(test.entries - 1) : "v79");
+        EXPECT_EQ(m_library->entries().constLast().title, test.whole ? QStringLiteral("TITLE v0") : QStringLiteral("title v0"));
+        EXPECT_EQ(m_library->entries().constFirst().videoId, test.entries > rows ? QStringLiteral("v") + QString::number(test.entries - 1) : QStringLiteral("v79"));
         if (!test.whole) {
             // The rows read before keep their ids, and a holder of the earlier entries learns that
             // they only grew at the top.
@@ -395,6 +397,6 @@ TEST_F(LibraryTest, ARowCutShortAtTheEndIsReadAgainOnceItIsWhole)
     QStringList ids;
     for (const HistoryEntry &entry : m_library->entries())
         ids.append(entry.videoId);
-    EXPECT_EQ(ids, (QStringList{"v4", "v3", "v2", "v1", "v0"}));
-    EXPECT_EQ(m_library->entries().at(1).filename, "file v3.mp4");
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("v4"), QStringLiteral("v3"), QStringLiteral("v2"), QStringLiteral("v1"), QStringLiteral("v0")}));
+    EXPECT_EQ(m_library->entries().at(1).filename, QStringLiteral("file v3.mp4"));
 }

@@ -76,7 +76,7 @@ TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
             EXPECT_FALSE(whole);
         const QByteArray file = head + torn;
         EXPECT_EQ(CSVLogger::countedLength(file), whole ? file.size() : head.size());
-        const QStringList expected = whole ? QStringList{"ruleA", "ruleB"} : QStringList{"ruleA"};
+        const QStringList expected = whole ? QStringList{QStringLiteral("ruleA"), QStringLiteral("ruleB")} : QStringList{QStringLiteral("ruleA")};
 
         writeLog(file);
         EXPECT_EQ(entryIds(library()), expected);
@@ -106,7 +106,7 @@ TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
                                                            .videoId = QStringLiteral("ruleB"),
                                                            .filename = QStringLiteral("b.mp4")});
         EXPECT_EQ(outcome, whole ? CSVLogger::LogOutcome::AlreadyLogged : CSVLogger::LogOutcome::Appended);
-        EXPECT_EQ(entryIds(library()), (QStringList{"ruleA", "ruleB"}));
+        EXPECT_EQ(entryIds(library()), (QStringList{QStringLiteral("ruleA"), QStringLiteral("ruleB")}));
         QFile::remove(logPath());
         QFile::remove(masterPath());
     }
@@ -129,7 +129,7 @@ TEST_F(LogLineRulesTest, EveryReaderTakesTheSameDecisionOnTheFirstLine)
                    "\"filename\",\"project_tag\",\"sha256\"\r\n"},
         {"after a byte order mark", "\xEF\xBB\xBF" + QByteArray(kHeader)},
     };
-    const QStringList both{"ruleA", "ruleB"};
+    const QStringList both{QStringLiteral("ruleA"), QStringLiteral("ruleB")};
     for (const HeaderCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray file = c.header + kRuleRowA + kRuleRowB;

@@ -76,7 +76,7 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
     const auto report = finish(start([&] {
         QVariantMap r;
         if (const auto reason = stageSmallDisks({libraryDisk, dataDisk})) {
-            r["skip"] = *reason;
+            r[QStringLiteral("skip")] = *reason;
             return r;
         }
         for (int i = 0; i < 3; ++i)
@@ -88,21 +88,21 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         failed.open(QIODevice::WriteOnly);
         failed.write(R"([{"date":"2024-01-01 00:00","url":"https:\/\/a","error":"e"}])");
         failed.close();
-        r["log0"] = logBytes();
-        r["master0"] = masterBytes();
-        r["store0"] = readFile(OriginalSourceStore::filePathIn(library().folder()));
-        r["failed0"] = readFile(FailedDownloadStore::filePath());
+        r[QStringLiteral("log0")] = logBytes();
+        r[QStringLiteral("master0")] = masterBytes();
+        r[QStringLiteral("store0")] = readFile(OriginalSourceStore::filePathIn(library().folder()));
+        r[QStringLiteral("failed0")] = readFile(FailedDownloadStore::filePath());
 
         const QString libraryFiller = fillDisk(libraryDisk);
         const QString dataFiller = fillDisk(dataDisk);
-        r["labelEdit"] = library().log().updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
-        r["logEdit"] = logBytes();
-        r["masterEdit"] = masterBytes();
-        r["deleteKey"] = store.deleteKey(QStringLiteral("a"));
-        r["storeAfter"] = readFile(OriginalSourceStore::filePathIn(library().folder()));
-        r["stillFound"] = store.lookup(QStringLiteral("a"), std::nullopt).has_value();
-        r["failedRemove"] = FailedDownloadStore::remove(QStringLiteral("https://a"));
-        r["failedAfter"] = readFile(FailedDownloadStore::filePath());
+        r[QStringLiteral("labelEdit")] = library().log().updateLabel(QStringLiteral("d1"), {}, QStringLiteral("new label"));
+        r[QStringLiteral("logEdit")] = logBytes();
+        r[QStringLiteral("masterEdit")] = masterBytes();
+        r[QStringLiteral("deleteKey")] = store.deleteKey(QStringLiteral("a"));
+        r[QStringLiteral("storeAfter")] = readFile(OriginalSourceStore::filePathIn(library().folder()));
+        r[QStringLiteral("stillFound")] = store.lookup(QStringLiteral("a"), std::nullopt).has_value();
+        r[QStringLiteral("failedRemove")] = FailedDownloadStore::remove(QStringLiteral("https://a"));
+        r[QStringLiteral("failedAfter")] = readFile(FailedDownloadStore::filePath());
 
         // Room for a few rows only: the disk fills in the middle of the run.
         freeSpace(libraryFiller, 4096);
@@ -110,38 +110,38 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
         QVariantList outcomes;
         for (int i = 0; i < rows; ++i)
             outcomes << int(logId(QStringLiteral("r%1").arg(i), longTitle(i)));
-        r["outcomes"] = outcomes;
-        r["fillerSize"] = QFileInfo(libraryFiller).size();
-        r["logFinal"] = logBytes();
-        r["masterFinal"] = masterBytes();
+        r[QStringLiteral("outcomes")] = outcomes;
+        r[QStringLiteral("fillerSize")] = QFileInfo(libraryFiller).size();
+        r[QStringLiteral("logFinal")] = logBytes();
+        r[QStringLiteral("masterFinal")] = masterBytes();
         return r;
     }));
     ASSERT_TRUE(report) << "the child did not finish";
-    if (report->contains("skip"))
+    if (report->contains(QStringLiteral("skip")))
         GTEST_SKIP() << "no private tmpfs can be mounted here, so the full disk cannot be staged: "
-                     << report->value("skip").toString().toStdString();
+                     << report->value(QStringLiteral("skip")).toString().toStdString();
 
-    const QByteArray log0 = report->value("log0").toByteArray();
-    const QByteArray master0 = report->value("master0").toByteArray();
-    ASSERT_EQ(withoutDates(log0), QByteArray(kHeader) + rowOf("d0") + rowOf("d1") + rowOf("d2"));
+    const QByteArray log0 = report->value(QStringLiteral("log0")).toByteArray();
+    const QByteArray master0 = report->value(QStringLiteral("master0")).toByteArray();
+    ASSERT_EQ(withoutDates(log0), QByteArray(kHeader) + rowOf(QStringLiteral("d0")) + rowOf(QStringLiteral("d1")) + rowOf(QStringLiteral("d2")));
     ASSERT_EQ(master0, log0);
 
-    EXPECT_FALSE(report->value("labelEdit").toBool());
-    EXPECT_EQ(report->value("logEdit").toByteArray(), log0);
-    EXPECT_EQ(report->value("masterEdit").toByteArray(), master0);
+    EXPECT_FALSE(report->value(QStringLiteral("labelEdit")).toBool());
+    EXPECT_EQ(report->value(QStringLiteral("logEdit")).toByteArray(), log0);
+    EXPECT_EQ(report->value(QStringLiteral("masterEdit")).toByteArray(), master0);
 
-    EXPECT_FALSE(report->value("deleteKey").toBool());
-    EXPECT_EQ(report->value("storeAfter").toByteArray(), report->value("store0").toByteArray());
-    EXPECT_EQ(report->value("store0").toByteArray().count('\n'), 2);
-    EXPECT_TRUE(report->value("stillFound").toBool());
+    EXPECT_FALSE(report->value(QStringLiteral("deleteKey")).toBool());
+    EXPECT_EQ(report->value(QStringLiteral("storeAfter")).toByteArray(), report->value(QStringLiteral("store0")).toByteArray());
+    EXPECT_EQ(report->value(QStringLiteral("store0")).toByteArray().count('\n'), 2);
+    EXPECT_TRUE(report->value(QStringLiteral("stillFound")).toBool());
 
-    EXPECT_FALSE(report->value("failedRemove").toBool());
-    EXPECT_EQ(report->value("failedAfter").toByteArray(), report->value("failed0").toByteArray());
+    EXPECT_FALSE(report->value(QStringLiteral("failedRemove")).toBool());
+    EXPECT_EQ(report->value(QStringLiteral("failedAfter")).toByteArray(), report->value(QStringLiteral("failed0")).toByteArray());
 
     // Every row reported as appended is in the library log, whole and in order, and nothing else.
     QByteArray appended;
     QList<QByteArray> expectedRows;
-    const QVariantList outcomes = report->value("outcomes").toList();
+    const QVariantList outcomes = report->value(QStringLiteral("outcomes")).toList();
     ASSERT_EQ(outcomes.size(), rows);
     for (int i = 0; i < rows; ++i) {
         const auto outcome = Outcome(outcomes.at(i).toInt());
@@ -150,13 +150,13 @@ TEST_F(RecordsDurabilityTest, AFullDiskLosesNothingAndReportsEachFailure)
             expectedRows << rowOf(QStringLiteral("r%1").arg(i), longTitle(i));
     }
     EXPECT_GT(expectedRows.size(), 0);
-    EXPECT_LT(expectedRows.size(), rows) << "the disk never filled: " << report->value("fillerSize").toLongLong();
+    EXPECT_LT(expectedRows.size(), rows) << "the disk never filled: " << report->value(QStringLiteral("fillerSize")).toLongLong();
     for (const QByteArray &row : expectedRows)
         appended += row;
-    EXPECT_EQ(withoutDates(report->value("logFinal").toByteArray()), withoutDates(log0) + appended);
+    EXPECT_EQ(withoutDates(report->value(QStringLiteral("logFinal")).toByteArray()), withoutDates(log0) + appended);
 
     // The master log holds some of them (its own disk filled too), each whole, in the same order.
-    const QByteArray masterFinal = withoutDates(report->value("masterFinal").toByteArray());
+    const QByteArray masterFinal = withoutDates(report->value(QStringLiteral("masterFinal")).toByteArray());
     ASSERT_TRUE(masterFinal.startsWith(withoutDates(master0)));
     QByteArray rest = masterFinal.mid(withoutDates(master0).size());
     for (const QByteArray &row : expectedRows) {
@@ -177,7 +177,7 @@ TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFul
     const auto report = finish(start([&] {
         QVariantMap r;
         if (const auto reason = stageSmallDisks({dataDisk})) {
-            r["skip"] = *reason;
+            r[QStringLiteral("skip")] = *reason;
             return r;
         }
         for (int i = 0; i < 3; ++i)
@@ -186,12 +186,12 @@ TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFul
         QVariantList outcomes;
         for (int i = 0; i < rows; ++i)
             outcomes << int(logId(QStringLiteral("r%1").arg(i), longTitle(i)));
-        r["outcomes"] = outcomes;
-        r["masterFull"] = masterBytes();
+        r[QStringLiteral("outcomes")] = outcomes;
+        r[QStringLiteral("masterFull")] = masterBytes();
         QFile::remove(filler);
-        r["mended"] = library().log().mendMasterLog();
-        r["log1"] = logBytes();
-        r["master1"] = masterBytes();
+        r[QStringLiteral("mended")] = library().log().mendMasterLog();
+        r[QStringLiteral("log1")] = logBytes();
+        r[QStringLiteral("master1")] = masterBytes();
 
         // Again, and no start-up in between: the first append that can write the master log mends it.
         filler = fillDisk(dataDisk);
@@ -199,34 +199,34 @@ TEST_F(RecordsDurabilityTest, TheMasterLogGetsEveryAcknowledgedRowItMissedOnAFul
             outcomes << int(logId(QStringLiteral("s%1").arg(i), longTitle(i)));
         QFile::remove(filler);
         outcomes << int(logId(QStringLiteral("t")));
-        r["outcomes2"] = outcomes;
-        r["log2"] = logBytes();
-        r["master2"] = masterBytes();
+        r[QStringLiteral("outcomes2")] = outcomes;
+        r[QStringLiteral("log2")] = logBytes();
+        r[QStringLiteral("master2")] = masterBytes();
         return r;
     }));
     ASSERT_TRUE(report) << "the child did not finish";
-    if (report->contains("skip"))
+    if (report->contains(QStringLiteral("skip")))
         GTEST_SKIP() << "no private tmpfs can be mounted here, so the full disk cannot be staged: "
-                     << report->value("skip").toString().toStdString();
+                     << report->value(QStringLiteral("skip")).toString().toStdString();
 
-    for (const QVariant &outcome : report->value("outcomes2").toList())
+    for (const QVariant &outcome : report->value(QStringLiteral("outcomes2")).toList())
         ASSERT_EQ(Outcome(outcome.toInt()), Outcome::Appended);
-    QByteArray expected = QByteArray(kHeader) + rowOf("d0") + rowOf("d1") + rowOf("d2");
-    const QByteArray masterFull = withoutDates(report->value("masterFull").toByteArray());
+    QByteArray expected = QByteArray(kHeader) + rowOf(QStringLiteral("d0")) + rowOf(QStringLiteral("d1")) + rowOf(QStringLiteral("d2"));
+    const QByteArray masterFull = withoutDates(report->value(QStringLiteral("masterFull")).toByteArray());
     EXPECT_TRUE(masterFull.startsWith(expected));
     for (int i = 0; i < rows; ++i)
         expected += rowOf(QStringLiteral("r%1").arg(i), longTitle(i));
     EXPECT_LT(masterFull.size(), expected.size()) << "the disk never filled";
-    EXPECT_EQ(withoutDates(report->value("log1").toByteArray()), expected);
-    EXPECT_EQ(report->value("master1").toByteArray(), report->value("log1").toByteArray());
+    EXPECT_EQ(withoutDates(report->value(QStringLiteral("log1")).toByteArray()), expected);
+    EXPECT_EQ(report->value(QStringLiteral("master1")).toByteArray(), report->value(QStringLiteral("log1")).toByteArray());
     // More than the newest few: every row the master log lacked.
-    EXPECT_GT(report->value("mended").toInt(), 16);
+    EXPECT_GT(report->value(QStringLiteral("mended")).toInt(), 16);
 
     for (int i = 0; i < 5; ++i)
         expected += rowOf(QStringLiteral("s%1").arg(i), longTitle(i));
-    expected += rowOf("t");
-    EXPECT_EQ(withoutDates(report->value("log2").toByteArray()), expected);
-    EXPECT_EQ(report->value("master2").toByteArray(), report->value("log2").toByteArray());
+    expected += rowOf(QStringLiteral("t"));
+    EXPECT_EQ(withoutDates(report->value(QStringLiteral("log2")).toByteArray()), expected);
+    EXPECT_EQ(report->value(QStringLiteral("master2")).toByteArray(), report->value(QStringLiteral("log2")).toByteArray());
 }
 
 // One copy of the application edits labels and deletes source records while another appends:
@@ -250,7 +250,7 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
                 r[key] = store.appendEvent(key, sourceTitled(key.toUpper()));
             }
         }
-        r["outcomes"] = outcomes;
+        r[QStringLiteral("outcomes")] = outcomes;
         return r;
     });
     // This process edits until the appending one has finished.
@@ -270,7 +270,7 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
     ASSERT_TRUE(report) << "the appending process did not finish";
     EXPECT_GT(edits, 1);
 
-    const QVariantList outcomes = report->value("outcomes").toList();
+    const QVariantList outcomes = report->value(QStringLiteral("outcomes")).toList();
     ASSERT_EQ(outcomes.size(), rows);
     QByteArray appended;
     for (int i = 0; i < rows; ++i) {
@@ -285,7 +285,7 @@ TEST_F(RecordsDurabilityTest, TwoProcessesWritingTheSameRecordsLoseNothing)
         ASSERT_GT(firstEnd, 0);
         const LoggedRow first = CSVLogger::parseRow(QString::fromUtf8(plain.mid(qsizetype(strlen(kHeader)),
                                                                              firstEnd - qsizetype(strlen(kHeader)))));
-        EXPECT_EQ(first.row.videoId, "abc");
+        EXPECT_EQ(first.row.videoId, QStringLiteral("abc"));
         EXPECT_EQ(first.row.projectTag, QStringLiteral("label %1").arg(edits));
         EXPECT_EQ(plain.mid(firstEnd + 1), appended);
     }

@@ -104,20 +104,20 @@ TEST(CSVReportTest, LoggedIdsAndDatesAreGuardedAsOutsideText)
 TEST(CSVReportTest, FieldQuotingAndFormulaGuard)
 {
     const QList<std::pair<QString, QString>> quoting{
-        {"plain", "plain"},
-        {"a,b", "\"a,b\""},
-        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"lone\rreturn", "\"lone\rreturn\""},
-        {"tab\there", "tab\there"},
-        {"", ""},
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {QStringLiteral("a,b"), QStringLiteral("\"a,b\"")},
+        {QStringLiteral("say \"hi\""), QStringLiteral("\"say \"\"hi\"\"\"")},
+        {QStringLiteral("two\nlines"), QStringLiteral("\"two\nlines\"")},
+        {QStringLiteral("lone\rreturn"), QStringLiteral("\"lone\rreturn\"")},
+        {QStringLiteral("tab\there"), QStringLiteral("tab\there")},
+        {QStringLiteral(""), QStringLiteral("")},
     };
     for (const auto &[value, written] : quoting)
         EXPECT_EQ(csvField(value), written) << qPrintable(value);
 
     const QList<std::pair<QString, QString>> guard{
-        {"=SUM(A1)", "'=SUM(A1)"}, {"@name", "'@name"}, {"+1", "'+1"}, {"-abc", "'-abc"},
-        {"\tindent", "'\tindent"}, {"\rstart", "'\rstart"}, {"name", "name"}, {"a=b", "a=b"}, {"", ""},
+        {QStringLiteral("=SUM(A1)"), QStringLiteral("'=SUM(A1)")}, {QStringLiteral("@name"), QStringLiteral("'@name")}, {QStringLiteral("+1"), QStringLiteral("'+1")}, {QStringLiteral("-abc"), QStringLiteral("'-abc")},
+        {QStringLiteral("\tindent"), QStringLiteral("'\tindent")}, {QStringLiteral("\rstart"), QStringLiteral("'\rstart")}, {QStringLiteral("name"), QStringLiteral("name")}, {QStringLiteral("a=b"), QStringLiteral("a=b")}, {QStringLiteral(""), QStringLiteral("")},
     };
     for (const auto &[value, written] : guard)
         EXPECT_EQ(CSVLogger::formulaGuard(value), written) << qPrintable(value);
@@ -153,10 +153,10 @@ TEST(CSVReportTest, PythonReadsThirteenFieldsFromHostileValues)
         EXPECT_EQ(row.size(), 13) << qPrintable(row.join(u'|'));
     EXPECT_EQ(rows->at(0).join(u','), header);
     EXPECT_EQ(rows->at(1),
-              (QStringList{"'=SUM(A1)", "say \"cheese\"", "https://example.org/a,b", "'-abc", "x.mov", "", "one, two",
-                           "1", "00:00:01:00", "", "", "", "filename"}));
+              (QStringList{QStringLiteral("'=SUM(A1)"), QStringLiteral("say \"cheese\""), QStringLiteral("https://example.org/a,b"), QStringLiteral("'-abc"), QStringLiteral("x.mov"), QStringLiteral(""), QStringLiteral("one, two"),
+                           QStringLiteral("1"), QStringLiteral("00:00:01:00"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("filename")}));
     EXPECT_EQ(rows->at(2).value(1), QStringLiteral("first\nsecond"));
-    EXPECT_EQ(rows->at(3).mid(0, 2), (QStringList{"'\tindent", "first\rsecond"}));
-    EXPECT_EQ(rows->at(3).mid(9, 3), (QStringList{"A, B", "'+1", "TV"}));
+    EXPECT_EQ(rows->at(3).mid(0, 2), (QStringList{QStringLiteral("'\tindent"), QStringLiteral("first\rsecond")}));
+    EXPECT_EQ(rows->at(3).mid(9, 3), (QStringList{QStringLiteral("A, B"), QStringLiteral("'+1"), QStringLiteral("TV")}));
     EXPECT_EQ(rows->at(4).value(3), QString());
 }

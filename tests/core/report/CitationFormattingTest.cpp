@@ -120,14 +120,14 @@ TEST(CitationFormattingTest, OnlineVideoInEachStyleWithAndWithoutADate)
         CitationStyle style;
         QString expected;
     } cases[] = {
-        {harbour(), mla, "ann. \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + url + "."},
-        {harbour(), chicago, "ann. \"Harbour Lights.\" YouTube video. March 5, 2024. " + url + "."},
-        {harbour(), apa, "ann. (2024, March 5). Harbour Lights [Video]. YouTube. " + url},
-        {harbour(), plain, "ann \u2014 \"Harbour Lights\" on YouTube (Mar. 2024)\n" + url},
-        {undated, mla, "ann. \"Harbour Lights.\" YouTube, " + url + "."},
-        {undated, chicago, "ann. \"Harbour Lights.\" YouTube video. " + url + "."},
-        {undated, apa, "ann. (n.d.). Harbour Lights [Video]. YouTube. " + url},
-        {undated, plain, "ann \u2014 \"Harbour Lights\" on YouTube\n" + url},
+        {harbour(), mla, QStringLiteral("ann. \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + url + QStringLiteral(".")},
+        {harbour(), chicago, QStringLiteral("ann. \"Harbour Lights.\" YouTube video. March 5, 2024. ") + url + QStringLiteral(".")},
+        {harbour(), apa, QStringLiteral("ann. (2024, March 5). Harbour Lights [Video]. YouTube. ") + url},
+        {harbour(), plain, QStringLiteral("ann \u2014 \"Harbour Lights\" on YouTube (Mar. 2024)\n") + url},
+        {undated, mla, QStringLiteral("ann. \"Harbour Lights.\" YouTube, ") + url + QStringLiteral(".")},
+        {undated, chicago, QStringLiteral("ann. \"Harbour Lights.\" YouTube video. ") + url + QStringLiteral(".")},
+        {undated, apa, QStringLiteral("ann. (n.d.). Harbour Lights [Video]. YouTube. ") + url},
+        {undated, plain, QStringLiteral("ann \u2014 \"Harbour Lights\" on YouTube\n") + url},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatCitation(c.source, c.style), c.expected) << qPrintable(toString(c.style));
@@ -138,22 +138,22 @@ TEST(CitationFormattingTest, MediumFollowsThePlatformAndEmptyAddressesKeepTheirP
     MatchedSource song = harbour();
     song.sourceURL = QStringLiteral("https://soundcloud.com/mara/blue-hour");
     EXPECT_EQ(formatCitation(song, apa),
-              "ann. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/mara/blue-hour");
+              QStringLiteral("ann. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/mara/blue-hour"));
     EXPECT_EQ(formatCitation(song, chicago),
-              "ann. \"Harbour Lights.\" SoundCloud audio. March 5, 2024. https://soundcloud.com/mara/blue-hour.");
+              QStringLiteral("ann. \"Harbour Lights.\" SoundCloud audio. March 5, 2024. https://soundcloud.com/mara/blue-hour."));
 
     MatchedSource photo = harbour();
     photo.sourceURL = QStringLiteral("https://pics.example.net/p/1");
     photo.filename = QStringLiteral("shot.HEIC");
     EXPECT_EQ(formatCitation(photo, apa),
-              "ann. (2024, March 5). Harbour Lights [Image]. Online image. https://pics.example.net/p/1");
+              QStringLiteral("ann. (2024, March 5). Harbour Lights [Image]. Online image. https://pics.example.net/p/1"));
 
     // Without an address MLA, Chicago and APA still write the address's place; Plain leaves it out.
     MatchedSource nowhere = harbour();
     nowhere.sourceURL.clear();
     nowhere.filename = QStringLiteral("clip.mov");
-    EXPECT_EQ(formatCitation(nowhere, mla), "ann. \"Harbour Lights.\" Online video, 5 Mar. 2024, .");
-    EXPECT_EQ(formatCitation(nowhere, plain), "ann \u2014 \"Harbour Lights\" on Online video (Mar. 2024)");
+    EXPECT_EQ(formatCitation(nowhere, mla), QStringLiteral("ann. \"Harbour Lights.\" Online video, 5 Mar. 2024, ."));
+    EXPECT_EQ(formatCitation(nowhere, plain), QStringLiteral("ann \u2014 \"Harbour Lights\" on Online video (Mar. 2024)"));
 }
 
 TEST(CitationFormattingTest, OriginalSourceEntriesByCategoryAndStyle)
@@ -176,47 +176,47 @@ TEST(CitationFormattingTest, OriginalSourceEntriesByCategoryAndStyle)
         QString expected;
     } cases[] = {
         {"film", film(), url, mla,
-         "The Lantern Keeper. Directed by Ana Ruiz, Greyhollow, 1997. Obtained via " + url + "."},
-        {"film", film(), url, chicago, "Ana Ruiz, dir. The Lantern Keeper. Greyhollow, 1997. Obtained via " + url + "."},
+         QStringLiteral("The Lantern Keeper. Directed by Ana Ruiz, Greyhollow, 1997. Obtained via ") + url + QStringLiteral(".")},
+        {"film", film(), url, chicago, QStringLiteral("Ana Ruiz, dir. The Lantern Keeper. Greyhollow, 1997. Obtained via ") + url + QStringLiteral(".")},
         {"film", film(), url, apa,
-         "Ana Ruiz (Dir.). (1997). The Lantern Keeper [Film]. Greyhollow. Retrieved from " + url},
-        {"film", film(), url, plain, "\"The Lantern Keeper\" (1997, dir. Ana Ruiz, Greyhollow)"},
-        {"bare film", bare(SourceCategory::FilmTV, "Dusk"), "", mla, "Dusk. n.d.."},
-        {"bare film", bare(SourceCategory::FilmTV, "Dusk"), "", chicago, "Dusk. n.d.."},
-        {"bare film", bare(SourceCategory::FilmTV, "Dusk"), "", apa, "(n.d.). Dusk [Film]."},
-        {"bare film", bare(SourceCategory::FilmTV, "Dusk"), "", plain, "\"Dusk\""},
-        {"tv", series(), "", mla, "\"Night Desk.\" KTV, S2E5, 2019."},
-        {"tv", series(), url, chicago, "\"Night Desk.\" KTV. S2E5. 2019. " + url + "."},
+         QStringLiteral("Ana Ruiz (Dir.). (1997). The Lantern Keeper [Film]. Greyhollow. Retrieved from ") + url},
+        {"film", film(), url, plain, QStringLiteral("\"The Lantern Keeper\" (1997, dir. Ana Ruiz, Greyhollow)")},
+        {"bare film", bare(SourceCategory::FilmTV, QStringLiteral("Dusk")), QStringLiteral(""), mla, QStringLiteral("Dusk. n.d..")},
+        {"bare film", bare(SourceCategory::FilmTV, QStringLiteral("Dusk")), QStringLiteral(""), chicago, QStringLiteral("Dusk. n.d..")},
+        {"bare film", bare(SourceCategory::FilmTV, QStringLiteral("Dusk")), QStringLiteral(""), apa, QStringLiteral("(n.d.). Dusk [Film].")},
+        {"bare film", bare(SourceCategory::FilmTV, QStringLiteral("Dusk")), QStringLiteral(""), plain, QStringLiteral("\"Dusk\"")},
+        {"tv", series(), QStringLiteral(""), mla, QStringLiteral("\"Night Desk.\" KTV, S2E5, 2019.")},
+        {"tv", series(), url, chicago, QStringLiteral("\"Night Desk.\" KTV. S2E5. 2019. ") + url + QStringLiteral(".")},
         {"tv", series(), url, apa,
-         "(2019). Night Desk [Television series, S2E5]. KTV. Retrieved from " + url},
-        {"tv", series(), url, plain, "\"Night Desk\" S2E5 \"Tide\" \u2014 KTV (2019)"},
-        {"tv, episode without season", noSeason, "", mla, "\"Night Desk.\" KTV, 2019."},
-        {"tv, episode without season", noSeason, "", plain, "\"Night Desk\" \"Tide\" \u2014 KTV (2019)"},
-        {"game", game(), "", mla, "Kite Works. Lumen. PC, 2021."},
-        {"game", game(), url, chicago, "Kite Works. Lumen. PC. 2021. Obtained via " + url + "."},
-        {"game", game(), "", apa, "Kite Works. (2021). Lumen [Video game]. PC."},
-        {"game", game(), "", plain, "\"Lumen\" (Kite Works, PC, 2021)"},
-        {"stock", stock(), url, mla, "Jo Park. \"Waves.\" Ocean Media, ID 12345, 2020."},
-        {"stock", stock(), url, chicago, "Jo Park. \"Waves.\" Ocean Media. ID 12345. 2020."},
-        {"stock", stock(), url, apa, "Jo Park. (2020). Waves [Pond5]. ID 12345. Ocean Media."},
-        {"stock", stock(), url, plain, "Jo Park \u2014 \"Waves\" (Ocean Media, ID 12345, 2020)"},
-        {"bare stock", bare(SourceCategory::Stock, "Waves"), "", mla, "\"Waves.\" Stock, n.d.."},
-        {"bare stock", bare(SourceCategory::Stock, "Waves"), "", apa, "(n.d.). Waves [Stock]."},
-        {"bare stock", bare(SourceCategory::Stock, "Waves"), "", plain, "\"Waves\" (Stock)"},
-        {"music", music(), url, mla, "Mara. \"Blue Hour.\" Artlist, 2018. License: CC BY."},
-        {"music", music(), url, chicago, "Mara. \"Blue Hour.\" Artlist. 2018. CC BY."},
-        {"music", music(), url, apa, "Mara. (2018). Blue Hour [Audio recording]. Artlist."},
-        {"music", music(), url, plain, "Mara \u2014 \"Blue Hour\" (Artlist, 2018, CC BY)"},
-        {"other", manual(), url, mla, "Lee. \"Street.\" 2022. " + url + "."},
-        {"other", manual(), url, chicago, "Lee. \"Street.\" 2022. " + url + "."},
-        {"other", manual(), url, apa, "Lee. (2022). Street [Video]. " + url},
-        {"other", manual(), url, plain, "Lee \u2014 \"Street\"\n" + url},
-        {"other without creator", anonymous, url, mla, "Street. n.d.. " + url + "."},
-        {"other without creator", anonymous, url, apa, "(n.d.). Street. Retrieved from " + url},
-        {"other without creator", anonymous, url, plain, "Street (n.d.)"},
-        {"other without creator or address", anonymous, "", chicago, "Street. n.d.."},
-        {"original footage", footage(), url, mla, "Original footage: Pier (2023)"},
-        {"original footage", noYear, url, apa, "Original footage: Pier"},
+         QStringLiteral("(2019). Night Desk [Television series, S2E5]. KTV. Retrieved from ") + url},
+        {"tv", series(), url, plain, QStringLiteral("\"Night Desk\" S2E5 \"Tide\" \u2014 KTV (2019)")},
+        {"tv, episode without season", noSeason, QStringLiteral(""), mla, QStringLiteral("\"Night Desk.\" KTV, 2019.")},
+        {"tv, episode without season", noSeason, QStringLiteral(""), plain, QStringLiteral("\"Night Desk\" \"Tide\" \u2014 KTV (2019)")},
+        {"game", game(), QStringLiteral(""), mla, QStringLiteral("Kite Works. Lumen. PC, 2021.")},
+        {"game", game(), url, chicago, QStringLiteral("Kite Works. Lumen. PC. 2021. Obtained via ") + url + QStringLiteral(".")},
+        {"game", game(), QStringLiteral(""), apa, QStringLiteral("Kite Works. (2021). Lumen [Video game]. PC.")},
+        {"game", game(), QStringLiteral(""), plain, QStringLiteral("\"Lumen\" (Kite Works, PC, 2021)")},
+        {"stock", stock(), url, mla, QStringLiteral("Jo Park. \"Waves.\" Ocean Media, ID 12345, 2020.")},
+        {"stock", stock(), url, chicago, QStringLiteral("Jo Park. \"Waves.\" Ocean Media. ID 12345. 2020.")},
+        {"stock", stock(), url, apa, QStringLiteral("Jo Park. (2020). Waves [Pond5]. ID 12345. Ocean Media.")},
+        {"stock", stock(), url, plain, QStringLiteral("Jo Park \u2014 \"Waves\" (Ocean Media, ID 12345, 2020)")},
+        {"bare stock", bare(SourceCategory::Stock, QStringLiteral("Waves")), QStringLiteral(""), mla, QStringLiteral("\"Waves.\" Stock, n.d..")},
+        {"bare stock", bare(SourceCategory::Stock, QStringLiteral("Waves")), QStringLiteral(""), apa, QStringLiteral("(n.d.). Waves [Stock].")},
+        {"bare stock", bare(SourceCategory::Stock, QStringLiteral("Waves")), QStringLiteral(""), plain, QStringLiteral("\"Waves\" (Stock)")},
+        {"music", music(), url, mla, QStringLiteral("Mara. \"Blue Hour.\" Artlist, 2018. License: CC BY.")},
+        {"music", music(), url, chicago, QStringLiteral("Mara. \"Blue Hour.\" Artlist. 2018. CC BY.")},
+        {"music", music(), url, apa, QStringLiteral("Mara. (2018). Blue Hour [Audio recording]. Artlist.")},
+        {"music", music(), url, plain, QStringLiteral("Mara \u2014 \"Blue Hour\" (Artlist, 2018, CC BY)")},
+        {"other", manual(), url, mla, QStringLiteral("Lee. \"Street.\" 2022. ") + url + QStringLiteral(".")},
+        {"other", manual(), url, chicago, QStringLiteral("Lee. \"Street.\" 2022. ") + url + QStringLiteral(".")},
+        {"other", manual(), url, apa, QStringLiteral("Lee. (2022). Street [Video]. ") + url},
+        {"other", manual(), url, plain, QStringLiteral("Lee \u2014 \"Street\"\n") + url},
+        {"other without creator", anonymous, url, mla, QStringLiteral("Street. n.d.. ") + url + QStringLiteral(".")},
+        {"other without creator", anonymous, url, apa, QStringLiteral("(n.d.). Street. Retrieved from ") + url},
+        {"other without creator", anonymous, url, plain, QStringLiteral("Street (n.d.)")},
+        {"other without creator or address", anonymous, QStringLiteral(""), chicago, QStringLiteral("Street. n.d..")},
+        {"original footage", footage(), url, mla, QStringLiteral("Original footage: Pier (2023)")},
+        {"original footage", noYear, url, apa, QStringLiteral("Original footage: Pier")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(formatOriginalSourceCitation(c.os, c.address, c.style), c.expected)
@@ -236,19 +236,19 @@ TEST(CitationFormattingTest, FootageNotes)
         OriginalSource os;
         QString expected;
     } cases[] = {
-        {"film", film(), "Contains footage from The Lantern Keeper (1997, dir. Ana Ruiz, Greyhollow)."},
+        {"film", film(), QStringLiteral("Contains footage from The Lantern Keeper (1997, dir. Ana Ruiz, Greyhollow).")},
         {"film without year or studio",
          changed(noYear(film()), [](OriginalSource &os) { os.studio.reset(); }),
-         "Contains footage from The Lantern Keeper (, dir. Ana Ruiz)."},
-        {"tv", series(), "Contains footage from Night Desk (2019, S2E5 \"Tide\", KTV)."},
+         QStringLiteral("Contains footage from The Lantern Keeper (, dir. Ana Ruiz).")},
+        {"tv", series(), QStringLiteral("Contains footage from Night Desk (2019, S2E5 \"Tide\", KTV).")},
         {"tv without season", changed(series(), [](OriginalSource &os) { os.season.reset(); }),
-         "Contains footage from Night Desk (2019, KTV)."},
-        {"game", game(), "Contains footage from Lumen (2021, Kite Works, PC)."},
-        {"stock", stock(), "Contains footage from Waves (2020, Pond5, Jo Park, Ocean Media)."},
-        {"music", music(), "Contains footage from Blue Hour (2018, Mara, Tunes, Artlist)."},
-        {"other", manual(), "Contains footage from Street (2022, by Lee)."},
-        {"original footage", footage(), "Contains footage from Pier (2023, shot by Ines, Own)."},
-        {"nothing but a title", work(SourceCategory::Game, QStringLiteral("Pier")), "Contains footage from Pier ()."},
+         QStringLiteral("Contains footage from Night Desk (2019, KTV).")},
+        {"game", game(), QStringLiteral("Contains footage from Lumen (2021, Kite Works, PC).")},
+        {"stock", stock(), QStringLiteral("Contains footage from Waves (2020, Pond5, Jo Park, Ocean Media).")},
+        {"music", music(), QStringLiteral("Contains footage from Blue Hour (2018, Mara, Tunes, Artlist).")},
+        {"other", manual(), QStringLiteral("Contains footage from Street (2022, by Lee).")},
+        {"original footage", footage(), QStringLiteral("Contains footage from Pier (2023, shot by Ines, Own).")},
+        {"nothing but a title", work(SourceCategory::Game, QStringLiteral("Pier")), QStringLiteral("Contains footage from Pier ().")},
     };
     for (const auto &c : cases) {
         for (const CitationStyle style : allCitationStyles)
@@ -274,7 +274,7 @@ TEST(CitationFormattingTest, ChoiceOfForm)
     // Neither: the work without an address.
     MatchedSource tagged = noted;
     tagged.sourceURL.clear();
-    EXPECT_EQ(formatCitation(tagged, mla), "The Lantern Keeper. Directed by Ana Ruiz, Greyhollow, 1997.");
+    EXPECT_EQ(formatCitation(tagged, mla), QStringLiteral("The Lantern Keeper. Directed by Ana Ruiz, Greyhollow, 1997."));
 }
 
 TEST(CitationFormattingTest, CreatorForCitation)
@@ -327,13 +327,13 @@ TEST(CitationFormattingTest, ParseDateComponents)
         const char *date;
         std::optional<DateParts> expected;
     } cases[] = {
-        {"2024-03-05 14:20", DateParts{"2024", "Mar.", "March", "5"}},
-        {"2024-13-10", DateParts{"2024", "Dec.", "December", "10"}},
-        {"2024-00-10", DateParts{"2024", "Jan.", "January", "10"}},
-        {"2024-05-xx", DateParts{"2024", "May", "May", "1"}},
-        {"2024-ab-01", DateParts{"2024", "Jan.", "January", "1"}},
-        {"2024-09-30", DateParts{"2024", "Sep.", "September", "30"}},
-        {"2024-06--7", DateParts{"2024", "Jun.", "June", "7"}}, // empty pieces are dropped
+        {"2024-03-05 14:20", DateParts{QStringLiteral("2024"), QStringLiteral("Mar."), QStringLiteral("March"), QStringLiteral("5")}},
+        {"2024-13-10", DateParts{QStringLiteral("2024"), QStringLiteral("Dec."), QStringLiteral("December"), QStringLiteral("10")}},
+        {"2024-00-10", DateParts{QStringLiteral("2024"), QStringLiteral("Jan."), QStringLiteral("January"), QStringLiteral("10")}},
+        {"2024-05-xx", DateParts{QStringLiteral("2024"), QStringLiteral("May"), QStringLiteral("May"), QStringLiteral("1")}},
+        {"2024-ab-01", DateParts{QStringLiteral("2024"), QStringLiteral("Jan."), QStringLiteral("January"), QStringLiteral("1")}},
+        {"2024-09-30", DateParts{QStringLiteral("2024"), QStringLiteral("Sep."), QStringLiteral("September"), QStringLiteral("30")}},
+        {"2024-06--7", DateParts{QStringLiteral("2024"), QStringLiteral("Jun."), QStringLiteral("June"), QStringLiteral("7")}}, // empty pieces are dropped
         {"2024/03/05", std::nullopt},
         {"2024-03", std::nullopt},
         {"", std::nullopt},

@@ -103,11 +103,11 @@ TEST(CitationsReportTest, GoldenTextPerStyle)
         CitationStyle style;
         QString entries;
     } cases[] = {
-        {CitationStyle::Mla, "ann. \"Alpha.\" Vimeo, 5 Mar. 2024, https://vimeo.com/a1.\n\nDusk. 1997."},
-        {CitationStyle::Chicago, "ann. \"Alpha.\" Vimeo video. March 5, 2024. https://vimeo.com/a1.\n\nDusk. 1997."},
+        {CitationStyle::Mla, QStringLiteral("ann. \"Alpha.\" Vimeo, 5 Mar. 2024, https://vimeo.com/a1.\n\nDusk. 1997.")},
+        {CitationStyle::Chicago, QStringLiteral("ann. \"Alpha.\" Vimeo video. March 5, 2024. https://vimeo.com/a1.\n\nDusk. 1997.")},
         {CitationStyle::Apa,
-         "ann. (2024, March 5). Alpha [Video]. Vimeo. https://vimeo.com/a1\n\n(1997). Dusk [Film]."},
-        {CitationStyle::Plain, "ann \u2014 \"Alpha\" on Vimeo (Mar. 2024)\nhttps://vimeo.com/a1\n\n\"Dusk\" (1997)"},
+         QStringLiteral("ann. (2024, March 5). Alpha [Video]. Vimeo. https://vimeo.com/a1\n\n(1997). Dusk [Film].")},
+        {CitationStyle::Plain, QStringLiteral("ann \u2014 \"Alpha\" on Vimeo (Mar. 2024)\nhttps://vimeo.com/a1\n\n\"Dusk\" (1997)")},
     };
     for (const auto &c : cases) {
         state.citationStyle = c.style;

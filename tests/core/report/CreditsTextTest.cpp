@@ -124,77 +124,77 @@ TEST_F(CreditsTextTest, TheTwoBuildersDifferOnlyWhereTheirRulesSay)
         QString exported;
     } cases[] = {
         {"same data, same citation", Download(), CitStyle::Mla,
-         "Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + youtube + ".",
-         "Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + "."},
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + youtube + QStringLiteral("."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral(".")},
         {"creator when the display name is empty", with([](Download &d) { d.displayName.clear(); }), CitStyle::Apa,
-         "Unknown. (2024, March 5). Harbour Lights [Video]. YouTube. " + youtube,
-         "annlee. (2023, November 9). Harbour Lights [Video]. YouTube. " + youtube},
+         QStringLiteral("Unknown. (2024, March 5). Harbour Lights [Video]. YouTube. ") + youtube,
+         QStringLiteral("annlee. (2023, November 9). Harbour Lights [Video]. YouTube. ") + youtube},
         {"a creator of \"@\" signs alone", with([](Download &d) { d.displayName = QStringLiteral("@@"); }),
-         CitStyle::Mla, "@@. \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + youtube + ".",
-         ". \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + "."},
+         CitStyle::Mla, QStringLiteral("@@. \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + youtube + QStringLiteral("."),
+         QStringLiteral(". \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral(".")},
         {"trailing periods of the creator", with([](Download &d) { d.displayName = QStringLiteral("Ann Lee..."); }),
-         CitStyle::Mla, "Ann Lee.... \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + youtube + ".",
-         "Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + "."},
+         CitStyle::Mla, QStringLiteral("Ann Lee.... \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + youtube + QStringLiteral("."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral(".")},
         {"no upload date", with([](Download &d) { d.uploadDate.clear(); }), CitStyle::Apa,
-         "Ann Lee. (2024, March 5). Harbour Lights [Video]. YouTube. " + youtube,
-         "Ann Lee. (n.d.). Harbour Lights [Video]. YouTube. " + youtube},
+         QStringLiteral("Ann Lee. (2024, March 5). Harbour Lights [Video]. YouTube. ") + youtube,
+         QStringLiteral("Ann Lee. (n.d.). Harbour Lights [Video]. YouTube. ") + youtube},
         {"stock-agency address", with([](Download &d) { d.url = QStringLiteral("https://www.pond5.com/s/1"); }),
-         CitStyle::Mla, "Ann Lee. \"Harbour Lights.\" Pond5, 5 Mar. 2024, https://www.pond5.com/s/1.",
-         "Ann Lee. \"Harbour Lights.\" Online video, 9 Nov. 2023, https://www.pond5.com/s/1."},
+         CitStyle::Mla, QStringLiteral("Ann Lee. \"Harbour Lights.\" Pond5, 5 Mar. 2024, https://www.pond5.com/s/1."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" Online video, 9 Nov. 2023, https://www.pond5.com/s/1.")},
         {"stock agency in the brand table",
          with([](Download &d) { d.url = QStringLiteral("https://www.gettyimages.com/d/1"); }), CitStyle::Mla,
-         "Ann Lee. \"Harbour Lights.\" Getty Images, 5 Mar. 2024, https://www.gettyimages.com/d/1.",
-         "Ann Lee. \"Harbour Lights.\" Getty Images, 9 Nov. 2023, https://www.gettyimages.com/d/1."},
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" Getty Images, 5 Mar. 2024, https://www.gettyimages.com/d/1."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" Getty Images, 9 Nov. 2023, https://www.gettyimages.com/d/1.")},
         {"an image without a brand", with([](Download &d) {
              d.url = QStringLiteral("https://pics.example.net/1");
              d.filename = QStringLiteral("shot.heic");
          }),
-         CitStyle::Apa, "Ann Lee. (2024, March 5). Harbour Lights [Image]. Online image. https://pics.example.net/1",
-         "Ann Lee. (2023, November 9). Harbour Lights [Video]. Online video. https://pics.example.net/1"},
+         CitStyle::Apa, QStringLiteral("Ann Lee. (2024, March 5). Harbour Lights [Image]. Online image. https://pics.example.net/1"),
+         QStringLiteral("Ann Lee. (2023, November 9). Harbour Lights [Video]. Online video. https://pics.example.net/1")},
         {"Chicago medium word", with([](Download &d) { d.url = QStringLiteral("https://soundcloud.com/a/b"); }),
-         CitStyle::Chicago, "Ann Lee. \"Harbour Lights.\" SoundCloud audio. March 5, 2024. https://soundcloud.com/a/b.",
-         "Ann Lee. \"Harbour Lights.\" SoundCloud video. November 9, 2023. https://soundcloud.com/a/b."},
+         CitStyle::Chicago, QStringLiteral("Ann Lee. \"Harbour Lights.\" SoundCloud audio. March 5, 2024. https://soundcloud.com/a/b."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" SoundCloud video. November 9, 2023. https://soundcloud.com/a/b.")},
         {"APA medium without a record", with([](Download &d) { d.url = QStringLiteral("https://soundcloud.com/a/b"); }),
-         CitStyle::Apa, "Ann Lee. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b",
-         "Ann Lee. (2023, November 9). Harbour Lights [Video]. SoundCloud. https://soundcloud.com/a/b"},
+         CitStyle::Apa, QStringLiteral("Ann Lee. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b"),
+         QStringLiteral("Ann Lee. (2023, November 9). Harbour Lights [Video]. SoundCloud. https://soundcloud.com/a/b")},
         {"APA medium with a record", with([](Download &d) {
              d.url = QStringLiteral("https://soundcloud.com/a/b");
              d.os = record(SourceCategory::Game);
          }),
          CitStyle::Apa,
-         "Ann Lee. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b "
-         "Contains footage from Waves (2020).",
-         "Ann Lee. (2023, November 9). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b "
-         "Contains footage from Waves (2020)."},
+         QStringLiteral("Ann Lee. (2024, March 5). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b "
+         "Contains footage from Waves (2020)."),
+         QStringLiteral("Ann Lee. (2023, November 9). Harbour Lights [Audio]. SoundCloud. https://soundcloud.com/a/b "
+         "Contains footage from Waves (2020).")},
         {"the work in place of the video: no display name", with([](Download &d) {
              d.displayName.clear();
              d.os = record(SourceCategory::Manual);
          }),
-         CitStyle::Mla, "Jo Park. \"Waves.\" 2020. " + youtube + ".",
-         "annlee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + ". Contains footage from Waves (2020, Jo Park)."},
+         CitStyle::Mla, QStringLiteral("Jo Park. \"Waves.\" 2020. ") + youtube + QStringLiteral("."),
+         QStringLiteral("annlee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral(". Contains footage from Waves (2020, Jo Park).")},
         {"the work in place of the video: no address", with([](Download &d) {
              d.url.clear();
              d.os = record(SourceCategory::Manual);
          }),
-         CitStyle::Apa, "Jo Park. (2020). Waves [Video].", "Jo Park. (2020). Waves [Video]."},
+         CitStyle::Apa, QStringLiteral("Jo Park. (2020). Waves [Video]."), QStringLiteral("Jo Park. (2020). Waves [Video].")},
         {"stock asset id", with([](Download &d) {
              d.url.clear();
              d.os = record(SourceCategory::Stock);
          }),
-         CitStyle::Chicago, "Jo Park. \"Waves.\" Ocean Media. ID 12345. 2020.", "Jo Park. \"Waves.\" Ocean Media. 2020."},
+         CitStyle::Chicago, QStringLiteral("Jo Park. \"Waves.\" Ocean Media. ID 12345. 2020."), QStringLiteral("Jo Park. \"Waves.\" Ocean Media. 2020.")},
         {"Chicago music license", with([](Download &d) {
              d.url.clear();
              d.os = record(SourceCategory::Music);
          }),
-         CitStyle::Chicago, "Jo Park. \"Waves.\" Ocean Media. 2020. CC BY.", "Jo Park. \"Waves.\" Ocean Media. 2020."},
+         CitStyle::Chicago, QStringLiteral("Jo Park. \"Waves.\" Ocean Media. 2020. CC BY."), QStringLiteral("Jo Park. \"Waves.\" Ocean Media. 2020.")},
         {"music note", with(withRecord(SourceCategory::Music)), CitStyle::Mla,
-         "Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + youtube
-             + ". Contains footage from Waves (2020, Jo Park, Pond5, Ocean Media).",
-         "Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube
-             + ". Contains footage from Waves (2020, Jo Park, Ocean Media)."},
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + youtube
+             + QStringLiteral(". Contains footage from Waves (2020, Jo Park, Pond5, Ocean Media)."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube
+             + QStringLiteral(". Contains footage from Waves (2020, Jo Park, Ocean Media).")},
         {"other note", with(withRecord(SourceCategory::Manual)), CitStyle::Mla,
-         "Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, " + youtube + ". Contains footage from Waves (2020, by Jo Park).",
-         "Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + ". Contains footage from Waves (2020, Jo Park)."},
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 5 Mar. 2024, ") + youtube + QStringLiteral(". Contains footage from Waves (2020, by Jo Park)."),
+         QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral(". Contains footage from Waves (2020, Jo Park).")},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(ProjectAnalysis::formatCitation(c.download.source(), reportStyle(c.style)), c.report) << c.row;
@@ -211,8 +211,8 @@ TEST_F(CreditsTextTest, TextAroundTheEntries)
     const QList<HistoryEntry> entries{Download().entry(), second.entry()};
     // Entries only, a blank line between them.
     EXPECT_EQ(formatCitations(entries, CitStyle::Mla, {}),
-              "Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube
-                  + ".\n\nAnn Lee. \"Pier.\" Vimeo, 9 Nov. 2023, https://vimeo.com/1.");
+              QStringLiteral("Ann Lee. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube
+                  + QStringLiteral(".\n\nAnn Lee. \"Pier.\" Vimeo, 9 Nov. 2023, https://vimeo.com/1."));
     // The source report adds the note and its footer; it has a style the export does not offer.
     ProjectAnalysis::ReportState state;
     state.result.sources = {Download().source(), second.source()};
@@ -257,7 +257,7 @@ TEST(CreditsTextFormsTest, SourceListWritesADoubledAtOnce)
     single.title = QStringLiteral("Pier");
     single.url = QStringLiteral("https://vimeo.com/1");
     EXPECT_EQ(formatYouTube({doubled.entry(), single.entry()}),
-              "Sources:\n- \"Harbour Lights\" by @ann (" + youtube + ")\n- \"Pier\" by @bo (https://vimeo.com/1)");
+              QStringLiteral("Sources:\n- \"Harbour Lights\" by @ann (") + youtube + QStringLiteral(")\n- \"Pier\" by @bo (https://vimeo.com/1)"));
 }
 
 TEST(CreditsTextFormsTest, PreviewFollowsTheFormat)
@@ -284,5 +284,5 @@ TEST(CreditsTextFormsTest, GuardedDisplayNameIsCitedWithoutTheApostrophe)
                                                                      .videoId = QStringLiteral("abc"),
                                                                      .filename = QStringLiteral("harbour.mp4")}});
     EXPECT_EQ(formatCitations({entry}, CitStyle::Mla, {}),
-              "name. \"Harbour Lights.\" YouTube, 9 Nov. 2023, " + youtube + ".");
+              QStringLiteral("name. \"Harbour Lights.\" YouTube, 9 Nov. 2023, ") + youtube + QStringLiteral("."));
 }

@@ -149,7 +149,7 @@ TEST(LinkVerifyTest, EveryRowEndsInTheStateOfItsAnswer)
     LinkVerifyRun run(rows, 3000);
     // The run stays busy until the very last row, the one that never hears back, has timed out.
     QList<bool> runningAtEachAnswer;
-    QObject::connect(&run, &LinkVerifyRun::resultChanged, [&] { runningAtEachAnswer << run.isRunning(); });
+    QObject::connect(&run, &LinkVerifyRun::resultChanged, &run, [&] { runningAtEachAnswer << run.isRunning(); });
     QSignalSpy finished(&run, &LinkVerifyRun::finished);
     run.start();
     EXPECT_TRUE(run.isRunning());
@@ -235,8 +235,8 @@ TEST(LinkVerifyTest, DestroyingTheRunMidwayAbortsItsRequestsAndSaysNothingMore)
                                 row(fixture.server.address(QStringLiteral("/never"))),
                                 row(fixture.server.address(QStringLiteral("/200")))});
     int heard = 0;
-    QObject::connect(run.get(), &LinkVerifyRun::resultChanged, [&heard] { ++heard; });
-    QObject::connect(run.get(), &LinkVerifyRun::finished, [&heard] { heard += 100; });
+    QObject::connect(run.get(), &LinkVerifyRun::resultChanged, run.get(), [&heard] { ++heard; });
+    QObject::connect(run.get(), &LinkVerifyRun::finished, run.get(), [&heard] { heard += 100; });
     run->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.requests().size() == 3 && heard == 1; }, kEventLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fixture.server.openConnections() == 2; }, kEventLimitMs))

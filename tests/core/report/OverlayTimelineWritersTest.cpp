@@ -151,12 +151,12 @@ TEST_F(OverlayTimelineWritersTest, TitlesTakeTheFirstFreeLane)
         QStringList lanes;                    // in start order
     };
     const QList<Case> cases = {
-        {"equal starts", {{{10, 20}}, {{10, 30}}}, {"1", "2"}},
-        {"a title starting where another ends shares its lane", {{{0, 10}}, {{10, 20}}}, {"1", "1"}},
+        {"equal starts", {{{10, 20}}, {{10, 30}}}, {QStringLiteral("1"), QStringLiteral("2")}},
+        {"a title starting where another ends shares its lane", {{{0, 10}}, {{10, 20}}}, {QStringLiteral("1"), QStringLiteral("1")}},
         {"three overlapping, then a later one back on lane 1", {{{0, 30}, {40, 50}}, {{5, 35}}, {{10, 38}}},
-         {"1", "2", "3", "1"}},
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1")}},
         {"a freed middle lane is taken before a new one", {{{0, 100}}, {{0, 10}}, {{0, 100}}, {{20, 30}}},
-         {"1", "2", "3", "2"}},
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("2")}},
     };
     for (const Case &c : cases) {
         QList<MatchedSource> sources;
@@ -177,25 +177,25 @@ TEST_F(OverlayTimelineWritersTest, TitlesInStartOrderWithTheirTimes)
 
     const QString fcp = fcpxml(sources, stock, 30);
     EXPECT_EQ(captures(fcp, R"re(<title name="([^"]*)")re"),
-              QStringList({"Source/early", "shot", "Source/late", "Source/early"}));
+              QStringList({QStringLiteral("Source/early"), QStringLiteral("shot"), QStringLiteral("Source/late"), QStringLiteral("Source/early")}));
     // A range written end first is laid from its smaller frame: never a negative duration.
     EXPECT_EQ(captures(fcp, R"re( offset="(\d+/\d+s)" ref)re"),
-              QStringList({"1000/3000s", "1000/3000s", "5000/3000s", "6500/3000s"}));
+              QStringList({QStringLiteral("1000/3000s"), QStringLiteral("1000/3000s"), QStringLiteral("5000/3000s"), QStringLiteral("6500/3000s")}));
     EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"),
-              QStringList({"1000/3000s", "200/3000s", "1000/3000s", "500/3000s"}));
-    EXPECT_EQ(captures(fcp, R"re(<text-style ref="(ts\d+)")re"), QStringList({"ts1", "ts2", "ts3", "ts4"}));
-    EXPECT_EQ(captures(fcp, R"re(<sequence [^>]*duration="([^"]+)")re"), QStringList({"7000/3000s"}));
+              QStringList({QStringLiteral("1000/3000s"), QStringLiteral("200/3000s"), QStringLiteral("1000/3000s"), QStringLiteral("500/3000s")}));
+    EXPECT_EQ(captures(fcp, R"re(<text-style ref="(ts\d+)")re"), QStringList({QStringLiteral("ts1"), QStringLiteral("ts2"), QStringLiteral("ts3"), QStringLiteral("ts4")}));
+    EXPECT_EQ(captures(fcp, R"re(<sequence [^>]*duration="([^"]+)")re"), QStringList({QStringLiteral("7000/3000s")}));
 
     const QString premiere = xmeml(sources, stock, 30);
-    EXPECT_EQ(captures(premiere, R"re(<generatoritem id="([^"]+)")re"), QStringList({"gen-1", "gen-2", "gen-3", "gen-4"}));
+    EXPECT_EQ(captures(premiere, R"re(<generatoritem id="([^"]+)")re"), QStringList({QStringLiteral("gen-1"), QStringLiteral("gen-2"), QStringLiteral("gen-3"), QStringLiteral("gen-4")}));
     EXPECT_EQ(captures(premiere, R"re((?m)^ {24}<name>([^<]*)</name>)re"),
-              QStringList({"Source/early", "Stock: shot", "Source/late", "Source/early"}));
-    EXPECT_EQ(captures(premiere, R"re(<start>(-?\d+)</start>)re"), QStringList({"10", "10", "50", "65"}));
-    EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({"10", "2", "10", "5"}));
-    EXPECT_EQ(captures(premiere, R"re(<end>(-?\d+)</end>)re"), QStringList({"20", "12", "60", "70"}));
+              QStringList({QStringLiteral("Source/early"), QStringLiteral("Stock: shot"), QStringLiteral("Source/late"), QStringLiteral("Source/early")}));
+    EXPECT_EQ(captures(premiere, R"re(<start>(-?\d+)</start>)re"), QStringList({QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("50"), QStringLiteral("65")}));
+    EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("5")}));
+    EXPECT_EQ(captures(premiere, R"re(<end>(-?\d+)</end>)re"), QStringList({QStringLiteral("20"), QStringLiteral("12"), QStringLiteral("60"), QStringLiteral("70")}));
     EXPECT_EQ(captures(premiere, R"re((?m)^ {24}<duration>(\d+)</duration>)re"),
-              QStringList({"216000", "216000", "216000", "216000"}));
-    EXPECT_EQ(captures(premiere, R"re((?m)^ {8}<duration>(\d+)</duration>)re"), QStringList({"70"}));
+              QStringList({QStringLiteral("216000"), QStringLiteral("216000"), QStringLiteral("216000"), QStringLiteral("216000")}));
+    EXPECT_EQ(captures(premiere, R"re((?m)^ {8}<duration>(\d+)</duration>)re"), QStringList({QStringLiteral("70")}));
 }
 
 // An absurd rate counts as 24, and the largest frame numbers and spans stay defined and readable.
@@ -210,12 +210,12 @@ TEST_F(OverlayTimelineWritersTest, AbsurdRatesAndFrameNumbers)
         const QString fcp = fcpxml(sources, {}, fps);
         EXPECT_EQ(captures(fcp, R"re(frameDuration="([^"]+)")re"), QStringList(QStringLiteral("100/2400s")));
         EXPECT_EQ(captures(fcp, R"re( offset="(-?\d+/\d+s)" ref)re"),
-                  QStringList({QString::number(most - 10) + "/24s"}));
-        EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"), QStringList({"1000/2400s"}));
+                  QStringList({QString::number(most - 10) + QStringLiteral("/24s")}));
+        EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"), QStringList({QStringLiteral("1000/2400s")}));
         expectWellFormed(fcp, "fcpxml");
         const QString premiere = xmeml(sources, {}, fps);
-        EXPECT_EQ(captures(premiere, R"re(<timebase>(\d+)</timebase>)re").first(), "24");
-        EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({"10"}));
+        EXPECT_EQ(captures(premiere, R"re(<timebase>(\d+)</timebase>)re").first(), QStringLiteral("24"));
+        EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({QStringLiteral("10")}));
         expectWellFormed(premiere, "xmeml");
     }
 }
@@ -223,7 +223,7 @@ TEST_F(OverlayTimelineWritersTest, AbsurdRatesAndFrameNumbers)
 TEST_F(OverlayTimelineWritersTest, EmptyAnalysis)
 {
     const QString fcp = fcpxml({});
-    EXPECT_EQ(captures(fcp, R"re(duration="([^"]+)")re"), QStringList({"0/2400s", "0/2400s"}));
+    EXPECT_EQ(captures(fcp, R"re(duration="([^"]+)")re"), QStringList({QStringLiteral("0/2400s"), QStringLiteral("0/2400s")}));
     EXPECT_TRUE(fcp.contains(QStringLiteral("start=\"0s\">\n\n                        </gap>"))) << qPrintable(fcp);
     EXPECT_FALSE(fcp.endsWith(QLatin1Char('\n')));
 

@@ -118,10 +118,10 @@ TEST(ReportChoicesTest, FilteredSourcesKeepOrderPerFilter)
     state.result.unidentifiedFiles = {QStringLiteral("x.mov")};
 
     const QList<std::pair<ConfidenceFilter, QStringList>> cases{
-        {ConfidenceFilter::All, {"f", "r1", "t", "v", "s", "c", "r2"}},
-        {ConfidenceFilter::Exact, {"f", "t", "s", "c"}},
-        {ConfidenceFilter::Rescued, {"r1", "r2"}},
-        {ConfidenceFilter::VisualMatch, {"v"}},
+        {ConfidenceFilter::All, {QStringLiteral("f"), QStringLiteral("r1"), QStringLiteral("t"), QStringLiteral("v"), QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("r2")}},
+        {ConfidenceFilter::Exact, {QStringLiteral("f"), QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("c")}},
+        {ConfidenceFilter::Rescued, {QStringLiteral("r1"), QStringLiteral("r2")}},
+        {ConfidenceFilter::VisualMatch, {QStringLiteral("v")}},
         {ConfidenceFilter::Unidentified, {}},
     };
     for (const auto &[filter, expected] : cases) {
@@ -138,16 +138,16 @@ TEST(ReportChoicesTest, FilteredSourcesKeepOrderPerFilter)
 TEST(ReportChoicesTest, TitleLosesOnlyAMediaExtension)
 {
     const QList<std::pair<QString, QString>> cases{
-        {"clip.mp4", "clip"},
-        {"clip.MOV", "clip"},
-        {"song.final.wav", "song.final"},
-        {"photo.JPeg", "photo"},
-        {"Dr. Who clip", "Dr. Who clip"},
-        {"U.S. Open highlights", "U.S. Open highlights"},
-        {"notes.txt", "notes.txt"},
-        {"no extension", "no extension"},
-        {"folder.mp4/inner", "folder.mp4/inner"},
-        {"", ""},
+        {QStringLiteral("clip.mp4"), QStringLiteral("clip")},
+        {QStringLiteral("clip.MOV"), QStringLiteral("clip")},
+        {QStringLiteral("song.final.wav"), QStringLiteral("song.final")},
+        {QStringLiteral("photo.JPeg"), QStringLiteral("photo")},
+        {QStringLiteral("Dr. Who clip"), QStringLiteral("Dr. Who clip")},
+        {QStringLiteral("U.S. Open highlights"), QStringLiteral("U.S. Open highlights")},
+        {QStringLiteral("notes.txt"), QStringLiteral("notes.txt")},
+        {QStringLiteral("no extension"), QStringLiteral("no extension")},
+        {QStringLiteral("folder.mp4/inner"), QStringLiteral("folder.mp4/inner")},
+        {QStringLiteral(""), QStringLiteral("")},
     };
     for (const auto &[title, expected] : cases)
         EXPECT_EQ(titleWithoutMediaExtension(title), expected) << qPrintable(title);

@@ -75,12 +75,12 @@ TEST(ReportTimecodeTest, SecondsAndTotals)
 
 TEST(ReportTimecodeTest, GroupFilesByType)
 {
-    EXPECT_EQ(groupFilesByType({"a.MOV", "b.wav", "c", "d.jpeg", "e.mp4"}),
-              (QList<FileGroup>{{"video", {"a.MOV", "e.mp4"}},
-                                {"audio", {"b.wav"}},
-                                {"image", {"d.jpeg"}},
-                                {"other", {"c"}}}));
-    EXPECT_EQ(groupFilesByType({"x.mp3", "y.FLAC", "x.mp3"}), (QList<FileGroup>{{"audio", {"x.mp3", "y.FLAC", "x.mp3"}}}));
-    EXPECT_EQ(groupFilesByType({"dir.mp4/clip", "notes.txt"}), (QList<FileGroup>{{"other", {"dir.mp4/clip", "notes.txt"}}}));
+    EXPECT_EQ(groupFilesByType({QStringLiteral("a.MOV"), QStringLiteral("b.wav"), QStringLiteral("c"), QStringLiteral("d.jpeg"), QStringLiteral("e.mp4")}),
+              (QList<FileGroup>{{QStringLiteral("video"), {QStringLiteral("a.MOV"), QStringLiteral("e.mp4")}},
+                                {QStringLiteral("audio"), {QStringLiteral("b.wav")}},
+                                {QStringLiteral("image"), {QStringLiteral("d.jpeg")}},
+                                {QStringLiteral("other"), {QStringLiteral("c")}}}));
+    EXPECT_EQ(groupFilesByType({QStringLiteral("x.mp3"), QStringLiteral("y.FLAC"), QStringLiteral("x.mp3")}), (QList<FileGroup>{{QStringLiteral("audio"), {QStringLiteral("x.mp3"), QStringLiteral("y.FLAC"), QStringLiteral("x.mp3")}}}));
+    EXPECT_EQ(groupFilesByType({QStringLiteral("dir.mp4/clip"), QStringLiteral("notes.txt")}), (QList<FileGroup>{{QStringLiteral("other"), {QStringLiteral("dir.mp4/clip"), QStringLiteral("notes.txt")}}}));
     EXPECT_TRUE(groupFilesByType({}).isEmpty());
 }

@@ -90,9 +90,9 @@ TEST(TextReportsTest, CompactListsEachDownloadOnce)
                                  main(QStringLiteral("A"), QStringLiteral("x.mp3"), QStringLiteral("id1"))};
     const QStringList lines = compactReport(state, ReportEnv{}).split(u'\n');
     EXPECT_EQ(lines.mid(3, 12),
-              (QStringList{"Some Channel - \"clip\"", "", "",
-                           "\"tagged one\"", "", "",
-                           "\"tagged one\"", "", "",
-                           "Case - \"upper\"", "", ""}));
-    EXPECT_EQ(lines.mid(15, 7), (QStringList{"audio sources:", QString(30, u'-'), "", "A - x.mp3", "", "A - x.mp3", ""}));
+              (QStringList{QStringLiteral("Some Channel - \"clip\""), QStringLiteral(""), QStringLiteral(""),
+                           QStringLiteral("\"tagged one\""), QStringLiteral(""), QStringLiteral(""),
+                           QStringLiteral("\"tagged one\""), QStringLiteral(""), QStringLiteral(""),
+                           QStringLiteral("Case - \"upper\""), QStringLiteral(""), QStringLiteral("")}));
+    EXPECT_EQ(lines.mid(15, 7), (QStringList{QStringLiteral("audio sources:"), QString(30, u'-'), QStringLiteral(""), QStringLiteral("A - x.mp3"), QStringLiteral(""), QStringLiteral("A - x.mp3"), QStringLiteral("")}));
 }

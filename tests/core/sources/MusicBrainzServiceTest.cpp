@@ -65,21 +65,21 @@ TEST(MusicBrainzServiceTest, ReadsRecordingsSortedByScore)
 {
     const QByteArray body =
         "{\"recordings\":["
-        + recordingJson("a", 100,
+        + recordingJson(QStringLiteral("a"), 100,
                         ",\"artist-credit\":[{\"name\":\"A\"},{\"artist\":{\"name\":\"C\"}},{\"joinphrase\":\"&\"}],"
                         "\"first-release-date\":\"1999-05-01\",\"length\":215000,"
                         "\"releases\":[{\"title\":\"First\",\"date\":\"2010\",\"label-info\":[{\"label\":{\"name\":\"L\"}}]},"
                         "{\"title\":\"Second\"}]")
-        + "," + recordingJson("b", 87, ",\"releases\":[{\"title\":\"Rel\",\"date\":\"2005-02\"}]") + ","
-        + recordingJson("c", 100, ",\"first-release-date\":\"19xx\"") + ","
-        + recordingJson("d", 50, ",\"first-release-date\":\"199\",\"length\":\"long\"") + ","
+        + "," + recordingJson(QStringLiteral("b"), 87, ",\"releases\":[{\"title\":\"Rel\",\"date\":\"2005-02\"}]") + ","
+        + recordingJson(QStringLiteral("c"), 100, ",\"first-release-date\":\"19xx\"") + ","
+        + recordingJson(QStringLiteral("d"), 50, ",\"first-release-date\":\"199\",\"length\":\"long\"") + ","
         + "{\"id\":\"e\",\"score\":99}," // no title: left out
         + "{\"id\":\"f\",\"title\":\"No score\"}]}";
     const QList<MusicBrainzService::TrackResult> tracks = MusicBrainzService::readRecordings(body);
     QStringList ids;
     for (const auto &track : tracks)
         ids.append(track.id);
-    EXPECT_EQ(ids, (QStringList{"a", "c", "b", "d", "f"}));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("f")}));
     const MusicBrainzService::TrackResult &a = tracks.at(0);
     EXPECT_EQ(a.title, QStringLiteral("Song a"));
     EXPECT_EQ(a.artist, QStringLiteral("A, C"));
@@ -106,7 +106,7 @@ TEST(MusicBrainzServiceTest, SearchesTheLocalServer)
     LocalHttpServer server;
     ASSERT_TRUE(server.isListening());
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
-    QByteArray answer = "{\"recordings\":[" + recordingJson("x", 90) + "," + recordingJson("y", 95) + "]}";
+    QByteArray answer = "{\"recordings\":[" + recordingJson(QStringLiteral("x"), 90) + "," + recordingJson(QStringLiteral("y"), 95) + "]}";
     server.setHandler(QStringLiteral("/ws/2/recording"), [&answer](const LocalHttpServer::Request &) {
         return LocalHttpServer::Response{200, answer};
     });

@@ -59,34 +59,34 @@ TEST(BugReport, EmptyReportHasExactlyTheFixedLines)
     BugReport::Facts facts = plainFacts();
     facts.appBuild.clear();
     const QStringList expected = {
-        "Corvantis bug report",
-        "generated: 2024-03-08T14:22:05Z",
-        "session: 5F0C1E2A-0000-4000-8000-000000000001",
-        "app: 1.2.3 (build ?)",
-        "system: x86_64 | Debian GNU/Linux 12 (bookworm), kernel 6.1.0",
-        "---",
-        "tools:",
-        "  yt-dlp: 2024.03.10 @ yt-dlp",
-        "  ffmpeg: (unknown) @ ffmpeg",
-        "---",
-        "library:",
-        "  path: Client Work",
-        "  history rows: 42",
-        "---",
-        "recent failures:",
-        "  none",
-        "---",
-        "recent diagnostics:",
-        "  (empty)",
+        QStringLiteral("Corvantis bug report"),
+        QStringLiteral("generated: 2024-03-08T14:22:05Z"),
+        QStringLiteral("session: 5F0C1E2A-0000-4000-8000-000000000001"),
+        QStringLiteral("app: 1.2.3 (build ?)"),
+        QStringLiteral("system: x86_64 | Debian GNU/Linux 12 (bookworm), kernel 6.1.0"),
+        QStringLiteral("---"),
+        QStringLiteral("tools:"),
+        QStringLiteral("  yt-dlp: 2024.03.10 @ yt-dlp"),
+        QStringLiteral("  ffmpeg: (unknown) @ ffmpeg"),
+        QStringLiteral("---"),
+        QStringLiteral("library:"),
+        QStringLiteral("  path: Client Work"),
+        QStringLiteral("  history rows: 42"),
+        QStringLiteral("---"),
+        QStringLiteral("recent failures:"),
+        QStringLiteral("  none"),
+        QStringLiteral("---"),
+        QStringLiteral("recent diagnostics:"),
+        QStringLiteral("  (empty)"),
     };
     EXPECT_EQ(reportLines(facts, false), expected);
-    EXPECT_FALSE(BugReport::format(facts, false).endsWith('\n'));
+    EXPECT_FALSE(BugReport::format(facts, false).endsWith(u'\n'));
 
     const QStringList full = reportLines(facts, true);
     ASSERT_EQ(full.size(), 19);
-    EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ /home/ann/.local/share/Corvantis/bin/yt-dlp");
-    EXPECT_EQ(full.at(8), "  ffmpeg: (unknown) @ /usr/bin/ffmpeg");
-    EXPECT_EQ(full.at(11), "  path: /media/ann/Footage/Client Work");
+    EXPECT_EQ(full.at(7), QStringLiteral("  yt-dlp: 2024.03.10 @ /home/ann/.local/share/Corvantis/bin/yt-dlp"));
+    EXPECT_EQ(full.at(8), QStringLiteral("  ffmpeg: (unknown) @ /usr/bin/ffmpeg"));
+    EXPECT_EQ(full.at(11), QStringLiteral("  path: /media/ann/Footage/Client Work"));
 }
 
 TEST(BugReport, FailuresAreScrubbedUnlessExtraDetailsAreIncluded)
@@ -101,48 +101,48 @@ TEST(BugReport, FailuresAreScrubbedUnlessExtraDetailsAreIncluded)
     }
 
     const QStringList scrubbed = reportLines(facts, false);
-    const qsizetype first = scrubbed.indexOf("recent failures:") + 1;
+    const qsizetype first = scrubbed.indexOf(QStringLiteral("recent failures:")) + 1;
     EXPECT_EQ(scrubbed.mid(first, 3),
-              QStringList({"  [2024-03-08 10:00] media.example.com [.mp4] \u2014 ERROR: saving x8.part failed",
-                           "see help.example.org",
-                           "  [2024-03-07 10:00] media.example.com [.mp4] \u2014 ERROR: saving x7.part failed"}));
-    EXPECT_EQ(scrubbed.at(first + 10), "---") << "the five newest failures, two lines each";
-    EXPECT_FALSE(scrubbed.join('\n').contains("secret"));
-    EXPECT_FALSE(scrubbed.join('\n').contains("/home/"));
+              QStringList({QStringLiteral("  [2024-03-08 10:00] media.example.com [.mp4] \u2014 ERROR: saving x8.part failed"),
+                           QStringLiteral("see help.example.org"),
+                           QStringLiteral("  [2024-03-07 10:00] media.example.com [.mp4] \u2014 ERROR: saving x7.part failed")}));
+    EXPECT_EQ(scrubbed.at(first + 10), QStringLiteral("---")) << "the five newest failures, two lines each";
+    EXPECT_FALSE(scrubbed.join(u'\n').contains(QStringLiteral("secret")));
+    EXPECT_FALSE(scrubbed.join(u'\n').contains(QStringLiteral("/home/")));
 
     const QStringList full = reportLines(facts, true);
     EXPECT_EQ(full.mid(first, 2),
-              QStringList({"  [2024-03-08 10:00] https://Media.Example.com/u/ann/clip8.MP4?sig=secret \u2014 "
-                           "ERROR: saving /home/ann/Videos/x8.part failed",
-                           "see https://help.example.org/a/b"}));
-    EXPECT_FALSE(full.join('\n').contains("2024-03-03 10:00"));
+              QStringList({QStringLiteral("  [2024-03-08 10:00] https://Media.Example.com/u/ann/clip8.MP4?sig=secret \u2014 "
+                           "ERROR: saving /home/ann/Videos/x8.part failed"),
+                           QStringLiteral("see https://help.example.org/a/b")}));
+    EXPECT_FALSE(full.join(u'\n').contains(QStringLiteral("2024-03-03 10:00")));
 }
 
 TEST(BugReport, EventsShowScrubbedOrMergedDetails)
 {
     BugReport::Facts facts = plainFacts();
     facts.events = {
-        event("download item started", {{"url", "example.com"}, {"phase", ""}, {"a", "1"}},
-              {{"url", "https://example.com/watch?v=1"}, {"path", "/home/ann/x.mp4"}, {"a", ""}},
+        event(QStringLiteral("download item started"), {{QStringLiteral("url"), QStringLiteral("example.com")}, {QStringLiteral("phase"), QStringLiteral("")}, {QStringLiteral("a"), QStringLiteral("1")}},
+              {{QStringLiteral("url"), QStringLiteral("https://example.com/watch?v=1")}, {QStringLiteral("path"), QStringLiteral("/home/ann/x.mp4")}, {QStringLiteral("a"), QStringLiteral("")}},
               QStringLiteral("1A2B3C4D-5E6F-4000-8000-000000000002")),
-        event("only extra", {}, {{"error", "raw text"}, {"empty", ""}}),
+        event(QStringLiteral("only extra"), {}, {{QStringLiteral("error"), QStringLiteral("raw text")}, {QStringLiteral("empty"), QStringLiteral("")}}),
     };
 
     const QStringList scrubbed = reportLines(facts, false);
-    const qsizetype first = scrubbed.indexOf("recent diagnostics:") + 1;
+    const qsizetype first = scrubbed.indexOf(QStringLiteral("recent diagnostics:")) + 1;
     EXPECT_EQ(scrubbed.mid(first),
-              QStringList({"  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started",
-                           "    a: 1",
-                           "    url: example.com",
-                           "  [2024-03-08T14:00:00Z] [warning] [download]: only extra"}));
+              QStringList({QStringLiteral("  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started"),
+                           QStringLiteral("    a: 1"),
+                           QStringLiteral("    url: example.com"),
+                           QStringLiteral("  [2024-03-08T14:00:00Z] [warning] [download]: only extra")}));
 
     EXPECT_EQ(reportLines(facts, true).mid(first),
-              QStringList({"  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started",
-                           "    a: 1",
-                           "    path: /home/ann/x.mp4",
-                           "    url: https://example.com/watch?v=1",
-                           "  [2024-03-08T14:00:00Z] [warning] [download]: only extra",
-                           "    error: raw text"}));
+              QStringList({QStringLiteral("  [2024-03-08T14:00:00Z] [warning] [download] op=1A2B3C4D: download item started"),
+                           QStringLiteral("    a: 1"),
+                           QStringLiteral("    path: /home/ann/x.mp4"),
+                           QStringLiteral("    url: https://example.com/watch?v=1"),
+                           QStringLiteral("  [2024-03-08T14:00:00Z] [warning] [download]: only extra"),
+                           QStringLiteral("    error: raw text")}));
 }
 
 TEST(BugReport, OnlyTheLast80EventsAreShown)
@@ -151,10 +151,10 @@ TEST(BugReport, OnlyTheLast80EventsAreShown)
     for (int i = 1; i <= 81; ++i)
         facts.events.append(event(QStringLiteral("event %1").arg(i)));
     const QStringList lines = reportLines(facts, false);
-    const qsizetype first = lines.indexOf("recent diagnostics:") + 1;
+    const qsizetype first = lines.indexOf(QStringLiteral("recent diagnostics:")) + 1;
     ASSERT_EQ(lines.size() - first, 80);
-    EXPECT_TRUE(lines.at(first).endsWith(": event 2"));
-    EXPECT_TRUE(lines.last().endsWith(": event 81"));
+    EXPECT_TRUE(lines.at(first).endsWith(QStringLiteral(": event 2")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(": event 81")));
 }
 
 class BugReportCollectTest : public TempHomeTest
@@ -187,33 +187,33 @@ TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
                              QStringLiteral("HTTP 403 for ") + homePath(QStringLiteral("x.part")));
     for (int i = 1; i <= 85; ++i) {
         DiagnosticsManager::shared().log(DiagnosticsLevel::Info, DiagnosticsCategory::Library,
-                                         QStringLiteral("event %1").arg(i), {{"file", "x.mp4"}},
-                                         {{"file", homePath(QStringLiteral("x.mp4"))}});
+                                         QStringLiteral("event %1").arg(i), {{QStringLiteral("file"), QStringLiteral("x.mp4")}},
+                                         {{QStringLiteral("file"), homePath(QStringLiteral("x.mp4"))}});
     }
 
-    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(library(), false).split('\n');
-    EXPECT_EQ(scrubbed.at(0), "Corvantis bug report");
-    EXPECT_EQ(scrubbed.at(2), "session: " + DiagnosticsManager::shared().sessionID());
+    const QStringList scrubbed = DiagnosticsManager::shared().buildBugReport(library(), false).split(u'\n');
+    EXPECT_EQ(scrubbed.at(0), QStringLiteral("Corvantis bug report"));
+    EXPECT_EQ(scrubbed.at(2), QStringLiteral("session: ") + DiagnosticsManager::shared().sessionID());
     EXPECT_EQ(scrubbed.at(3), QStringLiteral("app: %1 (build %2)").arg(QStringLiteral(CORVANTIS_VERSION), buildTimestampUtc()));
-    EXPECT_TRUE(scrubbed.at(4).startsWith("system: " + QSysInfo::currentCpuArchitecture() + " | "));
-    EXPECT_EQ(scrubbed.at(7), "  yt-dlp: 2024.03.10 @ yt-dlp");
-    EXPECT_EQ(scrubbed.at(8), "  ffmpeg: (unknown) @ ffmpeg");
-    EXPECT_EQ(scrubbed.at(11), "  path: Client Work");
-    EXPECT_EQ(scrubbed.at(12), "  history rows: 2");
-    EXPECT_TRUE(scrubbed.at(15).endsWith("] cdn.example.net [.webm] \u2014 HTTP 403 for x.part"))
+    EXPECT_TRUE(scrubbed.at(4).startsWith(QStringLiteral("system: ") + QSysInfo::currentCpuArchitecture() + QStringLiteral(" | ")));
+    EXPECT_EQ(scrubbed.at(7), QStringLiteral("  yt-dlp: 2024.03.10 @ yt-dlp"));
+    EXPECT_EQ(scrubbed.at(8), QStringLiteral("  ffmpeg: (unknown) @ ffmpeg"));
+    EXPECT_EQ(scrubbed.at(11), QStringLiteral("  path: Client Work"));
+    EXPECT_EQ(scrubbed.at(12), QStringLiteral("  history rows: 2"));
+    EXPECT_TRUE(scrubbed.at(15).endsWith(QStringLiteral("] cdn.example.net [.webm] \u2014 HTTP 403 for x.part")))
         << scrubbed.at(15).toStdString();
     // The failure's own event and events 1 to 5 have scrolled out of the last 80.
-    const qsizetype events = scrubbed.indexOf("recent diagnostics:") + 1;
+    const qsizetype events = scrubbed.indexOf(QStringLiteral("recent diagnostics:")) + 1;
     ASSERT_EQ(scrubbed.size() - events, 160);
-    EXPECT_TRUE(scrubbed.at(events).endsWith("[info] [library]: event 6"));
-    EXPECT_EQ(scrubbed.at(events + 1), "    file: x.mp4");
-    EXPECT_TRUE(scrubbed.last().startsWith("    file: "));
-    EXPECT_FALSE(scrubbed.join('\n').contains(homePath()));
+    EXPECT_TRUE(scrubbed.at(events).endsWith(QStringLiteral("[info] [library]: event 6")));
+    EXPECT_EQ(scrubbed.at(events + 1), QStringLiteral("    file: x.mp4"));
+    EXPECT_TRUE(scrubbed.last().startsWith(QStringLiteral("    file: ")));
+    EXPECT_FALSE(scrubbed.join(u'\n').contains(homePath()));
 
-    const QStringList full = DiagnosticsManager::shared().buildBugReport(library(), true).split('\n');
-    EXPECT_EQ(full.at(7), "  yt-dlp: 2024.03.10 @ " + BinaryManager::binDir() + "/yt-dlp");
-    EXPECT_EQ(full.at(11), "  path: " + homePath(QStringLiteral("Footage/Client Work")));
-    EXPECT_TRUE(full.at(15).contains("https://cdn.example.net/private/clip.webm?token=1 \u2014 HTTP 403 for "
+    const QStringList full = DiagnosticsManager::shared().buildBugReport(library(), true).split(u'\n');
+    EXPECT_EQ(full.at(7), QStringLiteral("  yt-dlp: 2024.03.10 @ ") + BinaryManager::binDir() + QStringLiteral("/yt-dlp"));
+    EXPECT_EQ(full.at(11), QStringLiteral("  path: ") + homePath(QStringLiteral("Footage/Client Work")));
+    EXPECT_TRUE(full.at(15).contains(QStringLiteral("https://cdn.example.net/private/clip.webm?token=1 \u2014 HTTP 403 for ")
                                      + homePath(QStringLiteral("x.part"))));
-    EXPECT_EQ(full.at(events + 1), "    file: " + homePath(QStringLiteral("x.mp4")));
+    EXPECT_EQ(full.at(events + 1), QStringLiteral("    file: ") + homePath(QStringLiteral("x.mp4")));
 }

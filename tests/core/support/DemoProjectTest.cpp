@@ -28,13 +28,13 @@ const QByteArray kHeader = QByteArray(CSVLogger::header.data(), CSVLogger::heade
 TEST(DemoProject, SplitterKeepsQuotedCommasAndDoubledQuotes)
 {
     const std::pair<const char *, QStringList> cases[] = {
-        {"a,\"b,c\",d", {"a", "b,c", "d"}},
-        {"\"x\"\"y\"", {"x\"y"}},
-        {"ab\"\"", {"ab"}},
-        {"", {""}},
-        {"a,", {"a", ""}},
-        {",,", {"", "", ""}},
-        {"\"open, never closed", {"open, never closed"}},
+        {"a,\"b,c\",d", {QStringLiteral("a"), QStringLiteral("b,c"), QStringLiteral("d")}},
+        {"\"x\"\"y\"", {QStringLiteral("x\"y")}},
+        {"ab\"\"", {QStringLiteral("ab")}},
+        {"", {QStringLiteral("")}},
+        {"a,", {QStringLiteral("a"), QStringLiteral("")}},
+        {",,", {QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
+        {"\"open, never closed", {QStringLiteral("open, never closed")}},
     };
     for (const auto &[line, fields] : cases)
         EXPECT_EQ(DemoProject::parseCSVLine(QString::fromUtf8(line)), fields) << line;
@@ -42,13 +42,13 @@ TEST(DemoProject, SplitterKeepsQuotedCommasAndDoubledQuotes)
 
 TEST(DemoProject, RowsEntriesAndIds)
 {
-    const QStringList rowIds = {"Zq3vX9aK5m1", "Rt3uV8sK2pL", "k8YpL2wR4jE", "mN7pQ3rT9xL", "pR4sK8wL2nV"};
+    const QStringList rowIds = {QStringLiteral("Zq3vX9aK5m1"), QStringLiteral("Rt3uV8sK2pL"), QStringLiteral("k8YpL2wR4jE"), QStringLiteral("mN7pQ3rT9xL"), QStringLiteral("pR4sK8wL2nV")};
 
     const QStringList &ids = DemoProject::videoIds();
     ASSERT_EQ(ids.size(), 25);
     EXPECT_EQ(ids.mid(0, 5), rowIds);
-    EXPECT_EQ(ids.at(5), "aB3cD4eF5gH");
-    EXPECT_EQ(ids.last(), "wX0yZ1aB2cD");
+    EXPECT_EQ(ids.at(5), QStringLiteral("aB3cD4eF5gH"));
+    EXPECT_EQ(ids.last(), QStringLiteral("wX0yZ1aB2cD"));
     EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), 25);
     for (const QString &id : ids)
         EXPECT_EQ(id.size(), 11) << id.toStdString();
@@ -57,30 +57,30 @@ TEST(DemoProject, RowsEntriesAndIds)
     ASSERT_EQ(rows.size(), 5);
     for (const auto &row : rows)
         EXPECT_EQ(row.fieldCount, 10);
-    EXPECT_EQ(rows.at(0).row.handle, "APnews");
-    EXPECT_EQ(rows.at(0).row.displayName, "AP News");
-    EXPECT_EQ(rows.at(0).row.title, "Heavy Rainfall Flooding Los Angeles 2024");
-    EXPECT_EQ(rows.at(0).row.uploadDate, "2024-03-07");
-    EXPECT_EQ(rows.at(2).row.uploadDate, "2024-02-28");
-    EXPECT_EQ(rows.at(4).row.filename, "@NBCNews_GovPressConf [pR4sK8wL2nV].mp4");
+    EXPECT_EQ(rows.at(0).row.handle, QStringLiteral("APnews"));
+    EXPECT_EQ(rows.at(0).row.displayName, QStringLiteral("AP News"));
+    EXPECT_EQ(rows.at(0).row.title, QStringLiteral("Heavy Rainfall Flooding Los Angeles 2024"));
+    EXPECT_EQ(rows.at(0).row.uploadDate, QStringLiteral("2024-03-07"));
+    EXPECT_EQ(rows.at(2).row.uploadDate, QStringLiteral("2024-02-28"));
+    EXPECT_EQ(rows.at(4).row.filename, QStringLiteral("@NBCNews_GovPressConf [pR4sK8wL2nV].mp4"));
     EXPECT_TRUE(rows.at(0).holds(CSVLogger::columnIndex(CSVLogger::Column::Sha256)));
-    EXPECT_EQ(rows.at(0).row.sha256, "");
+    EXPECT_EQ(rows.at(0).row.sha256, QStringLiteral(""));
 
     const QList<HistoryEntry> entries = DemoProject::historyEntries();
     ASSERT_EQ(entries.size(), 5);
     for (int i = 0; i < 5; ++i) {
         const HistoryEntry &entry = entries.at(i);
         EXPECT_EQ(entry.videoId, rowIds.at(i));
-        EXPECT_EQ(entry.url, "https://www.youtube.com/watch?v=" + rowIds.at(i));
-        EXPECT_EQ(entry.date, "2024-03-08 14:22");
-        EXPECT_TRUE(entry.filename.startsWith('@')) << "demo names carry no guard";
-        EXPECT_TRUE(entry.filename.endsWith(" [" + rowIds.at(i) + "].mp4"));
-        EXPECT_EQ(entry.projectTag, "demo");
-        EXPECT_EQ(entry.sha256, "");
-        EXPECT_EQ(entry.platform, "YouTube");
+        EXPECT_EQ(entry.url, QStringLiteral("https://www.youtube.com/watch?v=") + rowIds.at(i));
+        EXPECT_EQ(entry.date, QStringLiteral("2024-03-08 14:22"));
+        EXPECT_TRUE(entry.filename.startsWith(u'@')) << "demo names carry no guard";
+        EXPECT_TRUE(entry.filename.endsWith(QStringLiteral(" [") + rowIds.at(i) + QStringLiteral("].mp4")));
+        EXPECT_EQ(entry.projectTag, QStringLiteral("demo"));
+        EXPECT_EQ(entry.sha256, QStringLiteral(""));
+        EXPECT_EQ(entry.platform, QStringLiteral("YouTube"));
     }
-    EXPECT_EQ(entries.at(3).displayName, "AFP Video");
-    EXPECT_EQ(entries.at(1).title, "Storm Surge Coastal Impact Footage");
+    EXPECT_EQ(entries.at(3).displayName, QStringLiteral("AFP Video"));
+    EXPECT_EQ(entries.at(1).title, QStringLiteral("Storm Surge Coastal Impact Footage"));
 }
 
 class DemoProjectFilesTest : public TempHomeTest
@@ -93,7 +93,7 @@ TEST_F(DemoProjectFilesTest, TimelineIsWellFormedInThePrivateFolder)
     ASSERT_TRUE(url.has_value());
     const QString path = url->toLocalFile();
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(Paths::privateTempFolder()).absoluteFilePath());
-    EXPECT_EQ(QFileInfo(path).fileName(), "Corvantis_demo_timeline.fcpxml");
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Corvantis_demo_timeline.fcpxml"));
     EXPECT_EQ(QFileInfo(Paths::privateTempFolder()).permissions() & 0x0077, 0)
         << "the folder is the user's own";
 
@@ -115,8 +115,8 @@ TEST_F(DemoProjectFilesTest, TimelineIsWellFormedInThePrivateFolder)
             ++formats;
         else if (xml.name() == QLatin1String("asset")) {
             assetNames << attr("name");
-            EXPECT_EQ(attr("src"), "file:///home/demo/Videos/Corvantis/" + attr("name"));
-            EXPECT_EQ(attr("format"), "r1");
+            EXPECT_EQ(attr("src"), QStringLiteral("file:///home/demo/Videos/Corvantis/") + attr("name"));
+            EXPECT_EQ(attr("format"), QStringLiteral("r1"));
         } else if (xml.name() == QLatin1String("asset-clip"))
             clipRefs << attr("ref");
         else if (xml.name() == QLatin1String("sequence"))
@@ -124,13 +124,13 @@ TEST_F(DemoProjectFilesTest, TimelineIsWellFormedInThePrivateFolder)
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
-    EXPECT_EQ(dtd, "fcpxml");
-    EXPECT_EQ(version, "1.9");
+    EXPECT_EQ(dtd, QStringLiteral("fcpxml"));
+    EXPECT_EQ(version, QStringLiteral("1.9"));
     EXPECT_EQ(formats, 1);
     EXPECT_EQ(assetNames.size(), 8);
-    EXPECT_EQ(assetNames.at(6), "GettyImages-2043847521-1986-Tobin-Maresca-speech.mp4");
-    EXPECT_EQ(clipRefs, QStringList({"r3", "r2", "r5", "r4", "r2", "r3", "r7", "r8", "r6", "r2"}));
-    EXPECT_EQ(sequenceDuration, "7500/25s");
+    EXPECT_EQ(assetNames.at(6), QStringLiteral("GettyImages-2043847521-1986-Tobin-Maresca-speech.mp4"));
+    EXPECT_EQ(clipRefs, QStringList({QStringLiteral("r3"), QStringLiteral("r2"), QStringLiteral("r5"), QStringLiteral("r4"), QStringLiteral("r2"), QStringLiteral("r3"), QStringLiteral("r7"), QStringLiteral("r8"), QStringLiteral("r6"), QStringLiteral("r2")}));
+    EXPECT_EQ(sequenceDuration, QStringLiteral("7500/25s"));
     EXPECT_TRUE(text.contains(
         "            <asset-clip ref=\"r2\" offset=\"7275/25s\" duration=\"225/25s\" start=\"500s\"/>\n"));
 

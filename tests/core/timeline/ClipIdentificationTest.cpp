@@ -16,17 +16,17 @@ using TimelineAnalysis::deduplicateRanges;
 
 LogIndexRow row(const LogRow &row, qsizetype order = 0)
 {
-    return LogIndexRow(LoggedRow{.downloadDate = "2024-03-01 10:00", .row = row}, order);
+    return LogIndexRow(LoggedRow{.downloadDate = QStringLiteral("2024-03-01 10:00"), .row = row}, order);
 }
 
 LogIndexRow loggedRow(const QString &id, const QString &filename, const QString &display, const QString &title)
 {
     return row({.displayName = display,
                 .title = title,
-                .url = "https://www.youtube.com/watch?v=" + id,
+                .url = QStringLiteral("https://www.youtube.com/watch?v=") + id,
                 .videoId = id,
                 .filename = filename,
-                .projectTag = "cut"});
+                .projectTag = QStringLiteral("cut")});
 }
 
 // The library's services as fakes that answer from tables and record what they were asked.
@@ -47,7 +47,7 @@ struct FakeLibrary
         s.embeddedSourceURL = [this](const QString &path) -> std::optional<QString> {
             // Distinct files are read side by side.
             QMutexLocker lock(&askedMutex);
-            asked << "tag " + path;
+            asked << QStringLiteral("tag ") + path;
             if (!embedded.contains(path))
                 return std::nullopt;
             return embedded.value(path);
@@ -67,7 +67,7 @@ struct FakeLibrary
         s.loadHashIndex = [this] { return hashIndex; };
         s.computeHashes = [this](const QString &path) -> std::optional<PerceptualHashData> {
             QMutexLocker lock(&askedMutex);
-            asked << "hash " + path;
+            asked << QStringLiteral("hash ") + path;
             if (!hashes.contains(path))
                 return std::nullopt;
             return hashes.value(path);
@@ -126,57 +126,57 @@ protected:
 TEST_F(ClipIdentificationTest, EachFileTakesTheFirstRuleThatRecognisesIt)
 {
     LogIndex log;
-    log.insert("dQw4w9WgXcQ", loggedRow("dQw4w9WgXcQ", "@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4", "Chan", "Song"));
-    log.insert("abcdefgh123", loggedRow("abcdefgh123", "short.mp4", "Shorty", "Cut name"));
-    log.insert("twoxxxxx111", loggedRow("twoxxxxx111", "two1.mp4", "Two", "One"));
-    log.insert("twoxxxxx222", loggedRow("twoxxxxx222", "two2.mp4", "Two", "Two"));
-    log.insert("TAGGEDid001", loggedRow("TAGGEDid001", "renamed.mp4", "Tagger", "Tagged title"));
-    log.insert("clip0000001", loggedRow("clip0000001", "clip.mp4", "Clipper", "Clip title"));
-    log.insert("vimeo000001", loggedRow("vimeo000001", "vimeo_tagged.mp4", "Vim", "Vimeo title"));
-    log.insert("loggedMOV01", loggedRow("loggedMOV01", "logged.mov", "Mov", "Mov title"));
-    log.insert("visual00001", loggedRow("visual00001", "original.mp4", "Vis", "Vis title"));
+    log.insert(QStringLiteral("dQw4w9WgXcQ"), loggedRow(QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4"), QStringLiteral("Chan"), QStringLiteral("Song")));
+    log.insert(QStringLiteral("abcdefgh123"), loggedRow(QStringLiteral("abcdefgh123"), QStringLiteral("short.mp4"), QStringLiteral("Shorty"), QStringLiteral("Cut name")));
+    log.insert(QStringLiteral("twoxxxxx111"), loggedRow(QStringLiteral("twoxxxxx111"), QStringLiteral("two1.mp4"), QStringLiteral("Two"), QStringLiteral("One")));
+    log.insert(QStringLiteral("twoxxxxx222"), loggedRow(QStringLiteral("twoxxxxx222"), QStringLiteral("two2.mp4"), QStringLiteral("Two"), QStringLiteral("Two")));
+    log.insert(QStringLiteral("TAGGEDid001"), loggedRow(QStringLiteral("TAGGEDid001"), QStringLiteral("renamed.mp4"), QStringLiteral("Tagger"), QStringLiteral("Tagged title")));
+    log.insert(QStringLiteral("clip0000001"), loggedRow(QStringLiteral("clip0000001"), QStringLiteral("clip.mp4"), QStringLiteral("Clipper"), QStringLiteral("Clip title")));
+    log.insert(QStringLiteral("vimeo000001"), loggedRow(QStringLiteral("vimeo000001"), QStringLiteral("vimeo_tagged.mp4"), QStringLiteral("Vim"), QStringLiteral("Vimeo title")));
+    log.insert(QStringLiteral("loggedMOV01"), loggedRow(QStringLiteral("loggedMOV01"), QStringLiteral("logged.mov"), QStringLiteral("Mov"), QStringLiteral("Mov title")));
+    log.insert(QStringLiteral("visual00001"), loggedRow(QStringLiteral("visual00001"), QStringLiteral("original.mp4"), QStringLiteral("Vis"), QStringLiteral("Vis title")));
 
     FakeLibrary library;
-    const auto file = [this](const QString &name) { return writeFile("project/media/" + name, "data"); };
-    const QString tagged = file("tagged.mp4");
-    const QString vimeo = file("vimeo_tagged.mp4");
-    const QString visual = file("visual.mp4");
-    const QString visualUnlogged = file("visual_unlogged.mp4");
-    const QString untagged = file("plain.mp4");
-    library.embedded.insert(tagged, "crvt-src like https://www.youtube.com/watch?v=TAGGEDid001&t=3");
-    library.embedded.insert(vimeo, "https://vimeo.com/123456");
-    library.credits.insert(writeFile("project/media/pexels-jane-photo-1234567.jpg", "jpeg"), "Jane Doe");
-    library.credits.insert(writeFile("project/media/pexels-same-photo-7654321.jpg", "jpeg"), "PEXELS");
-    library.records.insert("sidecar.mov", record("A Film", "Studio S", "https://films.example/a"));
-    library.records.insert("dQw4w9WgXcQ", record("Original song", "", ""));
-    library.hashIndex.insert("_v", "2");
-    library.hashIndex.insert("visual00001", "1000|00000000000000ff00000000000000ff");
-    library.hashIndex.insert("notlogged01", "1000|000000000000ff00000000000000ff00");
+    const auto file = [this](const QString &name) { return writeFile(QStringLiteral("project/media/") + name, "data"); };
+    const QString tagged = file(QStringLiteral("tagged.mp4"));
+    const QString vimeo = file(QStringLiteral("vimeo_tagged.mp4"));
+    const QString visual = file(QStringLiteral("visual.mp4"));
+    const QString visualUnlogged = file(QStringLiteral("visual_unlogged.mp4"));
+    const QString untagged = file(QStringLiteral("plain.mp4"));
+    library.embedded.insert(tagged, QStringLiteral("crvt-src like https://www.youtube.com/watch?v=TAGGEDid001&t=3"));
+    library.embedded.insert(vimeo, QStringLiteral("https://vimeo.com/123456"));
+    library.credits.insert(writeFile(QStringLiteral("project/media/pexels-jane-photo-1234567.jpg"), "jpeg"), QStringLiteral("Jane Doe"));
+    library.credits.insert(writeFile(QStringLiteral("project/media/pexels-same-photo-7654321.jpg"), "jpeg"), QStringLiteral("PEXELS"));
+    library.records.insert(QStringLiteral("sidecar.mov"), record(QStringLiteral("A Film"), QStringLiteral("Studio S"), QStringLiteral("https://films.example/a")));
+    library.records.insert(QStringLiteral("dQw4w9WgXcQ"), record(QStringLiteral("Original song"), QStringLiteral(""), QStringLiteral("")));
+    library.hashIndex.insert(QStringLiteral("_v"), QStringLiteral("2"));
+    library.hashIndex.insert(QStringLiteral("visual00001"), QStringLiteral("1000|00000000000000ff00000000000000ff"));
+    library.hashIndex.insert(QStringLiteral("notlogged01"), QStringLiteral("1000|000000000000ff00000000000000ff00"));
     library.hashes.insert(visual, PerceptualHashData{{0xff, 0xff}, 1.0});
     library.hashes.insert(visualUnlogged, PerceptualHashData{{0xff00, 0xff00}, 1.0});
 
     const QString m = QStringLiteral("media/");
     const Identification found = identify(
         {
-            {"@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4", "", 0},
-            {"@some.one - A Title [abcdefghijk] (2024-02-02).mp4", "", 10},
-            {"@hand-Title [abcdefghijX].mp4", "", 20},
-            {"clip [abcdefgh].mp4", "", 30},
-            {"none [zzzzzzzz].mp4", "", 40},
-            {"two [twoxxxxx].mp4", "", 50},
-            {"GettyImages-123456-crowd_walking.mp4", "", 60},
-            {"GettyImages-99 [getty99999x].mp4", "", 70},
-            {"unused.mp4", m + "unused.mp4", std::nullopt},
-            {"pexels-jane-photo-1234567.jpg", m + "pexels-jane-photo-1234567.jpg", std::nullopt},
-            {"pexels-same-photo-7654321.jpg", "file://localhost" + homePath("project/media/pexels-same-photo-7654321.jpg"), 80},
-            {"tagged.mp4", "file://" + tagged, 90},
-            {"vimeo_tagged.mp4", vimeo, 100},
-            {"clip_proxy_1080p.mov", "", 110},
-            {"Logged.MOV", "", 120},
-            {"sidecar.mov", "", 130},
-            {"visual.mp4", m + "visual.mp4", 140},
-            {"visual_unlogged.mp4", visualUnlogged, 150},
-            {"plain.mp4", untagged, 160},
+            {QStringLiteral("@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4"), QStringLiteral(""), 0},
+            {QStringLiteral("@some.one - A Title [abcdefghijk] (2024-02-02).mp4"), QStringLiteral(""), 10},
+            {QStringLiteral("@hand-Title [abcdefghijX].mp4"), QStringLiteral(""), 20},
+            {QStringLiteral("clip [abcdefgh].mp4"), QStringLiteral(""), 30},
+            {QStringLiteral("none [zzzzzzzz].mp4"), QStringLiteral(""), 40},
+            {QStringLiteral("two [twoxxxxx].mp4"), QStringLiteral(""), 50},
+            {QStringLiteral("GettyImages-123456-crowd_walking.mp4"), QStringLiteral(""), 60},
+            {QStringLiteral("GettyImages-99 [getty99999x].mp4"), QStringLiteral(""), 70},
+            {QStringLiteral("unused.mp4"), m + QStringLiteral("unused.mp4"), std::nullopt},
+            {QStringLiteral("pexels-jane-photo-1234567.jpg"), m + QStringLiteral("pexels-jane-photo-1234567.jpg"), std::nullopt},
+            {QStringLiteral("pexels-same-photo-7654321.jpg"), QStringLiteral("file://localhost") + homePath(QStringLiteral("project/media/pexels-same-photo-7654321.jpg")), 80},
+            {QStringLiteral("tagged.mp4"), QStringLiteral("file://") + tagged, 90},
+            {QStringLiteral("vimeo_tagged.mp4"), vimeo, 100},
+            {QStringLiteral("clip_proxy_1080p.mov"), QStringLiteral(""), 110},
+            {QStringLiteral("Logged.MOV"), QStringLiteral(""), 120},
+            {QStringLiteral("sidecar.mov"), QStringLiteral(""), 130},
+            {QStringLiteral("visual.mp4"), m + QStringLiteral("visual.mp4"), 140},
+            {QStringLiteral("visual_unlogged.mp4"), visualUnlogged, 150},
+            {QStringLiteral("plain.mp4"), untagged, 160},
         },
         log, library.services());
 
@@ -189,49 +189,49 @@ TEST_F(ClipIdentificationTest, EachFileTakesTheFirstRuleThatRecognisesIt)
         bool logged = false; // the source carries its log row's date and label
     };
     const std::map<QString, Expected> expected{
-        {"@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4",
-         {"main", IdentificationMethod::Filename, "dQw4w9WgXcQ", "Chan", "Song", "https://www.youtube.com/watch?v=dQw4w9WgXcQ",
+        {QStringLiteral("@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4"),
+         {"main", IdentificationMethod::Filename, QStringLiteral("dQw4w9WgXcQ"), QStringLiteral("Chan"), QStringLiteral("Song"), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
           std::nullopt, true}},
-        {"@some.one - A Title [abcdefghijk] (2024-02-02).mp4",
-         {"main", IdentificationMethod::Filename, "abcdefghijk", "some.one", "A Title", "https://www.youtube.com/watch?v=abcdefghijk"}},
-        {"@hand-Title [abcdefghijX].mp4",
-         {"main", IdentificationMethod::Filename, "abcdefghijX", "hand", "Title", "https://www.youtube.com/watch?v=abcdefghijX"}},
-        {"clip [abcdefgh].mp4",
-         {"main", IdentificationMethod::Filename, "abcdefgh123", "Shorty", "Cut name", "https://www.youtube.com/watch?v=abcdefgh123",
+        {QStringLiteral("@some.one - A Title [abcdefghijk] (2024-02-02).mp4"),
+         {"main", IdentificationMethod::Filename, QStringLiteral("abcdefghijk"), QStringLiteral("some.one"), QStringLiteral("A Title"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk")}},
+        {QStringLiteral("@hand-Title [abcdefghijX].mp4"),
+         {"main", IdentificationMethod::Filename, QStringLiteral("abcdefghijX"), QStringLiteral("hand"), QStringLiteral("Title"), QStringLiteral("https://www.youtube.com/watch?v=abcdefghijX")}},
+        {QStringLiteral("clip [abcdefgh].mp4"),
+         {"main", IdentificationMethod::Filename, QStringLiteral("abcdefgh123"), QStringLiteral("Shorty"), QStringLiteral("Cut name"), QStringLiteral("https://www.youtube.com/watch?v=abcdefgh123"),
           std::nullopt, true}},
-        {"none [zzzzzzzz].mp4", {"unidentified", std::nullopt, "", "", "", ""}},
-        {"two [twoxxxxx].mp4", {"unidentified", std::nullopt, "", "", "", ""}},
-        {"GettyImages-123456-crowd_walking.mp4",
-         {"stock", IdentificationMethod::Stock, "", "Getty Images", "crowd walking",
-          "https://www.gettyimages.com/detail/photo/123456"}},
-        {"GettyImages-99 [getty99999x].mp4",
-         {"main", IdentificationMethod::Filename, "getty99999x", "Unknown", "GettyImages-99 [getty99999x].mp4",
-          "https://www.youtube.com/watch?v=getty99999x"}},
-        {"unused.mp4", {"none", std::nullopt, "", "", "", ""}},
-        {"pexels-jane-photo-1234567.jpg",
-         {"stock", IdentificationMethod::Stock, "", "Pexels (Jane Doe)", "ID 1234567 (follow URL for current title)",
-          "https://www.pexels.com/photo/1234567"}},
-        {"pexels-same-photo-7654321.jpg",
-         {"stock", IdentificationMethod::Stock, "", "Pexels", "ID 7654321 (follow URL for current title)",
-          "https://www.pexels.com/photo/7654321"}},
-        {"tagged.mp4",
-         {"main", IdentificationMethod::FileTag, "TAGGEDid001", "Tagger", "Tagged title",
-          "crvt-src like https://www.youtube.com/watch?v=TAGGEDid001&t=3", std::nullopt, true}},
-        {"vimeo_tagged.mp4",
-         {"main", IdentificationMethod::Rescued, "vimeo000001", "Vim", "Vimeo title", "https://www.youtube.com/watch?v=vimeo000001",
+        {QStringLiteral("none [zzzzzzzz].mp4"), {"unidentified", std::nullopt, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
+        {QStringLiteral("two [twoxxxxx].mp4"), {"unidentified", std::nullopt, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
+        {QStringLiteral("GettyImages-123456-crowd_walking.mp4"),
+         {"stock", IdentificationMethod::Stock, QStringLiteral(""), QStringLiteral("Getty Images"), QStringLiteral("crowd walking"),
+          QStringLiteral("https://www.gettyimages.com/detail/photo/123456")}},
+        {QStringLiteral("GettyImages-99 [getty99999x].mp4"),
+         {"main", IdentificationMethod::Filename, QStringLiteral("getty99999x"), QStringLiteral("Unknown"), QStringLiteral("GettyImages-99 [getty99999x].mp4"),
+          QStringLiteral("https://www.youtube.com/watch?v=getty99999x")}},
+        {QStringLiteral("unused.mp4"), {"none", std::nullopt, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
+        {QStringLiteral("pexels-jane-photo-1234567.jpg"),
+         {"stock", IdentificationMethod::Stock, QStringLiteral(""), QStringLiteral("Pexels (Jane Doe)"), QStringLiteral("ID 1234567 (follow URL for current title)"),
+          QStringLiteral("https://www.pexels.com/photo/1234567")}},
+        {QStringLiteral("pexels-same-photo-7654321.jpg"),
+         {"stock", IdentificationMethod::Stock, QStringLiteral(""), QStringLiteral("Pexels"), QStringLiteral("ID 7654321 (follow URL for current title)"),
+          QStringLiteral("https://www.pexels.com/photo/7654321")}},
+        {QStringLiteral("tagged.mp4"),
+         {"main", IdentificationMethod::FileTag, QStringLiteral("TAGGEDid001"), QStringLiteral("Tagger"), QStringLiteral("Tagged title"),
+          QStringLiteral("crvt-src like https://www.youtube.com/watch?v=TAGGEDid001&t=3"), std::nullopt, true}},
+        {QStringLiteral("vimeo_tagged.mp4"),
+         {"main", IdentificationMethod::Rescued, QStringLiteral("vimeo000001"), QStringLiteral("Vim"), QStringLiteral("Vimeo title"), QStringLiteral("https://www.youtube.com/watch?v=vimeo000001"),
           std::nullopt, true}},
-        {"clip_proxy_1080p.mov",
-         {"main", IdentificationMethod::Rescued, "clip0000001", "Clipper", "Clip title",
-          "https://www.youtube.com/watch?v=clip0000001", QStringLiteral("clip.mp4"), true}},
-        {"Logged.MOV",
-         {"main", IdentificationMethod::Rescued, "loggedMOV01", "Mov", "Mov title", "https://www.youtube.com/watch?v=loggedMOV01",
+        {QStringLiteral("clip_proxy_1080p.mov"),
+         {"main", IdentificationMethod::Rescued, QStringLiteral("clip0000001"), QStringLiteral("Clipper"), QStringLiteral("Clip title"),
+          QStringLiteral("https://www.youtube.com/watch?v=clip0000001"), QStringLiteral("clip.mp4"), true}},
+        {QStringLiteral("Logged.MOV"),
+         {"main", IdentificationMethod::Rescued, QStringLiteral("loggedMOV01"), QStringLiteral("Mov"), QStringLiteral("Mov title"), QStringLiteral("https://www.youtube.com/watch?v=loggedMOV01"),
           QStringLiteral("logged.mov"), true}},
-        {"sidecar.mov", {"main", IdentificationMethod::Sidecar, "", "Studio S", "A Film", "https://films.example/a"}},
-        {"visual.mp4",
-         {"main", IdentificationMethod::VisualMatch, "visual00001", "Vis", "Vis title", "https://www.youtube.com/watch?v=visual00001",
+        {QStringLiteral("sidecar.mov"), {"main", IdentificationMethod::Sidecar, QStringLiteral(""), QStringLiteral("Studio S"), QStringLiteral("A Film"), QStringLiteral("https://films.example/a")}},
+        {QStringLiteral("visual.mp4"),
+         {"main", IdentificationMethod::VisualMatch, QStringLiteral("visual00001"), QStringLiteral("Vis"), QStringLiteral("Vis title"), QStringLiteral("https://www.youtube.com/watch?v=visual00001"),
           QStringLiteral("original.mp4"), true}},
-        {"visual_unlogged.mp4", {"unidentified", std::nullopt, "", "", "", ""}},
-        {"plain.mp4", {"unidentified", std::nullopt, "", "", "", ""}},
+        {QStringLiteral("visual_unlogged.mp4"), {"unidentified", std::nullopt, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
+        {QStringLiteral("plain.mp4"), {"unidentified", std::nullopt, QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}},
     };
 
     const auto findIn = [](const QList<MatchedSource> &list, const QString &name) -> std::optional<MatchedSource> {
@@ -259,91 +259,91 @@ TEST_F(ClipIdentificationTest, EachFileTakesTheFirstRuleThatRecognisesIt)
         EXPECT_EQ(source->sourceURL, want.sourceURL);
         EXPECT_EQ(source->originalFilename, want.originalFilename);
         const bool sidecar = want.method == IdentificationMethod::Sidecar;
-        EXPECT_EQ(source->downloadDate, want.logged ? "2024-03-01 10:00" : sidecar ? "2024-05-01 09:30" : "");
-        EXPECT_EQ(source->label, want.logged ? "cut" : "");
+        EXPECT_EQ(source->downloadDate, want.logged ? QStringLiteral("2024-03-01 10:00") : sidecar ? QStringLiteral("2024-05-01 09:30") : QString());
+        EXPECT_EQ(source->label, want.logged ? QStringLiteral("cut") : QString());
     }
     // The logged id finds its record before the file name would; a tagged source carries its own.
-    EXPECT_EQ(findIn(found.main, "@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4")->originalSource->title, "Original song");
-    EXPECT_EQ(findIn(found.main, "sidecar.mov")->originalSource->studio, "Studio S");
+    EXPECT_EQ(findIn(found.main, QStringLiteral("@chan - Song [dQw4w9WgXcQ] (2024-01-01).mp4"))->originalSource->title, QStringLiteral("Original song"));
+    EXPECT_EQ(findIn(found.main, QStringLiteral("sidecar.mov"))->originalSource->studio, QStringLiteral("Studio S"));
     // Relative paths are taken from the timeline's folder; only files past the first rules are
     // probed (side by side, so in any order), and hashes are computed only for what reaches the
     // visual rule.
     QStringList asked = library.asked;
     asked.sort();
-    QStringList expectedAsked{"tag " + tagged, "tag " + vimeo, "tag " + visual, "hash " + visual,
-                              "tag " + visualUnlogged, "hash " + visualUnlogged, "tag " + untagged,
-                              "hash " + untagged};
+    QStringList expectedAsked{QStringLiteral("tag ") + tagged, QStringLiteral("tag ") + vimeo, QStringLiteral("tag ") + visual, QStringLiteral("hash ") + visual,
+                              QStringLiteral("tag ") + visualUnlogged, QStringLiteral("hash ") + visualUnlogged, QStringLiteral("tag ") + untagged,
+                              QStringLiteral("hash ") + untagged};
     expectedAsked.sort();
     EXPECT_EQ(asked, expectedAsked);
     // Hashes are learned for identified downloads the index lacks whose file is there.
-    EXPECT_EQ(library.learned, (QList<std::pair<QString, QString>>{{"TAGGEDid001", tagged}, {"vimeo000001", vimeo}}));
+    EXPECT_EQ(library.learned, (QList<std::pair<QString, QString>>{{QStringLiteral("TAGGEDid001"), tagged}, {QStringLiteral("vimeo000001"), vimeo}}));
 }
 
 // Exports list a file under every use: each distinct file is read once, whatever its entries.
 TEST_F(ClipIdentificationTest, AFileListedUnderManyEntriesIsReadOnce)
 {
     FakeLibrary library;
-    library.hashIndex.insert("_v", "2");
-    library.hashIndex.insert("someLogged1", "0");
-    const QString tagged = writeFile("project/harbour.mp4", "x");
-    const QString plain = writeFile("project/plain.mp4", "x");
-    library.embedded.insert(tagged, "https://www.youtube.com/watch?v=TAGGEDid001");
+    library.hashIndex.insert(QStringLiteral("_v"), QStringLiteral("2"));
+    library.hashIndex.insert(QStringLiteral("someLogged1"), QStringLiteral("0"));
+    const QString tagged = writeFile(QStringLiteral("project/harbour.mp4"), "x");
+    const QString plain = writeFile(QStringLiteral("project/plain.mp4"), "x");
+    library.embedded.insert(tagged, QStringLiteral("https://www.youtube.com/watch?v=TAGGEDid001"));
     LogIndex log;
-    log.insert("TAGGEDid001", loggedRow("TAGGEDid001", "renamed.mp4", "Tagger", "Tagged title"));
+    log.insert(QStringLiteral("TAGGEDid001"), loggedRow(QStringLiteral("TAGGEDid001"), QStringLiteral("renamed.mp4"), QStringLiteral("Tagger"), QStringLiteral("Tagged title")));
     QList<std::tuple<QString, QString, std::optional<qint64>>> entries;
     for (int use = 0; use < 50; ++use) {
-        entries.append({"harbour.mp4", "harbour.mp4", use * 20});
-        entries.append({"plain.mp4", plain, use * 20 + 10});
+        entries.append({QStringLiteral("harbour.mp4"), QStringLiteral("harbour.mp4"), use * 20});
+        entries.append({QStringLiteral("plain.mp4"), plain, use * 20 + 10});
     }
     const Identification found = identify(entries, log, library.services());
     QStringList asked = library.asked;
     asked.sort();
-    EXPECT_EQ(asked, (QStringList{"hash " + plain, "tag " + tagged, "tag " + plain}));
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("hash ") + plain, QStringLiteral("tag ") + tagged, QStringLiteral("tag ") + plain}));
     ASSERT_FALSE(found.main.isEmpty());
     for (const MatchedSource &source : found.main)
-        EXPECT_EQ(source.videoId, "TAGGEDid001");
+        EXPECT_EQ(source.videoId, QStringLiteral("TAGGEDid001"));
     EXPECT_FALSE(found.unidentified.isEmpty());
-    EXPECT_EQ(found.unidentified.count("plain.mp4"), found.unidentified.size());
+    EXPECT_EQ(found.unidentified.count(QStringLiteral("plain.mp4")), found.unidentified.size());
 }
 
 TEST_F(ClipIdentificationTest, AnEmptyHashIndexComputesNothingAndLearnsEveryDownloadWithAFile)
 {
     FakeLibrary library;
-    library.hashIndex.insert("_v", "2");
-    const QString a = writeFile("project/@a - x [aaaaaaaaaaa].mp4", "x");
-    const QString b = writeFile("project/b.mp4", "x");
+    library.hashIndex.insert(QStringLiteral("_v"), QStringLiteral("2"));
+    const QString a = writeFile(QStringLiteral("project/@a - x [aaaaaaaaaaa].mp4"), "x");
+    const QString b = writeFile(QStringLiteral("project/b.mp4"), "x");
     LogIndex log;
-    log.insert("bbbbbbbbbbb", loggedRow("bbbbbbbbbbb", "b.mp4", "B", "b"));
-    const Identification found = identify({{"@a - x [aaaaaaaaaaa].mp4", "@a - x [aaaaaaaaaaa].mp4", 0},
-                                           {"b.mp4", b, 5},
-                                           {"c [ccccccccccc].mp4", "", 9},
-                                           {"nothing.mp4", "nothing.mp4", 7}},
+    log.insert(QStringLiteral("bbbbbbbbbbb"), loggedRow(QStringLiteral("bbbbbbbbbbb"), QStringLiteral("b.mp4"), QStringLiteral("B"), QStringLiteral("b")));
+    const Identification found = identify({{QStringLiteral("@a - x [aaaaaaaaaaa].mp4"), QStringLiteral("@a - x [aaaaaaaaaaa].mp4"), 0},
+                                           {QStringLiteral("b.mp4"), b, 5},
+                                           {QStringLiteral("c [ccccccccccc].mp4"), QStringLiteral(""), 9},
+                                           {QStringLiteral("nothing.mp4"), QStringLiteral("nothing.mp4"), 7}},
                                           log, library.services());
-    EXPECT_FALSE(std::any_of(library.asked.cbegin(), library.asked.cend(), [](const QString &q) { return q.startsWith("hash"); }));
-    EXPECT_EQ(library.learned, (QList<std::pair<QString, QString>>{{"aaaaaaaaaaa", a}, {"bbbbbbbbbbb", b}}));
-    EXPECT_EQ(found.unidentified, QStringList{"nothing.mp4"});
+    EXPECT_FALSE(std::any_of(library.asked.cbegin(), library.asked.cend(), [](const QString &q) { return q.startsWith(QStringLiteral("hash")); }));
+    EXPECT_EQ(library.learned, (QList<std::pair<QString, QString>>{{QStringLiteral("aaaaaaaaaaa"), a}, {QStringLiteral("bbbbbbbbbbb"), b}}));
+    EXPECT_EQ(found.unidentified, QStringList{QStringLiteral("nothing.mp4")});
 }
 
 TEST_F(ClipIdentificationTest, WithoutServicesOnlyTheNameRulesApply)
 {
-    const QString tagged = writeFile("project/tagged.mp4", "x");
-    const Identification found = identify({{"tagged.mp4", tagged, 0}, {"x [abcdefgh].mp4", "", 3}}, {}, IdentificationServices{});
-    EXPECT_EQ(found.unidentified, (QStringList{"tagged.mp4", "x [abcdefgh].mp4"}));
+    const QString tagged = writeFile(QStringLiteral("project/tagged.mp4"), "x");
+    const Identification found = identify({{QStringLiteral("tagged.mp4"), tagged, 0}, {QStringLiteral("x [abcdefgh].mp4"), QStringLiteral(""), 3}}, {}, IdentificationServices{});
+    EXPECT_EQ(found.unidentified, (QStringList{QStringLiteral("tagged.mp4"), QStringLiteral("x [abcdefgh].mp4")}));
 }
 
 TEST_F(ClipIdentificationTest, ACompanionWavOfAnIdentifiedFileIsNotUnidentified)
 {
     FakeLibrary library;
-    library.records.insert("interview.mp4", record("Interview", "Us", ""));
-    library.records.insert("Talk.mp4", record("Talk", "Us", ""));
-    const Identification found = identify({{"interview.mp4", "", 0},
-                                           {"interview.wav", "", 1},
-                                           {"interview.WAV.wav", "", 2},
-                                           {"Talk.mp4", "", 3},
-                                           {"talk.wav", "", 4},
-                                           {"Talk.mp3", "", 5}},
+    library.records.insert(QStringLiteral("interview.mp4"), record(QStringLiteral("Interview"), QStringLiteral("Us"), QStringLiteral("")));
+    library.records.insert(QStringLiteral("Talk.mp4"), record(QStringLiteral("Talk"), QStringLiteral("Us"), QStringLiteral("")));
+    const Identification found = identify({{QStringLiteral("interview.mp4"), QStringLiteral(""), 0},
+                                           {QStringLiteral("interview.wav"), QStringLiteral(""), 1},
+                                           {QStringLiteral("interview.WAV.wav"), QStringLiteral(""), 2},
+                                           {QStringLiteral("Talk.mp4"), QStringLiteral(""), 3},
+                                           {QStringLiteral("talk.wav"), QStringLiteral(""), 4},
+                                           {QStringLiteral("Talk.mp3"), QStringLiteral(""), 5}},
                                           {}, library.services());
-    EXPECT_EQ(found.unidentified, (QStringList{"interview.WAV.wav", "talk.wav", "Talk.mp3"}));
+    EXPECT_EQ(found.unidentified, (QStringList{QStringLiteral("interview.WAV.wav"), QStringLiteral("talk.wav"), QStringLiteral("Talk.mp3")}));
 }
 
 TEST(FrameRanges, DeduplicateRanges)
@@ -371,7 +371,7 @@ TEST(FrameRanges, SourcesAreOrderedByTheirEarliestAppearanceStably)
 {
     const auto source = [](const char *name, QList<FrameRange> ranges) {
         MatchedSource s;
-        s.filename = name;
+        s.filename = QString::fromUtf8(name);
         s.timelineAppearances = std::move(ranges);
         return s;
     };
@@ -381,46 +381,46 @@ TEST(FrameRanges, SourcesAreOrderedByTheirEarliestAppearanceStably)
     QStringList order;
     for (const MatchedSource &s : sources)
         order << s.filename;
-    EXPECT_EQ(order, (QStringList{"early", "tieA", "tieB", "late", "never1", "never2"}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("early"), QStringLiteral("tieA"), QStringLiteral("tieB"), QStringLiteral("late"), QStringLiteral("never1"), QStringLiteral("never2")}));
 }
 
 TEST(ClipIdentification, FuzzyRescueStripsExportSuffixesOneAtATime)
 {
     LogIndex byBase;
-    byBase.insert("clip", row({.filename = "clip.mp4"}));
-    byBase.insert("clip_final", row({.filename = "clip_final.mov"}));
+    byBase.insert(QStringLiteral("clip"), row({.filename = QStringLiteral("clip.mp4")}));
+    byBase.insert(QStringLiteral("clip_final"), row({.filename = QStringLiteral("clip_final.mov")}));
     const struct
     {
         QString name;
         std::optional<QString> logged;
     } cases[] = {
-        {"clip_proxy_1080p.mov", "clip.mp4"},
-        {"CLIP_H264.MP4", "clip.mp4"},
-        {"clip_final_web.mp4", "clip_final.mov"},
-        {"clip_final.mp4", "clip.mp4"},
-        {"clip.mp4", std::nullopt},
-        {"clip_other.mp4", std::nullopt},
-        {"clip_web_other.mp4", std::nullopt},
+        {QStringLiteral("clip_proxy_1080p.mov"), QStringLiteral("clip.mp4")},
+        {QStringLiteral("CLIP_H264.MP4"), QStringLiteral("clip.mp4")},
+        {QStringLiteral("clip_final_web.mp4"), QStringLiteral("clip_final.mov")},
+        {QStringLiteral("clip_final.mp4"), QStringLiteral("clip.mp4")},
+        {QStringLiteral("clip.mp4"), std::nullopt},
+        {QStringLiteral("clip_other.mp4"), std::nullopt},
+        {QStringLiteral("clip_web_other.mp4"), std::nullopt},
     };
     for (const auto &c : cases) {
         const auto found = TimelineAnalysis::fuzzyRescue(c.name, byBase);
         EXPECT_EQ(found ? std::optional(found->logged().row.filename) : std::nullopt, c.logged) << c.name.toStdString();
     }
-    EXPECT_FALSE(TimelineAnalysis::fuzzyRescue("clip_proxy.mp4", {}));
+    EXPECT_FALSE(TimelineAnalysis::fuzzyRescue(QStringLiteral("clip_proxy.mp4"), {}));
 }
 
 TEST(ClipIdentification, HandlesAndAudioSources)
 {
-    EXPECT_EQ(TimelineAnalysis::handleOf("@chan - Title [x]"), "chan");
-    EXPECT_EQ(TimelineAnalysis::handleOf("@chan-Title [x]"), "chan");
-    EXPECT_EQ(TimelineAnalysis::handleOf("@a@b - t"), "ab");
-    EXPECT_EQ(TimelineAnalysis::handleOf("chan - t"), std::nullopt);
+    EXPECT_EQ(TimelineAnalysis::handleOf(QStringLiteral("@chan - Title [x]")), QStringLiteral("chan"));
+    EXPECT_EQ(TimelineAnalysis::handleOf(QStringLiteral("@chan-Title [x]")), QStringLiteral("chan"));
+    EXPECT_EQ(TimelineAnalysis::handleOf(QStringLiteral("@a@b - t")), QStringLiteral("ab"));
+    EXPECT_EQ(TimelineAnalysis::handleOf(QStringLiteral("chan - t")), std::nullopt);
 
-    const QSet<QString> audio{"mp3", "wav", "m4a"};
+    const QSet<QString> audio{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a")};
     const auto source = [](const char *name, const char *url) {
         MatchedSource s;
-        s.filename = name;
-        s.sourceURL = url;
+        s.filename = QString::fromUtf8(name);
+        s.sourceURL = QString::fromUtf8(url);
         return s;
     };
     EXPECT_TRUE(TimelineAnalysis::isAudioSource(source("song.M4A", ""), audio));
@@ -431,53 +431,53 @@ TEST(ClipIdentification, HandlesAndAudioSources)
 
 TEST_F(ClipIdentificationTest, PathsAreFileAddressesTakenFromTheTimelinesFolder)
 {
-    const QString folder = homePath("project");
+    const QString folder = homePath(QStringLiteral("project"));
     const struct
     {
         QString path;
         QString local;
     } cases[] = {
-        {"file://localhost/Users/me/a b.mov", "/Users/me/a b.mov"},
+        {QStringLiteral("file://localhost/Users/me/a b.mov"), QStringLiteral("/Users/me/a b.mov")},
         // Decoded once, by the reader: what is left is the name.
-        {"file:///home/me/a%20b.mov", "/home/me/a%20b.mov"},
-        {"file:///home/me/clip.mp4", "/home/me/clip.mp4"},
-        {"/home/me/100%.mp4", "/home/me/100%.mp4"},
-        {"media/clip.mp4", folder + "/media/clip.mp4"},
-        {"../up.mp4", homePath("up.mp4")},
-        {"concat:clip.mp4", folder + "/concat:clip.mp4"},
-        {"", ""},
+        {QStringLiteral("file:///home/me/a%20b.mov"), QStringLiteral("/home/me/a%20b.mov")},
+        {QStringLiteral("file:///home/me/clip.mp4"), QStringLiteral("/home/me/clip.mp4")},
+        {QStringLiteral("/home/me/100%.mp4"), QStringLiteral("/home/me/100%.mp4")},
+        {QStringLiteral("media/clip.mp4"), folder + QStringLiteral("/media/clip.mp4")},
+        {QStringLiteral("../up.mp4"), homePath(QStringLiteral("up.mp4"))},
+        {QStringLiteral("concat:clip.mp4"), folder + QStringLiteral("/concat:clip.mp4")},
+        {QStringLiteral(""), QStringLiteral("")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TimelinePaths::localPath(c.path, folder), c.local) << c.path.toStdString();
-    EXPECT_EQ(TimelinePaths::localPath("media/clip.mp4", {}), QString());
+    EXPECT_EQ(TimelinePaths::localPath(QStringLiteral("media/clip.mp4"), {}), QString());
 
     // A Mac's decomposed accent finds the file written here composed, and the other way round.
     const QString composed = writeFile(QString::fromUtf8("project/caf\u00e9.mov"), "x");
     const QString decomposed = writeFile(QString::fromUtf8("project/the\u0301.mov"), "x");
-    EXPECT_EQ(TimelinePaths::localPath("file://" + composed.normalized(QString::NormalizationForm_D), {}), composed);
+    EXPECT_EQ(TimelinePaths::localPath(QStringLiteral("file://") + composed.normalized(QString::NormalizationForm_D), {}), composed);
     EXPECT_EQ(TimelinePaths::localPath(decomposed.normalized(QString::NormalizationForm_C), {}), decomposed);
 }
 
 TEST_F(ClipIdentificationTest, UnmountedVolumesAreFoundOverTheMountRoots)
 {
-    const QString media = homePath("media/me");
-    const QString mnt = homePath("mnt");
-    QDir().mkpath(media + "/Mounted");
-    QDir().mkpath(mnt + "/Backup");
+    const QString media = homePath(QStringLiteral("media/me"));
+    const QString mnt = homePath(QStringLiteral("mnt"));
+    QDir().mkpath(media + QStringLiteral("/Mounted"));
+    QDir().mkpath(mnt + QStringLiteral("/Backup"));
     const QList<TimelineFile> files{
-        {"1", "a", "file:///Volumes/Gone/a.mov"},
-        {"2", "b", "/Volumes/Gone/b.mov"},
-        {"3", "c", "/Volumes/"},
-        {"4", "d", "file:///Volumes/Mounted/d.mov"},
-        {"5", "e", "/media/other/Away/e.mov"},
-        {"6", "f", "/media/me/Mounted/f.mov"},
-        {"7", "g", "/run/media/me/Backup/g.mov"},
-        {"8", "h", "/mnt/Zip Disk/h.mov"},
-        {"9", "i", "/home/me/i.mov"},
-        {"10", "j", "relative/j.mov"},
+        {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("file:///Volumes/Gone/a.mov")},
+        {QStringLiteral("2"), QStringLiteral("b"), QStringLiteral("/Volumes/Gone/b.mov")},
+        {QStringLiteral("3"), QStringLiteral("c"), QStringLiteral("/Volumes/")},
+        {QStringLiteral("4"), QStringLiteral("d"), QStringLiteral("file:///Volumes/Mounted/d.mov")},
+        {QStringLiteral("5"), QStringLiteral("e"), QStringLiteral("/media/other/Away/e.mov")},
+        {QStringLiteral("6"), QStringLiteral("f"), QStringLiteral("/media/me/Mounted/f.mov")},
+        {QStringLiteral("7"), QStringLiteral("g"), QStringLiteral("/run/media/me/Backup/g.mov")},
+        {QStringLiteral("8"), QStringLiteral("h"), QStringLiteral("/mnt/Zip Disk/h.mov")},
+        {QStringLiteral("9"), QStringLiteral("i"), QStringLiteral("/home/me/i.mov")},
+        {QStringLiteral("10"), QStringLiteral("j"), QStringLiteral("relative/j.mov")},
     };
-    EXPECT_EQ(TimelinePaths::detectDisconnectedVolumes(files, homePath("project"), {media, mnt}),
-              (QStringList{"Away", "Gone", "Zip Disk"}));
+    EXPECT_EQ(TimelinePaths::detectDisconnectedVolumes(files, homePath(QStringLiteral("project")), {media, mnt}),
+              (QStringList{QStringLiteral("Away"), QStringLiteral("Gone"), QStringLiteral("Zip Disk")}));
 }
 
 } // namespace

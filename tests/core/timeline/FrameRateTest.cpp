@@ -34,7 +34,7 @@ TEST(FrameRateTest, EveryWayOfNamingARateGivesTheSameRational)
         ASSERT_TRUE(c.rate.has_value()) << c.name;
         EXPECT_EQ(*c.rate, c.expected) << c.name;
         EXPECT_EQ(c.rate->timebase(), c.timebase) << c.name;
-        EXPECT_EQ(c.rate->text(), c.text) << c.name;
+        EXPECT_EQ(c.rate->text(), QString::fromUtf8(c.text)) << c.name;
     }
     EXPECT_FALSE(FrameRate::fromTimebase(0));
     EXPECT_FALSE(FrameRate::fromTimebase(1001));

@@ -44,7 +44,7 @@ TEST_F(LogIndexTest, ReadsRowsAsTheLogWritesThem)
     const LogIndex index = TimelineAnalysis::loadHistory(context);
 
     EXPECT_EQ(QSet<QString>(index.keyBegin(), index.keyEnd()),
-              (QSet<QString>{"AAAAAAAAAAA", "dup", "abcdefghijk", "legacy01"}));
+              (QSet<QString>{QStringLiteral("AAAAAAAAAAA"), QStringLiteral("dup"), QStringLiteral("abcdefghijk"), QStringLiteral("legacy01")}));
     const LogIndexRow first = index.value(QStringLiteral("AAAAAAAAAAA"));
     EXPECT_EQ(first.value(Column::DisplayName), QStringLiteral("Chan, Inc"));
     EXPECT_EQ(first.value(Column::Title), QStringLiteral("Say \"hi\""));
@@ -146,12 +146,12 @@ TEST_F(LogIndexTest, DemoModeIgnoresTheLogOnDiskAndAMissingLogIsEmpty)
 TEST(FileNameText, TitleFromADownloadsName)
 {
     const std::pair<QString, QString> cases[] = {
-        {"@chan - My Title [abcdefghijk] (2024-01-01).mp4", "My Title"},
+        {QStringLiteral("@chan - My Title [abcdefghijk] (2024-01-01).mp4"), QStringLiteral("My Title")},
         // The handle runs to the first blank, so the hyphen after it starts the title.
-        {"@chan-A - B  [x].mp4", "B"},
-        {"@chan-Title[x].mp4", "Title"},
-        {"plain name [abcdefghijk].mp4", "plain name [abcdefghijk].mp4"},
-        {"@chan - no bracket.mp4", "@chan - no bracket.mp4"},
+        {QStringLiteral("@chan-A - B  [x].mp4"), QStringLiteral("B")},
+        {QStringLiteral("@chan-Title[x].mp4"), QStringLiteral("Title")},
+        {QStringLiteral("plain name [abcdefghijk].mp4"), QStringLiteral("plain name [abcdefghijk].mp4")},
+        {QStringLiteral("@chan - no bracket.mp4"), QStringLiteral("@chan - no bracket.mp4")},
     };
     for (const auto &[name, title] : cases)
         EXPECT_EQ(TimelineAnalysis::parseTitleFromFilename(name), title) << name.toStdString();
@@ -160,13 +160,13 @@ TEST(FileNameText, TitleFromADownloadsName)
 TEST(FileNameText, VideoIdFromAnAddress)
 {
     const std::pair<QString, std::optional<QString>> cases[] = {
-        {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10s", "dQw4w9WgXcQ"},
-        {"https://youtu.be/dQw4w9WgXcQ?si=x", "dQw4w9WgXcQ"},
-        {"https://other.example/page?v=ab-_CD12345", "ab-_CD12345"},
-        {"https://www.youtube.com/watch?v=short&x=1", std::nullopt},
-        {"https://www.youtube.com/shorts/dQw4w9WgXcQ", std::nullopt},
-        {"https://www.youtube.com/watch?v=tooShort1&v=dQw4w9WgXcQ", "dQw4w9WgXcQ"},
-        {"", std::nullopt},
+        {QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=10s"), QStringLiteral("dQw4w9WgXcQ")},
+        {QStringLiteral("https://youtu.be/dQw4w9WgXcQ?si=x"), QStringLiteral("dQw4w9WgXcQ")},
+        {QStringLiteral("https://other.example/page?v=ab-_CD12345"), QStringLiteral("ab-_CD12345")},
+        {QStringLiteral("https://www.youtube.com/watch?v=short&x=1"), std::nullopt},
+        {QStringLiteral("https://www.youtube.com/shorts/dQw4w9WgXcQ"), std::nullopt},
+        {QStringLiteral("https://www.youtube.com/watch?v=tooShort1&v=dQw4w9WgXcQ"), QStringLiteral("dQw4w9WgXcQ")},
+        {QStringLiteral(""), std::nullopt},
     };
     for (const auto &[address, id] : cases)
         EXPECT_EQ(TimelineAnalysis::extractYouTubeVideoId(address), id) << address.toStdString();

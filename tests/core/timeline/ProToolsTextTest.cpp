@@ -74,7 +74,7 @@ protected:
     AnalysisContext context()
     {
         AnalysisContext c;
-        c.logPath = writeFile("library/_library/Corvantis_downloads.csv", kLog);
+        c.logPath = writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"), kLog);
         c.services.isVideoIdLogged = [](const QString &id, const QSet<QString> &logged) {
             return logged.contains(id)
                 || std::count_if(logged.cbegin(), logged.cend(), [&id](const QString &l) { return l.startsWith(id); }) == 1;
@@ -92,9 +92,9 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
     QByteArray crlf = encoded(windows);
     crlf.replace("\n", "\r\n");
     const QList<std::pair<QString, QByteArray>> files{
-        {"utf8.txt", "\xef\xbb\xbf" + encoded(utf8)},
-        {"macroman.txt", encoded(macRoman)},
-        {"windows.txt", crlf},
+        {QStringLiteral("utf8.txt"), "\xef\xbb\xbf" + encoded(utf8)},
+        {QStringLiteral("macroman.txt"), encoded(macRoman)},
+        {QStringLiteral("windows.txt"), crlf},
     };
     const QString unicodeFile = QString::fromUtf8("\xc3\x9cn\xc3\xaf" "code [abcdefghijk].wav");
     for (const auto &[name, bytes] : files) {
@@ -105,7 +105,7 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
         ASSERT_TRUE(outcome.result.has_value());
         const AnalysisResult &result = *outcome.result;
         EXPECT_TRUE(outcome.readError.isEmpty());
-        EXPECT_EQ(result.projectName, QString(name).remove(".txt"));
+        EXPECT_EQ(result.projectName, QString(name).remove(QStringLiteral(".txt")));
         EXPECT_EQ(result.timelineName, name);
         EXPECT_EQ(result.totalFiles, 4);
         EXPECT_EQ(result.fps, 25);
@@ -114,27 +114,27 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
         ASSERT_EQ(result.sources.size(), 3);
 
         const MatchedSource &song = result.sources.at(0);
-        EXPECT_EQ(song.videoId, "dQw4w9WgXcQ");
-        EXPECT_EQ(song.filename, "@chan - Song [dQw4w9WgXcQ] (2024-01-01).wav");
-        EXPECT_EQ(song.displayName, "Chan");
-        EXPECT_EQ(song.fullTitle, "Song");
-        EXPECT_EQ(song.sourceURL, "https://vimeo.com/55");
-        EXPECT_EQ(song.downloadDate, "2024-01-01 10:00");
-        EXPECT_EQ(song.label, "mix");
+        EXPECT_EQ(song.videoId, QStringLiteral("dQw4w9WgXcQ"));
+        EXPECT_EQ(song.filename, QStringLiteral("@chan - Song [dQw4w9WgXcQ] (2024-01-01).wav"));
+        EXPECT_EQ(song.displayName, QStringLiteral("Chan"));
+        EXPECT_EQ(song.fullTitle, QStringLiteral("Song"));
+        EXPECT_EQ(song.sourceURL, QStringLiteral("https://vimeo.com/55"));
+        EXPECT_EQ(song.downloadDate, QStringLiteral("2024-01-01 10:00"));
+        EXPECT_EQ(song.label, QStringLiteral("mix"));
         EXPECT_EQ(song.identifiedBy, IdentificationMethod::Filename);
         EXPECT_EQ(song.timelineAppearances, (Usages{{10, 20}, {25, 75}}));
 
         const MatchedSource &unicode = result.sources.at(1);
         EXPECT_EQ(unicode.filename, unicodeFile);
-        EXPECT_EQ(unicode.displayName, "Unknown");
-        EXPECT_EQ(unicode.fullTitle, "Unicode title");
-        EXPECT_EQ(unicode.sourceURL, "https://www.youtube.com/watch?v=abcdefghijk");
+        EXPECT_EQ(unicode.displayName, QStringLiteral("Unknown"));
+        EXPECT_EQ(unicode.fullTitle, QStringLiteral("Unicode title"));
+        EXPECT_EQ(unicode.sourceURL, QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"));
         EXPECT_EQ(unicode.timelineAppearances, (Usages{{250, 275}})); // its muted clip left out
 
         const MatchedSource &voice = result.sources.at(2);
-        EXPECT_EQ(voice.videoId, "shortid8xyz");
-        EXPECT_EQ(voice.filename, "voice [shortid8].wav");
-        EXPECT_EQ(voice.displayName, "Shorty");
+        EXPECT_EQ(voice.videoId, QStringLiteral("shortid8xyz"));
+        EXPECT_EQ(voice.filename, QStringLiteral("voice [shortid8].wav"));
+        EXPECT_EQ(voice.displayName, QStringLiteral("Shorty"));
         EXPECT_EQ(voice.timelineAppearances, (Usages{{750, 775}}));
     }
 }
@@ -144,11 +144,11 @@ TEST_F(ProToolsTextTest, OneSessionInThreeEncodingsGivesTheSameSources)
 // session and mutes "Unicode title"; the session starts at 01:00:00:00.
 TEST_F(ProToolsTextTest, EveryExportLayoutAndTimeFormatPlacesItsClips)
 {
-    const QString withStamps = "CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tTIMESTAMP         \tSTATE\n";
-    const QString withoutStamps = "CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tSTATE\n";
+    const QString withStamps = QStringLiteral("CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tTIMESTAMP         \tSTATE\n");
+    const QString withoutStamps = QStringLiteral("CHANNEL \tEVENT   \tCLIP NAME  \tSTART TIME    \tEND TIME      \tDURATION      \tSTATE\n");
     const auto row = [](const QString &clip, const QString &start, const QString &end, const QString &state, bool stamps) {
-        return "1       \t1       \t" + clip + "\t" + start + "   \t" + end + "   \t" + "1   \t" + (stamps ? "\t" : "")
-            + state + "\n";
+        return QStringLiteral("1       \t1       \t") + clip + QStringLiteral("\t") + start + QStringLiteral("   \t") + end + QStringLiteral("   \t") + QStringLiteral("1   \t") + (stamps ? QStringLiteral("\t") : QString())
+            + state + QStringLiteral("\n");
     };
     const struct
     {
@@ -161,41 +161,41 @@ TEST_F(ProToolsTextTest, EveryExportLayoutAndTimeFormatPlacesItsClips)
         FrameRate frameRate;
         QString error;
     } cases[] = {
-        {"timecode, STATE seventh", "25 Frame", withoutStamps, {"01:00:01:00", "01:00:02:00", "01:00:03:00", "01:00:04:00"},
+        {"timecode, STATE seventh", QStringLiteral("25 Frame"), withoutStamps, {QStringLiteral("01:00:01:00"), QStringLiteral("01:00:02:00"), QStringLiteral("01:00:03:00"), QStringLiteral("01:00:04:00")},
          false, {{90025, 90050}}, {25, 1, false}, {}},
-        {"timecode, STATE eighth", "25 Frame", withStamps, {"01:00:01:00", "01:00:02:00", "01:00:03:00", "01:00:04:00"},
+        {"timecode, STATE eighth", QStringLiteral("25 Frame"), withStamps, {QStringLiteral("01:00:01:00"), QStringLiteral("01:00:02:00"), QStringLiteral("01:00:03:00"), QStringLiteral("01:00:04:00")},
          true, {{90025, 90050}}, {25, 1, false}, {}},
-        {"timecode with subframes", "25 Frame", withoutStamps,
-         {"01:00:01:00.50", "01:00:02:00.00", "01:00:03:00.99", "01:00:04:00.00"}, false, {{90025, 90050}}, {25, 1, false}, {}},
-        {"min:secs", "25 Frame", withoutStamps, {"0:01.000", "0:02.000", "0:03.000", "0:04.000"}, false,
+        {"timecode with subframes", QStringLiteral("25 Frame"), withoutStamps,
+         {QStringLiteral("01:00:01:00.50"), QStringLiteral("01:00:02:00.00"), QStringLiteral("01:00:03:00.99"), QStringLiteral("01:00:04:00.00")}, false, {{90025, 90050}}, {25, 1, false}, {}},
+        {"min:secs", QStringLiteral("25 Frame"), withoutStamps, {QStringLiteral("0:01.000"), QStringLiteral("0:02.000"), QStringLiteral("0:03.000"), QStringLiteral("0:04.000")}, false,
          {{90025, 90050}}, {25, 1, false}, {}},
-        {"samples", "25 Frame", withoutStamps, {"48000", "96000", "144000", "192000"}, false, {{90025, 90050}},
+        {"samples", QStringLiteral("25 Frame"), withoutStamps, {QStringLiteral("48000"), QStringLiteral("96000"), QStringLiteral("144000"), QStringLiteral("192000")}, false, {{90025, 90050}},
          {25, 1, false}, {}},
-        {"feet+frames", "24 Frame", withoutStamps, {"1+8", "3+0", "4+0", "5+0"}, false, {{86424, 86448}}, {24, 1, false}, {}},
+        {"feet+frames", QStringLiteral("24 Frame"), withoutStamps, {QStringLiteral("1+8"), QStringLiteral("3+0"), QStringLiteral("4+0"), QStringLiteral("5+0")}, false, {{86424, 86448}}, {24, 1, false}, {}},
         // 23.976 counts its timecode at 24: a second of session time is 24 frames and 24 ms more.
-        {"samples at 23.976", "23.976 Frame", withoutStamps, {"48048", "96096", "144144", "192192"}, false,
+        {"samples at 23.976", QStringLiteral("23.976 Frame"), withoutStamps, {QStringLiteral("48048"), QStringLiteral("96096"), QStringLiteral("144144"), QStringLiteral("192192")}, false,
          {{86424, 86448}}, {24000, 1001, false}, {}},
-        {"29.97 drop frame", "29.97 Drop Frame", withoutStamps, {"01:00:01;00", "01:00:02;00", "01:00:03;00", "01:00:04;00"},
+        {"29.97 drop frame", QStringLiteral("29.97 Drop Frame"), withoutStamps, {QStringLiteral("01:00:01;00"), QStringLiteral("01:00:02;00"), QStringLiteral("01:00:03;00"), QStringLiteral("01:00:04;00")},
          false, {{107922, 107952}}, {30000, 1001, true}, {}},
-        {"bars|beats", "25 Frame", withoutStamps, {"  2| 1| 000", "  3| 1| 000", "  4| 1| 000", "  5| 1| 000"}, false, {},
+        {"bars|beats", QStringLiteral("25 Frame"), withoutStamps, {QStringLiteral("  2| 1| 000"), QStringLiteral("  3| 1| 000"), QStringLiteral("  4| 1| 000"), QStringLiteral("  5| 1| 000")}, false, {},
          {25, 1, false},
-         "can't read session.txt: its clip times are in bars|beats; export the session text with times in timecode, "
-         "min:secs, samples or feet+frames"},
+         QStringLiteral("can't read session.txt: its clip times are in bars|beats; export the session text with times in timecode, "
+         "min:secs, samples or feet+frames")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString start = c.rate.startsWith("29.97") ? "01:00:00;00" : "01:00:00:00";
+        const QString start = c.rate.startsWith(QStringLiteral("29.97")) ? QStringLiteral("01:00:00;00") : QStringLiteral("01:00:00:00");
         const QString path = writeFile(
-            "session.txt",
-            ("SESSION NAME:\tMix\nSAMPLE RATE:\t48000.000000\nSESSION START TIMECODE:\t" + start
-             + "\nTIMECODE FORMAT:\t" + c.rate + "\n\n"
+            QStringLiteral("session.txt"),
+            (QStringLiteral("SESSION NAME:\tMix\nSAMPLE RATE:\t48000.000000\nSESSION START TIMECODE:\t") + start
+             + QStringLiteral("\nTIMECODE FORMAT:\t") + c.rate + QStringLiteral("\n\n"
              "O N L I N E  F I L E S  I N  S E S S I O N\nFilename\tLocation\n"
              "Song [dQw4w9WgXcQ].wav\tMacintosh HD:Users:me:Audio Files:\n"
              "Unicode [abcdefghijk].wav\tMacintosh HD:Users:me:Audio Files:\n\n"
-             "T R A C K  L I S T I N G\nTRACK NAME:\tMusic\nCOMMENTS:\t\nUSER DELAY:\t0 Samples\n"
-             + c.heading + row("Song [dQw4w9WgXcQ]", c.times.at(0), c.times.at(1), "Unmuted", c.stamps)
-             + row("Unicode [abcdefghijk]", c.times.at(2), c.times.at(3), "Muted", c.stamps) + "\n\n"
-             "M A R K E R S  L I S T I N G\n")
+             "T R A C K  L I S T I N G\nTRACK NAME:\tMusic\nCOMMENTS:\t\nUSER DELAY:\t0 Samples\n")
+             + c.heading + row(QStringLiteral("Song [dQw4w9WgXcQ]"), c.times.at(0), c.times.at(1), QStringLiteral("Unmuted"), c.stamps)
+             + row(QStringLiteral("Unicode [abcdefghijk]"), c.times.at(2), c.times.at(3), QStringLiteral("Muted"), c.stamps) + QStringLiteral("\n\n"
+             "M A R K E R S  L I S T I N G\n"))
                 .toUtf8());
         const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context());
         EXPECT_EQ(outcome.readError, c.error);
@@ -216,7 +216,7 @@ TEST_F(ProToolsTextTest, EveryExportLayoutAndTimeFormatPlacesItsClips)
 TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
 {
     const QString path = writeFile(
-        "Promo DF.txt",
+        QStringLiteral("Promo DF.txt"),
         "SESSION NAME:\tPromo DF\nSAMPLE RATE:\t48000.000000\nBIT DEPTH:\t24-bit\n"
         "SESSION START TIMECODE:\t01:00:00;00\nTIMECODE FORMAT:\t29.97 Drop Frame\n# OF AUDIO TRACKS:\t1\n"
         "# OF AUDIO CLIPS:\t2\n# OF AUDIO FILES:\t2\n\n\n"
@@ -234,9 +234,9 @@ TEST_F(ProToolsTextTest, ADropFrameSessionKeepsEveryClip)
     ASSERT_TRUE(outcome.result.has_value());
     EXPECT_EQ(outcome.result->fps, 30);
     ASSERT_EQ(outcome.result->sources.size(), 2);
-    EXPECT_EQ(outcome.result->sources.at(0).videoId, "dQw4w9WgXcQ");
+    EXPECT_EQ(outcome.result->sources.at(0).videoId, QStringLiteral("dQw4w9WgXcQ"));
     EXPECT_EQ(outcome.result->sources.at(0).timelineAppearances, (Usages{{108132, 108192}}));
-    EXPECT_EQ(outcome.result->sources.at(1).videoId, "shortid8xyz");
+    EXPECT_EQ(outcome.result->sources.at(1).videoId, QStringLiteral("shortid8xyz"));
     EXPECT_EQ(outcome.result->sources.at(1).timelineAppearances, (Usages{{109692, 109722}}));
 }
 
@@ -245,25 +245,25 @@ TEST_F(ProToolsTextTest, TheLibrarysIdRuleFindsShortenedIds)
 {
     const auto logged = IdentificationServices::live(library()).isVideoIdLogged;
     ASSERT_TRUE(logged);
-    const QSet<QString> ids{"shortid8xyz", "abcdefghijk", "abcdefghZZZ"};
-    EXPECT_TRUE(logged("shortid8", ids));
-    EXPECT_TRUE(logged("abcdefghijk", ids));
-    EXPECT_FALSE(logged("abcdefgh", ids)); // begins two
-    EXPECT_FALSE(logged("nothere8", ids));
+    const QSet<QString> ids{QStringLiteral("shortid8xyz"), QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghZZZ")};
+    EXPECT_TRUE(logged(QStringLiteral("shortid8"), ids));
+    EXPECT_TRUE(logged(QStringLiteral("abcdefghijk"), ids));
+    EXPECT_FALSE(logged(QStringLiteral("abcdefgh"), ids)); // begins two
+    EXPECT_FALSE(logged(QStringLiteral("nothere8"), ids));
 }
 
 // Quote marks that belong to a logged title or name stay in every reader's sources.
 TEST_F(ProToolsTextTest, LoggedTitlesKeepTheirQuoteMarks)
 {
     AnalysisContext c = context();
-    c.logPath = writeFile("library/_library/Corvantis_downloads.csv",
+    c.logPath = writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
                           "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
                           "2024-01-01 10:00,chan,\"\"\"Chan\"\"\",\"Say \"\"cheese\"\"\",https://vimeo.com/55,20240101,"
                           "dQw4w9WgXcQ,x.wav,,\n");
-    const QString session = writeFile("s.txt", "SESSION NAME:\ts\nTIMECODE FORMAT:\t25 Frame\n\nT R A C K  L I S T I N G\n"
+    const QString session = writeFile(QStringLiteral("s.txt"), "SESSION NAME:\ts\nTIMECODE FORMAT:\t25 Frame\n\nT R A C K  L I S T I N G\n"
                                                 "TRACK NAME:\ta\nCHANNEL\tEVENT\tCLIP NAME\tSTART TIME\tEND TIME\tDURATION\n"
                                                 "1\t1\tx [dQw4w9WgXcQ]\t00:00:00:00\t00:00:01:00\t00:00:01:00\n");
-    const QString xml = writeFile("cut.xml", "<xmeml><sequence><media><video><track><clipitem><start>0</start><end>9</end>"
+    const QString xml = writeFile(QStringLiteral("cut.xml"), "<xmeml><sequence><media><video><track><clipitem><start>0</start><end>9</end>"
                                              "<file id='f'><name>x [dQw4w9WgXcQ].wav</name></file></clipitem>"
                                              "</track></video></media></sequence></xmeml>");
     for (const QString &path : {session, xml}) {
@@ -272,14 +272,14 @@ TEST_F(ProToolsTextTest, LoggedTitlesKeepTheirQuoteMarks)
         ASSERT_TRUE(outcome.result.has_value());
         QList<MatchedSource> all = outcome.result->sources + outcome.result->audioSources;
         ASSERT_EQ(all.size(), 1);
-        EXPECT_EQ(all.first().fullTitle, "Say \"cheese\"");
-        EXPECT_EQ(all.first().displayName, "\"Chan\"");
+        EXPECT_EQ(all.first().fullTitle, QStringLiteral("Say \"cheese\""));
+        EXPECT_EQ(all.first().displayName, QStringLiteral("\"Chan\""));
     }
 }
 
 TEST_F(ProToolsTextTest, ASessionWithoutIdsStillCompletes)
 {
-    const QString path = writeFile("none.txt", "SESSION NAME:\tx\n\nT R A C K  L I S T I N G\nTRACK NAME:\ta\n"
+    const QString path = writeFile(QStringLiteral("none.txt"), "SESSION NAME:\tx\n\nT R A C K  L I S T I N G\nTRACK NAME:\ta\n"
                                                "CHANNEL\tEVENT\tCLIP NAME\tSTART TIME\tEND TIME\tDURATION\n"
                                                "1\t1\tplain\t00:00:00:00\t00:00:01:00\t00:00:01:00\n");
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, context());
@@ -296,15 +296,15 @@ TEST(ProToolsSessionText, FrameRates)
         QString lines;
         qint64 fps;
     } cases[] = {
-        {"TIMECODE FORMAT:\t25 Frame\n", 25},
-        {"TIMECODE FORMAT:\t29.97 Drop Frame\n", 30},
-        {"TIMECODE FORMAT:\t23.976 Frame\n", 24},
-        {"TIMECODE FORMAT:\t59.94 Frame\n", 60},
-        {"TIMECODE FORMAT:\t59.94 Drop Frame\n", 60},
-        {"TIMECODE FORMAT: 25 Frame\n", 24},
-        {"TIMECODE FORMAT:\t30 Frame\nTIMECODE FORMAT:\t25 Frame\n", 30},
-        {" TIMECODE FORMAT:\t25 Frame\n", 24},
-        {"SESSION NAME:\tx\n", 24},
+        {QStringLiteral("TIMECODE FORMAT:\t25 Frame\n"), 25},
+        {QStringLiteral("TIMECODE FORMAT:\t29.97 Drop Frame\n"), 30},
+        {QStringLiteral("TIMECODE FORMAT:\t23.976 Frame\n"), 24},
+        {QStringLiteral("TIMECODE FORMAT:\t59.94 Frame\n"), 60},
+        {QStringLiteral("TIMECODE FORMAT:\t59.94 Drop Frame\n"), 60},
+        {QStringLiteral("TIMECODE FORMAT: 25 Frame\n"), 24},
+        {QStringLiteral("TIMECODE FORMAT:\t30 Frame\nTIMECODE FORMAT:\t25 Frame\n"), 30},
+        {QStringLiteral(" TIMECODE FORMAT:\t25 Frame\n"), 24},
+        {QStringLiteral("SESSION NAME:\tx\n"), 24},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ProToolsSessionText::read(c.lines).fps, c.fps) << c.lines.toStdString();
@@ -343,23 +343,23 @@ TEST(ProToolsSessionText, Timecodes)
 
 TEST(ProToolsSessionText, ClipsResolveToTheirFiles)
 {
-    const QStringList files{"take.wav", "take [abcdefghijk].wav", "Interview.aif", "Inter.wav", "music.mp3"};
+    const QStringList files{QStringLiteral("take.wav"), QStringLiteral("take [abcdefghijk].wav"), QStringLiteral("Interview.aif"), QStringLiteral("Inter.wav"), QStringLiteral("music.mp3")};
     const struct
     {
         QString clip;
         QString file;
     } cases[] = {
-        {"take", "take.wav"},
-        {"take_12", "take.wav"},
-        {"take [abcdefghijk]_3", "take [abcdefghijk].wav"},
-        {"Interview-03 trim", "Interview.aif"},
-        {"Inter part", "Inter.wav"},
-        {"unlisted", "unlisted"},
-        {"music_x", "music.mp3"},
+        {QStringLiteral("take"), QStringLiteral("take.wav")},
+        {QStringLiteral("take_12"), QStringLiteral("take.wav")},
+        {QStringLiteral("take [abcdefghijk]_3"), QStringLiteral("take [abcdefghijk].wav")},
+        {QStringLiteral("Interview-03 trim"), QStringLiteral("Interview.aif")},
+        {QStringLiteral("Inter part"), QStringLiteral("Inter.wav")},
+        {QStringLiteral("unlisted"), QStringLiteral("unlisted")},
+        {QStringLiteral("music_x"), QStringLiteral("music.mp3")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ProToolsSessionText::resolveClipFile(c.clip, files), c.file) << c.clip.toStdString();
-    EXPECT_EQ(ProToolsSessionText::resolveClipFile("take_1", {}), "take_1");
+    EXPECT_EQ(ProToolsSessionText::resolveClipFile(QStringLiteral("take_1"), {}), QStringLiteral("take_1"));
 }
 
 TEST(ProToolsSessionText, TrackListing)
@@ -370,19 +370,19 @@ TEST(ProToolsSessionText, TrackListing)
     for (const auto &clip : session.clips)
         names << clip.clipName;
     EXPECT_EQ(names.size(), 7); // muted left out; the second listing heading ends the walk
-    EXPECT_FALSE(names.contains("after [ppppppppppp]"));
-    EXPECT_EQ(session.clips.last().state, "Unmuted");
+    EXPECT_FALSE(names.contains(QStringLiteral("after [ppppppppppp]")));
+    EXPECT_EQ(session.clips.last().state, QStringLiteral("Unmuted"));
 }
 
 TEST(LegacyTextDecoding, Tables)
 {
     EXPECT_EQ(LegacyTextDecoding::fromMacRoman("\x80\xa5\xd2\xdb\xf0\xff"), QString::fromUtf8("Ä•“€\xef\xa3\xbfˇ"));
     EXPECT_EQ(LegacyTextDecoding::fromWindows1252("\x80\x81\x9f\xa0\xff"), QString::fromUtf8("€\xc2\x81Ÿ\xc2\xa0ÿ"));
-    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf" "ab"), "ab");
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf" "ab"), QStringLiteral("ab"));
     // Only the first byte-order mark is the mark; a second is the text's own character.
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("\xef\xbb\xbf\xef\xbb\xbf"), QString(QChar(0xFEFF)));
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText(QByteArray("\xff\xfe\xff\xfe", 4)), QString(QChar(0xFEFF)));
-    EXPECT_EQ(LegacyTextDecoding::decodeSessionText(QByteArray("\xfe\xff\0a", 4)), "a");
+    EXPECT_EQ(LegacyTextDecoding::decodeSessionText(QByteArray("\xfe\xff\0a", 4)), QStringLiteral("a"));
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\xe9\r\n"), QString::fromUtf8("aé\r\n"));
     EXPECT_EQ(LegacyTextDecoding::decodeSessionText("a\x8e\n"), QString::fromUtf8("aé\n"));
 }
@@ -392,10 +392,10 @@ TEST(LegacyTextDecoding, Tables)
 TEST(ProToolsSessionText, PiecesCutAnywhereReadAsTheWhole)
 {
     const QString lf = QString::fromUtf8(kSession);
-    const QString crlf = QString(lf).replace("\n", "\r\n");
-    const QString cr = QString(lf).replace("\n", "\r");
+    const QString crlf = QString(lf).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    const QString cr = QString(lf).replace(QStringLiteral("\n"), QStringLiteral("\r"));
     const QString longLine = QString(ProToolsSessionText::maxLineLength + 1, u'x');
-    const QString withLongLine = QString(lf).replace("TRACK NAME:\tMusic\n", longLine + "\r\nTRACK NAME:\tMusic\n");
+    const QString withLongLine = QString(lf).replace(QStringLiteral("TRACK NAME:\tMusic\n"), longLine + QStringLiteral("\r\nTRACK NAME:\tMusic\n"));
     for (const QString &text : {lf, crlf, cr, withLongLine}) {
         const ProToolsSessionText::Session whole = ProToolsSessionText::read(text);
         ASSERT_EQ(whole.clips.size(), 7);

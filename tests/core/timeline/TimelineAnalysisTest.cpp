@@ -66,19 +66,19 @@ TEST_F(TimelineAnalysisTest, ChoosesTheReaderByExtensionAndProToolsMarker)
         QString call;
         bool mayBeXML = true; // else no reader reads it
     } cases[] = {
-        {bundle, {TimelineFormat::FCPXML, bundle + QStringLiteral("/Info.fcpxml")}, "fcpxml " + bundle + "/Info.fcpxml"},
+        {bundle, {TimelineFormat::FCPXML, bundle + QStringLiteral("/Info.fcpxml")}, QStringLiteral("fcpxml ") + bundle + QStringLiteral("/Info.fcpxml")},
         {emptyBundle, {TimelineFormat::PremiereXML, emptyBundle}, {}},
-        {session, {TimelineFormat::ProToolsText, session}, "protools " + session},
+        {session, {TimelineFormat::ProToolsText, session}, QStringLiteral("protools ") + session},
         {lateMarker, {TimelineFormat::PremiereXML, lateMarker}, {}, false},
         // Read as the session reader reads an export from an older system.
-        {notUtf8, {TimelineFormat::ProToolsText, notUtf8}, "protools " + notUtf8},
-        {utf16, {TimelineFormat::ProToolsText, utf16}, "protools " + utf16},
-        {utf16be, {TimelineFormat::ProToolsText, utf16be}, "protools " + utf16be},
-        {QStringLiteral("/p/cut.fcpxml"), {TimelineFormat::FCPXML, "/p/cut.fcpxml"}, "fcpxml /p/cut.fcpxml"},
-        {QStringLiteral("/p/mix.RPP"), {TimelineFormat::RPP, "/p/mix.RPP"}, "rpp /p/mix.RPP"},
-        {QStringLiteral("/p/cut.xml"), {TimelineFormat::PremiereXML, "/p/cut.xml"}, {}},
-        {QStringLiteral("/p/clip.mov"), {TimelineFormat::PremiereXML, "/p/clip.mov"}, {}},
-        {QStringLiteral("/p/timeline"), {TimelineFormat::PremiereXML, "/p/timeline"}, {}},
+        {notUtf8, {TimelineFormat::ProToolsText, notUtf8}, QStringLiteral("protools ") + notUtf8},
+        {utf16, {TimelineFormat::ProToolsText, utf16}, QStringLiteral("protools ") + utf16},
+        {utf16be, {TimelineFormat::ProToolsText, utf16be}, QStringLiteral("protools ") + utf16be},
+        {QStringLiteral("/p/cut.fcpxml"), {TimelineFormat::FCPXML, QStringLiteral("/p/cut.fcpxml")}, QStringLiteral("fcpxml /p/cut.fcpxml")},
+        {QStringLiteral("/p/mix.RPP"), {TimelineFormat::RPP, QStringLiteral("/p/mix.RPP")}, QStringLiteral("rpp /p/mix.RPP")},
+        {QStringLiteral("/p/cut.xml"), {TimelineFormat::PremiereXML, QStringLiteral("/p/cut.xml")}, {}},
+        {QStringLiteral("/p/clip.mov"), {TimelineFormat::PremiereXML, QStringLiteral("/p/clip.mov")}, {}},
+        {QStringLiteral("/p/timeline"), {TimelineFormat::PremiereXML, QStringLiteral("/p/timeline")}, {}},
     };
     const AnalysisContext context = recordingContext();
     for (const auto &c : cases) {
@@ -131,9 +131,9 @@ TEST_F(TimelineAnalysisTest, FifosAreNeverOpened)
     using namespace Xmeml;
     const QString timeline = writeFile(
         QStringLiteral("project/named.xml"),
-        document(rate(25), {clipItem(0, 10, fileDefinition("f1", "clip.mp4", "media/clip.mp4")),
-                            clipItem(10, 20, fileDefinition("f2", "pexels-jane-photo-1234567.jpg",
-                                                            "media/pexels-jane-photo-1234567.jpg"))})
+        document(rate(25), {clipItem(0, 10, fileDefinition(QStringLiteral("f1"), QStringLiteral("clip.mp4"), QStringLiteral("media/clip.mp4"))),
+                            clipItem(10, 20, fileDefinition(QStringLiteral("f2"), QStringLiteral("pexels-jane-photo-1234567.jpg"),
+                                                            QStringLiteral("media/pexels-jane-photo-1234567.jpg")))})
             .toUtf8());
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(timeline, context);
     ASSERT_TRUE(outcome.result.has_value());
@@ -170,17 +170,17 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
         FrameRate rate;
         Firsts firsts;
     } cases[] = {
-        {"premiere-dissolves.xml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"Xy7_-abcdEF", 0}}},
-        {"nested-clips.fcpxml", {25, 1}, {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 125}, {"zyxwvutsrqp", 500}}},
-        {"storm-mix.rpp", {30, 1}, {{"abcdefghijk", 75}, {"dQw4w9WgXcQ", 300}, {"Xy7_-abcdEF", 0}}},
+        {"premiere-dissolves.xml", {25, 1}, {{QStringLiteral("dQw4w9WgXcQ"), 0}, {QStringLiteral("abcdefghijk"), 125}, {QStringLiteral("Xy7_-abcdEF"), 0}}},
+        {"nested-clips.fcpxml", {25, 1}, {{QStringLiteral("dQw4w9WgXcQ"), 0}, {QStringLiteral("abcdefghijk"), 125}, {QStringLiteral("zyxwvutsrqp"), 500}}},
+        {"storm-mix.rpp", {30, 1}, {{QStringLiteral("abcdefghijk"), 75}, {QStringLiteral("dQw4w9WgXcQ"), 300}, {QStringLiteral("Xy7_-abcdEF"), 0}}},
         // The same 29.97 drop-frame rate from each program that writes one.
-        {"storm-promo-df.txt", df2997, {{"Xy7_-abcdEF", 107892}, {"dQw4w9WgXcQ", 108132}}},
+        {"storm-promo-df.txt", df2997, {{QStringLiteral("Xy7_-abcdEF"), 107892}, {QStringLiteral("dQw4w9WgXcQ"), 108132}}},
         // A reversed compound shows only the drone; the music is a connected lane.
         {"storm-retimed-df.fcpxml", df2997,
-         {{"dQw4w9WgXcQ", 0}, {"Xy7_-abcdEF", 0}, {"zyxwvutsrqp", 300}, {"abcdefghijk", never}}},
+         {{QStringLiteral("dQw4w9WgXcQ"), 0}, {QStringLiteral("Xy7_-abcdEF"), 0}, {QStringLiteral("zyxwvutsrqp"), 300}, {QStringLiteral("abcdefghijk"), never}}},
         // A multicam shown from its frame 600 with its drone angle switched off.
         {"storm-multicam-df.xml", df2997,
-         {{"dQw4w9WgXcQ", 0}, {"abcdefghijk", 300}, {"zyxwvutsrqp", never}, {"Xy7_-abcdEF", 0}}},
+         {{QStringLiteral("dQw4w9WgXcQ"), 0}, {QStringLiteral("abcdefghijk"), 300}, {QStringLiteral("zyxwvutsrqp"), never}, {QStringLiteral("Xy7_-abcdEF"), 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -190,7 +190,7 @@ TEST_F(TimelineAnalysisTest, RealFormTimelinesOfEachProgram)
         EXPECT_TRUE(outcome.readError.isEmpty()) << outcome.readError.toStdString();
         EXPECT_EQ(outcome.result->fps, c.rate.timebase());
         EXPECT_EQ(outcome.result->rate, c.rate);
-        EXPECT_TRUE(outcome.result->unidentifiedFiles.isEmpty()) << outcome.result->unidentifiedFiles.join(", ").toStdString();
+        EXPECT_TRUE(outcome.result->unidentifiedFiles.isEmpty()) << outcome.result->unidentifiedFiles.join(QStringLiteral(", ")).toStdString();
         Firsts firsts;
         for (const MatchedSource &source : outcome.result->sources + outcome.result->audioSources) {
             qint64 first = std::numeric_limits<qint64>::max();
@@ -238,9 +238,9 @@ TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)
     DiagnosticsManager::shared().clear();
     const QString path = writeFile(
         QStringLiteral("exports/Main Cut.v2.xml"),
-        document(rate(25), {clipItem(0, 50, fileDefinition("f1", "interview.mov", "file:///media/interview.mov")),
-                            clipItem(50, 80, fileDefinition("f2", "music.wav")), clipItem(80, 90, fileReference("f1"))})
-            .replace(QStringLiteral("</track>"), QStringLiteral("</track>%1").arg(fileDefinition("f3", "unused.mov")))
+        document(rate(25), {clipItem(0, 50, fileDefinition(QStringLiteral("f1"), QStringLiteral("interview.mov"), QStringLiteral("file:///media/interview.mov"))),
+                            clipItem(50, 80, fileDefinition(QStringLiteral("f2"), QStringLiteral("music.wav"))), clipItem(80, 90, fileReference(QStringLiteral("f1")))})
+            .replace(QStringLiteral("</track>"), QStringLiteral("</track>%1").arg(fileDefinition(QStringLiteral("f3"), QStringLiteral("unused.mov"))))
             .toUtf8());
     const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(path, recordingContext());
     ASSERT_TRUE(outcome.result.has_value());
@@ -250,7 +250,7 @@ TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)
     EXPECT_EQ(result.timelineName, QStringLiteral("Main Cut.v2.xml"));
     EXPECT_EQ(result.totalFiles, 3);
     EXPECT_EQ(result.fps, 25);
-    EXPECT_EQ(result.unidentifiedFiles, (QStringList{"interview.mov", "music.wav"}));
+    EXPECT_EQ(result.unidentifiedFiles, (QStringList{QStringLiteral("interview.mov"), QStringLiteral("music.wav")}));
 
     QStringList seen;
     QMap<QString, QMap<QString, QString>> details;
@@ -260,18 +260,18 @@ TEST_F(TimelineAnalysisTest, APremiereRunListsUsedFilesAndLogsItsEvents)
         seen << event.persisted.message;
         details.insert(event.persisted.message, event.persisted.details);
     }
-    EXPECT_EQ(seen, (QStringList{"analyze xml started", "xml parsed", "process parse result started",
-                                 "parse result processed", "xml analysis complete"}));
-    EXPECT_EQ(details.value("analyze xml started").value("file_type"), QStringLiteral(".xml"));
-    EXPECT_EQ(details.value("xml parsed").value("clips"), QStringLiteral("3"));
-    EXPECT_EQ(details.value("process parse result started"),
-              (QMap<QString, QString>{{"file_type", ".xml"}, {"clips", "3"}, {"fps", "25"}}));
-    const QMap<QString, QString> processed = details.value("parse result processed");
-    EXPECT_EQ(processed.value("matched"), QStringLiteral("0"));
-    EXPECT_EQ(processed.value("stock_matched"), QStringLiteral("0"));
-    EXPECT_EQ(processed.value("unmatched"), QStringLiteral("2"));
-    EXPECT_TRUE(processed.contains("duration_ms"));
-    EXPECT_EQ(details.value("xml analysis complete").value("clips"), QStringLiteral("3"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("analyze xml started"), QStringLiteral("xml parsed"), QStringLiteral("process parse result started"),
+                                 QStringLiteral("parse result processed"), QStringLiteral("xml analysis complete")}));
+    EXPECT_EQ(details.value(QStringLiteral("analyze xml started")).value(QStringLiteral("file_type")), QStringLiteral(".xml"));
+    EXPECT_EQ(details.value(QStringLiteral("xml parsed")).value(QStringLiteral("clips")), QStringLiteral("3"));
+    EXPECT_EQ(details.value(QStringLiteral("process parse result started")),
+              (QMap<QString, QString>{{QStringLiteral("file_type"), QStringLiteral(".xml")}, {QStringLiteral("clips"), QStringLiteral("3")}, {QStringLiteral("fps"), QStringLiteral("25")}}));
+    const QMap<QString, QString> processed = details.value(QStringLiteral("parse result processed"));
+    EXPECT_EQ(processed.value(QStringLiteral("matched")), QStringLiteral("0"));
+    EXPECT_EQ(processed.value(QStringLiteral("stock_matched")), QStringLiteral("0"));
+    EXPECT_EQ(processed.value(QStringLiteral("unmatched")), QStringLiteral("2"));
+    EXPECT_TRUE(processed.contains(QStringLiteral("duration_ms")));
+    EXPECT_EQ(details.value(QStringLiteral("xml analysis complete")).value(QStringLiteral("clips")), QStringLiteral("3"));
 }
 
 TEST_F(TimelineAnalysisTest, AProjectNameHandedInNamesTheTimeline)
@@ -289,8 +289,8 @@ TEST_F(TimelineAnalysisTest, ASupersededRunStopsAtItsNextFile)
     const auto stop = std::make_shared<std::atomic_bool>(true);
     context.stop = stop;
     TimelineParseResult parsed;
-    parsed.files = {{"f1", "a.mov", ""}};
-    parsed.clipUsages = {{"f1", {{0, 1}}}};
+    parsed.files = {{QStringLiteral("f1"), QStringLiteral("a.mov"), QStringLiteral("")}};
+    parsed.clipUsages = {{QStringLiteral("f1"), {{0, 1}}}};
     EXPECT_FALSE(TimelineAnalysis::processParseResult(parsed, QStringLiteral("cut.xml"), std::nullopt, QString(), context));
 }
 

@@ -52,61 +52,61 @@ const QString kB = QStringLiteral("file-b");
 INSTANTIATE_TEST_SUITE_P(
     Documents, XMLTimelineParserCases,
     ::testing::Values(
-        ParseCase{"NtscRateReadsAsItsTimebase", document(rate(30, true), {clipItem(0, 50, fileDefinition(kA, "a.mp4"))}),
-                  {{kA, "a.mp4", ""}}, {{kA, {{0, 50}}}}, 30},
+        ParseCase{"NtscRateReadsAsItsTimebase", document(rate(30, true), {clipItem(0, 50, fileDefinition(kA, QStringLiteral("a.mp4")))}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {{kA, {{0, 50}}}}, 30},
         ParseCase{"NoTimebaseIs24", document(QString(), {clipItem(0, 50, fileReference(kA))}), {}, {{kA, {{0, 50}}}}, 24},
         // The sequence's zero rate is passed over; the file's own rate further down is taken.
         ParseCase{"ZeroTimebasePassedOverForALaterOne",
-                  document(QStringLiteral("<timebase>0</timebase>"), {clipItem(0, 5, fileDefinition(kA, "a.mp4"))}),
-                  {{kA, "a.mp4", ""}}, {{kA, {{0, 5}}}}, 25},
+                  document(QStringLiteral("<timebase>0</timebase>"), {clipItem(0, 5, fileDefinition(kA, QStringLiteral("a.mp4")))}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {{kA, {{0, 5}}}}, 25},
         ParseCase{"DefinedOnceReferredToLater",
-                  document(rate(24), {clipItem(0, 10, fileDefinition(kA, "a.mp4")), clipItem(20, 30, fileReference(kA)),
+                  document(rate(24), {clipItem(0, 10, fileDefinition(kA, QStringLiteral("a.mp4"))), clipItem(20, 30, fileReference(kA)),
                                       clipItem(40, 50, fileReference(kA))}),
-                  {{kA, "a.mp4", ""}}, {{kA, {{0, 10}, {20, 30}, {40, 50}}}}, 24},
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {{kA, {{0, 10}, {20, 30}, {40, 50}}}}, 24},
         // Without a transition beside it, a clip's edge under one comes from its in and out points.
         ParseCase{"TransitionEdgeWithoutTransitionFromInAndOut",
-                  document(rate(24), {clipItem(-1, 30, fileDefinition(kA, "a.mp4"))}), {{kA, "a.mp4", ""}},
+                  document(rate(24), {clipItem(-1, 30, fileDefinition(kA, QStringLiteral("a.mp4")))}), {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}},
                   {{kA, {{20, 30}}}}, 24},
         // Edges under cross dissolves: from the transition before (its start) and after (its end),
         // a clip between two, and the last clip of a track and of another track from their lengths.
         ParseCase{"ClipEdgesUnderTransitionsComeFromThem",
-                  document(rate(25), {clipItem(0, -1, 0, 60, fileDefinition(kA, "a.mp4")), transitionItem(40, 60),
-                                      clipItem(-1, -1, 100, 160, fileDefinition(kB, "b.mp4")), transitionItem(90, 110),
+                  document(rate(25), {clipItem(0, -1, 0, 60, fileDefinition(kA, QStringLiteral("a.mp4"))), transitionItem(40, 60),
+                                      clipItem(-1, -1, 100, 160, fileDefinition(kB, QStringLiteral("b.mp4"))), transitionItem(90, 110),
                                       clipItem(-1, 150, 200, 260, fileReference(kA)),
-                                      clipItem(150, -1, 0, 30, fileDefinition("file-c", "c.mp4")),
+                                      clipItem(150, -1, 0, 30, fileDefinition(QStringLiteral("file-c"), QStringLiteral("c.mp4"))),
                                       QStringLiteral("</track><track>"),
-                                      clipItem(-1, 40, 10, 30, fileDefinition("file-d", "d.mp4"))}),
-                  {{kA, "a.mp4", ""}, {kB, "b.mp4", ""}, {"file-c", "c.mp4", ""}, {"file-d", "d.mp4", ""}},
-                  {{kA, {{0, 60}, {90, 150}}}, {kB, {{40, 110}}}, {"file-c", {{150, 180}}}, {"file-d", {{20, 40}}}},
+                                      clipItem(-1, 40, 10, 30, fileDefinition(QStringLiteral("file-d"), QStringLiteral("d.mp4")))}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}, {kB, QStringLiteral("b.mp4"), QStringLiteral("")}, {QStringLiteral("file-c"), QStringLiteral("c.mp4"), QStringLiteral("")}, {QStringLiteral("file-d"), QStringLiteral("d.mp4"), QStringLiteral("")}},
+                  {{kA, {{0, 60}, {90, 150}}}, {kB, {{40, 110}}}, {QStringLiteral("file-c"), {{150, 180}}}, {QStringLiteral("file-d"), {{20, 40}}}},
                   25},
         ParseCase{"StartOrEndThatIsNoIntegerDropsTheUsage",
-                  document(rate(24), {clipItem(QStringLiteral("1.5"), QStringLiteral("9"), fileDefinition(kA, "a.mp4")),
+                  document(rate(24), {clipItem(QStringLiteral("1.5"), QStringLiteral("9"), fileDefinition(kA, QStringLiteral("a.mp4"))),
                                       clipItem(QStringLiteral("+7"), QStringLiteral("99999999999999999999"), fileReference(kA)),
                                       clipItem(QStringLiteral(" 3\n"), QStringLiteral("-0"), fileReference(kA))}),
-                  {{kA, "a.mp4", ""}}, {{kA, {{3, 0}}}}, 24},
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {{kA, {{3, 0}}}}, 24},
         ParseCase{"PercentEscapesDecodedSchemeAndHostKept",
-                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "my clip+1.mp4",
-                                                                     "file://localhost/Volumes/Media/my%20clip+1%C3%A9.mp4"))}),
-                  {{kA, "my clip+1.mp4", QStringLiteral("file://localhost/Volumes/Media/my clip+1\u00e9.mp4")}},
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, QStringLiteral("my clip+1.mp4"),
+                                                                     QStringLiteral("file://localhost/Volumes/Media/my%20clip+1%C3%A9.mp4")))}),
+                  {{kA, QStringLiteral("my clip+1.mp4"), QStringLiteral("file://localhost/Volumes/Media/my clip+1\u00e9.mp4")}},
                   {{kA, {{0, 1}}}}, 24},
         ParseCase{"MalformedEscapeKeptAsWritten",
-                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "a.mp4", "file:///a%2.mp4"))}),
-                  {{kA, "a.mp4", "file:///a%2.mp4"}}, {{kA, {{0, 1}}}}, 24},
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, QStringLiteral("a.mp4"), QStringLiteral("file:///a%2.mp4")))}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("file:///a%2.mp4")}}, {{kA, {{0, 1}}}}, 24},
         ParseCase{"LaterFullDefinitionWins",
-                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, "first.mp4")),
-                                      clipItem(2, 3, fileDefinition(kA, "second.mp4"))}),
-                  {{kA, "second.mp4", ""}}, {{kA, {{0, 1}, {2, 3}}}}, 24},
+                  document(rate(24), {clipItem(0, 1, fileDefinition(kA, QStringLiteral("first.mp4"))),
+                                      clipItem(2, 3, fileDefinition(kA, QStringLiteral("second.mp4")))}),
+                  {{kA, QStringLiteral("second.mp4"), QStringLiteral("")}}, {{kA, {{0, 1}, {2, 3}}}}, 24},
         ParseCase{"EmptyNameGivesNoFileButUsagesStay",
                   document(rate(24), {clipItem(0, 1, QStringLiteral("<file id=\"file-a\"><name></name></file>")),
                                       clipItem(5, 6, fileReference(kA))}),
                   {}, {{kA, {{0, 1}, {5, 6}}}}, 24},
         ParseCase{"FileNestedDeeperThanTheClipGivesNoUsage",
-                  document(rate(24), {clipItem(0, 1, QStringLiteral("<link>%1</link>").arg(fileDefinition(kA, "a.mp4")))}),
-                  {{kA, "a.mp4", ""}}, {}, 24},
+                  document(rate(24), {clipItem(0, 1, QStringLiteral("<link>%1</link>").arg(fileDefinition(kA, QStringLiteral("a.mp4"))))}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {}, 24},
         ParseCase{"OnlyDirectNameAndPathurlOfTheFileCount",
                   document(rate(24), {clipItem(0, 1, QStringLiteral("<file id=\"file-a\"><name>a.mp4</name>"
                                                                      "<media><name>audio</name><pathurl>x</pathurl></media></file>"))}),
-                  {{kA, "a.mp4", ""}}, {{kA, {{0, 1}}}}, 24},
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}, {{kA, {{0, 1}}}}, 24},
         // An outer clip item holding a nested sequence: the inner clip items play through it, at
         // its start plus their place.
         ParseCase{"NestedSequencePlaysThroughItsClipItem",
@@ -114,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                            {QStringLiteral("<clipitem id=\"outer\"><start>100</start><end>400</end>%1"
                                            "<sequence id=\"nested\"><media><video><track>%2%3</track></video></media>"
                                            "</sequence></clipitem>")
-                                .arg(fileDefinition(kB, "nest.mov"), clipItem(0, 60, fileDefinition(kA, "a.mp4")),
+                                .arg(fileDefinition(kB, QStringLiteral("nest.mov")), clipItem(0, 60, fileDefinition(kA, QStringLiteral("a.mp4"))),
                                      clipItem(60, 90, fileReference(kA)))}),
-                  {{kA, "a.mp4", ""}, {kB, "nest.mov", ""}}, {{kA, {{100, 160}, {160, 190}}}}, 24}),
+                  {{kA, QStringLiteral("a.mp4"), QStringLiteral("")}, {kB, QStringLiteral("nest.mov"), QStringLiteral("")}}, {{kA, {{100, 160}, {160, 190}}}}, 24}),
     [](const ::testing::TestParamInfo<ParseCase> &info) { return std::string(info.param.name); });
 
 class XMLTimelineParserErrors : public TempHomeTest
@@ -125,13 +125,13 @@ class XMLTimelineParserErrors : public TempHomeTest
 
 TEST_F(XMLTimelineParserErrors, ATruncatedDocumentKeepsWhatEndedBeforeTheBreak)
 {
-    const QString whole = document(rate(25), {clipItem(0, 10, fileDefinition(kA, "a.mp4")),
-                                              clipItem(10, 20, fileDefinition(kB, "b.mp4"))});
+    const QString whole = document(rate(25), {clipItem(0, 10, fileDefinition(kA, QStringLiteral("a.mp4"))),
+                                              clipItem(10, 20, fileDefinition(kB, QStringLiteral("b.mp4")))});
     // Cut inside the second clip item's file definition.
     const QString cut = whole.left(whole.indexOf(QStringLiteral("b.mp4")));
     XMLTimelineParser parser(writeFile(QStringLiteral("cut.xml"), cut.toUtf8()));
     const TimelineParseResult result = parser.parse();
-    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mp4", ""}}));
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}));
     EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 10}}}}));
     EXPECT_EQ(result.fps, 25);
     ASSERT_TRUE(parser.readError().has_value());
@@ -193,7 +193,7 @@ TEST_F(XMLTimelineParserErrors, ExternalEntitiesReadNothingAndExpansionIsBounded
 // the FCPXML reader does, keeping what ended before.
 TEST_F(XMLTimelineParserErrors, NestingPastTheLimitEndsTheRead)
 {
-    QString deep = document(rate(25), {clipItem(0, 10, fileDefinition(kA, "a.mp4"))});
+    QString deep = document(rate(25), {clipItem(0, 10, fileDefinition(kA, QStringLiteral("a.mp4")))});
     deep.truncate(deep.lastIndexOf(QStringLiteral("</xmeml>")));
     deep += QStringLiteral("<clipitem>").repeated(2000);
     XMLTimelineParser parser(writeFile(QStringLiteral("deep.xml"), deep.toUtf8()));
@@ -201,7 +201,7 @@ TEST_F(XMLTimelineParserErrors, NestingPastTheLimitEndsTheRead)
     ASSERT_TRUE(parser.readError().has_value());
     EXPECT_EQ(parser.readError()->message.toStdString(),
               QStringLiteral("deep.xml is nested deeper than 512 levels (line %1)").arg(deep.count(u'\n') + 1).toStdString());
-    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mp4", ""}}));
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, QStringLiteral("a.mp4"), QStringLiteral("")}}));
     EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 10}}}}));
 }
 
@@ -218,7 +218,7 @@ TEST_F(XMLTimelineParserErrors, AMulticamNestedSequencePlaysOnlyThroughItsWindow
             .arg(id)
             .arg(start)
             .arg(end)
-            .arg(fileDefinition(id, id + ".mov", "file://localhost/Volumes/Shoot/" + id + ".mov"),
+            .arg(fileDefinition(id, id + QStringLiteral(".mov"), QStringLiteral("file://localhost/Volumes/Shoot/") + id + QStringLiteral(".mov")),
                  enabled ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     };
     const QString multicam =
@@ -227,8 +227,8 @@ TEST_F(XMLTimelineParserErrors, AMulticamNestedSequencePlaysOnlyThroughItsWindow
                        "<in>500</in><out>620</out><sequence id=\"mc-source\"><name>Concert MC</name><duration>5000</duration>"
                        "<rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><media><video>%1%2%3%4</video></media>"
                        "</sequence></clipitem>")
-            .arg(angle("cam1", 0, 2000, true), angle("cam2", 0, 2000, false), angle("cam3", 700, 2000, true),
-                 angle("cam4", 400, 560, true));
+            .arg(angle(QStringLiteral("cam1"), 0, 2000, true), angle(QStringLiteral("cam2"), 0, 2000, false), angle(QStringLiteral("cam3"), 700, 2000, true),
+                 angle(QStringLiteral("cam4"), 400, 560, true));
     const QString xml =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
                        "<sequence id=\"main\"><name>Edit</name><duration>400</duration>"
@@ -238,11 +238,11 @@ TEST_F(XMLTimelineParserErrors, AMulticamNestedSequencePlaysOnlyThroughItsWindow
                        "<media><video><track>%1</track></video></media></sequence>\n"
                        "<sequence id=\"unused\"><name>Alt</name><rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate>"
                        "<media><video><track>%2</track></video></media></sequence>\n</xmeml>\n")
-            .arg(multicam, clipItem(0, 50, fileDefinition("spare", "spare.mov")));
+            .arg(multicam, clipItem(0, 50, fileDefinition(QStringLiteral("spare"), QStringLiteral("spare.mov"))));
     XMLTimelineParser parser(writeFile(QStringLiteral("multicam.xml"), xml.toUtf8()));
     const TimelineParseResult result = parser.parse();
     EXPECT_FALSE(parser.readError().has_value());
-    const QHash<QString, QList<FrameRange>> expected{{"cam1", {{100, 220}}}, {"cam4", {{100, 160}}}};
+    const QHash<QString, QList<FrameRange>> expected{{QStringLiteral("cam1"), {{100, 220}}}, {QStringLiteral("cam4"), {{100, 160}}}};
     EXPECT_EQ(result.clipUsages, expected);
     EXPECT_EQ(result.files.size(), 5);
     EXPECT_EQ(result.fps, 24);
@@ -259,13 +259,13 @@ TEST_F(XMLTimelineParserErrors, RatesAndFilesAreWhatTheSequenceSays)
         "<timecode><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate><string>01:00:00;00</string>"
         "<frame>107892</frame><displayformat>DF</displayformat></timecode>"
         "<media><video><track>%1%2</track></video></media></sequence>\n</xmeml>\n")
-                            .arg(clipItem(0, 30, fileDefinition(kA, "a.mov", "file://localhost/Volumes/M/a%20b.mov")),
-                                 clipItem(30, 60, fileDefinition(kB, "a.mov", "file:///Volumes/M/a%20b.mov")));
+                            .arg(clipItem(0, 30, fileDefinition(kA, QStringLiteral("a.mov"), QStringLiteral("file://localhost/Volumes/M/a%20b.mov"))),
+                                 clipItem(30, 60, fileDefinition(kB, QStringLiteral("a.mov"), QStringLiteral("file:///Volumes/M/a%20b.mov"))));
     XMLTimelineParser parser(writeFile(QStringLiteral("df.xml"), xml.toUtf8()));
     const TimelineParseResult result = parser.parse();
     EXPECT_EQ(result.fps, 30);
     EXPECT_EQ(result.rate, (FrameRate{30000, 1001, true}));
-    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, "a.mov", "file://localhost/Volumes/M/a b.mov"}}));
+    EXPECT_EQ(result.files, (QList<TimelineFile>{{kA, QStringLiteral("a.mov"), QStringLiteral("file://localhost/Volumes/M/a b.mov")}}));
     EXPECT_EQ(result.clipUsages, (QHash<QString, QList<FrameRange>>{{kA, {{0, 30}, {30, 60}}}}));
 }
 

@@ -19,13 +19,13 @@ TEST(LineBuffer, TailSkipsBlankLinesAndKeepsTheRestAsWritten)
     const QString nbsp = QStringLiteral("\u00a0");
     const TailCase cases[] = {
         {"last non-blank, oldest first",
-         {"one", "two", "  ", "three", "\t", "", "four "}, 2, {"three", "four "}},
-        {"fewer lines than asked", {"", "only", " "}, 5, {"only"}},
-        {"nothing asked", {"a", "b"}, 0, {}},
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("  "), QStringLiteral("three"), QStringLiteral("\t"), QStringLiteral(""), QStringLiteral("four ")}, 2, {QStringLiteral("three"), QStringLiteral("four ")}},
+        {"fewer lines than asked", {QStringLiteral(""), QStringLiteral("only"), QStringLiteral(" ")}, 5, {QStringLiteral("only")}},
+        {"nothing asked", {QStringLiteral("a"), QStringLiteral("b")}, 0, {}},
         {"empty buffer", {}, 5, {}},
-        {"a no-break space is blank", {"a", nbsp, " \t "}, 1, {"a"}},
-        {"a carriage return is not blank", {"a", "\r"}, 1, {"\r"}},
-        {"leading blanks are kept", {"  ERROR: x", "\t"}, 1, {"  ERROR: x"}},
+        {"a no-break space is blank", {QStringLiteral("a"), nbsp, QStringLiteral(" \t ")}, 1, {QStringLiteral("a")}},
+        {"a carriage return is not blank", {QStringLiteral("a"), QStringLiteral("\r")}, 1, {QStringLiteral("\r")}},
+        {"leading blanks are kept", {QStringLiteral("  ERROR: x"), QStringLiteral("\t")}, 1, {QStringLiteral("  ERROR: x")}},
     };
     for (const TailCase &c : cases) {
         LineBuffer buffer;
@@ -40,6 +40,6 @@ TEST(LineBuffer, JoinedKeepsEveryLineInOrder)
     LineBuffer buffer;
     for (const char *line : {"first", "", "third"})
         buffer.append(QString::fromUtf8(line));
-    EXPECT_EQ(buffer.joined(QStringLiteral("\n")), "first\n\nthird");
+    EXPECT_EQ(buffer.joined(QStringLiteral("\n")), QStringLiteral("first\n\nthird"));
     EXPECT_EQ(buffer.lines().size(), 3);
 }

@@ -69,10 +69,10 @@ TEST_F(ProcessRunnerTest, BothStreamsArriveAsLines)
         QStringList err;
     };
     const Case cases[] = {
-        {"printf 'a\\nb'", {"a", "b"}, {}},
-        {"printf 'a\\r\\nb\\r\\n' >&2", {}, {"a\r", "b\r"}},
-        {"printf 'good\\n\\377\\nalso good\\n'; printf '\\n\\n' >&2", {"good", "also good"},
-         {"", ""}},
+        {"printf 'a\\nb'", {QStringLiteral("a"), QStringLiteral("b")}, {}},
+        {"printf 'a\\r\\nb\\r\\n' >&2", {}, {QStringLiteral("a\r"), QStringLiteral("b\r")}},
+        {"printf 'good\\n\\377\\nalso good\\n'; printf '\\n\\n' >&2", {QStringLiteral("good"), QStringLiteral("also good")},
+         {QStringLiteral(""), QStringLiteral("")}},
     };
     for (const Case &c : cases) {
         Output output;
@@ -135,14 +135,14 @@ TEST_F(ProcessRunnerTest, GivenEnvironmentIsSetOverTheInheritedOne)
 
     Output inherited;
     EXPECT_EQ(runScript(script, inherited), 0);
-    EXPECT_EQ(inherited.out.lines(), (QStringList{"kept", "old", ""}));
+    EXPECT_EQ(inherited.out.lines(), (QStringList{QStringLiteral("kept"), QStringLiteral("old"), QStringLiteral("")}));
 
     Output merged;
     EXPECT_EQ(runScript(script, merged, {},
                         {{QStringLiteral("CORVANTIS_TEST_REPLACED"), QStringLiteral("new")},
                          {QStringLiteral("CORVANTIS_TEST_NEW"), QStringLiteral("added")}}),
               0);
-    EXPECT_EQ(merged.out.lines(), (QStringList{"kept", "new", "added"}));
+    EXPECT_EQ(merged.out.lines(), (QStringList{QStringLiteral("kept"), QStringLiteral("new"), QStringLiteral("added")}));
 
     qunsetenv("CORVANTIS_TEST_KEPT");
     qunsetenv("CORVANTIS_TEST_REPLACED");
@@ -159,16 +159,16 @@ TEST_F(ProcessRunnerTest, CancelSendsSigtermAndTheRunEndsWhenTheChildDoes)
     const Case cases[] = {
         // A child that handles SIGTERM proves which signal came, and still has its say.
         {"trap 'echo got TERM; exit 7' TERM; echo ready; while :; do sleep 0.05; done", 7,
-         {"ready", "got TERM"}},
+         {QStringLiteral("ready"), QStringLiteral("got TERM")}},
         // Standard error, too, arrives while the child runs.
-        {"echo ready >&2; exec sleep 30", 15, {"ready"}},
+        {"echo ready >&2; exec sleep 30", 15, {QStringLiteral("ready")}},
     };
     for (const Case &c : cases) {
         ProcessRunner runner;
         QStringList out;
         const auto onLine = [&](const QString &line) {
             out.append(line);
-            if (line == "ready")
+            if (line == QStringLiteral("ready"))
                 runner.cancel();
         };
         QFuture<int> future =
@@ -188,7 +188,7 @@ TEST_F(ProcessRunnerTest, CancelOutsideARunDoesNothing)
     QFuture<int> future = startScript(runner, QStringLiteral("sleep 0.2; echo done"), output);
     ASSERT_TRUE(settle(future));
     EXPECT_EQ(future.result(), 0);
-    EXPECT_EQ(output.out.lines(), QStringList{"done"});
+    EXPECT_EQ(output.out.lines(), QStringList{QStringLiteral("done")});
     runner.cancel();
 
     // The same runner runs again once its run has ended.
@@ -234,7 +234,7 @@ TEST_F(ProcessRunnerTest, TimeLimitStopsTheChildAndKillsOneThatIgnoresSigterm)
         ASSERT_TRUE(settle(future, 15000)) << c.script;
         EXPECT_EQ(future.result(), c.status) << c.script;
         EXPECT_EQ(runner.timedOut(), c.timedOut) << c.script;
-        EXPECT_EQ(output.out.lines(), QStringList{"started"}) << c.script;
+        EXPECT_EQ(output.out.lines(), QStringList{QStringLiteral("started")}) << c.script;
     }
 }
 
@@ -253,7 +253,7 @@ TEST_F(ProcessRunnerTest, MegabytesOnBothStreamsDoNotStallTheChild)
     ASSERT_EQ(err.size(), count);
     EXPECT_EQ(out.count(line), count);
     EXPECT_EQ(err.count(line), count);
-    EXPECT_EQ(out.last(), "end");
+    EXPECT_EQ(out.last(), QStringLiteral("end"));
 }
 
 TEST_F(ProcessRunnerTest, EveryLineIsDeliveredBeforeTheResultArrives)
@@ -271,8 +271,8 @@ TEST_F(ProcessRunnerTest, EveryLineIsDeliveredBeforeTheResultArrives)
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->first, 5001);
     EXPECT_EQ(seen->second, 5000);
-    EXPECT_EQ(output.out.lines().last(), "no line feed");
-    EXPECT_EQ(output.err.lines().last(), "5000");
+    EXPECT_EQ(output.out.lines().last(), QStringLiteral("no line feed"));
+    EXPECT_EQ(output.err.lines().last(), QStringLiteral("5000"));
 }
 
 TEST_F(ProcessRunnerTest, DestroyingTheRunnerStopsTheChildAndItsCallbacks)
@@ -292,7 +292,7 @@ TEST_F(ProcessRunnerTest, DestroyingTheRunnerStopsTheChildAndItsCallbacks)
         [&](const QString &line) {
             if (destroyed)
                 ++linesAfterwards;
-            ready = ready || line == "ready";
+            ready = ready || line == QStringLiteral("ready");
         },
         {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready; }, kEventLimitMs));

@@ -171,7 +171,7 @@ TEST_F(ToolFlowTest, CopiesThatFailTheirPinsAreReinstalledWhateverTheirVersions)
     const QStringList log = runFlow(manager);
 
     EXPECT_EQ(log.first(), QStringLiteral("yt-dlp failed its integrity check -- reinstalling..."));
-    EXPECT_TRUE(log.contains(QStringLiteral("yt-dlp installed!"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("yt-dlp installed!"))) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg failed its integrity check -- reinstalling...")));
     EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg installed!")));
     EXPECT_FALSE(log.contains(QStringLiteral("You're already up to date!")));

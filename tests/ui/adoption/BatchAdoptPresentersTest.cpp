@@ -40,7 +40,7 @@ protected:
         pointAdoptionEndpointsNowhere();
         m_library = std::make_unique<Library>();
         QDir().mkpath(m_library->folder());
-        m_files = {writeFile("drop/one.mp4", "x"), writeFile("drop/two.mov", "x")};
+        m_files = {writeFile(QStringLiteral("drop/one.mp4"), "x"), writeFile(QStringLiteral("drop/two.mov"), "x")};
     }
 
     void TearDown() override
@@ -77,7 +77,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
         model->drops()->setBatchAdoptFiles(m_files);
         QPointer<BatchAdoptView> sheet = sheetOver(view);
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
+        EXPECT_EQ(sheet->headerCountLabel()->text(), QStringLiteral("2 media files found"));
         EXPECT_EQ(&sheet->sheet().library(), m_library.get());
         QPointer<BatchAdoptModel> items = &sheet->items();
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
@@ -99,7 +99,7 @@ TEST_F(BatchAdoptPresentersTest, TheHistoryTabPresentsAndClosesTheSheet)
     ASSERT_TRUE(view.tabModel()->handleDrop(data));
     QPointer<BatchAdoptView> sheet = sheetOver(view);
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->headerCountLabel()->text(), "2 media files found");
+    EXPECT_EQ(sheet->headerCountLabel()->text(), QStringLiteral("2 media files found"));
     QPointer<BatchAdoptModel> items = &sheet->items();
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));

@@ -56,18 +56,18 @@ protected:
             return LocalHttpServer::Response{
                 200, QJsonDocument(QJsonObject{{QStringLiteral("title"), QStringLiteral("Harbour at dawn")}}).toJson()};
         });
-        QDir().mkpath(homePath("in"));
-        m_photo = homePath("in/photo.jpg");
+        QDir().mkpath(homePath(QStringLiteral("in")));
+        m_photo = homePath(QStringLiteral("in/photo.jpg"));
         QImage picture(32, 24, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         ASSERT_TRUE(picture.save(m_photo));
-        m_song = homePath("in/song.mp3");
+        m_song = homePath(QStringLiteral("in/song.mp3"));
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                     {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "0.2", "-y", m_song});
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("anullsrc=r=22050:cl=mono"), QStringLiteral("-t"), QStringLiteral("0.2"), QStringLiteral("-y"), m_song});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-        m_clip = writeFile(QStringLiteral("in/harbour [%1].mp4").arg(kClipId), "not really a movie");
-        m_stock = writeFile("in/GettyImages-123456789.mp4", "not really a movie");
+        m_clip = writeFile(QStringLiteral("in/harbour [%1].mp4").arg(QString::fromUtf8(kClipId)), "not really a movie");
+        m_stock = writeFile(QStringLiteral("in/GettyImages-123456789.mp4"), "not really a movie");
     }
 
     void TearDown() override
@@ -164,16 +164,16 @@ protected:
 TEST_F(BatchAdoptViewTest, RunsThroughItsProgressToTheResultLine)
 {
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_stock});
-    EXPECT_EQ(sheet->headerCountLabel()->text(), "3 media files found");
+    EXPECT_EQ(sheet->headerCountLabel()->text(), QStringLiteral("3 media files found"));
     ASSERT_TRUE(scanned(sheet));
     EXPECT_FALSE(sheet->offlineNotice()->isVisible());
     // A photo without credits waits unticked; the user ticks it.
-    const int photo = rowNamed(sheet, "photo.jpg");
+    const int photo = rowNamed(sheet, QStringLiteral("photo.jpg"));
     ASSERT_FALSE(sheet->items().items().at(photo).selected);
     clickAt(sheet, checkboxOf(sheet, photo));
-    keepShot(*sheet, "batch-adopt-scanned.png");
+    keepShot(*sheet, QStringLiteral("batch-adopt-scanned.png"));
     ASSERT_TRUE(sheet->adoptButton()->isVisible());
-    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 3 files");
+    EXPECT_EQ(sheet->adoptButton()->text(), QStringLiteral("adopt 3 files"));
     EXPECT_TRUE(sheet->renameButton()->isVisible());
 
     QStringList progress;
@@ -188,16 +188,16 @@ TEST_F(BatchAdoptViewTest, RunsThroughItsProgressToTheResultLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().isProcessing(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->width(), 520);
-    EXPECT_EQ(progress, QStringList({"adopting 0/3...", "adopting 1/3...", "adopting 2/3...", "adopting 3/3..."}));
+    EXPECT_EQ(progress, QStringList({QStringLiteral("adopting 0/3..."), QStringLiteral("adopting 1/3..."), QStringLiteral("adopting 2/3..."), QStringLiteral("adopting 3/3...")}));
     EXPECT_TRUE(buttonsHidden);
     EXPECT_FALSE(sheet->progressLine()->isVisible());
     EXPECT_TRUE(sheet->resultLabel()->isVisible());
-    EXPECT_TRUE(sheet->resultLabel()->text().endsWith("(3/3 adopted)")) << sheet->resultLabel()->text().toStdString();
-    keepShot(*sheet, "batch-adopt-after-run.png");
+    EXPECT_TRUE(sheet->resultLabel()->text().endsWith(QStringLiteral("(3/3 adopted)"))) << sheet->resultLabel()->text().toStdString();
+    keepShot(*sheet, QStringLiteral("batch-adopt-after-run.png"));
     // Nothing is left to adopt: no adopt button, the rename preview stays.
     EXPECT_FALSE(sheet->adoptButton()->isVisible());
     EXPECT_TRUE(sheet->renameButton()->isVisible());
-    EXPECT_EQ(sheet->stripLabels().first()->text(), "3 adopted");
+    EXPECT_EQ(sheet->stripLabels().first()->text(), QStringLiteral("3 adopted"));
     delete sheet;
 }
 
@@ -205,7 +205,7 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
 {
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_stock});
     ASSERT_TRUE(scanned(sheet));
-    clickAt(sheet, checkboxOf(sheet, rowNamed(sheet, "photo.jpg")));
+    clickAt(sheet, checkboxOf(sheet, rowNamed(sheet, QStringLiteral("photo.jpg"))));
     QPointer<BatchAdoptModel> items = &sheet->items();
     items->setAdoptionPause(std::chrono::milliseconds(200));
     QObject::connect(items, &BatchAdoptModel::processedCountChanged, sheet, [&](int count) {
@@ -218,7 +218,7 @@ TEST_F(BatchAdoptViewTest, ClosingMidRunLeavesTheRowsAndTheReceipt)
     // The model finishes the run on its own, then goes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return items.isNull(); }, 60000));
     EXPECT_EQ(HistoryEntries::loadEntriesFrom(library().logPath()).size(), 3);
-    EXPECT_EQ(QDir(m_library->dataFolder() + "/adopt_receipts").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(m_library->dataFolder() + QStringLiteral("/adopt_receipts")).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(BatchAdoptViewTest, OfflineShowsTheNoticeAndStillScans)
@@ -226,18 +226,18 @@ TEST_F(BatchAdoptViewTest, OfflineShowsTheNoticeAndStillScans)
     pointAdoptionEndpointsNowhere();
     QPointer<BatchAdoptView> sheet = present({m_photo, m_song, m_clip, m_stock});
     // Just shown: the count, no strip, nothing in the footer but "close".
-    EXPECT_EQ(sheet->headerCountLabel()->text(), "4 media files found");
+    EXPECT_EQ(sheet->headerCountLabel()->text(), QStringLiteral("4 media files found"));
     EXPECT_FALSE(sheet->summaryStrip()->isVisible());
     EXPECT_FALSE(sheet->renameButton()->isVisible());
     EXPECT_FALSE(sheet->adoptButton()->isVisible());
     EXPECT_FALSE(sheet->hintLabel()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->items().items().isEmpty(); }, kEventLimitMs));
-    keepShot(*sheet, "batch-adopt-scanning.png");
+    keepShot(*sheet, QStringLiteral("batch-adopt-scanning.png"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->offlineNotice()->isVisible(); }, kEventLimitMs));
     ASSERT_TRUE(scanned(sheet));
     EXPECT_TRUE(sheet->offlineNotice()->isVisible());
     EXPECT_TRUE(sheet->summaryStrip()->isVisible());
-    keepShot(*sheet, "batch-adopt-offline.png");
+    keepShot(*sheet, QStringLiteral("batch-adopt-offline.png"));
     delete sheet;
 }
 
@@ -285,7 +285,7 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
     ASSERT_TRUE(scanned(sheet));
     const int clip = rowNamed(sheet, QFileInfo(m_clip).fileName());
     ASSERT_GE(clip, 0);
-    ASSERT_EQ(sheet->items().items().at(clip).youtubeId, kClipId);
+    ASSERT_EQ(sheet->items().items().at(clip).youtubeId, QString::fromUtf8(kClipId));
     ASSERT_FALSE(sheet->items().items().at(clip).alreadyLogged);
 
     QSignalSpy settled(&sheet->sheet(), &BatchAdoptSheetPresenter::handOffSettled);
@@ -293,7 +293,7 @@ TEST_F(BatchAdoptViewTest, HandOffLeavesTheLoggedFileAdoptedAndUnticked)
     // The hand-off may settle while the click's events are still being handled.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kEventLimitMs));
     EXPECT_EQ(opened, QStringList{QFileInfo(m_clip).fileName()});
-    EXPECT_EQ(initialURLs, QStringList{m_server.address(QStringLiteral("/watch")) + "?v=" + kClipId});
+    EXPECT_EQ(initialURLs, QStringList{m_server.address(QStringLiteral("/watch")) + QStringLiteral("?v=") + QString::fromUtf8(kClipId)});
     const BatchItem &item = sheet->items().items().at(clip);
     EXPECT_EQ(item.status, BatchItem::Status::Adopted);
     EXPECT_TRUE(item.alreadyLogged);
@@ -335,13 +335,13 @@ TEST_F(BatchAdoptViewTest, CheckboxTicksOnlyAdoptableRows)
     const QPoint box = checkboxOf(sheet, 0);
     ASSERT_TRUE(sheet->items().items().at(0).canAdopt());
     ASSERT_FALSE(sheet->items().items().at(0).selected);
-    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 1 file");
+    EXPECT_EQ(sheet->adoptButton()->text(), QStringLiteral("adopt 1 file"));
     clickAt(sheet, box);
     EXPECT_TRUE(sheet->items().items().at(0).selected);
-    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 2 files");
+    EXPECT_EQ(sheet->adoptButton()->text(), QStringLiteral("adopt 2 files"));
     clickAt(sheet, box);
     EXPECT_FALSE(sheet->items().items().at(0).selected);
-    EXPECT_EQ(sheet->adoptButton()->text(), "adopt 1 file");
+    EXPECT_EQ(sheet->adoptButton()->text(), QStringLiteral("adopt 1 file"));
     clickAt(sheet, box);
     // Once it cannot be adopted, the box is gone and the tick stays as it was.
     sheet->items().updateItem(0, [](BatchItem &item) { item.alreadyLogged = true; });
@@ -366,7 +366,7 @@ TEST_F(BatchAdoptViewTest, InfoButtonOpensClosesAndMovesThePopup)
     EXPECT_EQ(popupFor(), first);
     EXPECT_EQ(sheet->sheet().evidenceItemId(), first);
     EXPECT_EQ(sheet->evidencePopup()->width(), 360);
-    keepShotWithPopup(*sheet, *sheet->evidencePopup(), "batch-adopt-evidence.png");
+    keepShotWithPopup(*sheet, *sheet->evidencePopup(), QStringLiteral("batch-adopt-evidence.png"));
 
     clickAt(sheet, sheet->infoButtonRect(0).center());
     EXPECT_EQ(popupFor(), std::nullopt);

@@ -33,7 +33,7 @@ public:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        BinaryManager::setSystemRoot(homePath("sysroot"));
+        BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
     }
     void TearDown() override
@@ -43,31 +43,31 @@ public:
         TempHomeTest::TearDown();
     }
 
-    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath("sysroot"), homePath("engine-args"), script); }
+    void plantEngine(const QByteArray &script) { EngineStandIn::plant(homePath(QStringLiteral("sysroot")), homePath(QStringLiteral("engine-args")), script); }
     // The real media processor at the system's place and a real clip, so the tag can be written.
     bool plantMediaProcessorAndClip(const QString &filename)
     {
-        if (!QFile::exists("/usr/bin/ffmpeg"))
+        if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
             return false;
-        QDir().mkpath(homePath("sysroot/usr/bin"));
-        QDir().mkpath(homePath("in"));
-        QFile::link("/usr/bin/ffmpeg", homePath("sysroot/usr/bin/ffmpeg"));
+        QDir().mkpath(homePath(QStringLiteral("sysroot/usr/bin")));
+        QDir().mkpath(homePath(QStringLiteral("in")));
+        QFile::link(QStringLiteral("/usr/bin/ffmpeg"), homePath(QStringLiteral("sysroot/usr/bin/ffmpeg")));
         QProcess ffmpeg;
-        ffmpeg.start("/usr/bin/ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "0.5",
-                                         "-pix_fmt", "yuv420p", "-y", homePath("in/" + filename)});
+        ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=64x48:rate=10"), QStringLiteral("-t"), QStringLiteral("0.5"),
+                                         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), homePath(QStringLiteral("in/") + filename)});
         return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
     }
-    void takeName(const QString &name) const { writeFile("in/" + name, "taken"); }
+    void takeName(const QString &name) const { writeFile(QStringLiteral("in/") + name, "taken"); }
     QStringList engineArguments() const
     {
-        return QString::fromUtf8(readFile(homePath("engine-args"))).split('\n', Qt::SkipEmptyParts);
+        return QString::fromUtf8(readFile(homePath(QStringLiteral("engine-args")))).split(u'\n', Qt::SkipEmptyParts);
     }
 
     ExternalFileAdoptionPresenter &model(const QString &filename = QStringLiteral("videoplayback.mp4"))
     {
-        const QString path = homePath("in/" + filename);
+        const QString path = homePath(QStringLiteral("in/") + filename);
         if (!QFile::exists(path))
-            writeFile("in/" + filename, "file");
+            writeFile(QStringLiteral("in/") + filename, "file");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, QString(), [this] { ++dismissals; },
                                                                  library(), Defaults::shared());
         model->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
@@ -93,7 +93,7 @@ public:
         DiagnosticsManager::shared().flush();
         const QList<DiagnosticsEventMemory> events = DiagnosticsManager::shared().recentEvents();
         for (auto it = events.crbegin(); it != events.crend(); ++it) {
-            if (it->persisted.message.startsWith("metadata fetch") || it->persisted.message.startsWith("external adopt"))
+            if (it->persisted.message.startsWith(QStringLiteral("metadata fetch")) || it->persisted.message.startsWith(QStringLiteral("external adopt")))
                 return *it;
         }
         return {};
@@ -112,10 +112,10 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLogsTheRowAtOnceAndKeepsTheMetadata)
     fetch(sheet, QStringLiteral("  -https://video.example.org/v/1  "));
 
     // The address is trimmed and always follows "--", also when it starts with "-".
-    const QStringList expected{"--ignore-config", "--skip-download", "--no-playlist", "--no-warnings",
-                               "--print", "%(id)s", "--print", "%(title)s", "--print", "%(uploader_id)s",
-                               "--print", "%(channel)s", "--print", "%(uploader)s",
-                               "--print", "%(upload_date>%Y-%m-%d)s", "--", "-https://video.example.org/v/1"};
+    const QStringList expected{QStringLiteral("--ignore-config"), QStringLiteral("--skip-download"), QStringLiteral("--no-playlist"), QStringLiteral("--no-warnings"),
+                               QStringLiteral("--print"), QStringLiteral("%(id)s"), QStringLiteral("--print"), QStringLiteral("%(title)s"), QStringLiteral("--print"), QStringLiteral("%(uploader_id)s"),
+                               QStringLiteral("--print"), QStringLiteral("%(channel)s"), QStringLiteral("--print"), QStringLiteral("%(uploader)s"),
+                               QStringLiteral("--print"), QStringLiteral("%(upload_date>%Y-%m-%d)s"), QStringLiteral("--"), QStringLiteral("-https://video.example.org/v/1")};
     EXPECT_EQ(EngineStandIn::withoutProxy(engineArguments()), expected);
 
     const State &s = sheet.state();
@@ -135,16 +135,16 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLogsTheRowAtOnceAndKeepsTheMetadata)
 
     const QList<QStringList> logged = rows();
     ASSERT_EQ(logged.size(), 1);
-    EXPECT_EQ(logged.first().mid(1), (QStringList{"someone", "The Uploader", "A title",
-                                                  "'-https://video.example.org/v/1", "2024-03-05",
-                                                  "abcdefghijk", "videoplayback.mp4", "", ""}));
+    EXPECT_EQ(logged.first().mid(1), (QStringList{QStringLiteral("someone"), QStringLiteral("The Uploader"), QStringLiteral("A title"),
+                                                  QStringLiteral("'-https://video.example.org/v/1"), QStringLiteral("2024-03-05"),
+                                                  QStringLiteral("abcdefghijk"), QStringLiteral("videoplayback.mp4"), QStringLiteral(""), QStringLiteral("")}));
 
     const DiagnosticsEventMemory event = lastFetchEvent();
-    EXPECT_EQ(event.persisted.message, "metadata fetch complete");
+    EXPECT_EQ(event.persisted.message, QStringLiteral("metadata fetch complete"));
     EXPECT_EQ(event.persisted.level, DiagnosticsLevel::Info);
-    EXPECT_EQ(event.persisted.details.value("file_ext"), ".mp4");
-    EXPECT_EQ(event.persisted.details.value("stderr_tail"), "a warning");
-    EXPECT_TRUE(event.persisted.details.contains("duration_ms"));
+    EXPECT_EQ(event.persisted.details.value(QStringLiteral("file_ext")), QStringLiteral(".mp4"));
+    EXPECT_EQ(event.persisted.details.value(QStringLiteral("stderr_tail")), QStringLiteral("a warning"));
+    EXPECT_TRUE(event.persisted.details.contains(QStringLiteral("duration_ms")));
 
     // A second fetch of the logged id, for the same file, writes no second row and succeeds.
     ExternalFileAdoptionPresenter &again = model();
@@ -167,18 +167,18 @@ TEST_F(ExternalFileAdoptionStepsTest, FailedFetchesLogNothingAndChangeNothingTyp
     } cases[] = {
         {"five lines and exit 0",
          [](ExternalFileAdoptionStepsTest &t) { t.plantEngine("printf 'id\\ntitle\\nuser\\nchannel\\nuploader\\n'\n"); },
-         failed, "metadata fetch failed", {{"exit_code", "0"}, {"stdout_lines", "5"}}},
+         failed, "metadata fetch failed", {{QStringLiteral("exit_code"), QStringLiteral("0")}, {QStringLiteral("stdout_lines"), QStringLiteral("5")}}},
         {"six lines and exit 1",
          [](ExternalFileAdoptionStepsTest &t) { t.plantEngine(kSixLines + "echo 'ERROR: gone' >&2\nexit 1\n"); },
-         failed, "metadata fetch failed", {{"exit_code", "1"}, {"stdout_lines", "6"}, {"stderr_tail", "ERROR: gone"}}},
+         failed, "metadata fetch failed", {{QStringLiteral("exit_code"), QStringLiteral("1")}, {QStringLiteral("stdout_lines"), QStringLiteral("6")}, {QStringLiteral("stderr_tail"), QStringLiteral("ERROR: gone")}}},
         {"a run stopped at its limit",
          [](ExternalFileAdoptionStepsTest &t) { t.plantEngine(kSixLines + "exec sleep 60\n"); },
          failed, "metadata fetch failed", {}},
         {"no engine", [](ExternalFileAdoptionStepsTest &) {}, unreachable, "metadata fetch threw",
-         {{"error", "yt-dlp not found"}}},
+         {{QStringLiteral("error"), QStringLiteral("yt-dlp not found")}}},
         {"a tool-folder copy failing its pin",
          [](ExternalFileAdoptionStepsTest &) { EngineStandIn::plantTamperedManagedCopy(kSixLines); },
-         unreachable, "metadata fetch threw", {{"error", "yt-dlp integrity check failed"}}},
+         unreachable, "metadata fetch threw", {{QStringLiteral("error"), QStringLiteral("yt-dlp integrity check failed")}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +209,7 @@ TEST_F(ExternalFileAdoptionStepsTest, FailedFetchesLogNothingAndChangeNothingTyp
         EXPECT_EQ(s.fetchedMetadata->title, QStringLiteral("Earlier"));
         EXPECT_TRUE(rows().isEmpty());
         const DiagnosticsEventMemory event = lastFetchEvent();
-        EXPECT_EQ(event.persisted.message, c.event);
+        EXPECT_EQ(event.persisted.message, QString::fromUtf8(c.event));
         EXPECT_EQ(event.persisted.level, DiagnosticsLevel::Error);
         for (auto it = c.details.cbegin(); it != c.details.cend(); ++it)
             EXPECT_EQ(event.persisted.details.value(it.key()), it.value()) << it.key().toStdString();
@@ -241,8 +241,8 @@ TEST_F(ExternalFileAdoptionStepsTest, EngineLinesAreTrimmedAndNamesFallBack)
         const QList<QStringList> logged = rows();
         ASSERT_EQ(logged.size(), 1);
         EXPECT_EQ(logged.first().mid(1, 6), (QStringList{QString::fromUtf8(c.handle), QString::fromUtf8(c.displayName),
-                                                         "A title", "https://video.example.org/v/1", "2024-03-05",
-                                                         "abcdefghijk"}));
+                                                         QStringLiteral("A title"), QStringLiteral("https://video.example.org/v/1"), QStringLiteral("2024-03-05"),
+                                                         QStringLiteral("abcdefghijk")}));
         ASSERT_TRUE(sheet.state().fetchedMetadata.has_value());
         EXPECT_EQ(sheet.state().fetchedMetadata->uploaderId.has_value(), c.uploaderId);
         EXPECT_EQ(sheet.state().fetchedVideoId, QStringLiteral("abcdefghijk"));
@@ -282,15 +282,15 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
     plantEngine(kSixLines);
     // Another copy of the same video, logged earlier under its own name and label.
     ASSERT_EQ(library().log().log(
-        {.handle = "someone",
-         .displayName = "The Uploader",
-         .title = "A title",
-         .url = "https://video.example.org/v/1",
-         .uploadDate = "2024-03-05",
-         .videoId = "abcdefghijk",
-         .filename = "other copy.mp4",
-         .projectTag = "old-label",
-         .sha256 = ""}),
+        {.handle = QStringLiteral("someone"),
+         .displayName = QStringLiteral("The Uploader"),
+         .title = QStringLiteral("A title"),
+         .url = QStringLiteral("https://video.example.org/v/1"),
+         .uploadDate = QStringLiteral("2024-03-05"),
+         .videoId = QStringLiteral("abcdefghijk"),
+         .filename = QStringLiteral("other copy.mp4"),
+         .projectTag = QStringLiteral("old-label"),
+         .sha256 = QStringLiteral("")}),
               CSVLogger::LogOutcome::Appended);
     ExternalFileAdoptionPresenter &sheet = model();
     fetch(sheet, QStringLiteral("https://video.example.org/v/1"));
@@ -300,12 +300,12 @@ TEST_F(ExternalFileAdoptionStepsTest, FetchLabelRenameSaveLeaveOneRowAndTheOther
     const QString renamed = sheet.state().suggestedRename;
     save(sheet);
 
-    EXPECT_TRUE(QFile::exists(homePath("in/" + renamed)));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/") + renamed)));
     for (const QString &log : {library().log().csvPath(), CSVLogger::masterLogPath()}) {
         const QList<QStringList> logged = rows(log);
         ASSERT_EQ(logged.size(), 2) << log.toStdString();
-        EXPECT_EQ(logged.at(0).mid(6, 3), (QStringList{"abcdefghijk", "other copy.mp4", "old-label"}));
-        EXPECT_EQ(logged.at(1).mid(6, 3), (QStringList{"abcdefghijk", renamed, "harbour"}));
+        EXPECT_EQ(logged.at(0).mid(6, 3), (QStringList{QStringLiteral("abcdefghijk"), QStringLiteral("other copy.mp4"), QStringLiteral("old-label")}));
+        EXPECT_EQ(logged.at(1).mid(6, 3), (QStringList{QStringLiteral("abcdefghijk"), renamed, QStringLiteral("harbour")}));
     }
     // Saved and tagged cleanly: the sheet confirms and closes.
     EXPECT_EQ(sheet.tagConfirmationText(), QStringLiteral("saved and tagged!"));
@@ -384,7 +384,7 @@ TEST_F(ExternalFileAdoptionStepsTest, AFileChangedWhileTheSheetIsOpenIsSaidSo)
             s.sourceURL = QStringLiteral("https://video.example.org/v/1");
             s.applySuggestedRename = false;
         });
-        c.whileOpen(homePath("in/videoplayback.mp4"));
+        c.whileOpen(homePath(QStringLiteral("in/videoplayback.mp4")));
         save(sheet);
         EXPECT_EQ(sheet.state().saveError, QString::fromUtf8(c.saveError));
         if (*c.confirmation) {
@@ -400,7 +400,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
 {
     plantEngine(kSixLines);
     auto *sheet = new QObject;
-    const QString path = writeFile("in/videoplayback.mp4", "file");
+    const QString path = writeFile(QStringLiteral("in/videoplayback.mp4"), "file");
     auto *adoption = new ExternalFileAdoptionPresenter(QStringLiteral("videoplayback.mp4"), path, QString(),
                                                    [this] { ++dismissals; }, library(), Defaults::shared(), sheet);
     adoption->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
@@ -415,7 +415,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     delete sheet;
     EXPECT_TRUE(alive);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1 && !alive; }, kEventLimitMs));
-    EXPECT_TRUE(QFile::exists(homePath("in/Harbour.mp4")));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/Harbour.mp4"))));
     EXPECT_EQ(rows().first().at(7), QStringLiteral("Harbour.mp4"));
     EXPECT_EQ(dismissals, 1);
 }

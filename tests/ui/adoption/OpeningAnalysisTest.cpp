@@ -267,8 +267,8 @@ TEST_F(OpeningAnalysisTest, TheRealSongOpensOnMusicWithItsTags)
     const QString path = inPath(QStringLiteral("harbour theme.mp3"));
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                 {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-metadata", "title=Harbour Theme",
-                  "-metadata", "artist=The Tides", "-metadata", "date=2019", "-id3v2_version", "3", "-y", path});
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-metadata"), QStringLiteral("title=Harbour Theme"),
+                  QStringLiteral("-metadata"), QStringLiteral("artist=The Tides"), QStringLiteral("-metadata"), QStringLiteral("date=2019"), QStringLiteral("-id3v2_version"), QStringLiteral("3"), QStringLiteral("-y"), path});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
 
     ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("harbour theme.mp3"));

@@ -29,17 +29,17 @@ protected:
         TempHomeTest::SetUp();
         m_library = std::make_unique<Library>();
         pointAdoptionEndpointsNowhere();
-        const QStringList names{"@chan - one [aaaaaaaaaaa].mp4", "two [bbbbbbbbbbb].mp4",
-                                "three [ccccccccccc].mp4", "GettyImages-123456789.mp4", "holiday.mov"};
+        const QStringList names{QStringLiteral("@chan - one [aaaaaaaaaaa].mp4"), QStringLiteral("two [bbbbbbbbbbb].mp4"),
+                                QStringLiteral("three [ccccccccccc].mp4"), QStringLiteral("GettyImages-123456789.mp4"), QStringLiteral("holiday.mov")};
         QStringList files;
         for (const QString &name : names)
-            files << writeFile("in/" + name, "not really a movie");
+            files << writeFile(QStringLiteral("in/") + name, "not really a movie");
         m_model = std::make_unique<BatchAdoptModel>(files, *m_library);
         m_model->setLookupPause(std::chrono::milliseconds(0));
         QFuture<void> scan = m_model->scanFiles();
         ASSERT_TRUE(QTest::qWaitFor([&] { return scan.isFinished(); }, kEventLimitMs));
-        const QStringList titles{"First: a/b", "Second", "Third?", "Harbour", ""};
-        const QStringList ids{"aaaaaaaaaaa", "bbbbbbbbbbb", "ccccccccccc", "", ""};
+        const QStringList titles{QStringLiteral("First: a/b"), QStringLiteral("Second"), QStringLiteral("Third?"), QStringLiteral("Harbour"), QStringLiteral("")};
+        const QStringList ids{QStringLiteral("aaaaaaaaaaa"), QStringLiteral("bbbbbbbbbbb"), QStringLiteral("ccccccccccc"), QStringLiteral(""), QStringLiteral("")};
         for (int row = 0; row < names.size(); ++row) {
             m_model->updateItem(row, [&](BatchItem &item) {
                 item.youtubeTitle = titles[row];
@@ -83,7 +83,7 @@ TEST_F(RenamePreviewSheetTest, TicksFollowTheModelAndApplyRenamesTheTickedFiles)
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, kEventLimitMs));
 
-    EXPECT_EQ(sheet.applyButton()->text(), "apply 3 renames");
+    EXPECT_EQ(sheet.applyButton()->text(), QStringLiteral("apply 3 renames"));
     EXPECT_TRUE(sheet.applyButton()->isEnabled());
     ASSERT_EQ(sheet.checkBoxes().size(), 5);
     for (int row = 0; row < 3; ++row) {
@@ -93,29 +93,29 @@ TEST_F(RenamePreviewSheetTest, TicksFollowTheModelAndApplyRenamesTheTickedFiles)
     EXPECT_EQ(sheet.checkBoxes()[3], nullptr);
     EXPECT_EQ(sheet.checkBoxes()[4], nullptr);
     const QStringList texts = labelTexts(sheet);
-    EXPECT_TRUE(texts.contains("@chan - First a b [aaaaaaaaaaa].mp4"));
-    EXPECT_TRUE(texts.contains("blocked: stock/wire/handout files are never renamed"));
-    EXPECT_TRUE(texts.contains("no rename needed"));
-    keepShot(sheet, "rename-preview-3.png");
+    EXPECT_TRUE(texts.contains(QStringLiteral("@chan - First a b [aaaaaaaaaaa].mp4")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("blocked: stock/wire/handout files are never renamed")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("no rename needed")));
+    keepShot(sheet, QStringLiteral("rename-preview-3.png"));
 
     for (int row = 0; row < 3; ++row)
         sheet.checkBoxes()[row]->click();
-    EXPECT_EQ(sheet.applyButton()->text(), "apply 0 renames");
+    EXPECT_EQ(sheet.applyButton()->text(), QStringLiteral("apply 0 renames"));
     EXPECT_FALSE(sheet.applyButton()->isEnabled());
     EXPECT_EQ(sheet.selectedCount(), 0);
     for (const BatchRename::RenameCandidate &candidate : m_model->renameCandidates())
         EXPECT_FALSE(candidate.selected);
-    keepShot(sheet, "rename-preview-0.png");
+    keepShot(sheet, QStringLiteral("rename-preview-0.png"));
 
     sheet.checkBoxes()[1]->click();
-    EXPECT_EQ(sheet.applyButton()->text(), "apply 1 rename");
+    EXPECT_EQ(sheet.applyButton()->text(), QStringLiteral("apply 1 rename"));
     sheet.applyButton()->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_FALSE(sheet.isVisible());
-    EXPECT_EQ(m_model->receiptStatus(), "renamed 1 file");
-    EXPECT_TRUE(QFile::exists(homePath("in/Second [bbbbbbbbbbb].mp4")));
-    EXPECT_TRUE(QFile::exists(homePath("in/@chan - one [aaaaaaaaaaa].mp4")));
-    EXPECT_EQ(m_model->items()[1].filename, "Second [bbbbbbbbbbb].mp4");
+    EXPECT_EQ(m_model->receiptStatus(), QStringLiteral("renamed 1 file"));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/Second [bbbbbbbbbbb].mp4"))));
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/@chan - one [aaaaaaaaaaa].mp4"))));
+    EXPECT_EQ(m_model->items()[1].filename, QStringLiteral("Second [bbbbbbbbbbb].mp4"));
 }
 
 TEST_F(RenamePreviewSheetTest, CancelRenamesNothing)
@@ -125,17 +125,17 @@ TEST_F(RenamePreviewSheetTest, CancelRenamesNothing)
     sheet.cancelButton()->click();
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
     EXPECT_TRUE(m_model->receiptStatus().isEmpty());
-    EXPECT_EQ(QDir(homePath("in")).entryList(QDir::Files).size(), 5);
-    EXPECT_TRUE(QFile::exists(homePath("in/two [bbbbbbbbbbb].mp4")));
+    EXPECT_EQ(QDir(homePath(QStringLiteral("in"))).entryList(QDir::Files).size(), 5);
+    EXPECT_TRUE(QFile::exists(homePath(QStringLiteral("in/two [bbbbbbbbbbb].mp4"))));
 }
 
 TEST_F(RenamePreviewSheetTest, ANewPreviewRebuildsTheRows)
 {
     RenamePreviewSheet sheet(*m_model);
     sheet.checkBoxes()[0]->click();
-    EXPECT_EQ(sheet.applyButton()->text(), "apply 2 renames");
+    EXPECT_EQ(sheet.applyButton()->text(), QStringLiteral("apply 2 renames"));
     m_model->prepareRenamePreview();
-    EXPECT_EQ(sheet.applyButton()->text(), "apply 3 renames");
+    EXPECT_EQ(sheet.applyButton()->text(), QStringLiteral("apply 3 renames"));
     ASSERT_NE(sheet.checkBoxes()[0], nullptr);
     EXPECT_TRUE(sheet.checkBoxes()[0]->isChecked());
 }

@@ -200,11 +200,11 @@ TEST_F(DebugPanelTest, TheIntegrityPreviewsCountOnlyMissingFilesAndOrphansAsIssu
     };
     const QList<Case> cases = {
         {"no issues", "checkmark.circle", "library integrity: ok", {}, true},
-        {"3 not logged", "checkmark.circle", "library integrity: ok", {"3 not logged", "adopt"}, true},
-        {"2 missing files", "checklist.unchecked", "library integrity: 2 issues", {"2 missing file"}, false},
-        {"1 orphaned", "checklist.unchecked", "library integrity: 1 issue", {"1 orphaned metadata"}, false},
+        {"3 not logged", "checkmark.circle", "library integrity: ok", {QStringLiteral("3 not logged"), QStringLiteral("adopt")}, true},
+        {"2 missing files", "checklist.unchecked", "library integrity: 2 issues", {QStringLiteral("2 missing file")}, false},
+        {"1 orphaned", "checklist.unchecked", "library integrity: 1 issue", {QStringLiteral("1 orphaned metadata")}, false},
         {"all three", "checklist.unchecked", "library integrity: 4 issues",
-         {"2 not logged", "1 missing file", "3 orphaned metadata", "adopt"}, false},
+         {QStringLiteral("2 not logged"), QStringLiteral("1 missing file"), QStringLiteral("3 orphaned metadata"), QStringLiteral("adopt")}, false},
     };
     const auto summaries = DebugPanelPresenter::bannerSummaries();
     ASSERT_EQ(summaries.size(), cases.size());
@@ -268,7 +268,7 @@ TEST_F(DebugPanelTest, TriggerFilterSwitchesToHistoryThenSendsTheMadeUpIdsAndSho
     auto view = makeView();
     QStringList calls;
     QObject context;
-    QObject::connect(&navigator, &WindowNavigator::historyTabRequested, &context, [&calls] { calls.append("switch"); });
+    QObject::connect(&navigator, &WindowNavigator::historyTabRequested, &context, [&calls] { calls.append(QStringLiteral("switch")); });
     QObject::connect(&navigator, &WindowNavigator::historySourceFilterRequested, &context,
                      [&calls](const QStringList &ids, const QStringList &names) {
                          calls.append(QStringLiteral("filter %1 / %2").arg(ids.join(u','), names.join(u',')));

@@ -76,9 +76,9 @@ TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
 {
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    EXPECT_TRUE(model.index(1).data(HistoryListModel::FilePathRole).toString().endsWith("bravo.mp4"));
+    EXPECT_TRUE(model.index(1).data(HistoryListModel::FilePathRole).toString().endsWith(QStringLiteral("bravo.mp4")));
     EXPECT_TRUE(model.index(0).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("file not found in library. check Settings > library stats > library audit"));
@@ -92,11 +92,11 @@ TEST_F(HistoryListModelTest, ShowsSortsAndResolvesFiles)
         QStringList expectedTitles;
     };
     const Click clicks[] = {
-        {SortColumn::Date, SortColumn::Date, true, {"Alpha", "bravo", "Charlie"}},
-        {SortColumn::Date, SortColumn::Date, false, {"Charlie", "bravo", "Alpha"}},
-        {SortColumn::Title, SortColumn::Title, true, {"Alpha", "bravo", "Charlie"}},
-        {SortColumn::Title, SortColumn::Title, false, {"Charlie", "bravo", "Alpha"}},
-        {SortColumn::Date, SortColumn::Date, false, {"Charlie", "bravo", "Alpha"}},
+        {SortColumn::Date, SortColumn::Date, true, {QStringLiteral("Alpha"), QStringLiteral("bravo"), QStringLiteral("Charlie")}},
+        {SortColumn::Date, SortColumn::Date, false, {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}},
+        {SortColumn::Title, SortColumn::Title, true, {QStringLiteral("Alpha"), QStringLiteral("bravo"), QStringLiteral("Charlie")}},
+        {SortColumn::Title, SortColumn::Title, false, {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}},
+        {SortColumn::Date, SortColumn::Date, false, {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}},
     };
     for (const Click &click : clicks) {
         model.clickHeader(click.column);
@@ -121,7 +121,7 @@ TEST_F(HistoryListModelTest, SelectAllTouchesOnlyShownRows)
     EXPECT_EQ(model.checkedIDs().size(), 1);
 
     model.setSearchText(QStringLiteral("arl"));
-    EXPECT_EQ(shownTitles(model), QStringList{"Charlie"});
+    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("Charlie")});
     model.setAllShownChecked(true);
     EXPECT_TRUE(model.allShownChecked());
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("2 selected"));
@@ -147,10 +147,10 @@ TEST_F(HistoryListModelTest, TypingOnAndTakingLettersBackShowsWhatEachTextMatche
     // Each text against the rows its neighbours left: a longer one searches within the last
     // answer, a shorter one is answered again.
     const std::pair<const char *, QStringList> steps[] = {
-        {"a", {"Charlie", "bravo", "Alpha"}}, {"al", {"Alpha"}},    {"alz", {}},
-        {"al", {"Alpha"}},                    {"a", {"Charlie", "bravo", "Alpha"}},
-        {"ar", {"Charlie"}},                  {"AR", {"Charlie"}}, {"r", {"Charlie", "bravo"}},
-        {"", {"Charlie", "bravo", "Alpha"}},  {"bo", {"bravo"}},   {"b", {"bravo"}},
+        {"a", {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}}, {"al", {QStringLiteral("Alpha")}},    {"alz", {}},
+        {"al", {QStringLiteral("Alpha")}},                    {"a", {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}},
+        {"ar", {QStringLiteral("Charlie")}},                  {"AR", {QStringLiteral("Charlie")}}, {"r", {QStringLiteral("Charlie"), QStringLiteral("bravo")}},
+        {"", {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}},  {"bo", {QStringLiteral("bravo")}},   {"b", {QStringLiteral("bravo")}},
     };
     for (const auto &[text, expected] : steps) {
         model.setSearchText(QString::fromUtf8(text));
@@ -239,7 +239,7 @@ TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingThe
 {
     HistoryListModel model(*m_library);
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    ASSERT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
     const QUuid bravo = model.entryAt(1).id;
     // Writing the label into the list it shares with the library would copy every entry.
     const EntryStore shared = model.entries();
@@ -264,7 +264,7 @@ TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingThe
     model.refreshFiles();
     ASSERT_TRUE(waitFor([&indexed] { return indexed.count() == 1; }));
     model.setSearchText(QStringLiteral("final"));
-    EXPECT_EQ(shownTitles(model), QStringList{"bravo"});
+    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("bravo")});
 }
 
 TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNot)
@@ -272,13 +272,13 @@ TEST_F(HistoryListModelTest, ABatchLabelReachesEveryCheckedEntryItHoldsShownOrNo
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    ASSERT_EQ(shownTitles(model), (QStringList{"Charlie", "bravo", "Alpha"}));
+    ASSERT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
     const QUuid charlie = model.entryAt(0).id;
     const QUuid alpha = model.entryAt(2).id;
     const EntryStore shared = model.entries();
     // Alpha is hidden by the search; an id the list does not hold is passed over.
     model.setSearchText(QStringLiteral("ar"));
-    ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
+    ASSERT_EQ(shownTitles(model), QStringList{QStringLiteral("Charlie")});
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     const QList<HistoryEntry> labelled = model.setLabels({alpha, charlie, QUuid::createUuid()}, QStringLiteral("reel"));
@@ -304,7 +304,7 @@ TEST_F(HistoryListModelTest, ChecksByLabelAndClearingReachHiddenEntriesWithOneNo
     const QUuid alpha = model.entryAt(2).id;
     model.setLabels({alpha, charlie}, QStringLiteral("reel"));
     model.setSearchText(QStringLiteral("ar"));
-    ASSERT_EQ(shownTitles(model), QStringList{"Charlie"});
+    ASSERT_EQ(shownTitles(model), QStringList{QStringLiteral("Charlie")});
     QSignalSpy notices(&model, &HistoryListModel::checksChanged);
 
     model.checkEntriesWithLabel(QStringLiteral("reel"));
@@ -333,7 +333,7 @@ TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
     for (int row = 0; row < model.rowCount(); ++row)
         EXPECT_EQ(model.index(row).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Zulu"));
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    EXPECT_EQ(shownTitles(model), QStringList{"Zulu"}); // its address holds an "a"
+    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("Zulu")}); // its address holds an "a"
     model.setSearchText(QStringLiteral("alpha"));
     EXPECT_EQ(shownTitles(model), QStringList{});
 }
@@ -382,8 +382,8 @@ TEST(HistoryRowRulesTest, RowLogic)
     EXPECT_EQ(CSVLogger::displayDate(QStringLiteral("2024-03-08 14:22")), QStringLiteral("2024-03-08 15:22"));
     EXPECT_EQ(CSVLogger::displayDate(QStringLiteral("bad")), QStringLiteral("bad"));
 
-    EXPECT_EQ(HistoryRowRules::chosenBadges({"a_proxy_draft.mp4", "a_proxy_high.mp4", "a_proxy_standard.mp3"}),
-              (QStringList{"a_proxy_draft.mp4", "a_proxy_standard.mp3"}));
+    EXPECT_EQ(HistoryRowRules::chosenBadges({QStringLiteral("a_proxy_draft.mp4"), QStringLiteral("a_proxy_high.mp4"), QStringLiteral("a_proxy_standard.mp3")}),
+              (QStringList{QStringLiteral("a_proxy_draft.mp4"), QStringLiteral("a_proxy_standard.mp3")}));
     EXPECT_EQ(HistoryRowRules::chosenBadges({}), QStringList{});
 
     const std::pair<const char *, bool> music[] = {{"song.MP3", true}, {"clip.mp4", false}, {"mp3", true}, {"", false}};
@@ -434,14 +434,14 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
 
     std::unique_ptr<QMenu> song(rows->buildMenu(0, nullptr));
     EXPECT_EQ(menuTexts(song.get()),
-              (QStringList{"Show in Folder", "Copy Citation", "Copy File Path", "Copy Source URL", "-",
-                           "Generate Proxy", "-", "-", "Edit Music Tags...", "-", "Open Source URL"}));
+              (QStringList{QStringLiteral("Show in Folder"), QStringLiteral("Copy Citation"), QStringLiteral("Copy File Path"), QStringLiteral("Copy Source URL"), QStringLiteral("-"),
+                           QStringLiteral("Generate Proxy"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("Edit Music Tags..."), QStringLiteral("-"), QStringLiteral("Open Source URL")}));
     const QMenu *proxy = song->actions().at(5)->menu();
     ASSERT_TRUE(proxy);
-    EXPECT_EQ(menuTexts(proxy), (QStringList{"draft — video low", "standard — video default", "high — video high", "-",
-                                             "audio — FLAC (lossless)", "audio — MP3 320k"}));
+    EXPECT_EQ(menuTexts(proxy), (QStringList{QStringLiteral("draft — video low"), QStringLiteral("standard — video default"), QStringLiteral("high — video high"), QStringLiteral("-"),
+                                             QStringLiteral("audio — FLAC (lossless)"), QStringLiteral("audio — MP3 320k")}));
     EXPECT_EQ(menuTexts(song->actions().at(1)->menu()),
-              (QStringList{"On-screen", "-", "Plain", "MLA", "Chicago", "APA", "-", "Full Record"}));
+              (QStringList{QStringLiteral("On-screen"), QStringLiteral("-"), QStringLiteral("Plain"), QStringLiteral("MLA"), QStringLiteral("Chicago"), QStringLiteral("APA"), QStringLiteral("-"), QStringLiteral("Full Record")}));
 
     // While a proxy job's process is registered the menu offers to stop it; cancelling stops it.
     const QUuid charlie = model.index(1).data(HistoryListModel::EntryIdRole).toUuid();
@@ -593,7 +593,7 @@ TEST_F(HistoryListModelTest, TheListShowsTheLogAsItStands)
     model.setOriginalSource(QStringLiteral("ida"), source);
     model.setSearchText(QStringLiteral("lighthouse"));
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 1; }));
-    EXPECT_EQ(shownTitles(model), QStringList{"Alpha"});
+    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("Alpha")});
     EXPECT_EQ(model.index(0).data(HistoryListModel::SourceLineRole).toString(), QStringLiteral("Lighthouse reel"));
 }
 

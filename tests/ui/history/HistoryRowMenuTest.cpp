@@ -57,8 +57,8 @@ TEST(HistoryRowMenuTest, EdgesOfTheMenu)
     const Item *proxy = find(withPresets, QStringLiteral("Generate Proxy"));
     ASSERT_TRUE(proxy);
     EXPECT_EQ(titles(proxy->children),
-              (QStringList{"draft \u2014 video low", "standard \u2014 audio standard", "high \u2014 video high", "-",
-                           "audio \u2014 FLAC (lossless)", "audio \u2014 MP3 320k"}));
+              (QStringList{QStringLiteral("draft \u2014 video low"), QStringLiteral("standard \u2014 audio standard"), QStringLiteral("high \u2014 video high"), QStringLiteral("-"),
+                           QStringLiteral("audio \u2014 FLAC (lossless)"), QStringLiteral("audio \u2014 MP3 320k")}));
     const Item &standard = proxy->children.at(1);
     EXPECT_EQ(standard.action, Action::GenerateProxy);
     EXPECT_EQ(standard.tier, QStringLiteral("standard"));
@@ -75,7 +75,7 @@ TEST(HistoryRowMenuTest, EdgesOfTheMenu)
     clean.showCleanExport = true;
     const QList<Item> withClean = HistoryRowMenu::build(clean);
     EXPECT_EQ(titles(withClean).mid(titles(withClean).size() - 3),
-              (QStringList{"Open Source URL", "-", "Export Clean Copy\u2026"}));
+              (QStringList{QStringLiteral("Open Source URL"), QStringLiteral("-"), QStringLiteral("Export Clean Copy\u2026")}));
     EXPECT_EQ(withClean.constLast().action, Action::ExportCleanCopy);
 
     // The citation submenu names its styles; "On-screen" is the credit, "Full Record" the style "Full".
@@ -87,7 +87,7 @@ TEST(HistoryRowMenuTest, EdgesOfTheMenu)
         if (item.action == Action::CopyCitation)
             styles.append(item.style);
     }
-    EXPECT_EQ(styles, (QStringList{"Plain", "MLA", "Chicago", "APA", "Full"}));
+    EXPECT_EQ(styles, (QStringList{QStringLiteral("Plain"), QStringLiteral("MLA"), QStringLiteral("Chicago"), QStringLiteral("APA"), QStringLiteral("Full")}));
 }
 
 TEST(HistoryRowMenuTest, MusicTagsForAudioNamesOnly)
@@ -102,7 +102,7 @@ TEST(HistoryRowMenuTest, MusicTagsForAudioNamesOnly)
         const qsizetype at = menu.indexOf(QStringLiteral("Edit Music Tags..."));
         EXPECT_EQ(at >= 0, offered) << name;
         if (at >= 0) { // its own divider follows the proxy's
-            EXPECT_EQ(menu.mid(at - 2, 4), (QStringList{"-", "-", "Edit Music Tags...", "-"})) << name;
+            EXPECT_EQ(menu.mid(at - 2, 4), (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("Edit Music Tags..."), QStringLiteral("-")})) << name;
         }
     }
 }

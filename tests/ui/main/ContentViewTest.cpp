@@ -132,7 +132,7 @@ TEST_F(ContentViewTest, RowsOfferTheControlsOfTheirState)
                 order.append(i.title);
         }
     }
-    EXPECT_EQ(order, QStringList({"C", "image", "B", "E", "A", "D"}));
+    EXPECT_EQ(order, QStringList({QStringLiteral("C"), QStringLiteral("image"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A"), QStringLiteral("D")}));
 
     const struct {
         const char *title;
@@ -276,7 +276,7 @@ TEST_F(ContentViewTest, ImageAddressReplacesTheSentence)
     Q_EMIT sentence->formatPill()->entryChosen(QStringLiteral("audio only"));
     EXPECT_EQ(sentence->formatPill()->pillTitle(), QStringLiteral("audio only"));
     EXPECT_EQ(sentence->secondPill()->pillTitle(), QStringLiteral("mp3"));
-    EXPECT_EQ(sentence->secondPill()->entries(), QStringList({"mp3", "best quality (m4a/opus)"}));
+    EXPECT_EQ(sentence->secondPill()->entries(), QStringList({QStringLiteral("mp3"), QStringLiteral("best quality (m4a/opus)")}));
 }
 
 TEST_F(ContentViewTest, LabelFieldNormalisesAndArrowsPickASuggestion)

@@ -42,7 +42,7 @@ TEST(QualitySelection, AudioFormatIsKeptAcrossAVideoDetour)
     EXPECT_EQ(s.hint(), QStringLiteral("audio-only sources will always fall back to mp3"));
     s.choose(QStringLiteral("audio only"));
     EXPECT_EQ(s.itemAudioFormat(), AudioFormat::Best);
-    EXPECT_EQ(s.secondMenu(), QStringList({"mp3", "best quality (m4a/opus)"}));
+    EXPECT_EQ(s.secondMenu(), QStringList({QStringLiteral("mp3"), QStringLiteral("best quality (m4a/opus)")}));
     EXPECT_EQ(s.infoBlocks().first().title, QStringLiteral("mp3"));
     EXPECT_EQ(s.hint(), QStringLiteral("video sources: only the audio track will be kept"));
 }

@@ -26,7 +26,7 @@ TEST(QueueDisplay, RunningThenWaitingThenFinishedInQueueOrder)
         namedItem(QStringLiteral("D"), DownloadState::complete()),
         namedItem(QStringLiteral("E"), DownloadState::idle()),
     };
-    EXPECT_EQ(titles(QueueDisplay::sortedItems(queue)), QStringList({"C", "B", "E", "A", "D"}));
+    EXPECT_EQ(titles(QueueDisplay::sortedItems(queue)), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("E"), QStringLiteral("A"), QStringLiteral("D")}));
 }
 
 TEST(QueueDisplay, EveryStateFallsInItsGroup)

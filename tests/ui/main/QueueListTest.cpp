@@ -70,17 +70,17 @@ TEST_F(QueueListTest, ARowComesAndGoesWithItsItemInDisplayOrder)
     m_queue->setList({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden"))),
                       namedItem(QStringLiteral("B"), DownloadState::idle()),
                       namedItem(QStringLiteral("C"), DownloadState::downloading())});
-    EXPECT_EQ(modelTitles(), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(modelTitles(), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
     EXPECT_EQ(shownTitles(), modelTitles());
 
     // A new waiting item joins the waiting rows in queue order; finished and failed ones mix.
     m_queue->enqueue(namedItem(QStringLiteral("D"), DownloadState::idle()));
     m_queue->enqueue(namedItem(QStringLiteral("E"), DownloadState::complete()));
-    EXPECT_EQ(modelTitles(), QStringList({"C", "B", "D", "A", "E"}));
+    EXPECT_EQ(modelTitles(), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("E")}));
     EXPECT_EQ(shownTitles(), modelTitles());
 
     m_queue->remove(m_queue->list.at(rowOf(QStringLiteral("B"))).id);
-    EXPECT_EQ(modelTitles(), QStringList({"C", "D", "A", "E"}));
+    EXPECT_EQ(modelTitles(), QStringList({QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("E")}));
     EXPECT_EQ(shownTitles(), modelTitles());
 
     m_queue->setList({});
@@ -148,7 +148,7 @@ TEST_F(QueueListTest, AnItemThatChangesGroupMovesItsOwnRow)
     m_queue->setCurrent({});
     m_queue->edit(rowOf(QStringLiteral("next")), [](QueueItem &item) { item.state = DownloadState::fetchingMetadata(); });
     m_queue->setCurrent(m_queue->list.at(rowOf(QStringLiteral("next"))).id);
-    EXPECT_EQ(modelTitles(), QStringList({"next", "done", "running"}));
+    EXPECT_EQ(modelTitles(), QStringList({QStringLiteral("next"), QStringLiteral("done"), QStringLiteral("running")}));
     EXPECT_EQ(shownTitles(), modelTitles());
 
     // Rows are moved, not made again: the copied check mark stays with its row.

@@ -42,15 +42,15 @@ TEST(CSVTableRowsTest, RowsFollowTheFilterInTheirGroups)
         QStringList names;
         QStringList statuses;
     };
-    const QStringList tail = {"Tidewater", "unknown", "Getty Images", "Pond5"};
-    const QStringList tailStatus = {"audio", "audio", "stock", "stock"};
+    const QStringList tail = {QStringLiteral("Tidewater"), QStringLiteral("unknown"), QStringLiteral("Getty Images"), QStringLiteral("Pond5")};
+    const QStringList tailStatus = {QStringLiteral("audio"), QStringLiteral("audio"), QStringLiteral("stock"), QStringLiteral("stock")};
     const QList<Case> cases = {
-        {Filter::All, QStringList{"Unknown", "@greyhollow", "adopted"} + tail,
-         QStringList{"registered", "registered", "registered"} + tailStatus},
-        {Filter::Exact, QStringList{"adopted"} + tail, QStringList{"registered"} + tailStatus},
-        {Filter::Rescued, QStringList{"Unknown"} + tail, QStringList{"registered"} + tailStatus},
-        {Filter::VisualMatch, QStringList{"@greyhollow"} + tail, QStringList{"registered"} + tailStatus},
-        {Filter::Unidentified, tail + QStringList{"a.MOV", "b.wav", "c", "d.jpeg", "e.mp4"},
+        {Filter::All, QStringList{QStringLiteral("Unknown"), QStringLiteral("@greyhollow"), QStringLiteral("adopted")} + tail,
+         QStringList{QStringLiteral("registered"), QStringLiteral("registered"), QStringLiteral("registered")} + tailStatus},
+        {Filter::Exact, QStringList{QStringLiteral("adopted")} + tail, QStringList{QStringLiteral("registered")} + tailStatus},
+        {Filter::Rescued, QStringList{QStringLiteral("Unknown")} + tail, QStringList{QStringLiteral("registered")} + tailStatus},
+        {Filter::VisualMatch, QStringList{QStringLiteral("@greyhollow")} + tail, QStringList{QStringLiteral("registered")} + tailStatus},
+        {Filter::Unidentified, tail + QStringList{QStringLiteral("a.MOV"), QStringLiteral("b.wav"), QStringLiteral("c"), QStringLiteral("d.jpeg"), QStringLiteral("e.mp4")},
          tailStatus + QStringList(5, QStringLiteral("unidentified"))},
     };
     for (const Case &c : cases) {
@@ -67,19 +67,19 @@ TEST(CSVTableRowsTest, RowsFollowTheFilterInTheirGroups)
     // A source: its title, no credit without a record, the address, the date cut to 16
     // characters, its uses and where the first begins.
     EXPECT_EQ(rows.at(0).cells,
-              (std::array<QString, 8>{"Unknown", "harbour lights.mp4", "", "https://www.youtube.com/watch?v=dQw4w9WgXcQ",
-                                      "2026-11-02 14:05", "2", "00:00:00:00", "registered"}));
+              (std::array<QString, 8>{QStringLiteral("Unknown"), QStringLiteral("harbour lights.mp4"), QStringLiteral(""), QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ"),
+                                      QStringLiteral("2026-11-02 14:05"), QStringLiteral("2"), QStringLiteral("00:00:00:00"), QStringLiteral("registered")}));
     EXPECT_EQ(rows.at(1).cells[2], state.attribution(*state.result.sources.at(1).originalSource));
     EXPECT_EQ(rows.at(1).cells[5], QStringLiteral("0")) << "no use at all";
     EXPECT_EQ(rows.at(1).cells[6], QString());
     EXPECT_EQ(rows.at(2).cells[6], QStringLiteral("00:01:00:00"));
     // Stock: no credit and no date, whatever the record says.
     EXPECT_EQ(rows.at(5).cells,
-              (std::array<QString, 8>{"Getty Images", "GettyImages-123456.mov", "", "https://www.gettyimages.com/detail/123456",
-                                      "", "1", "00:02:00:00", "stock"}));
+              (std::array<QString, 8>{QStringLiteral("Getty Images"), QStringLiteral("GettyImages-123456.mov"), QStringLiteral(""), QStringLiteral("https://www.gettyimages.com/detail/123456"),
+                                      QStringLiteral(""), QStringLiteral("1"), QStringLiteral("00:02:00:00"), QStringLiteral("stock")}));
     state.confidenceFilter = Filter::Unidentified;
     EXPECT_EQ(CSVTableModel::rows(state).last().cells,
-              (std::array<QString, 8>{"e.mp4", "", "", "", "", "", "", "unidentified"}));
+              (std::array<QString, 8>{QStringLiteral("e.mp4"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("unidentified")}));
 }
 
 TEST(CSVTableRowsTest, StripesAndTintsMarkTheGroups)

@@ -51,7 +51,7 @@ TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
     EXPECT_EQ(model.citationStyle(), ProjectAnalysis::CitationStyle::Mla);
     EXPECT_EQ(model.confidenceFilter(), ProjectAnalysis::ConfidenceFilter::All);
     EXPECT_EQ(ProjectAnalysisPresenter::audioFileExts(),
-              (QSet<QString>{"mp3", "wav", "aac", "flac", "ogg", "m4a", "aiff", "aif", "wma", "opus"}));
+              (QSet<QString>{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"), QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("m4a"), QStringLiteral("aiff"), QStringLiteral("aif"), QStringLiteral("wma"), QStringLiteral("opus")}));
 }
 
 TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
@@ -149,7 +149,7 @@ TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceO
     QStringList ids;
     for (const MatchedSource &source : model->sources())
         ids << source.videoId;
-    EXPECT_EQ(ids, (QStringList{"Rt3uV8sK2pL", "Zq3vX9aK5m1", "mN7pQ3rT9xL", "k8YpL2wR4jE", "pR4sK8wL2nV"}));
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("Rt3uV8sK2pL"), QStringLiteral("Zq3vX9aK5m1"), QStringLiteral("mN7pQ3rT9xL"), QStringLiteral("k8YpL2wR4jE"), QStringLiteral("pR4sK8wL2nV")}));
     ASSERT_EQ(model->stockSources().size(), 1);
     EXPECT_EQ(model->stockSources().first().displayName, QStringLiteral("Getty Images"));
     EXPECT_EQ(model->unidentifiedFiles(), QStringList{QStringLiteral("interview_broll_raw.mp4")});

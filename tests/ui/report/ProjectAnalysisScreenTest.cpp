@@ -53,17 +53,17 @@ TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTim
     };
     const QString dir = homePath(QStringLiteral("exports"));
     const QList<Case> cases = {
-        {"fcpxml in capitals", {QUrl::fromLocalFile(dir + "/CUT.FCPXML")}, true, dir + "/CUT.FCPXML"},
-        {"pro tools text", {QUrl::fromLocalFile(dir + "/session.txt")}, true, dir + "/session.txt"},
-        {"bundle folder", {QUrl::fromLocalFile(dir + "/Cut.fcpxmld/")}, true, dir + "/Cut.fcpxmld/"},
-        {"reaper", {QUrl::fromLocalFile(dir + "/mix.rpp")}, true, dir + "/mix.rpp"},
-        {"movie", {QUrl::fromLocalFile(dir + "/clip.mov")}, true, {}},
-        {"pdf", {QUrl::fromLocalFile(dir + "/brief.pdf")}, true, {}},
+        {"fcpxml in capitals", {QUrl::fromLocalFile(dir + QStringLiteral("/CUT.FCPXML"))}, true, dir + QStringLiteral("/CUT.FCPXML")},
+        {"pro tools text", {QUrl::fromLocalFile(dir + QStringLiteral("/session.txt"))}, true, dir + QStringLiteral("/session.txt")},
+        {"bundle folder", {QUrl::fromLocalFile(dir + QStringLiteral("/Cut.fcpxmld/"))}, true, dir + QStringLiteral("/Cut.fcpxmld/")},
+        {"reaper", {QUrl::fromLocalFile(dir + QStringLiteral("/mix.rpp"))}, true, dir + QStringLiteral("/mix.rpp")},
+        {"movie", {QUrl::fromLocalFile(dir + QStringLiteral("/clip.mov"))}, true, {}},
+        {"pdf", {QUrl::fromLocalFile(dir + QStringLiteral("/brief.pdf"))}, true, {}},
         {"web address", {QUrl(QStringLiteral("https://example.com/cut.xml"))}, true, {}},
         {"first of three",
-         {QUrl::fromLocalFile(dir + "/a.xml"), QUrl::fromLocalFile(dir + "/b.xml"), QUrl::fromLocalFile(dir + "/c.rpp")},
+         {QUrl::fromLocalFile(dir + QStringLiteral("/a.xml")), QUrl::fromLocalFile(dir + QStringLiteral("/b.xml")), QUrl::fromLocalFile(dir + QStringLiteral("/c.rpp"))},
          true,
-         dir + "/a.xml"},
+         dir + QStringLiteral("/a.xml")},
         {"no items", {}, false, {}},
     };
     for (const Case &c : cases) {

@@ -68,18 +68,18 @@ TEST(ProjectAnalysisTextTest, ProposedFileNames)
         QString name;
     };
     const QList<Case> cases = {
-        {ReportFormat::Detailed, CitationStyle::Mla, "Doc Cut", doc, "CvxSourceReport-Doc Cut-2024-03-08-1422.txt"},
-        {ReportFormat::Compact, CitationStyle::Mla, "Doc Cut", doc, "CvxSourceReport-compact-Doc Cut-2024-03-08-1422.txt"},
-        {ReportFormat::Csv, CitationStyle::Mla, "Doc Cut", doc, "CvxSources-Doc Cut-2024-03-08-1422.csv"},
-        {ReportFormat::Html, CitationStyle::Mla, "Doc Cut", doc, "CvxSourceReport-Doc Cut-2024-03-08-1422.html"},
-        {ReportFormat::Citations, CitationStyle::Chicago, "Doc Cut", doc,
-         "CvxCitations-Chicago-Doc Cut-2024-03-08-1422.txt"},
-        {ReportFormat::Detailed, CitationStyle::Mla, "", morning, "CvxSourceReport--2024-03-08-0905.txt"},
-        {ReportFormat::Detailed, CitationStyle::Mla, "Night", evening, "CvxSourceReport-Night-2024-03-08-2130.txt"},
-        {ReportFormat::Detailed, CitationStyle::Mla, "a/b", doc, "CvxSourceReport-a-b-2024-03-08-1422.txt"},
-        {ReportFormat::Compact, CitationStyle::Mla, "tab\there:x", doc,
-         "CvxSourceReport-compact-tab-here:x-2024-03-08-1422.txt"},
-        {ReportFormat::TimelineMap, CitationStyle::Mla, "Doc Cut", doc, ""},
+        {ReportFormat::Detailed, CitationStyle::Mla, QStringLiteral("Doc Cut"), doc, QStringLiteral("CvxSourceReport-Doc Cut-2024-03-08-1422.txt")},
+        {ReportFormat::Compact, CitationStyle::Mla, QStringLiteral("Doc Cut"), doc, QStringLiteral("CvxSourceReport-compact-Doc Cut-2024-03-08-1422.txt")},
+        {ReportFormat::Csv, CitationStyle::Mla, QStringLiteral("Doc Cut"), doc, QStringLiteral("CvxSources-Doc Cut-2024-03-08-1422.csv")},
+        {ReportFormat::Html, CitationStyle::Mla, QStringLiteral("Doc Cut"), doc, QStringLiteral("CvxSourceReport-Doc Cut-2024-03-08-1422.html")},
+        {ReportFormat::Citations, CitationStyle::Chicago, QStringLiteral("Doc Cut"), doc,
+         QStringLiteral("CvxCitations-Chicago-Doc Cut-2024-03-08-1422.txt")},
+        {ReportFormat::Detailed, CitationStyle::Mla, QStringLiteral(""), morning, QStringLiteral("CvxSourceReport--2024-03-08-0905.txt")},
+        {ReportFormat::Detailed, CitationStyle::Mla, QStringLiteral("Night"), evening, QStringLiteral("CvxSourceReport-Night-2024-03-08-2130.txt")},
+        {ReportFormat::Detailed, CitationStyle::Mla, QStringLiteral("a/b"), doc, QStringLiteral("CvxSourceReport-a-b-2024-03-08-1422.txt")},
+        {ReportFormat::Compact, CitationStyle::Mla, QStringLiteral("tab\there:x"), doc,
+         QStringLiteral("CvxSourceReport-compact-tab-here:x-2024-03-08-1422.txt")},
+        {ReportFormat::TimelineMap, CitationStyle::Mla, QStringLiteral("Doc Cut"), doc, QStringLiteral("")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProjectAnalysisText::reportFileName(c.format, c.style, c.project, c.moment), c.name);
@@ -110,10 +110,10 @@ TEST(ProjectAnalysisText, TheSaveDialogKeepsTheProposedNameWhole)
             dialog.setDirectory(folder);
             dialog.selectFile(name);
             EXPECT_EQ(dialog.selectedFiles(), QStringList{folder + u'/' + name});
-            EXPECT_TRUE(name.endsWith(".txt") || name.endsWith(".fcpxml"));
+            EXPECT_TRUE(name.endsWith(QStringLiteral(".txt")) || name.endsWith(QStringLiteral(".fcpxml")));
         }
     }
-    EXPECT_EQ(ProjectAnalysisText::fileNameProject("My \"final\" cut*"), "My 'final' cut-");
+    EXPECT_EQ(ProjectAnalysisText::fileNameProject(QStringLiteral("My \"final\" cut*")), QStringLiteral("My 'final' cut-"));
 }
 
 } // namespace

@@ -237,8 +237,8 @@ TEST_F(ReportActionsTest, AnExportWritesTheGeneratorsDocumentWithoutAudio)
         QSize size;
     };
     const QList<Case> cases = {
-        {true, "Brontaq-Doc Cut-2024-03-08-1422.fcpxml", "<fcpxml project=\"Doc Cut\" count=\"3\"/>", QSize()},
-        {false, "Brontaq-Doc Cut-2024-03-08-1422.xml", "<xmeml project=\"Doc Cut\" count=\"3\"/>", QSize(1920, 1080)},
+        {true, QStringLiteral("Brontaq-Doc Cut-2024-03-08-1422.fcpxml"), QStringLiteral("<fcpxml project=\"Doc Cut\" count=\"3\"/>"), QSize()},
+        {false, QStringLiteral("Brontaq-Doc Cut-2024-03-08-1422.xml"), QStringLiteral("<xmeml project=\"Doc Cut\" count=\"3\"/>"), QSize(1920, 1080)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -257,7 +257,7 @@ TEST_F(ReportActionsTest, AnExportWritesTheGeneratorsDocumentWithoutAudio)
         QStringList files;
         for (const MatchedSource &source : fake.log->exportedSources.first())
             files << source.filename;
-        EXPECT_EQ(files, (QStringList{"café.mp4", "untagged.mp4", "getty_123.mov"}));
+        EXPECT_EQ(files, (QStringList{QStringLiteral("café.mp4"), QStringLiteral("untagged.mp4"), QStringLiteral("getty_123.mov")}));
         EXPECT_EQ(fake.log->exportedFps, QList<qint64>{25});
         EXPECT_EQ(fake.log->exportedSizes.first(), c.size);
     }

@@ -44,14 +44,14 @@ TEST(TimelineMapTest, AxisLabelsCountWholeTenSecondSpansUpToSix)
         QStringList texts;
     };
     const QList<Case> cases = {
-        {"2 min at 24", 2 * 60 * 24, 24, {"0:00", "0:20", "0:40", "1:00", "1:20", "1:40"}},
-        {"2 h at 24", 2 * 3600 * 24, 24, {"0:00", "20:00", "40:00", "1:00:00", "1:20:00", "1:40:00"}},
-        {"9.9 s at 24", 239, 24, {"0:00"}},
-        {"nothing appears", 1, 24, {"0:00"}},
-        {"exactly 10 s at 25", 250, 25, {"0:00"}},
-        {"60 s at 25", 1500, 25, {"0:00", "0:10", "0:20", "0:30", "0:40", "0:50"}},
-        {"25 s at 25: two spans", 625, 25, {"0:00", "0:12"}},
-        {"1 frame a second", 3125, 1, {"0:00", "8:40", "17:20", "26:00", "34:40", "43:20"}},
+        {"2 min at 24", 2 * 60 * 24, 24, {QStringLiteral("0:00"), QStringLiteral("0:20"), QStringLiteral("0:40"), QStringLiteral("1:00"), QStringLiteral("1:20"), QStringLiteral("1:40")}},
+        {"2 h at 24", 2 * 3600 * 24, 24, {QStringLiteral("0:00"), QStringLiteral("20:00"), QStringLiteral("40:00"), QStringLiteral("1:00:00"), QStringLiteral("1:20:00"), QStringLiteral("1:40:00")}},
+        {"9.9 s at 24", 239, 24, {QStringLiteral("0:00")}},
+        {"nothing appears", 1, 24, {QStringLiteral("0:00")}},
+        {"exactly 10 s at 25", 250, 25, {QStringLiteral("0:00")}},
+        {"60 s at 25", 1500, 25, {QStringLiteral("0:00"), QStringLiteral("0:10"), QStringLiteral("0:20"), QStringLiteral("0:30"), QStringLiteral("0:40"), QStringLiteral("0:50")}},
+        {"25 s at 25: two spans", 625, 25, {QStringLiteral("0:00"), QStringLiteral("0:12")}},
+        {"1 frame a second", 3125, 1, {QStringLiteral("0:00"), QStringLiteral("8:40"), QStringLiteral("17:20"), QStringLiteral("26:00"), QStringLiteral("34:40"), QStringLiteral("43:20")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

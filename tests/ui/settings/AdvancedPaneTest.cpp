@@ -50,7 +50,7 @@ protected:
 
     // A media processor that answers "-version" with its version line and "-encoders" with a
     // list holding the given video encoders (and an audio one that never counts).
-    QString fakeFFmpeg(const QString &path, const QStringList &videoEncoders, const QString &version = "6.1-fake") const
+    QString fakeFFmpeg(const QString &path, const QStringList &videoEncoders, const QString &version = QStringLiteral("6.1-fake")) const
     {
         QByteArray list = "Encoders:\n V..... = Video\n A..... = Audio\n ------\n";
         for (const QString &encoder : videoEncoders)
@@ -107,13 +107,13 @@ TEST_F(AdvancedPaneTest, EachFFmpegLocationGivesItsSourceVersionProxyLineDateAnd
         Advice advice;
     };
     const Case cases[] = {
-        {"managed only, both H.264 encoders", true, nullptr, {"h264_videotoolbox", "libx264", "mpeg4"}, kManagedLine,
+        {"managed only, both H.264 encoders", true, nullptr, {QStringLiteral("h264_videotoolbox"), QStringLiteral("libx264"), QStringLiteral("mpeg4")}, kManagedLine,
          kLibx264, "managed binary updated ", Advice::None},
-        {"managed only, only the platform encoder", true, nullptr, {"h264_videotoolbox"}, kManagedLine, kVideoToolbox,
+        {"managed only, only the platform encoder", true, nullptr, {QStringLiteral("h264_videotoolbox")}, kManagedLine, kVideoToolbox,
          "managed binary updated ", Advice::None},
-        {"system package beside the managed copy", true, "/usr/bin/ffmpeg", {"mpeg4", "prores"}, kSystemLine,
+        {"system package beside the managed copy", true, "/usr/bin/ffmpeg", {QStringLiteral("mpeg4"), QStringLiteral("prores")}, kSystemLine,
          kCompatibility, "binary modified ", Advice::Upgrade},
-        {"local system build, no proxy encoder", false, "/usr/local/bin/ffmpeg", {"prores"}, kSystemLine, kNoEncoder,
+        {"local system build, no proxy encoder", false, "/usr/local/bin/ffmpeg", {QStringLiteral("prores")}, kSystemLine, kNoEncoder,
          "binary modified ", Advice::Upgrade},
     };
     for (const Case &c : cases) {

@@ -91,26 +91,26 @@ TEST_F(AttributionFormatPresenterTest, TemplatesAreReadIntoNamesPartsRowsAndFiel
     };
     const QString dash = QStringLiteral(" \u2014 ");
     const QList<Case> cases = {
-        {FormatType::other, "by {creator} now", {"creator"}, {"by ", "{creator}", " now"}, {"by |{creator}| now"},
-         {"title", "year"}, {}},
-        {FormatType::other, "{cre{creator}", {"creator"}, {"{cre", "{creator}"}, {"{cre|{creator}"}, {"title", "year"}, {}},
-        {FormatType::other, "a{}b", {""}, {"a", "{}", "b"}, {"a|{}|b"}, {"creator", "title", "year"}, {""}},
-        {FormatType::other, "x {year", {}, {"x ", "{year"}, {"x |{year"}, {"creator", "title", "year"}, {}},
-        {FormatType::other, "a}b {year}", {"year"}, {"a}b ", "{year}"}, {"a}b |{year}"}, {"creator", "title"}, {}},
-        {FormatType::other, "a\n\nb", {}, {"a", "\n", "\n", "b"}, {"a", "", "b"}, {"creator", "title", "year"}, {}},
-        {FormatType::other, "\n\n", {}, {"\n", "\n"}, {"", "", ""}, {"creator", "title", "year"}, {}},
-        {FormatType::tv, "{episodeTitle}", {"episodeTitle"}, {"{episodeTitle}"}, {"{episodeTitle}"},
-         {"network", "title", "year", "season", "episode"}, {}},
-        {FormatType::social, "{studio}", {"studio"}, {"{studio}"}, {"{studio}"},
-         {"platform", "handle", "display", "title", "year"}, {}},
-        {FormatType::social, "{nmae} {nmae?}", {"nmae", "nmae"}, {"{nmae}", " ", "{nmae?}"}, {"{nmae}| |{nmae?}"},
-         {"platform", "handle", "display", "title", "year"}, {"nmae"}},
-        {FormatType::social, "{platform}/{handle}", {"platform", "handle"}, {"{platform}", "/", "{handle}"},
-         {"{platform}|/|{handle}"}, {"display", "title", "year"}, {}},
-        {FormatType::film, "{title} ({year?}){}" + dash + "{studio?}", {"title", "year", "", "studio"},
-         {"{title}", " (", "{year?}", ")", "{}", dash, "{studio?}"}, {"{title}| (|{year?}|)|{}|" + dash + "|{studio?}"},
-         {"director"}, {""}},
-        {FormatType::film, "", {}, {}, {""}, {"title", "year", "studio", "director"}, {}},
+        {FormatType::other, QStringLiteral("by {creator} now"), {QStringLiteral("creator")}, {QStringLiteral("by "), QStringLiteral("{creator}"), QStringLiteral(" now")}, {QStringLiteral("by |{creator}| now")},
+         {QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::other, QStringLiteral("{cre{creator}"), {QStringLiteral("creator")}, {QStringLiteral("{cre"), QStringLiteral("{creator}")}, {QStringLiteral("{cre|{creator}")}, {QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::other, QStringLiteral("a{}b"), {QStringLiteral("")}, {QStringLiteral("a"), QStringLiteral("{}"), QStringLiteral("b")}, {QStringLiteral("a|{}|b")}, {QStringLiteral("creator"), QStringLiteral("title"), QStringLiteral("year")}, {QStringLiteral("")}},
+        {FormatType::other, QStringLiteral("x {year"), {}, {QStringLiteral("x "), QStringLiteral("{year")}, {QStringLiteral("x |{year")}, {QStringLiteral("creator"), QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::other, QStringLiteral("a}b {year}"), {QStringLiteral("year")}, {QStringLiteral("a}b "), QStringLiteral("{year}")}, {QStringLiteral("a}b |{year}")}, {QStringLiteral("creator"), QStringLiteral("title")}, {}},
+        {FormatType::other, QStringLiteral("a\n\nb"), {}, {QStringLiteral("a"), QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("b")}, {QStringLiteral("a"), QStringLiteral(""), QStringLiteral("b")}, {QStringLiteral("creator"), QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::other, QStringLiteral("\n\n"), {}, {QStringLiteral("\n"), QStringLiteral("\n")}, {QStringLiteral(""), QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("creator"), QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::tv, QStringLiteral("{episodeTitle}"), {QStringLiteral("episodeTitle")}, {QStringLiteral("{episodeTitle}")}, {QStringLiteral("{episodeTitle}")},
+         {QStringLiteral("network"), QStringLiteral("title"), QStringLiteral("year"), QStringLiteral("season"), QStringLiteral("episode")}, {}},
+        {FormatType::social, QStringLiteral("{studio}"), {QStringLiteral("studio")}, {QStringLiteral("{studio}")}, {QStringLiteral("{studio}")},
+         {QStringLiteral("platform"), QStringLiteral("handle"), QStringLiteral("display"), QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::social, QStringLiteral("{nmae} {nmae?}"), {QStringLiteral("nmae"), QStringLiteral("nmae")}, {QStringLiteral("{nmae}"), QStringLiteral(" "), QStringLiteral("{nmae?}")}, {QStringLiteral("{nmae}| |{nmae?}")},
+         {QStringLiteral("platform"), QStringLiteral("handle"), QStringLiteral("display"), QStringLiteral("title"), QStringLiteral("year")}, {QStringLiteral("nmae")}},
+        {FormatType::social, QStringLiteral("{platform}/{handle}"), {QStringLiteral("platform"), QStringLiteral("handle")}, {QStringLiteral("{platform}"), QStringLiteral("/"), QStringLiteral("{handle}")},
+         {QStringLiteral("{platform}|/|{handle}")}, {QStringLiteral("display"), QStringLiteral("title"), QStringLiteral("year")}, {}},
+        {FormatType::film, QStringLiteral("{title} ({year?}){}") + dash + QStringLiteral("{studio?}"), {QStringLiteral("title"), QStringLiteral("year"), QStringLiteral(""), QStringLiteral("studio")},
+         {QStringLiteral("{title}"), QStringLiteral(" ("), QStringLiteral("{year?}"), QStringLiteral(")"), QStringLiteral("{}"), dash, QStringLiteral("{studio?}")}, {QStringLiteral("{title}| (|{year?}|)|{}|") + dash + QStringLiteral("|{studio?}")},
+         {QStringLiteral("director")}, {QStringLiteral("")}},
+        {FormatType::film, QStringLiteral(""), {}, {}, {QStringLiteral("")}, {QStringLiteral("title"), QStringLiteral("year"), QStringLiteral("studio"), QStringLiteral("director")}, {}},
     };
     model->load();
     for (const Case &c : cases) {
@@ -127,8 +127,8 @@ TEST_F(AttributionFormatPresenterTest, TemplatesAreReadIntoNamesPartsRowsAndFiel
     // The full film preset, as shipped.
     model->setSelectedType(FormatType::film);
     model->setEditingFormat(preset(QStringLiteral("full")).formats.value(FormatType::film));
-    EXPECT_EQ(model->usedFields(), (QSet<QString>{"title", "year", "studio"}));
-    EXPECT_EQ(model->unusedFields(), QStringList{"director"});
+    EXPECT_EQ(model->usedFields(), (QSet<QString>{QStringLiteral("title"), QStringLiteral("year"), QStringLiteral("studio")}));
+    EXPECT_EQ(model->unusedFields(), QStringList{QStringLiteral("director")});
 }
 
 TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStraight)
@@ -143,8 +143,8 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
         EXPECT_EQ(model->savedStrings().value(type), standardTemplate(type));
     }
     EXPECT_EQ(model->selectedType(), FormatType::social);
-    EXPECT_EQ(model->editingFormat(), "{platform}/{handle}");
-    EXPECT_EQ(model->activePresetName(), "standard");
+    EXPECT_EQ(model->editingFormat(), QStringLiteral("{platform}/{handle}"));
+    EXPECT_EQ(model->activePresetName(), QStringLiteral("standard"));
     EXPECT_FALSE(model->isDirty());
 
     // A film edit survives a trip to tv; an edit typed back is clean.
@@ -153,11 +153,11 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
     model->setSelectedType(FormatType::tv);
     EXPECT_EQ(model->editingFormat(), standardTemplate(FormatType::tv));
     model->setSelectedType(FormatType::film);
-    EXPECT_EQ(model->editingFormat(), "{title}");
+    EXPECT_EQ(model->editingFormat(), QStringLiteral("{title}"));
     EXPECT_TRUE(model->isTypeDirty(FormatType::film));
     EXPECT_FALSE(model->isTypeDirty(FormatType::tv));
     EXPECT_TRUE(model->isDirty());
-    EXPECT_EQ(model->activePresetName(), "standard"); // unsaved edits leave the preset
+    EXPECT_EQ(model->activePresetName(), QStringLiteral("standard")); // unsaved edits leave the preset
     model->setEditingFormat(standardTemplate(FormatType::film));
     EXPECT_FALSE(model->isDirty());
 
@@ -169,15 +169,15 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
     // One type saved with its own text shows "custom"; reset then is dirty and stores nothing.
     model->setEditingFormat(QStringLiteral("{studio} {year}"));
     model->commitCurrentType();
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), "{studio} {year}");
+    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
     EXPECT_FALSE(Defaults::shared().attributionFormat(QStringLiteral("tv")));
     EXPECT_FALSE(model->activePresetName());
     EXPECT_TRUE(model->luaNotFound());
     model->resetCurrentTypeToDefault();
     EXPECT_TRUE(model->isTypeDirty(FormatType::film));
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), "{studio} {year}");
+    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
     model->revertCurrentType();
-    EXPECT_EQ(model->editingFormat(), "{studio} {year}");
+    EXPECT_EQ(model->editingFormat(), QStringLiteral("{studio} {year}"));
     EXPECT_FALSE(model->isDirty());
 
     // "full" replaces unsaved edits, stores all seven and leaves the script note alone.
@@ -187,7 +187,7 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
     for (FormatType type : allFormatTypes)
         EXPECT_EQ(Defaults::shared().attributionFormat(toString(type)), preset(QStringLiteral("full")).formats.value(type));
     EXPECT_EQ(model->editingFormat(), preset(QStringLiteral("full")).formats.value(FormatType::music));
-    EXPECT_EQ(model->activePresetName(), "full");
+    EXPECT_EQ(model->activePresetName(), QStringLiteral("full"));
     EXPECT_FALSE(model->isDirty());
     EXPECT_TRUE(model->luaNotFound());
 
@@ -211,7 +211,7 @@ TEST_F(AttributionFormatPresenterTest, SavingAllStoresEveryTypeAndRewritesOnlyTh
     EXPECT_TRUE(model->committed());
     for (FormatType type : allFormatTypes)
         EXPECT_TRUE(Defaults::shared().attributionFormat(toString(type))) << toString(type).toStdString();
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), "{title} \"{year}\"\\\n{studio}");
+    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{title} \"{year}\"\\\n{studio}"));
     EXPECT_FALSE(model->isDirty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->committed(); }, kEventLimitMs));
     EXPECT_TRUE(model->luaNotFound());
@@ -239,12 +239,12 @@ TEST_F(AttributionFormatPresenterTest, InsertionWithoutTheEditorGoesInAtTheLastR
     model->setEditingFormat(QStringLiteral("{studio}"));
     model->setCursorPosition(0);
     model->insertField(QStringLiteral("year"));
-    EXPECT_EQ(model->editingFormat(), "{year}{studio}");
+    EXPECT_EQ(model->editingFormat(), QStringLiteral("{year}{studio}"));
     EXPECT_EQ(model->cursorPosition(), 6);
 
     model->setCursorPosition(99);
     model->insertLineBreak();
-    EXPECT_EQ(model->editingFormat(), "{year}{studio}\n");
+    EXPECT_EQ(model->editingFormat(), QStringLiteral("{year}{studio}\n"));
     EXPECT_EQ(model->cursorPosition(), 15);
 
     // A caret between the halves of one character moves past it.
@@ -260,37 +260,37 @@ TEST_F(AttributionFormatPresenterTest, InsertionWithoutTheEditorGoesInAtTheLastR
         return true;
     });
     model->insertField(QStringLiteral("director"));
-    EXPECT_EQ(handed, QStringList{"{director}"});
+    EXPECT_EQ(handed, QStringList{QStringLiteral("{director}")});
     EXPECT_EQ(model->editingFormat(), QStringLiteral("a\U0001F3AC{title}"));
 }
 
 TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonstrationData)
 {
     model->load();
-    EXPECT_EQ(Defaults::shared().attributionPreviewMode(), "mostRecent");
+    EXPECT_EQ(Defaults::shared().attributionPreviewMode(), QStringLiteral("mostRecent"));
 
     model->setSelectedType(FormatType::other);
-    EXPECT_EQ(model->previewResult().sourceLabel, "example");
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
 
-    addRecord("b", SourceCategory::Manual, "Older", "2024-01-01 10:00");
-    addRecord("d", SourceCategory::OriginalFootage, "Same date, larger key", "2024-05-01 10:00");
-    addRecord("c", SourceCategory::OriginalFootage, "Same date, smaller key", "2024-05-01 10:00");
-    addRecord("a", SourceCategory::FilmTV, "A film", "2025-01-01 10:00");
-    EXPECT_EQ(model->mostRecentSource(FormatType::other)->title, "Same date, smaller key");
-    EXPECT_EQ(model->mostRecentSource(FormatType::film)->title, "A film");
+    addRecord(QStringLiteral("b"), SourceCategory::Manual, QStringLiteral("Older"), QStringLiteral("2024-01-01 10:00"));
+    addRecord(QStringLiteral("d"), SourceCategory::OriginalFootage, QStringLiteral("Same date, larger key"), QStringLiteral("2024-05-01 10:00"));
+    addRecord(QStringLiteral("c"), SourceCategory::OriginalFootage, QStringLiteral("Same date, smaller key"), QStringLiteral("2024-05-01 10:00"));
+    addRecord(QStringLiteral("a"), SourceCategory::FilmTV, QStringLiteral("A film"), QStringLiteral("2025-01-01 10:00"));
+    EXPECT_EQ(model->mostRecentSource(FormatType::other)->title, QStringLiteral("Same date, smaller key"));
+    EXPECT_EQ(model->mostRecentSource(FormatType::film)->title, QStringLiteral("A film"));
     EXPECT_FALSE(model->mostRecentSource(FormatType::tv));
     EXPECT_FALSE(model->mostRecentSource(FormatType::social));
-    EXPECT_EQ(model->previewResult().text, "Harbor Weekly");
-    EXPECT_EQ(model->previewResult().sourceLabel, "Same date, smaller key");
+    EXPECT_EQ(model->previewResult().text, QStringLiteral("Harbor Weekly"));
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("Same date, smaller key"));
 
-    addRecord("e", SourceCategory::Manual, "", "2026-01-01 10:00");
-    EXPECT_EQ(model->previewResult().sourceLabel, "most recent");
+    addRecord(QStringLiteral("e"), SourceCategory::Manual, QStringLiteral(""), QStringLiteral("2026-01-01 10:00"));
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("most recent"));
 
     // Social is always the demonstration data; a known token outside them stays as typed.
     model->setSelectedType(FormatType::social);
     model->setEditingFormat(QStringLiteral("{handle} {studio}"));
-    EXPECT_EQ(model->previewResult().text, "@tessaroams {studio}");
-    EXPECT_EQ(model->previewResult().sourceLabel, "example");
+    EXPECT_EQ(model->previewResult().text, QStringLiteral("@tessaroams {studio}"));
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
 
     model->setEditingFormat(QString());
     EXPECT_TRUE(model->previewResult().text.isEmpty());
@@ -299,7 +299,7 @@ TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonst
     model->setSelectedType(FormatType::other);
     for (const QString &mode : {QStringLiteral("example"), QStringLiteral("latest")}) {
         model->setPreviewMode(mode);
-        EXPECT_EQ(model->previewResult().sourceLabel, "example");
+        EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
         EXPECT_EQ(Defaults::shared().attributionPreviewMode(), mode);
     }
 }

@@ -86,31 +86,31 @@ TEST_F(AttributionPaneTest, TypingShowsWhatIsUnsavedAndTypingBackClearsIt)
 {
     auto pane = makePane();
     settle();
-    EXPECT_EQ(button(pane.get(), "resetType")->text(), "reset social");
-    EXPECT_FALSE(shows(pane.get(), "saveType"));
-    EXPECT_FALSE(shows(pane.get(), "revert"));
-    EXPECT_FALSE(shows(pane.get(), "dirtyDot"));
-    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
-    EXPECT_EQ(pane->findChild<QLabel *>("activePreset")->text(), "standard");
+    EXPECT_EQ(button(pane.get(), QStringLiteral("resetType"))->text(), QStringLiteral("reset social"));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("saveType")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("revert")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("dirtyDot")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("unsavedChanges")));
+    EXPECT_EQ(pane->findChild<QLabel *>(QStringLiteral("activePreset"))->text(), QStringLiteral("standard"));
 
     CursorAwareTextEditor *editor = pane->editor();
     editor->setFocus();
     editor->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor, "x");
+    QTest::keyClicks(editor, QStringLiteral("x"));
     settle();
-    EXPECT_EQ(pane->presenter()->editingFormat(), "{platform}/{handle}x");
-    EXPECT_TRUE(shows(pane.get(), "dirtyDot"));
-    EXPECT_EQ(button(pane.get(), "saveType")->text(), "save social");
-    EXPECT_TRUE(shows(pane.get(), "revert"));
-    EXPECT_TRUE(shows(pane.get(), "unsavedChanges"));
-    EXPECT_EQ(pane->findChild<QLabel *>("activePreset")->text(), "standard");
+    EXPECT_EQ(pane->presenter()->editingFormat(), QStringLiteral("{platform}/{handle}x"));
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("dirtyDot")));
+    EXPECT_EQ(button(pane.get(), QStringLiteral("saveType"))->text(), QStringLiteral("save social"));
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("revert")));
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("unsavedChanges")));
+    EXPECT_EQ(pane->findChild<QLabel *>(QStringLiteral("activePreset"))->text(), QStringLiteral("standard"));
 
     QTest::keyClick(editor, Qt::Key_Backspace);
     settle();
-    EXPECT_FALSE(shows(pane.get(), "dirtyDot"));
-    EXPECT_FALSE(shows(pane.get(), "saveType"));
-    EXPECT_FALSE(shows(pane.get(), "revert"));
-    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("dirtyDot")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("saveType")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("revert")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("unsavedChanges")));
 }
 
 TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
@@ -118,35 +118,35 @@ TEST_F(AttributionPaneTest, FieldChipsFollowTheTemplateAndInsertAtTheCaret)
     auto pane = makePane();
     CursorAwareTextEditor *editor = pane->editor();
     settle();
-    ASSERT_TRUE(button(pane.get(), "field_year"));
+    ASSERT_TRUE(button(pane.get(), QStringLiteral("field_year")));
 
     // Unfocused: in at the last reported caret.
     editor->clearFocus();
-    button(pane.get(), "field_year")->click();
+    button(pane.get(), QStringLiteral("field_year"))->click();
     settle();
-    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}");
-    EXPECT_FALSE(button(pane.get(), "field_year"));
+    EXPECT_EQ(pane->presenter()->editingFormat(), QStringLiteral("{year}{platform}/{handle}"));
+    EXPECT_FALSE(button(pane.get(), QStringLiteral("field_year")));
 
     // Focused: through the editor's own caret, and one undo takes it back.
     editor->setFocus();
     QApplication::setActiveWindow(pane.get());
     ASSERT_EQ(QApplication::focusWidget(), editor);
     editor->moveCursor(QTextCursor::End);
-    button(pane.get(), "field_display")->click();
+    button(pane.get(), QStringLiteral("field_display"))->click();
     settle();
-    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}{display}");
+    EXPECT_EQ(pane->presenter()->editingFormat(), QStringLiteral("{year}{platform}/{handle}{display}"));
     EXPECT_EQ(QApplication::focusWidget(), editor);
     editor->undo();
     settle();
-    EXPECT_EQ(pane->presenter()->editingFormat(), "{year}{platform}/{handle}");
-    EXPECT_TRUE(button(pane.get(), "field_display"));
+    EXPECT_EQ(pane->presenter()->editingFormat(), QStringLiteral("{year}{platform}/{handle}"));
+    EXPECT_TRUE(button(pane.get(), QStringLiteral("field_display")));
 
     // Deleting the token brings its chip back.
     editor->selectAll();
-    QTest::keyClicks(editor, "{platform}");
+    QTest::keyClicks(editor, QStringLiteral("{platform}"));
     settle();
-    EXPECT_TRUE(button(pane.get(), "field_year"));
-    EXPECT_FALSE(button(pane.get(), "field_platform"));
+    EXPECT_TRUE(button(pane.get(), QStringLiteral("field_year")));
+    EXPECT_FALSE(button(pane.get(), QStringLiteral("field_platform")));
 }
 
 TEST_F(AttributionPaneTest, SaveAllShowsSavedForAWhileBesideALastingMissingScriptNote)
@@ -154,34 +154,34 @@ TEST_F(AttributionPaneTest, SaveAllShowsSavedForAWhileBesideALastingMissingScrip
     auto pane = makePane();
     pane->presenter()->setSavedNoteDuration(std::chrono::milliseconds(300));
     pane->editor()->setFocus();
-    QTest::keyClicks(pane->editor(), "!");
-    button(pane.get(), "saveAll")->click();
-    EXPECT_TRUE(shows(pane.get(), "savedNote"));
-    EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
-    EXPECT_FALSE(shows(pane.get(), "unsavedChanges"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(pane.get(), "savedNote"); }, kEventLimitMs));
-    EXPECT_TRUE(shows(pane.get(), "luaNotFound"));
+    QTest::keyClicks(pane->editor(), QStringLiteral("!"));
+    button(pane.get(), QStringLiteral("saveAll"))->click();
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("savedNote")));
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("luaNotFound")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("unsavedChanges")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shows(pane.get(), QStringLiteral("savedNote")); }, kEventLimitMs));
+    EXPECT_TRUE(shows(pane.get(), QStringLiteral("luaNotFound")));
 }
 
 TEST_F(AttributionPaneTest, ThePreviewPickerIsKeptAcrossPanes)
 {
     {
         auto pane = makePane();
-        auto *picker = pane->findChild<QComboBox *>("previewMode");
-        EXPECT_EQ(picker->currentData().toString(), "mostRecent");
+        auto *picker = pane->findChild<QComboBox *>(QStringLiteral("previewMode"));
+        EXPECT_EQ(picker->currentData().toString(), QStringLiteral("mostRecent"));
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1);
-        EXPECT_EQ(Defaults::shared().attributionPreviewMode(), "example");
+        EXPECT_EQ(Defaults::shared().attributionPreviewMode(), QStringLiteral("example"));
     }
     auto pane = makePane();
-    EXPECT_EQ(pane->findChild<QComboBox *>("previewMode")->currentData().toString(), "example");
-    EXPECT_EQ(pane->findChild<QLabel *>("previewSource")->text(), "example");
-    EXPECT_EQ(pane->findChild<QLabel *>("previewText")->text(), "Quillvid/@tessaroams");
+    EXPECT_EQ(pane->findChild<QComboBox *>(QStringLiteral("previewMode"))->currentData().toString(), QStringLiteral("example"));
+    EXPECT_EQ(pane->findChild<QLabel *>(QStringLiteral("previewSource"))->text(), QStringLiteral("example"));
+    EXPECT_EQ(pane->findChild<QLabel *>(QStringLiteral("previewText"))->text(), QStringLiteral("Quillvid/@tessaroams"));
 
     // An empty template shows no preview at all.
     pane->editor()->clear();
-    EXPECT_FALSE(shows(pane.get(), "previewBox"));
-    EXPECT_FALSE(shows(pane.get(), "previewSource"));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("previewBox")));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("previewSource")));
 }
 
 TEST_F(AttributionPaneTest, TheEditorKeepsOrClampsItsCaretAndReportsOnlyASelectionsStart)
@@ -190,8 +190,8 @@ TEST_F(AttributionPaneTest, TheEditorKeepsOrClampsItsCaretAndReportsOnlyASelecti
     editor.show();
     QList<int> carets;
     QStringList texts;
-    QObject::connect(&editor, &CursorAwareTextEditor::cursorMoved, [&](int at) { carets.append(at); });
-    QObject::connect(&editor, &CursorAwareTextEditor::textEdited, [&](const QString &t) { texts.append(t); });
+    QObject::connect(&editor, &CursorAwareTextEditor::cursorMoved, &editor, [&](int at) { carets.append(at); });
+    QObject::connect(&editor, &CursorAwareTextEditor::textEdited, &editor, [&](const QString &t) { texts.append(t); });
 
     editor.setBoundText(QStringLiteral("{title} ({year})"));
     EXPECT_TRUE(texts.isEmpty()); // a push is not an edit
@@ -219,9 +219,9 @@ TEST_F(AttributionPaneTest, TheEditorKeepsOrClampsItsCaretAndReportsOnlyASelecti
     QApplication::clipboard()->setMimeData(styled);
     editor.moveCursor(QTextCursor::End);
     editor.paste();
-    EXPECT_EQ(texts.last(), "{title} ({year}){studio} now");
+    EXPECT_EQ(texts.last(), QStringLiteral("{title} ({year}){studio} now"));
     EXPECT_EQ(carets.last(), 28);
-    EXPECT_EQ(editor.document()->toHtml().contains("<b>"), false);
+    EXPECT_EQ(editor.document()->toHtml().contains(QStringLiteral("<b>")), false);
 }
 
 TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
@@ -231,19 +231,19 @@ TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
     pane->presenter()->setEditingFormat(QStringLiteral("{title} ({year?})\n{stuido} \u2014 {director}"));
     settle();
     QList<QFrame *> rows;
-    for (QFrame *row : pane->findChildren<QFrame *>("templateRow")) {
+    for (QFrame *row : pane->findChildren<QFrame *>(QStringLiteral("templateRow"))) {
         if (row->isVisibleTo(pane.get()))
             rows.append(row);
     }
     ASSERT_EQ(rows.size(), 2);
     EXPECT_NE(rows[0]->styleSheet(), rows[1]->styleSheet());
-    const auto unknown = pane->findChildren<QLabel *>("unknownToken");
+    const auto unknown = pane->findChildren<QLabel *>(QStringLiteral("unknownToken"));
     ASSERT_EQ(unknown.size(), 1);
-    EXPECT_EQ(unknown.first()->text(), "{stuido}");
-    EXPECT_EQ(rows[0]->findChildren<QLabel *>("rowBreak").size(), 1);
-    EXPECT_EQ(rows[1]->findChildren<QLabel *>("rowBreak").size(), 0);
+    EXPECT_EQ(unknown.first()->text(), QStringLiteral("{stuido}"));
+    EXPECT_EQ(rows[0]->findChildren<QLabel *>(QStringLiteral("rowBreak")).size(), 1);
+    EXPECT_EQ(rows[1]->findChildren<QLabel *>(QStringLiteral("rowBreak")).size(), 0);
     // Unknown tokens stay as typed in the preview too.
-    EXPECT_EQ(pane->findChild<QLabel *>("previewText")->text(),
+    EXPECT_EQ(pane->findChild<QLabel *>(QStringLiteral("previewText"))->text(),
               QStringLiteral("The Lantern Keeper (1997)\n{stuido} \u2014 Odile Marchetti"));
     QCoreApplication::processEvents();
     keepShot(*pane, QStringLiteral("attribution-pane-two-rows.png"));
@@ -251,7 +251,7 @@ TEST_F(AttributionPaneTest, AnUnknownTokenShowsRedAmongAlternatingRows)
     // Line breaks alone show no rows.
     pane->presenter()->setEditingFormat(QStringLiteral("\n\n"));
     settle();
-    EXPECT_FALSE(shows(pane.get(), "templateRows"));
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("templateRows")));
 }
 
 // The companion script as Resolve would load it: the real Lua compiler must accept the block.
@@ -266,8 +266,8 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
     auto pane = makePane();
     pane->presenter()->setSelectedType(FormatType::film);
     pane->presenter()->setEditingFormat(QStringLiteral("{title} \"{year}\" \\ \n{studio}"));
-    button(pane.get(), "saveAll")->click();
-    EXPECT_FALSE(shows(pane.get(), "luaNotFound"));
+    button(pane.get(), QStringLiteral("saveAll"))->click();
+    EXPECT_FALSE(shows(pane.get(), QStringLiteral("luaNotFound")));
 
     QProcess check;
     check.start(luac, {QStringLiteral("-p"), script});
@@ -296,7 +296,7 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
             got << QString::fromUtf8(entry);
     }
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(got[1], "film={title} \"{year}\" \\ \n{studio}");
+    EXPECT_EQ(got[1], QStringLiteral("film={title} \"{year}\" \\ \n{studio}"));
 }
 
 // A pasted template of any size is kept whole, while the preview and the rows, redone on every
@@ -330,11 +330,11 @@ TEST_F(AttributionPaneTest, AHugePastedTemplateIsKeptWholeWhileThePaneShowsItsSt
         EXPECT_LE(preview.size(), 2 * AttributionFormatPresenter::shownTemplateLength);
         EXPECT_TRUE(preview.endsWith(AttributionFormatPresenter::cutMark));
         EXPECT_LE(pane->findChildren<QLabel *>().size(), 1000);
-        EXPECT_TRUE(shows(pane.get(), "templateCut"));
+        EXPECT_TRUE(shows(pane.get(), QStringLiteral("templateCut")));
         EXPECT_LE(pane->minimumSizeHint().width(), width);
         keepShot(*pane, QStringLiteral("attribution-pasted-%1.png").arg(&c == cases ? QStringLiteral("text") : QStringLiteral("fields")));
 
-        QTest::keyClicks(editor, "y");
+        QTest::keyClicks(editor, QStringLiteral("y"));
         settle();
         EXPECT_EQ(pane->presenter()->editingFormat(), c.text + QLatin1Char('y'));
     }

@@ -38,10 +38,10 @@ protected:
         DiagnosticsManager::shared().clear();
         homeFile = homePath(QStringLiteral("Videos/Corvantis/intro [abc123].mp4"));
         FailedDownloadStore::log(kFailedURL, QStringLiteral("HTTP Error 403 while writing ") + homeFile);
-        DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, DiagnosticsCategory::Download, "seeded event",
-                                         {{"file", DiagnosticsScrubber::fileSummary(homeFile)},
-                                          {"url", DiagnosticsScrubber::urlSummary(kEventURL)}},
-                                         {{"file", homeFile}, {"url", kEventURL}});
+        DiagnosticsManager::shared().log(DiagnosticsLevel::Warning, DiagnosticsCategory::Download, QStringLiteral("seeded event"),
+                                         {{QStringLiteral("file"), DiagnosticsScrubber::fileSummary(homeFile)},
+                                          {QStringLiteral("url"), DiagnosticsScrubber::urlSummary(kEventURL)}},
+                                         {{QStringLiteral("file"), homeFile}, {QStringLiteral("url"), kEventURL}});
         pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(library(), Defaults::shared(), DiagnosticsManager::shared()));
         pane->show();
     }

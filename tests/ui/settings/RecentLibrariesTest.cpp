@@ -67,16 +67,16 @@ TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
 INSTANTIATE_TEST_SUITE_P(
     Switches, RecentLibrariesTest,
     ::testing::Values(
-        RecentCase{"AToBToC", "", {"A", "B", "C"}, "B|||A", {"B", "A"}},
-        RecentCase{"BackToAFromTheList", "", {"A", "B", "C", "A"}, "C|||B|||A", {"C", "B"}},
-        RecentCase{"BackAndForthKeepsEachOnce", "", {"A", "B", "A", "B"}, "A|||B", {"A"}},
-        RecentCase{"SixFoldersKeepTheFiveNewest", "", {"A", "B", "C", "D", "E", "F", "G"}, "F|||E|||D|||C|||B",
-                   {"F", "E", "D", "C", "B"}},
-        RecentCase{"EmptyPiecesAreDropped", "|||/x||||||/y", {}, "|||/x||||||/y", {"/x", "/y"}},
+        RecentCase{"AToBToC", "", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, QStringLiteral("B|||A"), {QStringLiteral("B"), QStringLiteral("A")}},
+        RecentCase{"BackToAFromTheList", "", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}, QStringLiteral("C|||B|||A"), {QStringLiteral("C"), QStringLiteral("B")}},
+        RecentCase{"BackAndForthKeepsEachOnce", "", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("B")}, QStringLiteral("A|||B"), {QStringLiteral("A")}},
+        RecentCase{"SixFoldersKeepTheFiveNewest", "", {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G")}, QStringLiteral("F|||E|||D|||C|||B"),
+                   {QStringLiteral("F"), QStringLiteral("E"), QStringLiteral("D"), QStringLiteral("C"), QStringLiteral("B")}},
+        RecentCase{"EmptyPiecesAreDropped", "|||/x||||||/y", {}, QStringLiteral("|||/x||||||/y"), {QStringLiteral("/x"), QStringLiteral("/y")}},
         // A path holding the separator cannot be stored whole: it is never stored, so no piece of
         // it is ever offered as a folder of its own.
-        RecentCase{"AFolderNamedWithTheSeparatorIsNotStored", "", {"A|||B", "C", "D"}, "C", {"C"}},
-        RecentCase{"RelativePiecesAreDropped", "/x|||rel/y|||/z", {}, "/x|||rel/y|||/z", {"/x", "/z"}}),
+        RecentCase{"AFolderNamedWithTheSeparatorIsNotStored", "", {QStringLiteral("A|||B"), QStringLiteral("C"), QStringLiteral("D")}, QStringLiteral("C"), {QStringLiteral("C")}},
+        RecentCase{"RelativePiecesAreDropped", "/x|||rel/y|||/z", {}, QStringLiteral("/x|||rel/y|||/z"), {QStringLiteral("/x"), QStringLiteral("/z")}}),
     [](const ::testing::TestParamInfo<RecentCase> &info) { return std::string(info.param.name); });
 
 struct HomeCase
@@ -104,11 +104,11 @@ TEST_P(FolderTextTest, OnlyALeadingHomeFolderReadsAsTilde)
 
 INSTANTIATE_TEST_SUITE_P(
     Homes, FolderTextTest,
-    ::testing::Values(HomeCase{"UnderHome", "/home/ed/Movies/Clips", "/home/ed", "~/Movies/Clips"},
-                      HomeCase{"HomeItself", "/home/ed", "/home/ed", "~"},
-                      HomeCase{"HomeWrittenWithASlash", "/home/ed/Videos", "/home/ed/", "~/Videos"},
-                      HomeCase{"ALongerNameIsNotHome", "/home/edward/Movies", "/home/ed", "/home/edward/Movies"},
-                      HomeCase{"OutsideHome", "/mnt/nas/home/ed/Clips", "/home/ed", "/mnt/nas/home/ed/Clips"}),
+    ::testing::Values(HomeCase{"UnderHome", QStringLiteral("/home/ed/Movies/Clips"), QStringLiteral("/home/ed"), QStringLiteral("~/Movies/Clips")},
+                      HomeCase{"HomeItself", QStringLiteral("/home/ed"), QStringLiteral("/home/ed"), QStringLiteral("~")},
+                      HomeCase{"HomeWrittenWithASlash", QStringLiteral("/home/ed/Videos"), QStringLiteral("/home/ed/"), QStringLiteral("~/Videos")},
+                      HomeCase{"ALongerNameIsNotHome", QStringLiteral("/home/edward/Movies"), QStringLiteral("/home/ed"), QStringLiteral("/home/edward/Movies")},
+                      HomeCase{"OutsideHome", QStringLiteral("/mnt/nas/home/ed/Clips"), QStringLiteral("/home/ed"), QStringLiteral("/mnt/nas/home/ed/Clips")}),
     [](const ::testing::TestParamInfo<HomeCase> &info) { return std::string(info.param.name); });
 
 // A folder's name may hold a line break or a tab: its row stays one line, the name still readable.

@@ -229,11 +229,11 @@ TEST_F(EditorSearchTest, AWikidataPickMergesItsDetails)
         QString title, director, platform;
         QStringList choices;
     } cases[] = {
-        {"empty title and director", {}, {}, {}, {}, "Label", "Typed", "typed platform", {}},
-        {"filled, no platform list", "Film", "Director", {}, "PS5", "Film", "Director", "PS5", {}},
-        {"one platform", "Game", {}, {"PC"}, "PC", "Game", "Typed", "PC", {}},
-        {"several platforms", "Game", {}, {"Switch", "PC"}, "Switch", "Game", "Typed", "typed platform",
-         {"Switch", "PC"}},
+        {"empty title and director", {}, {}, {}, {}, QStringLiteral("Label"), QStringLiteral("Typed"), QStringLiteral("typed platform"), {}},
+        {"filled, no platform list", QStringLiteral("Film"), QStringLiteral("Director"), {}, QStringLiteral("PS5"), QStringLiteral("Film"), QStringLiteral("Director"), QStringLiteral("PS5"), {}},
+        {"one platform", QStringLiteral("Game"), {}, {QStringLiteral("PC")}, QStringLiteral("PC"), QStringLiteral("Game"), QStringLiteral("Typed"), QStringLiteral("PC"), {}},
+        {"several platforms", QStringLiteral("Game"), {}, {QStringLiteral("Switch"), QStringLiteral("PC")}, QStringLiteral("Switch"), QStringLiteral("Game"), QStringLiteral("Typed"), QStringLiteral("typed platform"),
+         {QStringLiteral("Switch"), QStringLiteral("PC")}},
     };
     int index = 0;
     for (const auto &row : cases) {
