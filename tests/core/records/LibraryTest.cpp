@@ -246,6 +246,9 @@ TEST_F(LibraryTest, EachChangeOfTheEntriesSaysWhetherTheyOnlyGrewAtTheTop)
 {
     logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("first"));
     waitReady();
+    // The read that the first row's change asks for lands too: a read still on its way when the next
+    // row is appended would start from the entries before it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_library->entriesSettledForTesting(); }, kEventLimitMs));
     const quint64 first = m_library->entriesVersion();
     EXPECT_EQ(m_library->addedSince(first), 0);
 
