@@ -31,6 +31,8 @@
 #include "ui/main/QueueListView.h"
 #include "ui/main/QueueManagerBackend.h"
 #include "ui/main/QueueRow.h"
+#include "ui/shell/WindowNavigator.h"
+#include "ui/shell/WindowOpeners.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -273,7 +275,10 @@ int main(int argc, char **argv)
     Defaults::shared().setOnboardingStep(3);
     QueueManager queue(library);
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()));
+    // The bench opens no other window.
+    WindowNavigator navigator{WindowOpeners{}};
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+                      navigator);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window was not shown");

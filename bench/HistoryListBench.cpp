@@ -26,6 +26,8 @@
 #include "ui/history/HistoryRowList.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
+#include "ui/shell/WindowNavigator.h"
+#include "ui/shell/WindowOpeners.h"
 #include "ui/shell/WindowServices.h"
 
 #include <QApplication>
@@ -87,8 +89,10 @@ double msSince(const QElapsedTimer &timer)
 // A history list shown until its first rows are drawn.
 std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &watcher)
 {
+    // The list opens no other window here.
+    static WindowNavigator navigator{WindowOpeners{}};
     auto view = std::make_unique<HistoryTabView>(new HistoryTabPresenter(
-        {library, watcher, Defaults::shared(), DiagnosticsManager::shared()}, new HistoryListModel(library)));
+        {library, watcher, Defaults::shared(), DiagnosticsManager::shared(), navigator}, new HistoryListModel(library)));
     view->resize(900, 700);
     view->show();
     while (view->model()->rowCount() == 0)
