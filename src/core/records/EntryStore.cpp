@@ -1,5 +1,7 @@
 #include "core/records/EntryStore.h"
 
+#include "core/records/CSVLogScan.h"
+
 #include <algorithm>
 
 namespace {
@@ -32,14 +34,8 @@ EntryStore::EntryStore(const QList<HistoryEntry> &entries)
 
 QString EntryStore::decoded(QByteArrayView utf8)
 {
-    // QString::fromUtf8 drops a byte order mark that starts the text.
-    static constexpr QByteArrayView bom("\xEF\xBB\xBF");
-    qsizetype marks = 0;
-    while (utf8.sliced(marks * bom.size()).startsWith(bom))
-        ++marks;
-    if (marks == 0)
-        return QString::fromUtf8(utf8);
-    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(utf8.sliced(marks * bom.size()));
+    // As the log's reader decodes a field: a byte order mark at its start is kept.
+    return CSVLogger::detail::decodeField(utf8);
 }
 
 const EntryStore::Row &EntryStore::rowAt(qsizetype p) const
