@@ -25,11 +25,9 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -173,26 +171,6 @@ QWidget *SettingsView::pane(Tab tag)
     pane->setAutoFillBackground(false);
     area->setWidget(pane);
     return pane;
-}
-
-void SettingsView::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    // The rest wait until the first picture is up, and each takes a turn of its own.
-    if (!std::exchange(m_panesQueued, true))
-        QTimer::singleShot(0, this, &SettingsView::buildNextPane);
-}
-
-void SettingsView::buildNextPane()
-{
-    for (int tag = 0; tag < TabCount; ++tag) {
-        auto *area = qobject_cast<QScrollArea *>(m_tabs->widget(tag));
-        if (area && !area->widget()) {
-            pane(Tab(tag));
-            QTimer::singleShot(0, this, &SettingsView::buildNextPane);
-            return;
-        }
-    }
 }
 
 void SettingsView::showStoredTab()

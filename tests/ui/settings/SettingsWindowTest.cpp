@@ -4,7 +4,6 @@
 #include "ui/settings/SettingsWindowController.h"
 
 #include "TempHome.h"
-#include "WaitFor.h"
 
 #include <QScrollArea>
 #include <QTabWidget>
@@ -83,32 +82,6 @@ TEST_F(SettingsWindowTest, EveryTabShowsItsPaneWhenChosen)
         EXPECT_TRUE(pane->isVisible()) << tag;
         EXPECT_EQ(qobject_cast<SettingsView *>(controller().window())->pane(SettingsView::Tab(tag)), pane);
     }
-}
-
-// Once the window has been painted, the panes not chosen yet are built in later turns, none left
-// for the first click on its tab, and none shown in place of the one chosen.
-TEST_F(SettingsWindowTest, TheOtherPanesAreBuiltAfterTheFirstPicture)
-{
-    Defaults::shared().setSettingsSelectedTab(SettingsView::Proxies);
-    controller().showWindow();
-    QTabWidget *t = tabs();
-    ASSERT_NE(t, nullptr);
-    const auto built = [t] {
-        int panes = 0;
-        for (int tag = 0; tag < t->count(); ++tag)
-            if (auto *area = qobject_cast<QScrollArea *>(t->widget(tag)); area && area->widget())
-                ++panes;
-        return panes;
-    };
-    EXPECT_EQ(built(), 1);
-    ASSERT_TRUE(waitFor([&] { return built() == t->count(); }));
-    EXPECT_EQ(t->currentIndex(), int(SettingsView::Proxies));
-    for (int tag = 0; tag < t->count(); ++tag) {
-        auto *pane = qobject_cast<QScrollArea *>(t->widget(tag))->widget();
-        EXPECT_EQ(pane->isVisible(), tag == SettingsView::Proxies) << tag;
-    }
-    t->setCurrentIndex(SettingsView::LibraryTab);
-    EXPECT_TRUE(qobject_cast<QScrollArea *>(t->widget(SettingsView::LibraryTab))->widget()->isVisible());
 }
 
 TEST_F(SettingsWindowTest, TheTabChosenLastOpensAgainAlsoAfterARestart)
