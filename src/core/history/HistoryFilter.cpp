@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -314,15 +317,36 @@ bool foldedHolds(QByteArrayView text, QByteArrayView needle)
         return false;
     const auto *const hay = reinterpret_cast<const uchar *>(text.data());
     const auto *const want = reinterpret_cast<const uchar *>(needle.data());
-    const uchar first = want[0];
-    const qsizetype lastStart = text.size() - n;
-    for (qsizetype at = 0; at <= lastStart; ++at) {
-        if (asciiFold[hay[at]] != first)
-            continue;
+    const auto restMatches = [&](qsizetype at) {
         qsizetype i = 1;
         while (i < n && asciiFold[hay[at + i]] == want[i])
             ++i;
-        if (i == n)
+        return i == n;
+    };
+    const uchar first = want[0];
+    const qsizetype lastStart = text.size() - n;
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time find where the first character may start: a small letter also
+    // matches its capital, which differs from it only in the 0x20 bit.
+    const bool letter = first >= 'a' && first <= 'z';
+    const __m128i wanted = _mm_set1_epi8(char(first));
+    const __m128i caseBit = _mm_set1_epi8(letter ? char(0x20) : char(0));
+    for (; at <= lastStart && at + 16 <= text.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at));
+        unsigned candidates = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBit), wanted)));
+        while (candidates != 0) {
+            const qsizetype start = at + qsizetype(__builtin_ctz(candidates));
+            if (start > lastStart)
+                return false;
+            if (restMatches(start))
+                return true;
+            candidates &= candidates - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (asciiFold[hay[at]] == first && restMatches(at))
             return true;
     }
     return false;

@@ -166,6 +166,9 @@ void HistoryListModel::prepare()
             if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
                 prepared->files.insert(entry.id, *file);
         }
+        // What making the index and the listing took and let go of is given back now: the
+        // allocator would keep it for this worker, resident, while the list stays open.
+        FreedMemory::release();
         return prepared;
     });
     // Through the application object: the model is looked for only on the GUI thread, where a
