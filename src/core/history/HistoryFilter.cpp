@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -385,24 +386,31 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
             entry.filename = entries.text(row, EntryStore::Field::Filename);
             sourceText = originalSourceSearchText(entry, sources);
         }
-        const bool copied = !sourceText.isEmpty()
-            || !std::all_of(std::begin(storedSearchFields), std::end(storedSearchFields),
-                            [&](EntryStore::Field field) { return foldsAsItLowers(entries.utf8(row, field)); });
-        if (copied) {
+        // The fields whose stored text folded is not their lower case, and the source's text.
+        quint8 copiedFields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
+        for (int i = 0; i + 1 < searchedFields; ++i) {
+            if (!foldsAsItLowers(entries.utf8(row, storedSearchFields[i])))
+                copiedFields |= quint8(1U << i);
+        }
+        if (copiedFields != 0) {
             const qsizetype start = m_text.size();
             m_copied.push_back(qint32(row));
+            m_copiedFields.push_back(copiedFields);
             m_copyStarts.push_back(start);
             std::array<qsizetype, searchedFields> ends{};
+            int copiedCount = 0;
             for (int i = 0; i < searchedFields; ++i) {
+                if (!(copiedFields & (1U << i)))
+                    continue;
                 const QString field = i + 1 < searchedFields ? entries.text(row, storedSearchFields[i]) : sourceText;
                 m_text += field.toLower().toUtf8();
-                ends[size_t(i)] = m_text.size();
+                ends[size_t(copiedCount++)] = m_text.size();
                 m_text += char(separator.unicode());
             }
             m_text += rowEnd;
             const auto marks = std::count_if(m_text.cbegin() + start, m_text.cend(),
                                              [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
-            if (marks != searchedFields + 1)
+            if (marks != copiedCount + 1)
                 m_fieldEnds.insert(qsizetype(m_copied.size()) - 1, ends);
         }
 
@@ -446,7 +454,8 @@ bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
     // The query holds a separator or a row end: each field on its own.
     const auto bounds = m_fieldEnds.constFind(qsizetype(copy));
     size_t begin = size_t(m_copyStarts[copy]);
-    for (int i = 0; i < searchedFields; ++i) {
+    const int copiedCount = std::popcount(uint(m_copiedFields[copy]));
+    for (int i = 0; i < copiedCount; ++i) {
         const size_t end = bounds != m_fieldEnds.cend()
             ? size_t((*bounds)[size_t(i)])
             : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), copyEndsAt(copy) - begin))
@@ -458,12 +467,14 @@ bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
     return false;
 }
 
-bool Index::storeHolds(size_t row, QByteArrayView needle) const
+bool Index::storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const
 {
     // Field by field: the stored texts lie side by side with nothing between them.
-    return std::any_of(std::begin(storedSearchFields), std::end(storedSearchFields), [&](EntryStore::Field field) {
-        return foldedHolds(m_entries.utf8(qsizetype(row), field), needle);
-    });
+    for (int i = 0; i + 1 < searchedFields; ++i) {
+        if (!(copiedFields & (1U << i)) && foldedHolds(m_entries.utf8(qsizetype(row), storedSearchFields[i]), needle))
+            return true;
+    }
+    return false;
 }
 
 void Index::matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first,
@@ -474,8 +485,10 @@ void Index::matchRows(QByteArrayView needle, bool byField, const std::vector<boo
         if ((row - first) % rowsBetweenStops == 0 && stopped(stop))
             return;
         const bool isCopy = copy < m_copied.size() && size_t(m_copied[copy]) == row;
-        if (!within || (*within)[row])
-            hits[row] = isCopy ? copyHolds(copy, needle, byField) : storeHolds(row, needle);
+        if (!within || (*within)[row]) {
+            hits[row] = isCopy ? storeHolds(row, needle, m_copiedFields[copy]) || copyHolds(copy, needle, byField)
+                               : storeHolds(row, needle, 0);
+        }
         if (isCopy)
             ++copy;
     }

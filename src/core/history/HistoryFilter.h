@@ -75,9 +75,9 @@ struct SortOrder
 
 // What each keystroke and header click searches and sorts by, worked out once per load of the
 // entries: where each row's searched text is, its display platform, and every column's order.
-// The searched text is read from the entries themselves, matched ignoring ASCII case; only rows
-// that lower-case differently from that (non-ASCII capitals, a byte that is not UTF-8) or that
-// have an original source keep a lower-cased copy. A column's order is made on its first use.
+// The searched text is read from the entries themselves, matched ignoring ASCII case; only the
+// fields that lower-case differently from that (non-ASCII capitals, a byte that is not UTF-8)
+// and the original sources' text are kept lower-cased. A column's order is made on its first use.
 // Safe to read from several threads at once.
 class Index
 {
@@ -96,7 +96,7 @@ public:
     // The order of a column: the date by its text, the others in collation order. Made on the
     // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;
-    // The rows that keep a lower-cased copy of their searched text.
+    // The rows that keep a lower-cased copy of some of their searched text.
     qsizetype copiedRows() const { return qsizetype(m_copied.size()); }
 
     static constexpr int searchedFields = 8;
@@ -106,7 +106,8 @@ private:
     void matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first, size_t last,
                    std::vector<bool> &hits, const std::atomic<bool> *stop) const;
     bool copyHolds(size_t copy, QByteArrayView needle, bool byField) const;
-    bool storeHolds(size_t row, QByteArrayView needle) const;
+    // The stored fields of the row but the copied ones, by their bits in the searched order.
+    bool storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const;
     size_t copyEndsAt(size_t copy) const;
 
     // Shares the blocks of the entries the index was made over: the searched text of most rows.
@@ -114,10 +115,12 @@ private:
     // The column orders made so far, by column, and what guards them.
     struct Orders;
     std::shared_ptr<Orders> m_orders;
-    // The lower-cased fields of the copied rows in UTF-8, each field ended by a separator and
-    // each row by another; the copied rows, ascending, and where each one's text starts.
+    // The copied fields in UTF-8, lower-cased, each ended by a separator and each row's by
+    // another; the rows with copies, ascending, which of their fields are copied (bit i: the
+    // i-th searched field, the source's last) and where each row's copy starts.
     QByteArray m_text;
     std::vector<qint32> m_copied;
+    std::vector<quint8> m_copiedFields;
     std::vector<qsizetype> m_copyStarts;
     // Where each field ends in m_text, by copy, for the rare copies whose own text holds a
     // separator or a row end (the others split at them): a query holding one is searched field

@@ -192,6 +192,8 @@ TEST(HistoryFilterTest, TheStoredTextFoldedAsciiFindsWhatEveryFieldLowerCasedFin
         QStringLiteral("北京"),    QStringLiteral("🌊"),     QStringLiteral("\uFEFF"),   QStringLiteral("marked"),
         QStringLiteral("été"),    QStringLiteral("ÉTÉ F"),  QStringLiteral("b\u001Fs"), QStringLiteral("\u001F"),
         QStringLiteral("stöp"),   QStringLiteral("p\u001Fyoutube"), QStringLiteral("\u001E"), QStringLiteral(" "),
+        // A row's copied field and its stored ones are both searched.
+        QStringLiteral("plain"),  QStringLiteral("maker"),  QStringLiteral("USER"),     QStringLiteral("night"),
     };
     for (const QString &query : queries) {
         const QString lower = query.toLower();

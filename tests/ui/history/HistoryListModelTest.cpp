@@ -205,6 +205,76 @@ TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
     ASSERT_TRUE(waitFor([&searched] { return searched.filesReady(); }));
 }
 
+TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStaysShown)
+{
+    // Past twenty thousand entries a worker answers each search, filter and sort; the rows shown
+    // meanwhile stay those of the last answer, and a later change replaces an answer on its way.
+    constexpr int count = 20500;
+    QList<HistoryEntry> entries;
+    for (int n = 0; n < count; ++n) {
+        HistoryEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = QStringLiteral("2024-03-01 %1:%2").arg(n % 24, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'));
+        entry.title = QStringLiteral("clip %1").arg(n);
+        entry.url = n % 2 ? QStringLiteral("https://vimeo.com/%1").arg(n) : QStringLiteral("https://www.youtube.com/watch?v=%1").arg(n);
+        entries.append(entry);
+    }
+    HistoryListModel model(*m_library, entries);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady() && !model.answering(); }));
+    ASSERT_EQ(model.rowCount(), count);
+    const QUuid checked = model.idAt(5);
+    model.setChecked(checked, true);
+
+    // Whenever the rows change they are one query's whole answer: every entry, or only "clip 77"'s.
+    QSignalSpy answered(&model, &HistoryListModel::answered);
+    bool mixed = false;
+    const auto oneQuerysRows = [&model, &mixed] {
+        if (model.rowCount() == count)
+            return;
+        for (int row = 0; row < model.rowCount(); ++row)
+            mixed = mixed || !model.entryAt(row).title.contains(QLatin1String("clip 77"));
+    };
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, oneQuerysRows);
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, oneQuerysRows);
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, oneQuerysRows);
+    model.setSearchText(QStringLiteral("clip 7"));
+    EXPECT_TRUE(model.answering());
+    EXPECT_EQ(model.rowCount(), count);
+    model.setSearchText(QStringLiteral("clip 77"));
+    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    EXPECT_FALSE(model.answering());
+    EXPECT_FALSE(mixed);
+    // "clip 77", "clip 770" to "clip 779", "clip 7700" to "clip 7799"
+    EXPECT_EQ(model.rowCount(), 111);
+    oneQuerysRows();
+    EXPECT_FALSE(mixed);
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+
+    // A header click and a platform filter are answered the same way, each over the last.
+    answered.clear();
+    model.clickHeader(SortColumn::Title);
+    EXPECT_TRUE(model.answering());
+    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    ASSERT_EQ(model.rowCount(), 111);
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("clip 77"));
+    EXPECT_EQ(model.entryAt(1).title, QStringLiteral("clip 770"));
+    answered.clear();
+    model.setPlatformFilter(HistoryFilter::displayPlatform(entries.at(1)));
+    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_TRUE(model.entryAt(row).url.startsWith(QLatin1String("https://vimeo.com/"))) << row;
+    EXPECT_EQ(model.rowCount(), 56);
+    // Cleared, the list shows every entry again, and the check is still there.
+    answered.clear();
+    model.setPlatformFilter(QString());
+    model.setSearchText(QString());
+    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    EXPECT_EQ(model.rowCount(), count);
+    EXPECT_EQ(answered.count(), 1);
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
+}
+
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);
