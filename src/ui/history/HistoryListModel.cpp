@@ -96,6 +96,7 @@ void HistoryListModel::takeEntries(EntryStore fresh)
         beginResetModel();
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
+        m_unanswered = true;
         endResetModel();
     }
     m_sources = m_library.originalSources().cache();
@@ -218,7 +219,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 
 bool HistoryListModel::arranging() const
 {
-    return m_rows.isEmpty() && !m_entries.isEmpty() && m_index->size() != m_entries.size();
+    return m_rows.isEmpty() && !m_entries.isEmpty() && (m_index->size() != m_entries.size() || m_unanswered);
 }
 
 void HistoryListModel::dropPass()
@@ -338,12 +339,15 @@ void HistoryListModel::takeAnswer(Answer answer)
 void HistoryListModel::showSpareRows()
 {
     QList<qsizetype> &rows = m_spareRows;
+    // The first rows for these entries end the wait that arranging() tells of, even when none
+    // are shown: the reset says so.
+    const bool firstRows = std::exchange(m_unanswered, false);
     // The shown positions always name the entries the view was told of (they follow a grown log),
     // so that equal positions are equal rows.
     const qsizetype inserted = rows.size() - m_rows.size();
     const bool prefixInsert = inserted > 0 && !m_rows.isEmpty()
         && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin() + inserted);
-    if (rows == m_rows) {
+    if (rows == m_rows && !(firstRows && rows.isEmpty())) {
         m_rows.swap(rows);
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));

@@ -228,5 +228,7 @@ private:
     quint64 m_pass = 0;
     std::shared_ptr<std::atomic<bool>> m_passStop;
     bool m_answering = false;
+    // No rows were worked out yet for the entries read last.
+    bool m_unanswered = true;
     quint64 m_entriesVersion = 0; // the library's version of m_entries
 };

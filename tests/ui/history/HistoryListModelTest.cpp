@@ -221,6 +221,19 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     }
     HistoryListModel model(*m_library, entries);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // A search typed before the index arrives: until the worker's answer to it, nothing is shown
+    // and the list says it is still arranging (its empty state would say nothing matches).
+    HistoryListModel searched(*m_library, entries);
+    searched.setSearchText(QStringLiteral("clip 2049"));
+    bool arrangingWhileAnswered = false;
+    QObject::connect(&searched, &HistoryListModel::filesResolved, &searched, [&searched, &arrangingWhileAnswered] {
+        arrangingWhileAnswered = searched.answering() && searched.rowCount() == 0 && searched.arranging();
+    });
+    ASSERT_TRUE(waitFor([&searched] { return searched.filesReady() && !searched.answering(); }));
+    EXPECT_TRUE(arrangingWhileAnswered);
+    EXPECT_FALSE(searched.arranging());
+    EXPECT_EQ(searched.rowCount(), 11); // "clip 2049", "clip 20490" to "clip 20499"
+
     ASSERT_TRUE(waitFor([&model] { return model.filesReady() && !model.answering(); }));
     ASSERT_EQ(model.rowCount(), count);
     const QUuid checked = model.idAt(5);
