@@ -110,13 +110,20 @@ public:
             return QApplication::notify(receiver, event);
         ++m_depth;
         const double before = threadCpuMs();
+        const QEvent::Type type = event->type();
+        const QByteArray receiverClass = receiver->metaObject()->className();
         const bool handled = QApplication::notify(receiver, event);
-        worstTurnMs = std::max(worstTurnMs, threadCpuMs() - before);
+        const double took = threadCpuMs() - before;
+        if (took > worstTurnMs) {
+            worstTurnMs = took;
+            worstTurnWhat = receiverClass + ' ' + QByteArray::number(int(type));
+        }
         --m_depth;
         return handled;
     }
 
     double worstTurnMs = 0;
+    QByteArray worstTurnWhat; // the receiver's class and the event's type
 
 private:
     int m_depth = 0;
@@ -153,11 +160,12 @@ int child(int argc, char **argv, const QString &home)
     std::fflush(stdout);
 
     HistoryListModel &model = *view.model();
-    while (!model.filesReady())
+    while (!model.filesReady() || model.answering())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // Idle: the list has all it prepares; what is resident now is what an open history costs.
     const double readyMs = msSince(started);
     const long residentKB = statusKilobytes("VmRSS");
+    std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
@@ -192,12 +200,15 @@ int child(int argc, char **argv, const QString &home)
         double model_ms = 0;
         QElapsedTimer since;
         since.start();
-        keys.push_back(timed([&model, &model_ms, text] {
-            QElapsedTimer timer;
-            timer.start();
-            model.setSearchText(text);
-            model_ms = msSince(timer);
-        }));
+        // The keystroke's own turn: the search set and the list repainted. What follows (the
+        // answer, the view's layout, the paint) comes in turns of its own, each timed by `app`.
+        // Both by the GUI thread's own time on the processor: on a shared machine the wall clock
+        // also counts the turns other processes took.
+        const double turn = threadCpuMs();
+        model.setSearchText(text);
+        model_ms = threadCpuMs() - turn;
+        view.rows()->viewport()->repaint();
+        keys.push_back(threadCpuMs() - turn);
         modelShares.push_back(model_ms);
         awaitAnswer(since);
     };
@@ -213,8 +224,8 @@ int child(int argc, char **argv, const QString &home)
                      modelShares[i], answeredIn[i]);
     const size_t worst = size_t(std::max_element(keys.begin(), keys.end()) - keys.begin());
     const double worstTurn = std::max(keys[worst], app.worstTurnMs);
-    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms; worst turn while typing %.2f ms\n",
-                 keys[worst], modelShares[worst], app.worstTurnMs);
+    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms; worst turn while typing %.2f ms (%s)\n",
+                 keys[worst], modelShares[worst], app.worstTurnMs, app.worstTurnWhat.constData());
 
     // The filter pass alone, over the same entries, with what a search index costs at rest.
     const long beforeIndexKB = statusKilobytes("VmRSS");

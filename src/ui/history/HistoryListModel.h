@@ -24,7 +24,8 @@ class Library;
 // browser, the file manager) is the tab presenter's.
 //
 // Lives on the GUI thread and is owned by the history tab. The search index and the library
-// folder's listing are worked out on a worker after each load; painting never reads the disk.
+// folder's listing are worked out on a worker after each load, and so is a long list's answer to
+// each search, filter and sort; painting never reads the disk.
 // Entry ids stay while their log row does: a grown cache keeps the ids of the rows it held, so
 // checks survive a finished download.
 class HistoryListModel final : public QAbstractListModel
@@ -160,6 +161,7 @@ Q_SIGNALS:
 private:
     struct Prepared;
     struct Answer;
+    struct SearchHits;
     void takeEntries(EntryStore fresh);
     void prepare();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
@@ -170,6 +172,10 @@ private:
     void showSpareRows();
     // Lets go of the pass a worker runs: its answer is no longer wanted.
     void dropPass();
+    // Works out the rows that answer `query`, on any thread; none once `stop` is set.
+    static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
+                                             const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
+                                             QList<qsizetype> room, const std::atomic<bool> *stop);
     // Makes the date order of the entries on a worker, a fraction of the index's work: until the
     // index arrives, a long list sorted by date shows its rows with it.
     void orderByDate();
@@ -203,10 +209,6 @@ private:
         std::shared_ptr<const std::vector<bool>> hits;
     };
     std::vector<SearchHits> m_searchHits;
-    // Works out the rows that answer `query`, on any thread; none once `stop` is set.
-    static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
-                                             const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
-                                             QList<qsizetype> room, const std::atomic<bool> *stop);
     // Entries whose label was set here since the entries were taken, shown in their place until
     // the log is read again: writing into m_entries would copy the whole list it shares with the
     // library, on this thread.
