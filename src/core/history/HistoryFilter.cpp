@@ -365,7 +365,8 @@ bool stopped(const std::atomic<bool> *stop)
 
 struct Index::Orders
 {
-    std::mutex guard;
+    // One guard a column: a pass that waits for the date order does not wait for the titles'.
+    std::array<std::mutex, std::size(sortColumns)> guards;
     std::array<std::unique_ptr<const SortOrder>, std::size(sortColumns)> made;
 };
 
@@ -427,9 +428,12 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
 
 const SortOrder &Index::sortOrder(SortColumn column) const
 {
+    static const SortOrder none;
+    if (!m_orders)
+        return none; // an index made over nothing
     const size_t at = size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
     // Made while the others wait: two passes asking at once share one order.
-    const std::lock_guard<std::mutex> lock(m_orders->guard);
+    const std::lock_guard<std::mutex> lock(m_orders->guards.at(at));
     std::unique_ptr<const SortOrder> &order = m_orders->made.at(at);
     if (!order)
         order = std::make_unique<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));

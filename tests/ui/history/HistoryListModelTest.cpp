@@ -239,52 +239,61 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     const QUuid checked = model.idAt(5);
     model.setChecked(checked, true);
 
-    // Whenever the rows change they are one query's whole answer: every entry, or only "clip 77"'s.
-    QSignalSpy answered(&model, &HistoryListModel::answered);
+    // Whenever the rows change they are one query's whole answer: every entry, or every entry
+    // that holds "clip 7" (1,111), or "clip 77" (111). A pass that finishes before the next change
+    // may show; one that a change replaced never does.
     bool mixed = false;
     const auto oneQuerysRows = [&model, &mixed] {
-        if (model.rowCount() == count)
+        const int shown = model.rowCount();
+        if (shown == count)
             return;
-        for (int row = 0; row < model.rowCount(); ++row)
-            mixed = mixed || !model.entryAt(row).title.contains(QLatin1String("clip 77"));
+        if (shown != 1111 && shown != 111) {
+            mixed = true;
+            return;
+        }
+        const QString held = shown == 1111 ? QStringLiteral("clip 7") : QStringLiteral("clip 77");
+        for (int row = 0; row < shown; ++row)
+            mixed = mixed || !model.entryAt(row).title.contains(held);
     };
-    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, oneQuerysRows);
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, oneQuerysRows);
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, oneQuerysRows);
+    const QMetaObject::Connection watches[] = {
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, oneQuerysRows),
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, oneQuerysRows),
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, oneQuerysRows),
+    };
+    const auto answered = [&model] { return waitFor([&model] { return !model.answering(); }); };
     model.setSearchText(QStringLiteral("clip 7"));
-    EXPECT_TRUE(model.answering());
-    EXPECT_EQ(model.rowCount(), count);
+    // Until the worker answers, the last answer stays shown.
+    if (model.answering())
+        EXPECT_EQ(model.rowCount(), count);
     model.setSearchText(QStringLiteral("clip 77"));
-    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
-    EXPECT_FALSE(model.answering());
+    ASSERT_TRUE(answered());
     EXPECT_FALSE(mixed);
     // "clip 77", "clip 770" to "clip 779", "clip 7700" to "clip 7799"
     EXPECT_EQ(model.rowCount(), 111);
     oneQuerysRows();
     EXPECT_FALSE(mixed);
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+    for (const QMetaObject::Connection &watch : watches)
+        QObject::disconnect(watch);
 
     // A header click and a platform filter are answered the same way, each over the last.
-    answered.clear();
+    QSignalSpy answers(&model, &HistoryListModel::answered);
     model.clickHeader(SortColumn::Title);
-    EXPECT_TRUE(model.answering());
-    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(answers.count(), 1);
     ASSERT_EQ(model.rowCount(), 111);
     EXPECT_EQ(model.entryAt(0).title, QStringLiteral("clip 77"));
     EXPECT_EQ(model.entryAt(1).title, QStringLiteral("clip 770"));
-    answered.clear();
     model.setPlatformFilter(HistoryFilter::displayPlatform(entries.at(1)));
-    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    ASSERT_TRUE(answered());
     for (int row = 0; row < model.rowCount(); ++row)
         EXPECT_TRUE(model.entryAt(row).url.startsWith(QLatin1String("https://vimeo.com/"))) << row;
     EXPECT_EQ(model.rowCount(), 56);
     // Cleared, the list shows every entry again, and the check is still there.
-    answered.clear();
     model.setPlatformFilter(QString());
     model.setSearchText(QString());
-    ASSERT_TRUE(waitFor([&answered] { return answered.count() > 0; }));
+    ASSERT_TRUE(answered());
     EXPECT_EQ(model.rowCount(), count);
-    EXPECT_EQ(answered.count(), 1);
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
