@@ -116,7 +116,12 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
 void EntryStore::prepend(const HistoryEntry &entry)
 {
     const auto texts = utf8Of(entry);
-    addRow(blockForAppend(), entry.id, viewsOf(texts));
+    appendUtf8(entry.id, viewsOf(texts));
+}
+
+void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
+{
+    addRow(blockForAppend(), id, texts);
     ++m_size;
 }
 
@@ -131,11 +136,10 @@ void EntryStore::appendRowOf(const EntryStore &other, qsizetype p)
         std::array<QByteArray, fieldCount> copies;
         for (int f = 0; f < fieldCount; ++f)
             copies[size_t(f)] = texts[size_t(f)].toByteArray();
-        addRow(blockForAppend(), id, viewsOf(copies));
+        appendUtf8(id, viewsOf(copies));
     } else {
-        addRow(blockForAppend(), id, texts);
+        appendUtf8(id, texts);
     }
-    ++m_size;
 }
 
 void EntryStore::prependAll(const EntryStore &newer)

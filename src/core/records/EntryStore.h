@@ -84,6 +84,9 @@ public:
     qsizetype physical(qsizetype i) const { return m_size - 1 - i; }
     QByteArrayView physicalUtf8(qsizetype p, Field field) const;
     void append(const HistoryEntry &entry) { prepend(entry); }
+    // Puts a row in front from its id and the UTF-8 of its texts, in Field order: a reader of the
+    // log's bytes stores them without decoding them.
+    void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
     // Copies row `p` (counted from the oldest) of `other` in front of these.
     void appendRowOf(const EntryStore &other, qsizetype p);
     // Drops the rows counted from the oldest whose flag is set (flags.size() == size()).

@@ -4,6 +4,7 @@
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
+#include "core/records/LogFieldSplitter.h"
 #include "core/records/LoggedFiles.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -46,30 +49,29 @@ bool isUuidText(QByteArrayView text)
     return true;
 }
 
-bool isSchemeCharacter(QChar c)
+bool isSchemeCharacter(char c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-')
-        || c == QLatin1Char('.');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+        || c == '.';
 }
 
-// The "scheme://authority" an address starts with, up to its path, query or fragment: of an
-// address in that form, derivePlatform reads nothing else (the parsed host, and whether it
-// parses). Empty for text in any other form.
-QStringView addressStart(const QString &url)
+// The "scheme://authority" an address (its UTF-8) starts with, up to its path, query or fragment:
+// of an address in that form, derivePlatform reads nothing else (the parsed host, and whether it
+// parses). Empty for text in any other form. Every byte it looks for is ASCII, so none is ever
+// found inside a longer character.
+QByteArrayView addressStart(QByteArrayView url)
 {
-    if (!url.startsWith(QLatin1String("http")))
+    if (!url.startsWith("http"))
         return {};
     qsizetype end = 4;
     while (end < url.size() && isSchemeCharacter(url.at(end)))
         ++end;
-    if (!QStringView(url).sliced(end).startsWith(QLatin1String("://")))
+    if (!url.sliced(end).startsWith("://"))
         return {};
     end += 3;
-    while (end < url.size() && url.at(end) != QLatin1Char('/') && url.at(end) != QLatin1Char('?')
-           && url.at(end) != QLatin1Char('#'))
+    while (end < url.size() && url.at(end) != '/' && url.at(end) != '?' && url.at(end) != '#')
         ++end;
-    return QStringView(url).first(end);
+    return url.first(end);
 }
 
 // derivePlatform parses the whole address; a library holds a handful of sites, so one load asks
@@ -77,26 +79,23 @@ QStringView addressStart(const QString &url)
 class PlatformCache
 {
 public:
-    QString platformOf(const QString &url)
+    // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`; valid until the next call.
+    QByteArrayView platformOf(QByteArrayView url)
     {
-        const QStringView start = addressStart(url);
-        if (start.isEmpty())
-            return derivePlatform(url);
-        const auto found = known_.constFind(start);
+        const QByteArrayView start = addressStart(url);
+        if (start.isEmpty()) {
+            other_ = derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
+            return other_;
+        }
+        const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
         if (found != known_.cend())
-            return found->platform;
-        QString platform = derivePlatform(url);
-        known_.insert(start, Known{url, platform});
-        return platform;
+            return *found;
+        return *known_.insert(start.toByteArray(), derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8());
     }
 
 private:
-    struct Known
-    {
-        QString address; // holds the text that the key views
-        QString platform;
-    };
-    QHash<QStringView, Known> known_;
+    QHash<QByteArray, QByteArray> known_;
+    QByteArray other_;
 };
 
 // The random version-4 ids of QUuid::createUuid, drawn from the same system generator in
@@ -123,26 +122,78 @@ private:
     size_t used_ = pool_.size();
 };
 
-// Moves the texts out of `fields`.
-HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platforms)
+using CSVLogger::Column;
+using Field = EntryStore::Field;
+
+enum class Guard : quint8 { Kept, Value, Filename };
+
+// How a column of the log becomes its entry's text. Both readers go by this one table: the load,
+// which keeps a row's bytes, and entryFromRow, which maps a row's texts.
+struct ColumnRule
 {
-    LoggedRow logged = LoggedRow::takeFields(fields);
-    LogRow &row = logged.row;
-    QString platform = platforms.platformOf(row.url);
-    return HistoryEntry{
-        .id = id,
-        .date = std::move(logged.downloadDate),
-        .username = std::move(row.handle),
-        .displayName = CSVLogger::unguard(std::move(row.displayName)),
-        .title = CSVLogger::unguard(std::move(row.title)),
-        .url = std::move(row.url),
-        .uploadDate = std::move(row.uploadDate),
-        .videoId = std::move(row.videoId),
-        .filename = CSVLogger::unguardFilename(std::move(row.filename)),
-        .platform = std::move(platform),
-        .projectTag = CSVLogger::unguard(std::move(row.projectTag).trimmed()),
-        .sha256 = std::move(row.sha256).trimmed(),
-    };
+    Column column;
+    Field field;
+    QString HistoryEntry::*member;
+    bool trimmed;
+    Guard guard; // dropped after the trim
+};
+constexpr std::array<ColumnRule, CSVLogger::columnCount> kColumnRules{{
+    {Column::DownloadDate, Field::Date, &HistoryEntry::date, false, Guard::Kept},
+    {Column::Username, Field::Username, &HistoryEntry::username, false, Guard::Kept},
+    {Column::DisplayName, Field::DisplayName, &HistoryEntry::displayName, false, Guard::Value},
+    {Column::Title, Field::Title, &HistoryEntry::title, false, Guard::Value},
+    {Column::Url, Field::Url, &HistoryEntry::url, false, Guard::Kept},
+    {Column::UploadDate, Field::UploadDate, &HistoryEntry::uploadDate, false, Guard::Kept},
+    {Column::VideoId, Field::VideoId, &HistoryEntry::videoId, false, Guard::Kept},
+    {Column::Filename, Field::Filename, &HistoryEntry::filename, false, Guard::Filename},
+    {Column::ProjectTag, Field::ProjectTag, &HistoryEntry::projectTag, true, Guard::Value},
+    {Column::Sha256, Field::Sha256, &HistoryEntry::sha256, true, Guard::Kept},
+}};
+
+QString trimmedText(QString text)
+{
+    return std::move(text).trimmed();
+}
+
+// The same white space as QString::trimmed, beyond ASCII too.
+QByteArrayView trimmedText(QByteArrayView utf8)
+{
+    return CSVLogger::trimmedUtf8(utf8);
+}
+
+QString unguarded(QString text, Guard guard)
+{
+    switch (guard) {
+    case Guard::Kept:
+        break;
+    case Guard::Value:
+        return CSVLogger::unguard(std::move(text));
+    case Guard::Filename:
+        return CSVLogger::unguardFilename(std::move(text));
+    }
+    return text;
+}
+
+QByteArrayView unguarded(QByteArrayView utf8, Guard guard)
+{
+    switch (guard) {
+    case Guard::Kept:
+        break;
+    case Guard::Value:
+        return CSVLogger::unguardUtf8(utf8);
+    case Guard::Filename:
+        return CSVLogger::unguardFilenameUtf8(utf8);
+    }
+    return utf8;
+}
+
+// The entry's text of a column's stored value: a QString or the view of its UTF-8.
+template <typename Text>
+Text entryText(Text stored, const ColumnRule &rule)
+{
+    if (rule.trimmed)
+        stored = trimmedText(std::move(stored));
+    return unguarded(std::move(stored), rule.guard);
 }
 
 // The entries of one load, in file order, with rows of the same file folded as they arrive.
@@ -162,7 +213,6 @@ public:
     // Row `p` (counted from the oldest) of a part read.
     void add(const EntryStore &part, qsizetype p)
     {
-        using Field = EntryStore::Field;
         const qsizetype i = entries_.size();
         const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
         if (!filename.isEmpty()) {
@@ -247,15 +297,14 @@ struct LoadedPart
     bool read = false;
 };
 
-// Reads parts of one log into entries, one part after another, on one thread: keeps the row
-// reader's buffers and shared texts, the platforms and the ids from part to part.
+// Reads parts of one log into entries, one part after another, on one thread: keeps the
+// splitter's buffers, the platforms and the ids from part to part. A row's bytes go into the
+// entries as the log holds them: decoding them into texts only to encode them again took most of a
+// load's time and memory.
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), reader_(CSVLogger::detail::RowReader::TextStorage::Slabs)
-    {
-    }
+    PartReader(bool wantLogged, bool wantLabels) : wantLogged_(wantLogged), wantLabels_(wantLabels) {}
 
     // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
     // no line before the part is anything but blank, so its first line that is not may be the
@@ -271,32 +320,63 @@ public:
                 // may lie past a first part that is blank throughout).
                 const bool isHeader = headerPossible && !part.sawLine && CSVLogger::isHeaderLine(line);
                 part.sawLine = true;
-                if (isHeader)
-                    return;
-                // Rows an earlier version wrote with a comma in an unquoted column are put back
-                // into their ten columns; rows of the quoting writer split as they are.
-                reader_.parse(line, fields_);
-                if (fields_.size() < 8)
-                    return;
-                if (wantLogged_)
-                    part.logged.add(QStringView(fields_.at(6)).trimmed(), QStringView(fields_.at(7)).trimmed());
-                if (wantLabels_ && fields_.size() > 8) {
-                    // Labels repeat, so their texts are shared with the row's: no copy is made.
-                    QString label = fields_.at(8).trimmed();
-                    if (!label.isEmpty())
-                        part.labels.insert(std::move(label));
-                }
-                part.entries.append(entryFromFields(fields_, ids_.next(), platforms_));
+                if (!isHeader)
+                    add(line, part);
             });
+        for (const QByteArray &label : std::as_const(labels_))
+            part.labels.insert(CSVLogger::detail::decodeField(label));
+        labels_.clear();
     }
 
 private:
+    void add(QByteArrayView line, LoadedPart &part)
+    {
+        std::array<QByteArrayView, CSVLogger::columnCount> columns{};
+        qsizetype count = 0;
+        const CSVLogger::LogFieldSplitter::Fields &pieces = splitter_.split(line);
+        if (pieces.size() > CSVLogger::columnCount) {
+            // Rows an earlier version wrote with a comma in an unquoted column are put back into
+            // their ten columns. They are rare: their repair works on texts.
+            const QStringList fields = CSVLogger::detail::rowFromPieces(pieces);
+            count = fields.size();
+            for (qsizetype i = 0; i < std::min<qsizetype>(count, CSVLogger::columnCount); ++i) {
+                repaired_[size_t(i)] = fields.at(i).toUtf8();
+                columns[size_t(i)] = repaired_[size_t(i)];
+            }
+        } else {
+            count = pieces.size();
+            for (qsizetype i = 0; i < count; ++i)
+                columns[size_t(i)] = pieces.at(i).bytes;
+        }
+        if (count < 8)
+            return;
+        const auto column = [&columns](Column c) { return columns[size_t(CSVLogger::columnIndex(c))]; };
+        if (wantLogged_) {
+            part.logged.add(CSVLogger::detail::decodeFieldInto(column(Column::VideoId), videoId_).trimmed(),
+                            CSVLogger::detail::decodeFieldInto(column(Column::Filename), filename_).trimmed());
+        }
+        if (wantLabels_ && count > CSVLogger::columnIndex(Column::ProjectTag)) {
+            // Labels repeat: each is decoded once per part.
+            const QByteArrayView label = trimmedText(column(Column::ProjectTag));
+            if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
+                labels_.insert(label.toByteArray());
+        }
+        std::array<QByteArrayView, EntryStore::fieldCount> texts;
+        for (const ColumnRule &rule : kColumnRules)
+            texts[size_t(rule.field)] = entryText(column(rule.column), rule);
+        texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
+        part.entries.appendUtf8(ids_.next(), texts);
+    }
+
     bool wantLogged_;
     bool wantLabels_;
-    CSVLogger::detail::RowReader reader_;
+    CSVLogger::LogFieldSplitter splitter_;
     PlatformCache platforms_;
     RandomIds ids_;
-    QStringList fields_;
+    std::array<QByteArray, CSVLogger::columnCount> repaired_;
+    QString videoId_;
+    QString filename_;
+    QSet<QByteArray> labels_;
     QByteArray buffer_;
 };
 
@@ -486,11 +566,13 @@ EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged,
 
 HistoryEntry entryFromRow(const LoggedRow &row)
 {
-    // The load builds entries from the byte reader's fields: one mapping serves both.
-    QStringList fields = row.fields();
-    fields.resize(std::max(fields.size(), LoggedRow::columns));
-    PlatformCache platforms;
-    return entryFromFields(fields, QUuid::createUuid(), platforms);
+    HistoryEntry entry;
+    for (const ColumnRule &rule : kColumnRules) {
+        const qsizetype i = CSVLogger::columnIndex(rule.column);
+        entry.*rule.member = row.holds(i) ? entryText(*row.column(i), rule) : QString();
+    }
+    entry.platform = derivePlatform(entry.url);
+    return entry;
 }
 
 void setReadObserverForTesting(void (*observer)())
