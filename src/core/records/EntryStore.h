@@ -151,6 +151,9 @@ private:
     const Row &rowAt(qsizetype p) const;
     Block &writableBlock(qsizetype b);
     Block &blockForAppend();
+    // Whether no other store shares a block, and every block's rows' texts follow each other in
+    // the rows' order (a changed label is written at its block's end).
+    bool textsInRowOrder() const;
     static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
 
     std::vector<std::shared_ptr<Block>> m_blocks; // oldest first; every block full but the last

@@ -196,6 +196,71 @@ Text entryText(Text stored, const ColumnRule &rule)
     return unguarded(std::move(stored), rule.guard);
 }
 
+// The row that holds each file name of a load's entries, by the name's hash: the names themselves
+// are in the entries already. Open addressing in one array, so that a million rows cost a few
+// bytes each and no allocation of their own.
+class NameHolders
+{
+public:
+    explicit NameHolders(qsizetype expected) { grow(expected); }
+
+    // The slot of the row at the same name as `name` (its hash `hash`) for which `sameName` holds,
+    // or the empty slot where such a row goes.
+    template <typename SameName>
+    qsizetype find(size_t hash, SameName &&sameName) const
+    {
+        const quint32 tag = tagOf(hash);
+        for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
+            const Slot &slot = slots_[at];
+            if (slot.row == kEmpty || (slot.tag == tag && sameName(qsizetype(slot.row))))
+                return qsizetype(at);
+        }
+    }
+    bool holds(qsizetype slot) const { return slots_[size_t(slot)].row != kEmpty; }
+    qsizetype row(qsizetype slot) const { return qsizetype(slots_[size_t(slot)].row); }
+    void setRow(qsizetype slot, qsizetype row) { slots_[size_t(slot)].row = quint32(row); }
+    // Fills the empty `slot` that find gave for `hash`.
+    void insert(qsizetype slot, size_t hash, qsizetype row)
+    {
+        slots_[size_t(slot)] = {tagOf(hash), quint32(row)};
+        if (++count_ * 2 > qsizetype(slots_.size()))
+            grow(count_);
+    }
+    void clear() { *this = NameHolders(0); }
+
+private:
+    struct Slot
+    {
+        quint32 tag = 0;
+        quint32 row = kEmpty;
+    };
+    static constexpr quint32 kEmpty = 0xFFFFFFFF;
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32 ^ hash); }
+
+    // Room for twice `rows`, the slots filled kept. A slot keeps its hash's tag only, so a slot is
+    // placed, and looked for, from its tag.
+    void grow(qsizetype rows)
+    {
+        size_t size = 16;
+        while (size < size_t(rows) * 2 + 1)
+            size *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        mask_ = size - 1;
+        for (const Slot &slot : old) {
+            if (slot.row == kEmpty)
+                continue;
+            size_t at = slot.tag & mask_;
+            while (slots_[at].row != kEmpty)
+                at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    qsizetype count_ = 0;
+};
+
 // The entries of one load, in file order, with rows of the same file folded as they arrive.
 // Adoption and re-downloads can log a second row for a file that is already logged. The row
 // keyed by a UUID (an adopted file) is the better record, so it wins over a platform id; two
@@ -203,11 +268,10 @@ Text entryText(Text stored, const ColumnRule &rule)
 class FoldedEntries
 {
 public:
-    explicit FoldedEntries(qsizetype expected)
+    explicit FoldedEntries(qsizetype expected) : holders_(expected)
     {
         entries_.reserveRows(expected);
         dropped_.reserve(size_t(expected));
-        holderOf_.reserve(expected);
     }
 
     // Row `p` (counted from the oldest) of a part read.
@@ -216,19 +280,16 @@ public:
         const qsizetype i = entries_.size();
         const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
         if (!filename.isEmpty()) {
-            // Keyed by the name's hash: the names themselves are in the entries already.
-            const size_t key = qHash(filename);
-            auto holder = holderOf_.find(key);
-            while (holder != holderOf_.end() && holder.key() == key
-                   && entries_.physicalUtf8(*holder, Field::Filename) != filename)
-                ++holder;
-            if (holder == holderOf_.end() || holder.key() != key) {
-                holderOf_.insert(key, i);
+            const size_t hash = qHash(filename);
+            const qsizetype slot = holders_.find(
+                hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
+            if (!holders_.holds(slot)) {
+                holders_.insert(slot, hash, i);
             } else if (!isUuidText(part.physicalUtf8(p, Field::VideoId))) {
                 return; // never shown and never a holder: not kept at all
-            } else if (!isUuidText(entries_.physicalUtf8(*holder, Field::VideoId))) {
-                dropped_[size_t(*holder)] = true;
-                *holder = i;
+            } else if (!isUuidText(entries_.physicalUtf8(holders_.row(slot), Field::VideoId))) {
+                dropped_[size_t(holders_.row(slot))] = true;
+                holders_.setRow(slot, i);
             }
         }
         entries_.appendRowOf(part, p);
@@ -238,6 +299,7 @@ public:
     // Folded and newest first.
     EntryStore takeNewestFirst()
     {
+        holders_.clear();
         entries_.removePhysical(dropped_);
         entries_.squeeze();
         return std::move(entries_);
@@ -246,7 +308,7 @@ public:
 private:
     EntryStore entries_;
     std::vector<bool> dropped_;
-    QMultiHash<size_t, qsizetype> holderOf_;
+    NameHolders holders_;
 };
 
 // An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
