@@ -79,7 +79,7 @@ QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> 
 
 std::optional<int> tagIfNeeded(Library &library)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = library.settings();
     if (defaults.metadataTaggingComplete())
         return std::nullopt;
     // Without a media processor nothing can be tagged: a later launch tries again.

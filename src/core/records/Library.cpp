@@ -8,8 +8,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-Library::Library(QObject *parent)
+Library::Library(Defaults &settings, QObject *parent)
     : QObject(parent)
+    , m_settings(settings)
 {
     connect(&m_entries, &LibraryEntries::changed, this, &Library::entriesChanged);
 }
@@ -24,7 +25,7 @@ QString Library::folder() const
 
 QString Library::chosenFolder() const
 {
-    return Defaults::shared().downloadFolderPath();
+    return m_settings.downloadFolderPath();
 }
 
 QString Library::dataFolder() const
@@ -68,9 +69,9 @@ void Library::storeFolder(const QString &folder)
     QMutexLocker guard(&m_log.lock());
     // Back to the default removes the choice, so nothing reads as a folder of its own.
     if (folder.isEmpty())
-        Defaults::shared().remove(Defaults::Key::DownloadFolderPath);
+        m_settings.remove(Defaults::Key::DownloadFolderPath);
     else
-        Defaults::shared().setDownloadFolderPath(folder);
+        m_settings.setDownloadFolderPath(folder);
 }
 
 void Library::setMoving(bool moving)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class LoggedFiles;
 class OriginalSourceStore;
 
@@ -32,8 +33,8 @@ class Library final : public QObject
 public:
     static constexpr QLatin1String dataFolderName{"_library"};
 
-    // Starts with the folder the settings name.
-    explicit Library(QObject *parent = nullptr);
+    // Starts with the folder `settings` names; a folder switch is stored there.
+    explicit Library(Defaults &settings, QObject *parent = nullptr);
     ~Library() override;
 
     // --- The folder --------------------------------------------------------------------------
@@ -73,6 +74,10 @@ public:
     // is being emptied. movingChanged follows each change.
     bool moving() const { return m_moving; }
     void setMoving(bool moving);
+
+    // The settings the library was given: the services that go by the library (its migrations,
+    // its watcher, the tagging of its files) read theirs from the same object.
+    Defaults &settings() const { return m_settings; }
 
     // --- The log -----------------------------------------------------------------------------
 
@@ -124,6 +129,7 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
+    Defaults &m_settings;
     DownloadLog m_log{*this};
     std::unique_ptr<OriginalSourceStore> m_sources;
     LibraryEntries m_entries{m_log, this};
