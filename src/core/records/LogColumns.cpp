@@ -78,8 +78,9 @@ LogColumns LogColumns::ofDescriptor(int fd)
 {
     if (fd < 0)
         return {};
-    // Enough for the first line that is not blank, read at its own offset.
-    constexpr qsizetype kBlock = 64 * 1024;
+    // Enough for the first line that is not blank, read at its own offset: a header fits in the
+    // first block, which every part of a log read on several threads reads again.
+    constexpr qsizetype kBlock = 4 * 1024;
     constexpr qsizetype kLimit = 4 * 1024 * 1024;
     QByteArray start;
     qsizetype firstText = -1;
