@@ -290,12 +290,12 @@ QString SharedTexts::text(QByteArrayView bytes)
 void RowReader::parse(QByteArrayView line, QStringList &row)
 {
     const LogFieldSplitter::Fields &pieces = splitter_.split(line);
-    if (pieces.size() > columnCount) {
+    if (columns_.repairsSplitRow(pieces.size())) {
         QList<Field> fields;
         fields.reserve(pieces.size());
         for (const LogFieldSplitter::Field &piece : pieces)
             fields.append({decodeField(piece.bytes), piece.quoted});
-        row = rowFromFields(std::move(fields));
+        row = rowFromFields(std::move(fields), columns_);
         return;
     }
     row.clear();

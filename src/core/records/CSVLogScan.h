@@ -8,6 +8,7 @@
 // inside a multi-byte sequence, so each field can be decoded on its own, once.
 
 #include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 
 #include <QByteArray>
@@ -31,8 +32,8 @@ struct Field
     bool quoted = false;
 };
 
-// parseRow's answer for a line already split into `fields`.
-QStringList rowFromFields(QList<Field> fields);
+// parseRow's answer for a line already split into `fields`, of a log whose header gave `columns`.
+QStringList rowFromFields(QList<Field> fields, const LogColumns &columns);
 
 // What a reader does with bytes that are not valid UTF-8: refuse the whole log (so that a rewrite
 // never replaces bytes it could not decode) or read them as replacement characters.
@@ -86,9 +87,14 @@ public:
 
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
+    // The rows that follow are of a log whose header gave `columns` (the log's own until then).
+    void useColumns(const LogColumns &columns) { columns_ = columns; }
+    // useColumns for the header line `line` (index 0 of forEachLine).
+    void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
 
 private:
     TextStorage storage_;
+    LogColumns columns_;
     QString slab_; // the block that the texts of the current row go into
     QChar *slabNext_ = nullptr;
     QChar *slabEnd_ = nullptr;

@@ -262,6 +262,7 @@ public:
     // header.
     void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
     {
+        reader_.useColumns(LogColumns::ofFile(file));
         // A stray invalid byte becomes a replacement character instead of hiding the whole history.
         part.read = CSVLogger::detail::forEachLineIn(
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
