@@ -21,6 +21,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/HistoryEntries.h"
@@ -49,7 +50,7 @@ constexpr char kChildFlag[] = "--child";
 // the later ones.
 int measureInChild(const QString &which, int passes)
 {
-    Library library;
+    Library library{Defaults::shared()};
     std::vector<double> seconds;
     qint64 results = 0;
     for (int i = 0; i < passes; ++i) {
@@ -252,7 +253,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     const QString path = library.log().csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);

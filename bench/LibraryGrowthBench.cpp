@@ -12,6 +12,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/base/FreedMemory.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     home.useLibrary();
     const int rows = benchRows(100000);
     const int appends = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
-    Library library;
+    Library library{Defaults::shared()};
     writeBenchLog(library.logPath(), rows);
     FreedMemory::release();
     const long residentBefore = statusKilobytes("VmRSS");

@@ -2,6 +2,7 @@
 // hand): every reader of the whole log.
 #include "FuzzSupport.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Library library;
+    static Library library{Defaults::shared()};
     DownloadLog &log = library.log();
     writeFile(log.csvPath(), bytes(data, size));
     for (const LoggedRow &row : log.readEntries())

@@ -298,20 +298,20 @@ QString SharedTexts::text(QByteArrayView bytes)
     return text;
 }
 
-QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces)
+QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns)
 {
     QList<Field> fields;
     fields.reserve(pieces.size());
     for (const LogFieldSplitter::Field &piece : pieces)
         fields.append({decodeField(piece.bytes), piece.quoted});
-    return rowFromFields(std::move(fields));
+    return rowFromFields(std::move(fields), columns);
 }
 
 void RowReader::parse(QByteArrayView line, QStringList &row)
 {
     const LogFieldSplitter::Fields &pieces = splitter_.split(line);
-    if (pieces.size() > columnCount) {
-        row = rowFromPieces(pieces);
+    if (columns_.repairsSplitRow(pieces.size())) {
+        row = rowFromPieces(pieces, columns_);
         return;
     }
     row.clear();

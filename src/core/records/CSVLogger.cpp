@@ -336,12 +336,17 @@ QStringList parseCSVLine(const QString &line)
 
 LoggedRow parseRow(const QString &line)
 {
-    return LoggedRow::fromFields(detail::rowFromFields(splitFields(line)));
+    return parseRow(line, LogColumns());
 }
 
-QStringList detail::rowFromFields(QList<Field> fields)
+LoggedRow parseRow(const QString &line, const LogColumns &columns)
 {
-    if (fields.size() > columnCount) {
+    return LoggedRow::fromFields(detail::rowFromFields(splitFields(line), columns));
+}
+
+QStringList detail::rowFromFields(QList<Field> fields, const LogColumns &columns)
+{
+    if (columns.repairsSplitRow(fields.size())) {
         if (auto repaired = repairLegacyRow(fields))
             return *repaired;
     }

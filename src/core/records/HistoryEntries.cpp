@@ -4,6 +4,7 @@
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
+#include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 #include "core/records/LoggedFiles.h"
 
@@ -373,6 +374,7 @@ public:
     // header.
     void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
     {
+        columns_ = LogColumns::ofFile(file);
         // A stray invalid byte becomes a replacement character instead of hiding the whole history.
         part.read = CSVLogger::detail::forEachLineIn(
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
@@ -396,18 +398,19 @@ private:
         std::array<QByteArrayView, CSVLogger::columnCount> columns{};
         qsizetype count = 0;
         const CSVLogger::LogFieldSplitter::Fields &pieces = splitter_.split(line);
-        if (pieces.size() > CSVLogger::columnCount) {
+        if (columns_.repairsSplitRow(pieces.size())) {
             // Rows an earlier version wrote with a comma in an unquoted column are put back into
             // their ten columns. They are rare: their repair works on texts.
-            const QStringList fields = CSVLogger::detail::rowFromPieces(pieces);
+            const QStringList fields = CSVLogger::detail::rowFromPieces(pieces, columns_);
             count = fields.size();
             for (qsizetype i = 0; i < std::min<qsizetype>(count, CSVLogger::columnCount); ++i) {
                 repaired_[size_t(i)] = fields.at(i).toUtf8();
                 columns[size_t(i)] = repaired_[size_t(i)];
             }
         } else {
+            // A later version's columns after the ten are not the history's.
             count = pieces.size();
-            for (qsizetype i = 0; i < count; ++i)
+            for (qsizetype i = 0; i < std::min<qsizetype>(count, CSVLogger::columnCount); ++i)
                 columns[size_t(i)] = pieces.at(i).bytes;
         }
         if (count < 8)
@@ -433,6 +436,7 @@ private:
     bool wantLogged_;
     bool wantLabels_;
     CSVLogger::LogFieldSplitter splitter_;
+    LogColumns columns_;
     PlatformCache platforms_;
     RandomIds ids_;
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
