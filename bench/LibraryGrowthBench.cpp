@@ -89,6 +89,8 @@ int main(int argc, char **argv)
     writeBenchLog(library.logPath(), rows);
     FreedMemory::release();
     const long residentBefore = statusKilobytes("VmRSS");
+    // The peak is the read's and what follows it, not the writing of the log.
+    const bool peakIsRead = resetPeakMemory();
     // The anchor of the first read: the log's bytes read through in blocks, as the reader takes them.
     QElapsedTimer bytesTimer;
     bytesTimer.start();
@@ -139,9 +141,9 @@ int main(int argc, char **argv)
     std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
                 first.wallMs, first.longestMs, bytesMs);
     std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read, %.1f MB once the read's own "
-                "memory went back), peak %.1f MB\n",
+                "memory went back), peak %.1f MB%s\n",
                 residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0,
-                statusKilobytes("VmHWM") / 1024.0);
+                statusKilobytes("VmHWM") / 1024.0, peakIsRead ? " from the read on" : " (with the log's writing)");
     print("outside append", outside);
     print("own append", own);
     return 0;

@@ -78,13 +78,6 @@ private:
 class RowReader
 {
 public:
-    // Where the texts of fields that do not repeat are kept. PerRow: one block per row, so a row
-    // kept alone holds only its own text. Slabs: blocks of a few megabytes shared by the rows that
-    // follow each other, for a reader that keeps nearly every row it reads: a fraction of the
-    // allocations, and no allocation overhead per row.
-    enum class TextStorage { PerRow, Slabs };
-    explicit RowReader(TextStorage storage = TextStorage::PerRow) : storage_(storage) {}
-
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
     // The rows that follow are of a log whose header gave `columns` (the log's own until then).
@@ -93,16 +86,19 @@ public:
     void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
 
 private:
-    TextStorage storage_;
     LogColumns columns_;
-    QString slab_; // the block that the texts of the current row go into
-    QChar *slabNext_ = nullptr;
-    QChar *slabEnd_ = nullptr;
     LogFieldSplitter splitter_;
     std::array<SharedTexts, columnCount> shared_;
 };
 
+// parseRow's answer for a line already split into pieces that `columns` repairs
+// (repairsSplitRow): the fields of a row that an earlier version wrote with a comma in an unquoted
+// column, put back into their columns where they can be.
+QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns);
+
 // The text of one field's bytes (valid UTF-8), a byte order mark at its start included.
 QString decodeField(QByteArrayView bytes);
+// decodeField into `buffer`, which keeps its room from call to call: valid until the buffer changes.
+QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer);
 
 } // namespace CSVLogger::detail

@@ -57,6 +57,9 @@ QString unguard(QString stored);
 // A stored file name without the guard's apostrophe: readers show and match names on disk as the
 // file is called.
 QString unguardFilename(QString stored);
+// unguard and unguardFilename for a value's UTF-8, for readers that keep the log's bytes.
+QByteArrayView unguardUtf8(QByteArrayView stored);
+QByteArrayView unguardFilenameUtf8(QByteArrayView stored);
 // Line breaks become spaces, other control characters except TAB are dropped, quotes are doubled
 // and the whole is wrapped in quotes (always, also when empty).
 QString csvQuote(const QString &value);
