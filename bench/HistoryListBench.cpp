@@ -152,7 +152,7 @@ int child(int argc, char **argv, const QString &home)
     started.start();
     TimedApplication app(argc, argv);
     useBenchLibraryIn(home);
-    Library library;
+    Library library{Defaults::shared()};
     LibraryWatcher watcher(library);
     const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
     HistoryTabView &view = *opened;

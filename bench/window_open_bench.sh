@@ -5,7 +5,8 @@
 # The program is driven through its widgets by bench/stall/WindowOpenDriver.cpp while the stall
 # probe (STALL_PROBE: the LD_PRELOAD library built from the shared tools' stallprobe.cpp) times
 # every gap of the GUI thread's event loop; "own" time is a gap less the thread's run-queue wait,
-# so a loaded machine charges less of its own delay to the program. The library holds the log of
+# so a loaded machine charges less of its own delay to the program; beside it, the most on-CPU time
+# of one turn of the action, which a loaded machine moves even less. The library holds the log of
 # BenchLog.h with CORVANTIS_BENCH_ROWS rows (100,000 by default; "empty" for none), each run in a
 # fresh home.
 # Target: no turn of an opening over 16 ms of own time.
@@ -54,6 +55,7 @@ sys.path.insert(0, sys.argv.pop(1))
 import stalls
 rows = sys.argv[1]
 worst = collections.defaultdict(list)   # (program, action) -> longest own turn of each run
+oncpu = collections.defaultdict(list)   # (program, action) -> longest turn's main-thread CPU time
 turns = collections.defaultdict(list)   # (program, action) -> turns over 16 ms in each run
 actions = []
 for path in sys.argv[2:]:
@@ -67,16 +69,19 @@ for path in sys.argv[2:]:
         until = marks[k + 1][0] if k + 1 < len(marks) else float("inf")
         own = [gap - wait for end, gap, cpu, wait in gaps if at < end <= until]
         worst[program, action].append(max(own, default=0.0))
+        oncpu[program, action].append(max((cpu for end, gap, cpu, wait in gaps if at < end <= until), default=0.0))
         turns[program, action].append(sum(o > 16 for o in own))
 programs = [p for p in ("corvantis", "other") if any(k[0] == p for k in worst)]
-print(f"\nlibrary: {rows} rows; longest own turn of the GUI thread (ms), median of the runs [worst run]")
-print(f"{'action':22s}" + "".join(f"{p:>24s}" for p in programs))
+print(f"\nlibrary: {rows} rows; longest own turn of the GUI thread (ms), median of the runs [worst run];"
+      " cpu: the most CPU time the GUI thread spent in one turn, median")
+print(f"{'action':22s}" + "".join(f"{p:>34s}" for p in programs))
 for action in actions:
     cells = []
     for p in programs:
         values = worst[p, action]
         cells.append(f"{statistics.median(values):10.1f} [{max(values):6.1f}] >16:{statistics.median(turns[p, action]):3.0f}"
-                     if values else " " * 24)
-    print(f"{action:22s}" + "".join(f"{c:>24s}" for c in cells))
-print("target: every opening's longest turn under 16 ms (>16: turns over 16 ms in the action, median)")
+                     f" cpu:{statistics.median(oncpu[p, action]):5.1f}" if values else " " * 34)
+    print(f"{action:22s}" + "".join(f"{c:>34s}" for c in cells))
+print("target: every opening's longest turn under 16 ms (>16: turns over 16 ms in the action, median). On a"
+      " loaded machine the CPU column moves less from run to run than the own time.")
 PY

@@ -120,9 +120,12 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *pa
             [this](const QString &folder) { RevealFile::sayFolderNotShown(folder, this); });
     connect(m_presenter, &LibraryStatsPresenter::reportsAnalyzedChanged, this, &LibraryStatsView::fillFooter);
     connect(&m_presenter->reconcile(), &ReconcileCoordinator::showSheetChanged, this, &LibraryStatsView::showSheet);
-    // The figures of no entries, until the first load's arrive: a few labels and an empty ring.
+    // The figures of no entries, until the first load's arrive: a few labels, and in place of the
+    // ring, which draws nothing without slices, as much empty room, so the chart is not built twice.
     fillSummary();
-    fillPlatforms();
+    auto *noRing = new QWidget(m_platforms->parentWidget());
+    noRing->setFixedHeight(PlatformRing::height({}));
+    m_platforms->addWidget(noRing);
     fillRanked();
     fillRecent();
     fillTypes();

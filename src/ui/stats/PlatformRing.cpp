@@ -15,12 +15,20 @@
 
 namespace PlatformRing {
 
+namespace {
+
+QFont legendFont()
+{
+    return MainStyle::font(9);
+}
+
+} // namespace
+
 QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget *parent)
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
-    const QFont legendFont = MainStyle::font(9);
-    chart->legend()->setFont(legendFont);
+    chart->legend()->setFont(legendFont());
 
     auto *series = new QPieSeries;
     series->setHoleSize(0.5);
@@ -44,9 +52,14 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
         markers.at(i)->setLabel(platforms.at(i).name);
     chart->legend()->setVisible(!platforms.isEmpty());
 
+    return StatsParts::chartView(chart, QStringLiteral("platformRing"), height(platforms), parent);
+}
+
+int height(const QList<NamedCount> &platforms)
+{
     // 180 high, or more where the legend's names would not fit: a name cut off would hide "misc".
-    const int legendHeight = int(platforms.size()) * (QFontMetrics(legendFont).height() + 9) + 28;
-    return StatsParts::chartView(chart, QStringLiteral("platformRing"), std::max(180, legendHeight), parent);
+    const int legendHeight = int(platforms.size()) * (QFontMetrics(legendFont()).height() + 9) + 28;
+    return std::max(180, legendHeight);
 }
 
 } // namespace PlatformRing

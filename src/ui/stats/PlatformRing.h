@@ -13,5 +13,7 @@ class QWidget;
 namespace PlatformRing {
 
 QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget *parent = nullptr);
+// The height of the ring of these platforms: room for every name in the legend.
+int height(const QList<NamedCount> &platforms);
 
 } // namespace PlatformRing

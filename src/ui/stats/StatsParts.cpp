@@ -97,7 +97,10 @@ QChartView *chartView(QChart *chart, const QString &name, int height, QWidget *p
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(height);
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent"));
+    // The window shows through: no fill of the view's own. (A style sheet did the same, at the
+    // price of a style of its own for the view and each of its parts.)
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->viewport()->setAutoFillBackground(false);
     return view;
 }
 

@@ -5,7 +5,6 @@
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -39,11 +38,9 @@ QPushButton *toggleButton(const QString &text, QWidget *parent)
 QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *parent)
 {
     auto *set = new QBarSet(QStringLiteral("Count"));
-    QStringList labels;
     qint64 highest = 0;
     for (const NamedCount &pair : pairs) {
         *set << qreal(pair.count);
-        labels << pair.name;
         highest = std::max(highest, pair.count);
     }
     QColor fill = Symbols::accent(parent);
@@ -64,21 +61,20 @@ QWidget *barChart(const QList<NamedCount> &pairs, const QString &unit, QWidget *
     chart->addSeries(series);
     chart->legend()->hide();
 
-    // The bars are placed and named by their periods; the labels the reader sees are drawn by
-    // the marks axis below, which shows every label it has room for whole.
-    auto *periods = new QBarCategoryAxis;
-    periods->setTitleText(QString());
-    periods->append(labels);
-    periods->setGridLineVisible(false);
-    periods->setLineVisible(false);
-    periods->setLabelsVisible(false);
+    // The bars stand at 0, 1, 2, ... on a hidden value axis; the labels the reader sees are drawn
+    // by the marks axis below, which shows every label it has room for whole. (A category axis of
+    // every period, even with its labels hidden, made a text item per period each time the chart
+    // was laid out.)
+    auto *periods = new QValueAxis;
+    periods->setRange(-0.5, double(pairs.size()) - 0.5);
+    periods->setVisible(false);
     chart->addAxis(periods, Qt::AlignBottom);
     series->attachAxis(periods);
     auto *marks = new QCategoryAxis;
     marks->setObjectName(QStringLiteral("periodMarks"));
     marks->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    // The bar axis puts bar n at n, half a bar in from either edge.
-    marks->setRange(-0.5, double(labels.size()) - 0.5);
+    // Bar n stands at n, half a bar in from either edge.
+    marks->setRange(-0.5, double(pairs.size()) - 0.5);
     marks->setStartValue(-0.5);
     marks->setGridLineVisible(false);
     marks->setLineVisible(false);

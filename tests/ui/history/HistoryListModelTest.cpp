@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         QDir().mkpath(m_library->folder());
         writeFile(m_library->logPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"

@@ -15,8 +15,9 @@
 #include "TempHome.h"
 #include "WaitFor.h"
 
-#include <QBarCategoryAxis>
 #include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QApplication>
@@ -73,7 +74,7 @@ protected:
     // The application's library and watcher, made after the log is written.
     void startLibrary()
     {
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
@@ -130,14 +131,43 @@ protected:
         return names;
     }
 
-    static QStringList barLabels(LibraryStatsView *view)
+    static QChart *timelineChart(LibraryStatsView *view)
     {
         auto *chart = view->findChild<QChartView *>(QStringLiteral("timelineChart"));
+        return chart ? chart->chart() : nullptr;
+    }
+
+    // The periods named under the bars: the first, and as many after it as there is room for.
+    static QStringList barLabels(LibraryStatsView *view)
+    {
+        QChart *chart = timelineChart(view);
         if (!chart)
             return {};
-        const auto axes = chart->chart()->axes(Qt::Horizontal);
-        auto *axis = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(axes.constFirst());
-        return axis ? axis->categories() : QStringList();
+        for (QAbstractAxis *axis : chart->axes(Qt::Horizontal))
+            if (auto *marks = qobject_cast<QCategoryAxis *>(axis))
+                return marks->categoriesLabels();
+        return {};
+    }
+
+    // The height of every bar, left to right.
+    static QList<qreal> bars(LibraryStatsView *view)
+    {
+        QChart *chart = timelineChart(view);
+        auto *series = chart ? qobject_cast<QBarSeries *>(chart->series().value(0)) : nullptr;
+        QList<qreal> heights;
+        if (series && !series->barSets().isEmpty())
+            for (int n = 0; n < series->barSets().constFirst()->count(); ++n)
+                heights << series->barSets().constFirst()->at(n);
+        return heights;
+    }
+
+    // The counts of the periods the presenter shows, one bar each.
+    static QList<qreal> periodCounts(LibraryStatsView *view)
+    {
+        QList<qreal> counts;
+        for (const NamedCount &period : view->presenter()->timeline())
+            counts << qreal(period.count);
+        return counts;
     }
 
     std::unique_ptr<LibraryWatcher> m_watcher;
@@ -188,18 +218,18 @@ TEST_F(LibraryStatsWindowTest, ATwelvePlatformLogFillsEveryBlock)
     EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("reportsBlock"))->isHidden());
 
     // Month first; the toggle switches to weeks and back.
-    EXPECT_EQ(barLabels(view), (QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"), QStringLiteral("2024-03")}));
+    EXPECT_EQ(barLabels(view).value(0), QStringLiteral("2024-01"));
+    EXPECT_EQ(bars(view).size(), 3);
+    EXPECT_EQ(bars(view), periodCounts(view));
     QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
     EXPECT_TRUE(view->presenter()->showWeekly());
-    EXPECT_EQ(barLabels(view), [&] {
-        QStringList labels;
-        for (const NamedCount &week : view->presenter()->figures().weeklyDownloads)
-            labels << week.name;
-        return labels;
-    }());
-    EXPECT_GT(barLabels(view).size(), 3);
+    const QList<NamedCount> &weeks = view->presenter()->figures().weeklyDownloads;
+    EXPECT_EQ(bars(view).size(), weeks.size());
+    EXPECT_GT(bars(view).size(), 3);
+    EXPECT_EQ(bars(view), periodCounts(view));
+    EXPECT_EQ(barLabels(view).value(0), weeks.constFirst().name);
     QTest::mouseClick(view->timelineBlock()->monthButton(), Qt::LeftButton);
-    EXPECT_EQ(barLabels(view).size(), 3);
+    EXPECT_EQ(bars(view).size(), 3);
 }
 
 TEST_F(LibraryStatsWindowTest, AnEmptyLibraryShowsZeroesAndNoData)
@@ -235,7 +265,8 @@ TEST_F(LibraryStatsWindowTest, OnePeriodIsARowAndNotAChart)
     EXPECT_EQ(single->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2"));
     EXPECT_EQ(view->findChild<QChartView *>(QStringLiteral("timelineChart")), nullptr);
     QTest::mouseClick(view->timelineBlock()->weekButton(), Qt::LeftButton);
-    EXPECT_EQ(barLabels(view).size(), 2);
+    EXPECT_EQ(bars(view), periodCounts(view));
+    EXPECT_EQ(bars(view).size(), 2);
 }
 
 TEST_F(LibraryStatsWindowTest, TheReportCountIsReadEachTimeTheWindowIsShown)
@@ -343,6 +374,7 @@ TEST_F(LibraryStatsWindowTest, FiguresArrivingDuringAFillAreTheOnesShown)
     EXPECT_EQ(filled.size(), 1);
     EXPECT_EQ(boxValue(view, QStringLiteral("downloaded or imported")), QStringLiteral("78"));
     EXPECT_EQ(view->findChildren<QChartView *>(QStringLiteral("platformRing")).size(), 1);
-    EXPECT_EQ(barLabels(view), (QStringList{QStringLiteral("2024-01"), QStringLiteral("2024-02"), QStringLiteral("2024-03")}));
+    EXPECT_EQ(bars(view).size(), 3);
+    EXPECT_EQ(barLabels(view).value(0), QStringLiteral("2024-01"));
     EXPECT_EQ(badgeNames(view).size(), view->presenter()->badges().size());
 }
