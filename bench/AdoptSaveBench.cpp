@@ -84,7 +84,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
 
     // The stand-in engine where the locator looks for the system's.
     const QString sysroot = home.filePath(QStringLiteral("sysroot"));

@@ -13,6 +13,7 @@
 
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
 #include "core/records/CSVLogger.h"
@@ -181,7 +182,7 @@ int main(int argc, char **argv)
         Endpoints::setOverride(e, QUrl(QStringLiteral("http://127.0.0.1:9/")));
 
     // A library object per pass: its store would otherwise remember the events of the last pass.
-    auto library = std::make_unique<Library>();
+    auto library = std::make_unique<Library>(Defaults::shared());
     const QString dataFolder = library->dataFolder();
     const QString pristineLog = home.filePath(QStringLiteral("pristine.csv"));
     writeBenchLog(pristineLog, kRows);
@@ -193,7 +194,7 @@ int main(int argc, char **argv)
     const auto freshPass = [&] {
         library.reset();
         resetLibrary(dataFolder, pristineLog);
-        library = std::make_unique<Library>();
+        library = std::make_unique<Library>(Defaults::shared());
         // As in the application, where the library has read its log long before any adoption.
         await(library->whenEntriesReady());
         copyFolder(pristineFiles, inbox);

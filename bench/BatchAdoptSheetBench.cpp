@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     Defaults::shared().useFile(home.filePath(QStringLiteral("Corvantis.conf")));
     Defaults::shared().setDownloadFolderPath(home.filePath(QStringLiteral("library")));
     Endpoints::setOverride(Endpoint::Connectivity, QUrl(QStringLiteral("http://127.0.0.1:9/")));
-    Library library;
+    Library library{Defaults::shared()};
     const std::vector<int> rows = changedRows();
 
     std::vector<double> sheet, anchor, uniform;

@@ -13,6 +13,7 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
 
     const QString logPath = library.logPath();
     const QString masterPath = CSVLogger::masterLogPath();

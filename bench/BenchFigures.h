@@ -25,6 +25,15 @@ inline long statusKilobytes(const char *key)
     return 0;
 }
 
+// Starts the process's peak ("VmHWM") again from what it holds now, so that a peak measured after
+// a benchmark's own set-up (writing its log) is the peak of what it measures. False where the
+// system cannot.
+inline bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

@@ -14,6 +14,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/download/DownloadCompletion.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
@@ -151,7 +152,7 @@ int main(int argc, char **argv)
     BenchHome home;
     TimingApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     writeBenchLog(library.logPath(), kRows);
     library.reloadEntries();
     while (!library.entriesReady())

@@ -265,7 +265,7 @@ int main(int argc, char **argv)
     }, 10000);
     AddressAdmission::setLocalAddressesAllowed(true);
 
-    Library library;
+    Library library{Defaults::shared()};
     writeBenchLog(library.logPath(), kRows);
     library.reloadEntries();
     QFuture<void> ready = library.whenEntriesReady();

@@ -7,6 +7,7 @@
 //   cmake --build build-bench --target EmbeddedSourceReadBench
 //   build-bench/bench/EmbeddedSourceReadBench [FILES [PASSES]]
 
+#include "core/base/Defaults.h"
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
 #include "core/media/MetadataDump.h"
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
     listFile.write(files.join(u'\n').toUtf8());
     listFile.close();
 
-    Library library;
+    Library library{Defaults::shared()};
     const int cores = QThread::idealThreadCount();
     std::vector<double> step, parallel, sequential;
     for (int pass = 0; pass < passes; ++pass) {

@@ -3,8 +3,8 @@
 //  (1) a fresh process opening the history list until its first rows are painted takes at most
 //      the time of a fresh Python process reading the log with its csv module;
 //  (2) a four-letter search typed key by key, then cleared: under 16 ms of GUI-thread time per
-//      keystroke, and the filter pass at most half of Python's lower-case substring tests over
-//      the same entries;
+//      keystroke and per turn that shows a worker's answer, and the filter pass at most half of
+//      Python's lower-case substring tests over the same entries;
 //  (3) a "Title" click, select-all and a page of scrolling: under 16 ms each;
 //  (4) the list opened again over the library already read (a window opened after start-up):
 //      its first rows painted within 1 s.
@@ -17,6 +17,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
+#include "core/base/FreedMemory.h"
 #include "core/history/HistoryFilter.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/HistoryEntries.h"
@@ -38,6 +39,8 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <time.h>
 
 #include <algorithm>
 #include <memory>
@@ -86,6 +89,46 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// The calling thread's time on the processor.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Times each event the GUI thread handles by the thread's own time on the processor: the
+// longest is the longest the list kept the GUI thread from its other work.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const double before = threadCpuMs();
+        const QEvent::Type type = event->type();
+        const QByteArray receiverClass = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        const double took = threadCpuMs() - before;
+        if (took > worstTurnMs) {
+            worstTurnMs = took;
+            worstTurnWhat = receiverClass + ' ' + QByteArray::number(int(type));
+        }
+        --m_depth;
+        return handled;
+    }
+
+    double worstTurnMs = 0;
+    QByteArray worstTurnWhat; // the receiver's class and the event's type
+
+private:
+    int m_depth = 0;
+};
+
 // A history list shown until its first rows are drawn.
 std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &watcher)
 {
@@ -107,9 +150,9 @@ int child(int argc, char **argv, const QString &home)
 {
     QElapsedTimer started;
     started.start();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     useBenchLibraryIn(home);
-    Library library;
+    Library library{Defaults::shared()};
     LibraryWatcher watcher(library);
     const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
     HistoryTabView &view = *opened;
@@ -117,11 +160,12 @@ int child(int argc, char **argv, const QString &home)
     std::fflush(stdout);
 
     HistoryListModel &model = *view.model();
-    while (!model.filesReady())
+    while (!model.filesReady() || model.answering())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // Idle: the list has all it prepares; what is resident now is what an open history costs.
     const double readyMs = msSince(started);
     const long residentKB = statusKilobytes("VmRSS");
+    std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
@@ -131,29 +175,65 @@ int child(int argc, char **argv, const QString &home)
         QCoreApplication::processEvents();
         return msSince(timer);
     };
+    // A long list is answered by a worker: the list keeps the rows it shows until the answer is
+    // shown, and what showing it costs (the model's swap, the view's layout in batches, the paint)
+    // falls on the GUI thread in turns of their own, timed by the application.
+    std::vector<double> answeredIn;
+    const auto awaitAnswer = [&view, &model, &answeredIn](const QElapsedTimer &since) {
+        while (model.answering())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        view.rows()->viewport()->repaint();
+        answeredIn.push_back(msSince(since));
+    };
+    // Until the view has laid out and painted what arrived last.
+    const auto settle = [&view] {
+        view.rows()->viewport()->update();
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
     std::vector<double> keys;
     std::vector<double> modelShares; // the model's own update, without the view's layout and paint
     QString typed;
     const auto key = [&](const QString &text) {
         double model_ms = 0;
-        keys.push_back(timed([&model, &model_ms, text] {
-            QElapsedTimer timer;
-            timer.start();
-            model.setSearchText(text);
-            model_ms = msSince(timer);
-        }));
+        QElapsedTimer since;
+        since.start();
+        // The keystroke's own turn: the search set and the list repainted. What follows (the
+        // answer, the view's layout, the paint) comes in turns of its own, each timed by `app`.
+        // Both by the GUI thread's own time on the processor: on a shared machine the wall clock
+        // also counts the turns other processes took.
+        const double turn = threadCpuMs();
+        model.setSearchText(text);
+        model_ms = threadCpuMs() - turn;
+        view.rows()->viewport()->repaint();
+        keys.push_back(threadCpuMs() - turn);
         modelShares.push_back(model_ms);
+        awaitAnswer(since);
     };
+    app.worstTurnMs = 0;
     for (const char letter : QByteArray(kQuery)) {
         typed += QLatin1Char(letter);
         key(typed);
     }
     key(QString());
+    settle();
+    for (size_t i = 0; i < keys.size(); ++i)
+        std::fprintf(stderr, "  key %zu: turn %.2f ms (model %.2f ms), answered after %.1f ms\n", i, keys[i],
+                     modelShares[i], answeredIn[i]);
     const size_t worst = size_t(std::max_element(keys.begin(), keys.end()) - keys.begin());
-    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms\n", keys[worst], modelShares[worst]);
+    const double worstTurn = std::max(keys[worst], app.worstTurnMs);
+    std::fprintf(stderr, "worst keystroke: %.2f ms, of which the model %.2f ms; worst turn while typing %.2f ms (%s)\n",
+                 keys[worst], modelShares[worst], app.worstTurnMs, app.worstTurnWhat.constData());
 
-    // The filter pass alone, over the same entries.
+    // The filter pass alone, over the same entries, with what a search index costs at rest.
+    const long beforeIndexKB = statusKilobytes("VmRSS");
     const HistoryFilter::Index index(model.entries(), library.originalSources().cache());
+    FreedMemory::release();
+    std::fprintf(stderr, "search index: %lld rows of %lld keep a lower-cased copy; resident size %+.1f MB\n",
+                 qlonglong(index.copiedRows()), qlonglong(index.size()),
+                 (statusKilobytes("VmRSS") - beforeIndexKB) / 1024.0);
     std::vector<double> passes;
     for (int i = 1; i <= 4; ++i) {
         HistoryFilter::Query query;
@@ -164,7 +244,14 @@ int child(int argc, char **argv, const QString &home)
         passes.push_back(msSince(timer));
         Q_UNUSED(rows);
     }
-    const double title = timed([&model] { model.clickHeader(HistoryFilter::SortColumn::Title); });
+    QElapsedTimer titleSince;
+    titleSince.start();
+    app.worstTurnMs = 0;
+    double title = timed([&model] { model.clickHeader(HistoryFilter::SortColumn::Title); });
+    awaitAnswer(titleSince);
+    settle();
+    title = std::max(title, app.worstTurnMs);
+    std::fprintf(stderr, "\"Title\" answered %.1f ms after the click\n", answeredIn.back());
     const double selectAll = timed([&model] { model.setAllShownChecked(true); });
     std::vector<double> pages;
     for (int i = 0; i < 10; ++i) {
@@ -184,7 +271,7 @@ int child(int argc, char **argv, const QString &home)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double reopenedIdleMs = msSince(reopened);
     std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f %.1f %.1f\n", size_t(model.rowCount()),
-                *std::max_element(keys.begin(), keys.end()), median(keys), median(passes), title, selectAll,
+                worstTurn, median(keys), median(passes), title, selectAll,
                 *std::max_element(pages.begin(), pages.end()), readyMs, residentKB / 1024.0,
                 peakKB / 1024.0, reopenedMs, reopenedIdleMs);
     return 0;
@@ -279,7 +366,7 @@ int main(int argc, char **argv)
                 median(reopened), median(reopenedIdle));
     std::printf("  memory when idle    %8.1f MB   peak %8.1f MB   log %.1f MB   (target: peak at most the log + 150 MB)\n",
                 median(resident), median(peak), QFileInfo(log).size() / 1048576.0);
-    std::printf("  worst keystroke      %8.2f ms   (target < 16 ms)\n", median(worstKey));
+    std::printf("  worst keystroke      %8.2f ms   (target < 16 ms, the answer's turn included)\n", median(worstKey));
     std::printf("  filter pass          %8.2f ms   python substring tests %8.2f ms   (target: at most half)\n",
                 median(pass), pythonPass);
     std::printf("  \"Title\" click        %8.2f ms   select-all %8.2f ms   page %8.2f ms   (target < 16 ms each)\n",

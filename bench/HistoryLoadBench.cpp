@@ -3,10 +3,12 @@
 // file, one dict per row (csv.DictReader). Targets: the first load in a fresh process at most a
 // tenth of Python's first read in a fresh process; a later load in the same process at most a
 // tenth of Python's later reads in its same process; the peak memory of the process that loads
-// under 100 MB (Python's peak is printed beside it).
+// under 100 MB (Python's peak is printed beside it). And the history's load against reading the
+// log's bytes in the same way, cold and warm: within five times.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
-//   build/bench/HistoryLoadBench [RUNS]
+//   build/bench/HistoryLoadBench [RUNS] [bytes|loadEntries|readEntries|logIndex ...]
+//   (the comparisons named, or all of them; "bytes": loadEntries against reading the log's bytes)
 //   build/bench/HistoryLoadBench --write-log PATH     (only writes the log, for other benchmarks)
 //
 // Fair by construction: cold is compared with cold (each side a new process that loads once) and
@@ -19,6 +21,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/HistoryEntries.h"
@@ -47,7 +50,7 @@ constexpr char kChildFlag[] = "--child";
 // the later ones.
 int measureInChild(const QString &which, int passes)
 {
-    Library library;
+    Library library{Defaults::shared()};
     std::vector<double> seconds;
     qint64 results = 0;
     for (int i = 0; i < passes; ++i) {
@@ -63,6 +66,17 @@ int measureInChild(const QString &which, int passes)
             const auto index = TimelineAnalysis::loadHistory(analysis);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = index.size();
+        } else if (which == QLatin1String("bytes")) {
+            // The anchor: the log's bytes read through in blocks, as the readers take them.
+            QFile file(library.logPath());
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                qFatal("cannot read the log");
+            QByteArray block(256 * 1024, Qt::Uninitialized);
+            qint64 got = 0;
+            results = 0;
+            while ((got = file.read(block.data(), block.size())) > 0)
+                results += got;
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
         } else {
             const QList<LoggedRow> rows = library.log().readEntries();
             seconds.push_back(timer.nsecsElapsed() / 1e9);
@@ -185,6 +199,42 @@ void compare(const char *which, int runs, const QString &home, const QString &pa
     std::printf("  target: < 100 MB\n");
 }
 
+// The history's load against reading the log's bytes, each in processes of its own, alternating.
+// Target: within five times.
+void againstBytes(int runs, const QString &home)
+{
+    Series cold, coldBytes, warm, warmBytes;
+    for (int run = 0; run < runs; ++run) {
+        const bool loadFirst = run % 2 == 0;
+        for (const int passes : {1, 1 + kWarmPasses}) {
+            Sample load, bytes;
+            if (loadFirst) {
+                load = runCorvantis(QStringLiteral("loadEntries"), home, passes);
+                bytes = runCorvantis(QStringLiteral("bytes"), home, passes);
+            } else {
+                bytes = runCorvantis(QStringLiteral("bytes"), home, passes);
+                load = runCorvantis(QStringLiteral("loadEntries"), home, passes);
+            }
+            if (passes == 1) {
+                cold.add(load.firstSeconds);
+                coldBytes.add(bytes.firstSeconds);
+            } else {
+                warm.add(load.laterSeconds);
+                warmBytes.add(bytes.laterSeconds);
+            }
+        }
+    }
+    std::printf("\nloadEntries against reading the log's bytes, %d alternating runs of each\n", runs);
+    std::printf(" cold (first read, new process)\n");
+    line("loadEntries", cold, "s ", 1);
+    line("the bytes", coldBytes, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 5)\n", cold.med() / coldBytes.med());
+    std::printf(" warm (later passes, same process, %d each)\n", kWarmPasses);
+    line("loadEntries", warm, "s ", 1);
+    line("the bytes", warmBytes, "s ", 1);
+    std::printf("  ratio of medians %.2f (target <= 5)\n", warm.med() / warmBytes.med());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -203,12 +253,20 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     const QString path = library.log().csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);
-    compare("loadEntries", runs, home.path(), path);
-    compare("readEntries", runs, home.path(), path);
-    compare("logIndex", runs, home.path(), path);
+    // The comparisons named after the runs, or all of them.
+    QStringList which;
+    for (int i = 2; i < argc; ++i)
+        which.append(QString::fromLocal8Bit(argv[i]));
+    const auto wanted = [&which](const char *name) { return which.isEmpty() || which.contains(QLatin1String(name)); };
+    if (wanted("bytes"))
+        againstBytes(runs, home.path());
+    for (const char *name : {"loadEntries", "readEntries", "logIndex"}) {
+        if (wanted(name))
+            compare(name, runs, home.path(), path);
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
@@ -64,7 +65,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     home.useLibrary();
     const int changes = argc >= 2 ? std::max(1, atoi(argv[1])) : 15;
-    Library library;
+    Library library{Defaults::shared()};
     writeBenchLog(library.logPath(), kRows);
     HistoryListModel list(library);
     library.whenEntriesReady();

@@ -12,6 +12,7 @@
 #include "BenchHome.h"
 #include "BenchLog.h"
 
+#include "core/base/Defaults.h"
 #include "core/base/FreedMemory.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -84,10 +85,12 @@ int main(int argc, char **argv)
     home.useLibrary();
     const int rows = benchRows(100000);
     const int appends = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
-    Library library;
+    Library library{Defaults::shared()};
     writeBenchLog(library.logPath(), rows);
     FreedMemory::release();
     const long residentBefore = statusKilobytes("VmRSS");
+    // The peak is the read's and what follows it, not the writing of the log.
+    const bool peakIsRead = resetPeakMemory();
     // The anchor of the first read: the log's bytes read through in blocks, as the reader takes them.
     QElapsedTimer bytesTimer;
     bytesTimer.start();
@@ -138,9 +141,9 @@ int main(int argc, char **argv)
     std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
                 first.wallMs, first.longestMs, bytesMs);
     std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read, %.1f MB once the read's own "
-                "memory went back), peak %.1f MB\n",
+                "memory went back), peak %.1f MB%s\n",
                 residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0,
-                statusKilobytes("VmHWM") / 1024.0);
+                statusKilobytes("VmHWM") / 1024.0, peakIsRead ? " from the read on" : " (with the log's writing)");
     print("outside append", outside);
     print("own append", own);
     return 0;

@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     }
     qputenv("HOME", QFile::encodeName(disk.path()));
     Defaults::shared().useFile(disk.filePath(QStringLiteral("Corvantis.conf")));
-    Library library;
+    Library library{Defaults::shared()};
 
     QByteArray noise(8 << 20, Qt::Uninitialized);
     std::mt19937_64 random(7);

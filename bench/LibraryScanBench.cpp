@@ -13,6 +13,7 @@
 #include "BenchFigures.h"
 #include "BenchHome.h"
 
+#include "core/base/Defaults.h"
 #include "core/media/LibraryScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -145,7 +146,7 @@ LibraryScan::Inputs inputsFor(Library &library)
 // The child: one scan in this new process.
 int scanInChild()
 {
-    Library library;
+    Library library{Defaults::shared()};
     QElapsedTimer timer;
     timer.start();
     const auto outcome = LibraryScan::run(inputsFor(library));
@@ -173,7 +174,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     writeLog(library.logPath());
     makeFolder(library.folder());
 

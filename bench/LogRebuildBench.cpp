@@ -14,6 +14,7 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
 
     const QString master = CSVLogger::masterLogPath();
     writeBenchLog(master, kRows);

@@ -14,6 +14,7 @@
 #include "BenchLog.h"
 #include "BenchTiming.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     DownloadLog &log = library.log();
 
     const QString logPath = library.logPath();

@@ -7,6 +7,7 @@
 // process's own start (loading Qt, about a tenth of a second) is no part of a download.
 //
 //   PipelineBenchDriver URL [QUALITY]   (QUALITY: "Default", "Highest Quality", "Audio Only")
+#include "core/base/Defaults.h"
 #include "core/base/AddressAdmission.h"
 #include "core/download/QueueManager.h"
 #include "core/records/Library.h"
@@ -32,7 +33,7 @@ int main(int argc, char **argv)
                        .value_or(QualityChoice::Default);
     item.statusMessage = QStringLiteral("Queued");
 
-    Library library;
+    Library library{Defaults::shared()};
     QueueManager queue{library};
     qint64 queued = 0;
     QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {

@@ -15,6 +15,7 @@
 #include "BenchTiming.h"
 #include "TaggedClips.h"
 
+#include "core/base/Defaults.h"
 #include "core/media/MetadataDump.h"
 #include "core/records/Library.h"
 #include "core/timeline/IdentificationServices.h"
@@ -41,7 +42,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "no media processor found\n");

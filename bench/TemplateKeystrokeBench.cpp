@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int keystrokes = argc >= 2 ? std::max(1, atoi(argv[1])) : 50;
     useBenchLibraryIn(home.path());
-    Library library;
+    Library library{Defaults::shared()};
     OriginalSourceStore store{library};
 
     QString fields;

@@ -14,6 +14,7 @@
 #include "BenchTiming.h"
 #include "TaggedClips.h"
 
+#include "core/base/Defaults.h"
 #include "core/media/MetadataDump.h"
 #include "core/records/Library.h"
 #include "core/timeline/TimelineAnalysis.h"
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     BenchHome home;
     QCoreApplication app(argc, argv);
     home.useLibrary();
-    Library library;
+    Library library{Defaults::shared()};
     const QString ffmpeg = BinaryManager::resolvedFFmpegPath();
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "no media processor found\n");

@@ -2,6 +2,7 @@
 // (and the migration of the older whole-file format) on load.
 #include "FuzzSupport.h"
 
+#include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Library library;
+    static Library library{Defaults::shared()};
     writeFile(OriginalSourceStore::filePathIn(library.folder()), bytes(data, size));
     OriginalSourceStore store{library};
     const QHash<QString, OriginalSource> records = store.cache();

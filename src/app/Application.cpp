@@ -125,7 +125,7 @@ void Application::startUp()
     installEventFilter(new DebugKeyFilter(*m_navigator, this));
     installEventFilter(new EnterClicksButtons(this));
     // The library comes first: the migrations and backups below already work on it.
-    m_library = new Library(this);
+    m_library = new Library(*m_settings, this);
     // A library move that a kill cut short is finished or undone before anything reads the library.
     const std::optional<QString> moveResumed = LibraryMove::resumeInterrupted(*m_library);
     // What an edit killed mid-write left beside the records (a hidden copy as large as the log).

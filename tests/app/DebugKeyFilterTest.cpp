@@ -1,5 +1,6 @@
 #include "../ui/HandedServices.h"
 #include "app/DebugKeyFilter.h"
+#include "core/base/Defaults.h"
 #include "core/records/Library.h"
 
 #include "ui/debug/DebugWindowController.h"
@@ -56,7 +57,7 @@ protected:
 
 TEST(DebugKeyFilter, OpensThePanelAndSwallowsOnlyTheChord)
 {
-    Library library;
+    Library library{Defaults::shared()};
     HandedServices handed{library};
     DebugKeyFilter filter(HandedServices::navigator());
     qApp->installEventFilter(&filter);

@@ -4,6 +4,7 @@
 
 #include "app/DownloadActivity.h"
 
+#include "core/base/Defaults.h"
 #include "core/download/QueueListSource.h"
 #include "core/download/QueueManager.h"
 #include "core/records/Library.h"
@@ -77,7 +78,7 @@ TEST(DownloadActivityTest, CountsThePickedItemAndEveryItemAtWork)
 TEST(DownloadActivityTest, FollowsTheRealQueueAndAnswersFalseOnceGone)
 {
     TempHome home;
-    Library library;
+    Library library{Defaults::shared()};
     QueueManager queue(library);
     // Each download runs until the test ends it; it ends complete.
     QList<std::function<void()>> pipelines;

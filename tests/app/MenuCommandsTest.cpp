@@ -70,7 +70,7 @@ protected:
         MenuCommands::connect(window, Defaults::shared(), HandedServices::navigator());
     }
 
-    Library library;
+    Library library{Defaults::shared()};
     QueueManager queue{library};
     ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
     MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),

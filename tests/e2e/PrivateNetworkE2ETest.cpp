@@ -209,7 +209,7 @@ TEST_F(PrivateNetworkE2ETest, TheApplicationsOwnFetchesRefuseWhatANameResolvesTo
     const auto fetchImage = [&](const QString &url) {
         auto item = ImageDownload::makeItem(url, {});
         EXPECT_TRUE(item);
-        auto *job = new ImageDownload(*item, library().log(), library().folder(), &owner);
+        auto *job = new ImageDownload(*item, library().log(), library().folder(), library().settings(), &owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(20000));

@@ -19,7 +19,7 @@
 // coordinator over them; torn down in the reverse order. Build it after the home is in place.
 struct ReconcileLibrary
 {
-    Library library;
+    Library library{Defaults::shared()};
     LibraryWatcher watcher{library};
     ReconcileCoordinator coordinator{Defaults::shared(), watcher};
 

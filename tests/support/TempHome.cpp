@@ -107,7 +107,7 @@ TempHomeTest::~TempHomeTest()
 Library &TempHomeTest::library() const
 {
     if (!m_library) {
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         // Its signals are delivered on the main thread, whichever thread asked for it first.
         if (QCoreApplication *app = QCoreApplication::instance(); app && m_library->thread() != app->thread())
             m_library->moveToThread(app->thread());

@@ -11,7 +11,7 @@
 
 TEST(MainWindow, IsTitledCorvantis)
 {
-    Library library;
+    Library library{Defaults::shared()};
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvantis"));

@@ -97,7 +97,7 @@ protected:
                                                           .projectTag = hostile}});
         writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
                   (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }

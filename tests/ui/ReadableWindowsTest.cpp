@@ -83,7 +83,7 @@ public:
         Defaults::shared().setRecentLibraryFolders(homePath(QStringLiteral("old\nlibrary_gjpqy")) + QStringLiteral("|||")
                                                    + homePath(HardTexts::unbroken()));
         writeLog(folder);
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }

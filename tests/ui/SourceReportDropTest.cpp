@@ -64,7 +64,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         "<clipitem><start>100</start><end>150</end><file id=\"f2\"><name>b-roll.mp4</name></file></clipitem>"
         "</track></video></media></sequence></xmeml>\n");
 
-    Library library;
+    Library library{Defaults::shared()};
     HandedServices handed{library};
     ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());

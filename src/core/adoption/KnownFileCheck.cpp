@@ -3,6 +3,7 @@
 #include "core/adoption/FilenameAnalysis.h"
 #include "core/adoption/MetadataFetch.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -63,10 +64,11 @@ bool scanRows(const QString &wholeText, const QList<QStringMatcher> &needles,
     qsizetype from = CSVLogger::rowsStart(logText);
     if (from >= logText.size())
         return false;
+    const LogColumns columns = LogColumns::ofLog(logText.first(from).toUtf8());
     if (needles.isEmpty()) {
         while (from < logText.size()) {
             const auto [start, end] = lineAround(logText, from);
-            if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
+            if (take(CSVLogger::parseRow(logText.mid(start, end - start), columns)))
                 return true;
             from = end + 1;
         }
@@ -85,7 +87,7 @@ bool scanRows(const QString &wholeText, const QList<QStringMatcher> &needles,
         if (next < 0)
             return false;
         const auto [start, end] = lineAround(logText, next);
-        if (take(CSVLogger::parseRow(logText.mid(start, end - start))))
+        if (take(CSVLogger::parseRow(logText.mid(start, end - start), columns)))
             return true;
         from = end + 1;
     }

@@ -101,14 +101,14 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
     return outcome;
 }
 
-void announce(const QString &title)
+void announce(const Defaults &settings, const QString &title)
 {
     DesktopNotices &notices = DesktopNotices::current();
     notices.playSound(QStringLiteral("Glass"));
     AppBus::shared().postDownloadComplete();
     if (notices.applicationIsActive())
         return;
-    const QString body = Defaults::shared().notificationShowTitle() ? title : QString();
+    const QString body = settings.notificationShowTitle() ? title : QString();
     notices.showNotification(QStringLiteral("Download complete"), body);
 }
 

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Defaults;
 class DownloadLog;
 class OriginalSourceStore;
 
@@ -60,7 +61,7 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
                              const QString &sha256);
 
 // The sound "Glass", the downloadComplete notice to the windows and, when Corvantis is not the
-// active application, the desktop notice "Download complete".
-void announce(const QString &title);
+// active application, the desktop notice "Download complete" (with the title when `settings` say so).
+void announce(const Defaults &settings, const QString &title);
 
 } // namespace DownloadCompletion

@@ -322,7 +322,7 @@ void DownloadPipeline::complete()
                  {QStringLiteral("title"), file.title},
                  {QStringLiteral("tag"), file.tag}});
 
-            DownloadCompletion::announce(file.title);
+            DownloadCompletion::announce(m_library.settings(), file.title);
             end();
         });
 }

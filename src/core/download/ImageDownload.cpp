@@ -70,13 +70,15 @@ std::optional<QueueItem> ImageDownload::makeItem(const QString &url, const QStri
     return item;
 }
 
-ImageDownload::ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, QObject *parent)
+ImageDownload::ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, const Defaults &settings,
+                             QObject *parent)
     : QObject(parent)
     , m_itemId(item.id)
     , m_url(item.url)
     , m_tag(item.tag)
     , m_log(log)
     , m_libraryFolder(libraryFolder)
+    , m_settings(settings)
 {
     connect(&m_save, &QFutureWatcher<Saved>::finished, this,
             [this] { onSaved(m_save.future().result()); });
@@ -225,7 +227,7 @@ void ImageDownload::onSaved(const Saved &saved)
     AppBus::shared().postDownloadComplete();
     if (!notices.applicationIsActive())
         notices.showNotification(QStringLiteral("Image saved"),
-                                 Defaults::shared().notificationShowTitle() ? m_fileName : QString());
+                                 m_settings.notificationShowTitle() ? m_fileName : QString());
 }
 
 void ImageDownload::fail(const QString &description)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class Defaults;
 class DiagnosticsOperationHandle;
 class DownloadLog;
 class QNetworkAccessManager;
@@ -52,7 +53,8 @@ public:
 
     // Takes the item that makeItem() made and the library folder it goes into, whose row `log`
     // (which outlives the download) appends; start() begins the work.
-    ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, QObject *parent = nullptr);
+    ImageDownload(const QueueItem &item, DownloadLog &log, const QString &libraryFolder, const Defaults &settings,
+                  QObject *parent = nullptr);
     ~ImageDownload() override;
 
     QUuid itemId() const { return m_itemId; }
@@ -97,6 +99,7 @@ private:
     QString m_videoId;
     DownloadLog &m_log;
     QString m_libraryFolder; // the library when the download started
+    const Defaults &m_settings;
     QString m_destination;
     QString m_redirectRefusal;
     QUrl m_at; // where the last allowed hop led

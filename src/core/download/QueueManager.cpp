@@ -257,7 +257,7 @@ void QueueManager::downloadImage(const QString &url, const QString &tag)
         return;
     appendItem(*item);
     const auto start = [this, item = *item] {
-        auto *download = new ImageDownload(item, m_library.log(), m_library.folder(), this);
+        auto *download = new ImageDownload(item, m_library.log(), m_library.folder(), m_library.settings(), this);
         connect(download, &ImageDownload::finished, this,
                 [this](const QUuid &id, const ImageDownloadOutcome &outcome) {
                     if (outcome.succeeded)

@@ -8,7 +8,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -71,14 +76,13 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
 {
     SortOrder sorted;
     sorted.rows.resize(size_t(count));
-    for (qsizetype i = 0; i < count; ++i)
-        sorted.rows[size_t(i)] = i;
-    std::sort(sorted.rows.begin(), sorted.rows.end(), [&compare](qsizetype a, qsizetype b) {
+    std::iota(sorted.rows.begin(), sorted.rows.end(), qint32(0));
+    std::sort(sorted.rows.begin(), sorted.rows.end(), [&compare](qint32 a, qint32 b) {
         const int order = compare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
     sorted.ranks.resize(size_t(count));
-    int rank = 0;
+    qint32 rank = 0;
     for (size_t i = 0; i < sorted.rows.size(); ++i) {
         if (i > 0 && compare(sorted.rows[i - 1], sorted.rows[i]) != 0)
             ++rank;
@@ -149,7 +153,7 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
     keys.reserve(size_t(texts.size()));
     for (const QString &text : std::as_const(texts))
         keys.push_back(keyOf(collator, text));
-    const std::vector<int> textRanks =
+    const std::vector<qint32> textRanks =
         sortOrderOf(texts.size(), [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); })
             .ranks;
     SortOrder sorted;
@@ -157,14 +161,14 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
     for (size_t i = 0; i < count; ++i)
         sorted.ranks[i] = textRanks[size_t(textOf[i])];
     // In order of rank, each rank's entries in their own order.
-    const int rankCount = textRanks.empty() ? 0 : *std::max_element(textRanks.begin(), textRanks.end()) + 1;
+    const qint32 rankCount = textRanks.empty() ? 0 : *std::max_element(textRanks.begin(), textRanks.end()) + 1;
     std::vector<size_t> next(size_t(rankCount) + 1, 0);
-    for (const int rank : sorted.ranks)
+    for (const qint32 rank : sorted.ranks)
         ++next[size_t(rank) + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());
     sorted.rows.resize(count);
     for (size_t i = 0; i < count; ++i)
-        sorted.rows[next[size_t(sorted.ranks[i])]++] = qsizetype(i);
+        sorted.rows[next[size_t(sorted.ranks[i])]++] = qint32(i);
     return sorted;
 }
 
@@ -268,35 +272,148 @@ QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked)
     return QString::number(count) + QStringLiteral(" selected");
 }
 
-Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
+namespace {
+
+// The searched fields of the entries, in the order a row is most likely to hold a query.
+constexpr EntryStore::Field storedSearchFields[] = {
+    EntryStore::Field::Title,    EntryStore::Field::Username,   EntryStore::Field::DisplayName,
+    EntryStore::Field::Platform, EntryStore::Field::ProjectTag, EntryStore::Field::Url,
+    EntryStore::Field::Date,
+};
+static_assert(std::size(storedSearchFields) + 1 == searchedFields, "every searched field but the source's");
+
+// ASCII capitals to small letters; every other byte, UTF-8's multi-byte ones among them, as it is.
+constexpr std::array<uchar, 256> asciiFold = [] {
+    std::array<uchar, 256> fold{};
+    for (int c = 0; c < 256; ++c)
+        fold[size_t(c)] = uchar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return fold;
+}();
+
+bool isAscii(QByteArrayView text)
 {
-    m_rowStarts.reserve(size_t(entries.size()));
-    m_platformOf.reserve(size_t(entries.size()));
-    m_text.reserve(entries.size() * 160);
-    const QCollator collator = caseInsensitiveCollator();
-    m_sortOrders.reserve(std::size(sortColumns));
-    for (const SortColumn column : sortColumns)
-        m_sortOrders.push_back(sortOrderOf(collator, entries, column));
-    QHash<QString, quint32> platformPlaces;
-    for (const HistoryEntry &entry : entries) {
-        const QString fields[searchedFields] = {entry.username.toLower(), entry.title.toLower(),
-                                                entry.platform.toLower(), entry.date.toLower(),
-                                                entry.displayName.toLower(), entry.projectTag.toLower(),
-                                                entry.url.toLower(),
-                                                originalSourceSearchText(entry, sources).toLower()};
-        const qsizetype start = m_text.size();
-        m_rowStarts.push_back(start);
-        std::array<qsizetype, searchedFields> ends{};
-        for (int i = 0; i < searchedFields; ++i) {
-            m_text += fields[i].toUtf8();
-            ends[size_t(i)] = m_text.size();
-            m_text += char(separator.unicode());
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Whether lower-casing the decoded text gives what folding its ASCII capitals does, byte for byte:
+// then the stored text itself is searched. Not so for a capital beyond ASCII (İ, Σ, full-width
+// letters) or bytes that are not UTF-8 (decoding replaces them).
+bool foldsAsItLowers(QByteArrayView text)
+{
+    if (isAscii(text))
+        return true;
+    QByteArray folded(text.size(), Qt::Uninitialized);
+    std::transform(text.begin(), text.end(), folded.begin(), [](char c) { return char(asciiFold[uchar(c)]); });
+    return EntryStore::decoded(text).toLower().toUtf8() == folded;
+}
+
+// Whether `text`, its ASCII capitals folded, holds the lower-cased `needle`. A lower-cased needle
+// holds no ASCII capital, and a multi-byte UTF-8 character only matches itself.
+bool foldedHolds(QByteArrayView text, QByteArrayView needle)
+{
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    if (text.size() < n)
+        return false;
+    const auto *const hay = reinterpret_cast<const uchar *>(text.data());
+    const auto *const want = reinterpret_cast<const uchar *>(needle.data());
+    const auto restMatches = [&](qsizetype at) {
+        qsizetype i = 1;
+        while (i < n && asciiFold[hay[at + i]] == want[i])
+            ++i;
+        return i == n;
+    };
+    const uchar first = want[0];
+    const qsizetype lastStart = text.size() - n;
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time find where the first character may start: a small letter also
+    // matches its capital, which differs from it only in the 0x20 bit.
+    const bool letter = first >= 'a' && first <= 'z';
+    const __m128i wanted = _mm_set1_epi8(char(first));
+    const __m128i caseBit = _mm_set1_epi8(letter ? char(0x20) : char(0));
+    for (; at <= lastStart && at + 16 <= text.size(); at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(hay + at));
+        unsigned candidates = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(chunk, caseBit), wanted)));
+        while (candidates != 0) {
+            const qsizetype start = at + qsizetype(__builtin_ctz(candidates));
+            if (start > lastStart)
+                return false;
+            if (restMatches(start))
+                return true;
+            candidates &= candidates - 1;
         }
-        m_text += rowEnd;
-        const auto marks = std::count_if(m_text.cbegin() + start, m_text.cend(),
-                                         [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
-        if (marks != searchedFields + 1)
-            m_fieldEnds.insert(qsizetype(m_rowStarts.size()) - 1, ends);
+    }
+#endif
+    for (; at <= lastStart; ++at) {
+        if (asciiFold[hay[at]] == first && restMatches(at))
+            return true;
+    }
+    return false;
+}
+
+// How many rows pass between two looks at the stop flag: a few hundred microseconds of search.
+constexpr size_t rowsBetweenStops = 4096;
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+struct Index::Orders
+{
+    // One guard a column: a pass that waits for the date order does not wait for the titles'.
+    std::array<std::mutex, std::size(sortColumns)> guards;
+    std::array<std::unique_ptr<const SortOrder>, std::size(sortColumns)> made;
+};
+
+Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
+    : m_entries(entries)
+    , m_orders(std::make_shared<Orders>())
+{
+    m_platformOf.reserve(size_t(entries.size()));
+    QHash<QString, quint32> platformPlaces;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        // Only what the source look-up and the display platform read.
+        HistoryEntry entry;
+        entry.url = entries.text(row, EntryStore::Field::Url);
+        entry.platform = entries.text(row, EntryStore::Field::Platform);
+        QString sourceText;
+        if (!sources.isEmpty()) {
+            entry.videoId = entries.text(row, EntryStore::Field::VideoId);
+            entry.filename = entries.text(row, EntryStore::Field::Filename);
+            sourceText = originalSourceSearchText(entry, sources);
+        }
+        // The fields whose stored text folded is not their lower case, and the source's text.
+        quint8 copiedFields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
+        for (int i = 0; i + 1 < searchedFields; ++i) {
+            if (!foldsAsItLowers(entries.utf8(row, storedSearchFields[i])))
+                copiedFields |= quint8(1U << i);
+        }
+        if (copiedFields != 0) {
+            const qsizetype start = m_text.size();
+            m_copied.push_back(qint32(row));
+            m_copiedFields.push_back(copiedFields);
+            m_copyStarts.push_back(start);
+            std::array<qsizetype, searchedFields> ends{};
+            int copiedCount = 0;
+            for (int i = 0; i < searchedFields; ++i) {
+                if (!(copiedFields & (1U << i)))
+                    continue;
+                const QString field = i + 1 < searchedFields ? entries.text(row, storedSearchFields[i]) : sourceText;
+                m_text += field.toLower().toUtf8();
+                ends[size_t(copiedCount++)] = m_text.size();
+                m_text += char(separator.unicode());
+            }
+            m_text += rowEnd;
+            const auto marks = std::count_if(m_text.cbegin() + start, m_text.cend(),
+                                             [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
+            if (marks != copiedCount + 1)
+                m_fieldEnds.insert(qsizetype(m_copied.size()) - 1, ends);
+        }
 
         const QString platform = HistoryFilter::displayPlatform(entry);
         auto place = platformPlaces.constFind(platform);
@@ -306,76 +423,85 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
         }
         m_platformOf.push_back(*place);
     }
-    // The room reserved for a longer text than the rows gave is let go of.
     m_text.squeeze();
 }
 
 const SortOrder &Index::sortOrder(SortColumn column) const
 {
-    const auto at = std::find(std::begin(sortColumns), std::end(sortColumns), column);
-    return m_sortOrders.at(size_t(at - std::begin(sortColumns)));
+    static const SortOrder none;
+    if (!m_orders)
+        return none; // an index made over nothing
+    const size_t at = size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
+    // Made while the others wait: two passes asking at once share one order.
+    const std::lock_guard<std::mutex> lock(m_orders->guards.at(at));
+    std::unique_ptr<const SortOrder> &order = m_orders->made.at(at);
+    if (!order)
+        order = std::make_unique<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));
+    return *order;
 }
 
-size_t Index::rowEndsAt(size_t row) const
+size_t Index::copyEndsAt(size_t copy) const
 {
-    return row + 1 < m_rowStarts.size() ? size_t(m_rowStarts[row + 1]) : size_t(m_text.size());
+    return copy + 1 < m_copyStarts.size() ? size_t(m_copyStarts[copy + 1]) : size_t(m_text.size());
 }
 
-void Index::matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first,
-                      size_t last, std::vector<bool> &hits) const
+bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
 {
     const char *const text = m_text.constData();
     const auto holds = [&](size_t begin, size_t end) {
         return ::memmem(text + begin, end - begin, needle.data(), size_t(needle.size())) != nullptr;
     };
-    if (byField) {
-        // The query holds a separator or a row end: each field on its own.
-        for (size_t row = first; row < last; ++row) {
-            if (within && !(*within)[row])
-                continue;
-            const auto bounds = m_fieldEnds.constFind(qsizetype(row));
-            size_t begin = size_t(m_rowStarts[row]);
-            for (int i = 0; i < searchedFields && !hits[row]; ++i) {
-                const size_t end = bounds != m_fieldEnds.cend()
-                    ? size_t((*bounds)[size_t(i)])
-                    : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), rowEndsAt(row) - begin))
-                             - text);
-                hits[row] = holds(begin, end);
-                begin = end + 1;
-            }
-        }
-        return;
-    }
     // In UTF-8 a byte match is a match of whole characters, and without a separator in the query
     // it lies inside one field.
-    if (within) {
-        // A longer query than the last: only the rows that one kept can hold it.
-        for (size_t row = first; row < last; ++row) {
-            if ((*within)[row])
-                hits[row] = holds(size_t(m_rowStarts[row]), rowEndsAt(row));
-        }
-        return;
+    if (!byField)
+        return holds(size_t(m_copyStarts[copy]), copyEndsAt(copy));
+    // The query holds a separator or a row end: each field on its own.
+    const auto bounds = m_fieldEnds.constFind(qsizetype(copy));
+    size_t begin = size_t(m_copyStarts[copy]);
+    const int copiedCount = std::popcount(uint(m_copiedFields[copy]));
+    for (int i = 0; i < copiedCount; ++i) {
+        const size_t end = bounds != m_fieldEnds.cend()
+            ? size_t((*bounds)[size_t(i)])
+            : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), copyEndsAt(copy) - begin))
+                     - text);
+        if (holds(begin, end))
+            return true;
+        begin = end + 1;
     }
-    // One search through the rows' text at once; after a hit it goes on at the next row, and the
-    // rows are followed forward with it.
-    size_t from = size_t(m_rowStarts[first]);
-    const size_t end = rowEndsAt(last - 1);
-    size_t row = first;
-    while (from < end) {
-        const void *found = ::memmem(text + from, end - from, needle.data(), size_t(needle.size()));
-        if (!found)
-            break;
-        const size_t at = size_t(static_cast<const char *>(found) - text);
-        while (rowEndsAt(row) <= at)
-            ++row;
-        hits[row] = true;
-        from = rowEndsAt(row);
+    return false;
+}
+
+bool Index::storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const
+{
+    // Field by field: the stored texts lie side by side with nothing between them.
+    for (int i = 0; i + 1 < searchedFields; ++i) {
+        if (!(copiedFields & (1U << i)) && foldedHolds(m_entries.utf8(qsizetype(row), storedSearchFields[i]), needle))
+            return true;
+    }
+    return false;
+}
+
+void Index::matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first,
+                      size_t last, std::vector<bool> &hits, const std::atomic<bool> *stop) const
+{
+    size_t copy = size_t(std::lower_bound(m_copied.begin(), m_copied.end(), qint32(first)) - m_copied.begin());
+    for (size_t row = first; row < last; ++row) {
+        if ((row - first) % rowsBetweenStops == 0 && stopped(stop))
+            return;
+        const bool isCopy = copy < m_copied.size() && size_t(m_copied[copy]) == row;
+        if (!within || (*within)[row]) {
+            hits[row] = isCopy ? storeHolds(row, needle, m_copiedFields[copy]) || copyHolds(copy, needle, byField)
+                               : storeHolds(row, needle, 0);
+        }
+        if (isCopy)
+            ++copy;
     }
 }
 
-std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<bool> *within) const
+std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<bool> *within,
+                                  const std::atomic<bool> *stop) const
 {
-    const size_t rows = m_rowStarts.size();
+    const size_t rows = size_t(size());
     std::vector<bool> hits(rows);
     if (rows == 0)
         return hits;
@@ -383,7 +509,7 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     const QByteArray needle = lowerQuery.toUtf8();
     const int threads = int(std::min<size_t>(std::min(QThread::idealThreadCount(), maxSearchThreads), rows / rowsPerThread));
     if (threads <= 1) {
-        matchRows(needle, byField, within, 0, rows, hits);
+        matchRows(needle, byField, within, 0, rows, hits, stop);
         return hits;
     }
     // Each thread writes whole words of the answer: its rows start at a multiple of 64.
@@ -392,12 +518,12 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     for (size_t first = share; first < rows; first += share) {
         const size_t last = std::min(rows, first + share);
         try {
-            workers.emplace_back([&, first, last] { matchRows(needle, byField, within, first, last, hits); });
+            workers.emplace_back([&, first, last] { matchRows(needle, byField, within, first, last, hits, stop); });
         } catch (const std::system_error &) {
-            matchRows(needle, byField, within, first, last, hits); // no thread to spare: done here
+            matchRows(needle, byField, within, first, last, hits, stop); // no thread to spare: done here
         }
     }
-    matchRows(needle, byField, within, 0, std::min(rows, share), hits);
+    matchRows(needle, byField, within, 0, std::min(rows, share), hits, stop);
     for (std::thread &worker : workers)
         worker.join();
     return hits;
@@ -438,13 +564,13 @@ template <typename Take>
 void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
 {
     if (ascending) {
-        for (const qsizetype row : sorted.rows)
+        for (const qint32 row : sorted.rows)
             take(row);
         return;
     }
     // Descending: the runs of equal texts from the last, each run in its own order.
     for (size_t end = sorted.rows.size(); end > 0;) {
-        const int rank = sorted.ranks[size_t(sorted.rows[end - 1])];
+        const qint32 rank = sorted.ranks[size_t(sorted.rows[end - 1])];
         size_t begin = end - 1;
         while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
             --begin;
@@ -460,7 +586,7 @@ QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
 {
     QList<qsizetype> rows;
     rows.reserve(qsizetype(sorted.rows.size()));
-    forEachInOrder(sorted, ascending, [&rows](qsizetype row) { rows.append(row); });
+    forEachInOrder(sorted, ascending, [&rows](qint32 row) { rows.append(row); });
     return rows;
 }
 
@@ -471,13 +597,15 @@ QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Q
     return rows;
 }
 
-void filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
-              const std::vector<bool> *givenHits)
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *givenHits, const std::atomic<bool> *stop)
 {
     const QString lowerQuery = query.searchText.toLower();
     std::vector<bool> ownHits;
     if (!lowerQuery.isEmpty() && !givenHits)
-        ownHits = index.matching(lowerQuery);
+        ownHits = index.matching(lowerQuery, nullptr, stop);
+    if (stopped(stop))
+        return false;
     const std::vector<bool> &hits = givenHits ? *givenHits : ownHits;
     const auto shown = [&](qsizetype row) {
         if (!lowerQuery.isEmpty() && !hits[size_t(row)])
@@ -485,9 +613,9 @@ void filtered(const EntryStore &entries, const Index &index, const Query &query,
         if (!query.platformFilter.isEmpty() && index.displayPlatform(row) != query.platformFilter)
             return false;
         if (query.sourceFilter) {
-            const HistoryEntry &entry = entries.at(row);
-            if (!query.sourceFilter->videoIds.contains(entry.videoId)
-                && !query.sourceFilter->filenames.contains(entry.filename))
+            const QString videoId = entries.text(row, EntryStore::Field::VideoId);
+            if (!query.sourceFilter->videoIds.contains(videoId)
+                && !query.sourceFilter->filenames.contains(entries.text(row, EntryStore::Field::Filename)))
                 return false;
         }
         return true;
@@ -497,28 +625,38 @@ void filtered(const EntryStore &entries, const Index &index, const Query &query,
     rows.resize(entries.size());
     qsizetype *const out = rows.data();
     qsizetype count = 0;
+    size_t seen = 0;
+    bool halted = false;
     const auto keep = [&](qsizetype row) {
-        if (shown(row))
+        if (++seen % rowsBetweenStops == 0 && stopped(stop))
+            halted = true;
+        if (!halted && shown(row))
             out[count++] = row;
     };
     // Equal texts keep the entries' own order both ways.
     if (index.size() == entries.size() && !entries.isEmpty()) {
         // Sorted once per load: a keystroke or a header click is one pass over the rows.
-        forEachInOrder(index.sortOrder(query.sortColumn), query.ascending, keep);
+        const SortOrder &order = index.sortOrder(query.sortColumn);
+        if (stopped(stop))
+            return false;
+        forEachInOrder(order, query.ascending, keep);
         rows.resize(count);
-        return;
+        return !halted;
     }
     // Without the index (until the first one arrives for these entries): sorted here.
     for (qsizetype row = 0; row < entries.size(); ++row)
         keep(row);
     rows.resize(count);
+    if (halted)
+        return false;
     if (rows.isEmpty())
-        return;
-    const std::vector<int> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
+        return true;
+    const std::vector<qint32> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
     const bool ascending = query.ascending;
     std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {
         return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];
     });
+    return true;
 }
 
 } // namespace HistoryFilter

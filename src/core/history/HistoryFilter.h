@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,44 +69,62 @@ QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked);
 // and each position's place among the column's texts (equal texts share one).
 struct SortOrder
 {
-    std::vector<qsizetype> rows;
-    std::vector<int> ranks; // by position
+    std::vector<qint32> rows;
+    std::vector<qint32> ranks; // by position
 };
 
-// The searchable, lower-cased text of each entry, its display platform and the order of every
-// column, worked out once per load of the entries so that each keystroke and each header click is
-// one pass over the entries.
+// What each keystroke and header click searches and sorts by, worked out once per load of the
+// entries: where each row's searched text is, its display platform, and every column's order.
+// The searched text is read from the entries themselves, matched ignoring ASCII case; only the
+// fields that lower-case differently from that (non-ASCII capitals, a byte that is not UTF-8)
+// and the original sources' text are kept lower-cased. A column's order is made on its first use.
+// Safe to read from several threads at once.
 class Index
 {
 public:
     Index() = default;
     Index(const EntryStore &entries, const SourceSnapshot &sources);
 
-    qsizetype size() const { return qsizetype(m_rowStarts.size()); }
+    qsizetype size() const { return m_entries.size(); }
     // Whether the lower-cased query occurs in one of each row's searched fields, by row. `within`:
     // the answer for a query that this one contains, so that only the rows it kept are searched.
-    // Large indexes are searched on several threads at once.
-    std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr) const;
+    // Large indexes are searched on several threads at once. Once `stop` is set the search ends
+    // early, and its answer means nothing.
+    std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr,
+                               const std::atomic<bool> *stop = nullptr) const;
     const QString &displayPlatform(qsizetype row) const { return m_platformNames.at(m_platformOf[size_t(row)]); }
-    // The order of a column: the date by its text, the others in collation order.
+    // The order of a column: the date by its text, the others in collation order. Made on the
+    // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;
+    // The rows that keep a lower-cased copy of some of their searched text.
+    qsizetype copiedRows() const { return qsizetype(m_copied.size()); }
 
     static constexpr int searchedFields = 8;
 
 private:
     // matching() over the rows [first, last).
     void matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first, size_t last,
-                   std::vector<bool> &hits) const;
-    size_t rowEndsAt(size_t row) const;
+                   std::vector<bool> &hits, const std::atomic<bool> *stop) const;
+    bool copyHolds(size_t copy, QByteArrayView needle, bool byField) const;
+    // The stored fields of the row but the copied ones, by their bits in the searched order.
+    bool storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const;
+    size_t copyEndsAt(size_t copy) const;
 
-    // The date, username, title, platform and label columns, in that order.
-    std::vector<SortOrder> m_sortOrders;
-    // Every row's lower-cased fields in UTF-8, each field ended by a separator and each row by
-    // another, and where each row's text starts.
+    // Shares the blocks of the entries the index was made over: the searched text of most rows.
+    EntryStore m_entries;
+    // The column orders made so far, by column, and what guards them.
+    struct Orders;
+    std::shared_ptr<Orders> m_orders;
+    // The copied fields in UTF-8, lower-cased, each ended by a separator and each row's by
+    // another; the rows with copies, ascending, which of their fields are copied (bit i: the
+    // i-th searched field, the source's last) and where each row's copy starts.
     QByteArray m_text;
-    std::vector<qsizetype> m_rowStarts;
-    // Where each field ends in m_text, for the rare rows whose own text holds a separator or a
-    // row end (the others split at them): a query holding one is searched field by field.
+    std::vector<qint32> m_copied;
+    std::vector<quint8> m_copiedFields;
+    std::vector<qsizetype> m_copyStarts;
+    // Where each field ends in m_text, by copy, for the rare copies whose own text holds a
+    // separator or a row end (the others split at them): a query holding one is searched field
+    // by field.
     QHash<qsizetype, std::array<qsizetype, searchedFields>> m_fieldEnds;
     // Each row's display platform, as a place among the few distinct ones.
     QStringList m_platformNames;
@@ -123,7 +143,8 @@ QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending);
 QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query);
 // The same into `rows`, whose room is kept for the next pass; `hits`, when given, is the index's
 // matching() of the query's lower-cased search text.
-void filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
-              const std::vector<bool> *hits = nullptr);
+// Answers false, leaving `rows` meaning nothing, when `stop` was set before the pass ended.
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *hits = nullptr, const std::atomic<bool> *stop = nullptr);
 
 } // namespace HistoryFilter

@@ -172,8 +172,8 @@ void LibraryWatcher::runScan()
     inputs.folder = folder;
     inputs.logPath = m_library.logPath();
     inputs.store = &m_library.originalSources();
-    inputs.locationMode = Defaults::shared().reconcileLibraryLocationMode();
-    inputs.dismissedOrphanKeys = Defaults::shared().dismissedOrphanKeys();
+    inputs.locationMode = m_library.settings().reconcileLibraryLocationMode();
+    inputs.dismissedOrphanKeys = m_library.settings().dismissedOrphanKeys();
     inputs.ffmpegPath = BinaryManager::resolvedFFmpegPath();
     inputs.dumpTimeLimit = std::chrono::milliseconds(m_dumpLimitMs.load());
     std::optional<LibraryScan::Outcome> outcome = LibraryScan::run(inputs);

@@ -9,6 +9,7 @@
 #include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
+#include "core/records/LogColumns.h"
 #include "core/tools/BinaryManager.h"
 
 #include <QDir>
@@ -44,33 +45,27 @@ namespace detail {
 QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> *onlyIds)
 {
     QHash<QString, QString> history;
-    qsizetype idColumn = -1;
-    qsizetype urlColumn = -1;
-    const auto takeColumns = [&](const QStringList &columns) {
-        // A column named twice keeps its later field.
-        idColumn = columns.lastIndexOf(QStringLiteral("video_id"));
-        urlColumn = columns.lastIndexOf(QStringLiteral("url"));
-    };
-    bool haveColumns = false;
+    // A log whose header was deleted has the columns the log writes.
+    LogColumns columns;
     // Line by line: the log is never held whole, as text or as rows.
     CSVLogger::detail::forEachLine(logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView bytes, qsizetype index) {
-        if (bytes.isEmpty())
+        if (index == 0) {
+            columns = LogColumns::ofHeaderLine(bytes);
             return;
-        const QString line = QString::fromUtf8(bytes);
-        if (!std::exchange(haveColumns, true)) {
-            // A log whose header was deleted has the columns the log writes.
-            takeColumns(CSVLogger::parseCSVLine(index == 0 ? line : QString(CSVLogger::header)));
-            if (index == 0)
-                return;
         }
-        if (idColumn < 0)
+        if (bytes.isEmpty() || !columns.namesVideoId())
             return;
         // The log's own row reader: a row that an older version wrote with a comma in its handle
-        // is put back into its columns, so its address is not taken from the wrong field.
-        const QStringList fields = CSVLogger::parseRow(line).fields();
-        const QString id = fields.value(idColumn);
+        // is put back into its columns, so its address is not taken from the wrong field; the
+        // columns are those the header names.
+        const QStringList fields = CSVLogger::parseRow(QString::fromUtf8(bytes), columns).fields();
+        const qsizetype fieldCount = fields.size();
+        const LoggedRow row = columns.row(fields);
+        if (!columns.held(CSVLogger::Column::VideoId, fieldCount))
+            return;
+        const QString &id = row.row.videoId;
         if (!id.isEmpty() && (!onlyIds || onlyIds->contains(id)))
-            history.insert(id, urlColumn < 0 ? QString() : fields.value(urlColumn));
+            history.insert(id, row.row.url);
     });
     return history;
 }
@@ -79,7 +74,7 @@ QHash<QString, QString> loadHistory(const QString &logPath, const QSet<QString> 
 
 std::optional<int> tagIfNeeded(Library &library)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = library.settings();
     if (defaults.metadataTaggingComplete())
         return std::nullopt;
     // Without a media processor nothing can be tagged: a later launch tries again.

@@ -2,6 +2,7 @@
 
 #include "core/base/AtomicFile.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,6 +41,7 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
     const QString plainName = parseCSVLine(csvQuote(filename)).value(0).trimmed();
     // A last line cut short never counts; one that lacks only its line feed does.
     const qsizetype from = rowsStart(logBytes);
+    const LogColumns columns = LogColumns::ofLog(logBytes);
     const QByteArray rows = logBytes.sliced(from, std::max(countedLength(logBytes) - from, qsizetype(0)));
     QList<QByteArray> lines = rows.split('\n');
     if (rows.isEmpty() || rows.endsWith('\n'))
@@ -49,7 +51,7 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
         if (!line.contains(needle))
             continue;
         // Bytes that are not UTF-8 read as replacement characters, as every reader reads them.
-        const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed());
+        const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed(), columns);
         if (rowVideoId(row) != key || !row.holds(columnIndex(Column::Filename)))
             continue;
         const QString name = row.row.filename.trimmed();

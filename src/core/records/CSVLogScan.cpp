@@ -1,6 +1,5 @@
 #include "core/records/CSVLogScan.h"
 
-#include "core/base/LargePages.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/LogFieldSplitter.h"
 
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 #include <unistd.h>
@@ -21,10 +19,6 @@ namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
-// Slabs of four megabytes, laid on large pages of two.
-constexpr qsizetype kSlabUnits = 2 * 1024 * 1024;
-constexpr std::uintptr_t kLargePageBytes = 2 * 1024 * 1024;
-constexpr qsizetype kLargePageUnits = qsizetype(kLargePageBytes / sizeof(QChar));
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Handles, display names, upload dates and labels repeat across a library; titles, addresses,
@@ -262,16 +256,33 @@ qsizetype countLines(const QString &path)
     return lines;
 }
 
+namespace {
+
+// A decoder of one field: a byte order mark at its start is part of the value, which fromUtf8
+// would drop.
+QStringDecoder fieldDecoder()
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+}
+
+} // namespace
+
 QString decodeField(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
     if (!bytes.startsWith(kByteOrderMark))
         return QString::fromUtf8(bytes);
-    // fromUtf8 would drop a leading byte order mark that is part of the value.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    return fieldDecoder().decode(bytes);
+}
+
+QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer)
+{
+    if (buffer.size() < bytes.size())
+        buffer.resize(bytes.size()); // UTF-16 never needs more units than UTF-8 bytes
+    QChar *const start = buffer.data();
+    return QStringView(start, fieldDecoder().appendToBuffer(start, bytes) - start);
 }
 
 QString SharedTexts::text(QByteArrayView bytes)
@@ -287,51 +298,37 @@ QString SharedTexts::text(QByteArrayView bytes)
     return text;
 }
 
+QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns)
+{
+    QList<Field> fields;
+    fields.reserve(pieces.size());
+    for (const LogFieldSplitter::Field &piece : pieces)
+        fields.append({decodeField(piece.bytes), piece.quoted});
+    return rowFromFields(std::move(fields), columns);
+}
+
 void RowReader::parse(QByteArrayView line, QStringList &row)
 {
     const LogFieldSplitter::Fields &pieces = splitter_.split(line);
-    if (pieces.size() > columnCount) {
-        QList<Field> fields;
-        fields.reserve(pieces.size());
-        for (const LogFieldSplitter::Field &piece : pieces)
-            fields.append({decodeField(piece.bytes), piece.quoted});
-        row = rowFromFields(std::move(fields));
+    if (columns_.repairsSplitRow(pieces.size())) {
+        row = rowFromPieces(pieces, columns_);
         return;
     }
     row.clear();
     row.reserve(pieces.size());
     // The texts of a row that do not repeat are decoded into one block, and each field is a
-    // string over its part of it: one allocation per row instead of one per field (or, with
-    // slabs, one per several thousand rows). On a large
-    // log the allocator was the biggest cost of a load, and each allocation's own overhead a
-    // tenth of its memory. Each part is followed by a terminating zero, as any string's is; a
-    // field changed later is copied out first, as any shared string is.
+    // string over its part of it: one allocation per row instead of one per field. Each part is
+    // followed by a terminating zero, as any string's is; a field changed later is copied out
+    // first, as any shared string is.
     qsizetype units = 0;
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         if (!repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
             units += pieces.at(column).bytes.size() + 1; // UTF-16 never needs more units than UTF-8 bytes
     }
-    QChar *next = nullptr;
-    if (units > 0) {
-        if (storage_ == TextStorage::PerRow) {
-            slab_ = QString(units, Qt::Uninitialized);
-            slabNext_ = slab_.data();
-            slabEnd_ = slabNext_ + units;
-        } else if (slabEnd_ - slabNext_ < units) {
-            // The slab is used from its first large page to its last whole one: the room before
-            // and after is never touched, so it costs address space only.
-            slab_ = QString(std::max(units, kSlabUnits) + kLargePageUnits, Qt::Uninitialized);
-            const auto first = reinterpret_cast<std::uintptr_t>(slab_.data());
-            const std::uintptr_t aligned = (first + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-            slabNext_ = reinterpret_cast<QChar *>(aligned);
-            slabEnd_ = slab_.data() + slab_.size();
-            LargePages::advise(slabNext_, (slabEnd_ - slabNext_) * qsizetype(sizeof(QChar)));
-        }
-        next = slabNext_;
-    }
+    QString block = units > 0 ? QString(units, Qt::Uninitialized) : QString();
+    QChar *next = block.data();
     // A byte order mark inside a value is kept, as decodeField keeps it.
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = fieldDecoder();
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column)) {
@@ -345,14 +342,10 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
         QChar *const start = next;
         next = decoder.appendToBuffer(start, bytes);
         *next++ = QChar(u'\0');
-        QStringPrivate &whole = slab_.data_ptr();
+        QStringPrivate &whole = block.data_ptr();
         whole.d_ptr()->ref();
         row.append(QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), next - 1 - start)));
     }
-    if (units > 0)
-        slabNext_ = next;
-    if (storage_ == TextStorage::PerRow)
-        slab_ = QString();
 }
 
 } // namespace CSVLogger::detail

@@ -8,6 +8,7 @@
 // inside a multi-byte sequence, so each field can be decoded on its own, once.
 
 #include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 
 #include <QByteArray>
@@ -31,8 +32,8 @@ struct Field
     bool quoted = false;
 };
 
-// parseRow's answer for a line already split into `fields`.
-QStringList rowFromFields(QList<Field> fields);
+// parseRow's answer for a line already split into `fields`, of a log whose header gave `columns`.
+QStringList rowFromFields(QList<Field> fields, const LogColumns &columns);
 
 // What a reader does with bytes that are not valid UTF-8: refuse the whole log (so that a rewrite
 // never replaces bytes it could not decode) or read them as replacement characters.
@@ -77,26 +78,27 @@ private:
 class RowReader
 {
 public:
-    // Where the texts of fields that do not repeat are kept. PerRow: one block per row, so a row
-    // kept alone holds only its own text. Slabs: blocks of a few megabytes shared by the rows that
-    // follow each other, for a reader that keeps nearly every row it reads: a fraction of the
-    // allocations, and no allocation overhead per row.
-    enum class TextStorage { PerRow, Slabs };
-    explicit RowReader(TextStorage storage = TextStorage::PerRow) : storage_(storage) {}
-
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
+    // The rows that follow are of a log whose header gave `columns` (the log's own until then).
+    void useColumns(const LogColumns &columns) { columns_ = columns; }
+    // useColumns for the header line `line` (index 0 of forEachLine).
+    void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
 
 private:
-    TextStorage storage_;
-    QString slab_; // the block that the texts of the current row go into
-    QChar *slabNext_ = nullptr;
-    QChar *slabEnd_ = nullptr;
+    LogColumns columns_;
     LogFieldSplitter splitter_;
     std::array<SharedTexts, columnCount> shared_;
 };
 
+// parseRow's answer for a line already split into pieces that `columns` repairs
+// (repairsSplitRow): the fields of a row that an earlier version wrote with a comma in an unquoted
+// column, put back into their columns where they can be.
+QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns);
+
 // The text of one field's bytes (valid UTF-8), a byte order mark at its start included.
 QString decodeField(QByteArrayView bytes);
+// decodeField into `buffer`, which keeps its room from call to call: valid until the buffer changes.
+QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer);
 
 } // namespace CSVLogger::detail

@@ -12,6 +12,9 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <string_view>
+
 static_assert(LoggedRow::columns == CSVLogger::columnCount);
 
 LoggedRow LoggedRow::takeFields(QStringList &fields)
@@ -20,17 +23,9 @@ LoggedRow LoggedRow::takeFields(QStringList &fields)
     out.fieldCount = fields.size();
     if (fields.size() > columns)
         out.extra = fields.mid(columns);
-    const auto take = [&fields](qsizetype i) { return i < fields.size() ? std::move(fields[i]) : QString(); };
-    out.downloadDate = take(0);
-    out.row = LogRow{.handle = take(1),
-                     .displayName = take(2),
-                     .title = take(3),
-                     .url = take(4),
-                     .uploadDate = take(5),
-                     .videoId = take(6),
-                     .filename = take(7),
-                     .projectTag = take(8),
-                     .sha256 = take(9)};
+    // Moved column by column through column(), the one map of positions to values.
+    for (qsizetype i = 0; i < std::min(fields.size(), columns); ++i)
+        *out.column(i) = std::move(fields[i]);
     return out;
 }
 
@@ -211,22 +206,34 @@ void ensureReadme(const QString &folder)
 
 namespace {
 // What a spreadsheet may take for the start of a formula: the operators, and a tab or carriage
-// return before one (some spreadsheets skip them).
-const QString formulaStarts = QStringLiteral("=+-@\t\r");
+// return before one (some spreadsheets skip them). ASCII, so the bytes of a UTF-8 value are tested
+// by the same list as the characters of a text.
+constexpr std::string_view formulaStarts = "=+-@\t\r";
+
+bool isFormulaStart(char16_t c)
+{
+    return c < 0x80 && formulaStarts.find(char(c)) != std::string_view::npos;
+}
+
+// Whether a stored value's first two characters are the guard's apostrophe and what it guards.
+bool startsGuarded(char16_t first, char16_t second)
+{
+    return first == u'\'' && isFormulaStart(second);
+}
 } // namespace
 
 QString formulaGuard(const QString &value)
 {
     if (value.isEmpty())
         return value;
-    if (formulaStarts.contains(value.front()))
+    if (isFormulaStart(value.front().unicode()))
         return u'\'' + value;
     return value;
 }
 
 QString unguard(QString stored)
 {
-    if (stored.size() >= 2 && stored.at(0) == QLatin1Char('\'') && formulaStarts.contains(stored.at(1)))
+    if (stored.size() >= 2 && startsGuarded(stored.at(0).unicode(), stored.at(1).unicode()))
         return stored.mid(1);
     return stored;
 }
@@ -234,6 +241,18 @@ QString unguard(QString stored)
 QString unguardFilename(QString stored)
 {
     return unguard(std::move(stored));
+}
+
+QByteArrayView unguardUtf8(QByteArrayView stored)
+{
+    if (stored.size() >= 2 && startsGuarded(uchar(stored.at(0)), uchar(stored.at(1))))
+        return stored.sliced(1);
+    return stored;
+}
+
+QByteArrayView unguardFilenameUtf8(QByteArrayView stored)
+{
+    return unguardUtf8(stored);
 }
 
 QString csvQuote(const QString &value)
@@ -321,12 +340,17 @@ QStringList parseCSVLine(const QString &line)
 
 LoggedRow parseRow(const QString &line)
 {
-    return LoggedRow::fromFields(detail::rowFromFields(splitFields(line)));
+    return parseRow(line, LogColumns());
 }
 
-QStringList detail::rowFromFields(QList<Field> fields)
+LoggedRow parseRow(const QString &line, const LogColumns &columns)
 {
-    if (fields.size() > columnCount) {
+    return LoggedRow::fromFields(detail::rowFromFields(splitFields(line), columns));
+}
+
+QStringList detail::rowFromFields(QList<Field> fields, const LogColumns &columns)
+{
+    if (columns.repairsSplitRow(fields.size())) {
         if (auto repaired = repairLegacyRow(fields))
             return *repaired;
     }

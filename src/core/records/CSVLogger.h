@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <QStringList>
 
+class LogColumns;
+
 // The format of the download log (DownloadLog, which a library owns): its file names, its header,
 // the encoding of each column, and the splitting of a line back into fields. Pure text, any thread.
 namespace CSVLogger {
@@ -55,6 +57,9 @@ QString unguard(QString stored);
 // A stored file name without the guard's apostrophe: readers show and match names on disk as the
 // file is called.
 QString unguardFilename(QString stored);
+// unguard and unguardFilename for a value's UTF-8, for readers that keep the log's bytes.
+QByteArrayView unguardUtf8(QByteArrayView stored);
+QByteArrayView unguardFilenameUtf8(QByteArrayView stored);
 // Line breaks become spaces, other control characters except TAB are dropped, quotes are doubled
 // and the whole is wrapped in quotes (always, also when empty).
 QString csvQuote(const QString &value);
@@ -112,6 +117,9 @@ QStringList parseCSVLine(const QString &line);
 // version wrote, with a comma inside an unquoted handle, upload date, video id or label, is put
 // back into its ten columns.
 LoggedRow parseRow(const QString &line);
+// parseRow for a row of a log whose header gave `columns`: a row of more than ten fields is put
+// back only when the header says it may be one of an earlier version (LogColumns::repairsSplitRow).
+LoggedRow parseRow(const QString &line, const LogColumns &columns);
 
 // The stored download date (UTC, "yyyy-MM-dd HH:mm") in the user's local time; a text that does
 // not parse is returned as its first 16 characters.

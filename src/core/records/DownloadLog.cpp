@@ -35,9 +35,9 @@ bool masterFolderExists()
 // Whether the master log (as `masterBytes`) holds the library log's row `line`: a row with the
 // same video id naming the same file, or, for a row without an id, the same line. One search,
 // for a single row: most of the log is passed over by a substring test.
-bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
+bool masterHolds(const QByteArray &masterBytes, const QByteArray &line, const LogColumns &columns)
 {
-    const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed());
+    const LoggedRow row = parseRow(QString::fromUtf8(line).trimmed(), columns);
     const QString key = detail::rowVideoId(row);
     if (key.isEmpty())
         return masterBytes.startsWith(line + '\n') || masterBytes.contains('\n' + line + '\n');
@@ -46,10 +46,10 @@ bool masterHolds(const QByteArray &masterBytes, const QByteArray &line)
     return detail::findLoggedRow(masterBytes, key, filename).has_value();
 }
 
-// Appends the library log's row `line` (without its line feed, as it stands) to the master log
-// unless it holds it. The caller holds lock(); returns 1 when it was added, 0 when it was there,
-// or -1 when the master log lacked it and could not be written.
-int mendMasterRow(const QByteArray &line)
+// Appends the library log's row `line` (without its line feed, as it stands; the log's header gave
+// `columns`) to the master log unless it holds it. The caller holds lock(); returns 1 when it was
+// added, 0 when it was there, or -1 when the master log lacked it and could not be written.
+int mendMasterRow(const QByteArray &line, const LogColumns &columns)
 {
     if (!masterFolderExists())
         return 0;
@@ -57,7 +57,7 @@ int mendMasterRow(const QByteArray &line)
     const detail::LogFileLock fileLock(master);
     if (!fileLock.acquired())
         return -1;
-    if (masterHolds(detail::readBytes(master).value_or(QByteArray()), line))
+    if (masterHolds(detail::readBytes(master).value_or(QByteArray()), line, columns))
         return 0;
     return detail::appendRows(master, line + '\n', detail::masterLogMode) == detail::AppendOutcome::Written ? 1 : -1;
 }
@@ -154,7 +154,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
     if (const auto row = loggedRow(logPath, logged, key, entry.row.filename)) {
         if (m_masterBehind)
             mendMasterFrom(logPath);
-        else if (mendMasterRow(*row) < 0)
+        else if (mendMasterRow(*row, LogColumns::ofPath(logPath)) < 0)
             noteMasterFailure();
         return LogOutcome::AlreadyLogged;
     }
@@ -244,9 +244,12 @@ struct LogLines
     QList<QByteArray> lines;
     qsizetype first = 0;
     qsizetype end = 0;
+    // A later version's rows keep the fields it added: an edit writes them back as they were.
+    LogColumns columns;
 
     explicit LogLines(const QByteArray &bytes)
         : lines(bytes.split('\n'))
+        , columns(LogColumns::ofLog(bytes))
     {
         if (const qsizetype from = rowsStart(bytes); from > 0)
             first = bytes.first(from - 1).count('\n') + 1;
@@ -254,7 +257,7 @@ struct LogLines
     }
     // The row of line `i`; bytes that are not UTF-8 read as replacement characters, as every
     // reader reads them.
-    LoggedRow row(qsizetype i) const { return parseRow(QString::fromUtf8(lines.at(i)).trimmed()); }
+    LoggedRow row(qsizetype i) const { return parseRow(QString::fromUtf8(lines.at(i)).trimmed(), columns); }
     bool isBlank(qsizetype i) const { return lines.at(i).trimmed().isEmpty(); }
     QByteArray joined() const { return lines.join('\n'); }
 };
@@ -550,6 +553,8 @@ bool forEachDataRow(const QString &path, qsizetype minFields, const std::functio
 {
     detail::RowReader reader;
     return detail::forEachLine(path, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0)
+            reader.takeHeader(line);
         if (index == 0 || line.isEmpty())
             return;
         QStringList fields;
@@ -606,6 +611,8 @@ std::optional<QString> DownloadLog::videoIdOfFile(const QString &libraryFolder, 
     QStringList fields;
     detail::forEachLine(Library::logPathIn(libraryFolder), detail::BadUtf8::Replace,
                         [&](QByteArrayView line, qsizetype index) {
+                            if (index == 0)
+                                reader.takeHeader(line);
                             if (id || index == 0 || line.isEmpty())
                                 return;
                             reader.parse(line, fields);
@@ -628,6 +635,7 @@ bool DownloadLog::exportCSV(const QString &destination) const
         if (line.isEmpty())
             return;
         if (index == 0) {
+            reader.takeHeader(line);
             out += line.toByteArray() + '\n';
             return;
         }
@@ -673,6 +681,8 @@ DownloadLog::RebuildOutcome DownloadLog::rebuildFromMaster(int *restored, bool c
         return videoId < fields.size() ? fields.at(videoId).trimmed() : QString();
     };
     const bool readable = !QFileInfo::exists(logPath) || detail::forEachLine(logPath, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0)
+            reader.takeHeader(line);
         if (index == 0 || line.isEmpty())
             return;
         if (const QString id = idOf(line); !id.isEmpty())
@@ -681,6 +691,7 @@ DownloadLog::RebuildOutcome DownloadLog::rebuildFromMaster(int *restored, bool c
     if (!readable)
         return RebuildOutcome::Failed;
 
+    reader.useColumns(LogColumns::ofLog(*master));
     QByteArray rows;
     int count = 0;
     const char *const data = master->constData();

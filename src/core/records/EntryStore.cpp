@@ -3,6 +3,7 @@
 #include "core/records/CSVLogScan.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -116,7 +117,12 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
 void EntryStore::prepend(const HistoryEntry &entry)
 {
     const auto texts = utf8Of(entry);
-    addRow(blockForAppend(), entry.id, viewsOf(texts));
+    appendUtf8(entry.id, viewsOf(texts));
+}
+
+void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
+{
+    addRow(blockForAppend(), id, texts);
     ++m_size;
 }
 
@@ -131,11 +137,10 @@ void EntryStore::appendRowOf(const EntryStore &other, qsizetype p)
         std::array<QByteArray, fieldCount> copies;
         for (int f = 0; f < fieldCount; ++f)
             copies[size_t(f)] = texts[size_t(f)].toByteArray();
-        addRow(blockForAppend(), id, viewsOf(copies));
+        appendUtf8(id, viewsOf(copies));
     } else {
-        addRow(blockForAppend(), id, texts);
+        appendUtf8(id, texts);
     }
-    ++m_size;
 }
 
 void EntryStore::prependAll(const EntryStore &newer)
@@ -183,20 +188,84 @@ QList<HistoryEntry> EntryStore::toList() const
     return list;
 }
 
+bool EntryStore::textsInRowOrder() const
+{
+    for (const std::shared_ptr<Block> &block : m_blocks) {
+        if (block.use_count() > 1)
+            return false;
+        quint32 end = 0;
+        for (const Row &row : block->rows) {
+            if (row.start < end)
+                return false;
+            end = row.start + row.ends.back();
+        }
+    }
+    return true;
+}
+
 void EntryStore::removePhysical(const std::vector<bool> &flags)
 {
-    if (std::find(flags.begin(), flags.end(), true) == flags.end())
+    const auto first = std::find(flags.begin(), flags.end(), true);
+    if (first == flags.end())
         return;
-    EntryStore kept;
-    kept.reserveRows(m_size);
-    for (qsizetype p = 0; p < m_size; ++p) {
-        if (!flags[size_t(p)])
-            kept.appendRowOf(*this, p);
-        // A block whose rows were all copied is let go at once: the copy never holds both.
-        if ((p + 1) % kBlockRows == 0)
-            m_blocks[size_t(p / kBlockRows)].reset();
+    if (!textsInRowOrder()) {
+        EntryStore kept;
+        kept.reserveRows(m_size);
+        for (qsizetype p = 0; p < m_size; ++p) {
+            if (!flags[size_t(p)])
+                kept.appendRowOf(*this, p);
+            // A block whose rows were all copied is let go at once: the copy never holds both.
+            if ((p + 1) % kBlockRows == 0)
+                m_blocks[size_t(p / kBlockRows)].reset();
+        }
+        *this = std::move(kept);
+        return;
     }
-    *this = std::move(kept);
+    // Compacted in place, so that the rows are never held twice. Each kept row's texts move to
+    // where the last kept row's end: never past where they were, since every text before them
+    // either stays or was written there from further on, and every text that is written over has
+    // been read already.
+    qsizetype kept = first - flags.begin();
+    quint32 writeAt = rowAt(kept).start;
+    // What each block's text comes to, so that a block that must grow grows once.
+    std::vector<qsizetype> textSizes(m_blocks.size(), 0);
+    textSizes[size_t(kept / kBlockRows)] = writeAt;
+    for (qsizetype p = kept, k = kept; p < m_size; ++p) {
+        if (!flags[size_t(p)])
+            textSizes[size_t(k++ / kBlockRows)] += rowAt(p).ends.back();
+    }
+    for (qsizetype p = kept; p < m_size; ++p) {
+        if (flags[size_t(p)])
+            continue;
+        const Block &source = *m_blocks[size_t(p / kBlockRows)];
+        Row row = source.rows[size_t(p % kBlockRows)];
+        Block &target = *m_blocks[size_t(kept / kBlockRows)];
+        if (kept % kBlockRows == 0)
+            writeAt = 0;
+        const quint32 length = row.ends.back();
+        // Only a block before the source's can be short of room: its own rows were all read.
+        if (target.text.size() < qsizetype(writeAt + length)) {
+            target.text.reserve(std::max(target.text.size(), textSizes[size_t(kept / kBlockRows)]));
+            target.text.resize(qsizetype(writeAt + length));
+        }
+        std::memmove(target.text.data() + writeAt, source.text.constData() + row.start, length);
+        row.start = writeAt;
+        target.rows[size_t(kept % kBlockRows)] = row;
+        writeAt += length;
+        if (++kept % kBlockRows == 0) {
+            target.text.truncate(writeAt);
+            target.text.squeeze();
+        }
+    }
+    m_size = kept;
+    const size_t blocks = size_t((m_size + kBlockRows - 1) / kBlockRows);
+    m_blocks.resize(blocks);
+    if (m_size % kBlockRows != 0) {
+        Block &last = *m_blocks.back();
+        last.rows.resize(size_t(m_size % kBlockRows));
+        last.text.truncate(writeAt);
+        last.text.squeeze();
+    }
 }
 
 void EntryStore::reserveRows(qsizetype rows)

@@ -84,6 +84,9 @@ public:
     qsizetype physical(qsizetype i) const { return m_size - 1 - i; }
     QByteArrayView physicalUtf8(qsizetype p, Field field) const;
     void append(const HistoryEntry &entry) { prepend(entry); }
+    // Puts a row in front from its id and the UTF-8 of its texts, in Field order: a reader of the
+    // log's bytes stores them without decoding them.
+    void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
     // Copies row `p` (counted from the oldest) of `other` in front of these.
     void appendRowOf(const EntryStore &other, qsizetype p);
     // Drops the rows counted from the oldest whose flag is set (flags.size() == size()).
@@ -148,6 +151,9 @@ private:
     const Row &rowAt(qsizetype p) const;
     Block &writableBlock(qsizetype b);
     Block &blockForAppend();
+    // Whether no other store shares a block, and every block's rows' texts follow each other in
+    // the rows' order (a changed label is written at its block's end).
+    bool textsInRowOrder() const;
     static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
 
     std::vector<std::shared_ptr<Block>> m_blocks; // oldest first; every block full but the last

@@ -4,6 +4,8 @@
 #include "core/base/PlatformDetectorDetail.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
+#include "core/records/LogColumns.h"
+#include "core/records/LogFieldSplitter.h"
 #include "core/records/LoggedFiles.h"
 
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -46,30 +50,29 @@ bool isUuidText(QByteArrayView text)
     return true;
 }
 
-bool isSchemeCharacter(QChar c)
+bool isSchemeCharacter(char c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-')
-        || c == QLatin1Char('.');
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
+        || c == '.';
 }
 
-// The "scheme://authority" an address starts with, up to its path, query or fragment: of an
-// address in that form, derivePlatform reads nothing else (the parsed host, and whether it
-// parses). Empty for text in any other form.
-QStringView addressStart(const QString &url)
+// The "scheme://authority" an address (its UTF-8) starts with, up to its path, query or fragment:
+// of an address in that form, derivePlatform reads nothing else (the parsed host, and whether it
+// parses). Empty for text in any other form. Every byte it looks for is ASCII, so none is ever
+// found inside a longer character.
+QByteArrayView addressStart(QByteArrayView url)
 {
-    if (!url.startsWith(QLatin1String("http")))
+    if (!url.startsWith("http"))
         return {};
     qsizetype end = 4;
     while (end < url.size() && isSchemeCharacter(url.at(end)))
         ++end;
-    if (!QStringView(url).sliced(end).startsWith(QLatin1String("://")))
+    if (!url.sliced(end).startsWith("://"))
         return {};
     end += 3;
-    while (end < url.size() && url.at(end) != QLatin1Char('/') && url.at(end) != QLatin1Char('?')
-           && url.at(end) != QLatin1Char('#'))
+    while (end < url.size() && url.at(end) != '/' && url.at(end) != '?' && url.at(end) != '#')
         ++end;
-    return QStringView(url).first(end);
+    return url.first(end);
 }
 
 // derivePlatform parses the whole address; a library holds a handful of sites, so one load asks
@@ -77,26 +80,23 @@ QStringView addressStart(const QString &url)
 class PlatformCache
 {
 public:
-    QString platformOf(const QString &url)
+    // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`; valid until the next call.
+    QByteArrayView platformOf(QByteArrayView url)
     {
-        const QStringView start = addressStart(url);
-        if (start.isEmpty())
-            return derivePlatform(url);
-        const auto found = known_.constFind(start);
+        const QByteArrayView start = addressStart(url);
+        if (start.isEmpty()) {
+            other_ = derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
+            return other_;
+        }
+        const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
         if (found != known_.cend())
-            return found->platform;
-        QString platform = derivePlatform(url);
-        known_.insert(start, Known{url, platform});
-        return platform;
+            return *found;
+        return *known_.insert(start.toByteArray(), derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8());
     }
 
 private:
-    struct Known
-    {
-        QString address; // holds the text that the key views
-        QString platform;
-    };
-    QHash<QStringView, Known> known_;
+    QHash<QByteArray, QByteArray> known_;
+    QByteArray other_;
 };
 
 // The random version-4 ids of QUuid::createUuid, drawn from the same system generator in
@@ -123,27 +123,144 @@ private:
     size_t used_ = pool_.size();
 };
 
-// Moves the texts out of `fields`.
-HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platforms)
+using CSVLogger::Column;
+using Field = EntryStore::Field;
+
+enum class Guard : quint8 { Kept, Value, Filename };
+
+// How a column of the log becomes its entry's text. Both readers go by this one table: the load,
+// which keeps a row's bytes, and entryFromRow, which maps a row's texts.
+struct ColumnRule
 {
-    LoggedRow logged = LoggedRow::takeFields(fields);
-    LogRow &row = logged.row;
-    QString platform = platforms.platformOf(row.url);
-    return HistoryEntry{
-        .id = id,
-        .date = std::move(logged.downloadDate),
-        .username = std::move(row.handle),
-        .displayName = CSVLogger::unguard(std::move(row.displayName)),
-        .title = CSVLogger::unguard(std::move(row.title)),
-        .url = std::move(row.url),
-        .uploadDate = std::move(row.uploadDate),
-        .videoId = std::move(row.videoId),
-        .filename = CSVLogger::unguardFilename(std::move(row.filename)),
-        .platform = std::move(platform),
-        .projectTag = CSVLogger::unguard(std::move(row.projectTag).trimmed()),
-        .sha256 = std::move(row.sha256).trimmed(),
-    };
+    Column column;
+    Field field;
+    QString HistoryEntry::*member;
+    bool trimmed;
+    Guard guard; // dropped after the trim
+};
+constexpr std::array<ColumnRule, CSVLogger::columnCount> kColumnRules{{
+    {Column::DownloadDate, Field::Date, &HistoryEntry::date, false, Guard::Kept},
+    {Column::Username, Field::Username, &HistoryEntry::username, false, Guard::Kept},
+    {Column::DisplayName, Field::DisplayName, &HistoryEntry::displayName, false, Guard::Value},
+    {Column::Title, Field::Title, &HistoryEntry::title, false, Guard::Value},
+    {Column::Url, Field::Url, &HistoryEntry::url, false, Guard::Kept},
+    {Column::UploadDate, Field::UploadDate, &HistoryEntry::uploadDate, false, Guard::Kept},
+    {Column::VideoId, Field::VideoId, &HistoryEntry::videoId, false, Guard::Kept},
+    {Column::Filename, Field::Filename, &HistoryEntry::filename, false, Guard::Filename},
+    {Column::ProjectTag, Field::ProjectTag, &HistoryEntry::projectTag, true, Guard::Value},
+    {Column::Sha256, Field::Sha256, &HistoryEntry::sha256, true, Guard::Kept},
+}};
+
+QString trimmedText(QString text)
+{
+    return std::move(text).trimmed();
 }
+
+// The same white space as QString::trimmed, beyond ASCII too.
+QByteArrayView trimmedText(QByteArrayView utf8)
+{
+    return CSVLogger::trimmedUtf8(utf8);
+}
+
+QString unguarded(QString text, Guard guard)
+{
+    switch (guard) {
+    case Guard::Kept:
+        break;
+    case Guard::Value:
+        return CSVLogger::unguard(std::move(text));
+    case Guard::Filename:
+        return CSVLogger::unguardFilename(std::move(text));
+    }
+    return text;
+}
+
+QByteArrayView unguarded(QByteArrayView utf8, Guard guard)
+{
+    switch (guard) {
+    case Guard::Kept:
+        break;
+    case Guard::Value:
+        return CSVLogger::unguardUtf8(utf8);
+    case Guard::Filename:
+        return CSVLogger::unguardFilenameUtf8(utf8);
+    }
+    return utf8;
+}
+
+// The entry's text of a column's stored value: a QString or the view of its UTF-8.
+template <typename Text>
+Text entryText(Text stored, const ColumnRule &rule)
+{
+    if (rule.trimmed)
+        stored = trimmedText(std::move(stored));
+    return unguarded(std::move(stored), rule.guard);
+}
+
+// The row that holds each file name of a load's entries, by the name's hash: the names themselves
+// are in the entries already. Open addressing in one array, so that a million rows cost a few
+// bytes each and no allocation of their own.
+class NameHolders
+{
+public:
+    explicit NameHolders(qsizetype expected) { grow(expected); }
+
+    // The slot of the row at the same name as `name` (its hash `hash`) for which `sameName` holds,
+    // or the empty slot where such a row goes.
+    template <typename SameName>
+    qsizetype find(size_t hash, SameName &&sameName) const
+    {
+        const quint32 tag = tagOf(hash);
+        for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
+            const Slot &slot = slots_[at];
+            if (slot.row == kEmpty || (slot.tag == tag && sameName(qsizetype(slot.row))))
+                return qsizetype(at);
+        }
+    }
+    bool holds(qsizetype slot) const { return slots_[size_t(slot)].row != kEmpty; }
+    qsizetype row(qsizetype slot) const { return qsizetype(slots_[size_t(slot)].row); }
+    void setRow(qsizetype slot, qsizetype row) { slots_[size_t(slot)].row = quint32(row); }
+    // Fills the empty `slot` that find gave for `hash`.
+    void insert(qsizetype slot, size_t hash, qsizetype row)
+    {
+        slots_[size_t(slot)] = {tagOf(hash), quint32(row)};
+        if (++count_ * 2 > qsizetype(slots_.size()))
+            grow(count_);
+    }
+    void clear() { *this = NameHolders(0); }
+
+private:
+    struct Slot
+    {
+        quint32 tag = 0;
+        quint32 row = kEmpty;
+    };
+    static constexpr quint32 kEmpty = 0xFFFFFFFF;
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32 ^ hash); }
+
+    // Room for twice `rows`, the slots filled kept. A slot keeps its hash's tag only, so a slot is
+    // placed, and looked for, from its tag.
+    void grow(qsizetype rows)
+    {
+        size_t size = 16;
+        while (size < size_t(rows) * 2 + 1)
+            size *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        mask_ = size - 1;
+        for (const Slot &slot : old) {
+            if (slot.row == kEmpty)
+                continue;
+            size_t at = slot.tag & mask_;
+            while (slots_[at].row != kEmpty)
+                at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    qsizetype count_ = 0;
+};
 
 // The entries of one load, in file order, with rows of the same file folded as they arrive.
 // Adoption and re-downloads can log a second row for a file that is already logged. The row
@@ -152,33 +269,28 @@ HistoryEntry entryFromFields(QStringList &fields, QUuid id, PlatformCache &platf
 class FoldedEntries
 {
 public:
-    explicit FoldedEntries(qsizetype expected)
+    explicit FoldedEntries(qsizetype expected) : holders_(expected)
     {
         entries_.reserveRows(expected);
         dropped_.reserve(size_t(expected));
-        holderOf_.reserve(expected);
     }
 
     // Row `p` (counted from the oldest) of a part read.
     void add(const EntryStore &part, qsizetype p)
     {
-        using Field = EntryStore::Field;
         const qsizetype i = entries_.size();
         const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
         if (!filename.isEmpty()) {
-            // Keyed by the name's hash: the names themselves are in the entries already.
-            const size_t key = qHash(filename);
-            auto holder = holderOf_.find(key);
-            while (holder != holderOf_.end() && holder.key() == key
-                   && entries_.physicalUtf8(*holder, Field::Filename) != filename)
-                ++holder;
-            if (holder == holderOf_.end() || holder.key() != key) {
-                holderOf_.insert(key, i);
+            const size_t hash = qHash(filename);
+            const qsizetype slot = holders_.find(
+                hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
+            if (!holders_.holds(slot)) {
+                holders_.insert(slot, hash, i);
             } else if (!isUuidText(part.physicalUtf8(p, Field::VideoId))) {
                 return; // never shown and never a holder: not kept at all
-            } else if (!isUuidText(entries_.physicalUtf8(*holder, Field::VideoId))) {
-                dropped_[size_t(*holder)] = true;
-                *holder = i;
+            } else if (!isUuidText(entries_.physicalUtf8(holders_.row(slot), Field::VideoId))) {
+                dropped_[size_t(holders_.row(slot))] = true;
+                holders_.setRow(slot, i);
             }
         }
         entries_.appendRowOf(part, p);
@@ -188,6 +300,7 @@ public:
     // Folded and newest first.
     EntryStore takeNewestFirst()
     {
+        holders_.clear();
         entries_.removePhysical(dropped_);
         entries_.squeeze();
         return std::move(entries_);
@@ -196,7 +309,7 @@ public:
 private:
     EntryStore entries_;
     std::vector<bool> dropped_;
-    QMultiHash<size_t, qsizetype> holderOf_;
+    NameHolders holders_;
 };
 
 // An upper bound of the entries in a log of `lines` lines and `bytes` bytes: an entry is a line of
@@ -247,21 +360,21 @@ struct LoadedPart
     bool read = false;
 };
 
-// Reads parts of one log into entries, one part after another, on one thread: keeps the row
-// reader's buffers and shared texts, the platforms and the ids from part to part.
+// Reads parts of one log into entries, one part after another, on one thread: keeps the
+// splitter's buffers, the platforms and the ids from part to part. A row's bytes go into the
+// entries as the log holds them: decoding them into texts only to encode them again took most of a
+// load's time and memory.
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels)
-        : wantLogged_(wantLogged), wantLabels_(wantLabels), reader_(CSVLogger::detail::RowReader::TextStorage::Slabs)
-    {
-    }
+    PartReader(bool wantLogged, bool wantLabels) : wantLogged_(wantLogged), wantLabels_(wantLabels) {}
 
     // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
     // no line before the part is anything but blank, so its first line that is not may be the
     // header.
     void read(const QFile &file, qint64 begin, qint64 end, bool headerPossible, LoadedPart &part)
     {
+        columns_ = LogColumns::ofFile(file);
         // A stray invalid byte becomes a replacement character instead of hiding the whole history.
         part.read = CSVLogger::detail::forEachLineIn(
             file, begin, end, CSVLogger::detail::BadUtf8::Replace, buffer_, [&](QByteArrayView line, qsizetype) {
@@ -271,32 +384,65 @@ public:
                 // may lie past a first part that is blank throughout).
                 const bool isHeader = headerPossible && !part.sawLine && CSVLogger::isHeaderLine(line);
                 part.sawLine = true;
-                if (isHeader)
-                    return;
-                // Rows an earlier version wrote with a comma in an unquoted column are put back
-                // into their ten columns; rows of the quoting writer split as they are.
-                reader_.parse(line, fields_);
-                if (fields_.size() < 8)
-                    return;
-                if (wantLogged_)
-                    part.logged.add(QStringView(fields_.at(6)).trimmed(), QStringView(fields_.at(7)).trimmed());
-                if (wantLabels_ && fields_.size() > 8) {
-                    // Labels repeat, so their texts are shared with the row's: no copy is made.
-                    QString label = fields_.at(8).trimmed();
-                    if (!label.isEmpty())
-                        part.labels.insert(std::move(label));
-                }
-                part.entries.append(entryFromFields(fields_, ids_.next(), platforms_));
+                if (!isHeader)
+                    add(line, part);
             });
+        for (const QByteArray &label : std::as_const(labels_))
+            part.labels.insert(CSVLogger::detail::decodeField(label));
+        labels_.clear();
     }
 
 private:
+    void add(QByteArrayView line, LoadedPart &part)
+    {
+        std::array<QByteArrayView, CSVLogger::columnCount> columns{};
+        qsizetype count = 0;
+        const CSVLogger::LogFieldSplitter::Fields &pieces = splitter_.split(line);
+        if (columns_.repairsSplitRow(pieces.size())) {
+            // Rows an earlier version wrote with a comma in an unquoted column are put back into
+            // their ten columns. They are rare: their repair works on texts.
+            const QStringList fields = CSVLogger::detail::rowFromPieces(pieces, columns_);
+            count = fields.size();
+            for (qsizetype i = 0; i < std::min<qsizetype>(count, CSVLogger::columnCount); ++i) {
+                repaired_[size_t(i)] = fields.at(i).toUtf8();
+                columns[size_t(i)] = repaired_[size_t(i)];
+            }
+        } else {
+            // A later version's columns after the ten are not the history's.
+            count = pieces.size();
+            for (qsizetype i = 0; i < std::min<qsizetype>(count, CSVLogger::columnCount); ++i)
+                columns[size_t(i)] = pieces.at(i).bytes;
+        }
+        if (count < 8)
+            return;
+        const auto column = [&columns](Column c) { return columns[size_t(CSVLogger::columnIndex(c))]; };
+        if (wantLogged_) {
+            part.logged.add(CSVLogger::detail::decodeFieldInto(column(Column::VideoId), videoId_).trimmed(),
+                            CSVLogger::detail::decodeFieldInto(column(Column::Filename), filename_).trimmed());
+        }
+        if (wantLabels_ && count > CSVLogger::columnIndex(Column::ProjectTag)) {
+            // Labels repeat: each is decoded once per part.
+            const QByteArrayView label = trimmedText(column(Column::ProjectTag));
+            if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
+                labels_.insert(label.toByteArray());
+        }
+        std::array<QByteArrayView, EntryStore::fieldCount> texts;
+        for (const ColumnRule &rule : kColumnRules)
+            texts[size_t(rule.field)] = entryText(column(rule.column), rule);
+        texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
+        part.entries.appendUtf8(ids_.next(), texts);
+    }
+
     bool wantLogged_;
     bool wantLabels_;
-    CSVLogger::detail::RowReader reader_;
+    CSVLogger::LogFieldSplitter splitter_;
+    LogColumns columns_;
     PlatformCache platforms_;
     RandomIds ids_;
-    QStringList fields_;
+    std::array<QByteArray, CSVLogger::columnCount> repaired_;
+    QString videoId_;
+    QString filename_;
+    QSet<QByteArray> labels_;
     QByteArray buffer_;
 };
 
@@ -486,11 +632,13 @@ EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged,
 
 HistoryEntry entryFromRow(const LoggedRow &row)
 {
-    // The load builds entries from the byte reader's fields: one mapping serves both.
-    QStringList fields = row.fields();
-    fields.resize(std::max(fields.size(), LoggedRow::columns));
-    PlatformCache platforms;
-    return entryFromFields(fields, QUuid::createUuid(), platforms);
+    HistoryEntry entry;
+    for (const ColumnRule &rule : kColumnRules) {
+        const qsizetype i = CSVLogger::columnIndex(rule.column);
+        entry.*rule.member = row.holds(i) ? entryText(*row.column(i), rule) : QString();
+    }
+    entry.platform = derivePlatform(entry.url);
+    return entry;
 }
 
 void setReadObserverForTesting(void (*observer)())

@@ -1,26 +1,17 @@
 #pragma once
 
 #include "core/records/DownloadLog.h"
-#include "core/records/EntryStore.h"
-#include "core/records/HistoryEntry.h"
-#include "core/records/LogReadMark.h"
+#include "core/records/LibraryEntries.h"
 #include "core/records/LogRow.h"
-#include "core/records/LoggedFiles.h"
-#include "core/records/LoggedNames.h"
 
 #include <QFuture>
-#include <QHash>
-#include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QSet>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
+class Defaults;
 class LoggedFiles;
 class OriginalSourceStore;
 
@@ -42,8 +33,8 @@ class Library final : public QObject
 public:
     static constexpr QLatin1String dataFolderName{"_library"};
 
-    // Starts with the folder the settings name.
-    explicit Library(QObject *parent = nullptr);
+    // Starts with the folder `settings` names; a folder switch is stored there.
+    explicit Library(Defaults &settings, QObject *parent = nullptr);
     ~Library() override;
 
     // --- The folder --------------------------------------------------------------------------
@@ -84,6 +75,10 @@ public:
     bool moving() const { return m_moving; }
     void setMoving(bool moving);
 
+    // The settings the library was given: the services that go by the library (its migrations,
+    // its watcher, the tagging of its files) read theirs from the same object.
+    Defaults &settings() const { return m_settings; }
+
     // --- The log -----------------------------------------------------------------------------
 
     // The download log; every read-change-write of it holds log().lock().
@@ -102,35 +97,28 @@ public:
 
     OriginalSourceStore &originalSources();
 
-    // --- The entries cache (the library's thread only) -----------------------------------------
+    // --- The entries cache (the library's thread only): LibraryEntries ------------------------
 
-    // Whether the entries of the current log have been read at least once.
-    bool entriesReady() const { return m_entriesReady; }
-    // Finishes when entriesReady() turns true (at once when it already is); starts the first read
-    // of the log when none was asked for yet.
+    bool entriesReady() const { return m_entries.ready(); }
     QFuture<void> whenEntriesReady();
-    // Newest first, as HistoryEntries::loadEntries gives them; empty until ready.
-    const EntryStore &entries() const { return m_entries; }
+    const EntryStore &entries() const { return m_entries.entries(); }
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     // The names the entries give their files (HistoryEntries::loggedNames), for the file lookup.
-    const LoggedNames &loggedFileNames() const { return m_index.fileNames; }
+    const LoggedNames &loggedFileNames() const { return m_entries.loggedFileNames(); }
     // The distinct non-empty project labels of the log, sorted, as DownloadLog::existingTags.
-    const QStringList &projectLabels() const { return m_labels; }
+    const QStringList &projectLabels() const { return m_entries.projectLabels(); }
     // Reads the log again off this thread; entriesChanged follows.
     void reloadEntries();
     // Counts each change of entries(). A holder of an earlier version learns from addedSince()
     // whether the entries only grew at the top since it, keeping their ids, and by how many: it
     // need not compare 100,000 entries on this thread to find out. nullopt: read anew, or unknown.
-    quint64 entriesVersion() const { return m_entriesVersion; }
+    quint64 entriesVersion() const { return m_entries.version(); }
     std::optional<qsizetype> addedSince(quint64 version) const;
     // Whether no read of the log, nor a growth of the entries, is asked for or under way: the
     // entries are what the changes noted so far lead to, and no later entriesChanged is due.
-    bool entriesSettledForTesting() const
-    {
-        return !m_loading && !m_reloadAfterChanges.isActive();
-    }
+    bool entriesSettledForTesting() const { return m_entries.settled(); }
 
 Q_SIGNALS:
     void folderChanged(const QString &folder);
@@ -141,72 +129,9 @@ Q_SIGNALS:
     void entriesChanged();
 
 private:
-    struct Loaded;
-    // The look-ups by address and video id keep a hash of the text and the row (counted from the
-    // oldest, so that a row put in front moves none), sorted: the texts stay in the entries.
-    struct Keyed
-    {
-        quint64 hash;
-        qsizetype row;
-    };
-    struct Index
-    {
-        std::vector<Keyed> byURL;
-        std::vector<Keyed> byVideoId;
-        // Rows put in front since the read, oldest first.
-        std::vector<Keyed> recentURL;
-        std::vector<Keyed> recentVideoId;
-        LoggedNames fileNames;
-    };
-    static Index indexOf(const EntryStore &entries);
-    std::optional<HistoryEntry> lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
-                                       EntryStore::Field field, const QString &text) const;
-    // What a read of the rows appended since the last read starts from.
-    struct Appended
-    {
-        LogReadMark mark;
-        LoggedFiles logged;
-        QStringList labels;
-        // The rows in front of the entries that were shown since the last read: the read gives them.
-        qsizetype shown = 0;
-    };
-    std::optional<Appended> appendedSinceRead();
-    // The entries with the rows appended to the log since `from` in front: nothing when the log was
-    // not only appended to, or when an appended row folds into an older one (the whole read decides).
-    static std::shared_ptr<Loaded> loadAppended(const QString &path, const Appended &from,
-                                                const EntryStore &previous, quint64 previousVersion);
-    // An appended row that reached m_entries at `position` (counted from the oldest entry).
-    void indexAppended(const HistoryEntry &entry, qsizetype position);
-    void installEntries(Loaded loaded);
-    // Returns the index replaced.
-    std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
-    void markReady();
-    // After m_entries changed; grewFrom: the version it only grew from, with the ids kept.
-    void noteEntriesReplaced(std::optional<quint64> grewFrom);
-
+    Defaults &m_settings;
     DownloadLog m_log{*this};
     std::unique_ptr<OriginalSourceStore> m_sources;
-    EntryStore m_entries;
-    Index m_index;
-    QStringList m_labels;
-    mutable QMutex m_loggedMutex;
-    std::shared_ptr<LoggedFiles> m_logged;
-    bool m_entriesReady = false;
-    quint64 m_entriesVersion = 0;
-    qsizetype m_versionSize = 0; // the entries' count at m_entriesVersion
-    std::optional<quint64> m_grewFrom;
-    qsizetype m_addedSince = 0;
-    // Where the read that gave the entries ended, when it read one whole state of the log; and how
-    // many rows were put in front of m_entries since.
-    std::optional<LogReadMark> m_readMark;
-    qsizetype m_shownSinceRead = 0;
+    LibraryEntries m_entries{m_log, this};
     bool m_moving = false;
-    quint64 m_loadGeneration = 0;
-    bool m_loading = false;
-    // The read after a change waits for the changes to pause: a batch appending row after row
-    // would otherwise read the whole log again after every row, and each read that ends after a
-    // later append leaves the duplicate test without its index, reading the whole log per row.
-    QTimer m_reloadAfterChanges;
-    struct Ready;
-    std::shared_ptr<Ready> m_ready;
 };

@@ -77,7 +77,7 @@ void moveIfAbsent(const QString &from, const QString &to)
 
 void migrateDefaultLibraryIfNeeded(const Library &current)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = current.settings();
     if (!current.chosenFolder().isEmpty() || defaults.defaultLibraryMigrated())
         return;
     defaults.setDefaultLibraryMigrated(true);
@@ -100,7 +100,7 @@ void migrateDefaultLibraryIfNeeded(const Library &current)
 
 void migrateRootToLibrarySubfolderIfNeeded(const Library &current)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = current.settings();
     if (!current.chosenFolder().isEmpty() || defaults.rootToLibraryMigrated())
         return;
     defaults.setRootToLibraryMigrated(true);
@@ -119,7 +119,7 @@ void migrateRootToLibrarySubfolderIfNeeded(const Library &current)
 
 void migrateFileNamesIfNeeded(const Library &current)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = current.settings();
     if (defaults.fileNamesMigrated())
         return;
     defaults.setFileNamesMigrated(true);

@@ -177,6 +177,13 @@ std::optional<Mark> forEachRow(int fd, qint64 from, const std::function<void(QBy
 class KeyMaker
 {
 public:
+    // The rows that follow are those of the open file `fd`, read by its header's columns.
+    KeyMaker &in(int fd)
+    {
+        m_reader.useColumns(LogColumns::ofDescriptor(fd));
+        return *this;
+    }
+
     Key of(QByteArrayView raw)
     {
         // Bytes that are not UTF-8 read as replacement characters, as every reader reads them.
@@ -301,6 +308,7 @@ public:
         std::vector<Key> arrived;
         if (master.isOpen()) {
             KeyMaker keys;
+            keys.in(master.fd());
             forEachRow(master.fd(), same ? m_mark.end : 0, [&](QByteArrayView line) { arrived.push_back(keys.of(line)); });
             std::sort(arrived.begin(), arrived.end());
         }
@@ -371,6 +379,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         // Only the rows appended since the last mend, and the master log's rows appended since.
         QList<QByteArray> lines;
         std::vector<Key> wanted;
+        keys.in(log.fd());
         const auto logMark = forEachRow(log.fd(), saved->log.end, [&](QByteArrayView line) {
             lines.append(line.toByteArray());
             wanted.push_back(keys.of(line));
@@ -395,6 +404,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
                 }
             }
         };
+        keys.in(master.fd());
         const auto masterMark = forEachRow(master.fd(), saved->master.end, mark);
         if (!masterMark)
             return -1;
@@ -422,6 +432,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
     std::vector<Key> held;
     Mark masterMark;
     if (master.isOpen()) {
+        keys.in(master.fd());
         const auto read = forEachRow(master.fd(), 0, [&](QByteArrayView line) { held.push_back(keys.of(line)); });
         if (!read)
             return -1; // no file that can be read (a folder in the way): nothing is known of it
@@ -432,6 +443,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
     }
     MasterAppender appender(masterPath, lock, master.identity(), masterMark);
     std::unordered_set<Key, KeyHash> added; // keys of rows sent to the master log: few but for a lost one
+    keys.in(log.fd());
     const auto logMark = forEachRow(log.fd(), 0, [&](QByteArrayView line) {
         const Key key = keys.of(line);
         if (std::binary_search(held.begin(), held.end(), key) || !added.insert(key).second)

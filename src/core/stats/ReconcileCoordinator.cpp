@@ -2,6 +2,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
+#include "core/stats/ReconcileFeature.h"
 
 #include <QStringList>
 
@@ -63,4 +64,9 @@ void ReconcileCoordinator::dismissOrphan(const QString &key)
 
     // The scan is queued on the watcher's worker; the history banners follow at its publish.
     m_watcher.scan();
+}
+
+bool ReconcileCoordinator::includesMissingFileChecks() const
+{
+    return ReconcileFeature::includeMissingFileChecks(m_defaults);
 }

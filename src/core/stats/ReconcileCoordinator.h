@@ -25,6 +25,9 @@ public:
     ReconcileCoordinator(Defaults &defaults, LibraryWatcher &watcher, QObject *parent = nullptr);
 
     LibraryWatcher &watcher() const { return m_watcher; }
+    // Whether the settings ask for the checks of files missing from the library folder
+    // (ReconcileFeature::includeMissingFileChecks).
+    bool includesMissingFileChecks() const;
 
     bool showSheet() const { return m_showSheet; }
     void setShowSheet(bool show);

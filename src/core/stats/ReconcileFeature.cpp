@@ -9,9 +9,4 @@ bool includeMissingFileChecks(const Defaults &defaults)
     return defaults.reconcileLibraryLocationMode() == QLatin1String("strictLocal");
 }
 
-bool includeMissingFileChecks()
-{
-    return includeMissingFileChecks(Defaults::shared());
-}
-
 } // namespace ReconcileFeature

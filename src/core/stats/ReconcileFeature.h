@@ -7,6 +7,5 @@ class Defaults;
 namespace ReconcileFeature {
 
 bool includeMissingFileChecks(const Defaults &defaults);
-bool includeMissingFileChecks();
 
 } // namespace ReconcileFeature

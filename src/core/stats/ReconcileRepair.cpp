@@ -4,6 +4,7 @@
 #include "core/media/MetadataTagger.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
+#include "core/records/LogColumns.h"
 #include "core/records/OriginalSource.h"
 #include "core/records/OriginalSourceStore.h"
 
@@ -36,12 +37,13 @@ std::optional<QList<LoggedRow>> readRows(const QString &path)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     QList<LoggedRow> rows;
+    const LogColumns columns = LogColumns::ofHeaderLine(lines.value(0).toUtf8());
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (!line.trimmed().isEmpty())
-            rows.append(CSVLogger::parseRow(line));
+            rows.append(CSVLogger::parseRow(line, columns));
     }
     return rows;
 }

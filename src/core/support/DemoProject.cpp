@@ -7,6 +7,7 @@
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
+#include "core/records/LogColumns.h"
 
 #include <QMutexLocker>
 #include <QSet>
@@ -179,8 +180,9 @@ bool removeDemoRows(Library &library)
     // Kept lines are copied byte for byte, so a row this clean-up does not own is never
     // re-encoded, and the header and the final line feed survive.
     QList<QByteArray> kept;
+    const LogColumns columns = LogColumns::ofLog(*text);
     for (const QByteArray &line : text->split('\n')) {
-        const LoggedRow row = CSVLogger::parseRow(QString::fromUtf8(line).trimmed());
+        const LoggedRow row = CSVLogger::parseRow(QString::fromUtf8(line).trimmed(), columns);
         if (!demoIds.contains(CSVLogger::detail::rowVideoId(row)))
             kept.append(line);
     }

@@ -96,11 +96,12 @@ LogIndex loadHistory(const AnalysisContext &context)
         context.logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype lineIndex) {
             if (line.isEmpty())
                 return;
-            reader.parse(line, fields);
             if (lineIndex == 0) {
-                columns = std::make_shared<const LogColumns>(fields);
+                columns = std::make_shared<const LogColumns>(LogColumns::ofHeaderLine(line));
+                reader.useColumns(*columns);
                 return;
             }
+            reader.parse(line, fields);
             // A log whose header was deleted has the columns the log writes.
             if (!columns)
                 columns = writtenColumns();

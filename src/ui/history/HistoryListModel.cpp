@@ -23,12 +23,25 @@ namespace {
 // way (well under a millisecond); a longer one waits for the worker's index, which brings every
 // column's order, instead of holding a frame.
 constexpr qsizetype sortedHereAtMost = 2000;
+// Up to this many entries a search, a filter or a sort is answered within the call, in a few
+// milliseconds at most; a longer list is answered by a worker while the last answer stays shown.
+constexpr qsizetype answeredHereAtMost = 20000;
+// The answers of the latest search texts kept, for typing on and taking letters back.
+constexpr size_t searchesKept = 16;
 
 } // namespace
 
+struct HistoryListModel::Answer
+{
+    QList<qsizetype> rows;
+    // The search's answer by entry, kept for the next search; none without a search text.
+    QString lowerQuery;
+    std::shared_ptr<const std::vector<bool>> hits;
+};
+
 struct HistoryListModel::Prepared
 {
-    HistoryFilter::Index index;
+    std::shared_ptr<const HistoryFilter::Index> index;
     QHash<QUuid, QString> files;
     LoggedNames loggedNames;
     QSet<QString> sharedIds;
@@ -56,6 +69,7 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
 
 HistoryListModel::~HistoryListModel()
 {
+    dropPass();
     // A closing window or a tab switch destroys the list: what it holds is as large as the log.
     FreedMemory::dropOnWorker(Prepared{std::move(m_index), std::move(m_files), std::move(m_loggedNames),
                                        std::move(m_sharedIds), std::move(m_labels), std::move(m_platforms)});
@@ -82,6 +96,7 @@ void HistoryListModel::takeEntries(EntryStore fresh)
         beginResetModel();
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
+        m_unanswered = true;
         endResetModel();
     }
     m_sources = m_library.originalSources().cache();
@@ -91,11 +106,11 @@ void HistoryListModel::takeEntries(EntryStore fresh)
     // rows read again (each time the tab shows, after a label edit) keep their positions: the
     // index serves until its successor arrives, and the list is not sorted on this thread.
     if (!grew || added != 0)
-        setIndex(HistoryFilter::Index());
+        setIndex(std::make_shared<const HistoryFilter::Index>());
     m_filesReady = false;
     m_dateOrder.reset();
     prepare();
-    if (m_index.size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
+    if (m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
         orderByDate();
     refilter();
 }
@@ -108,7 +123,7 @@ void HistoryListModel::orderByDate()
         return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
     }).then(QCoreApplication::instance(), [self, generation](std::shared_ptr<const HistoryFilter::SortOrder> order) {
         // A later load, or the index itself, came first.
-        if (!self || generation != self->m_generation || self->m_index.size() == self->m_entries.size())
+        if (!self || generation != self->m_generation || self->m_index->size() == self->m_entries.size())
             return;
         self->m_dateOrder = std::move(order);
         self->refilter();
@@ -130,7 +145,7 @@ void HistoryListModel::prepare()
             }
         }
         auto prepared = std::make_shared<Prepared>();
-        prepared->index = HistoryFilter::Index(entries, sources);
+        prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
         prepared->loggedNames = HistoryEntries::loggedNames(entries);
         prepared->labels = HistoryFilter::allLabels(entries);
         prepared->platforms = HistoryFilter::allPlatforms(entries);
@@ -152,6 +167,9 @@ void HistoryListModel::prepare()
             if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
                 prepared->files.insert(entry.id, *file);
         }
+        // What making the index and the listing took and let go of is given back now: the
+        // allocator would keep it for this worker, resident, while the list stays open.
+        FreedMemory::release();
         return prepared;
     });
     // Through the application object: the model is looked for only on the GUI thread, where a
@@ -164,10 +182,12 @@ void HistoryListModel::prepare()
     });
 }
 
-void HistoryListModel::setIndex(HistoryFilter::Index index)
+void HistoryListModel::setIndex(std::shared_ptr<const HistoryFilter::Index> index)
 {
+    // A pass over the index replaced answers for entries that may no longer be these.
+    dropPass();
     FreedMemory::dropOnWorker(std::exchange(m_index, std::move(index)));
-    m_searchHits.clear();
+    FreedMemory::dropOnWorker(std::exchange(m_searchHits, {}));
 }
 
 void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
@@ -177,7 +197,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
-    FreedMemory::dropOnWorker(Prepared{HistoryFilter::Index(),
+    FreedMemory::dropOnWorker(Prepared{nullptr,
                                        std::exchange(m_files, std::move(prepared->files)),
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
                                        std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
@@ -199,42 +219,135 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 
 bool HistoryListModel::arranging() const
 {
-    return m_rows.isEmpty() && !m_entries.isEmpty() && m_index.size() != m_entries.size();
+    return m_rows.isEmpty() && !m_entries.isEmpty() && (m_index->size() != m_entries.size() || m_unanswered);
+}
+
+void HistoryListModel::dropPass()
+{
+    ++m_pass;
+    if (m_passStop)
+        m_passStop->store(true, std::memory_order_relaxed);
+    m_passStop.reset();
+    m_answering = false;
 }
 
 void HistoryListModel::refilter()
 {
-    const bool indexed = m_index.size() == m_entries.size();
+    dropPass();
+    const bool indexed = m_index->size() == m_entries.size();
     const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty()
         || m_entries.size() > sortedHereAtMost;
-    QList<qsizetype> &rows = m_spareRows;
     if (needsIndex && !indexed) {
         // Every entry by date, before the index, when nothing is searched or filtered.
         const HistoryFilter::Query &query = m_query;
         const bool byDate = m_dateOrder && query.searchText.isEmpty() && query.platformFilter.isEmpty()
             && !query.sourceFilter && query.sortColumn == SortColumn::Date;
         if (byDate) {
-            rows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
+            m_spareRows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
         } else if (m_rowsByDateOnly) {
             // Rows shown by date never answered a search, a filter or another column: the list
             // waits for the index instead.
-            rows.clear();
+            m_spareRows.clear();
         } else {
             return; // the prepared index brings the answer; rows it gave before stay meanwhile
         }
         m_rowsByDateOnly = byDate;
-    } else {
-        const QString lowerQuery = m_query.searchText.toLower();
-        HistoryFilter::filtered(m_entries, m_index, m_query, rows,
-                                indexed && !lowerQuery.isEmpty() ? &searchHits(lowerQuery) : nullptr);
-        m_rowsByDateOnly = false;
+        showSpareRows();
+        return;
     }
+    if (m_entries.size() <= answeredHereAtMost) {
+        takeAnswer(*answerQuery(m_entries, *m_index, m_query, m_searchHits, std::move(m_spareRows), nullptr));
+        return;
+    }
+    // A long list: a worker answers, and the rows shown stay until it has. A later change stops
+    // it between two parts of its work, and an answer that arrives after one is not shown: the
+    // rows shown are always one query's, whole.
+    const quint64 pass = m_pass;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_passStop = stop;
+    m_answering = true;
+    QPointer<HistoryListModel> self(this);
+    QtConcurrent::run([entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
+                       room = std::exchange(m_spareRows, {}), stop]() mutable {
+        return answerQuery(entries, *index, query, known, std::move(room), stop.get());
+    }).then(QCoreApplication::instance(), [self, pass](std::optional<Answer> answer) {
+        if (!self || pass != self->m_pass || !answer) {
+            if (answer)
+                FreedMemory::dropOnWorker(std::move(*answer));
+            return;
+        }
+        self->m_answering = false;
+        self->m_passStop.reset();
+        self->takeAnswer(std::move(*answer));
+    });
+}
+
+std::optional<HistoryListModel::Answer> HistoryListModel::answerQuery(const EntryStore &entries,
+                                                                      const HistoryFilter::Index &index,
+                                                                      const HistoryFilter::Query &query,
+                                                                      const std::vector<SearchHits> &known,
+                                                                      QList<qsizetype> room,
+                                                                      const std::atomic<bool> *stop)
+{
+    Answer answer{std::move(room), query.searchText.toLower(), nullptr};
+    const QString &lowerQuery = answer.lowerQuery;
+    if (!lowerQuery.isEmpty()) {
+        const auto same = std::find_if(known.begin(), known.end(),
+                                       [&lowerQuery](const SearchHits &hits) { return hits.lowerQuery == lowerQuery; });
+        if (same != known.end()) {
+            answer.hits = same->hits;
+        } else {
+            // The longest known query inside this one kept every row that can match it.
+            const SearchHits *within = nullptr;
+            for (const SearchHits &hits : known) {
+                if (lowerQuery.contains(hits.lowerQuery)
+                    && (!within || hits.lowerQuery.size() > within->lowerQuery.size()))
+                    within = &hits;
+            }
+            auto hits = std::make_shared<const std::vector<bool>>(
+                index.matching(lowerQuery, within ? within->hits.get() : nullptr, stop));
+            if (stop && stop->load(std::memory_order_relaxed))
+                return std::nullopt;
+            answer.hits = std::move(hits);
+        }
+    }
+    if (!HistoryFilter::filtered(entries, index, query, answer.rows, answer.hits.get(), stop))
+        return std::nullopt;
+    return answer;
+}
+
+void HistoryListModel::takeAnswer(Answer answer)
+{
+    if (answer.hits) {
+        // Newest first: typing on narrows the last answer, taking letters back finds its own.
+        const auto same = std::find_if(m_searchHits.begin(), m_searchHits.end(),
+                                       [&answer](const SearchHits &known) { return known.lowerQuery == answer.lowerQuery; });
+        if (same != m_searchHits.end()) {
+            std::rotate(m_searchHits.begin(), same, same + 1);
+        } else {
+            if (m_searchHits.size() == searchesKept)
+                m_searchHits.pop_back();
+            m_searchHits.insert(m_searchHits.begin(), SearchHits{answer.lowerQuery, std::move(answer.hits)});
+        }
+    }
+    m_spareRows = std::move(answer.rows);
+    m_rowsByDateOnly = false;
+    showSpareRows();
+    Q_EMIT answered();
+}
+
+void HistoryListModel::showSpareRows()
+{
+    QList<qsizetype> &rows = m_spareRows;
+    // The first rows for these entries end the wait that arranging() tells of, even when none
+    // are shown: the reset says so.
+    const bool firstRows = std::exchange(m_unanswered, false);
     // The shown positions always name the entries the view was told of (they follow a grown log),
     // so that equal positions are equal rows.
     const qsizetype inserted = rows.size() - m_rows.size();
     const bool prefixInsert = inserted > 0 && !m_rows.isEmpty()
         && std::equal(m_rows.cbegin(), m_rows.cend(), rows.cbegin() + inserted);
-    if (rows == m_rows) {
+    if (rows == m_rows && !(firstRows && rows.isEmpty())) {
         m_rows.swap(rows);
         if (!m_rows.isEmpty())
             Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
@@ -250,28 +363,6 @@ void HistoryListModel::refilter()
     Q_EMIT checksChanged();
 }
 
-const std::vector<bool> &HistoryListModel::searchHits(const QString &lowerQuery)
-{
-    constexpr size_t kept = 16;
-    const auto same = std::find_if(m_searchHits.begin(), m_searchHits.end(),
-                                   [&lowerQuery](const SearchHits &known) { return known.lowerQuery == lowerQuery; });
-    if (same != m_searchHits.end()) {
-        std::rotate(m_searchHits.begin(), same, same + 1);
-        return m_searchHits.front().hits;
-    }
-    // The longest known query inside this one kept every row that can match it.
-    const SearchHits *within = nullptr;
-    for (const SearchHits &known : m_searchHits) {
-        if (lowerQuery.contains(known.lowerQuery) && (!within || known.lowerQuery.size() > within->lowerQuery.size()))
-            within = &known;
-    }
-    SearchHits fresh{lowerQuery, m_index.matching(lowerQuery, within ? &within->hits : nullptr)};
-    if (m_searchHits.size() == kept)
-        m_searchHits.pop_back();
-    m_searchHits.insert(m_searchHits.begin(), std::move(fresh));
-    return m_searchHits.front().hits;
-}
-
 int HistoryListModel::shownRow(const QUuid &id) const
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
@@ -281,11 +372,9 @@ int HistoryListModel::shownRow(const QUuid &id) const
     return -1;
 }
 
-std::optional<HistoryEntry> HistoryListModel::shown(const QModelIndex &index) const
+bool HistoryListModel::isShown(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.parent().isValid() || index.row() >= m_rows.size())
-        return std::nullopt;
-    return current(m_entries.at(m_rows.at(index.row())));
+    return index.isValid() && !index.parent().isValid() && index.row() < m_rows.size();
 }
 
 HistoryEntry HistoryListModel::current(HistoryEntry entry) const
@@ -308,57 +397,62 @@ int HistoryListModel::rowCount(const QModelIndex &parent) const
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    const std::optional<HistoryEntry> entry = shown(index);
-    if (!entry)
+    if (!isShown(index))
         return {};
+    // A paint asks for a few roles of each row it draws: each reads only its own field.
+    const qsizetype at = m_rows.at(index.row());
+    const auto field = [this, at](EntryStore::Field field) { return m_entries.text(at, field); };
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole:
-        return entry->title;
+        return field(EntryStore::Field::Title);
     case Qt::CheckStateRole:
-        return m_checked.contains(entry->id) ? Qt::Checked : Qt::Unchecked;
+        return m_checked.contains(m_entries.id(at)) ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
-        if (m_filesReady && !m_files.contains(entry->id))
+        if (m_filesReady && !m_files.contains(m_entries.id(at)))
             return missingFileTip();
         return {};
     case EntryIdRole:
-        return entry->id;
+        return m_entries.id(at);
     case DateTextRole:
-        return CSVLogger::displayDate(entry->date);
+        return CSVLogger::displayDate(field(EntryStore::Field::Date));
     case UsernameRole:
-        return entry->username;
+        return field(EntryStore::Field::Username);
     case PlatformRole:
-        return entry->platform;
-    case LabelRole:
-        return entry->projectTag;
+        return field(EntryStore::Field::Platform);
+    case LabelRole: {
+        // A label set here shows in place of the logged one.
+        const auto edited = m_edited.isEmpty() ? m_edited.constEnd() : m_edited.constFind(m_entries.id(at));
+        return edited == m_edited.constEnd() ? field(EntryStore::Field::ProjectTag) : edited->projectTag;
+    }
     case SourceLineRole: {
-        auto it = m_sourceLines.constFind(entry->id);
+        const QUuid id = m_entries.id(at);
+        auto it = m_sourceLines.constFind(id);
         if (it == m_sourceLines.constEnd())
-            it = m_sourceLines.insert(entry->id, HistoryFilter::originalSourceLine(*entry, m_sources));
+            it = m_sourceLines.insert(id, HistoryFilter::originalSourceLine(current(m_entries.at(at)), m_sources));
         return it.value();
     }
     case FilePathRole:
-        return m_files.value(entry->id);
+        return m_files.value(m_entries.id(at));
     case FileMissingRole:
-        return m_filesReady && !m_files.contains(entry->id);
+        return m_filesReady && !m_files.contains(m_entries.id(at));
     case UrlRole:
-        return entry->url;
+        return field(EntryStore::Field::Url);
     }
     return {};
 }
 
 bool HistoryListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    const std::optional<HistoryEntry> entry = shown(index);
-    if (!entry || role != Qt::CheckStateRole)
+    if (!isShown(index) || role != Qt::CheckStateRole)
         return false;
-    setChecked(entry->id, value.toInt() == Qt::Checked);
+    setChecked(idAt(index.row()), value.toInt() == Qt::Checked);
     return true;
 }
 
 Qt::ItemFlags HistoryListModel::flags(const QModelIndex &index) const
 {
-    if (!shown(index))
+    if (!isShown(index))
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren;
 }

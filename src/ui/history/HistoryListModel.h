@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,8 @@ class Library;
 // browser, the file manager) is the tab presenter's.
 //
 // Lives on the GUI thread and is owned by the history tab. The search index and the library
-// folder's listing are worked out on a worker after each load; painting never reads the disk.
+// folder's listing are worked out on a worker after each load, and so is a long list's answer to
+// each search, filter and sort; painting never reads the disk.
 // Entry ids stay while their log row does: a grown cache keeps the ids of the rows it held, so
 // checks survive a finished download.
 class HistoryListModel final : public QAbstractListModel
@@ -62,6 +64,8 @@ public:
     // checkedEntries() until the log is read again.
     const EntryStore &entries() const { return m_entries; }
     const HistoryEntry entryAt(int row) const;
+    // The id of the entry at a shown row, without decoding the row.
+    QUuid idAt(int row) const { return m_entries.id(m_rows.at(row)); }
     // `count` labels the list shows were not written to the log: the list reads the log again,
     // so that it shows the labels the log holds, and the error log keeps the failure. A demo list,
     // written nowhere, keeps its own.
@@ -124,6 +128,9 @@ public:
     bool filesReady() const { return m_filesReady; }
     // Whether nothing is shown yet because a long list waits for its order from the worker.
     bool arranging() const;
+    // Whether a worker is answering the latest search, filter or sort: the rows shown meanwhile
+    // answer the one before. answered() follows when the new rows are shown.
+    bool answering() const { return m_answering; }
 
     // The thumbnail cache's key of the entry's picture: its video id (its file name without one),
     // unless loaded rows with other files share that id: then the id and the file name, so that
@@ -148,20 +155,32 @@ Q_SIGNALS:
     void checksChanged();
     void filesResolved();
     void menuChoicesChanged();
+    // The rows shown now answer the search, the filters and the sort as they stand.
+    void answered();
 
 private:
     struct Prepared;
+    struct Answer;
+    struct SearchHits;
     void takeEntries(EntryStore fresh);
     void prepare();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
     void refilter();
+    // Shows the rows of an answer for the query as it stands.
+    void takeAnswer(Answer answer);
+    // Shows m_spareRows in place of the shown rows, telling the view as little as it needs.
+    void showSpareRows();
+    // Lets go of the pass a worker runs: its answer is no longer wanted.
+    void dropPass();
+    // Works out the rows that answer `query`, on any thread; none once `stop` is set.
+    static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
+                                             const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
+                                             QList<qsizetype> room, const std::atomic<bool> *stop);
     // Makes the date order of the entries on a worker, a fraction of the index's work: until the
     // index arrives, a long list sorted by date shows its rows with it.
     void orderByDate();
-    // The index's answer for the lower-cased search text, kept with the last few answers.
-    const std::vector<bool> &searchHits(const QString &lowerQuery);
-    void setIndex(HistoryFilter::Index index);
-    std::optional<HistoryEntry> shown(const QModelIndex &index) const;
+    void setIndex(std::shared_ptr<const HistoryFilter::Index> index);
+    bool isShown(const QModelIndex &index) const;
     // The entry as this list shows it: with the label set here, when one was.
     HistoryEntry current(HistoryEntry entry) const;
     // Offers a label just set in the toolbar's menu, before the next read of the log.
@@ -174,7 +193,8 @@ private:
     Library &m_library;
     std::optional<QList<HistoryEntry>> m_demo;
     EntryStore m_entries;
-    HistoryFilter::Index m_index;
+    // Shared with the passes on workers.
+    std::shared_ptr<const HistoryFilter::Index> m_index = std::make_shared<const HistoryFilter::Index>();
     HistoryFilter::SourceSnapshot m_sources;
     HistoryFilter::Query m_query;
     // Positions in m_entries, display order. They follow the entries when the log grows, so
@@ -186,7 +206,7 @@ private:
     struct SearchHits
     {
         QString lowerQuery;
-        std::vector<bool> hits;
+        std::shared_ptr<const std::vector<bool>> hits;
     };
     std::vector<SearchHits> m_searchHits;
     // Entries whose label was set here since the entries were taken, shown in their place until
@@ -206,5 +226,11 @@ private:
     std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
     quint64 m_generation = 0;
+    // The latest pass over the index, and what tells it to stop when a later one replaces it.
+    quint64 m_pass = 0;
+    std::shared_ptr<std::atomic<bool>> m_passStop;
+    bool m_answering = false;
+    // No rows were worked out yet for the entries read last.
+    bool m_unanswered = true;
     quint64 m_entriesVersion = 0; // the library's version of m_entries
 };

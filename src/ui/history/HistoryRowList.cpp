@@ -72,7 +72,7 @@ void HistoryRowList::updateMotion()
     bool moving = HistoryRowRules::tourBadge(defaults.onboardingStep(), defaults.onboardingMainStep(), false, 0)
                       .has_value();
     for (int row = 0; row < m_model->rowCount() && !moving; ++row)
-        moving = m_proxies->progress(m_model->entryAt(row).id).has_value();
+        moving = m_proxies->progress(m_model->idAt(row)).has_value();
     m_motion->setRunning(moving);
 }
 
@@ -100,7 +100,7 @@ void HistoryRowList::proxyRowChanged(const QUuid &id)
     // A status line changes a row's height: rows may differ only while one shows.
     bool anyLine = false;
     for (int row = 0; row < m_model->rowCount() && !anyLine; ++row) {
-        const QUuid rowId = m_model->entryAt(row).id;
+        const QUuid rowId = m_model->idAt(row);
         anyLine = m_proxies->failed(rowId) || m_proxies->progress(rowId) || m_proxies->successFile(rowId);
     }
     if (uniformItemSizes() == anyLine)
@@ -164,7 +164,7 @@ void HistoryRowList::mouseReleaseEvent(QMouseEvent *event)
 bool HistoryRowList::clickControl(const QModelIndex &index, const QPoint &pos)
 {
     const HistoryRowDelegate::Geometry where = m_delegate->geometry(visualRect(index), index);
-    const QUuid id = m_model->entryAt(index.row()).id;
+    const QUuid id = m_model->idAt(index.row());
     if (where.cancelButton.contains(pos)) {
         m_proxies->cancelProxy(id);
         return true;
@@ -199,7 +199,7 @@ void HistoryRowList::trackHover(const QPoint &pos)
         leaveFilmIcon();
         return;
     }
-    const QUuid id = m_model->entryAt(index.row()).id;
+    const QUuid id = m_model->idAt(index.row());
     // Entering a row whose proxy was just made puts the ready line away; its badge stays.
     if (m_hoveredRow != id) {
         m_hoveredRow = id;
@@ -345,7 +345,7 @@ void HistoryRowList::showThumbnail(const QUuid &id)
 {
     const qsizetype row = [this, &id] {
         for (int n = 0; n < m_model->rowCount(); ++n) {
-            if (m_model->entryAt(n).id == id)
+            if (m_model->idAt(n) == id)
                 return qsizetype(n);
         }
         return qsizetype(-1);
@@ -438,7 +438,7 @@ void HistoryRowList::runMenuItem(const HistoryEntry &entry, const HistoryRowMenu
 QMenu *HistoryRowList::buildBadgeMenu(int row, const QString &proxyFile, QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    const QUuid id = m_model->entryAt(row).id;
+    const QUuid id = m_model->idAt(row);
     // Deleting acts on the proxies as this row showed them.
     const QStringList shown = m_proxies->proxyList(id);
     HistoryProxies *proxies = m_proxies;

@@ -170,7 +170,7 @@ void ReconcileSheet::refresh()
     auto *column = static_cast<QBoxLayout *>(layout());
     column->setStretch(column->count() - 1, issues.isEmpty() ? 1 : 0);
 
-    const auto groups = ReconcileGroups::grouped(issues, ReconcileFeature::includeMissingFileChecks());
+    const auto groups = ReconcileGroups::grouped(issues, m_coordinator.includesMissingFileChecks());
     auto *jump = static_cast<QHBoxLayout *>(m_jumpRow->layout());
     while (QLayoutItem *item = jump->takeAt(0)) {
         retire(item->widget());

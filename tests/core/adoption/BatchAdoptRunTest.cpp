@@ -1,3 +1,4 @@
+#include "core/base/Defaults.h"
 #include "core/adoption/AdoptableFile.h"
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         pointAdoptionEndpointsNowhere();
     }
     void TearDown() override

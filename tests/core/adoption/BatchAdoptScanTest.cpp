@@ -1,5 +1,6 @@
 #include "WaitFor.h"
 
+#include "core/base/Defaults.h"
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
 #include "core/records/Library.h"
@@ -35,7 +36,7 @@ protected:
         TempHomeTest::SetUp();
         m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         Endpoints::setOverride(Endpoint::Connectivity, m_server.url(QStringLiteral("/generate_204")));
         Endpoints::setOverride(Endpoint::OEmbed, m_server.url(QStringLiteral("/oembed")));
         Endpoints::setOverride(Endpoint::WatchPage, m_server.url(QStringLiteral("/watch")));

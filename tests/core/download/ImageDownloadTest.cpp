@@ -66,7 +66,7 @@ protected:
         EXPECT_TRUE(item);
         if (!item)
             return {};
-        auto *job = new ImageDownload(*item, library().log(), library().folder(), &m_owner);
+        auto *job = new ImageDownload(*item, library().log(), library().folder(), library().settings(), &m_owner);
         QSignalSpy finished(job, &ImageDownload::finished);
         job->start();
         EXPECT_TRUE(finished.count() == 1 || finished.wait(kEventLimitMs));

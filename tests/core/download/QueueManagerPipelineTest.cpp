@@ -353,7 +353,7 @@ TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibra
     // show in it.
     queued.originalSources().load();
     ASSERT_FALSE(queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt));
-    Library newer;
+    Library newer{Defaults::shared()};
     m_draft = OriginalSourceDraft{};
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");

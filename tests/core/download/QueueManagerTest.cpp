@@ -1,6 +1,7 @@
 #include "KilledChild.h"
 #include "WaitFor.h"
 
+#include "core/base/Defaults.h"
 #include "core/download/QueueListModel.h"
 #include "core/download/InFlightDownloads.h"
 #include "core/download/QueueManager.h"
@@ -101,7 +102,7 @@ protected:
 
     DownloadState::Kind kindOf(const QUuid &id) const { return m_queue.item(id)->state.kind(); }
 
-    Library m_library;
+    Library m_library{Defaults::shared()};
     QueueManager m_queue{m_library};
     QueueListModel m_model{&m_queue};
     FakePipeline m_pipeline{m_queue};

@@ -127,6 +127,98 @@ TEST(HistoryFilterTest, SearchFindsWholeCharactersInAnyFieldOfAnyRow)
     }
 }
 
+TEST(HistoryFilterTest, TheStoredTextFoldedAsciiFindsWhatEveryFieldLowerCasedFinds)
+{
+    // The rule: the lower-cased query occurs in one lower-cased field. Most rows are searched in
+    // the stored text with only its ASCII capitals folded; a row where that differs from lower
+    // case keeps a copy. Either way the answer is the rule's, whatever the letters.
+    struct Row
+    {
+        QString title;
+        QString displayName;
+        bool copied; // lower-casing it does more than fold ASCII capitals
+    };
+    const Row rows[] = {
+        {QStringLiteral("İSTANBUL night"), QStringLiteral("ann"), true}, // İ lower-cases to i and a dot above
+        {QStringLiteral("Istanbul ılık"), QStringLiteral("ann"), false}, // dotless ı is its own small letter
+        {QStringLiteral("Straße"), QStringLiteral("ann"), false},
+        {QStringLiteral("STRAẞE"), QStringLiteral("ann"), true}, // capital sharp s
+        {QStringLiteral("STRASSE"), QStringLiteral("ann"), false},
+        {QStringLiteral("ΟΔΥΣΣΕΥΣ"), QStringLiteral("ann"), true},
+        {QStringLiteral("οδυσσευς"), QStringLiteral("ann"), false},
+        {QStringLiteral("ＡＢＣ wide"), QStringLiteral("ann"), true},
+        {QStringLiteral("ａｂｃ wide"), QStringLiteral("ann"), false},
+        {QStringLiteral("CAFE\u0301 decomposed"), QStringLiteral("ann"), false}, // a combining acute
+        {QStringLiteral("Café composed"), QStringLiteral("ann"), false},
+        {QStringLiteral("\u212A kelvin"), QStringLiteral("ann"), true}, // lower-cases to an ASCII k
+        {QStringLiteral("plain"), QStringLiteral("Maker Ø"), true},
+        {QStringLiteral("北京 🌊"), QStringLiteral("ann"), false},
+        {QStringLiteral("\uFEFFMarked"), QStringLiteral("ann"), false}, // a byte order mark stays
+        {QStringLiteral("tab\u001FSTOP"), QStringLiteral("ann"), false},
+        {QStringLiteral("TAB\u001FSTÖP"), QStringLiteral("ann"), true},
+    };
+    QList<HistoryEntry> entries;
+    qsizetype copies = 0;
+    for (const Row &row : rows) {
+        HistoryEntry e = entry(row.title);
+        e.displayName = row.displayName;
+        entries.append(e);
+        copies += row.copied ? 1 : 0;
+    }
+    // One row with an original source, whose text only a copy holds.
+    OriginalSource film = source(SourceCategory::FilmTV);
+    film.title = QStringLiteral("ÉTÉ Film");
+    const SourceSnapshot sources{{entries.at(2).videoId, film}};
+    const Index index(entries, sources);
+    EXPECT_EQ(index.copiedRows(), copies + 1);
+
+    const auto rule = [&](const QString &lowerQuery) {
+        std::vector<bool> hits;
+        for (const HistoryEntry &e : std::as_const(entries)) {
+            const QString fields[] = {e.username, e.title,      e.platform, e.date,
+                                      e.displayName, e.projectTag, e.url, originalSourceSearchText(e, sources)};
+            hits.push_back(std::any_of(std::begin(fields), std::end(fields),
+                                       [&](const QString &field) { return field.toLower().contains(lowerQuery); }));
+        }
+        return hits;
+    };
+    const QString queries[] = {
+        QStringLiteral("İ"),      QStringLiteral("i"),      QStringLiteral("istanbul"), QStringLiteral("i\u0307s"),
+        QStringLiteral("ı"),      QStringLiteral("I"),      QStringLiteral("ß"),        QStringLiteral("ẞ"),
+        QStringLiteral("ss"),     QStringLiteral("STRASSE"), QStringLiteral("Σ"),        QStringLiteral("σσ"),
+        QStringLiteral("ς"),      QStringLiteral("ＡＢ"),    QStringLiteral("ａｂ"),     QStringLiteral("abc"),
+        QStringLiteral("é"),      QStringLiteral("e\u0301"), QStringLiteral("cafe"),     QStringLiteral("\u0301"),
+        QStringLiteral("\u212A"), QStringLiteral("k"),      QStringLiteral("ø"),        QStringLiteral("MAKER Ø"),
+        QStringLiteral("北京"),    QStringLiteral("🌊"),     QStringLiteral("\uFEFF"),   QStringLiteral("marked"),
+        QStringLiteral("été"),    QStringLiteral("ÉTÉ F"),  QStringLiteral("b\u001Fs"), QStringLiteral("\u001F"),
+        QStringLiteral("stöp"),   QStringLiteral("p\u001Fyoutube"), QStringLiteral("\u001E"), QStringLiteral(" "),
+        // A row's copied field and its stored ones are both searched.
+        QStringLiteral("plain"),  QStringLiteral("maker"),  QStringLiteral("USER"),     QStringLiteral("night"),
+    };
+    for (const QString &query : queries) {
+        const QString lower = query.toLower();
+        const std::vector<bool> expected = rule(lower);
+        EXPECT_EQ(index.matching(lower), expected) << query.toStdString();
+        // Within the answer of its first character, as typing on searches.
+        const std::vector<bool> within = index.matching(lower.left(lower.front().isHighSurrogate() ? 2 : 1));
+        EXPECT_EQ(index.matching(lower, &within), expected) << query.toStdString() << " typed on";
+    }
+}
+
+TEST(HistoryFilterTest, AStoppedPassEndsWithoutAnAnswer)
+{
+    QList<HistoryEntry> entries;
+    for (int i = 0; i < 5000; ++i)
+        entries.append(entry(QStringLiteral("clip %1").arg(i)));
+    const Index index(entries, {});
+    std::atomic<bool> stop{true};
+    QList<qsizetype> rows;
+    EXPECT_FALSE(filtered(entries, index, {QStringLiteral("clip"), {}, {}, SortColumn::Title, true}, rows, nullptr, &stop));
+    stop = false;
+    EXPECT_TRUE(filtered(entries, index, {QStringLiteral("clip 49"), {}, {}, SortColumn::Title, true}, rows, nullptr, &stop));
+    EXPECT_EQ(rows.size(), 111);
+}
+
 TEST(HistoryFilterTest, ALargeIndexIsSearchedWholeInParts)
 {
     // Enough rows to be searched in parts: a hit in every part, at a part's first and last rows.

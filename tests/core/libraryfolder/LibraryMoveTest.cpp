@@ -27,7 +27,7 @@ protected:
         TempHomeTest::SetUp();
         oldFolder = homePath(QStringLiteral("Old"));
         newFolder = homePath(QStringLiteral("New"));
-        library = std::make_unique<Library>();
+        library = std::make_unique<Library>(Defaults::shared());
         library->setFolder(oldFolder);
     }
     void TearDown() override

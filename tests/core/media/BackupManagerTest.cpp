@@ -1,5 +1,6 @@
 #include "WaitFor.h"
 #include "../download/QStringPrinter.h"
+#include "core/base/Defaults.h"
 #include "core/base/Paths.h"
 #include "core/media/BackupManager.h"
 #include "core/records/CSVLogger.h"
@@ -95,7 +96,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
     }
 
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "../download/QStringPrinter.h"
+#include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
@@ -29,7 +30,7 @@ protected:
         TempHomeTest::SetUp();
         // No media processor: files nothing accounts for are judged without one.
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_published = std::make_unique<QSignalSpy>(m_watcher.get(), &LibraryWatcher::integritySummaryChanged);
         m_listed = std::make_unique<QSignalSpy>(m_watcher.get(), &LibraryWatcher::unloggedFilesChanged);

@@ -144,3 +144,57 @@ TEST(EntryStoreTest, IteratesNewestFirst)
     EXPECT_EQ(store.physical(0), 4);
     EXPECT_EQ(store.physicalUtf8(0, EntryStore::Field::Title), QByteArrayView("Title 0"));
 }
+
+TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
+{
+    // Rows a store holds alone are moved within its blocks; a label changed before (its texts
+    // then lie at its block's end) or a copy that shares the blocks has them copied instead.
+    // The rows' numbers grow longer from the oldest on, so a row moved into an earlier block may
+    // need more room than the rows it replaces.
+    struct Case
+    {
+        const char *name;
+        std::vector<qsizetype> removed; // counted from the oldest
+        bool relabel = false;
+        bool shared = false;
+    };
+    const std::vector<qsizetype> acrossBlocks = {0, 4095, 4096, 4097, 8191, 9999};
+    std::vector<qsizetype> aWholeBlock;
+    for (qsizetype p = 4096; p < 8192; ++p)
+        aWholeBlock.push_back(p);
+    std::vector<qsizetype> everyRow;
+    for (qsizetype p = 0; p < 10000; ++p)
+        everyRow.push_back(p);
+    const Case cases[] = {
+        {"rows across blocks", acrossBlocks},
+        {"a whole block", aWholeBlock},
+        {"the newest rows", {9997, 9998, 9999}},
+        {"every row", everyRow},
+        {"a row after a label changed", acrossBlocks, true},
+        {"rows of blocks a copy shares", acrossBlocks, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<HistoryEntry> entries = manyEntries(10000);
+        EntryStore store(entries);
+        if (c.relabel) {
+            store.setProjectTag(store.size() - 1 - 5, QStringLiteral("relabelled"));
+            entries[entries.size() - 1 - 5].projectTag = QStringLiteral("relabelled");
+        }
+        const EntryStore copy = c.shared ? store : EntryStore();
+        std::vector<bool> flags(size_t(store.size()), false);
+        for (const qsizetype p : c.removed)
+            flags[size_t(p)] = true;
+        store.removePhysical(flags);
+        for (qsizetype p = qsizetype(flags.size()) - 1; p >= 0; --p) {
+            if (flags[size_t(p)])
+                entries.remove(entries.size() - 1 - p);
+        }
+        expectSame(store, entries);
+        // What is left still takes rows.
+        const HistoryEntry newest = numbered(123456);
+        store.prepend(newest);
+        entries.prepend(newest);
+        expectSame(store, entries);
+    }
+}

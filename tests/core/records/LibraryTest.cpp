@@ -59,7 +59,7 @@ protected:
         g_reads = 0;
         g_guiThreadReads = 0;
         HistoryEntries::setReadObserverForTesting(&countRead);
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
     }
     void TearDown() override
     {
@@ -152,7 +152,7 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
     logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
     // Each library is gone before, or just as, its read finishes; none may be handed anything.
     for (int round = 0; round < 40; ++round) {
-        auto closing = std::make_unique<Library>();
+        auto closing = std::make_unique<Library>(Defaults::shared());
         QFuture<void> ready = closing->whenEntriesReady();
         QThread::usleep(static_cast<unsigned long>(round * 50));
         closing.reset();

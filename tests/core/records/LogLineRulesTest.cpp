@@ -5,7 +5,9 @@
 #include "CSVLogFixture.h"
 
 #include "core/media/LoggedIndex.h"
+#include "core/media/MetadataTaggerDetail.h"
 #include "core/records/HistoryEntries.h"
+#include "core/records/LogColumns.h"
 #include "core/timeline/AnalysisContext.h"
 #include "core/timeline/LogIndex.h"
 
@@ -151,5 +153,127 @@ TEST_F(LogLineRulesTest, EveryReaderTakesTheSameDecisionOnTheFirstLine)
         EXPECT_EQ(entryIds(library()), both);
         QFile::remove(logPath());
         QFile::remove(masterPath());
+    }
+}
+
+// The header is the log's format version. Under the ten columns (or no header, as older versions
+// wrote) a row of more than ten fields is one an older version split at a comma in its label, and
+// goes back into its ten columns; under a later version's header, which names a column after them,
+// a row of eleven fields is whole, and a label edit keeps the field the later version added.
+TEST_F(LogLineRulesTest, TheHeaderDecidesWhetherALongRowIsAnOlderVersionsSplitRow)
+{
+    createAppDataFolder();
+    const QByteArray sha = QByteArray(64, 'c');
+    const QByteArray start = "2024-01-03 10:00,h,\"N\",\"C\",\"https://x/c\",20240103,ruleC,\"c.mp4\",";
+    // An older version wrote the label unquoted: "client,one" split in two.
+    const QByteArray splitRow = start + "client,one," + sha + '\n';
+    // A later version's row: the label quoted, and an eleventh field.
+    const QByteArray laterRow = start + "\"client\"," + sha + ",\"future, kept\"\n";
+    const QByteArray laterHeader = QByteArray(kHeader).chopped(1) + ",future_col\n";
+    struct VersionCase
+    {
+        const char *name;
+        QByteArray file;
+        QString label;
+        QStringList extra;
+    };
+    const QList<VersionCase> cases{
+        {"version 1", kHeader + splitRow, QStringLiteral("client,one"), {}},
+        {"no header", splitRow, QStringLiteral("client,one"), {}},
+        {"a later version", laterHeader + laterRow, QStringLiteral("client"), {QStringLiteral("future, kept")}},
+    };
+    for (const VersionCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLog(c.file);
+
+        const QList<LoggedRow> rows = library().log().readEntries();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).row.projectTag, c.label);
+        EXPECT_EQ(rows.at(0).row.sha256, QString::fromLatin1(sha));
+        EXPECT_EQ(rows.at(0).extra, c.extra);
+        EXPECT_EQ(library().log().existingTags(), QStringList{c.label});
+
+        const EntryStore entries = HistoryEntries::loadEntriesFrom(logPath());
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.at(0).projectTag, c.label);
+        EXPECT_EQ(entries.at(0).sha256, QString::fromLatin1(sha));
+
+        AnalysisContext context;
+        context.logPath = logPath();
+        const LogIndex index = TimelineAnalysis::loadHistory(context);
+        ASSERT_TRUE(index.contains(QStringLiteral("ruleC")));
+        EXPECT_EQ(index.value(QStringLiteral("ruleC")).value(CSVLogger::Column::ProjectTag), c.label);
+        EXPECT_EQ(index.value(QStringLiteral("ruleC")).value(CSVLogger::Column::Sha256), QString::fromLatin1(sha));
+
+        // The master log takes the row as it stands, and a second append of it is refused.
+        QFile::remove(masterPath());
+        EXPECT_EQ(library().log().mendMasterLog(), 1);
+        EXPECT_TRUE(masterBytes().endsWith(c.file.mid(c.file.indexOf("2024-01-03"))));
+        EXPECT_EQ(library().log().log({.videoId = QStringLiteral("ruleC"), .filename = QStringLiteral("c.mp4")}),
+                  CSVLogger::LogOutcome::AlreadyLogged);
+
+        // A label edit writes the row anew with every field it was read with.
+        ASSERT_TRUE(library().log().updateLabel(QStringLiteral("ruleC"), QStringLiteral("c.mp4"), QStringLiteral("edited")));
+        const QList<LoggedRow> edited = library().log().readEntries();
+        ASSERT_EQ(edited.size(), 1);
+        EXPECT_EQ(edited.at(0).row.projectTag, QStringLiteral("edited"));
+        EXPECT_EQ(edited.at(0).row.sha256, QString::fromLatin1(sha));
+        EXPECT_EQ(edited.at(0).extra, c.extra);
+        if (c.extra.isEmpty())
+            EXPECT_TRUE(logBytes().endsWith("\"edited\"," + sha + '\n'));
+        else
+            EXPECT_TRUE(logBytes().endsWith("\"edited\"," + sha + ",\"future, kept\"\n"));
+        QFile::remove(logPath());
+        QFile::remove(masterPath());
+    }
+}
+
+// The tagger's back-fill maps the id and the address by the header, as the log's other readers.
+TEST_F(LogLineRulesTest, TheTaggersBackFillReadsTheColumnsTheHeaderNames)
+{
+    const QByteArray row = "2024-01-03 10:00,h,\"N\",\"C\",\"https://x/c\",20240103,ruleC,\"c.mp4\",\"l\",\n";
+    // Each header, and the address the back-fill finds under it.
+    const QList<std::pair<QByteArray, QString>> headers{
+        {QByteArray(kHeader), QStringLiteral("https://x/c")},
+        {QByteArray(kHeader).chopped(1) + ",future_col\n", QStringLiteral("https://x/c")},
+        {QByteArray(), QStringLiteral("https://x/c")}, // none
+        {QByteArray(kHeader).replace("url,", "address,"), QString()},
+    };
+    for (const auto &[header, url] : headers) {
+        SCOPED_TRACE(header.toStdString());
+        writeLog(header + row);
+        const QHash<QString, QString> history = MetadataTagger::detail::loadHistory(logPath());
+        ASSERT_TRUE(history.contains(QStringLiteral("ruleC")));
+        EXPECT_EQ(history.value(QStringLiteral("ruleC")), url);
+    }
+}
+
+// Which headers are a later version's: the ten columns in their places and a name after them.
+TEST(LogColumnsTest, ALaterVersionKeepsTheTenColumnsAndNamesMore)
+{
+    const QByteArray ten = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256";
+    struct HeaderCase
+    {
+        const char *name;
+        QByteArray line;
+        bool later;
+    };
+    const QList<HeaderCase> cases{
+        {"the ten columns", ten, false},
+        {"a column added", ten + ",future_col", true},
+        {"two columns added, quoted", "\"" + QByteArray(ten).replace(",", "\",\"") + "\",\"a\",\"b\"", true},
+        {"after a byte order mark", "\xEF\xBB\xBF" + ten + ",future_col", true},
+        {"a trailing comma", ten + ",", false},
+        {"a column missing", QByteArray(ten).replace(",sha256", "") + ",future_col", false},
+        {"two columns swapped", QByteArray(ten).replace("title,url", "url,title") + ",future_col", false},
+        {"a row, not a header", "2024-01-01 10:00,h,\"N\",\"A\",\"https://x/a\",20240101,a,\"a.mp4\",\"\",,x", false},
+    };
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogColumns columns = LogColumns::ofHeaderLine(c.line);
+        EXPECT_EQ(columns.laterVersion(), c.later);
+        EXPECT_EQ(columns.repairsSplitRow(11), !c.later);
+        EXPECT_FALSE(columns.repairsSplitRow(10));
+        EXPECT_EQ(LogColumns::ofLog("\n  \n" + c.line + "\nrow\n").laterVersion(), c.later);
     }
 }

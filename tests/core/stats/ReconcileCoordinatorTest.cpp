@@ -24,7 +24,7 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_coordinator = std::make_unique<ReconcileCoordinator>(Defaults::shared(), *m_watcher);
     }
@@ -149,5 +149,4 @@ TEST(ReconcileFeatureTest, MissingFilesCountOnlyInStrictLocalMode)
     }
     defaults.setReconcileLibraryLocationMode(QStringLiteral("strictLocal"));
     EXPECT_TRUE(ReconcileFeature::includeMissingFileChecks(defaults));
-    EXPECT_TRUE(ReconcileFeature::includeMissingFileChecks());
 }

@@ -38,7 +38,7 @@ protected:
     {
         TempHomeTest::SetUp();
         pointAdoptionEndpointsNowhere();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         QDir().mkpath(m_library->folder());
         m_files = {writeFile(QStringLiteral("drop/one.mp4"), "x"), writeFile(QStringLiteral("drop/two.mov"), "x")};
     }

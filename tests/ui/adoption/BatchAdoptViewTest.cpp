@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         Endpoints::setOverride(Endpoint::Connectivity, m_server.url(QStringLiteral("/generate_204")));
         Endpoints::setOverride(Endpoint::OEmbed, m_server.url(QStringLiteral("/oembed")));
         Endpoints::setOverride(Endpoint::WatchPage, m_server.url(QStringLiteral("/watch")));

@@ -2,6 +2,7 @@
 
 #include "ui/adoption/RenamePreviewSheet.h"
 
+#include "core/base/Defaults.h"
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Endpoints.h"
 #include "core/records/Library.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         pointAdoptionEndpointsNowhere();
         const QStringList names{QStringLiteral("@chan - one [aaaaaaaaaaa].mp4"), QStringLiteral("two [bbbbbbbbbbb].mp4"),
                                 QStringLiteral("three [ccccccccccc].mp4"), QStringLiteral("GettyImages-123456789.mp4"), QStringLiteral("holiday.mov")};

@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         HelpPageServices services;
         auto *model = new HelpPagePresenter(*m_library, Defaults::shared(), services);
         model->setScrollDelay(0);

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         QDir().mkpath(m_library->folder());
         writeFile(m_library->logPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
@@ -203,6 +203,98 @@ TEST_F(HistoryListModelTest, ALongListIsShownInOrderOnceTheWorkerSortedIt)
     for (int row = 0; row < searched.rowCount(); ++row)
         EXPECT_TRUE(searched.entryAt(row).title.startsWith(QLatin1String("clip 7"))) << row;
     ASSERT_TRUE(waitFor([&searched] { return searched.filesReady(); }));
+}
+
+TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStaysShown)
+{
+    // Past twenty thousand entries a worker answers each search, filter and sort; the rows shown
+    // meanwhile stay those of the last answer, and a later change replaces an answer on its way.
+    constexpr int count = 20500;
+    QList<HistoryEntry> entries;
+    for (int n = 0; n < count; ++n) {
+        HistoryEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = QStringLiteral("2024-03-01 %1:%2").arg(n % 24, 2, 10, QLatin1Char('0')).arg(n % 60, 2, 10, QLatin1Char('0'));
+        entry.title = QStringLiteral("clip %1").arg(n);
+        entry.url = n % 2 ? QStringLiteral("https://vimeo.com/%1").arg(n) : QStringLiteral("https://www.youtube.com/watch?v=%1").arg(n);
+        entries.append(entry);
+    }
+    HistoryListModel model(*m_library, entries);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // A search typed before the index arrives: until the worker's answer to it, nothing is shown
+    // and the list says it is still arranging (its empty state would say nothing matches).
+    HistoryListModel searched(*m_library, entries);
+    searched.setSearchText(QStringLiteral("clip 2049"));
+    bool arrangingWhileAnswered = false;
+    QObject::connect(&searched, &HistoryListModel::filesResolved, &searched, [&searched, &arrangingWhileAnswered] {
+        arrangingWhileAnswered = searched.answering() && searched.rowCount() == 0 && searched.arranging();
+    });
+    ASSERT_TRUE(waitFor([&searched] { return searched.filesReady() && !searched.answering(); }));
+    EXPECT_TRUE(arrangingWhileAnswered);
+    EXPECT_FALSE(searched.arranging());
+    EXPECT_EQ(searched.rowCount(), 11); // "clip 2049", "clip 20490" to "clip 20499"
+
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady() && !model.answering(); }));
+    ASSERT_EQ(model.rowCount(), count);
+    const QUuid checked = model.idAt(5);
+    model.setChecked(checked, true);
+
+    // Whenever the rows change they are one query's whole answer: every entry, or every entry
+    // that holds "clip 7" (1,111), or "clip 77" (111). A pass that finishes before the next change
+    // may show; one that a change replaced never does.
+    bool mixed = false;
+    const auto oneQuerysRows = [&model, &mixed] {
+        const int shown = model.rowCount();
+        if (shown == count)
+            return;
+        if (shown != 1111 && shown != 111) {
+            mixed = true;
+            return;
+        }
+        const QString held = shown == 1111 ? QStringLiteral("clip 7") : QStringLiteral("clip 77");
+        for (int row = 0; row < shown; ++row)
+            mixed = mixed || !model.entryAt(row).title.contains(held);
+    };
+    const QMetaObject::Connection watches[] = {
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, oneQuerysRows),
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, oneQuerysRows),
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, oneQuerysRows),
+    };
+    const auto answered = [&model] { return waitFor([&model] { return !model.answering(); }); };
+    model.setSearchText(QStringLiteral("clip 7"));
+    // Until the worker answers, the last answer stays shown.
+    if (model.answering())
+        EXPECT_EQ(model.rowCount(), count);
+    model.setSearchText(QStringLiteral("clip 77"));
+    ASSERT_TRUE(answered());
+    EXPECT_FALSE(mixed);
+    // "clip 77", "clip 770" to "clip 779", "clip 7700" to "clip 7799"
+    EXPECT_EQ(model.rowCount(), 111);
+    oneQuerysRows();
+    EXPECT_FALSE(mixed);
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+    for (const QMetaObject::Connection &watch : watches)
+        QObject::disconnect(watch);
+
+    // A header click and a platform filter are answered the same way, each over the last.
+    QSignalSpy answers(&model, &HistoryListModel::answered);
+    model.clickHeader(SortColumn::Title);
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(answers.count(), 1);
+    ASSERT_EQ(model.rowCount(), 111);
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("clip 77"));
+    EXPECT_EQ(model.entryAt(1).title, QStringLiteral("clip 770"));
+    model.setPlatformFilter(HistoryFilter::displayPlatform(entries.at(1)));
+    ASSERT_TRUE(answered());
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_TRUE(model.entryAt(row).url.startsWith(QLatin1String("https://vimeo.com/"))) << row;
+    EXPECT_EQ(model.rowCount(), 56);
+    // Cleared, the list shows every entry again, and the check is still there.
+    model.setPlatformFilter(QString());
+    model.setSearchText(QString());
+    ASSERT_TRUE(answered());
+    EXPECT_EQ(model.rowCount(), count);
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)

@@ -4,6 +4,7 @@
 #include "TempHome.h"
 #include "WaitFor.h"
 
+#include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
 #include "ui/history/HistoryListModel.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         QDir().mkpath(m_library->folder());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
     }

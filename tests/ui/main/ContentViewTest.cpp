@@ -68,7 +68,7 @@ protected:
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         installStandInTools();
         m_queue = new FakeQueue;
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
         m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());

@@ -206,7 +206,7 @@ TEST_F(MainWindowPresenterTest, TheDuplicateDecisionComesFromTheLibrarysEntriesN
 TEST_F(MainWindowPresenterTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnds)
 {
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
-    Library fresh; // as just after start-up: nothing read yet
+    Library fresh{Defaults::shared()}; // as just after start-up: nothing read yet
     MainWindowPresenter model(new FakeQueue, &m_tools, fresh, Defaults::shared());
     model.addressEntry()->setUrlText(QStringLiteral("https://v.example/kept"));
     model.addressEntry()->download();

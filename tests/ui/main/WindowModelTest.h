@@ -24,7 +24,7 @@ protected:
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         m_queue = new FakeQueue;
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));

@@ -34,7 +34,7 @@ protected:
 TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedSources)
 {
     Defaults::shared().setOnboardingStep(3);
-    Library library;
+    Library library{Defaults::shared()};
     HandedServices handed{library};
     HistoryWindowController &controller = HistoryWindowController::shared();
     controller.showWindow(HistoryTab::SourceReport);

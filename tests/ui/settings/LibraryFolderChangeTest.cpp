@@ -48,7 +48,7 @@ protected:
         TempHomeTest::SetUp();
         current = homePath(QStringLiteral("Current"));
         picked = homePath(QStringLiteral("Picked"));
-        library = std::make_unique<Library>();
+        library = std::make_unique<Library>(Defaults::shared());
         library->setFolder(current);
         backend = std::make_unique<LibraryPaneSpy>(*library);
         backend->foldersWritten.clear();

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        library = std::make_unique<Library>();
+        library = std::make_unique<Library>(Defaults::shared());
         backend = std::make_unique<LibraryPaneSpy>(*library);
     }
     void TearDown() override

@@ -44,7 +44,7 @@ protected:
 TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
 {
     const RecentCase &c = GetParam();
-    Library library;
+    Library library{Defaults::shared()};
     LibraryPaneSpy backend(library);
     LibraryPanePresenter model(backend, Defaults::shared());
     Defaults::shared().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));

@@ -74,7 +74,7 @@ protected:
     // The application's library and watcher, made after the log is written.
     void startLibrary()
     {
-        m_library = std::make_unique<Library>();
+        m_library = std::make_unique<Library>(Defaults::shared());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }

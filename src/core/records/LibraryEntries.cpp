@@ -1,0 +1,348 @@
+#include "core/records/LibraryEntries.h"
+
+#include "core/base/FreedMemory.h"
+#include "core/records/CSVLogger.h"
+#include "core/records/DownloadLog.h"
+#include "core/records/HistoryEntries.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+// What one read of the log gives, ready to be taken over as it is.
+struct LibraryEntries::Loaded
+{
+    EntryStore entries;
+    QStringList labels;
+    Index index;
+    std::shared_ptr<LoggedFiles> logged;
+    // The version of the entries the read carried the ids from, when it only added rows to them.
+    std::optional<quint64> grewFrom;
+    // Where it ended, for a read of what is appended next.
+    std::optional<LogReadMark> mark;
+};
+
+// The promise behind whenReady(): started at once, finished by the first read.
+struct LibraryEntries::Ready
+{
+    QPromise<void> promise;
+    bool finished = false;
+
+    Ready() { promise.start(); }
+    void finish()
+    {
+        if (finished)
+            return;
+        finished = true;
+        promise.finish();
+    }
+};
+
+LibraryEntries::LibraryEntries(DownloadLog &log, QObject *parent)
+    : QObject(parent)
+    , m_log(log)
+    , m_whenReady(std::make_shared<Ready>())
+{
+    m_reloadAfterChanges.setSingleShot(true);
+    m_reloadAfterChanges.setInterval(100);
+    connect(&m_reloadAfterChanges, &QTimer::timeout, this, &LibraryEntries::reload);
+}
+
+LibraryEntries::~LibraryEntries()
+{
+    m_whenReady->finish();
+}
+
+void LibraryEntries::reloadSoon()
+{
+    // A burst of writes (a merge, a batch of downloads or adoptions) gives one read.
+    m_reloadAfterChanges.start();
+}
+
+void LibraryEntries::forget()
+{
+    setLoggedFiles(nullptr);
+    m_entries.clear();
+    m_readMark.reset();
+    m_shownSinceRead = 0;
+    noteReplaced(std::nullopt);
+    m_labels.clear();
+    m_index = {};
+    if (m_ready) {
+        m_ready = false;
+        m_whenReady->finish();
+        m_whenReady = std::make_shared<Ready>();
+    }
+}
+
+void LibraryEntries::addAppended(const LoggedRow &row)
+{
+    if (!row.holds(CSVLogger::columnIndex(CSVLogger::Column::Filename)))
+        return;
+    HistoryEntry entry = HistoryEntries::entryFromRow(row);
+    m_index.fileNames.add(entry.filename);
+    const QString label = row.row.projectTag.trimmed();
+    if (!label.isEmpty()) {
+        const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
+        if (at == m_labels.end() || *at != label)
+            m_labels.insert(at, label);
+    }
+    ++m_shownSinceRead;
+    // Put in front of the entries; a holder of them (the history list) keeps its copy, and only
+    // the newest block of rows is copied for it.
+    m_entries.prepend(entry);
+    noteReplaced(m_version);
+    indexAppended(entry, m_entries.size() - 1);
+    Q_EMIT changed();
+}
+
+namespace {
+
+quint64 entryKeyOf(QByteArrayView text)
+{
+    return quint64(qHash(text, 0x9e3779b97f4a7c15ULL));
+}
+
+quint64 entryKeyOf(const QString &text)
+{
+    return entryKeyOf(QByteArrayView(text.toUtf8()));
+}
+
+} // namespace
+
+void LibraryEntries::indexAppended(const HistoryEntry &entry, qsizetype position)
+{
+    // Positions count from the oldest entry, so the others keep theirs.
+    m_index.recentURL.push_back({entryKeyOf(entry.url), position});
+    if (!entry.videoId.isEmpty())
+        m_index.recentVideoId.push_back({entryKeyOf(entry.videoId), position});
+}
+
+QFuture<void> LibraryEntries::whenReady()
+{
+    if (!m_ready && !m_loading)
+        reload();
+    return m_whenReady->promise.future();
+}
+
+std::shared_ptr<LoggedFiles> LibraryEntries::loggedFiles() const
+{
+    QMutexLocker guard(&m_loggedMutex);
+    return m_logged;
+}
+
+std::shared_ptr<LoggedFiles> LibraryEntries::setLoggedFiles(std::shared_ptr<LoggedFiles> files)
+{
+    QMutexLocker guard(&m_loggedMutex);
+    return std::exchange(m_logged, std::move(files));
+}
+
+std::optional<HistoryEntry> LibraryEntries::lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
+                                            EntryStore::Field field, const QString &text) const
+{
+    const QByteArray utf8 = text.toUtf8();
+    const quint64 key = entryKeyOf(QByteArrayView(utf8));
+    const auto holds = [&](qsizetype row) { return m_entries.physicalUtf8(row, field) == QByteArrayView(utf8); };
+    for (auto row = recent.crbegin(); row != recent.crend(); ++row) {
+        if (row->hash == key && holds(row->row))
+            return m_entries.at(m_entries.physical(row->row));
+    }
+    // Sorted by hash, and the newest row first among equal hashes.
+    auto found = std::lower_bound(sorted.cbegin(), sorted.cend(), key,
+                                  [](const Keyed &keyed, quint64 hash) { return keyed.hash < hash; });
+    for (; found != sorted.cend() && found->hash == key; ++found) {
+        if (holds(found->row))
+            return m_entries.at(m_entries.physical(found->row));
+    }
+    return std::nullopt;
+}
+
+std::optional<HistoryEntry> LibraryEntries::entryForURL(const QString &url) const
+{
+    return lookUp(m_index.byURL, m_index.recentURL, EntryStore::Field::Url, url);
+}
+
+std::optional<HistoryEntry> LibraryEntries::entryForVideoId(const QString &videoId) const
+{
+    const QString id = videoId.trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    return lookUp(m_index.byVideoId, m_index.recentVideoId, EntryStore::Field::VideoId, id);
+}
+
+void LibraryEntries::reload()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const QString path = m_log.csvPath();
+    m_loading = true;
+    // Everything but the hand-over is done on the worker: at 100,000 rows even building the
+    // look-ups would hold the GUI thread for more than a frame.
+    QtConcurrent::run([path, previous = m_entries, previousVersion = m_version,
+                       appended = appendedSinceRead()] {
+        // A log that only grew is read from where the last read ended.
+        if (appended) {
+            if (auto loaded = loadAppended(path, *appended, previous, previousVersion))
+                return loaded;
+        }
+        auto loaded = std::make_shared<Loaded>();
+        loaded->logged = std::make_shared<LoggedFiles>();
+        QSet<QString> labels;
+        loaded->entries = HistoryEntries::loadEntriesFrom(path, loaded->logged.get(), &labels);
+        // The rows read before keep their ids here: whoever holds the entries would otherwise
+        // copy every one of them on the GUI thread to give them back.
+        if (HistoryEntries::keepIds(loaded->entries, previous))
+            loaded->grewFrom = previousVersion;
+        loaded->labels = QStringList(labels.cbegin(), labels.cend());
+        std::sort(loaded->labels.begin(), loaded->labels.end());
+        loaded->index = indexOf(loaded->entries);
+        // A read that met no row may not have met the header either: the next reads it whole.
+        if (loaded->logged->stamp && !loaded->entries.isEmpty())
+            loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
+        return loaded;
+    }).then([self = QPointer<LibraryEntries>(this), generation](std::shared_ptr<Loaded> loaded) {
+        // Always handed over on a later turn of the GUI thread's loop, even when the read was done
+        // before this line ran, and through the application object: the entries are looked for
+        // only there, where it is destroyed, never from the worker while it closes.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, loaded = std::move(loaded)] {
+                // A later read was asked for (another write, another folder): only its answer counts.
+                if (!self || generation != self->m_loadGeneration)
+                    return;
+                self->m_loading = false;
+                // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
+                self->install(std::move(*loaded));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LibraryEntries::install(Loaded loaded)
+{
+    // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
+    // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
+    Loaded replaced;
+    replaced.logged = setLoggedFiles(std::move(loaded.logged));
+    replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
+    m_readMark = std::move(loaded.mark);
+    m_shownSinceRead = 0;
+    noteReplaced(loaded.grewFrom);
+    replaced.labels = std::exchange(m_labels, std::move(loaded.labels));
+    replaced.index = std::exchange(m_index, std::move(loaded.index));
+    // What the read itself used (the file, its decoded rows) is free by now too.
+    FreedMemory::dropOnWorker(std::move(replaced), FreedMemory::Release::Now);
+    markReady();
+    Q_EMIT changed();
+}
+
+std::optional<LibraryEntries::Appended> LibraryEntries::appendedSinceRead()
+{
+    if (!m_readMark)
+        return std::nullopt;
+    // The duplicate test's index is changed by appends under the log's lock; a copy shares its
+    // keys until the worker adds the appended rows'. A lock held by a write in progress is not
+    // waited for here: the log is then read whole.
+    if (!m_log.lock().tryLock())
+        return std::nullopt;
+    std::optional<Appended> appended;
+    if (m_logged)
+        appended = Appended{*m_readMark, *m_logged, m_labels, m_shownSinceRead};
+    m_log.lock().unlock();
+    return appended;
+}
+
+std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QString &path, const Appended &from,
+                                                       const EntryStore &previous, quint64 previousVersion)
+{
+    const std::unique_ptr<QFile> file = from.mark.openGrown(path);
+    if (!file || from.shown > previous.size())
+        return nullptr;
+    const auto stampBefore = LoggedFiles::stampOf(path);
+    auto loaded = std::make_shared<Loaded>();
+    loaded->logged = std::make_shared<LoggedFiles>(from.logged);
+    loaded->logged->stamp.reset();
+    QSet<QString> labels(from.labels.cbegin(), from.labels.cend());
+    const EntryStore added = HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
+
+    // The rows of the last read; those shown since it are among the appended ones. An appended
+    // row that folds into one of them is left to a whole read.
+    QSet<QByteArrayView> names;
+    names.reserve(added.size());
+    for (qsizetype i = 0; i < added.size(); ++i) {
+        const QByteArrayView name = added.utf8(i, EntryStore::Field::Filename);
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    if (!names.isEmpty()) {
+        for (qsizetype i = from.shown; i < previous.size(); ++i) {
+            if (names.contains(previous.utf8(i, EntryStore::Field::Filename)))
+                return nullptr;
+        }
+    }
+    // The rows of the last read are shared, not copied: those shown since are dropped from the
+    // front (the newest blocks), and the appended rows put there.
+    loaded->entries = previous;
+    if (from.shown > 0)
+        loaded->entries.removeNewest(from.shown);
+    loaded->entries.prependAll(added);
+    if (HistoryEntries::keepIds(loaded->entries, previous))
+        loaded->grewFrom = previousVersion;
+    loaded->labels = QStringList(labels.cbegin(), labels.cend());
+    std::sort(loaded->labels.begin(), loaded->labels.end());
+    loaded->index = indexOf(loaded->entries);
+    if (stampBefore && stampBefore == LoggedFiles::stampOf(path)) {
+        loaded->mark = LogReadMark::of(path, *stampBefore);
+        if (loaded->mark)
+            loaded->logged->stamp = stampBefore;
+    }
+    return loaded;
+}
+
+LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
+{
+    Index index;
+    index.byURL.reserve(size_t(entries.size()));
+    index.byVideoId.reserve(size_t(entries.size()));
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        index.byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
+        const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
+        if (!videoId.isEmpty())
+            index.byVideoId.push_back({entryKeyOf(videoId), row});
+    }
+    // The newest row first among equal hashes: the first that holds the text answers.
+    const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };
+    std::sort(index.byURL.begin(), index.byURL.end(), order);
+    std::sort(index.byVideoId.begin(), index.byVideoId.end(), order);
+    index.fileNames = HistoryEntries::loggedNames(entries);
+    return index;
+}
+
+void LibraryEntries::noteReplaced(std::optional<quint64> grewFrom)
+{
+    // A read that started before a row was appended grew from a version already gone.
+    if (grewFrom && *grewFrom != m_version)
+        grewFrom.reset();
+    m_grewFrom = grewFrom;
+    m_addedSince = grewFrom ? m_entries.size() - m_versionSize : 0;
+    ++m_version;
+    m_versionSize = m_entries.size();
+}
+
+std::optional<qsizetype> LibraryEntries::addedSince(quint64 version) const
+{
+    if (version == m_version)
+        return 0;
+    if (m_grewFrom && *m_grewFrom == version)
+        return m_addedSince;
+    return std::nullopt;
+}
+
+void LibraryEntries::markReady()
+{
+    m_ready = true;
+    m_whenReady->finish();
+}
