@@ -71,8 +71,10 @@ unsigned modeBits(QFileDevice::Permissions p)
     return (((bits >> 12) & 7u) << 6) | (((bits >> 4) & 7u) << 3) | (bits & 7u);
 }
 
-bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions,
-           QString *errorString)
+namespace {
+
+bool replace(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions,
+             QString *errorString, bool durable)
 {
     QString target = path;
     const QFileInfo info(path);
@@ -109,7 +111,7 @@ bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice:
         return abandon("cannot set permissions");
     if (!writeAll(fd, bytes))
         return abandon("cannot write");
-    if (::fsync(fd) != 0)
+    if (durable && ::fsync(fd) != 0)
         return abandon("cannot flush to disk");
     if (::close(fd) != 0) {
         const int error = errno;
@@ -121,6 +123,8 @@ bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice:
         ::unlink(temporary.constData());
         return fail(errorString, "cannot replace the file", error);
     }
+    if (!durable)
+        return true;
     // The rename is only durable once the folder's entry is on disk. The new contents are in place
     // by now, so a folder that cannot be synced does not make the write a failure.
     const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -129,6 +133,19 @@ bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice:
         ::close(dirFd);
     }
     return true;
+}
+
+} // namespace
+
+bool write(const QString &path, QByteArrayView bytes, std::optional<QFileDevice::Permissions> permissions,
+           QString *errorString)
+{
+    return replace(path, bytes, permissions, errorString, true);
+}
+
+bool writeUnsynced(const QString &path, QByteArrayView bytes, QString *errorString)
+{
+    return replace(path, bytes, std::nullopt, errorString, false);
 }
 
 int removeLeftovers(const QString &path)

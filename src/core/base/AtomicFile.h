@@ -25,6 +25,11 @@ bool write(const QString &path, QByteArrayView bytes,
            std::optional<QFileDevice::Permissions> permissions = std::nullopt,
            QString *errorString = nullptr);
 
+// As write(), without waiting for the disk (no fsync): for a file that is made again when found
+// missing or empty. While the system runs no reader sees it half written; a crash before the disk
+// has caught up can leave it missing or empty.
+bool writeUnsynced(const QString &path, QByteArrayView bytes, QString *errorString = nullptr);
+
 // Removes what write() leaves beside `path` when the process is killed mid-write: the hidden
 // temporary files ".<name>.XXXXXX" of its folder (of the link's target's folder for a link).
 // Run at start-up, before anything writes the file. Returns how many were removed.

@@ -1,9 +1,8 @@
 #include "core/base/Defaults.h"
 
+#include "core/base/SettingsWriter.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -131,27 +130,15 @@ Defaults &Defaults::shared()
     return *instance;
 }
 
-namespace {
-
-// The settings name the user's folders and choices: readable by the user alone. The file is made
-// (or narrowed) before Qt writes it, and Qt's writes keep the mode of the file they replace.
-const QString &keptPrivate(const QString &path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.close();
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
-}
-
-} // namespace
-
 Defaults::Defaults()
-    : m_settings(std::make_unique<QSettings>(keptPrivate(standardFile()), QSettings::IniFormat))
+    : m_writer(std::make_shared<SettingsWriter>(standardFile()))
+    , m_values(SettingsWriter::read(m_writer->fileName()))
 {
     if (auto *app = QCoreApplication::instance())
         moveToThread(app->thread());
+    // The application never destroys the preferences: what is still on its way to the disk when
+    // the application object goes is written then.
+    qAddPostRoutine([] { Defaults::shared().sync(); });
 }
 
 QString Defaults::standardFile()
@@ -171,36 +158,43 @@ QString Defaults::storedName(Key key, const QString &argument)
 void Defaults::useFile(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->sync();
-    m_settings = std::make_unique<QSettings>(keptPrivate(path), QSettings::IniFormat);
+    // The old file gets every change made to it before the new one is read (which may be the
+    // same file).
+    m_writer->sync();
+    m_writer.reset();
+    m_writer = std::make_shared<SettingsWriter>(path);
+    m_values = SettingsWriter::read(path);
 }
 
 QString Defaults::fileName() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->fileName();
+    return m_writer->fileName();
 }
 
 QVariant Defaults::value(Key key, const QString &argument) const
 {
     const QString name = storedName(key, argument);
     QMutexLocker lock(&m_mutex);
-    return m_settings->value(name);
+    return m_values.value(name);
 }
 
 bool Defaults::contains(Key key, const QString &argument) const
 {
     const QString name = storedName(key, argument);
     QMutexLocker lock(&m_mutex);
-    return m_settings->contains(name);
+    return m_values.contains(name);
 }
 
 void Defaults::setValue(Key key, const QVariant &value, const QString &argument)
 {
     const QString name = storedName(key, argument);
     {
+        // Under the one lock, so that the memory and the file agree on the last of two changes
+        // made at once on different threads.
         QMutexLocker lock(&m_mutex);
-        m_settings->setValue(name, value);
+        m_values.insert(name, value);
+        m_writer->set(name, value);
     }
     Q_EMIT changed(key, argument);
 }
@@ -215,15 +209,24 @@ void Defaults::remove(Key key, const QString &argument)
     const QString name = storedName(key, argument);
     {
         QMutexLocker lock(&m_mutex);
-        m_settings->remove(name);
+        // As QSettings removes it: the key and every key below it.
+        const QString below = name + u'/';
+        for (auto it = m_values.begin(); it != m_values.end();)
+            it = (it.key() == name || it.key().startsWith(below)) ? m_values.erase(it) : std::next(it);
+        m_writer->remove(name);
     }
     Q_EMIT changed(key, argument);
 }
 
 void Defaults::sync()
 {
-    QMutexLocker lock(&m_mutex);
-    m_settings->sync();
+    // Waits without the lock: reads and writes on other threads go on meanwhile.
+    std::shared_ptr<SettingsWriter> writer;
+    {
+        QMutexLocker lock(&m_mutex);
+        writer = m_writer;
+    }
+    writer->sync();
 }
 
 template <Key K>

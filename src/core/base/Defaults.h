@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class SettingsWriter;
+
 // The user's preferences: one QSettings file (organisation and application "Corvantis") with one
 // typed accessor per key. Every key is named once, in `Key`; the table in Defaults.cpp gives its
 // name as stored on disk, its type and its fallback, and only Defaults ever spells those names.
@@ -212,6 +214,9 @@ private:
     template <Key K>
     std::optional<QString> storedText(const QString &argument = {}) const;
 
+    // Reads are answered from memory and never wait for the disk; every change also goes to the
+    // writer, which puts it in the file on a thread of its own.
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    std::shared_ptr<SettingsWriter> m_writer;
+    QVariantMap m_values;
 };

@@ -1,6 +1,7 @@
 // The row format of the download log: column encodings, the line splitter and stored dates.
 #include "core/records/CSVLogger.h"
 
+#include "core/base/AtomicFile.h"
 #include "core/base/Paths.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/CSVLogScan.h"
@@ -195,9 +196,12 @@ QString masterLogPath()
 void ensureReadme(const QString &folder)
 {
     const QString path = folder + u'/' + readmeFileName;
-    if (QFileInfo::exists(path))
+    // Written again when a crash left it empty, so it need not wait for the disk (a first launch
+    // writes it before the window appears).
+    const QFileInfo existing(path);
+    if (existing.exists() && existing.size() > 0)
         return;
-    detail::writeAtomically(path, readmeText().toUtf8());
+    AtomicFile::writeUnsynced(path, readmeText().toUtf8());
 }
 
 namespace {

@@ -226,3 +226,92 @@ TEST_F(DefaultsTest, AnAttributionTemplateTellsAbsentFromStoredEmpty)
     EXPECT_EQ(d.attributionFormat(QStringLiteral("music")), QStringLiteral("{artist}"));
     EXPECT_EQ(d.attributionFormat(QStringLiteral("game")), std::nullopt);
 }
+
+TEST_F(DefaultsTest, AChangeReadsBackAtOnceAndAsTheFileGivesItAfterSync)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(Defaults &)> set;
+        std::function<QVariant(const Defaults &)> read;
+        QVariant expected;
+        const char *name;
+        QVariant onDisk; // as a fresh QSettings reads the file
+    };
+    const QList<Case> cases = {
+        {"a flag", [](Defaults &d) { d.setNotificationShowTitle(false); },
+         [](const Defaults &d) { return QVariant(d.notificationShowTitle()); }, false, "notificationShowTitle",
+         QStringLiteral("false")},
+        {"an integer", [](Defaults &d) { d.setSettingsSelectedTab(4); },
+         [](const Defaults &d) { return QVariant(d.settingsSelectedTab()); }, qint64(4), "settingsSelectedTab",
+         QStringLiteral("4")},
+        {"a text with a comma and a quote", [](Defaults &d) { d.setDownloadFolderPath(QStringLiteral("/media/a, \"b\"")); },
+         [](const Defaults &d) { return QVariant(d.downloadFolderPath()); }, QStringLiteral("/media/a, \"b\""),
+         "downloadFolderPath", QStringLiteral("/media/a, \"b\"")},
+        {"a family's empty text", [](Defaults &d) { d.setAttributionFormat(QStringLiteral("tv"), QString()); },
+         [](const Defaults &d) { return QVariant(d.attributionFormat(QStringLiteral("tv")).value_or(QStringLiteral("absent"))); },
+         QString(), "attributionFormat.tv", QString()},
+    };
+    Defaults &d = Defaults::shared();
+    for (const Case &c : cases) {
+        c.set(d);
+        EXPECT_EQ(c.read(d), c.expected) << c.what; // from memory, before any write
+    }
+    d.sync();
+    const QSettings file(d.fileName(), QSettings::IniFormat);
+    for (const Case &c : cases)
+        EXPECT_EQ(file.value(QLatin1String(c.name)), c.onDisk) << c.what;
+    d.useFile(d.fileName());
+    for (const Case &c : cases)
+        EXPECT_EQ(c.read(d), c.expected) << c.what << " (read again from the file)";
+
+    // A removal: absent at once, and from the file after sync.
+    d.remove(Key::NotificationShowTitle);
+    EXPECT_FALSE(d.contains(Key::NotificationShowTitle));
+    EXPECT_TRUE(d.notificationShowTitle());
+    d.sync();
+    EXPECT_FALSE(QSettings(d.fileName(), QSettings::IniFormat).contains(QStringLiteral("notificationShowTitle")));
+}
+
+TEST_F(DefaultsTest, SwitchingFilesWritesTheFirstFilesChangesFirst)
+{
+    Defaults &d = Defaults::shared();
+    const QString first = d.fileName();
+    d.setAppLaunchCount(12);
+    d.setHelpScrollAnchor(QStringLiteral("proxies"));
+    const QString second = homePath(QStringLiteral("other/Corvantis.conf"));
+    d.useFile(second); // no sync before it
+    const QSettings firstFile(first, QSettings::IniFormat);
+    EXPECT_EQ(firstFile.value(QStringLiteral("appLaunchCount")).toInt(), 12);
+    EXPECT_EQ(firstFile.value(QStringLiteral("helpScrollAnchor")).toString(), QStringLiteral("proxies"));
+    // The new file's values, not the old ones.
+    EXPECT_EQ(d.appLaunchCount(), 0);
+    EXPECT_FALSE(d.contains(Key::HelpScrollAnchor));
+}
+
+TEST_F(DefaultsTest, ChangesFromManyThreadsAllReachTheFile)
+{
+    Defaults &d = Defaults::shared();
+    QList<QThread *> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads << QThread::create([t] {
+            for (int n = 0; n < 25; ++n)
+                Defaults::shared().setCachedToolVersion(QStringLiteral("tool%1-%2").arg(t).arg(n), QString::number(n));
+        });
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    d.sync();
+    const QSettings file(d.fileName(), QSettings::IniFormat);
+    for (int t = 0; t < 4; ++t) {
+        for (int n = 0; n < 25; ++n) {
+            const QString tool = QStringLiteral("tool%1-%2").arg(t).arg(n);
+            EXPECT_EQ(d.cachedToolVersion(tool), QString::number(n)) << qPrintable(tool);
+            EXPECT_EQ(file.value(Defaults::storedName(Key::CachedToolVersion, tool)).toString(), QString::number(n))
+                << qPrintable(tool);
+        }
+    }
+}

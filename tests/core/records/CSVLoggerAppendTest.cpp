@@ -220,6 +220,13 @@ TEST_F(CSVLoggerAppendTest, TheReadmeIsWrittenWithTheLibraryFolderOnly)
     EXPECT_FALSE(QFileInfo::exists(readme));
     CSVLogger::ensureReadme(folder);
     EXPECT_EQ(readFile(readme), text);
+
+    // It is written without waiting for the disk: one that a crash left empty is written again,
+    // and no temporary file of its replace stays behind.
+    writeFile(readme, "");
+    CSVLogger::ensureReadme(folder);
+    EXPECT_EQ(readFile(readme), text);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".README*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(CSVLoggerAppendTest, TheRescanIsQueuedForTheMainThread)

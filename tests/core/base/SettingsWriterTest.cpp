@@ -1,0 +1,92 @@
+#include "TempHome.h"
+
+#include "core/base/SettingsWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <atomic>
+
+class SettingsWriterTest : public TempHomeTest
+{
+protected:
+    QString file() const { return homePath(QStringLiteral("settings/Corvantis.conf")); }
+};
+
+TEST_F(SettingsWriterTest, ChangesOfOneMomentLandInOneWholeFile)
+{
+    std::atomic<int> writes = 0;
+    {
+        SettingsWriter writer(file());
+        QObject::connect(&writer, &SettingsWriter::written, &writer, [&](bool ok) { writes += ok ? 1 : 1000; },
+                         Qt::DirectConnection);
+        constexpr int changes = 200;
+        for (int i = 0; i < changes; ++i)
+            writer.set(QStringLiteral("key%1").arg(i), i);
+        writer.remove(QStringLiteral("key7"));
+        writer.sync();
+        // Gathered, not one write per change; none failed.
+        EXPECT_GE(writes, 1);
+        EXPECT_LT(writes, changes);
+
+        const QSettings onDisk(file(), QSettings::IniFormat);
+        EXPECT_EQ(onDisk.allKeys().size(), changes - 1);
+        EXPECT_EQ(onDisk.value(QStringLiteral("key199")).toInt(), 199);
+        EXPECT_FALSE(onDisk.contains(QStringLiteral("key7")));
+    }
+    // Nothing but the file itself: no temporary file of the atomic replace is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(file()).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("Corvantis.conf")});
+}
+
+TEST_F(SettingsWriterTest, DestructionWritesWhatIsStillPending)
+{
+    {
+        SettingsWriter writer(file());
+        writer.set(QStringLiteral("last"), QStringLiteral("word"));
+    }
+    EXPECT_EQ(QSettings(file(), QSettings::IniFormat).value(QStringLiteral("last")).toString(), QStringLiteral("word"));
+}
+
+TEST_F(SettingsWriterTest, TheFileStaysPrivateToItsOwner)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto permissionBits = [&] {
+        return QFile::permissions(file()) & (ownerOnly | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther);
+    };
+    // One made by the writer, and one left readable to all by an earlier version or by hand.
+    for (const bool existedOpen : {false, true}) {
+        QFile::remove(file());
+        if (existedOpen) {
+            QDir().mkpath(QFileInfo(file()).absolutePath());
+            QFile open(file());
+            ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+            open.close();
+            QFile::setPermissions(file(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+        SettingsWriter writer(file());
+        EXPECT_EQ(permissionBits(), ownerOnly) << existedOpen;
+        writer.set(QStringLiteral("downloadFolderPath"), QStringLiteral("/media/footage"));
+        writer.sync();
+        EXPECT_EQ(permissionBits(), ownerOnly) << existedOpen; // the replaced file keeps the mode
+    }
+}
+
+TEST_F(SettingsWriterTest, AFileThatCannotBeWrittenIsReportedAndSyncStillReturns)
+{
+    // A plain file where the settings' folder should be.
+    const QString blocker = homePath(QStringLiteral("blocker"));
+    QFile make(blocker);
+    ASSERT_TRUE(make.open(QIODevice::WriteOnly));
+    make.close();
+
+    SettingsWriter writer(blocker + QStringLiteral("/Corvantis.conf"));
+    std::atomic<int> failed = 0;
+    QObject::connect(&writer, &SettingsWriter::written, &writer, [&](bool ok) { failed += ok ? 0 : 1; },
+                     Qt::DirectConnection);
+    writer.set(QStringLiteral("appLaunchCount"), 1);
+    writer.sync();
+    EXPECT_EQ(failed, 1);
+}
