@@ -10,6 +10,10 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
+#include <mutex>
+
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -29,13 +33,50 @@ void makeSettingsFilePrivate(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// The writers of this process, for the fork handlers.
+std::mutex &writersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<SettingsWriter *> &writers()
+{
+    static std::vector<SettingsWriter *> all;
+    return all;
+}
+
 } // namespace
+
+void SettingsWriter::holdForFork()
+{
+    writersLock().lock();
+    for (SettingsWriter *writer : writers()) {
+        writer->m_mutex.lock();
+        while (writer->m_writing)
+            writer->m_done.wait(&writer->m_mutex);
+    }
+}
+
+void SettingsWriter::releaseAfterFork()
+{
+    // In the child too: the locks were taken by the thread that forked, which is the child's own.
+    for (SettingsWriter *writer : writers())
+        writer->m_mutex.unlock();
+    writersLock().unlock();
+}
 
 SettingsWriter::SettingsWriter(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath()) // as QSettings names it
     , m_process(::getpid())
 {
     makeSettingsFilePrivate(m_path);
+    static std::once_flag handlers;
+    std::call_once(handlers, [] { ::pthread_atfork(holdForFork, releaseAfterFork, releaseAfterFork); });
+    {
+        const std::lock_guard registered(writersLock());
+        writers().push_back(this);
+    }
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("SettingsWriter"));
     m_thread->start();
@@ -45,6 +86,10 @@ SettingsWriter::~SettingsWriter()
 {
     if (forkedAway())
         return; // the thread object stays: waiting for a thread that is not there never ends
+    {
+        const std::lock_guard registered(writersLock());
+        writers().erase(std::remove(writers().begin(), writers().end(), this), writers().end());
+    }
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
@@ -116,6 +161,7 @@ void SettingsWriter::run()
         m_hurry = false;
         const std::vector<Change> batch = std::exchange(m_pending, {});
         const quint64 upTo = m_handed;
+        m_writing = true;
         lock.unlock();
 
         bool ok = false;
@@ -138,6 +184,7 @@ void SettingsWriter::run()
         Q_EMIT written(ok);
 
         lock.relock();
+        m_writing = false;
         m_written = upTo;
         m_done.wakeAll();
     }

@@ -56,6 +56,11 @@ private:
     void hand(Change change);
     bool forkedAway() const;
     void run();
+    // Around a fork by any thread: every writer waits, holding its lock, until it is between
+    // writes, so that no lock its write takes inside Qt (the settings file's, an event queue's)
+    // is held in the child by a thread the child does not have.
+    static void holdForFork();
+    static void releaseAfterFork();
 
     const QString m_path;
     const qint64 m_process;
@@ -69,4 +74,5 @@ private:
     quint64 m_written = 0;
     bool m_hurry = false;
     bool m_stopping = false;
+    bool m_writing = false; // the thread is inside a write, the lock let go
 };

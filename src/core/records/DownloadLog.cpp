@@ -3,6 +3,7 @@
 #include "core/base/ErrorLogger.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/CSVLogScan.h"
+#include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 #include "core/records/LoggedFiles.h"
 #include "core/records/MasterMend.h"
@@ -588,7 +589,7 @@ QStringList DownloadLog::existingTags() const
 {
     QSet<QString> tags;
     const bool read = forEachDataRow(csvPath(), columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
-        const QString tag = fields.at(columnIndex(Column::ProjectTag)).trimmed();
+        const QString tag = HistoryEntries::labelOf(fields.at(columnIndex(Column::ProjectTag)));
         if (!tag.isEmpty())
             tags.insert(tag);
     });

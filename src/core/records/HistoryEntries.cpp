@@ -420,15 +420,15 @@ private:
             part.logged.add(CSVLogger::detail::decodeFieldInto(column(Column::VideoId), videoId_).trimmed(),
                             CSVLogger::detail::decodeFieldInto(column(Column::Filename), filename_).trimmed());
         }
-        if (wantLabels_ && count > CSVLogger::columnIndex(Column::ProjectTag)) {
-            // Labels repeat: each is decoded once per part.
-            const QByteArrayView label = trimmedText(column(Column::ProjectTag));
-            if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
-                labels_.insert(label.toByteArray());
-        }
         std::array<QByteArrayView, EntryStore::fieldCount> texts;
         for (const ColumnRule &rule : kColumnRules)
             texts[size_t(rule.field)] = entryText(column(rule.column), rule);
+        if (wantLabels_) {
+            // The label as the row shows it. Labels repeat: each is decoded once per part.
+            const QByteArrayView label = texts[size_t(Field::ProjectTag)];
+            if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
+                labels_.insert(label.toByteArray());
+        }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts);
     }
@@ -639,6 +639,13 @@ HistoryEntry entryFromRow(const LoggedRow &row)
     }
     entry.platform = derivePlatform(entry.url);
     return entry;
+}
+
+QString labelOf(const QString &stored)
+{
+    const auto rule = std::find_if(kColumnRules.cbegin(), kColumnRules.cend(),
+                                   [](const ColumnRule &r) { return r.column == Column::ProjectTag; });
+    return entryText(stored, *rule);
 }
 
 void setReadObserverForTesting(void (*observer)())

@@ -36,6 +36,10 @@ EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged 
 EntryStore loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);
 // The entry of one row as a load would make it.
 HistoryEntry entryFromRow(const LoggedRow &row);
+// The label a row shows for its stored project_tag column: trimmed, its formula guard taken off,
+// as its entry holds it. Every list of the log's labels goes by it, so a label offered in a menu is
+// the one its rows show.
+QString labelOf(const QString &stored);
 // Whether `fresh` is `previous` with rows added at the top only (the same rows in the same order,
 // by date, address, file, video id and title; `previous` not empty). If so, its rows take the ids
 // they had in `previous`, so that checks and selections survive a read: written only where they

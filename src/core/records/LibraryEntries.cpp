@@ -85,7 +85,7 @@ void LibraryEntries::addAppended(const LoggedRow &row)
         return;
     HistoryEntry entry = HistoryEntries::entryFromRow(row);
     m_index.fileNames.add(entry.filename);
-    const QString label = row.row.projectTag.trimmed();
+    const QString &label = entry.projectTag;
     if (!label.isEmpty()) {
         const auto at = std::lower_bound(m_labels.begin(), m_labels.end(), label);
         if (at == m_labels.end() || *at != label)

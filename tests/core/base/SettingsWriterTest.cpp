@@ -4,9 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 
 #include <atomic>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 class SettingsWriterTest : public TempHomeTest
 {
@@ -89,4 +95,37 @@ TEST_F(SettingsWriterTest, AFileThatCannotBeWrittenIsReportedAndSyncStillReturns
     writer.set(QStringLiteral("appLaunchCount"), 1);
     writer.sync();
     EXPECT_EQ(failed, 1);
+}
+
+// A process forked while the writer is busy (a test's child, a crash probe) must find no lock of
+// the writer's held in it: the child reads the settings file and posts an event, which take the
+// locks a write takes inside Qt, and must get through. Without the fork handlers a child hung
+// whenever the fork fell inside a write.
+TEST_F(SettingsWriterTest, AProcessForkedWhileTheWriterIsBusyIsNeverStuck)
+{
+    SettingsWriter writer(file());
+    QObject receiver;
+    QObject::connect(&writer, &SettingsWriter::written, &receiver, [](bool) {}, Qt::QueuedConnection);
+    std::atomic<bool> stop = false;
+    std::thread busy([&] {
+        for (int i = 0; !stop; ++i) {
+            writer.set(QStringLiteral("count"), i);
+            writer.sync();
+        }
+    });
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const QSettings onDisk(file(), QSettings::IniFormat);
+            const bool read = onDisk.status() == QSettings::NoError;
+            QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            ::_exit(read ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+    }
+    stop = true;
+    busy.join();
 }

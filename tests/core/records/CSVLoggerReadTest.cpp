@@ -1,10 +1,14 @@
 #include "CSVLogFixture.h"
+#include "WaitFor.h"
 
 #include "core/records/Library.h"
 #include "core/media/BackupManager.h"
 #include "core/media/LoggedIndex.h"
 
 #include <QDateTime>
+#include <QFuture>
+
+#include <algorithm>
 
 class CSVLoggerReadTest : public CSVLogFixture
 {};
@@ -89,6 +93,37 @@ TEST_F(CSVLoggerReadTest, ExistingTagsAreDistinctAndSorted)
              + "d,h,\"n\",\"t\",\"u\",,6,\"f\"\n"
              + "d,h,\"n\",\"t\",\"u\",,7,\"f\",Smith, John,\n");
     EXPECT_EQ(library().log().existingTags(), QStringList({QStringLiteral("Demo"), QStringLiteral("Smith, John"), QStringLiteral("a, b"), QStringLiteral("demo")}));
+}
+
+// A label stored with the writer's formula guard shows without it on its rows; every list of the
+// log's labels (the log's own, the library's after a read and after an append) offers it as the
+// rows show it, so that choosing it from a menu gives the rows' label.
+TEST_F(CSVLoggerReadTest, LabelListsShowLabelsAsTheirRowsDo)
+{
+    writeLog(QByteArray(kHeader)
+             + "d,h,\"n\",\"t\",\"u1\",,1,\"f1\",'=cut,\n"
+             + "d,h,\"n\",\"t\",\"u2\",,2,\"f2\",\" '+plan \",\n"
+             + "d,h,\"n\",\"t\",\"u3\",,3,\"f3\",'plain,\n");
+    const QStringList shown{QStringLiteral("'plain"), QStringLiteral("+plan"), QStringLiteral("=cut")};
+    EXPECT_EQ(library().log().existingTags(), shown);
+
+    QFuture<void> ready = library().whenEntriesReady();
+    ASSERT_TRUE(waitFor([&] { return ready.isFinished() && library().entriesReady(); }));
+    QStringList rowLabels;
+    for (const HistoryEntry &entry : library().entries())
+        rowLabels.append(entry.projectTag);
+    std::sort(rowLabels.begin(), rowLabels.end());
+    EXPECT_EQ(rowLabels, shown);
+    EXPECT_EQ(library().projectLabels(), shown);
+
+    library().noteRowAppended({.downloadDate = QStringLiteral("d"),
+                               .row = {.url = QStringLiteral("u4"),
+                                       .videoId = QStringLiteral("4"),
+                                       .filename = QStringLiteral("f4"),
+                                       .projectTag = QStringLiteral("'@mix")}});
+    QCoreApplication::processEvents(); // the row is handed to the library's thread
+    EXPECT_TRUE(library().projectLabels().contains(QStringLiteral("@mix")));
+    EXPECT_FALSE(library().projectLabels().contains(QStringLiteral("'@mix")));
 }
 
 TEST_F(CSVLoggerReadTest, ExportReplacesTheConfirmedFile)

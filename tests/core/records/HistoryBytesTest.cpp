@@ -35,8 +35,9 @@ TextReading readThroughTexts(const QString &path)
         reader.parse(line, fields);
         if (fields.size() < 8)
             return;
-        if (fields.size() > 8 && !fields.at(8).trimmed().isEmpty())
-            reading.labels.insert(fields.at(8).trimmed());
+        // The label list offers each label as its rows show it.
+        if (fields.size() > 8 && !CSVLogger::unguard(fields.at(8).trimmed()).isEmpty())
+            reading.labels.insert(CSVLogger::unguard(fields.at(8).trimmed()));
         const LoggedRow logged = LoggedRow::fromFields(fields);
         const LogRow &row = logged.row;
         reading.rows.append(logged);
