@@ -198,6 +198,10 @@ void LibraryEntries::reload()
             loaded->grewFrom = previousVersion;
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
+        labels = {};
+        // The read's own memory (its parts, its table of names) is given back before the look-ups
+        // take theirs: kept by the allocator, it would stand on top of them as the load's peak.
+        FreedMemory::release();
         loaded->index = indexOf(loaded->entries);
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
@@ -305,8 +309,12 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
 LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
 {
     Index index;
+    // Sized exactly: a look-up lives as long as the entries.
+    qsizetype videoIds = 0;
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        videoIds += entries.physicalUtf8(row, EntryStore::Field::VideoId).isEmpty() ? 0 : 1;
     index.byURL.reserve(size_t(entries.size()));
-    index.byVideoId.reserve(size_t(entries.size()));
+    index.byVideoId.reserve(size_t(videoIds));
     for (qsizetype row = 0; row < entries.size(); ++row) {
         index.byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
         const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
