@@ -107,6 +107,8 @@ int main(int argc, char **argv)
     library.whenEntriesReady();
     const Turns first = turnsUntil([&] { return library.entriesReady(); });
     const long residentReady = statusKilobytes("VmRSS");
+    // The start-up's peak, apart from the appends' reads that follow.
+    const long peakReady = statusKilobytes("VmHWM");
     // What the entries hold once the read's own memory has gone back: its parts are freed on a
     // worker, and memory freed on the workers' heaps is handed back only when asked.
     QThreadPool::globalInstance()->waitForDone();
@@ -141,9 +143,9 @@ int main(int argc, char **argv)
     std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
                 first.wallMs, first.longestMs, bytesMs);
     std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read, %.1f MB once the read's own "
-                "memory went back), peak %.1f MB%s\n",
-                residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0,
-                statusKilobytes("VmHWM") / 1024.0, peakIsRead ? " from the read on" : " (with the log's writing)");
+                "memory went back), peak %.1f MB when ready, %.1f MB with the appends%s\n",
+                residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0, peakReady / 1024.0,
+                statusKilobytes("VmHWM") / 1024.0, peakIsRead ? " (from the read on)" : " (with the log's writing)");
     print("outside append", outside);
     print("own append", own);
     return 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -50,8 +51,8 @@ QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
     const Block &block = *m_blocks[size_t(p / kBlockRows)];
     const Row &row = block.rows[size_t(p % kBlockRows)];
     const int f = int(field);
-    const quint32 begin = f == 0 ? 0 : row.ends[size_t(f - 1)];
-    return QByteArrayView(block.text.constData() + row.start + begin, qsizetype(row.ends[size_t(f)] - begin));
+    const quint32 begin = f == 0 ? 0 : endOf(block, row, f - 1);
+    return QByteArrayView(block.text.constData() + row.start + begin, qsizetype(endOf(block, row, f) - begin));
 }
 
 const HistoryEntry EntryStore::at(qsizetype i) const
@@ -100,17 +101,34 @@ EntryStore::Block &EntryStore::blockForAppend()
     return writableBlock(qsizetype(m_blocks.size()) - 1);
 }
 
+void EntryStore::setEnds(Block &block, Row &row, const Ends &ends)
+{
+    if (ends.back() < kWide) {
+        std::copy(ends.begin(), ends.end(), row.ends.begin());
+        return;
+    }
+    if (!isWide(row)) {
+        row.ends[0] = quint16(block.wideEnds.size());
+        block.wideEnds.push_back(ends);
+        row.ends.back() = kWide;
+    } else {
+        block.wideEnds[row.ends[0]] = ends;
+    }
+}
+
 void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
 {
     Row row;
     row.id = id;
     row.start = quint32(block.text.size());
+    Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
         block.text.append(texts[size_t(f)]);
         end += quint32(texts[size_t(f)].size());
-        row.ends[size_t(f)] = end;
+        ends[size_t(f)] = end;
     }
+    setEnds(block, row, ends);
     block.rows.push_back(row);
 }
 
@@ -167,16 +185,15 @@ void EntryStore::setProjectTag(qsizetype i, const QString &label)
     // which a few label edits can afford and a rewrite of the block could not.
     Block &block = writableBlock(p / kBlockRows);
     Row &row = block.rows[size_t(p % kBlockRows)];
-    Row rewritten;
-    rewritten.id = row.id;
-    rewritten.start = quint32(block.text.size());
+    row.start = quint32(block.text.size());
+    Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
         block.text.append(texts[size_t(f)]);
         end += quint32(texts[size_t(f)].size());
-        rewritten.ends[size_t(f)] = end;
+        ends[size_t(f)] = end;
     }
-    row = rewritten;
+    setEnds(block, row, ends);
 }
 
 QList<HistoryEntry> EntryStore::toList() const
@@ -197,7 +214,7 @@ bool EntryStore::textsInRowOrder() const
         for (const Row &row : block->rows) {
             if (row.start < end)
                 return false;
-            end = row.start + row.ends.back();
+            end = row.start + lengthOf(*block, row);
         }
     }
     return true;
@@ -232,8 +249,11 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
     textSizes[size_t(kept / kBlockRows)] = writeAt;
     for (qsizetype p = kept, k = kept; p < m_size; ++p) {
         if (!flags[size_t(p)])
-            textSizes[size_t(k++ / kBlockRows)] += rowAt(p).ends.back();
+            textSizes[size_t(k++ / kBlockRows)] += lengthOf(*m_blocks[size_t(p / kBlockRows)], rowAt(p));
     }
+    // The wide ends of the rows that the block being written holds: its own are read until it is
+    // full, since its later rows may still move down within it.
+    std::vector<Ends> targetWide = m_blocks[size_t(kept / kBlockRows)]->wideEnds;
     for (qsizetype p = kept; p < m_size; ++p) {
         if (flags[size_t(p)])
             continue;
@@ -242,7 +262,11 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
         Block &target = *m_blocks[size_t(kept / kBlockRows)];
         if (kept % kBlockRows == 0)
             writeAt = 0;
-        const quint32 length = row.ends.back();
+        const quint32 length = lengthOf(source, row);
+        if (isWide(row)) {
+            targetWide.push_back(source.wideEnds[row.ends[0]]);
+            row.ends[0] = quint16(targetWide.size() - 1);
+        }
         // Only a block before the source's can be short of room: its own rows were all read.
         if (target.text.size() < qsizetype(writeAt + length)) {
             target.text.reserve(std::max(target.text.size(), textSizes[size_t(kept / kBlockRows)]));
@@ -255,6 +279,7 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
         if (++kept % kBlockRows == 0) {
             target.text.truncate(writeAt);
             target.text.squeeze();
+            target.wideEnds = std::exchange(targetWide, {});
         }
     }
     m_size = kept;
@@ -265,6 +290,7 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
         last.rows.resize(size_t(m_size % kBlockRows));
         last.text.truncate(writeAt);
         last.text.squeeze();
+        last.wideEnds = std::move(targetWide);
     }
 }
 

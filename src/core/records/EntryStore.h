@@ -134,21 +134,36 @@ public:
     const_iterator constEnd() const { return end(); }
 
 private:
+    using Ends = std::array<quint32, fieldCount>;
+    // A row's ends take two bytes each: a log's row is a few hundred bytes, and a million rows
+    // with four-byte ends would hold 22 MB more. The rare row whose texts come to more than two
+    // bytes can count keeps its ends in its block's wideEnds, at the slot in ends[0], with
+    // kWide as its last end.
     struct Row
     {
         QUuid id;
         quint32 start = 0;                      // of the row's first text in its block
-        std::array<quint32, fieldCount> ends{}; // of each text, from start
+        std::array<quint16, fieldCount> ends{}; // of each text, from start
     };
+    static constexpr quint16 kWide = 0xFFFF;
     struct Block
     {
         QByteArray text;
         std::vector<Row> rows;
+        std::vector<Ends> wideEnds;
     };
     // Rows per block: a change copies one block, about a megabyte of a typical log.
     static constexpr qsizetype kBlockRows = 4096;
 
     const Row &rowAt(qsizetype p) const;
+    static bool isWide(const Row &row) { return row.ends.back() == kWide; }
+    static quint32 endOf(const Block &block, const Row &row, int field)
+    {
+        return isWide(row) ? block.wideEnds[row.ends[0]][size_t(field)] : row.ends[size_t(field)];
+    }
+    static quint32 lengthOf(const Block &block, const Row &row) { return endOf(block, row, fieldCount - 1); }
+    // Gives `row` of `block` these ends: a wide row keeps its slot.
+    static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);
     Block &blockForAppend();
     // Whether no other store shares a block, and every block's rows' texts follow each other in

@@ -305,8 +305,12 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
 LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
 {
     Index index;
+    // Sized exactly: a look-up lives as long as the entries.
+    qsizetype videoIds = 0;
+    for (qsizetype row = 0; row < entries.size(); ++row)
+        videoIds += entries.physicalUtf8(row, EntryStore::Field::VideoId).isEmpty() ? 0 : 1;
     index.byURL.reserve(size_t(entries.size()));
-    index.byVideoId.reserve(size_t(entries.size()));
+    index.byVideoId.reserve(size_t(videoIds));
     for (qsizetype row = 0; row < entries.size(); ++row) {
         index.byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
         const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);

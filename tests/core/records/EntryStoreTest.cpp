@@ -157,7 +157,12 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         std::vector<qsizetype> removed; // counted from the oldest
         bool relabel = false;
         bool shared = false;
+        // Rows whose texts are too long for the short ends most rows keep: moved into another
+        // block, their ends must move with them.
+        std::vector<qsizetype> long_ = {};
+        QString label = QStringLiteral("relabelled");
     };
+    const QString longText(70000, QLatin1Char('x'));
     const std::vector<qsizetype> acrossBlocks = {0, 4095, 4096, 4097, 8191, 9999};
     std::vector<qsizetype> aWholeBlock;
     for (qsizetype p = 4096; p < 8192; ++p)
@@ -172,19 +177,33 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         {"every row", everyRow},
         {"a row after a label changed", acrossBlocks, true},
         {"rows of blocks a copy shares", acrossBlocks, false, true},
+        {"rows too long for short ends", acrossBlocks, false, false, {3, 4094, 4098, 4099, 8192, 8193, 9998}},
+        {"every row but long ones", everyRow, false, false, {9998}},
+        {"a row a label made long", acrossBlocks, true, false, {4098}, longText},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QList<HistoryEntry> entries = manyEntries(10000);
-        EntryStore store(entries);
-        if (c.relabel) {
-            store.setProjectTag(store.size() - 1 - 5, QStringLiteral("relabelled"));
-            entries[entries.size() - 1 - 5].projectTag = QStringLiteral("relabelled");
-        }
-        const EntryStore copy = c.shared ? store : EntryStore();
-        std::vector<bool> flags(size_t(store.size()), false);
+        std::vector<bool> flags(size_t(entries.size()), false);
         for (const qsizetype p : c.removed)
             flags[size_t(p)] = true;
+        for (const qsizetype p : c.long_) {
+            entries[entries.size() - 1 - p].title = longText;
+            flags[size_t(p)] = false;
+        }
+        EntryStore store(entries);
+        if (c.relabel) {
+            store.setProjectTag(store.size() - 1 - 5, c.label);
+            entries[entries.size() - 1 - 5].projectTag = c.label;
+            // A long row made short again keeps its texts.
+            if (!c.long_.empty()) {
+                const qsizetype i = store.size() - 1 - c.long_.front();
+                store.setProjectTag(i, QStringLiteral("short"));
+                entries[i].projectTag = QStringLiteral("short");
+            }
+        }
+        const EntryStore copy = c.shared ? store : EntryStore();
+        expectSame(store, entries);
         store.removePhysical(flags);
         for (qsizetype p = qsizetype(flags.size()) - 1; p >= 0; --p) {
             if (flags[size_t(p)])
