@@ -274,7 +274,7 @@ int main(int argc, char **argv)
     // A library of this size has long been past the welcome card and the tour.
     Defaults::shared().setOnboardingStep(3);
     QueueManager queue(library);
-    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
     // The bench opens no other window.
     WindowNavigator navigator{WindowOpeners{}};
     MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),

@@ -2,6 +2,7 @@
 // reader's analysis, every report in every citation style, and both overlay timelines.
 #include "FuzzSupport.h"
 
+#include "core/base/Defaults.h"
 #include "core/report/FCPXMLGenerator.h"
 #include "core/report/PremiereXMLGenerator.h"
 #include "core/report/ReportText.h"
@@ -88,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     const qint64 fps = state.fps();
-    const QString fcpxml = FCPXMLGenerator::generate(state.result.sources, state.result.stockSources, fps,
+    const QString fcpxml = FCPXMLGenerator::generate(Defaults::shared(), state.result.sources, state.result.stockSources, fps,
                                                      state.result.projectName);
     check(wellFormed(fcpxml), "the FCPXML overlay is well-formed");
     check(noNegativeDuration(fcpxml), "no FCPXML title lasts less than nothing");
-    const QString xmeml = PremiereXMLGenerator::generate(state.result.sources, state.result.stockSources, fps,
+    const QString xmeml = PremiereXMLGenerator::generate(Defaults::shared(), state.result.sources, state.result.stockSources, fps,
                                                          state.result.projectName, 1920, 1080);
     check(wellFormed(xmeml), "the Premiere overlay is well-formed");
     check(noNegativeDuration(xmeml), "no Premiere title lasts less than nothing");

@@ -26,6 +26,7 @@
 #include "core/records/LibraryMigrations.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/report/MakerPage.h"
+#include "core/tools/AppUpdateManager.h"
 #include "core/tools/ToolInstallFlow.h"
 #include "core/tools/ToolLocator.h"
 #include "platform/PlatformNotices.h"
@@ -82,11 +83,19 @@ Application::~Application()
         ToolLocator::installForProcess(nullptr);
     // The installed notices own Qt objects that must go before the application object.
     DesktopNotices::install(nullptr);
+    // The services the QObject tree would delete after the members go now, in the tree's order
+    // (the watcher before the library it reads), so the settings they hold outlive them all; the
+    // settings then write what is still on its way to the disk.
+    m_libraryWatcher.reset();
+    delete m_library;
+    delete m_queue;
+    delete m_downloadActivity;
 }
 
 int Application::start()
 {
-    m_settings = &Defaults::shared();
+    m_settings = std::make_unique<Defaults>();
+    AppUpdateManager::shared().useSettings(*m_settings);
     m_diagnostics = &DiagnosticsManager::shared();
     logAppEvent(QStringLiteral("app launched"));
 
@@ -141,7 +150,7 @@ void Application::startUp()
     m_downloadActivity = new DownloadActivity(*m_queue, this);
     handWindowServices(true);
     SettingsWindowController::shared().useServices(
-        {[library = m_library, settings = m_settings](const QStringList &files, QWidget *over) {
+        {[library = m_library, settings = m_settings.get()](const QStringList &files, QWidget *over) {
              auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*library, *settings}, over);
              sheet->setAttribute(Qt::WA_DeleteOnClose);
              sheet->setOnDismiss([sheet] { sheet->dismiss(); });
@@ -153,7 +162,8 @@ void Application::startUp()
 
     m_toolLocator = std::make_unique<ToolLocator>();
     ToolLocator::installForProcess(m_toolLocator.get());
-    m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, [library = m_library] { return library->folder(); });
+    m_toolInstallFlow = std::make_unique<ToolInstallFlow>(*m_toolLocator, *m_settings,
+                                                          [library = m_library] { return library->folder(); });
     HelpWindowController::shared().useServices(
         {m_toolLocator.get(), [library = m_library] { return library->folder(); }, buildTimestamp()});
     ProjectAnalysis::ReportEnv reportEnv;

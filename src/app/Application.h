@@ -58,9 +58,9 @@ private:
     SingleInstance *m_instance = nullptr;
     // Handed to every window; goes after the windows and the controllers' services.
     std::unique_ptr<WindowNavigator> m_navigator;
-    // The process's settings and log, taken once the application's names (which place their
-    // files) are set.
-    Defaults *m_settings = nullptr;
+    // The process's settings, made, and its log, taken, once the application's names (which place
+    // their files) are set. The settings go last of all, after the services they were handed to.
+    std::unique_ptr<Defaults> m_settings;
     DiagnosticsManager *m_diagnostics = nullptr;
     // Declared before the window that uses them, so they go after it.
     Library *m_library = nullptr;

@@ -72,7 +72,7 @@ protected:
 
     Library library{Defaults::shared()};
     QueueManager queue{library};
-    ToolInstallFlow tools{ToolLocator::process(), [this] { return library.folder(); }};
+    ToolInstallFlow tools{ToolLocator::process(), Defaults::shared(), [this] { return library.folder(); }};
     MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
                       HandedServices::navigator()};
     HandedServices handed{library};

@@ -71,7 +71,7 @@ protected:
 TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
     QueueManager queue(library());
-    ToolInstallFlow tools(ToolLocator::process(), [this] { return library().folder(); });
+    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); });
     MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library(), Defaults::shared()),
                       HandedServices::navigator());
     window.show();

@@ -12,7 +12,7 @@
 TEST(MainWindow, IsTitledCorvantis)
 {
     Library library{Defaults::shared()};
-    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvantis"));
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));

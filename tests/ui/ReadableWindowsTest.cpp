@@ -160,7 +160,7 @@ public:
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::optional<HandedServices> m_handed;
     FakeQueue *m_queue = nullptr;
-    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
     MainWindowPresenter *m_mainModel = nullptr;
     std::unique_ptr<QWidget> m_owned;
 };

@@ -66,7 +66,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
 
     Library library{Defaults::shared()};
     HandedServices handed{library};
-    ToolInstallFlow tools(ToolLocator::process(), [&library] { return library.folder(); });
+    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
     MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
     window.show();
     auto *content = window.findChild<ContentView *>();

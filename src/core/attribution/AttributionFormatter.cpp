@@ -88,14 +88,14 @@ const QStringList &allFields()
     return fields;
 }
 
-QString formatString(FormatType type)
+QString formatString(const Defaults &settings, FormatType type)
 {
-    return Defaults::shared().attributionFormat(toString(type)).value_or(standardTemplate(type));
+    return settings.attributionFormat(toString(type)).value_or(standardTemplate(type));
 }
 
-void setFormatString(const QString &format, FormatType type)
+void setFormatString(Defaults &settings, const QString &format, FormatType type)
 {
-    Defaults::shared().setAttributionFormat(toString(type), format);
+    settings.setAttributionFormat(toString(type), format);
 }
 
 Tokens tokens(const OriginalSource &source)
@@ -208,9 +208,9 @@ QString cleanup(const QString &text)
     return Blanks::trimmed(result);
 }
 
-QString format(const OriginalSource &source)
+QString format(const Defaults &settings, const OriginalSource &source)
 {
-    return apply(formatString(formatType(source.sourceType)), tokens(source));
+    return apply(formatString(settings, formatType(source.sourceType)), tokens(source));
 }
 
 QString fallbackPlatform(const QString &url)

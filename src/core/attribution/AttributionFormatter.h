@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+class Defaults;
+
 // Turns what the library knows about a clip into a one-line credit, from one template per kind
-// of source. The templates live in Defaults ("attributionFormat." + the type's text) and are read
+// of source. The templates live in the settings handed in ("attributionFormat." + the type's text) and are read
 // afresh on every call, so every window that prints credits (history, reports, overlay timelines,
 // the settings preview, the overlay script's format block) follows a saved template at once.
 // No state of its own: any thread may call it.
@@ -31,9 +33,9 @@ const QStringList &allFields();
 
 // The stored template of the type; the built-in default when none is stored. A stored empty
 // template stays empty.
-QString formatString(FormatType type);
+QString formatString(const Defaults &settings, FormatType type);
 // Stores the template unchanged, the empty text included.
-void setFormatString(const QString &format, FormatType type);
+void setFormatString(Defaults &settings, const QString &format, FormatType type);
 
 // Every key of allFields() with its value from the record (most stay empty).
 Tokens tokens(const OriginalSource &source);
@@ -46,7 +48,7 @@ QString apply(const QString &format, const Tokens &tokens);
 QString cleanup(const QString &text);
 
 // The type's template filled from the record: the credit of an original source.
-QString format(const OriginalSource &source);
+QString format(const Defaults &settings, const OriginalSource &source);
 
 // A platform name from the domains of a few well-known platforms found anywhere in the address,
 // else "Source". Only for addresses whose brand PlatformDetector does not know.

@@ -36,7 +36,7 @@ bool isUtf8(const QByteArray &bytes)
 }
 
 // From the begin marker through the end marker, without a final line feed.
-QString luaConfigBlock(const QString &storePath)
+QString luaConfigBlock(const Defaults &settings, const QString &storePath)
 {
     QStringList lines;
     lines << QString::fromLatin1(BeginMarker)
@@ -44,7 +44,7 @@ QString luaConfigBlock(const QString &storePath)
           << QStringLiteral("local FORMAT = {");
     for (FormatType type : allFormatTypes) {
         const QString key = toString(type).leftJustified(8, QLatin1Char(' '));
-        lines << QStringLiteral("    ") + key + QStringLiteral("= ") + luaQuoted(formatString(type))
+        lines << QStringLiteral("    ") + key + QStringLiteral("= ") + luaQuoted(formatString(settings, type))
                 + QLatin1Char(',');
     }
     lines << QStringLiteral("}") << QString::fromLatin1(EndMarker);
@@ -62,7 +62,7 @@ std::optional<QString> luaPath()
     return path;
 }
 
-void writeLuaConfig(const QString &path, const QString &storePath)
+void writeLuaConfig(const Defaults &settings, const QString &path, const QString &storePath)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -78,7 +78,7 @@ void writeLuaConfig(const QString &path, const QString &storePath)
     const qsizetype end = script.indexOf(EndMarker);
     if (begin < 0 || end < 0 || end < begin)
         return;
-    script.replace(begin, end + EndMarker.size() - begin, luaConfigBlock(storePath).toUtf8());
+    script.replace(begin, end + EndMarker.size() - begin, luaConfigBlock(settings, storePath).toUtf8());
     AtomicFile::write(path, script);
 }
 

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class Defaults;
+
 // Keeps the format block of the companion overlay script for DaVinci Resolve (Brontaq.lua in
 // Resolve's per-user Edit scripts folder) in step with the credit templates: the block between
 // its two marker lines names the library's original-source store and holds the seven current
@@ -17,8 +19,8 @@ namespace AttributionFormatter {
 std::optional<QString> luaPath();
 
 // Rewrites the first format block of the script at `path`, atomically, naming the store file at
-// `storePath`. Leaves the file as it was, silently, when it cannot be read as UTF-8 text, lacks
-// either marker, has its first end marker before its first begin marker, or cannot be replaced.
-void writeLuaConfig(const QString &path, const QString &storePath);
+// `storePath`, with the templates the settings hold. Leaves the file as it was, silently, when it
+// cannot be read as UTF-8 text, lacks either marker, has its first end marker before its first begin marker, or cannot be replaced.
+void writeLuaConfig(const Defaults &settings, const QString &path, const QString &storePath);
 
 } // namespace AttributionFormatter

@@ -126,19 +126,27 @@ QString readText(const QVariant &v, const QString &fallback)
 
 Defaults &Defaults::shared()
 {
-    static Defaults *instance = new Defaults;
+    static Defaults *instance = [] {
+        auto *made = new Defaults;
+        // Never destroyed: what is still on its way to the disk when the application object goes
+        // is written then.
+        qAddPostRoutine([] { Defaults::shared().sync(); });
+        return made;
+    }();
     return *instance;
 }
 
 Defaults::Defaults()
-    : m_writer(std::make_shared<SettingsWriter>(standardFile()))
+    : Defaults(standardFile())
+{
+}
+
+Defaults::Defaults(const QString &path)
+    : m_writer(std::make_shared<SettingsWriter>(path))
     , m_values(SettingsWriter::read(m_writer->fileName()))
 {
     if (auto *app = QCoreApplication::instance())
         moveToThread(app->thread());
-    // The application never destroys the preferences: what is still on its way to the disk when
-    // the application object goes is written then.
-    qAddPostRoutine([] { Defaults::shared().sync(); });
 }
 
 QString Defaults::standardFile()

@@ -74,6 +74,12 @@ public:
     };
     Q_ENUM(Key)
 
+    // The standard file: the one QSettings("Corvantis", "Corvantis") uses, below XDG_CONFIG_HOME.
+    Defaults();
+    // Another file (tests use one in their temporary home). Either way, what is still on its way
+    // to the disk is written before the destructor returns.
+    explicit Defaults(const QString &path);
+
     static Defaults &shared();
 
     // The name a key is stored under; a family's argument is part of it.
@@ -190,7 +196,6 @@ Q_SIGNALS:
     void changed(Defaults::Key key, const QString &argument);
 
 private:
-    Defaults();
     static QString standardFile();
 
     QVariant value(Key key, const QString &argument) const;

@@ -130,11 +130,11 @@ QString citation(const HistoryEntry &entry, const QString &style)
     return plain + QLatin1Char('\n') + entry.url;
 }
 
-QString onScreenCredit(const HistoryEntry &entry, const std::optional<OriginalSource> &record)
+QString onScreenCredit(const Defaults &settings, const HistoryEntry &entry, const std::optional<OriginalSource> &record)
 {
     using namespace AttributionFormatter;
     if (record)
-        return apply(formatString(formatType(record->sourceType)), tokens(*record));
+        return apply(formatString(settings, formatType(record->sourceType)), tokens(*record));
     const Tokens social{
         {QStringLiteral("platform"), PlatformDetector::brandNameFromURL(entry.url).value_or(entry.platform)},
         {QStringLiteral("handle"), entry.username.isEmpty() ? entry.displayName : entry.username},
@@ -142,7 +142,7 @@ QString onScreenCredit(const HistoryEntry &entry, const std::optional<OriginalSo
         {QStringLiteral("title"), entry.title},
         {QStringLiteral("year"), QString()},
     };
-    return apply(formatString(FormatType::social), social);
+    return apply(formatString(settings, FormatType::social), social);
 }
 
 } // namespace HistoryCitation

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Defaults;
+
 // The texts that a history row's "Copy Citation" submenu puts on the clipboard: four one-line
 // citation styles, the full record, and the on-screen credit from the user's attribution
 // templates. Pure functions of the entry (and, for the credit, its original-source record and the
@@ -25,6 +27,7 @@ QString citation(const HistoryEntry &entry, const QString &style);
 // The one-line credit: the record's template filled from the record; without a record, the
 // social template filled from the entry's platform, handle, display name and title. The
 // formatter may reduce it to the empty text, which callers must not copy.
-QString onScreenCredit(const HistoryEntry &entry, const std::optional<OriginalSource> &record);
+QString onScreenCredit(const Defaults &settings, const HistoryEntry &entry,
+                       const std::optional<OriginalSource> &record);
 
 } // namespace HistoryCitation

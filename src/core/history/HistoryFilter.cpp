@@ -240,13 +240,13 @@ QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot
     return parts.join(QLatin1Char(' '));
 }
 
-QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources)
+QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, const SourceSnapshot &sources)
 {
     const std::optional<OriginalSource> source = sourceFor(entry, sources);
     if (!source)
         return {};
     const auto type = AttributionFormatter::formatType(source->sourceType);
-    const QString line = AttributionFormatter::apply(AttributionFormatter::formatString(type),
+    const QString line = AttributionFormatter::apply(AttributionFormatter::formatString(settings, type),
                                                      AttributionFormatter::tokens(*source));
     if (!line.isEmpty())
         return line;

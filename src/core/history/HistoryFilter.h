@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+class Defaults;
+
 // What the history list shows of the library's entries: search, platform and report-source
 // filters, the column sort, and the texts derived from the entries (labels, platforms, the
 // selection summary). Plain functions over values, safe on any thread: the window model runs a
@@ -61,7 +63,7 @@ QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot
 // The one-line credit of the entry's original source, through the attribution templates; empty
 // without a record and never empty with one (a template that leaves nothing gives the record's
 // title, creator or notes, else its category's name). Reads the templates from the settings.
-QString originalSourceLine(const HistoryEntry &entry, const SourceSnapshot &sources);
+QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, const SourceSnapshot &sources);
 // "3 selected"; empty when nothing is checked. Hidden checked entries count.
 QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked);
 

@@ -83,11 +83,12 @@ QString fpsFormatName(qint64 fps)
     return fps == 24 ? QStringLiteral("2398") : QString::number(fps);
 }
 
-QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources, qint64 fps,
+QString generate(const Defaults &settings, const QList<MatchedSource> &sources,
+                 const QList<MatchedSource> &stockSources, qint64 fps,
                  const QString &projectName)
 {
     fps = ProjectAnalysis::usableFrameRate(fps);
-    const QList<Title> titles = OverlayTitles::collect(sources, stockSources, QString());
+    const QList<Title> titles = OverlayTitles::collect(settings, sources, stockSources, QString());
     const QList<int> titleLanes = lanes(titles);
     const QString length = seconds(OverlayTitles::lastEndFrame(titles), fps);
 

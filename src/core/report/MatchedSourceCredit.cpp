@@ -4,10 +4,10 @@
 
 namespace AttributionFormatter {
 
-QString format(const MatchedSource &source)
+QString format(const Defaults &settings, const MatchedSource &source)
 {
     if (source.originalSource) {
-        const QString credit = format(*source.originalSource);
+        const QString credit = format(settings, *source.originalSource);
         if (!credit.isEmpty())
             return credit;
     }
@@ -26,7 +26,7 @@ QString format(const MatchedSource &source)
         {QStringLiteral("title"), source.fullTitle},
         {QStringLiteral("year"), QString()},
     };
-    return apply(formatString(FormatType::social), social);
+    return apply(formatString(settings, FormatType::social), social);
 }
 
 } // namespace AttributionFormatter

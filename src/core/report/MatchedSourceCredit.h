@@ -13,6 +13,6 @@ namespace AttributionFormatter {
 // when it has one that is not empty, else the social template filled with the platform of its
 // address and its display name (only the platform when the name is empty). Never empty. Reads
 // the templates; any thread.
-QString format(const MatchedSource &source);
+QString format(const Defaults &settings, const MatchedSource &source);
 
 } // namespace AttributionFormatter

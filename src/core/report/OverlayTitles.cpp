@@ -29,13 +29,13 @@ bool allowedInXml(char32_t c)
 
 } // namespace
 
-QList<Title> collect(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources,
-                     const QString &stockPrefix)
+QList<Title> collect(const Defaults &settings, const QList<MatchedSource> &sources,
+                     const QList<MatchedSource> &stockSources, const QString &stockPrefix)
 {
     QList<Title> titles;
     for (const MatchedSource &source : sources) {
         if (!source.timelineAppearances.isEmpty())
-            addAppearances(titles, source, AttributionFormatter::format(source));
+            addAppearances(titles, source, AttributionFormatter::format(settings, source));
     }
     for (const MatchedSource &source : stockSources)
         addAppearances(titles, source, stockPrefix + source.displayName);

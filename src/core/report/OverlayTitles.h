@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class Defaults;
+
 // What the two overlay timeline writers share: the attribution titles of an analysis, one per
 // appearance of a source, and the characters their XML leaves out. Pure functions; any thread.
 namespace OverlayTitles {
@@ -20,8 +22,8 @@ struct Title
 // negative length; a range whose length does not fit 64 bits gives none): first every identified source's credit (computed once per source),
 // then every stock source's display name after `stockPrefix`; each source's appearances in their
 // order. Sorted by start frame, stably, so equal starts keep that order.
-QList<Title> collect(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources,
-                     const QString &stockPrefix);
+QList<Title> collect(const Defaults &settings, const QList<MatchedSource> &sources,
+                     const QList<MatchedSource> &stockSources, const QString &stockPrefix);
 
 // The largest end frame, or 0 without titles.
 qint64 lastEndFrame(const QList<Title> &titles);

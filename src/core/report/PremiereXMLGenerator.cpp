@@ -91,11 +91,12 @@ void addGeneratorItem(OverlayXmlWriter &xml, const Title &title, qsizetype n, qi
 
 } // namespace
 
-QString generate(const QList<MatchedSource> &sources, const QList<MatchedSource> &stockSources, qint64 fps,
+QString generate(const Defaults &settings, const QList<MatchedSource> &sources,
+                 const QList<MatchedSource> &stockSources, qint64 fps,
                  const QString &projectName, int width, int height)
 {
     fps = ProjectAnalysis::usableFrameRate(fps);
-    const QList<Title> titles = OverlayTitles::collect(sources, stockSources, QStringLiteral("Stock: "));
+    const QList<Title> titles = OverlayTitles::collect(settings, sources, stockSources, QStringLiteral("Stock: "));
     const qint64 duration = titles.isEmpty() ? fps * 60 : OverlayTitles::lastEndFrame(titles);
     const QString ntsc = (fps == 24 || fps == 30 || fps == 60) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 

@@ -12,11 +12,11 @@ AttributionTemplates standardTemplates()
     return templates;
 }
 
-AttributionTemplates savedTemplates()
+AttributionTemplates savedTemplates(const Defaults &settings)
 {
     AttributionTemplates templates;
     for (const auto type : AttributionFormatter::allFormatTypes)
-        templates.insert(type, AttributionFormatter::formatString(type));
+        templates.insert(type, AttributionFormatter::formatString(settings, type));
     return templates;
 }
 

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class Defaults;
+
 // Everything a source report is made from: the analysis result as the analysis hands it to the
 // screen, the user's three choices, the demo flag, the tour's steps and the credit templates as
 // they stood when the state was taken. Every report is a pure function of a ReportState and a
@@ -24,7 +26,7 @@ using AttributionTemplates = QMap<AttributionFormatter::FormatType, QString>;
 // The built-in templates.
 AttributionTemplates standardTemplates();
 // The templates stored in the settings now; reads Defaults, so the GUI thread takes it.
-AttributionTemplates savedTemplates();
+AttributionTemplates savedTemplates(const Defaults &settings);
 
 // The rate the reports count with: a timeline whose frames last longer than a second reaches the
 // screen as 0, and a rate below 1 must never reach a division, so it counts as 24 (the rate the

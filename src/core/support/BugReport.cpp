@@ -50,9 +50,9 @@ Facts collect(Library &library)
     facts.architecture = QSysInfo::currentCpuArchitecture();
     facts.systemVersion = QStringLiteral("%1, kernel %2")
                               .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
-    facts.engineVersion = BinaryManager::cachedVersion(QStringLiteral("yt-dlp"));
+    facts.engineVersion = BinaryManager::cachedVersion(library.settings(), QStringLiteral("yt-dlp"));
     facts.enginePath = toolPath(BinaryManager::resolvedYtdlpPath(), QStringLiteral("yt-dlp"));
-    facts.processorVersion = BinaryManager::cachedVersion(QStringLiteral("ffmpeg"));
+    facts.processorVersion = BinaryManager::cachedVersion(library.settings(), QStringLiteral("ffmpeg"));
     facts.processorPath = toolPath(BinaryManager::resolvedFFmpegPath(), QStringLiteral("ffmpeg"));
     facts.libraryPath = library.folder();
     facts.historyRows = library.log().readEntries().size();

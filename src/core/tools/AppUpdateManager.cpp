@@ -15,6 +15,16 @@ const char kUpdatePublicKey[] = "";
 const QString kFeedPlaceholder = QStringLiteral("YOUR_USERNAME");
 const QString kKeyPlaceholder = QStringLiteral("YOUR_PUBLIC_KEY");
 
+QString feedUrl()
+{
+    return Endpoints::base(Endpoint::AppUpdateFeed).toString();
+}
+
+QString publicKey()
+{
+    return QString::fromLatin1(kUpdatePublicKey);
+}
+
 } // namespace
 
 AppUpdateManager &AppUpdateManager::shared()
@@ -27,12 +37,15 @@ AppUpdateManager::AppUpdateManager()
 {
     if (auto *app = QCoreApplication::instance())
         moveToThread(app->thread());
-    const QString feed = Endpoints::base(Endpoint::AppUpdateFeed).toString();
-    const QString key = QString::fromLatin1(kUpdatePublicKey);
-    if (hasRequiredConfig(feed, key))
-        m_controller = new UpdaterController(feed.trimmed(), key.trimmed(), this);
-    else
+    if (!hasRequiredConfig(feedUrl(), publicKey()))
         m_statusMessage = notConfiguredNotice();
+}
+
+void AppUpdateManager::useSettings(Defaults &settings)
+{
+    if (m_controller || !hasRequiredConfig(feedUrl(), publicKey()))
+        return;
+    m_controller = new UpdaterController(feedUrl().trimmed(), publicKey().trimmed(), settings, this);
 }
 
 bool AppUpdateManager::hasRequiredConfig(const QString &feedUrl, const QString &publicKey)

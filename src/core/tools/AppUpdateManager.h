@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class Defaults;
 class UpdaterController;
 
 // What the window shows when updates are asked for but the build has no updater settings.
@@ -16,8 +17,9 @@ struct UpdateConfigurationAlert
 Q_DECLARE_METATYPE(UpdateConfigurationAlert)
 
 // Owns the application's updater. The controller exists only when the build names an update feed
-// and its signing key; otherwise statusMessage holds the not-configured notice and every check
-// asks the window to show the configuration alert. GUI thread only.
+// and its signing key, from the moment the application hands in its settings; otherwise
+// statusMessage holds the not-configured notice and every check asks the window to show the
+// configuration alert. GUI thread only.
 class AppUpdateManager final : public QObject
 {
     Q_OBJECT
@@ -27,8 +29,12 @@ class AppUpdateManager final : public QObject
 public:
     static AppUpdateManager &shared();
 
+    // The settings the updater keeps its choices in; they must outlive the manager's use. Makes
+    // the controller when the build has usable updater settings; a second call changes nothing.
+    void useSettings(Defaults &settings);
+
     QString statusMessage() const { return m_statusMessage; }
-    // Decided once, at creation; null when the build has no usable updater settings.
+    // Null until useSettings(), and always when the build has no usable updater settings.
     UpdaterController *updaterController() const { return m_controller; }
     // What the settings pane's automatic-check toggle shows: off without a controller.
     bool automaticallyChecksForUpdates() const;

@@ -31,8 +31,14 @@ inline bool binariesInstalled() { return ToolLocator::process().binariesInstalle
 inline QDateTime binaryModifiedDate(const QString &path) { return ToolLocator::binaryModifiedDate(path); }
 
 inline QString liveFFmpegVersion(const QString &path = {}) { return ToolLocator::process().liveFFmpegVersion(path); }
-inline QString cachedVersion(const QString &tool) { return ToolLocator::cachedVersion(tool); }
-inline void cacheVersion(const QString &version, const QString &tool) { ToolLocator::cacheVersion(version, tool); }
+inline QString cachedVersion(const Defaults &settings, const QString &tool)
+{
+    return ToolLocator::cachedVersion(settings, tool);
+}
+inline void cacheVersion(Defaults &settings, const QString &version, const QString &tool)
+{
+    ToolLocator::cacheVersion(settings, version, tool);
+}
 
 inline bool verifyIntegrity(const QString &tool) { return ToolLocator::process().verifyIntegrity(tool); }
 inline QSet<QString> ffmpegAvailableVideoEncoders(const QString &path = {})

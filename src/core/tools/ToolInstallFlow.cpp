@@ -32,9 +32,11 @@ std::atomic<bool> g_flowRunning{false};
 
 } // namespace
 
-ToolInstallFlow::ToolInstallFlow(const ToolLocator &locator, LibraryFolder libraryFolder, QObject *parent)
+ToolInstallFlow::ToolInstallFlow(const ToolLocator &locator, Defaults &settings, LibraryFolder libraryFolder,
+                                 QObject *parent)
     : QObject(parent)
     , m_locator(locator)
+    , m_settings(settings)
     , m_libraryFolder(std::move(libraryFolder))
 {
 }
@@ -110,7 +112,8 @@ QFuture<void> ToolInstallFlow::pause(int milliseconds)
 QFuture<QString> ToolInstallFlow::probeAndCacheVersion(const QString &tool, const QString &path)
 {
     // The probe waits for a child process, so it runs on the pool, never on the GUI thread.
-    return QtConcurrent::run([tool, path] { return ToolLocator::cacheAndLogVersion(tool, path); });
+    return QtConcurrent::run(
+        [settings = &m_settings, tool, path] { return ToolLocator::cacheAndLogVersion(*settings, tool, path); });
 }
 
 bool ToolInstallFlow::acquireFlowLock()
@@ -465,7 +468,7 @@ QString temporaryEnginePath()
 
 QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
 {
-    const QString cached = ToolLocator::cachedVersion(ToolNames::engine);
+    const QString cached = ToolLocator::cachedVersion(m_settings, ToolNames::engine);
     QFuture<ProbeLines> probe = cached.isEmpty()
         ? probeLines(this, ToolLocator::managedYtdlpPath(), {QStringLiteral("--ignore-config"), QStringLiteral("--version")})
         : QtFuture::makeReadyFuture(ProbeLines{{cached}, {}});
@@ -477,7 +480,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateYtdlp()
                   const QString current = lastTrimmedLine(probed.lines);
                   log(QStringLiteral("yt-dlp version: ") + current);
                   if (!current.isEmpty())
-                      ToolLocator::cacheVersion(current, ToolNames::engine);
+                      ToolLocator::cacheVersion(m_settings, current, ToolNames::engine);
                   return checkLatestYtdlpVersion()
                       .then(this,
                             [this, current](const QString &latest) {
@@ -503,7 +506,7 @@ QFuture<StepOutcome> ToolInstallFlow::replaceEngine(const QString &current, cons
     return fetchVerifiedEngine(ToolLocator::managedYtdlpPath()).then(this, [this, current, latest](const StepOutcome &outcome) {
         if (!outcome.ok())
             return outcome;
-        ToolLocator::cacheVersion(latest, ToolNames::engine);
+        ToolLocator::cacheVersion(m_settings, latest, ToolNames::engine);
         log(QStringLiteral("Updated! ") + current + kArrow + latest);
         return outcome;
     });
@@ -540,7 +543,7 @@ QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &cur
                                                 + QString::fromLocal8Bit(std::strerror(errno)));
                                         }
                                         ToolLocator::storeHash(ToolNames::engine);
-                                        ToolLocator::cacheVersion(downloaded, ToolNames::engine);
+                                        ToolLocator::cacheVersion(m_settings, downloaded, ToolNames::engine);
                                         log(QStringLiteral("Updated! ") + current + kArrow + downloaded);
                                         return StepOutcome::success();
                                     });
@@ -552,7 +555,7 @@ QFuture<StepOutcome> ToolInstallFlow::compareDownloadedEngine(const QString &cur
 
 QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
 {
-    const QString cached = ToolLocator::cachedVersion(ToolNames::ffmpeg);
+    const QString cached = ToolLocator::cachedVersion(m_settings, ToolNames::ffmpeg);
     QFuture<QString> installed = cached.isEmpty()
         ? probeLines(this, ToolLocator::managedFFmpegPath(), {QStringLiteral("-version")})
               .then([](const ProbeLines &probed) { return ffmpegVersionFromLines(probed.lines); })
@@ -562,7 +565,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
               [this](const QString &current) {
                   log(QStringLiteral("ffmpeg version: ") + (current.isEmpty() ? QStringLiteral("unknown") : current));
                   if (!current.isEmpty())
-                      ToolLocator::cacheVersion(current, ToolNames::ffmpeg);
+                      ToolLocator::cacheVersion(m_settings, current, ToolNames::ffmpeg);
                   const QString shortCurrent = ToolReleases::shortVersion(current);
                   return checkLatestFFmpegVersion()
                       .then(this,
@@ -579,7 +582,7 @@ QFuture<StepOutcome> ToolInstallFlow::updateFFmpeg()
                                 return installFFmpeg().then(this, [this, current, latest](const StepOutcome &outcome) {
                                     if (!outcome.ok())
                                         return outcome;
-                                    ToolLocator::cacheVersion(latest, ToolNames::ffmpeg);
+                                    ToolLocator::cacheVersion(m_settings, latest, ToolNames::ffmpeg);
                                     log(QStringLiteral("ffmpeg updated! ") + current + kArrow + latest);
                                     return outcome;
                                 });

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class Defaults;
 class ToolLocator;
 
 // The install/update flow of the two external tools and the observable state it leaves for the
@@ -36,10 +37,13 @@ public:
     // is current when it begins.
     using LibraryFolder = std::function<QString()>;
 
-    ToolInstallFlow(const ToolLocator &locator, LibraryFolder libraryFolder, QObject *parent = nullptr);
+    // The settings keep the versions the flow learns; they must outlive the flow and its workers.
+    ToolInstallFlow(const ToolLocator &locator, Defaults &settings, LibraryFolder libraryFolder,
+                    QObject *parent = nullptr);
     ~ToolInstallFlow() override;
 
     const ToolLocator &locator() const { return m_locator; }
+    Defaults &settings() const { return m_settings; }
 
     bool isInstalling() const { return m_isInstalling; }
     InstallPhase installPhase() const { return m_installPhase; }
@@ -94,6 +98,7 @@ private:
     QFuture<StepOutcome> compareDownloadedEngine(const QString &current);
 
     const ToolLocator &m_locator;
+    Defaults &m_settings;
     LibraryFolder m_libraryFolder;
     bool m_isInstalling = false;
     InstallPhase m_installPhase = InstallPhase::Idle;

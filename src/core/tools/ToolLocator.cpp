@@ -396,23 +396,23 @@ QString ToolLocator::liveFFmpegVersion(const QString &path) const
     return binaryVersion(ffmpegToRun(path), {QStringLiteral("-version")}, ffmpegVersionParser);
 }
 
-QString ToolLocator::cachedVersion(const QString &tool)
+QString ToolLocator::cachedVersion(const Defaults &settings, const QString &tool)
 {
-    return Defaults::shared().cachedToolVersion(tool);
+    return settings.cachedToolVersion(tool);
 }
 
-void ToolLocator::cacheVersion(const QString &version, const QString &tool)
+void ToolLocator::cacheVersion(Defaults &settings, const QString &version, const QString &tool)
 {
-    Defaults::shared().setCachedToolVersion(tool, version);
+    settings.setCachedToolVersion(tool, version);
 }
 
-QString ToolLocator::cacheAndLogVersion(const QString &tool, const QString &path)
+QString ToolLocator::cacheAndLogVersion(Defaults &settings, const QString &tool, const QString &path)
 {
     const QString target = path.isEmpty() ? binDir() + QLatin1Char('/') + tool : path;
     const QString version = tool == QLatin1String("ffmpeg")
         ? binaryVersion(target, {QStringLiteral("-version")}, ffmpegVersionParser)
         : binaryVersion(target, {QStringLiteral("--ignore-config"), QStringLiteral("--version")}, engineVersionParser);
     if (!version.isEmpty())
-        cacheVersion(version, tool);
+        cacheVersion(settings, version, tool);
     return version;
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Defaults;
+
 // Where a media processor lies.
 enum class FFmpegSourceKind {
     Managed,  // the application's own copy in the tool folder
@@ -99,11 +101,12 @@ public:
     static void setProbeTimeoutForTesting(std::chrono::milliseconds limit);
     // The version of the given media processor, else of the one resolvedFFmpegPath() picks.
     QString liveFFmpegVersion(const QString &path = {}) const;
-    static QString cachedVersion(const QString &tool);
-    static void cacheVersion(const QString &version, const QString &tool);
+    // The version last learned of the tool, kept in the settings.
+    static QString cachedVersion(const Defaults &settings, const QString &tool);
+    static void cacheVersion(Defaults &settings, const QString &version, const QString &tool);
     // Probes the tool (the given path, else the tool folder's copy) and caches a version it
     // reports; gives that version, empty when the probe learned nothing.
-    static QString cacheAndLogVersion(const QString &tool, const QString &path = {});
+    static QString cacheAndLogVersion(Defaults &settings, const QString &tool, const QString &path = {});
 
     // ---- Integrity pins ----
 

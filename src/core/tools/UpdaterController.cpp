@@ -2,23 +2,25 @@
 
 #include "core/base/Defaults.h"
 
-UpdaterController::UpdaterController(const QString &feedUrl, const QString &publicKey, QObject *parent)
+UpdaterController::UpdaterController(const QString &feedUrl, const QString &publicKey, Defaults &settings,
+                                     QObject *parent)
     : QObject(parent)
     , m_feedUrl(feedUrl)
     , m_publicKey(publicKey)
+    , m_settings(settings)
 {
 }
 
 bool UpdaterController::automaticallyChecksForUpdates() const
 {
-    return Defaults::shared().automaticallyChecksForUpdates();
+    return m_settings.automaticallyChecksForUpdates();
 }
 
 void UpdaterController::setAutomaticallyChecksForUpdates(bool on)
 {
     if (automaticallyChecksForUpdates() == on)
         return;
-    Defaults::shared().setAutomaticallyChecksForUpdates(on);
+    m_settings.setAutomaticallyChecksForUpdates(on);
     Q_EMIT automaticallyChecksForUpdatesChanged(on);
 }
 

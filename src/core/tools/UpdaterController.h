@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class Defaults;
+
 // The application's updater, present only when the build carries an update feed and the key that
 // signs it. It never downloads or runs an installer itself: a check is handed to whoever listens.
 class UpdaterController final : public QObject
@@ -13,7 +15,9 @@ class UpdaterController final : public QObject
                    WRITE setAutomaticallyChecksForUpdates NOTIFY automaticallyChecksForUpdatesChanged)
 
 public:
-    UpdaterController(const QString &feedUrl, const QString &publicKey, QObject *parent = nullptr);
+    // The automatic-check choice is kept in `settings`, which must outlive the controller.
+    UpdaterController(const QString &feedUrl, const QString &publicKey, Defaults &settings,
+                      QObject *parent = nullptr);
 
     QString feedUrl() const { return m_feedUrl; }
     QString publicKey() const { return m_publicKey; }
@@ -31,4 +35,5 @@ Q_SIGNALS:
 private:
     QString m_feedUrl;
     QString m_publicKey;
+    Defaults &m_settings;
 };

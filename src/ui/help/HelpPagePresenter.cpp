@@ -50,7 +50,7 @@ HelpPagePresenter::HelpPagePresenter(Library &library, Defaults &defaults, HelpP
     ToolInstallFlow::LibraryFolder folder = services.libraryFolder;
     if (!folder)
         folder = [&library] { return library.folder(); };
-    m_tools = std::make_unique<ToolInstallFlow>(locator, std::move(folder));
+    m_tools = std::make_unique<ToolInstallFlow>(locator, defaults, std::move(folder));
 
     connect(m_pulse, &HuePulse::changed, this, &HelpPagePresenter::updateCoreChanged);
     connect(m_tools.get(), &ToolInstallFlow::isInstallingChanged, this, &HelpPagePresenter::updateCoreChanged);
@@ -140,8 +140,9 @@ QString HelpPagePresenter::toolsLine(const QString &engineVersion, const QString
 
 QString HelpPagePresenter::toolsVersionLine() const
 {
-    return toolsLine(ToolLocator::cachedVersion(QStringLiteral("yt-dlp")),
-                     ToolLocator::cachedVersion(QStringLiteral("ffmpeg")));
+    const Defaults &settings = m_tools->settings();
+    return toolsLine(ToolLocator::cachedVersion(settings, QStringLiteral("yt-dlp")),
+                     ToolLocator::cachedVersion(settings, QStringLiteral("ffmpeg")));
 }
 
 void HelpPagePresenter::loadDemoProject()

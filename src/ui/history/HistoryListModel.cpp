@@ -429,7 +429,8 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         const QUuid id = m_entries.id(at);
         auto it = m_sourceLines.constFind(id);
         if (it == m_sourceLines.constEnd())
-            it = m_sourceLines.insert(id, HistoryFilter::originalSourceLine(current(m_entries.at(at)), m_sources));
+            it = m_sourceLines.insert(
+                id, HistoryFilter::originalSourceLine(m_library.settings(), current(m_entries.at(at)), m_sources));
         return it.value();
     }
     case FilePathRole:

@@ -434,7 +434,7 @@ void HistoryTabPresenter::copyCitation(const HistoryEntry &entry, const QString 
 void HistoryTabPresenter::copyAttribution(const HistoryEntry &entry) const
 {
     const std::optional<OriginalSource> record = m_library.originalSources().lookup(entry.videoId, entry.filename);
-    const QString credit = HistoryCitation::onScreenCredit(entry, record);
+    const QString credit = HistoryCitation::onScreenCredit(m_settings, entry, record);
     if (!credit.isEmpty())
         putOnClipboard(credit);
 }

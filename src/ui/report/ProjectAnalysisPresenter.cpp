@@ -218,7 +218,7 @@ ProjectAnalysis::ReportState ProjectAnalysisPresenter::reportState() const
     ProjectAnalysis::ReportState state = m_state;
     state.onboardingStep = static_cast<int>(m_defaults.onboardingStep());
     state.onboardingReportStep = static_cast<int>(m_defaults.onboardingReportStep());
-    state.templates = ProjectAnalysis::savedTemplates();
+    state.templates = ProjectAnalysis::savedTemplates(m_defaults);
     return state;
 }
 
@@ -465,10 +465,10 @@ void ProjectAnalysisPresenter::exportOverlay(bool fcpxml)
         fcpxml ? ProjectAnalysisText::OverlayKind::Fcpxml : ProjectAnalysisText::OverlayKind::PremiereXml,
         projectName(), m_services.env.clock());
     // Audio sources get no title: the overlay is laid over the picture.
-    auto build = [fcpxml, fcp = m_services.fcpxml, premiere = m_services.premiere, sources = sources(),
-                  stock = stockSources(), fps = m_state.fps(), project = projectName()] {
-        return fcpxml ? fcp(sources, stock, fps, project)
-                      : premiere(sources, stock, fps, project, overlayWidth, overlayHeight);
+    auto build = [fcpxml, fcp = m_services.fcpxml, premiere = m_services.premiere, settings = &m_defaults,
+                  sources = sources(), stock = stockSources(), fps = m_state.fps(), project = projectName()] {
+        return fcpxml ? fcp(*settings, sources, stock, fps, project)
+                      : premiere(*settings, sources, stock, fps, project, overlayWidth, overlayHeight);
     };
     const QString filter = fcpxml ? QStringLiteral("FCPXML (*.fcpxml *.FCPXML)") : QStringLiteral("XML (*.xml *.XML)");
     saveDocument(name, filter, QStringLiteral("the timeline was not exported"), std::move(build));

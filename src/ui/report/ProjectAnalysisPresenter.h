@@ -42,10 +42,11 @@ class ProjectAnalysisPresenter final : public QObject
 
 public:
     using Analyzer = std::function<AnalysisOutcome(const QString &path, const AnalysisContext &context)>;
-    using FcpxmlGenerator = std::function<QString(const QList<MatchedSource> &sources,
+    // The settings hold the credit templates the titles are made from.
+    using FcpxmlGenerator = std::function<QString(const Defaults &settings, const QList<MatchedSource> &sources,
                                                   const QList<MatchedSource> &stockSources, qint64 fps,
                                                   const QString &projectName)>;
-    using PremiereGenerator = std::function<QString(const QList<MatchedSource> &sources,
+    using PremiereGenerator = std::function<QString(const Defaults &settings, const QList<MatchedSource> &sources,
                                                     const QList<MatchedSource> &stockSources, qint64 fps,
                                                     const QString &projectName, int width, int height)>;
     using ReportBuilder = std::function<QString(const ProjectAnalysis::ReportState &state,

@@ -23,7 +23,7 @@ AdvancedPanePresenter::AdvancedPanePresenter(Defaults &defaults, QObject *parent
 void AdvancedPanePresenter::refreshToolStatus()
 {
     const quint64 generation = ++m_generation;
-    m_files = ToolStatus::examineFiles();
+    m_files = ToolStatus::examineFiles(m_defaults);
     m_installCopied = false;
     m_updateCopied = false;
     m_probe = {};

@@ -168,7 +168,7 @@ std::optional<OriginalSource> AttributionFormatPresenter::mostRecentSource(Forma
 void AttributionFormatPresenter::load()
 {
     for (FormatType type : allFormatTypes) {
-        const QString format = formatString(type);
+        const QString format = formatString(m_defaults, type);
         m_formatStrings.insert(type, format);
         m_savedStrings.insert(type, format);
     }
@@ -247,7 +247,7 @@ void AttributionFormatPresenter::resetCurrentTypeToDefault()
 void AttributionFormatPresenter::storeFormat(FormatType type, const QString &format)
 {
     m_formatStrings.insert(type, format);
-    setFormatString(format, type);
+    setFormatString(m_defaults, format, type);
     m_savedStrings.insert(type, format);
 }
 
@@ -258,7 +258,7 @@ void AttributionFormatPresenter::applyPreset(const FormatPreset &preset)
     m_editingFormat = workingFormat(m_selectedType);
     // The script follows the stored templates; a missing one is reported by the saves only.
     if (const auto path = luaPath())
-        writeLuaConfig(*path, m_sources.filePath());
+        writeLuaConfig(m_defaults, *path, m_sources.filePath());
     Q_EMIT changed();
 }
 
@@ -266,7 +266,7 @@ void AttributionFormatPresenter::updateScript()
 {
     const auto path = luaPath();
     if (path)
-        writeLuaConfig(*path, m_sources.filePath());
+        writeLuaConfig(m_defaults, *path, m_sources.filePath());
     m_luaNotFound = !path;
 }
 

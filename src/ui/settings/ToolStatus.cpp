@@ -14,7 +14,7 @@ const QString kEngineSource = QStringLiteral("github.com/yt-dlp/yt-dlp");
 
 } // namespace
 
-Files examineFiles()
+Files examineFiles(const Defaults &settings)
 {
     Files files;
     files.ffmpegPath = BinaryManager::resolvedFFmpegPath();
@@ -25,7 +25,7 @@ Files examineFiles()
     files.ytdlpPath = BinaryManager::resolvedYtdlpPath();
     files.ytdlpInstalled = !files.ytdlpPath.isEmpty();
     files.ytdlpManaged = files.ytdlpInstalled && files.ytdlpPath == BinaryManager::managedYtdlpPath();
-    files.ytdlpVersion = BinaryManager::cachedVersion(QStringLiteral("yt-dlp"));
+    files.ytdlpVersion = BinaryManager::cachedVersion(settings, QStringLiteral("yt-dlp"));
     return files;
 }
 

@@ -36,8 +36,8 @@ struct Probe
     QString engineVersion; // what the engine that would run reports
 };
 
-// The file tests, over the process's tool locator.
-Files examineFiles();
+// The file tests, over the process's tool locator; the engine's version is the one the settings keep.
+Files examineFiles(const Defaults &settings);
 // Runs the media processor twice (its version, its encoder list) and the engine once (its
 // version). Blocks: worker threads only.
 Probe probe(const QString &ffmpegPath, const QString &ytdlpPath = {});

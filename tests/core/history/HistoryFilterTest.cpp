@@ -1,4 +1,5 @@
 #include "core/history/HistoryFilter.h"
+#include "core/base/Defaults.h"
 #include "core/history/ProxyQueueManager.h"
 
 #include <gtest/gtest.h>
@@ -288,8 +289,8 @@ TEST(HistoryFilterTest, SearchesOriginalSources)
     EXPECT_EQ(run(entries, {QStringLiteral("agency prime"), {}, {}, SortColumn::Date, false}, sources), QStringList{QStringLiteral("byname")});
     EXPECT_EQ(originalSourceSearchText(entries.at(2), sources), QStringLiteral("Some Film Agency Prime"));
     EXPECT_TRUE(originalSourceSearchText(entry(QStringLiteral("none")), sources).isEmpty());
-    EXPECT_TRUE(originalSourceLine(entry(QStringLiteral("none")), sources).isEmpty());
-    EXPECT_FALSE(originalSourceLine(entries.at(0), sources).isEmpty());
+    EXPECT_TRUE(originalSourceLine(Defaults::shared(), entry(QStringLiteral("none")), sources).isEmpty());
+    EXPECT_FALSE(originalSourceLine(Defaults::shared(), entries.at(0), sources).isEmpty());
 }
 
 TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
@@ -307,10 +308,10 @@ TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
     OriginalSource operated = titled;
     operated.creator = QStringLiteral("Ida Lens");
     const SourceSnapshot sources{{QStringLiteral("titled-id"), titled}, {QStringLiteral("noted-id"), noted}, {QStringLiteral("bare-id"), bare}, {QStringLiteral("operated-id"), operated}};
-    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("titled")), sources), QStringLiteral("Harbour at dawn"));
-    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("noted")), sources), QStringLiteral("shot from the pier"));
-    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("bare")), sources), displayName(SourceCategory::OriginalFootage));
-    EXPECT_EQ(originalSourceLine(entry(QStringLiteral("operated")), sources), QStringLiteral("Ida Lens"));
+    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("titled")), sources), QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("noted")), sources), QStringLiteral("shot from the pier"));
+    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("bare")), sources), displayName(SourceCategory::OriginalFootage));
+    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("operated")), sources), QStringLiteral("Ida Lens"));
 }
 
 TEST(HistoryFilterTest, PlatformFilterUsesTheBrandWhileSortUsesTheStoredName)

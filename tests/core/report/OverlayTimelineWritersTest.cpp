@@ -1,6 +1,7 @@
 #include "TempHome.h"
 #include "TestPaths.h"
 
+#include "core/base/Defaults.h"
 #include "core/report/FCPXMLGenerator.h"
 #include "core/report/PremiereXMLGenerator.h"
 
@@ -93,12 +94,12 @@ QStringList captures(const QString &document, const char *pattern)
 
 QString fcpxml(const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
 {
-    return FCPXMLGenerator::generate(sources, stock, fps, QStringLiteral("Cut"));
+    return FCPXMLGenerator::generate(Defaults::shared(), sources, stock, fps, QStringLiteral("Cut"));
 }
 
 QString xmeml(const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
 {
-    return PremiereXMLGenerator::generate(sources, stock, fps, QStringLiteral("Cut"), 1920, 1080);
+    return PremiereXMLGenerator::generate(Defaults::shared(), sources, stock, fps, QStringLiteral("Cut"), 1920, 1080);
 }
 
 } // namespace
@@ -107,8 +108,8 @@ TEST_F(OverlayTimelineWritersTest, BothDocumentsMatchTheirGoldenFilesByteForByte
 {
     const SmallAnalysis analysis = smallAnalysis();
     const QString project = QStringLiteral("Tom & Jerry's <\"Cut\">");
-    const QString fcp = FCPXMLGenerator::generate(analysis.sources, analysis.stock, 24, project);
-    const QString premiere = PremiereXMLGenerator::generate(analysis.sources, analysis.stock, 24, project, 1920, 1080);
+    const QString fcp = FCPXMLGenerator::generate(Defaults::shared(), analysis.sources, analysis.stock, 24, project);
+    const QString premiere = PremiereXMLGenerator::generate(Defaults::shared(), analysis.sources, analysis.stock, 24, project, 1920, 1080);
     EXPECT_EQ(fcp.toUtf8().toStdString(), fixture("overlay-titles.fcpxml").toStdString());
     EXPECT_EQ(premiere.toUtf8().toStdString(), fixture("overlay-titles.xml").toStdString());
     expectWellFormed(fcp, "fcpxml");
@@ -123,8 +124,8 @@ TEST_F(OverlayTimelineWritersTest, AnyTitleTextGivesAWellFormedDocument)
     const QList<MatchedSource> sources = {source(hostile, QStringLiteral("https://vimeo.com/1"), {{0, 10}})};
     const QList<MatchedSource> stock = {stockSource(hostile, {{5, 20}})};
 
-    const QString fcp = FCPXMLGenerator::generate(sources, stock, 25, hostile);
-    const QString premiere = PremiereXMLGenerator::generate(sources, stock, 25, hostile, 1920, 1080);
+    const QString fcp = FCPXMLGenerator::generate(Defaults::shared(), sources, stock, 25, hostile);
+    const QString premiere = PremiereXMLGenerator::generate(Defaults::shared(), sources, stock, 25, hostile, 1920, 1080);
     expectWellFormed(fcp, "fcpxml");
     expectWellFormed(premiere, "xmeml");
 

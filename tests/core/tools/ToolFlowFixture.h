@@ -3,6 +3,7 @@
 #include "LocalHttpsServer.h"
 #include "TempHome.h"
 
+#include "core/base/Defaults.h"
 #include "core/base/Endpoints.h"
 #include "core/base/Paths.h"
 #include "core/records/Library.h"
@@ -107,7 +108,7 @@ protected:
         writeFile(path, contents);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         if (!cachedVersion.isEmpty())
-            ToolLocator::cacheVersion(cachedVersion, tool);
+            ToolLocator::cacheVersion(Defaults::shared(), cachedVersion, tool);
     }
 
     // Both releases published and both tools already in the tool folder with cached versions.

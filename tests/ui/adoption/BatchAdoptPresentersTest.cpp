@@ -69,7 +69,7 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     installStandInTools();
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
-    ToolInstallFlow tools{ToolLocator::process(), [this] { return library().folder(); }};
+    ToolInstallFlow tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
     auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
     {
         ContentView view(model, HandedServices::navigator());

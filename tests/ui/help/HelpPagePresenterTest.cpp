@@ -123,8 +123,8 @@ TEST_F(HelpPagePresenterTest, VersionAndToolsLinesStandInForMissingValues)
     HelpPagePresenter page(library(), Defaults::shared(), {nullptr, {}, QStringLiteral("2026-12-13 09:00")});
     EXPECT_TRUE(page.appVersionString().endsWith(QStringLiteral(")  \u00b7 build 2026-12-13 09:00")));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp n/a  \u00b7  ffmpeg n/a (system or managed)"));
-    ToolLocator::cacheVersion(QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
+    ToolLocator::cacheVersion(Defaults::shared(), QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp 2024.05.01  \u00b7  ffmpeg n/a (system or managed)"));
-    ToolLocator::cacheVersion(QStringLiteral("5.1.6"), QStringLiteral("ffmpeg"));
+    ToolLocator::cacheVersion(Defaults::shared(), QStringLiteral("5.1.6"), QStringLiteral("ffmpeg"));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp 2024.05.01  \u00b7  ffmpeg 5.1.6 (system or managed)"));
 }

@@ -90,7 +90,7 @@ TEST_F(HelpUpdateCoreTest, APressWhileAnotherWindowsFlowRunsSaysSoInTheBox)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    ToolInstallFlow setup(m_locator, m_libraryFolder);
+    ToolInstallFlow setup(m_locator, Defaults::shared(), m_libraryFolder);
     QFuture<void> running = setup.installOrUpdate();
     ASSERT_TRUE(setup.isInstalling());
 

@@ -61,7 +61,7 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 {
     for (int button = 0; button < 3; ++button) {
         Defaults::shared().setAppLaunchCount(5 * (button + 1));
-        UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+        UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
         // "turn on" of the last round turned the updater's own checks on.
         controller.setAutomaticallyChecksForUpdates(false);
         UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
@@ -81,7 +81,7 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
     UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     GuidedTour tour(Defaults::shared(), library(), &window);
     BannerStack stack(&reminder, &tour);

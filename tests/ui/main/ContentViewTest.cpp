@@ -108,7 +108,7 @@ protected:
         return {};
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
     MainWindowPresenter *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;

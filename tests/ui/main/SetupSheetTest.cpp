@@ -1,6 +1,7 @@
 #include "WaitFor.h"
 #include "../../core/tools/ToolFlowFixture.h"
 
+#include "core/base/Defaults.h"
 #include "ui/main/SetupSheet.h"
 #include "ui/main/SetupSheetPresenter.h"
 
@@ -63,7 +64,7 @@ protected:
         return seen;
     }
 
-    ToolInstallFlow m_tools{m_locator, m_libraryFolder};
+    ToolInstallFlow m_tools{m_locator, Defaults::shared(), m_libraryFolder};
 };
 
 TEST_F(SetupSheetFlowTest, ToolsAlreadyInPlaceFinishAtOnceAndTheTaskActsOnce)

@@ -39,7 +39,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<MainWindowPresenter> m_model;
 };

@@ -57,12 +57,12 @@ struct FakeReportServices
             log->exportedFps << fps;
             log->exportedSizes << size;
         };
-        s.fcpxml = [record](const QList<MatchedSource> &sources, const QList<MatchedSource> &stock, qint64 fps,
+        s.fcpxml = [record](const Defaults &, const QList<MatchedSource> &sources, const QList<MatchedSource> &stock, qint64 fps,
                             const QString &project) {
             record(sources + stock, fps, QSize());
             return QStringLiteral("<fcpxml project=\"%1\" count=\"%2\"/>").arg(project).arg(sources.size() + stock.size());
         };
-        s.premiere = [record](const QList<MatchedSource> &sources, const QList<MatchedSource> &stock, qint64 fps,
+        s.premiere = [record](const Defaults &, const QList<MatchedSource> &sources, const QList<MatchedSource> &stock, qint64 fps,
                               const QString &project, int width, int height) {
             record(sources + stock, fps, QSize(width, height));
             return QStringLiteral("<xmeml project=\"%1\" count=\"%2\"/>").arg(project).arg(sources.size() + stock.size());

@@ -165,7 +165,7 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     // A tool-folder copy that cannot run, nothing else.
     writeFile(BinaryManager::managedYtdlpPath(), "#!/bin/sh\n");
     QFile::setPermissions(BinaryManager::managedYtdlpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    BinaryManager::cacheVersion(QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
+    BinaryManager::cacheVersion(Defaults::shared(), QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
     AdvancedPanePresenter &model = shownPane();
     EXPECT_FALSE(model.ytdlpInstalled());
     EXPECT_EQ(statusText("engineStatus"), QStringLiteral("not installed"));

@@ -35,7 +35,7 @@ class UpdateReminderModelTest : public TempHomeTest
 TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
 {
     Defaults::shared().setAppLaunchCount(10);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
     UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     QSignalSpy hidden(&reminder, &UpdateReminder::visibleChanged);
@@ -52,7 +52,7 @@ TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
 TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
 {
     Defaults::shared().setAppLaunchCount(5);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"));
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
     UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     reminder.turnOn();
