@@ -1,6 +1,7 @@
 #include "core/media/LoggedIndex.h"
 
 #include "core/records/CSVLogger.h"
+#include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 
 #include <QFile>
@@ -28,10 +29,10 @@ struct LineScratch
     LoggedIndex::Fields fields;
 };
 
-// The values of a column and, in a row longer than ten fields, of the same column counted from
-// the row's end; trimmed of blanks and of the quotes that older versions put around values by
-// hand, empty ones dropped.
-void candidates(const LogFieldSplitter::Fields &split, qsizetype column, qsizetype fromEnd,
+// The values of a column and, in a row that `columns` takes for an older version's split row, of
+// the same column counted from the row's end; trimmed of blanks and of the quotes that older
+// versions put around values by hand, empty ones dropped.
+void candidates(const LogFieldSplitter::Fields &split, const LogColumns &columns, qsizetype column, qsizetype fromEnd,
                 QVarLengthArray<QByteArrayView, 2> &found)
 {
     found.clear();
@@ -44,23 +45,24 @@ void candidates(const LogFieldSplitter::Fields &split, qsizetype column, qsizety
             found.append(value);
     };
     take(column);
-    if (n >= CSVLogger::columnCount)
+    if (columns.repairsSplitRow(n))
         take(n - fromEnd);
 }
 
 // One data line, trimmed of white space and line breaks as text would be.
-void handLine(QByteArrayView line, LineScratch &scratch, const std::function<void(const LoggedIndex::Fields &)> &use)
+void handLine(QByteArrayView line, const LogColumns &columns, LineScratch &scratch,
+              const std::function<void(const LoggedIndex::Fields &)> &use)
 {
     line = CSVLogger::trimmedUtf8(line);
     if (line.isEmpty())
         return;
     const LogFieldSplitter::Fields &split = scratch.splitter.split(line);
     LoggedIndex::Fields &fields = scratch.fields;
-    candidates(split, CSVLogger::columnIndex(CSVLogger::Column::Filename), 3, fields.filenames);
+    candidates(split, columns, CSVLogger::columnIndex(CSVLogger::Column::Filename), 3, fields.filenames);
     for (QByteArrayView &name : fields.filenames)
         name = withoutFormulaGuard(name);
-    candidates(split, CSVLogger::columnIndex(CSVLogger::Column::VideoId), 4, fields.videoIds);
-    candidates(split, CSVLogger::columnIndex(CSVLogger::Column::Url), 6, fields.urls);
+    candidates(split, columns, CSVLogger::columnIndex(CSVLogger::Column::VideoId), 4, fields.videoIds);
+    candidates(split, columns, CSVLogger::columnIndex(CSVLogger::Column::Url), 6, fields.urls);
     use(fields);
 }
 
@@ -109,13 +111,14 @@ void LoggedIndex::withUtf8(const QString &logPath, const std::function<void(QByt
 void LoggedIndex::forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use)
 {
     LineScratch scratch;
+    const LogColumns columns = LogColumns::ofLog(log);
     // Past the header, when there is one, and short of a last row cut short.
     const qsizetype counted = CSVLogger::countedLength(log);
     for (qsizetype start = CSVLogger::rowsStart(log); start < counted;) {
         qsizetype end = log.indexOf('\n', start);
         if (end < 0 || end > counted)
             end = counted;
-        handLine(log.sliced(start, end - start), scratch, use);
+        handLine(log.sliced(start, end - start), columns, scratch, use);
         start = end + 1;
     }
 }

@@ -61,15 +61,19 @@ std::optional<QByteArray> findLoggedRow(const QByteArray &logBytes, const QStrin
     return std::nullopt;
 }
 
-bool isWholeRow(QByteArrayView line)
+bool isWholeRow(QByteArrayView line, const LogColumns &columns)
 {
     if (line.isEmpty() || line == QByteArrayView(header.data(), header.size()))
         return true;
     if (line.count('"') % 2 != 0)
         return false; // cut inside a quoted field
-    const LoggedRow row = parseRow(QString::fromUtf8(line));
+    const LoggedRow row = parseRow(QString::fromUtf8(line), columns);
     if (row.fieldCount < columnCount)
         return false;
+    // A later version's row goes on past the checksum with columns this version cannot judge, so
+    // its checksum was not where it was cut.
+    if (columns.laterVersion() && row.fieldCount > columnCount)
+        return true;
     // A checksum cut short: hexadecimal digits, fewer than a SHA-256 has. Other texts in the
     // column (earlier versions', other programs') are taken as they stand.
     static const QRegularExpression cutHex(QStringLiteral("^[0-9A-Fa-f]{1,63}$"));
@@ -127,13 +131,15 @@ qsizetype countedLength(QStringView log)
     if (log.isEmpty() || log.endsWith(u'\n'))
         return log.size();
     const qsizetype start = log.lastIndexOf(u'\n') + 1;
-    return lastLineCounts(log.sliced(start).toUtf8(), start == 0) ? log.size() : start;
+    return lastLineCounts(log.sliced(start).toUtf8(), start == 0, LogColumns::ofLog(log.first(rowsStart(log)).toUtf8()))
+        ? log.size()
+        : start;
 }
 
-bool lastLineCounts(QByteArrayView line, bool firstLine)
+bool lastLineCounts(QByteArrayView line, bool firstLine, const LogColumns &columns)
 {
     line = line.trimmed();
-    return (firstLine && isHeaderLine(line)) || detail::isWholeRow(line);
+    return (firstLine && isHeaderLine(line)) || detail::isWholeRow(line, columns);
 }
 
 qsizetype countedLength(QByteArrayView log)
@@ -141,7 +147,7 @@ qsizetype countedLength(QByteArrayView log)
     if (log.isEmpty() || log.endsWith('\n'))
         return log.size();
     const qsizetype start = log.lastIndexOf('\n') + 1;
-    return lastLineCounts(log.sliced(start), start == 0) ? log.size() : start;
+    return lastLineCounts(log.sliced(start), start == 0, LogColumns::ofLog(log)) ? log.size() : start;
 }
 
 } // namespace CSVLogger
@@ -187,7 +193,7 @@ bool setAsideTornRow(const QString &path, QFileDevice::Permissions mode)
             break;
         }
     }
-    if (lastLineCounts(tail, start == 0))
+    if (lastLineCounts(tail, start == 0, LogColumns::ofFile(file)))
         return true; // complete but for its line feed, which the append adds
     if (LineAppend::append(tornRowsPath(path), tail + '\n', mode) != LineAppend::Outcome::Written)
         return false;

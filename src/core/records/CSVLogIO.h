@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class LogColumns;
+
 namespace CSVLogger::detail {
 
 inline constexpr QFileDevice::Permissions libraryLogMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -32,7 +34,7 @@ bool writeAtomically(const QString &path, const QByteArray &bytes,
 // quotes closed, ten fields, and no checksum cut short (1 to 63 hexadecimal digits). Every row this
 // log writes ends so; a row cut short by a crash or a full disk does not, unless the cut falls
 // after the last comma of a row without a checksum (or exactly before the line feed).
-bool isWholeRow(QByteArrayView line);
+bool isWholeRow(QByteArrayView line, const LogColumns &columns);
 
 // Where a log's last line that was never completed is set aside: "<log>.torn", beside it.
 QString tornRowsPath(const QString &logPath);

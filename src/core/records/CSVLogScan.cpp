@@ -131,9 +131,10 @@ namespace {
 // stopped and returns the bytes it gave, 0 at the end, or less than 0 on an error. With
 // `startsFile` the first byte read is the file's first; else the bytes up to and including the
 // first line feed belong to a line of someone else and are skipped. Lines that start `limit`
-// bytes or more after the first byte read are not handed on (limit < 0: no limit).
-template <typename Read>
-bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByteArray &block,
+// bytes or more after the first byte read are not handed on (limit < 0: no limit). `columnsOf`
+// gives the file's columns, which judge a last line without its line feed.
+template <typename Read, typename Columns>
+bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByteArray &block, Columns &&columnsOf,
                const std::function<void(QByteArrayView line, qsizetype index)> &take)
 {
     LineDecoder decoder(badUtf8);
@@ -157,7 +158,7 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
             if (isHeaderLine(line))
                 index = 0;
         }
-        if (!raw.endsWith('\n') && !lastLineCounts(line, index == 0))
+        if (!raw.endsWith('\n') && !lastLineCounts(line, index == 0, columnsOf()))
             return true;
         take(line, index);
         if (index > 0)
@@ -211,7 +212,7 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
         return false;
     const auto read = [&file](char *into, qint64 room) { return std::max<qint64>(file.read(into, room), 0); };
     QByteArray block;
-    return scanLines(read, true, -1, badUtf8, block, take);
+    return scanLines(read, true, -1, badUtf8, block, [&file] { return LogColumns::ofFile(file); }, take);
 }
 
 bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
@@ -234,7 +235,7 @@ bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8,
         }
     };
     const qint64 limit = end < 0 ? -1 : end - (begin > 0 ? begin - 1 : 0);
-    return scanLines(read, begin == 0, limit, badUtf8, buffer, take);
+    return scanLines(read, begin == 0, limit, badUtf8, buffer, [&file] { return LogColumns::ofFile(file); }, take);
 }
 
 qsizetype countLines(const QString &path)

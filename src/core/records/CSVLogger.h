@@ -95,11 +95,11 @@ qsizetype rowsStart(QByteArrayView log);
 // rowsStart for a log's text.
 qsizetype rowsStart(QStringView log);
 
-// Whether a file's last line, `line`, which lacks its line feed, counts: when it is a whole row
-// (detail::isWholeRow), or the header of a file that holds nothing else (`firstLine`). Otherwise a
-// crash or a full disk cut it short, and it counts nowhere: no reader shows it, no duplicate check
-// or mend compares with it, no copy or merge takes it.
-bool lastLineCounts(QByteArrayView line, bool firstLine);
+// Whether a file's last line, `line`, which lacks its line feed, counts: when it is a whole row of
+// the log whose header gave `columns` (detail::isWholeRow), or the header of a file that holds
+// nothing else (`firstLine`). Otherwise a crash or a full disk cut it short, and it counts nowhere:
+// no reader shows it, no duplicate check or mend compares with it, no copy or merge takes it.
+bool lastLineCounts(QByteArrayView line, bool firstLine, const LogColumns &columns);
 
 // How many bytes at the start of `log` (a log file's bytes from its first) hold lines that count:
 // all of them, but for a last line without its line feed that does not count (lastLineCounts).

@@ -130,7 +130,7 @@ std::optional<Mark> forEachRow(int fd, qint64 from, const std::function<void(QBy
                 return;
             }
         }
-        if (!feed && !CSVLogger::lastLineCounts(line, false))
+        if (!feed && !CSVLogger::lastLineCounts(line, false, LogColumns::ofDescriptor(fd)))
             return;
         if (!line.trimmed().isEmpty())
             take(line);

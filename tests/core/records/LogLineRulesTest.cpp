@@ -6,6 +6,7 @@
 
 #include "core/media/LoggedIndex.h"
 #include "core/media/MetadataTaggerDetail.h"
+#include "core/records/CSVLogIO.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/LogColumns.h"
 #include "core/timeline/AnalysisContext.h"
@@ -71,7 +72,7 @@ TEST_F(LogLineRulesTest, ARowCutAtAnyByteCountsForEveryReaderOrForNone)
     for (qsizetype cut = 1; cut <= last.size(); ++cut) {
         SCOPED_TRACE(cut);
         const QByteArray torn = last.left(cut);
-        const bool whole = CSVLogger::lastLineCounts(torn, false);
+        const bool whole = CSVLogger::lastLineCounts(torn, false, LogColumns());
         if (cut == last.size() || cut == last.lastIndexOf(',') + 1)
             EXPECT_TRUE(whole);
         else
@@ -225,6 +226,51 @@ TEST_F(LogLineRulesTest, TheHeaderDecidesWhetherALongRowIsAnOlderVersionsSplitRo
             EXPECT_TRUE(logBytes().endsWith("\"edited\"," + sha + ",\"future, kept\"\n"));
         QFile::remove(logPath());
         QFile::remove(masterPath());
+    }
+}
+
+// A last line without its line feed whose last field is a few hexadecimal digits: in a version-1
+// log that field is the checksum, cut short; under a later version's header it is a column after
+// the checksum, and the row is whole for every reader, and for the append that sets torn rows
+// aside.
+TEST_F(LogLineRulesTest, ALaterVersionsLastFieldIsNotTakenForAChecksumCutShort)
+{
+    createAppDataFolder();
+    const QByteArray sha = QByteArray(64, 'c');
+    const QByteArray last = "2024-01-03 10:00,h,\"N\",\"C\",\"https://x/c\",20240103,ruleC,\"c.mp4\",\"\"," + sha + ",42";
+    const QByteArray laterHeader = QByteArray(kHeader).chopped(1) + ",future_col\n";
+    struct LastLineCase
+    {
+        const char *name;
+        QByteArray header;
+        bool counts;
+    };
+    const QList<LastLineCase> cases{
+        {"a later version", laterHeader, true},
+        {"version 1", QByteArray(kHeader), false},
+    };
+    for (const LastLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray head = c.header + kRuleRowA;
+        const QByteArray file = head + last;
+        EXPECT_EQ(CSVLogger::countedLength(file), c.counts ? file.size() : head.size());
+        EXPECT_EQ(CSVLogger::countedLength(QString::fromUtf8(file)), c.counts ? file.size() : head.size());
+
+        const QStringList expected = c.counts ? QStringList{QStringLiteral("ruleA"), QStringLiteral("ruleC")} : QStringList{QStringLiteral("ruleA")};
+        writeLog(file);
+        EXPECT_EQ(entryIds(library()), expected);
+        EXPECT_EQ(historyIds(logPath()), expected);
+        EXPECT_EQ(timelineIds(logPath()), expected);
+        EXPECT_EQ(scanIds(logPath()), expected);
+
+        // The next append keeps a whole row in the log and sets only a torn one aside.
+        ASSERT_EQ(library().log().log({.videoId = QStringLiteral("ruleD"), .filename = QStringLiteral("d.mp4")}),
+                  CSVLogger::LogOutcome::Appended);
+        EXPECT_EQ(logBytes().contains(last + '\n'), c.counts);
+        EXPECT_EQ(QFile::exists(CSVLogger::detail::tornRowsPath(logPath())), !c.counts);
+        QFile::remove(logPath());
+        QFile::remove(masterPath());
+        QFile::remove(CSVLogger::detail::tornRowsPath(logPath()));
     }
 }
 

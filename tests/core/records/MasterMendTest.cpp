@@ -103,7 +103,7 @@ TEST_F(MasterMendTest, ARowCutAtAnyByteReachesTheMasterLogOnlyWhenItCounts)
         EXPECT_EQ(mend(), 0);
         const QByteArray torn = last.left(cut);
         writeFile(logPath(), rows({"a"}) + torn);
-        const bool counts = CSVLogger::lastLineCounts(torn, false);
+        const bool counts = CSVLogger::lastLineCounts(torn, false, LogColumns());
         EXPECT_EQ(mend(), counts ? 1 : 0);
         EXPECT_EQ(masterBytes(), counts ? rows({"a"}) + torn + '\n' : rows({"a"}));
     }
