@@ -202,11 +202,12 @@ bool setAsideTornRow(const QString &path, QFileDevice::Permissions mode)
 
 } // namespace
 
-AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode)
+AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode,
+                         const LogColumns &from)
 {
     if (!setAsideTornRow(path, createMode))
         return AppendOutcome::Failed;
-    const AppendOutcome outcome = LineAppend::append(path, rows, createMode, QByteArrayView(header.data(), header.size()));
+    const AppendOutcome outcome = LineAppend::append(path, rows, createMode, from.headerForCopies());
     // A log that an earlier version created readable by every user is narrowed to its mode.
     constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

@@ -39,11 +39,14 @@ bool isWholeRow(QByteArrayView line, const LogColumns &columns);
 // Where a log's last line that was never completed is set aside: "<log>.torn", beside it.
 QString tornRowsPath(const QString &logPath);
 
-// LineAppend::append with the log's header for a new or empty file. A last line without its line
-// feed that is not a whole row was never acknowledged: it is moved to tornRowsPath() first, so it
-// never becomes a row (nor a row that blocks the true one as "already logged").
+// LineAppend::append of `rows`, which a log whose header gave `from` holds (or this version
+// wrote, LogColumns()), with that log's header for a new or empty file (headerForCopies). A last
+// line without its line feed that is not a whole row was never acknowledged: it is moved to
+// tornRowsPath() first, so it never becomes a row (nor a row that blocks the true one as "already
+// logged").
 using AppendOutcome = LineAppend::Outcome;
-AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode);
+AppendOutcome appendRows(const QString &path, const QByteArray &rows, QFileDevice::Permissions createMode,
+                         const LogColumns &from);
 
 // The advisory lock between processes of one log file (the library log or the master log). Taken
 // under lock(), library log first; a lock that another process keeps past its timeout is not

@@ -60,7 +60,7 @@ int mendMasterRow(const QByteArray &line, const LogColumns &columns)
         return -1;
     if (masterHolds(detail::readBytes(master).value_or(QByteArray()), line, columns))
         return 0;
-    return detail::appendRows(master, line + '\n', detail::masterLogMode) == detail::AppendOutcome::Written ? 1 : -1;
+    return detail::appendRows(master, line + '\n', detail::masterLogMode, columns) == detail::AppendOutcome::Written ? 1 : -1;
 }
 
 // Whether the library log may already record the file `filename` under `key`: answered from the
@@ -162,7 +162,7 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
 
     const QString formatted = formatRow(entry);
     const QByteArray line = (formatted + u'\n').toUtf8();
-    if (detail::appendRows(logPath, line, detail::libraryLogMode) != detail::AppendOutcome::Written)
+    if (detail::appendRows(logPath, line, detail::libraryLogMode, LogColumns()) != detail::AppendOutcome::Written)
         return LogOutcome::Failed;
     const LoggedRow stored = parseRow(formatted);
     // Still under the file lock: the log is now what it was plus this row, and nothing else.
@@ -176,7 +176,9 @@ DownloadLog::LogOutcome DownloadLog::appendRow(const QString &libraryFolder, con
         mendMasterFrom(logPath);
     } else if (masterFolderExists()) {
         const detail::LogFileLock masterLock(masterLogPath());
-        if (!masterLock.acquired() || detail::appendRows(masterLogPath(), line, detail::masterLogMode) != detail::AppendOutcome::Written)
+        if (!masterLock.acquired()
+            || detail::appendRows(masterLogPath(), line, detail::masterLogMode, LogColumns::ofPath(logPath))
+                != detail::AppendOutcome::Written)
             noteMasterFailure();
     }
     // The history shows the row as a reader will see it.
@@ -520,7 +522,7 @@ int DownloadLog::mergeConflictCopies(const QString &libraryFolder)
         const QList<QByteArray> rows = newRows(*copy, known, ids);
         if (!rows.isEmpty()) {
             const QByteArray bytes = rows.join('\n') + '\n';
-            const auto outcome = detail::appendRows(logPath, bytes, detail::libraryLogMode);
+            const auto outcome = detail::appendRows(logPath, bytes, detail::libraryLogMode, LogColumns::ofLog(*copy));
             if (outcome != detail::AppendOutcome::NotOpened)
                 QFile::setPermissions(logPath, detail::libraryLogMode);
             // A copy whose rows did not reach the log (the append is cut back whole) stays, so
@@ -725,7 +727,7 @@ DownloadLog::RebuildOutcome DownloadLog::rebuildFromMaster(int *restored, bool c
 
     if (!QDir().mkpath(QFileInfo(logPath).absolutePath()))
         return RebuildOutcome::Failed;
-    if (detail::appendRows(logPath, rows, detail::libraryLogMode) != detail::AppendOutcome::Written)
+    if (detail::appendRows(logPath, rows, detail::libraryLogMode, LogColumns::ofLog(*master)) != detail::AppendOutcome::Written)
         return RebuildOutcome::Failed;
     if (restored)
         *restored = count;

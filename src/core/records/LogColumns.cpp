@@ -46,7 +46,17 @@ LogColumns LogColumns::ofHeaderLine(QByteArrayView line)
         return {};
     if (line.startsWith("\xEF\xBB\xBF"))
         line = line.sliced(3);
-    return LogColumns(CSVLogger::parseCSVLine(QString::fromUtf8(line.trimmed())));
+    LogColumns columns(CSVLogger::parseCSVLine(QString::fromUtf8(line.trimmed())));
+    if (columns.m_later)
+        columns.m_laterHeader = line.trimmed().toByteArray();
+    return columns;
+}
+
+QByteArrayView LogColumns::headerForCopies() const
+{
+    if (m_later && !m_laterHeader.isEmpty())
+        return m_laterHeader;
+    return QByteArrayView(CSVLogger::header.data(), CSVLogger::header.size());
 }
 
 LogColumns LogColumns::ofLog(QByteArrayView start)

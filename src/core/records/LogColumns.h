@@ -3,6 +3,7 @@
 #include "core/records/CSVLogger.h"
 #include "core/records/LogRow.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
 
@@ -44,6 +45,10 @@ public:
 
     // Whether the header is a later version's: the ten columns in their places, and more named.
     bool laterVersion() const { return m_later; }
+    // The header a new file gets when it is created to hold rows of this log: a later version's
+    // own (without its line feed), so that the copy reads its rows as the log does; else the one
+    // this version writes.
+    QByteArrayView headerForCopies() const;
     // The one rule on rows of more than ten fields: whether a row of `fieldCount` fields is one an
     // older version split at a comma, to be put back into its ten columns. Every reader that splits
     // rows asks it (CSVLogger::detail::rowFromFields and the byte reader).
@@ -65,4 +70,5 @@ private:
     std::array<qsizetype, CSVLogger::columnCount> m_at{};
     bool m_written = true; // the header the log writes, or a later version's
     bool m_later = false;
+    QByteArray m_laterHeader; // a later version's header line, as the file holds it
 };

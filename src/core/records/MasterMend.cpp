@@ -276,8 +276,10 @@ void saveCheckpoint(const QString &masterPath, const QString &logPath, const Che
 class MasterAppender
 {
 public:
-    MasterAppender(const QString &masterPath, QRecursiveMutex &lock, std::pair<dev_t, ino_t> scanned, Mark readTo)
-        : m_path(masterPath), m_lock(lock), m_identity(scanned), m_mark(std::move(readTo))
+    // `columns`: the library log's, whose rows it copies.
+    MasterAppender(const QString &masterPath, LogColumns columns, QRecursiveMutex &lock, std::pair<dev_t, ino_t> scanned,
+                   Mark readTo)
+        : m_path(masterPath), m_columns(std::move(columns)), m_lock(lock), m_identity(scanned), m_mark(std::move(readTo))
     {
     }
 
@@ -324,7 +326,7 @@ public:
         m_lines.clear();
         m_keys.clear();
         if (!rows.isEmpty()
-            && CSVLogger::detail::appendRows(m_path, rows, CSVLogger::detail::masterLogMode)
+            && CSVLogger::detail::appendRows(m_path, rows, CSVLogger::detail::masterLogMode, m_columns)
                 != CSVLogger::detail::AppendOutcome::Written) {
             m_failed = true;
             return;
@@ -342,6 +344,7 @@ public:
 
 private:
     QString m_path;
+    LogColumns m_columns;
     QRecursiveMutex &m_lock;
     std::pair<dev_t, ino_t> m_identity;
     Mark m_mark;
@@ -412,7 +415,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         // library's row of the same file): only then is the rest of it read.
         if (missing > 0 && !forEachRow(master.fd(), 0, mark))
             return -1;
-        MasterAppender appender(masterPath, lock, master.identity(), *masterMark);
+        MasterAppender appender(masterPath, LogColumns::ofDescriptor(log.fd()), lock, master.identity(), *masterMark);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const auto at = std::lower_bound(sorted.begin(), sorted.end(), wanted.at(size_t(i)));
             char &held = found[size_t(at - sorted.begin())];
@@ -441,7 +444,7 @@ int mend(const QString &logPath, const QString &masterPath, QRecursiveMutex &loc
         held.erase(std::unique(held.begin(), held.end()), held.end());
         held.shrink_to_fit();
     }
-    MasterAppender appender(masterPath, lock, master.identity(), masterMark);
+    MasterAppender appender(masterPath, LogColumns::ofDescriptor(log.fd()), lock, master.identity(), masterMark);
     std::unordered_set<Key, KeyHash> added; // keys of rows sent to the master log: few but for a lost one
     keys.in(log.fd());
     const auto logMark = forEachRow(log.fd(), 0, [&](QByteArrayView line) {

@@ -206,10 +206,19 @@ TEST_F(LogLineRulesTest, TheHeaderDecidesWhetherALongRowIsAnOlderVersionsSplitRo
         EXPECT_EQ(index.value(QStringLiteral("ruleC")).value(CSVLogger::Column::ProjectTag), c.label);
         EXPECT_EQ(index.value(QStringLiteral("ruleC")).value(CSVLogger::Column::Sha256), QString::fromLatin1(sha));
 
-        // The master log takes the row as it stands, and a second append of it is refused.
+        // The master log takes the row as it stands, under the header that reads it as the log
+        // does, and a second append of it is refused; a log rebuilt from it reads it alike.
+        const QByteArray header = c.file.startsWith("download_date") ? c.file.first(c.file.indexOf('\n') + 1) : QByteArray(kHeader);
         QFile::remove(masterPath());
         EXPECT_EQ(library().log().mendMasterLog(), 1);
         EXPECT_TRUE(masterBytes().endsWith(c.file.mid(c.file.indexOf("2024-01-03"))));
+        EXPECT_TRUE(masterBytes().startsWith(header));
+        const QByteArray logged = logBytes();
+        QFile::remove(logPath());
+        ASSERT_EQ(library().log().rebuildFromMaster(), CSVLogger::RebuildOutcome::Rebuilt);
+        EXPECT_TRUE(logBytes().startsWith(header));
+        EXPECT_EQ(HistoryEntries::loadEntriesFrom(logPath()).at(0).projectTag, c.label);
+        writeLog(logged);
         EXPECT_EQ(library().log().log({.videoId = QStringLiteral("ruleC"), .filename = QStringLiteral("c.mp4")}),
                   CSVLogger::LogOutcome::AlreadyLogged);
 
