@@ -198,6 +198,10 @@ void LibraryEntries::reload()
             loaded->grewFrom = previousVersion;
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
+        labels = {};
+        // The read's own memory (its parts, its table of names) is given back before the look-ups
+        // take theirs: kept by the allocator, it would stand on top of them as the read's peak.
+        FreedMemory::release();
         loaded->index = indexOf(loaded->entries);
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
