@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,14 @@ protected:
     {
         QFuture<void> ready = m_library->whenEntriesReady();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, kEventLimitMs));
+    }
+    // Writes `contents` as the log and waits for its whole read, of `rows` rows.
+    [[nodiscard]] bool readLog(const QByteArray &contents, qsizetype rows)
+    {
+        writeFile(m_library->logPath(), contents);
+        const quint64 earlier = m_library->entriesVersion();
+        m_library->reloadEntries();
+        return waitFor([&] { return m_library->entriesVersion() > earlier && m_library->entries().size() == rows; });
     }
 
 };
@@ -376,6 +387,15 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
 
 namespace {
 
+QByteArray logOf(int rows)
+{
+    QByteArray contents =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int n = 0; n < rows; ++n)
+        contents += logLine(n);
+    return contents;
+}
+
 QByteArray rowLine(const QByteArray &url, const QByteArray &videoId, const QByteArray &title)
 {
     return "2024-03-01 09:00,ann,Ann," + title + ",https://v.example/" + url + ",20240101," + videoId + "," + title
@@ -390,14 +410,9 @@ QByteArray rowLine(const QByteArray &url, const QByteArray &videoId, const QByte
 TEST_F(LibraryTest, ReadsOfAppendedRowsAnswerAsAWholeReadOfTheLogDoes)
 {
     constexpr int rows = 80;
-    QByteArray contents =
-        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
-    for (int n = 0; n < rows; ++n)
-        contents += logLine(n);
-    const QString log = writeFile(m_library->logPath(), contents);
-    const quint64 earlier = m_library->entriesVersion();
-    m_library->reloadEntries();
-    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > earlier && m_library->entries().size() == rows; }));
+    QByteArray contents = logOf(rows);
+    ASSERT_TRUE(readLog(contents, rows));
+    const QString log = m_library->logPath();
     const QUuid oldestId = m_library->entries().constLast().id;
     const std::shared_ptr<LoggedFiles> logged = m_library->loggedFiles();
 
@@ -479,6 +494,54 @@ TEST_F(LibraryTest, ReadsOfAppendedRowsAnswerAsAWholeReadOfTheLogDoes)
     EXPECT_EQ(byURL(QStringLiteral("v5")), QStringLiteral("other v5"));
     EXPECT_EQ(byId(QStringLiteral("v7")), QStringLiteral("(none)"));
     EXPECT_FALSE(m_library->loggedFileNames().contains(QStringLiteral("again v5.mp4")));
+}
+
+// A read of appended rows handed over while a write holds the log's lock does not wait for it:
+// the duplicate test's index then goes on describing the log as it was, and the next read reads
+// the log whole, which alone sees an edit in place far from its end.
+TEST_F(LibraryTest, AReadOfAppendedRowsHandedOverDuringAWriteLeavesTheNextReadWhole)
+{
+    constexpr int rows = 80;
+    QByteArray contents = logOf(rows);
+    ASSERT_TRUE(readLog(contents, rows));
+    const QString log = m_library->logPath();
+    const std::optional<LoggedFiles::Stamp> readStamp = m_library->loggedFiles()->stamp;
+
+    appendTo(log, logLine(rows));
+    QSemaphore held, done;
+    std::thread writer([&] {
+        const QMutexLocker guard(&m_library->log().lock());
+        held.release();
+        done.acquire();
+    });
+    held.acquire();
+    const quint64 beforeAppend = m_library->entriesVersion();
+    m_library->reloadEntries();
+    const bool landed = waitFor([&] { return m_library->entriesVersion() > beforeAppend; });
+    done.release();
+    writer.join();
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(m_library->entries().constFirst().videoId, QStringLiteral("v80"));
+    EXPECT_EQ(m_library->loggedFiles()->stamp, readStamp);
+    EXPECT_NE(m_library->loggedFiles()->stamp, LoggedFiles::stampOf(log));
+
+    contents += logLine(rows);
+    contents.replace("title v0,", "TITLE v0,");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(contents);
+    }
+    appendTo(log, logLine(rows + 1));
+    const quint64 beforeWhole = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > beforeWhole && m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(m_library->entries().constLast().title, QStringLiteral("TITLE v0"));
+    ASSERT_EQ(m_library->entries().size(), rows + 2);
+    const std::shared_ptr<LoggedFiles> logged = m_library->loggedFiles();
+    EXPECT_EQ(logged->stamp, LoggedFiles::stampOf(log));
+    EXPECT_TRUE(logged->mayHold(QStringLiteral("v80"), QStringLiteral("file v80.mp4")));
+    EXPECT_TRUE(logged->mayHold(QStringLiteral("v81"), QStringLiteral("file v81.mp4")));
 }
 
 // A row cut short at the end of the log is shown as a whole read shows it, and once it is
