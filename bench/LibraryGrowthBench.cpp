@@ -114,6 +114,8 @@ int main(int argc, char **argv)
     QThreadPool::globalInstance()->waitForDone();
     FreedMemory::release();
     const long residentSettled = statusKilobytes("VmRSS");
+    // The appends' reads' own peak, apart from the start-up's.
+    const bool peakIsAppends = resetPeakMemory();
 
     std::vector<Turns> outside;
     for (int n = 0; n < appends; ++n) {
@@ -142,10 +144,14 @@ int main(int argc, char **argv)
                 QFileInfo(library.logPath()).size() / 1048576.0, appends);
     std::printf("  first read       ready after %9.1f ms   GUI turn worst %6.2f ms   (reading the log's bytes: %.1f ms)\n",
                 first.wallMs, first.longestMs, bytesMs);
+    const long peakAppends = statusKilobytes("VmHWM");
     std::printf("  resident memory  %.1f MB with the entries (%.1f MB before the read, %.1f MB once the read's own "
                 "memory went back), peak %.1f MB when ready, %.1f MB with the appends%s\n",
                 residentReady / 1024.0, residentBefore / 1024.0, residentSettled / 1024.0, peakReady / 1024.0,
-                statusKilobytes("VmHWM") / 1024.0, peakIsRead ? " (from the read on)" : " (with the log's writing)");
+                std::max(peakReady, peakAppends) / 1024.0, peakIsRead ? " (from the read on)" : " (with the log's writing)");
+    if (peakIsAppends)
+        std::printf("  appends' peak    %.1f MB while they were read, %+.1f MB over the settled entries\n",
+                    peakAppends / 1024.0, (peakAppends - residentSettled) / 1024.0);
     print("outside append", outside);
     print("own append", own);
     return 0;

@@ -83,7 +83,6 @@ public:
     // Rows counted from the oldest, the order a log is read in.
     qsizetype physical(qsizetype i) const { return m_size - 1 - i; }
     QByteArrayView physicalUtf8(qsizetype p, Field field) const;
-    void append(const HistoryEntry &entry) { prepend(entry); }
     // Puts a row in front from its id and the UTF-8 of its texts, in Field order: a reader of the
     // log's bytes stores them without decoding them.
     void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);

@@ -20,6 +20,9 @@ struct LibraryEntries::Loaded
     QStringList labels;
     Index index;
     std::shared_ptr<LoggedFiles> logged;
+    // For a read of appended rows: the duplicate test's index that `logged` adds to. Its `logged`
+    // and its index's file names then hold only the appended rows'.
+    std::shared_ptr<LoggedFiles> addsTo;
     // The version of the entries the read carried the ids from, when it only added rows to them.
     std::optional<quint64> grewFrom;
     // Where it ended, for a read of what is appended next.
@@ -141,8 +144,8 @@ std::shared_ptr<LoggedFiles> LibraryEntries::setLoggedFiles(std::shared_ptr<Logg
     return std::exchange(m_logged, std::move(files));
 }
 
-std::optional<HistoryEntry> LibraryEntries::lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
-                                            EntryStore::Field field, const QString &text) const
+std::optional<HistoryEntry> LibraryEntries::lookUp(std::vector<Keyed> Sorted::*sorted, const std::vector<Keyed> &recent,
+                                                   EntryStore::Field field, const QString &text) const
 {
     const QByteArray utf8 = text.toUtf8();
     const quint64 key = entryKeyOf(QByteArrayView(utf8));
@@ -151,19 +154,24 @@ std::optional<HistoryEntry> LibraryEntries::lookUp(const std::vector<Keyed> &sor
         if (row->hash == key && holds(row->row))
             return m_entries.at(m_entries.physical(row->row));
     }
-    // Sorted by hash, and the newest row first among equal hashes.
-    auto found = std::lower_bound(sorted.cbegin(), sorted.cend(), key,
-                                  [](const Keyed &keyed, quint64 hash) { return keyed.hash < hash; });
-    for (; found != sorted.cend() && found->hash == key; ++found) {
-        if (holds(found->row))
-            return m_entries.at(m_entries.physical(found->row));
+    // The rows that reads of appended rows added are newer than those of the whole read.
+    for (const Sorted *part : {m_index.grown.get(), m_index.read.get()}) {
+        if (!part)
+            continue;
+        const std::vector<Keyed> &keys = part->*sorted;
+        auto found = std::lower_bound(keys.cbegin(), keys.cend(), key,
+                                      [](const Keyed &keyed, quint64 hash) { return keyed.hash < hash; });
+        for (; found != keys.cend() && found->hash == key; ++found) {
+            if (holds(found->row))
+                return m_entries.at(m_entries.physical(found->row));
+        }
     }
     return std::nullopt;
 }
 
 std::optional<HistoryEntry> LibraryEntries::entryForURL(const QString &url) const
 {
-    return lookUp(m_index.byURL, m_index.recentURL, EntryStore::Field::Url, url);
+    return lookUp(&Sorted::byURL, m_index.recentURL, EntryStore::Field::Url, url);
 }
 
 std::optional<HistoryEntry> LibraryEntries::entryForVideoId(const QString &videoId) const
@@ -171,7 +179,7 @@ std::optional<HistoryEntry> LibraryEntries::entryForVideoId(const QString &video
     const QString id = videoId.trimmed();
     if (id.isEmpty())
         return std::nullopt;
-    return lookUp(m_index.byVideoId, m_index.recentVideoId, EntryStore::Field::VideoId, id);
+    return lookUp(&Sorted::byVideoId, m_index.recentVideoId, EntryStore::Field::VideoId, id);
 }
 
 void LibraryEntries::reload()
@@ -198,6 +206,10 @@ void LibraryEntries::reload()
             loaded->grewFrom = previousVersion;
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
+        labels = {};
+        // The read's own memory (its parts, its table of names) is given back before the look-ups
+        // take theirs: kept by the allocator, it would stand on top of them as the read's peak.
+        FreedMemory::release();
         loaded->index = indexOf(loaded->entries);
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
@@ -226,7 +238,13 @@ void LibraryEntries::install(Loaded loaded)
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     Loaded replaced;
-    replaced.logged = setLoggedFiles(std::move(loaded.logged));
+    if (loaded.addsTo) {
+        // Without them, the next read reads the log whole and makes the index anew.
+        if (!addAppendedRead(loaded))
+            loaded.mark.reset();
+    } else {
+        replaced.logged = setLoggedFiles(std::move(loaded.logged));
+    }
     replaced.entries = std::exchange(m_entries, std::move(loaded.entries));
     m_readMark = std::move(loaded.mark);
     m_shownSinceRead = 0;
@@ -241,18 +259,29 @@ void LibraryEntries::install(Loaded loaded)
 
 std::optional<LibraryEntries::Appended> LibraryEntries::appendedSinceRead()
 {
-    if (!m_readMark)
+    if (!m_readMark || !m_logged)
         return std::nullopt;
-    // The duplicate test's index is changed by appends under the log's lock; a copy shares its
-    // keys until the worker adds the appended rows'. A lock held by a write in progress is not
-    // waited for here: the log is then read whole.
-    if (!m_log.lock().tryLock())
-        return std::nullopt;
-    std::optional<Appended> appended;
-    if (m_logged)
-        appended = Appended{*m_readMark, *m_logged, m_labels, m_shownSinceRead};
+    // Nothing of a million rows is copied: the read's rows are added to the duplicate test's
+    // index and the file names when it is handed over, and the look-ups are shared.
+    return Appended{*m_readMark, m_logged, m_index.read, m_index.grown, m_labels, m_shownSinceRead};
+}
+
+bool LibraryEntries::addAppendedRead(Loaded &loaded)
+{
+    // The names belong to this thread. Moved out, so that no copy makes the union copy them all.
+    LoggedNames names = std::exchange(m_index.fileNames, {});
+    names.unite(loaded.index.fileNames);
+    loaded.index.fileNames = std::move(names);
+    // The duplicate test reads and changes its index under the log's lock, on any thread. A write
+    // that holds it is not waited for: it may be searching the whole log.
+    if (m_logged != loaded.addsTo || !m_log.lock().tryLock())
+        return false;
+    m_logged->unite(*loaded.logged);
+    // It holds every row up to where the read ended now: the log as the read found it, if the
+    // read found one state of it.
+    m_logged->stamp = loaded.logged->stamp;
     m_log.lock().unlock();
-    return appended;
+    return true;
 }
 
 std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QString &path, const Appended &from,
@@ -263,8 +292,8 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
         return nullptr;
     const auto stampBefore = LoggedFiles::stampOf(path);
     auto loaded = std::make_shared<Loaded>();
-    loaded->logged = std::make_shared<LoggedFiles>(from.logged);
-    loaded->logged->stamp.reset();
+    loaded->logged = std::make_shared<LoggedFiles>();
+    loaded->addsTo = from.logged;
     QSet<QString> labels(from.labels.cbegin(), from.labels.cend());
     const EntryStore added = HistoryEntries::loadEntriesAfter(*file, from.mark.end(), loaded->logged.get(), &labels);
 
@@ -293,7 +322,10 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
         loaded->grewFrom = previousVersion;
     loaded->labels = QStringList(labels.cbegin(), labels.cend());
     std::sort(loaded->labels.begin(), loaded->labels.end());
-    loaded->index = indexOf(loaded->entries);
+    // The rows of the last read keep their places (counted from the oldest) and their look-ups.
+    loaded->index.read = from.read;
+    loaded->index.grown = sortedWith(from.grown, loaded->entries, previous.size() - from.shown);
+    loaded->index.fileNames = HistoryEntries::loggedNames(added);
     if (stampBefore && stampBefore == LoggedFiles::stampOf(path)) {
         loaded->mark = LogReadMark::of(path, *stampBefore);
         if (loaded->mark)
@@ -305,24 +337,36 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
 LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
 {
     Index index;
+    index.read = sortedWith(nullptr, entries, 0);
+    index.fileNames = HistoryEntries::loggedNames(entries);
+    return index;
+}
+
+std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const std::shared_ptr<const Sorted> &sorted,
+                                                                         const EntryStore &entries, qsizetype from)
+{
+    if (from >= entries.size())
+        return sorted;
+    auto result = std::make_shared<Sorted>();
+    if (sorted)
+        *result = *sorted;
     // Sized exactly: a look-up lives as long as the entries.
     qsizetype videoIds = 0;
-    for (qsizetype row = 0; row < entries.size(); ++row)
+    for (qsizetype row = from; row < entries.size(); ++row)
         videoIds += entries.physicalUtf8(row, EntryStore::Field::VideoId).isEmpty() ? 0 : 1;
-    index.byURL.reserve(size_t(entries.size()));
-    index.byVideoId.reserve(size_t(videoIds));
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        index.byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
+    result->byURL.reserve(result->byURL.size() + size_t(entries.size() - from));
+    result->byVideoId.reserve(result->byVideoId.size() + size_t(videoIds));
+    for (qsizetype row = from; row < entries.size(); ++row) {
+        result->byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
         const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
         if (!videoId.isEmpty())
-            index.byVideoId.push_back({entryKeyOf(videoId), row});
+            result->byVideoId.push_back({entryKeyOf(videoId), row});
     }
     // The newest row first among equal hashes: the first that holds the text answers.
     const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };
-    std::sort(index.byURL.begin(), index.byURL.end(), order);
-    std::sort(index.byVideoId.begin(), index.byVideoId.end(), order);
-    index.fileNames = HistoryEntries::loggedNames(entries);
-    return index;
+    std::sort(result->byURL.begin(), result->byURL.end(), order);
+    std::sort(result->byVideoId.begin(), result->byVideoId.end(), order);
+    return result;
 }
 
 void LibraryEntries::noteReplaced(std::optional<quint64> grewFrom)

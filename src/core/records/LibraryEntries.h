@@ -78,23 +78,38 @@ private:
         quint64 hash;
         qsizetype row;
     };
-    struct Index
+    // Sorted by hash, and the newest row first among equal hashes.
+    struct Sorted
     {
         std::vector<Keyed> byURL;
         std::vector<Keyed> byVideoId;
+    };
+    struct Index
+    {
+        // The rows of the last whole read, and those that reads of appended rows added since, all
+        // newer. Shared with the next read: an append's read sorts only the rows it adds, where
+        // a second index of a million rows beside the one still in use would be its peak.
+        std::shared_ptr<const Sorted> read;
+        std::shared_ptr<const Sorted> grown;
         // Rows put in front since the read, oldest first.
         std::vector<Keyed> recentURL;
         std::vector<Keyed> recentVideoId;
         LoggedNames fileNames;
     };
     static Index indexOf(const EntryStore &entries);
-    std::optional<HistoryEntry> lookUp(const std::vector<Keyed> &sorted, const std::vector<Keyed> &recent,
+    // `sorted` with the rows of `entries` from `from` (counted from the oldest) added.
+    static std::shared_ptr<const Sorted> sortedWith(const std::shared_ptr<const Sorted> &sorted, const EntryStore &entries,
+                                                    qsizetype from);
+    std::optional<HistoryEntry> lookUp(std::vector<Keyed> Sorted::*sorted, const std::vector<Keyed> &recent,
                                        EntryStore::Field field, const QString &text) const;
     // What a read of the rows appended since the last read starts from.
     struct Appended
     {
         LogReadMark mark;
-        LoggedFiles logged;
+        // The duplicate test's index, which the read's rows are added to when it is handed over.
+        std::shared_ptr<LoggedFiles> logged;
+        std::shared_ptr<const Sorted> read;
+        std::shared_ptr<const Sorted> grown;
         QStringList labels;
         // The rows in front of the entries that were shown since the last read: the read gives them.
         qsizetype shown = 0;
@@ -107,6 +122,9 @@ private:
     // An appended row that reached m_entries at `position` (counted from the oldest entry).
     void indexAppended(const HistoryEntry &entry, qsizetype position);
     void install(Loaded loaded);
+    // Adds what an append's read found to the duplicate test's index and the file names in
+    // place; false when the index cannot take them (a write holds the log's lock).
+    bool addAppendedRead(Loaded &loaded);
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();

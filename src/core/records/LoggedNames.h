@@ -24,6 +24,8 @@ public:
     void add(const QString &filename);
     bool contains(const QString &name) const { return m_hashes.contains(hashOf(name)); }
     void reserve(qsizetype count) { m_hashes.reserve(count); }
+    // Adds the names of `other`.
+    void unite(const LoggedNames &other) { m_hashes.unite(other.m_hashes); }
     bool isEmpty() const { return m_hashes.isEmpty(); }
 
 private:

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutexLocker>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,14 @@ protected:
     {
         QFuture<void> ready = m_library->whenEntriesReady();
         ASSERT_TRUE(QTest::qWaitFor([&] { return ready.isFinished() && m_library->entriesReady(); }, kEventLimitMs));
+    }
+    // Writes `contents` as the log and waits for its whole read, of `rows` rows.
+    [[nodiscard]] bool readLog(const QByteArray &contents, qsizetype rows)
+    {
+        writeFile(m_library->logPath(), contents);
+        const quint64 earlier = m_library->entriesVersion();
+        m_library->reloadEntries();
+        return waitFor([&] { return m_library->entriesVersion() > earlier && m_library->entries().size() == rows; });
     }
 
 };
@@ -372,6 +383,165 @@ TEST_F(LibraryTest, ALogThatOnlyGrewIsReadFromWhereTheLastReadEnded)
         EXPECT_EQ(m_library->entryForVideoId(m_library->entries().constFirst().videoId)->id,
                   m_library->entries().constFirst().id);
     }
+}
+
+namespace {
+
+QByteArray logOf(int rows)
+{
+    QByteArray contents =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int n = 0; n < rows; ++n)
+        contents += logLine(n);
+    return contents;
+}
+
+QByteArray rowLine(const QByteArray &url, const QByteArray &videoId, const QByteArray &title)
+{
+    return "2024-03-01 09:00,ann,Ann," + title + ",https://v.example/" + url + ",20240101," + videoId + "," + title
+        + ".mp4,,\n";
+}
+
+} // namespace
+
+// Reads of appended rows keep the look-ups of the rows read before and add their own: they
+// answer as a whole read of the same log does, the newest row of an address or id first, and
+// nothing of them outlives a switch to another library.
+TEST_F(LibraryTest, ReadsOfAppendedRowsAnswerAsAWholeReadOfTheLogDoes)
+{
+    constexpr int rows = 80;
+    QByteArray contents = logOf(rows);
+    ASSERT_TRUE(readLog(contents, rows));
+    const QString log = m_library->logPath();
+    const QUuid oldestId = m_library->entries().constLast().id;
+    const std::shared_ptr<LoggedFiles> logged = m_library->loggedFiles();
+
+    const auto readAfter = [&](const QByteArray &appended) {
+        const quint64 before = m_library->entriesVersion();
+        appendTo(log, appended);
+        m_library->reloadEntries();
+        return waitFor([&] { return m_library->entriesVersion() > before && m_library->entriesSettledForTesting(); });
+    };
+    const auto byURL = [&](const QString &url) {
+        const auto entry = m_library->entryForURL(url.startsWith(u'h') ? url : QStringLiteral("https://v.example/") + url);
+        return entry ? entry->title : QStringLiteral("(none)");
+    };
+    const auto byId = [&](const QString &videoId) {
+        const auto entry = m_library->entryForVideoId(videoId);
+        return entry ? entry->title : QStringLiteral("(none)");
+    };
+
+    // An address and an id that rows read before hold already.
+    ASSERT_TRUE(readAfter(rowLine("v5", "w1", "again v5") + rowLine("w2", "v7", "again v7")));
+    EXPECT_EQ(byURL(QStringLiteral("v5")), QStringLiteral("again v5"));
+    EXPECT_EQ(byId(QStringLiteral("v7")), QStringLiteral("again v7"));
+    EXPECT_EQ(byId(QStringLiteral("v5")), QStringLiteral("title v5"));
+    EXPECT_EQ(byURL(QStringLiteral("v7")), QStringLiteral("title v7"));
+
+    // A second read of appended rows: both reads' rows and those read first answer, the newest
+    // first, also where it is a row of the read before.
+    ASSERT_TRUE(readAfter(rowLine("v5", "w3", "third v5") + rowLine("w4", "w1", "again w1")));
+    EXPECT_EQ(byURL(QStringLiteral("v5")), QStringLiteral("third v5"));
+    EXPECT_EQ(byId(QStringLiteral("w1")), QStringLiteral("again w1"));
+    EXPECT_EQ(byId(QStringLiteral("v7")), QStringLiteral("again v7"));
+    EXPECT_EQ(byURL(QStringLiteral("w2")), QStringLiteral("again v7"));
+    EXPECT_EQ(byURL(QStringLiteral("v79")), QStringLiteral("title v79"));
+
+    // A row this process appends is shown at once and then read with the others.
+    const quint64 beforeOwn = m_library->entriesVersion();
+    logRow(*m_library, QStringLiteral("https://v.example/v9"), QStringLiteral("w5"), QStringLiteral("own v9"));
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() >= beforeOwn + 2 && m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(byURL(QStringLiteral("v9")), QStringLiteral("own v9"));
+    EXPECT_EQ(byId(QStringLiteral("w5")), QStringLiteral("own v9"));
+
+    // Every read only added rows, and the duplicate test's index was added to, never copied.
+    ASSERT_EQ(m_library->entries().size(), rows + 5);
+    EXPECT_EQ(m_library->entries().constLast().id, oldestId);
+    EXPECT_EQ(m_library->loggedFiles(), logged);
+    EXPECT_EQ(logged->stamp, LoggedFiles::stampOf(log));
+    QStringList answers;
+    for (const HistoryEntry &entry : m_library->entries()) {
+        EXPECT_TRUE(logged->mayHold(entry.videoId, entry.filename)) << entry.title.toStdString();
+        EXPECT_TRUE(m_library->loggedFileNames().contains(entry.filename)) << entry.title.toStdString();
+        answers << byURL(entry.url) + u'|' + byId(entry.videoId);
+    }
+
+    // A whole read of the same log, which alone sees an edit in place far from its end.
+    const qsizetype date = contents.indexOf(",20240101,");
+    contents.replace(date, 10, ",20240102,");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(contents);
+    }
+    const quint64 beforeWhole = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > beforeWhole && m_library->entriesSettledForTesting(); }));
+    ASSERT_EQ(m_library->entries().constLast().uploadDate, QStringLiteral("20240102"));
+    QStringList wholeAnswers;
+    for (const HistoryEntry &entry : m_library->entries())
+        wholeAnswers << byURL(entry.url) + u'|' + byId(entry.videoId);
+    EXPECT_EQ(wholeAnswers, answers);
+
+    // Another library answers only for its own rows, appended ones too.
+    m_library->setFolder(homePath(QStringLiteral("Other")));
+    waitReady();
+    EXPECT_EQ(byURL(QStringLiteral("v5")), QStringLiteral("(none)"));
+    EXPECT_EQ(byId(QStringLiteral("w1")), QStringLiteral("(none)"));
+    const quint64 beforeOther = m_library->entriesVersion();
+    logRow(*m_library, QStringLiteral("https://v.example/v5"), QStringLiteral("x1"), QStringLiteral("other v5"));
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() >= beforeOther + 2 && m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(byURL(QStringLiteral("v5")), QStringLiteral("other v5"));
+    EXPECT_EQ(byId(QStringLiteral("v7")), QStringLiteral("(none)"));
+    EXPECT_FALSE(m_library->loggedFileNames().contains(QStringLiteral("again v5.mp4")));
+}
+
+// A read of appended rows handed over while a write holds the log's lock does not wait for it:
+// the duplicate test's index then goes on describing the log as it was, and the next read reads
+// the log whole, which alone sees an edit in place far from its end.
+TEST_F(LibraryTest, AReadOfAppendedRowsHandedOverDuringAWriteLeavesTheNextReadWhole)
+{
+    constexpr int rows = 80;
+    QByteArray contents = logOf(rows);
+    ASSERT_TRUE(readLog(contents, rows));
+    const QString log = m_library->logPath();
+    const std::optional<LoggedFiles::Stamp> readStamp = m_library->loggedFiles()->stamp;
+
+    appendTo(log, logLine(rows));
+    QSemaphore held, done;
+    std::thread writer([&] {
+        const QMutexLocker guard(&m_library->log().lock());
+        held.release();
+        done.acquire();
+    });
+    held.acquire();
+    const quint64 beforeAppend = m_library->entriesVersion();
+    m_library->reloadEntries();
+    const bool landed = waitFor([&] { return m_library->entriesVersion() > beforeAppend; });
+    done.release();
+    writer.join();
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(m_library->entries().constFirst().videoId, QStringLiteral("v80"));
+    EXPECT_EQ(m_library->loggedFiles()->stamp, readStamp);
+    EXPECT_NE(m_library->loggedFiles()->stamp, LoggedFiles::stampOf(log));
+
+    contents += logLine(rows);
+    contents.replace("title v0,", "TITLE v0,");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(contents);
+    }
+    appendTo(log, logLine(rows + 1));
+    const quint64 beforeWhole = m_library->entriesVersion();
+    m_library->reloadEntries();
+    ASSERT_TRUE(waitFor([&] { return m_library->entriesVersion() > beforeWhole && m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(m_library->entries().constLast().title, QStringLiteral("TITLE v0"));
+    ASSERT_EQ(m_library->entries().size(), rows + 2);
+    const std::shared_ptr<LoggedFiles> logged = m_library->loggedFiles();
+    EXPECT_EQ(logged->stamp, LoggedFiles::stampOf(log));
+    EXPECT_TRUE(logged->mayHold(QStringLiteral("v80"), QStringLiteral("file v80.mp4")));
+    EXPECT_TRUE(logged->mayHold(QStringLiteral("v81"), QStringLiteral("file v81.mp4")));
 }
 
 // A row cut short at the end of the log is shown as a whole read shows it, and once it is
