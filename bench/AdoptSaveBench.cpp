@@ -83,8 +83,8 @@ int main(int argc, char **argv)
     BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
 
     // The stand-in engine where the locator looks for the system's.
     const QString sysroot = home.filePath(QStringLiteral("sysroot"));
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         if (!reset())
             return 1;
         using State = ExternalFileAdoptionPresenter::State;
-        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, library, Defaults::shared());
+        ExternalFileAdoptionPresenter sheet(kOpening, file, QString(), [] {}, library, *settings);
         sheet.setHooks(ExternalFileAdoptionSteps::hooks());
         sheet.setDelays(10, 10);
         stall = std::min(stall, longestStall([&](QEventLoop &loop) {

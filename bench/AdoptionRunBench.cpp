@@ -182,7 +182,9 @@ int main(int argc, char **argv)
         Endpoints::setOverride(e, QUrl(QStringLiteral("http://127.0.0.1:9/")));
 
     // A library object per pass: its store would otherwise remember the events of the last pass.
-    auto library = std::make_unique<Library>(Defaults::shared());
+    // The standard file below the private home.
+    Defaults settings;
+    auto library = std::make_unique<Library>(settings);
     const QString dataFolder = library->dataFolder();
     const QString pristineLog = home.filePath(QStringLiteral("pristine.csv"));
     writeBenchLog(pristineLog, kRows);
@@ -194,7 +196,7 @@ int main(int argc, char **argv)
     const auto freshPass = [&] {
         library.reset();
         resetLibrary(dataFolder, pristineLog);
-        library = std::make_unique<Library>(Defaults::shared());
+        library = std::make_unique<Library>(settings);
         // As in the application, where the library has read its log long before any adoption.
         await(library->whenEntriesReady());
         copyFolder(pristineFiles, inbox);

@@ -35,7 +35,6 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useSettings();
 
     const QString log = home.filePath(QStringLiteral("log.csv"));
     writeBenchLog(log, kRows);

@@ -92,7 +92,7 @@ double perChangeMs(const std::vector<int> &rows, const std::function<void(int ro
 
 double sheetPass(Library &library, const std::vector<int> &rows)
 {
-    BatchAdoptView sheet({}, {}, AdoptionServices{library, Defaults::shared()});
+    BatchAdoptView sheet({}, {}, AdoptionServices{library, library.settings()});
     // Its (empty) scan first, so that the items below stay.
     sheet.sheet().start();
     waitFor([&] { return !sheet.items().isBusy(); });
@@ -132,10 +132,10 @@ int main(int argc, char **argv)
     if (argc >= 3)
         kChanges = std::max(1, atoi(argv[2]));
     QTemporaryDir home;
-    Defaults::shared().useFile(home.filePath(QStringLiteral("Corvantis.conf")));
-    Defaults::shared().setDownloadFolderPath(home.filePath(QStringLiteral("library")));
+    Defaults settings(home.filePath(QStringLiteral("Corvantis.conf")));
+    settings.setDownloadFolderPath(home.filePath(QStringLiteral("library")));
     Endpoints::setOverride(Endpoint::Connectivity, QUrl(QStringLiteral("http://127.0.0.1:9/")));
-    Library library{Defaults::shared()};
+    Library library{settings};
     const std::vector<int> rows = changedRows();
 
     std::vector<double> sheet, anchor, uniform;

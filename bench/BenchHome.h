@@ -2,19 +2,24 @@
 
 // A private home for one benchmark run, so that nothing the run writes (settings, the master log,
 // backups, the library) lands in the user's own. Made at the top of main(), before the
-// application object, whose standard places must already lie below it; settings are pointed
-// into it after the application object exists. Lives as long as main(), on the main thread.
+// application object, whose standard places must already lie below it; the settings are made
+// after the application object exists, and go before it. Lives as long as main(), on the main
+// thread.
 
 #include "core/base/Defaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-// Settings kept in a file in `home`, the library in its "library" folder.
-inline void useBenchLibraryIn(const QString &home)
+#include <memory>
+
+// Settings kept in a file in `home`, the library in its "library" folder. What they hold is in
+// the file once they go, so a child process started after that reads the same.
+inline std::unique_ptr<Defaults> useBenchLibraryIn(const QString &home)
 {
-    Defaults::shared().useFile(home + QStringLiteral("/Corvantis.conf"));
-    Defaults::shared().setDownloadFolderPath(home + QStringLiteral("/library"));
+    auto settings = std::make_unique<Defaults>(home + QStringLiteral("/Corvantis.conf"));
+    settings->setDownloadFolderPath(home + QStringLiteral("/library"));
+    return settings;
 }
 
 class BenchHome
@@ -32,10 +37,9 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
-    // Once the application object exists: settings in a file here.
-    void useSettings() const { Defaults::shared().useFile(path() + QStringLiteral("/Corvantis.conf")); }
-    // Settings in a file here and the library in the "library" folder.
-    void useLibrary() const { useBenchLibraryIn(path()); }
+    // Once the application object exists: settings in a file here with the library in the
+    // "library" folder.
+    std::unique_ptr<Defaults> useLibrary() const { return useBenchLibraryIn(path()); }
 
 private:
     QTemporaryDir m_dir;

@@ -151,8 +151,8 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     TimingApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
     writeBenchLog(library.logPath(), kRows);
     library.reloadEntries();
     while (!library.entriesReady())

@@ -265,19 +265,21 @@ int main(int argc, char **argv)
     }, 10000);
     AddressAdmission::setLocalAddressesAllowed(true);
 
-    Library library{Defaults::shared()};
+    // The standard file below the private home.
+    Defaults settings;
+    Library library{settings};
     writeBenchLog(library.logPath(), kRows);
     library.reloadEntries();
     QFuture<void> ready = library.whenEntriesReady();
     waitUntil([&ready] { return ready.isFinished(); }, 120000);
 
     // A library of this size has long been past the welcome card and the tour.
-    Defaults::shared().setOnboardingStep(3);
+    settings.setOnboardingStep(3);
     QueueManager queue(library);
-    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
+    ToolInstallFlow tools(ToolLocator::process(), settings, [&library] { return library.folder(); });
     // The bench opens no other window.
     WindowNavigator navigator{WindowOpeners{}};
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, settings),
                       navigator);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -102,7 +102,7 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
     Endpoints::setOverride(Endpoint::Connectivity, QUrl(QStringLiteral("http://127.0.0.1:9/")));
     const int count = argc >= 2 ? std::max(1, atoi(argv[1])) : 400;
     const int passes = argc >= 3 ? std::max(1, atoi(argv[2])) : 3;
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     listFile.write(files.join(u'\n').toUtf8());
     listFile.close();
 
-    Library library{Defaults::shared()};
+    Library library{*settings};
     const int cores = QThread::idealThreadCount();
     std::vector<double> step, parallel, sequential;
     for (int pass = 0; pass < passes; ++pass) {

@@ -135,7 +135,7 @@ std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &wa
     // The list opens no other window here.
     static WindowNavigator navigator{WindowOpeners{}};
     auto view = std::make_unique<HistoryTabView>(new HistoryTabPresenter(
-        {library, watcher, Defaults::shared(), DiagnosticsManager::shared(), navigator}, new HistoryListModel(library)));
+        {library, watcher, library.settings(), DiagnosticsManager::shared(), navigator}, new HistoryListModel(library)));
     view->resize(900, 700);
     view->show();
     while (view->model()->rowCount() == 0)
@@ -151,8 +151,8 @@ int child(int argc, char **argv, const QString &home)
     QElapsedTimer started;
     started.start();
     TimedApplication app(argc, argv);
-    useBenchLibraryIn(home);
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = useBenchLibraryIn(home);
+    Library library{*settings};
     LibraryWatcher watcher(library);
     const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
     HistoryTabView &view = *opened;

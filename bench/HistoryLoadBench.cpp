@@ -48,9 +48,9 @@ constexpr char kChildFlag[] = "--child";
 // The child: loads `passes` times, keeping each result until the next, and prints the number of
 // results, its peak memory (kilobytes), the seconds of the first pass and the median seconds of
 // the later ones.
-int measureInChild(const QString &which, int passes)
+int measureInChild(Defaults &settings, const QString &which, int passes)
 {
-    Library library{Defaults::shared()};
+    Library library{settings};
     std::vector<double> seconds;
     qint64 results = 0;
     for (int i = 0; i < passes; ++i) {
@@ -241,8 +241,8 @@ int main(int argc, char **argv)
 {
     if (argc == 5 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
-        useBenchLibraryIn(QString::fromLocal8Bit(argv[3]));
-        return measureInChild(QString::fromLatin1(argv[2]), std::atoi(argv[4]));
+        const std::unique_ptr<Defaults> settings = useBenchLibraryIn(QString::fromLocal8Bit(argv[3]));
+        return measureInChild(*settings, QString::fromLatin1(argv[2]), std::atoi(argv[4]));
     }
     if (argc == 3 && std::strcmp(argv[1], "--write-log") == 0) {
         writeBenchLog(QString::fromLocal8Bit(argv[2]), kRows);
@@ -252,8 +252,8 @@ int main(int argc, char **argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
     const QString path = library.log().csvPath();
     writeBenchLog(path, kRows);
     std::printf("%d rows, %.1f MB\n", kRows, QFileInfo(path).size() / 1048576.0);

@@ -63,9 +63,9 @@ int main(int argc, char **argv)
     BenchHome home;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    home.useLibrary();
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
     const int changes = argc >= 2 ? std::max(1, atoi(argv[1])) : 15;
-    Library library{Defaults::shared()};
+    Library library{*settings};
     writeBenchLog(library.logPath(), kRows);
     HistoryListModel list(library);
     library.whenEntriesReady();

@@ -82,10 +82,10 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
     const int rows = benchRows(100000);
     const int appends = argc >= 2 ? std::max(1, atoi(argv[1])) : 5;
-    Library library{Defaults::shared()};
+    Library library{*settings};
     writeBenchLog(library.logPath(), rows);
     FreedMemory::release();
     const long residentBefore = statusKilobytes("VmRSS");

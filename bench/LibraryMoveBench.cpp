@@ -100,8 +100,8 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("HOME", QFile::encodeName(disk.path()));
-    Defaults::shared().useFile(disk.filePath(QStringLiteral("Corvantis.conf")));
-    Library library{Defaults::shared()};
+    Defaults settings(disk.filePath(QStringLiteral("Corvantis.conf")));
+    Library library{settings};
 
     QByteArray noise(8 << 20, Qt::Uninitialized);
     std::mt19937_64 random(7);

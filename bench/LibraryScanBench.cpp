@@ -144,9 +144,9 @@ LibraryScan::Inputs inputsFor(Library &library)
 }
 
 // The child: one scan in this new process.
-int scanInChild()
+int scanInChild(Defaults &settings)
 {
-    Library library{Defaults::shared()};
+    Library library{settings};
     QElapsedTimer timer;
     timer.start();
     const auto outcome = LibraryScan::run(inputsFor(library));
@@ -167,14 +167,14 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
-        useBenchLibraryIn(QString::fromLocal8Bit(argv[2]));
-        return scanInChild();
+        const std::unique_ptr<Defaults> settings = useBenchLibraryIn(QString::fromLocal8Bit(argv[2]));
+        return scanInChild(*settings);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
     writeLog(library.logPath());
     makeFolder(library.folder());
 

@@ -37,8 +37,8 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
 
     const QString master = CSVLogger::masterLogPath();
     writeBenchLog(master, kRows);

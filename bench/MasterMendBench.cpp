@@ -55,8 +55,8 @@ int main(int argc, char **argv)
 {
     BenchHome home;
     QCoreApplication app(argc, argv);
-    home.useLibrary();
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
     DownloadLog &log = library.log();
 
     const QString logPath = library.logPath();

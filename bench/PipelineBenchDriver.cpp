@@ -33,7 +33,9 @@ int main(int argc, char **argv)
                        .value_or(QualityChoice::Default);
     item.statusMessage = QStringLiteral("Queued");
 
-    Library library{Defaults::shared()};
+    // The standard file below this process's home.
+    Defaults settings;
+    Library library{settings};
     QueueManager queue{library};
     qint64 queued = 0;
     QObject::connect(&queue, &QueueManager::currentItemChanged, &app, [&] {

@@ -56,12 +56,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir scratch(argc > 1 ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/proxy-stats-XXXXXX")
                                    : QDir::tempPath() + QStringLiteral("/proxy-stats-XXXXXX"));
-    Defaults::shared().useFile(scratch.path() + QStringLiteral("/settings.conf"));
+    Defaults settings(scratch.path() + QStringLiteral("/settings.conf"));
     const QString library = scratch.path() + QStringLiteral("/library");
     const QString proxies = library + QStringLiteral("/_proxies");
     makeTree(proxies);
 
-    ProxyPanePresenter model(Defaults::shared(), [library] { return library; });
+    ProxyPanePresenter model(settings, [library] { return library; });
     const double walk = bestSecondsOf(kPasses, [&] {
         QEventLoop loop;
         QObject::connect(&model, &ProxyPanePresenter::changed, &loop, &QEventLoop::quit);

@@ -48,9 +48,9 @@ double typing(QPlainTextEdit *editor, const QString &pasted, int keystrokes)
     return double(timer.nsecsElapsed()) / 1e6 / keystrokes;
 }
 
-double paneMs(OriginalSourceStore &store, const QString &pasted, int keystrokes)
+double paneMs(Defaults &settings, OriginalSourceStore &store, const QString &pasted, int keystrokes)
 {
-    AttributionFormatSettings pane(new AttributionFormatPresenter(Defaults::shared(), store));
+    AttributionFormatSettings pane(new AttributionFormatPresenter(settings, store));
     pane.resize(500, 660);
     pane.show();
     QCoreApplication::processEvents();
@@ -79,8 +79,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int keystrokes = argc >= 2 ? std::max(1, atoi(argv[1])) : 50;
-    useBenchLibraryIn(home.path());
-    Library library{Defaults::shared()};
+    const std::unique_ptr<Defaults> settings = home.useLibrary();
+    Library library{*settings};
     OriginalSourceStore store{library};
 
     QString fields;
@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     const QString only = argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     for (const auto &c : cases)
         if (only.isEmpty() || QString::fromLatin1(c.name).contains(only))
-            std::printf("  %-32s %9.2f ms %9.2f ms\n", c.name, paneMs(store, c.text, keystrokes),
+            std::printf("  %-32s %9.2f ms %9.2f ms\n", c.name, paneMs(*settings, store, c.text, keystrokes),
                     bareEditorMs(c.text, keystrokes));
     return 0;
 }

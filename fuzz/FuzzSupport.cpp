@@ -14,6 +14,12 @@
 
 namespace FuzzSupport {
 
+namespace {
+
+Defaults *isolatedSettings = nullptr;
+
+} // namespace
+
 void isolate(int *argc, char ***argv)
 {
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/corvantis-fuzz-XXXXXX"));
@@ -34,8 +40,15 @@ void isolate(int *argc, char ***argv)
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qunsetenv("XDG_VIDEOS_DIR");
-    Defaults::shared().useFile(root + QStringLiteral("/.config/Corvantis/Corvantis.conf"));
     static QCoreApplication application(*argc, *argv);
+    // Made after the application object, so it goes (writing what is pending) before that does.
+    static Defaults settings(root + QStringLiteral("/.config/Corvantis/Corvantis.conf"));
+    isolatedSettings = &settings;
+}
+
+Defaults &settings()
+{
+    return *isolatedSettings;
 }
 
 QByteArray bytes(const std::uint8_t *data, std::size_t size)

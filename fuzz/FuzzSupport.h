@@ -7,14 +7,19 @@
 #include <cstddef>
 #include <cstdint>
 
+class Defaults;
+
 // What every fuzz target shares: a private home for the records the target reads (so no input ever
 // reaches the user's files), the input as text and lines, and a check that stops the run with a
 // message when a parser breaks one of its promises. Runs on libFuzzer's one thread.
 namespace FuzzSupport {
 
-// Points HOME, the XDG folders and the settings at a fresh temporary folder and creates the
-// application object the records' code expects. Call once, from LLVMFuzzerInitialize.
+// Points HOME and the XDG folders at a fresh temporary folder and creates the application object
+// the records' code expects, and the settings in that folder. Call once, from LLVMFuzzerInitialize.
 void isolate(int *argc, char ***argv);
+
+// The settings made by isolate(), in the temporary home's standard settings file.
+Defaults &settings();
 
 QByteArray bytes(const std::uint8_t *data, std::size_t size);
 // The input decoded as UTF-8 (invalid sequences become replacement characters).

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Library library{Defaults::shared()};
+    static Library library{settings()};
     DownloadLog &log = library.log();
     writeFile(log.csvPath(), bytes(data, size));
     for (const LoggedRow &row : log.readEntries())

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    static Library library{Defaults::shared()};
+    static Library library{settings()};
     writeFile(OriginalSourceStore::filePathIn(library.folder()), bytes(data, size));
     OriginalSourceStore store{library};
     const QHash<QString, OriginalSource> records = store.cache();

@@ -89,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     const qint64 fps = state.fps();
-    const QString fcpxml = FCPXMLGenerator::generate(Defaults::shared(), state.result.sources, state.result.stockSources, fps,
+    const QString fcpxml = FCPXMLGenerator::generate(settings(), state.result.sources, state.result.stockSources, fps,
                                                      state.result.projectName);
     check(wellFormed(fcpxml), "the FCPXML overlay is well-formed");
     check(noNegativeDuration(fcpxml), "no FCPXML title lasts less than nothing");
-    const QString xmeml = PremiereXMLGenerator::generate(Defaults::shared(), state.result.sources, state.result.stockSources, fps,
+    const QString xmeml = PremiereXMLGenerator::generate(settings(), state.result.sources, state.result.stockSources, fps,
                                                          state.result.projectName, 1920, 1080);
     check(wellFormed(xmeml), "the Premiere overlay is well-formed");
     check(noNegativeDuration(xmeml), "no Premiere title lasts less than nothing");

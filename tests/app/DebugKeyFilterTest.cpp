@@ -57,7 +57,8 @@ protected:
 
 TEST(DebugKeyFilter, OpensThePanelAndSwallowsOnlyTheChord)
 {
-    Library library{Defaults::shared()};
+    Defaults settings;
+    Library library{settings};
     HandedServices handed{library};
     DebugKeyFilter filter(HandedServices::navigator());
     qApp->installEventFilter(&filter);

@@ -78,7 +78,8 @@ TEST(DownloadActivityTest, CountsThePickedItemAndEveryItemAtWork)
 TEST(DownloadActivityTest, FollowsTheRealQueueAndAnswersFalseOnceGone)
 {
     TempHome home;
-    Library library{Defaults::shared()};
+    Defaults settings(home.settingsFile());
+    Library library{settings};
     QueueManager queue(library);
     // Each download runs until the test ends it; it ends complete.
     QList<std::function<void()>> pipelines;

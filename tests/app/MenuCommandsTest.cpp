@@ -67,13 +67,13 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        MenuCommands::connect(window, Defaults::shared(), HandedServices::navigator());
+        MenuCommands::connect(window, settings(), HandedServices::navigator());
     }
 
-    Library library{Defaults::shared()};
+    Library library{settings()};
     QueueManager queue{library};
-    ToolInstallFlow tools{ToolLocator::process(), Defaults::shared(), [this] { return library.folder(); }};
-    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, Defaults::shared()),
+    ToolInstallFlow tools{ToolLocator::process(), settings(), [this] { return library.folder(); }};
+    MainWindow window{new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library, settings()),
                       HandedServices::navigator()};
     HandedServices handed{library};
 };
@@ -97,7 +97,7 @@ TEST_F(MenuCommandsTest, HelpMenuHoldsTheCommandsAndNoMenuOffersUndo)
 
 TEST_F(MenuCommandsTest, TakeTheTourRestartsTheTourAndReloadsOnce)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     defaults.setOnboardingStep(3);
     defaults.setOnboardingMainStep(2);
     defaults.setOnboardingReportStep(10);
@@ -210,8 +210,8 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
     EXPECT_TRUE(visibleBoxes().isEmpty());
 
     // Without an updater the reminder never shows, so its "check now" is never offered.
-    Defaults::shared().setAppLaunchCount(5);
-    EXPECT_FALSE(UpdateReminder(Defaults::shared(), nullptr, nullptr).isVisible());
+    settings().setAppLaunchCount(5);
+    EXPECT_FALSE(UpdateReminder(settings(), nullptr, nullptr).isVisible());
 }
 
 // The settings window's "check now" asks the same updater; its alert is a sheet of the settings
@@ -219,7 +219,7 @@ TEST_F(MenuCommandsTest, UpdateChecksShowTheUpdatersAlert)
 TEST_F(MenuCommandsTest, CheckNowInTheSettingsShowsTheAlertOverTheSettingsWindow)
 {
     window.show();
-    Defaults::shared().setSettingsSelectedTab(0);
+    settings().setSettingsSelectedTab(0);
     SettingsWindowController::shared().showWindow();
     QWidget *settings = SettingsWindowController::shared().window();
     ASSERT_NE(settings, nullptr);

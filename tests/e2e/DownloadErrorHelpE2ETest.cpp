@@ -70,7 +70,7 @@ TEST_F(DownloadErrorHelpE2ETest, TheEnginesErrorLinesLeadToTheirHelpEntries)
                    200, "text/html");
     // Any other path answers 404.
 
-    HelpView view(new HelpPagePresenter(library(), Defaults::shared()));
+    HelpView view(new HelpPagePresenter(library(), settings()));
     const struct
     {
         const char *path;

@@ -79,7 +79,7 @@ protected:
         if (options.fetchTimeLimit.count() == 0)
             options = ExternalFileAdoptionSteps::defaultOptions();
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath(QStringLiteral("in/") + filename), QString(),
-                                                                 [] {}, library(), Defaults::shared());
+                                                                 [] {}, library(), settings());
         model->setHooks(ExternalFileAdoptionSteps::hooks(options));
         return model;
     }

@@ -71,8 +71,8 @@ protected:
 TEST_F(MainWindowE2ETest, TypedAddressEndsAsACompleteRowAndALogRow)
 {
     QueueManager queue(library());
-    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); });
-    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library(), Defaults::shared()),
+    ToolInstallFlow tools(ToolLocator::process(), settings(), [this] { return library().folder(); });
+    MainWindow window(new MainWindowPresenter(new QueueManagerBackend(&queue), &tools, library(), settings()),
                       HandedServices::navigator());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventLimitMs));

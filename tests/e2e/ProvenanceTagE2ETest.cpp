@@ -183,11 +183,11 @@ TEST_F(ProvenanceTagE2ETest, TheBackFillTagsLoggedClipsOnce)
     QSignalSpy signal(&AppBus::shared(), &AppBus::metadataTaggingComplete);
     BinaryManager::setSystemRoot(homePath(QStringLiteral("no-system")));
     EXPECT_EQ(backFill(), std::nullopt);
-    EXPECT_FALSE(Defaults::shared().metadataTaggingComplete());
+    EXPECT_FALSE(settings().metadataTaggingComplete());
 
     BinaryManager::setSystemRoot({});
     EXPECT_EQ(backFill(), 2);
-    EXPECT_TRUE(Defaults::shared().metadataTaggingComplete());
+    EXPECT_TRUE(settings().metadataTaggingComplete());
     EXPECT_TRUE(QTest::qWaitFor([&] { return signal.size() == 1; }, kEventLimitMs));
     EXPECT_EQ(signal.value(0).value(0).toInt(), 2);
     EXPECT_EQ(await(MetadataTagger::readEmbeddedSourceURL(mp4)),

@@ -24,7 +24,7 @@ protected:
         if (IsSkipped())
             return;
         QDir().mkpath(QFileInfo(CSVLogger::masterLogPath()).absolutePath());
-        m_rig.emplace();
+        m_rig.emplace(settings());
     }
 
     void TearDown() override

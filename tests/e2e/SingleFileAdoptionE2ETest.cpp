@@ -36,7 +36,7 @@ TEST_F(SingleFileAdoptionE2ETest, FetchLabelRenameSaveLeaveOneTaggedRow)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
 
     using State = ExternalFileAdoptionPresenter::State;
-    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, library(), Defaults::shared());
+    ExternalFileAdoptionPresenter sheet(QStringLiteral("videoplayback.mp4"), path, QString(), [] {}, library(), settings());
     sheet.setHooks(ExternalFileAdoptionSteps::hooks());
     const QString address = server.url(QStringLiteral("/harbour.mp4"));
     sheet.update([&address](State &s) { s.sourceURL = address; });

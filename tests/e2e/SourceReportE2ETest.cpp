@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatParse)
 {
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     QDir().mkpath(library().folder());
     const QString harbour = generate(library().folder() + QStringLiteral("/harbour-dawn.mp4"),
                                      lavfi(QStringLiteral("testsrc=size=320x240:rate=25:duration=3"))
@@ -97,7 +97,7 @@ TEST_F(SourceReportE2ETest, DroppedTimelinesGiveADetailedReportAndOverlaysThatPa
 
     for (const QString &timeline : {fcpxml, premiere}) {
         SCOPED_TRACE(timeline.toStdString());
-        auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared());
         ProjectAnalysisView view(model);
         view.show();
         QMimeData data;

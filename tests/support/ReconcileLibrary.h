@@ -15,15 +15,19 @@
 
 #include <optional>
 
-// A library in the test's temporary home with its folder made, its watcher and a reconcile
+// A library over the test's settings with its folder made, its watcher and a reconcile
 // coordinator over them; torn down in the reverse order. Build it after the home is in place.
 struct ReconcileLibrary
 {
-    Library library{Defaults::shared()};
+    Library library;
     LibraryWatcher watcher{library};
-    ReconcileCoordinator coordinator{Defaults::shared(), watcher};
+    ReconcileCoordinator coordinator{library.settings(), watcher};
 
-    ReconcileLibrary() { QDir().mkpath(library.folder()); }
+    explicit ReconcileLibrary(Defaults &settings)
+        : library(settings)
+    {
+        QDir().mkpath(library.folder());
+    }
 
     // An issue about `filename`, titled so.
     static ReconcileIssue issue(const QString &category, const QString &filename, bool safe = false,
@@ -64,7 +68,7 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_rig.emplace();
+        m_rig.emplace(settings());
     }
 
     void TearDown() override

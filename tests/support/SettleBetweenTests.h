@@ -12,7 +12,10 @@
 class SettleBetweenTests : public ::testing::EmptyTestEventListener
 {
 public:
-    void OnTestEnd(const ::testing::TestInfo &) override
+    void OnTestEnd(const ::testing::TestInfo &) override { settle(); }
+
+    // Also run by a fixture before the services it owns go, which what the test left may hold.
+    static void settle()
     {
         QThreadPool::globalInstance()->waitForDone();
         // A queued call still on its way (a network reply's last signal from Qt's own thread) may

@@ -1,5 +1,7 @@
 #include "TempHome.h"
 
+#include "SettleBetweenTests.h"
+
 #include "core/base/Defaults.h"
 #include "core/records/Library.h"
 #include "core/tools/BinaryManager.h"
@@ -8,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
+#include <QStandardPaths>
 
 #include <cstdlib>
 
@@ -34,7 +36,12 @@ void pointEnvironmentAt(const QString &root)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Without a user-dirs file Qt falls back to $HOME/Videos, which is what the tests expect.
     qunsetenv("XDG_VIDEOS_DIR");
-    Defaults::shared().useFile(root + QStringLiteral("/.config/Corvantis/Corvantis.conf"));
+}
+
+// Where pointEnvironmentAt(root) puts the standard settings file.
+QString settingsFileUnder(const QString &root)
+{
+    return root + QStringLiteral("/.config/Corvantis/Corvantis.conf");
 }
 
 // The desktop's openers and its session bus, whatever this machine has installed: a test that
@@ -72,8 +79,8 @@ TempHome::TempHome()
 
 TempHome::~TempHome()
 {
-    // Leave the settings pointing at the process home, or QSettings would write the file again
-    // into this folder after it is removed.
+    // Leave the environment pointing at the process home, so nothing made later finds its places
+    // in this folder after it is removed.
     if (processHome)
         pointEnvironmentAt(processHome->path());
 }
@@ -81,6 +88,18 @@ TempHome::~TempHome()
 QString TempHome::path(const QString &relative) const
 {
     return relative.isEmpty() ? root() : root() + QLatin1Char('/') + relative;
+}
+
+QString TempHome::settingsFile() const
+{
+    return settingsFileUnder(root());
+}
+
+QString TempHome::processSettingsFile()
+{
+    return processHome ? settingsFileUnder(processHome->path())
+                       : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                             + QStringLiteral("/Corvantis/Corvantis.conf");
 }
 
 void TempHome::isolateProcess()
@@ -97,17 +116,24 @@ void TempHome::isolateProcess()
     std::atexit([] { delete processHome; });
 }
 
+TempHomeTest::TempHomeTest()
+    : m_settings(std::make_unique<Defaults>(TempHome::processSettingsFile()))
+{
+}
+
 TempHomeTest::~TempHomeTest()
 {
-    // Work the test left on the pool may still write through the library's log.
-    QThreadPool::globalInstance()->waitForDone();
+    // Work the test left on the pool may still write through the library's log, and a window it
+    // closed, on its way to deletion, still holds the library and the settings.
+    SettleBetweenTests::settle();
     m_library.reset();
+    m_settings.reset();
 }
 
 Library &TempHomeTest::library() const
 {
     if (!m_library) {
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         // Its signals are delivered on the main thread, whichever thread asked for it first.
         if (QCoreApplication *app = QCoreApplication::instance(); app && m_library->thread() != app->thread())
             m_library->moveToThread(app->thread());
@@ -118,10 +144,14 @@ Library &TempHomeTest::library() const
 void TempHomeTest::SetUp()
 {
     m_home = std::make_unique<TempHome>();
+    m_settings->useFile(m_home->settingsFile());
 }
 
 void TempHomeTest::TearDown()
 {
+    // The home's file gets every change made to it while the folder is there; what the fixture
+    // still holds writes to the process's home once it is gone.
+    m_settings->useFile(TempHome::processSettingsFile());
     m_home.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/Defaults.h"
 #include "core/records/Library.h"
 
 #include <QString>
@@ -19,6 +20,11 @@ public:
 
     QString root() const { return m_dir->path(); }
     QString path(const QString &relative) const;
+    // The standard settings file below this home, the one the application's own settings would
+    // use; a test makes its Defaults on it, and lets them go before the home.
+    QString settingsFile() const;
+    // The same file below the process's own home, where the environment points between homes.
+    static QString processSettingsFile();
 
     static void isolateProcess();
 
@@ -29,10 +35,18 @@ private:
 class TempHomeTest : public ::testing::Test
 {
 protected:
+    TempHomeTest();
     ~TempHomeTest() override;
 
+    // Each set-up makes a fresh home, each tear-down removes it (a case may run both again to
+    // start over in a new home).
     void SetUp() override;
     void TearDown() override;
+
+    // The test's settings: one object for the fixture's whole life, so that whatever a member or
+    // the library holds stays valid, in the current home's settings file from the set-up to the
+    // tear-down and in the process home's before and after, while the fixture is built and goes.
+    Defaults &settings() const { return *m_settings; }
 
     // The test's library, over the temporary home: made at first use (after the case has chosen
     // its folder and written its files), unless the fixture made m_library itself. It goes when
@@ -48,5 +62,6 @@ protected:
     void installStandInTools() const;
 
     std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<Defaults> m_settings;
     mutable std::unique_ptr<Library> m_library;
 };

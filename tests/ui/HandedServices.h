@@ -25,8 +25,8 @@
 class HandedServices
 {
 public:
-    // The test's library with a watcher of its own, which goes with this object, and the process's
-    // settings and log.
+    // The test's library with a watcher of its own, which goes with this object, the settings the
+    // library was given and the process's log.
     explicit HandedServices(Library &library)
         : m_ownWatcher(std::make_unique<LibraryWatcher>(library))
         , m_services(over(library, *m_ownWatcher))
@@ -50,12 +50,13 @@ public:
     HandedServices &operator=(const HandedServices &) = delete;
 
     const WindowServices &services() const { return m_services; }
+    Defaults &settings() const { return m_services.settings; }
 
-    // A library and watcher of the test's own, with the process's settings and log, and a navigator
-    // over the window controllers as the application's.
+    // A library and watcher of the test's own, with the settings the library was given, the
+    // process's log, and a navigator over the window controllers as the application's.
     static WindowServices over(Library &library, LibraryWatcher &watcher)
     {
-        return {library, watcher, Defaults::shared(), DiagnosticsManager::shared(), navigator()};
+        return {library, watcher, library.settings(), DiagnosticsManager::shared(), navigator()};
     }
     // Holds no state of its own beyond the signals' connections, which go with their receivers.
     static WindowNavigator &navigator()
@@ -71,7 +72,7 @@ private:
     WindowServices m_services;
 };
 
-// A test whose windows are built over the process's settings and log and the test's library,
+// A test whose windows are built over the test's library and settings and the process's log,
 // handed to the window controllers from its set-up to its tear-down.
 class HandedServicesTest : public TempHomeTest
 {

@@ -11,9 +11,10 @@
 
 TEST(MainWindow, IsTitledCorvantis)
 {
-    Library library{Defaults::shared()};
-    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
+    Defaults settings;
+    Library library{settings};
+    ToolInstallFlow tools(ToolLocator::process(), settings, [&library] { return library.folder(); });
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, settings), HandedServices::navigator());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvantis"));
     EXPECT_EQ(window.objectName(), QStringLiteral("main"));
 }

@@ -68,7 +68,7 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("library")));
+        settings().setDownloadFolderPath(homePath(QStringLiteral("library")));
     }
 
     void TearDown() override
@@ -97,7 +97,7 @@ protected:
                                                           .projectTag = hostile}});
         writeFile(QStringLiteral("library/_library/Corvantis_downloads.csv"),
                   (QString(CSVLogger::header) + u'\n' + row + u'\n').toUtf8());
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
@@ -141,7 +141,7 @@ TEST_F(OutsideTextTest, TheReportShowsTimelineTextAsText)
     fake.result.totalFiles = 2;
     // A file name holds no "/", so its markup is left unclosed.
     const QString timeline = QStringLiteral("<img src=x width=300><font size=7 color=red>SPOOF.fcpxml");
-    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(homePath(timeline), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model->hasAnalyzed(); }, kEventLimitMs));

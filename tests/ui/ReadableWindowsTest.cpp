@@ -68,6 +68,7 @@ class ReadableWindows : public TempHomeTest, public ::testing::WithParamInterfac
 {
 public:
     using TempHomeTest::library;
+    using TempHomeTest::settings;
     using TempHomeTest::writeFile;
 
     void SetUp() override
@@ -75,15 +76,15 @@ public:
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         installStandInTools();
-        Defaults::shared().setAutoYouTubeLookupAsked(true);
-        Defaults::shared().setAutoYouTubeLookupEnabled(false);
+        settings().setAutoYouTubeLookupAsked(true);
+        settings().setAutoYouTubeLookupEnabled(false);
         // A folder name with a line break, as a user can make one.
         const QString folder = QStringLiteral("library\nsecond_line_gjpqy");
-        Defaults::shared().setDownloadFolderPath(homePath(folder));
-        Defaults::shared().setRecentLibraryFolders(homePath(QStringLiteral("old\nlibrary_gjpqy")) + QStringLiteral("|||")
+        settings().setDownloadFolderPath(homePath(folder));
+        settings().setRecentLibraryFolders(homePath(QStringLiteral("old\nlibrary_gjpqy")) + QStringLiteral("|||")
                                                    + homePath(HardTexts::unbroken()));
         writeLog(folder);
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
@@ -144,7 +145,7 @@ public:
             return nullptr;
         // The model takes the queue as its child.
         m_queue = new FakeQueue;
-        m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
+        m_mainModel = new MainWindowPresenter(m_queue, &m_tools, *m_library, settings());
         auto *view = new MainWindow(m_mainModel, HandedServices::navigator());
         QList<QueueItem> items;
         for (const QString &title : {HardTexts::descenders(), HardTexts::unbroken(), HardTexts::rightToLeft()}) {
@@ -160,7 +161,7 @@ public:
     std::unique_ptr<LibraryWatcher> m_watcher;
     std::optional<HandedServices> m_handed;
     FakeQueue *m_queue = nullptr;
-    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), settings(), [this] { return library().folder(); }};
     MainWindowPresenter *m_mainModel = nullptr;
     std::unique_ptr<QWidget> m_owned;
 };
@@ -253,7 +254,7 @@ ProjectAnalysisView *reportView(ReadableWindows &fixture)
     fake.result.unidentifiedFiles = {QStringLiteral("interview_raw.mov"), HardTexts::unbroken()};
     fake.result.totalFiles = 5;
     auto *model = new ProjectAnalysisPresenter(QStringLiteral("/nowhere/") + HardTexts::descenders() + QStringLiteral(".fcpxml"),
-                                           false, fixture.library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+                                           false, fixture.library(), fixture.settings(), DiagnosticsManager::shared(), fake.services());
     auto *view = new ProjectAnalysisView(model);
     // The history window's least width.
     view->setMinimumSize(600, 400);
@@ -279,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheet",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/") + HardTexts::unbroken(), "x");
-                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}, fixture.library(), Defaults::shared()));
+                       return fixture.own(new ExternalFileAdoptionView(HardTexts::unbroken(), path, QString(), [] {}, fixture.library(), fixture.settings()));
                    },
                    // The header's name stops after two lines, and the search button's query at the end
                    // of its line; both are whole in their tips.
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"AdoptionSheetOpened",
                    [](ReadableWindows &fixture) -> QWidget * {
                        const QString path = fixture.writeFile(QStringLiteral("outside/clip_gjpqy.mov"), "x");
-                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, fixture.library(), Defaults::shared());
+                       auto *sheet = new ExternalFileAdoptionView(QStringLiteral("clip_gjpqy.mov"), path, QString(), [] {}, fixture.library(), fixture.settings());
                        fixture.own(sheet);
                        // The rename block, the original-source section and its open result list.
                        sheet->presenter()->update([](ExternalFileAdoptionPresenter::State &s) {

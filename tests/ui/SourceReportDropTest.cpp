@@ -42,7 +42,7 @@ protected:
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         installStandInTools();
-        Defaults::shared().setOnboardingStep(3);
+        settings().setOnboardingStep(3);
     }
 
     void TearDown() override
@@ -64,10 +64,10 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
         "<clipitem><start>100</start><end>150</end><file id=\"f2\"><name>b-roll.mp4</name></file></clipitem>"
         "</track></video></media></sequence></xmeml>\n");
 
-    Library library{Defaults::shared()};
+    Library library{settings()};
     HandedServices handed{library};
-    ToolInstallFlow tools(ToolLocator::process(), Defaults::shared(), [&library] { return library.folder(); });
-    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, Defaults::shared()), HandedServices::navigator());
+    ToolInstallFlow tools(ToolLocator::process(), settings(), [&library] { return library.folder(); });
+    MainWindow window(new MainWindowPresenter(new FakeQueue, &tools, library, settings()), HandedServices::navigator());
     window.show();
     auto *content = window.findChild<ContentView *>();
     ASSERT_NE(content, nullptr);
@@ -92,7 +92,7 @@ TEST_F(SourceReportDropTest, ATimelineDroppedOnTheMainWindowIsListedOnTheSourceR
     EXPECT_EQ(model->unidentifiedFiles(), (QStringList{QStringLiteral("interview.mov"), QStringLiteral("b-roll.mp4")}));
     EXPECT_TRUE(screen->resultsView()->bodyText().contains(QStringLiteral("b-roll.mp4")));
     EXPECT_TRUE(model->readError().isEmpty());
-    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+    EXPECT_EQ(settings().reportsAnalyzed(), 1);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ class HelpWindowTest : public HandedServicesTest
 TEST_F(HelpWindowTest, AnAnchorOrAnErrorHandOverRebuildsAndIsConsumed)
 {
     HelpWindowController &help = HelpWindowController::shared();
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     help.showWindow();
     QWidget *plain = help.window();
     help.showWindow();

@@ -124,18 +124,6 @@ QString readText(const QVariant &v, const QString &fallback)
 
 } // namespace
 
-Defaults &Defaults::shared()
-{
-    static Defaults *instance = [] {
-        auto *made = new Defaults;
-        // Never destroyed: what is still on its way to the disk when the application object goes
-        // is written then.
-        qAddPostRoutine([] { Defaults::shared().sync(); });
-        return made;
-    }();
-    return *instance;
-}
-
 Defaults::Defaults()
     : Defaults(standardFile())
 {

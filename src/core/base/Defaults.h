@@ -80,8 +80,6 @@ public:
     // to the disk is written before the destructor returns.
     explicit Defaults(const QString &path);
 
-    static Defaults &shared();
-
     // The name a key is stored under; a family's argument is part of it.
     static QString storedName(Key key, const QString &argument = {});
 

@@ -36,16 +36,16 @@ const FormatPreset &preset(const char *name)
 
 TEST_F(AttributionFormatterTest, TemplatesComeFromTheSettingsAndAStoredEmptyOneStaysEmpty)
 {
-    EXPECT_EQ(formatString(Defaults::shared(), FormatType::film), QStringLiteral("{title} ({year})") + Dash + QStringLiteral("{studio}"));
+    EXPECT_EQ(formatString(settings(), FormatType::film), QStringLiteral("{title} ({year})") + Dash + QStringLiteral("{studio}"));
     for (FormatType type : allFormatTypes)
-        EXPECT_EQ(formatString(Defaults::shared(), type), preset("standard").formats.value(type)) << qPrintable(toString(type));
+        EXPECT_EQ(formatString(settings(), type), preset("standard").formats.value(type)) << qPrintable(toString(type));
 
-    setFormatString(Defaults::shared(), QString(), FormatType::film);
-    EXPECT_EQ(formatString(Defaults::shared(), FormatType::film), QString());
-    EXPECT_TRUE(Defaults::shared().contains(Defaults::Key::AttributionFormat, QStringLiteral("film")));
-    setFormatString(Defaults::shared(), QStringLiteral("{studio}"), FormatType::film);
-    EXPECT_EQ(formatString(Defaults::shared(), FormatType::film), QStringLiteral("{studio}"));
-    EXPECT_EQ(formatString(Defaults::shared(), FormatType::tv), standardTemplate(FormatType::tv));
+    setFormatString(settings(), QString(), FormatType::film);
+    EXPECT_EQ(formatString(settings(), FormatType::film), QString());
+    EXPECT_TRUE(settings().contains(Defaults::Key::AttributionFormat, QStringLiteral("film")));
+    setFormatString(settings(), QStringLiteral("{studio}"), FormatType::film);
+    EXPECT_EQ(formatString(settings(), FormatType::film), QStringLiteral("{studio}"));
+    EXPECT_EQ(formatString(settings(), FormatType::tv), standardTemplate(FormatType::tv));
 
     // The stored name of each type is the one earlier settings files hold.
     EXPECT_EQ(Defaults::storedName(Defaults::Key::AttributionFormat, toString(FormatType::music)),

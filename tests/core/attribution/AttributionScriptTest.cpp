@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
+        settings().setDownloadFolderPath(homePath(QStringLiteral("Library")));
     }
 
     // The store the block names: the current library's, wherever the test has put it.
@@ -60,11 +60,11 @@ TEST_F(AttributionScriptTest, OnlyTheFirstBlockIsReplacedAndEverythingAroundItSt
     const QByteArray second = "\n" + Begin + "\nold = 2\n" + End + "\n";
     const QString path = script(before + Begin + "\nSIDECAR_PATH = \"old\"\nlocal FORMAT = {}\n" + End + after + second);
 
-    writeLuaConfig(Defaults::shared(), path, storePath());
+    writeLuaConfig(settings(), path, storePath());
     EXPECT_EQ(readFile(path).toStdString(), (before + standardBlock() + after + second).toStdString());
 
     // A second write finds its own block and writes the same bytes.
-    writeLuaConfig(Defaults::shared(), path, storePath());
+    writeLuaConfig(settings(), path, storePath());
     EXPECT_EQ(readFile(path).toStdString(), (before + standardBlock() + after + second).toStdString());
 }
 
@@ -84,21 +84,21 @@ TEST_F(AttributionScriptTest, AScriptWithoutAWholeBlockIsLeftAlone)
     };
     for (const Case &c : cases) {
         const QString path = script(c.contents);
-        writeLuaConfig(Defaults::shared(), path, storePath());
+        writeLuaConfig(settings(), path, storePath());
         EXPECT_EQ(readFile(path).toStdString(), c.contents.toStdString()) << c.what;
     }
-    writeLuaConfig(Defaults::shared(), homePath(QStringLiteral("scripts/missing.lua")), storePath());
+    writeLuaConfig(settings(), homePath(QStringLiteral("scripts/missing.lua")), storePath());
     EXPECT_FALSE(QFileInfo::exists(homePath(QStringLiteral("scripts/missing.lua"))));
 }
 
 TEST_F(AttributionScriptTest, StoredTemplatesAndTheLibraryPathAreEscaped)
 {
-    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Lib \"one\" \\two")));
-    setFormatString(Defaults::shared(), QStringLiteral("{title}\t\"{year}\" \\ {studio}\nnext\rline \u00e9"), FormatType::film);
-    setFormatString(Defaults::shared(), QString(), FormatType::other);
+    settings().setDownloadFolderPath(homePath(QStringLiteral("Lib \"one\" \\two")));
+    setFormatString(settings(), QStringLiteral("{title}\t\"{year}\" \\ {studio}\nnext\rline \u00e9"), FormatType::film);
+    setFormatString(settings(), QString(), FormatType::other);
     const QString path = script(Begin + "\n" + End);
 
-    writeLuaConfig(Defaults::shared(), path, storePath());
+    writeLuaConfig(settings(), path, storePath());
     const QByteArray written = readFile(path);
     EXPECT_TRUE(written.contains("SIDECAR_PATH = \"" + homePath(QString()).toUtf8()
                                  + "/Lib \\\"one\\\" \\\\two/_library/Corvantis_origins.json\"\n"))
@@ -117,12 +117,12 @@ TEST_F(AttributionScriptTest, TheWrittenBlockIsLuaThatGivesBackTheTemplates)
         GTEST_SKIP() << "lua5.4 is not installed";
 
     const QString hostile = QStringLiteral("a \"quoted\" \\ back\\\\slash\nline\rreturn\ttab ]] -- \u00e9 {title}");
-    setFormatString(Defaults::shared(), hostile, FormatType::music);
-    setFormatString(Defaults::shared(), QStringLiteral("\\"), FormatType::stock);
-    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Lib \"x\" \\y\nz")));
+    setFormatString(settings(), hostile, FormatType::music);
+    setFormatString(settings(), QStringLiteral("\\"), FormatType::stock);
+    settings().setDownloadFolderPath(homePath(QStringLiteral("Lib \"x\" \\y\nz")));
     const QString path = script("-- before\n" + Begin + "\n" + End
                                 + "\nio.write(FORMAT.music, \"\\0\", FORMAT.stock, \"\\0\", SIDECAR_PATH)\n");
-    writeLuaConfig(Defaults::shared(), path, storePath());
+    writeLuaConfig(settings(), path, storePath());
 
     QProcess check;
     check.start(luac, {QStringLiteral("-p"), path});

@@ -90,7 +90,7 @@ TEST_F(DefaultsTest, AFileWrittenByAnEarlierVersionReadsThroughTheAccessors)
         file.setValue(QStringLiteral("cached_ffmpeg_version"), QStringLiteral("7.1"));
         file.setValue(QStringLiteral("aKeyFromALaterVersion"), QStringLiteral("left alone"));
     }
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     d.useFile(older);
     EXPECT_FALSE(d.notificationShowTitle());
     EXPECT_EQ(d.onboardingReportStep(), 7);
@@ -111,7 +111,7 @@ TEST_F(DefaultsTest, AFileWrittenByAnEarlierVersionReadsThroughTheAccessors)
 
 TEST_F(DefaultsTest, BuiltInValuesWhenNothingIsStored)
 {
-    auto &d = Defaults::shared();
+    auto &d = settings();
     EXPECT_TRUE(d.notificationShowTitle());
     EXPECT_EQ(d.reconcileLibraryLocationMode(), QStringLiteral("externalFriendly"));
     EXPECT_EQ(d.proxyPreset(1), QStringLiteral("video low"));
@@ -149,7 +149,7 @@ TEST_F(DefaultsTest, StoredValuesOfTheWrongTypeReadAsTheFallback)
         {"a flag stored as text reads back", Key::TourSkipHintVisible, "", QStringLiteral("true"),
          [](const Defaults &d) { return QVariant(d.tourSkipHintVisible()); }, true},
     };
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     for (const Case &c : cases) {
         d.setStoredValue(c.key, c.raw, QString::fromLatin1(c.argument));
         d.sync();
@@ -160,7 +160,7 @@ TEST_F(DefaultsTest, StoredValuesOfTheWrongTypeReadAsTheFallback)
 
 TEST_F(DefaultsTest, WritesSurviveReopeningAndSignalTheirKey)
 {
-    auto &d = Defaults::shared();
+    auto &d = settings();
     QSignalSpy spy(&d, &Defaults::changed);
     d.setAppLaunchCount(7);
     d.setAttributionFormat(QStringLiteral("film"), QStringLiteral("{title}"));
@@ -184,8 +184,9 @@ TEST_F(DefaultsTest, AWriteOnAnotherThreadReachesAListenerOnItsOwn)
 {
     QObject context;
     QList<Key> heard;
-    QObject::connect(&Defaults::shared(), &Defaults::changed, &context, [&](Key key) { heard << key; });
-    QThread *writer = QThread::create([] { Defaults::shared().setTourSkipHintVisible(true); });
+    Defaults &d = settings();
+    QObject::connect(&d, &Defaults::changed, &context, [&](Key key) { heard << key; });
+    QThread *writer = QThread::create([&d] { d.setTourSkipHintVisible(true); });
     writer->start();
     writer->wait();
     delete writer;
@@ -198,7 +199,7 @@ TEST_F(DefaultsTest, LibraryFolderFollowsTheSetting)
 {
     EXPECT_EQ(library().folder(), homePath(QStringLiteral("Videos/Corvantis")));
     EXPECT_EQ(Paths::appDataFolder(), homePath(QStringLiteral(".local/share/Corvantis")));
-    Defaults::shared().setDownloadFolderPath(QStringLiteral("~/not expanded"));
+    settings().setDownloadFolderPath(QStringLiteral("~/not expanded"));
     EXPECT_EQ(library().folder(), QStringLiteral("~/not expanded"));
     EXPECT_EQ(library().dataFolder(), QStringLiteral("~/not expanded/_library"));
 }
@@ -213,7 +214,7 @@ TEST_F(DefaultsTest, PrivateTempFolderIsOwnerOnly)
 
 TEST_F(DefaultsTest, AnAttributionTemplateTellsAbsentFromStoredEmpty)
 {
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     EXPECT_EQ(d.attributionFormat(QStringLiteral("film")), std::nullopt);
 
     d.setAttributionFormat(QStringLiteral("film"), QStringLiteral(""));
@@ -252,7 +253,7 @@ TEST_F(DefaultsTest, AChangeReadsBackAtOnceAndAsTheFileGivesItAfterSync)
          [](const Defaults &d) { return QVariant(d.attributionFormat(QStringLiteral("tv")).value_or(QStringLiteral("absent"))); },
          QString(), "attributionFormat.tv", QString()},
     };
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     for (const Case &c : cases) {
         c.set(d);
         EXPECT_EQ(c.read(d), c.expected) << c.what; // from memory, before any write
@@ -275,7 +276,7 @@ TEST_F(DefaultsTest, AChangeReadsBackAtOnceAndAsTheFileGivesItAfterSync)
 
 TEST_F(DefaultsTest, SwitchingFilesWritesTheFirstFilesChangesFirst)
 {
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     const QString first = d.fileName();
     d.setAppLaunchCount(12);
     d.setHelpScrollAnchor(QStringLiteral("proxies"));
@@ -291,12 +292,12 @@ TEST_F(DefaultsTest, SwitchingFilesWritesTheFirstFilesChangesFirst)
 
 TEST_F(DefaultsTest, ChangesFromManyThreadsAllReachTheFile)
 {
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     QList<QThread *> threads;
     for (int t = 0; t < 4; ++t) {
-        threads << QThread::create([t] {
+        threads << QThread::create([t, &d] {
             for (int n = 0; n < 25; ++n)
-                Defaults::shared().setCachedToolVersion(QStringLiteral("tool%1-%2").arg(t).arg(n), QString::number(n));
+                d.setCachedToolVersion(QStringLiteral("tool%1-%2").arg(t).arg(n), QString::number(n));
         });
         threads.last()->start();
     }

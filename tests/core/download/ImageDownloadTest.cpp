@@ -245,7 +245,7 @@ TEST_F(ImageDownloadTest, NotifiesOnlyInTheBackground)
     for (const Case &c : cases) {
         QStringList record;
         DesktopNotices::install(std::make_unique<RecordingNotices>(c.active, &record));
-        Defaults::shared().setNotificationShowTitle(c.showTitle);
+        settings().setNotificationShowTitle(c.showTitle);
         download(url);
         EXPECT_EQ(record, c.expected);
     }

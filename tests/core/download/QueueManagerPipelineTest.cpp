@@ -313,7 +313,7 @@ TEST_F(QueueManagerPipelineTest, CompletionRecordsTheFileAndTellsTheUser)
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");
     m_notices->active = false;
-    Defaults::shared().setNotificationShowTitle(false);
+    settings().setNotificationShowTitle(false);
 
     const QUuid id = enqueue(QStringLiteral("https://example.com/watch/abc123"));
     const QueueItem &item = waitFinished(id);
@@ -353,7 +353,7 @@ TEST_F(QueueManagerPipelineTest, TheOriginalSourceGoesToTheStoreOfTheQueuesLibra
     // show in it.
     queued.originalSources().load();
     ASSERT_FALSE(queued.originalSources().lookup(QStringLiteral("abc123"), std::nullopt));
-    Library newer{Defaults::shared()};
+    Library newer{settings()};
     m_draft = OriginalSourceDraft{};
     m_draft->category = SourceCategory::FilmTV;
     m_draft->title = QStringLiteral("The Film");

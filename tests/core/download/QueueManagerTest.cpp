@@ -102,7 +102,8 @@ protected:
 
     DownloadState::Kind kindOf(const QUuid &id) const { return m_queue.item(id)->state.kind(); }
 
-    Library m_library{Defaults::shared()};
+    Defaults m_settings;
+    Library m_library{m_settings};
     QueueManager m_queue{m_library};
     QueueListModel m_model{&m_queue};
     FakePipeline m_pipeline{m_queue};

@@ -136,21 +136,21 @@ TEST_F(HistoryCreditTest, OnScreenCreditFromRecordElseFromTheEntry)
     film.title = QStringLiteral("Jaws");
     film.year = QStringLiteral("1975");
     film.studio = QStringLiteral("Universal");
-    EXPECT_EQ(HistoryCitation::onScreenCredit(Defaults::shared(), sunset(), film), QStringLiteral("Jaws (1975) \u2014 Universal"));
+    EXPECT_EQ(HistoryCitation::onScreenCredit(settings(), sunset(), film), QStringLiteral("Jaws (1975) \u2014 Universal"));
 
     // Without a record: the social template over the address's brand, else the stored platform.
-    AttributionFormatter::setFormatString(Defaults::shared(), QStringLiteral("{platform} / {handle} / {display} / {title}{year?}"),
+    AttributionFormatter::setFormatString(settings(), QStringLiteral("{platform} / {handle} / {display} / {title}{year?}"),
                                           AttributionFormatter::FormatType::social);
     HistoryEntry entry = sunset();
     entry.url = QStringLiteral("https://www.youtube.com/watch?v=abc");
     entry.platform = QStringLiteral("stored");
-    EXPECT_EQ(HistoryCitation::onScreenCredit(Defaults::shared(), entry, std::nullopt),
+    EXPECT_EQ(HistoryCitation::onScreenCredit(settings(), entry, std::nullopt),
               QStringLiteral("YouTube / ann / Ann Lee / Sunset"));
     entry.url = QStringLiteral("https://unknown.example/x");
     entry.username.clear();
-    EXPECT_EQ(HistoryCitation::onScreenCredit(Defaults::shared(), entry, std::nullopt),
+    EXPECT_EQ(HistoryCitation::onScreenCredit(settings(), entry, std::nullopt),
               QStringLiteral("stored / Ann Lee / Ann Lee / Sunset"));
 
-    AttributionFormatter::setFormatString(Defaults::shared(), QString(), AttributionFormatter::FormatType::social);
-    EXPECT_TRUE(HistoryCitation::onScreenCredit(Defaults::shared(), entry, std::nullopt).isEmpty());
+    AttributionFormatter::setFormatString(settings(), QString(), AttributionFormatter::FormatType::social);
+    EXPECT_TRUE(HistoryCitation::onScreenCredit(settings(), entry, std::nullopt).isEmpty());
 }

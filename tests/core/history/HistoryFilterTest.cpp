@@ -289,8 +289,9 @@ TEST(HistoryFilterTest, SearchesOriginalSources)
     EXPECT_EQ(run(entries, {QStringLiteral("agency prime"), {}, {}, SortColumn::Date, false}, sources), QStringList{QStringLiteral("byname")});
     EXPECT_EQ(originalSourceSearchText(entries.at(2), sources), QStringLiteral("Some Film Agency Prime"));
     EXPECT_TRUE(originalSourceSearchText(entry(QStringLiteral("none")), sources).isEmpty());
-    EXPECT_TRUE(originalSourceLine(Defaults::shared(), entry(QStringLiteral("none")), sources).isEmpty());
-    EXPECT_FALSE(originalSourceLine(Defaults::shared(), entries.at(0), sources).isEmpty());
+    Defaults settings;
+    EXPECT_TRUE(originalSourceLine(settings, entry(QStringLiteral("none")), sources).isEmpty());
+    EXPECT_FALSE(originalSourceLine(settings, entries.at(0), sources).isEmpty());
 }
 
 TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
@@ -308,10 +309,11 @@ TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
     OriginalSource operated = titled;
     operated.creator = QStringLiteral("Ida Lens");
     const SourceSnapshot sources{{QStringLiteral("titled-id"), titled}, {QStringLiteral("noted-id"), noted}, {QStringLiteral("bare-id"), bare}, {QStringLiteral("operated-id"), operated}};
-    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("titled")), sources), QStringLiteral("Harbour at dawn"));
-    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("noted")), sources), QStringLiteral("shot from the pier"));
-    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("bare")), sources), displayName(SourceCategory::OriginalFootage));
-    EXPECT_EQ(originalSourceLine(Defaults::shared(), entry(QStringLiteral("operated")), sources), QStringLiteral("Ida Lens"));
+    Defaults settings;
+    EXPECT_EQ(originalSourceLine(settings, entry(QStringLiteral("titled")), sources), QStringLiteral("Harbour at dawn"));
+    EXPECT_EQ(originalSourceLine(settings, entry(QStringLiteral("noted")), sources), QStringLiteral("shot from the pier"));
+    EXPECT_EQ(originalSourceLine(settings, entry(QStringLiteral("bare")), sources), displayName(SourceCategory::OriginalFootage));
+    EXPECT_EQ(originalSourceLine(settings, entry(QStringLiteral("operated")), sources), QStringLiteral("Ida Lens"));
 }
 
 TEST(HistoryFilterTest, PlatformFilterUsesTheBrandWhileSortUsesTheStoredName)

@@ -27,7 +27,7 @@ protected:
         TempHomeTest::SetUp();
         oldFolder = homePath(QStringLiteral("Old"));
         newFolder = homePath(QStringLiteral("New"));
-        library = std::make_unique<Library>(Defaults::shared());
+        library = std::make_unique<Library>(settings());
         library->setFolder(oldFolder);
     }
     void TearDown() override
@@ -244,7 +244,7 @@ TEST_F(LibraryMoveTest, AMoveKilledMidwayIsFinishedOrUndoneAtTheNextStart)
         const QString libraryFolder = undone ? oldFolder : newFolder;
         const QString otherFolder = undone ? newFolder : oldFolder;
         EXPECT_EQ(library->folder(), libraryFolder);
-        EXPECT_EQ(Defaults::shared().downloadFolderPath(), libraryFolder);
+        EXPECT_EQ(settings().downloadFolderPath(), libraryFolder);
         EXPECT_EQ(readFile(library->logPath()), log);
         EXPECT_EQ(library->logPath(), libraryFolder + QStringLiteral("/_library/Corvantis_downloads.csv"));
         for (auto it = files.cbegin(); it != files.cend(); ++it) {

@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
     }
 
     void TearDown() override

@@ -53,7 +53,7 @@ protected:
         TempHomeTest::SetUp();
         // No media processor until a test plants one.
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         QDir().mkpath(folder());
     }
 

@@ -30,7 +30,7 @@ protected:
         TempHomeTest::SetUp();
         // No media processor: files nothing accounts for are judged without one.
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_published = std::make_unique<QSignalSpy>(m_watcher.get(), &LibraryWatcher::integritySummaryChanged);
         m_listed = std::make_unique<QSignalSpy>(m_watcher.get(), &LibraryWatcher::unloggedFilesChanged);

@@ -208,12 +208,12 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
     };
 
     EXPECT_EQ(backFill(), std::nullopt);
-    EXPECT_FALSE(Defaults::shared().metadataTaggingComplete());
+    EXPECT_FALSE(settings().metadataTaggingComplete());
 
     // A processor whose every run fails: the back-fill runs, tags nothing and is done.
     plantFFmpeg("exit 1\n");
     EXPECT_EQ(backFill(), 0);
-    EXPECT_TRUE(Defaults::shared().metadataTaggingComplete());
+    EXPECT_TRUE(settings().metadataTaggingComplete());
     EXPECT_EQ(readFile(clip), QByteArray("original"));
     EXPECT_EQ(backFill(), std::nullopt);
 }

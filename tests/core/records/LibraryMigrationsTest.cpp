@@ -44,7 +44,7 @@ TEST_P(LibraryMigrationsTest, BringsOldLayoutsToTheCurrentOneWithoutOverwriting)
     const MigrationCase &c = GetParam();
     for (auto it = c.before.cbegin(); it != c.before.cend(); ++it)
         writeFile(it.key(), it.value());
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     if (!c.downloadFolder.isEmpty())
         defaults.setDownloadFolderPath(homePath(c.downloadFolder));
     QStringList recent;

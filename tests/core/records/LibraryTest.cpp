@@ -62,7 +62,7 @@ protected:
         g_reads = 0;
         g_guiThreadReads = 0;
         HistoryEntries::setReadObserverForTesting(&countRead);
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
     }
     void TearDown() override
     {
@@ -143,7 +143,7 @@ TEST_F(LibraryTest, ASwitchMovesTheLogTheStoreAndTheEntriesToTheNewFolder)
     m_library->setFolder(other);
     ASSERT_EQ(switched.count(), 1);
     EXPECT_EQ(switched.first().first().toString(), other);
-    EXPECT_EQ(Defaults::shared().downloadFolderPath(), other);
+    EXPECT_EQ(settings().downloadFolderPath(), other);
     EXPECT_EQ(m_library->log().csvPath(), other + QStringLiteral("/_library/Corvantis_downloads.csv"));
     EXPECT_FALSE(m_library->entriesReady());
     EXPECT_FALSE(m_library->entryForVideoId(QStringLiteral("a1")));
@@ -163,7 +163,7 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
     logRow(*m_library, QStringLiteral("https://v.example/a"), QStringLiteral("a1"), QStringLiteral("only"));
     // Each library is gone before, or just as, its read finishes; none may be handed anything.
     for (int round = 0; round < 40; ++round) {
-        auto closing = std::make_unique<Library>(Defaults::shared());
+        auto closing = std::make_unique<Library>(settings());
         QFuture<void> ready = closing->whenEntriesReady();
         QThread::usleep(static_cast<unsigned long>(round * 50));
         closing.reset();

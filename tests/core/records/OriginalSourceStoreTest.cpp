@@ -75,7 +75,7 @@ protected:
 TEST_F(OriginalSourceStoreTest, TheStoreLivesInTheLibraryDataFolder)
 {
     EXPECT_EQ(storePath(), homePath(QStringLiteral("Videos/Corvantis/_library/Corvantis_origins.json")));
-    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Elsewhere")));
+    settings().setDownloadFolderPath(homePath(QStringLiteral("Elsewhere")));
     EXPECT_EQ(storePath(), homePath(QStringLiteral("Elsewhere/_library/Corvantis_origins.json")));
 }
 
@@ -249,7 +249,7 @@ TEST_F(OriginalSourceStoreTest, LoadFollowsTheLibraryFolder)
     OriginalSourceStore store{library()};
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("old library")));
 
-    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("New library")));
+    settings().setDownloadFolderPath(homePath(QStringLiteral("New library")));
     store.load();
     EXPECT_TRUE(store.cache().isEmpty());
 
@@ -303,7 +303,7 @@ TEST_F(OriginalSourceStoreTest, AnEventStoreThatMentionsSourcesIsStillReplayed)
 TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
 {
     const QString synced = homePath(QStringLiteral("Synced library"));
-    Defaults::shared().setDownloadFolderPath(synced);
+    settings().setDownloadFolderPath(synced);
     const QString data = synced + QStringLiteral("/_library/");
     writeFile(data + QStringLiteral("Corvantis_origins.json"),
               eventLine(QStringLiteral("a"), QStringLiteral("2026-01-02T10:00:00Z"), QStringLiteral("a here")) + '\n'

@@ -61,21 +61,21 @@ TEST_F(MatchedSourceCreditTest, CreditOfEachKindOfSource)
          QStringLiteral("YouTube/@clipper")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(format(Defaults::shared(), c.source), c.expected) << c.what;
+        EXPECT_EQ(format(settings(), c.source), c.expected) << c.what;
 }
 
 TEST_F(MatchedSourceCreditTest, TheSocialTemplateGetsOnlyFiveTokens)
 {
-    setFormatString(Defaults::shared(), QStringLiteral("{display} on {platform}: {title} {year?} {label}"), FormatType::social);
-    EXPECT_EQ(format(Defaults::shared(), source(QStringLiteral("Tessa"), QStringLiteral("https://vimeo.com/1"))),
+    setFormatString(settings(), QStringLiteral("{display} on {platform}: {title} {year?} {label}"), FormatType::social);
+    EXPECT_EQ(format(settings(), source(QStringLiteral("Tessa"), QStringLiteral("https://vimeo.com/1"))),
               QStringLiteral("Tessa on Vimeo: Five Budget Cameras {label}"));
 
     // An empty film template sends a film source to the social credit too.
-    setFormatString(Defaults::shared(), QString(), FormatType::film);
+    setFormatString(settings(), QString(), FormatType::film);
     MatchedSource s = source(QStringLiteral("Tessa"), QStringLiteral("https://vimeo.com/1"));
     OriginalSource film;
     film.sourceType = SourceCategory::FilmTV;
     film.title = QStringLiteral("Dusk");
     s.originalSource = film;
-    EXPECT_EQ(format(Defaults::shared(), s), QStringLiteral("Tessa on Vimeo: Five Budget Cameras {label}"));
+    EXPECT_EQ(format(settings(), s), QStringLiteral("Tessa on Vimeo: Five Budget Cameras {label}"));
 }

@@ -92,14 +92,14 @@ QStringList captures(const QString &document, const char *pattern)
     return found;
 }
 
-QString fcpxml(const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
+QString fcpxml(Defaults &settings, const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
 {
-    return FCPXMLGenerator::generate(Defaults::shared(), sources, stock, fps, QStringLiteral("Cut"));
+    return FCPXMLGenerator::generate(settings, sources, stock, fps, QStringLiteral("Cut"));
 }
 
-QString xmeml(const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
+QString xmeml(Defaults &settings, const QList<MatchedSource> &sources, const QList<MatchedSource> &stock = {}, qint64 fps = 24)
 {
-    return PremiereXMLGenerator::generate(Defaults::shared(), sources, stock, fps, QStringLiteral("Cut"), 1920, 1080);
+    return PremiereXMLGenerator::generate(settings, sources, stock, fps, QStringLiteral("Cut"), 1920, 1080);
 }
 
 } // namespace
@@ -108,8 +108,8 @@ TEST_F(OverlayTimelineWritersTest, BothDocumentsMatchTheirGoldenFilesByteForByte
 {
     const SmallAnalysis analysis = smallAnalysis();
     const QString project = QStringLiteral("Tom & Jerry's <\"Cut\">");
-    const QString fcp = FCPXMLGenerator::generate(Defaults::shared(), analysis.sources, analysis.stock, 24, project);
-    const QString premiere = PremiereXMLGenerator::generate(Defaults::shared(), analysis.sources, analysis.stock, 24, project, 1920, 1080);
+    const QString fcp = FCPXMLGenerator::generate(settings(), analysis.sources, analysis.stock, 24, project);
+    const QString premiere = PremiereXMLGenerator::generate(settings(), analysis.sources, analysis.stock, 24, project, 1920, 1080);
     EXPECT_EQ(fcp.toUtf8().toStdString(), fixture("overlay-titles.fcpxml").toStdString());
     EXPECT_EQ(premiere.toUtf8().toStdString(), fixture("overlay-titles.xml").toStdString());
     expectWellFormed(fcp, "fcpxml");
@@ -124,8 +124,8 @@ TEST_F(OverlayTimelineWritersTest, AnyTitleTextGivesAWellFormedDocument)
     const QList<MatchedSource> sources = {source(hostile, QStringLiteral("https://vimeo.com/1"), {{0, 10}})};
     const QList<MatchedSource> stock = {stockSource(hostile, {{5, 20}})};
 
-    const QString fcp = FCPXMLGenerator::generate(Defaults::shared(), sources, stock, 25, hostile);
-    const QString premiere = PremiereXMLGenerator::generate(Defaults::shared(), sources, stock, 25, hostile, 1920, 1080);
+    const QString fcp = FCPXMLGenerator::generate(settings(), sources, stock, 25, hostile);
+    const QString premiere = PremiereXMLGenerator::generate(settings(), sources, stock, 25, hostile, 1920, 1080);
     expectWellFormed(fcp, "fcpxml");
     expectWellFormed(premiere, "xmeml");
 
@@ -163,7 +163,7 @@ TEST_F(OverlayTimelineWritersTest, TitlesTakeTheFirstFreeLane)
         QList<MatchedSource> sources;
         for (const QList<FrameRange> &ranges : c.appearances)
             sources << source(QStringLiteral("s"), QString(), ranges);
-        EXPECT_EQ(captures(fcpxml(sources), R"re(lane="(\d+)")re"), c.lanes) << c.what;
+        EXPECT_EQ(captures(fcpxml(settings(), sources), R"re(lane="(\d+)")re"), c.lanes) << c.what;
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(OverlayTimelineWritersTest, TitlesInStartOrderWithTheirTimes)
     };
     const QList<MatchedSource> stock = {stockSource(QStringLiteral("shot"), {{10, 12}})};
 
-    const QString fcp = fcpxml(sources, stock, 30);
+    const QString fcp = fcpxml(settings(), sources, stock, 30);
     EXPECT_EQ(captures(fcp, R"re(<title name="([^"]*)")re"),
               QStringList({QStringLiteral("Source/early"), QStringLiteral("shot"), QStringLiteral("Source/late"), QStringLiteral("Source/early")}));
     // A range written end first is laid from its smaller frame: never a negative duration.
@@ -187,7 +187,7 @@ TEST_F(OverlayTimelineWritersTest, TitlesInStartOrderWithTheirTimes)
     EXPECT_EQ(captures(fcp, R"re(<text-style ref="(ts\d+)")re"), QStringList({QStringLiteral("ts1"), QStringLiteral("ts2"), QStringLiteral("ts3"), QStringLiteral("ts4")}));
     EXPECT_EQ(captures(fcp, R"re(<sequence [^>]*duration="([^"]+)")re"), QStringList({QStringLiteral("7000/3000s")}));
 
-    const QString premiere = xmeml(sources, stock, 30);
+    const QString premiere = xmeml(settings(), sources, stock, 30);
     EXPECT_EQ(captures(premiere, R"re(<generatoritem id="([^"]+)")re"), QStringList({QStringLiteral("gen-1"), QStringLiteral("gen-2"), QStringLiteral("gen-3"), QStringLiteral("gen-4")}));
     EXPECT_EQ(captures(premiere, R"re((?m)^ {24}<name>([^<]*)</name>)re"),
               QStringList({QStringLiteral("Source/early"), QStringLiteral("Stock: shot"), QStringLiteral("Source/late"), QStringLiteral("Source/early")}));
@@ -208,13 +208,13 @@ TEST_F(OverlayTimelineWritersTest, AbsurdRatesAndFrameNumbers)
                                           source(QStringLiteral("back"), QString(), {{5, least}})};
     for (const qint64 fps : {most, qint64(1001), qint64(-3)}) {
         SCOPED_TRACE(fps);
-        const QString fcp = fcpxml(sources, {}, fps);
+        const QString fcp = fcpxml(settings(), sources, {}, fps);
         EXPECT_EQ(captures(fcp, R"re(frameDuration="([^"]+)")re"), QStringList(QStringLiteral("100/2400s")));
         EXPECT_EQ(captures(fcp, R"re( offset="(-?\d+/\d+s)" ref)re"),
                   QStringList({QString::number(most - 10) + QStringLiteral("/24s")}));
         EXPECT_EQ(captures(fcp, R"re(ref="r2" duration="(-?\d+/\d+s)")re"), QStringList({QStringLiteral("1000/2400s")}));
         expectWellFormed(fcp, "fcpxml");
-        const QString premiere = xmeml(sources, {}, fps);
+        const QString premiere = xmeml(settings(), sources, {}, fps);
         EXPECT_EQ(captures(premiere, R"re(<timebase>(\d+)</timebase>)re").first(), QStringLiteral("24"));
         EXPECT_EQ(captures(premiere, R"re(<out>(-?\d+)</out>)re"), QStringList({QStringLiteral("10")}));
         expectWellFormed(premiere, "xmeml");
@@ -223,12 +223,12 @@ TEST_F(OverlayTimelineWritersTest, AbsurdRatesAndFrameNumbers)
 
 TEST_F(OverlayTimelineWritersTest, EmptyAnalysis)
 {
-    const QString fcp = fcpxml({});
+    const QString fcp = fcpxml(settings(), {});
     EXPECT_EQ(captures(fcp, R"re(duration="([^"]+)")re"), QStringList({QStringLiteral("0/2400s"), QStringLiteral("0/2400s")}));
     EXPECT_TRUE(fcp.contains(QStringLiteral("start=\"0s\">\n\n                        </gap>"))) << qPrintable(fcp);
     EXPECT_FALSE(fcp.endsWith(QLatin1Char('\n')));
 
-    const QString premiere = xmeml({});
+    const QString premiere = xmeml(settings(), {});
     EXPECT_TRUE(premiere.contains(QStringLiteral("        <duration>1440</duration>\n")));
     EXPECT_TRUE(premiere.contains(QStringLiteral("<track>\n\n                    <enabled>TRUE</enabled>")))
         << qPrintable(premiere);
@@ -256,14 +256,14 @@ TEST_F(OverlayTimelineWritersTest, RatesNameTheirFormatAndNtscFlag)
     };
     const QList<MatchedSource> one = {source(QStringLiteral("s"), QString(), {{0, 1}})};
     for (const Case &c : cases) {
-        const QString fcp = fcpxml(one, {}, c.fps);
+        const QString fcp = fcpxml(settings(), one, {}, c.fps);
         EXPECT_EQ(captures(fcp, R"re(<format id="r1" name="([^"]+)")re"), QStringList(QString::fromLatin1(c.formatName)))
             << c.fps;
         EXPECT_EQ(captures(fcp, R"re(frameDuration="([^"]+)")re"), QStringList(QString::fromLatin1(c.frameDuration)))
             << c.fps;
         EXPECT_EQ(captures(fcp, R"re(tcFormat="([^"]+)")re"), QStringList(QStringLiteral("NDF"))) << c.fps;
 
-        const QString premiere = xmeml(one, {}, c.fps);
+        const QString premiere = xmeml(settings(), one, {}, c.fps);
         const QString flag = QString::fromLatin1(c.ntsc);
         EXPECT_EQ(captures(premiere, R"re(<ntsc>(\w+)</ntsc>)re"), QStringList({flag, flag, flag})) << c.fps;
         EXPECT_EQ(captures(premiere, R"re(<timebase>(\d+)</timebase>)re"),

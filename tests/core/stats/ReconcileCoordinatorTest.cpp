@@ -24,9 +24,9 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
-        m_coordinator = std::make_unique<ReconcileCoordinator>(Defaults::shared(), *m_watcher);
+        m_coordinator = std::make_unique<ReconcileCoordinator>(settings(), *m_watcher);
     }
 
     void TearDown() override
@@ -80,7 +80,7 @@ TEST_F(ReconcileCoordinatorTest, DismissedKeysAreTheNonEmptyPartsBetweenSeparato
         EXPECT_EQ(ReconcileCoordinator::parseDismissedOrphanKeys(QString::fromUtf8(c.raw)), expected) << c.raw;
     }
     // Absent reads as empty too.
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::DismissedOrphanKeys));
+    EXPECT_FALSE(settings().contains(Defaults::Key::DismissedOrphanKeys));
     EXPECT_TRUE(ReconcileCoordinator::parseDismissedOrphanKeys(m_coordinator->dismissedOrphanKeysRaw()).isEmpty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(ReconcileCoordinatorTest, TheWatchersNextScanNoLongerListsADismissedEntry
 TEST(ReconcileFeatureTest, MissingFilesCountOnlyInStrictLocalMode)
 {
     TempHome home;
-    Defaults &defaults = Defaults::shared();
+    Defaults defaults(home.settingsFile());
     EXPECT_FALSE(ReconcileFeature::includeMissingFileChecks(defaults)) << "absent";
     for (const char *mode : {"externalFriendly", "StrictLocal", "strictlocal", " strictLocal", ""}) {
         defaults.setReconcileLibraryLocationMode(QString::fromUtf8(mode));

@@ -177,8 +177,8 @@ protected:
 
 TEST_F(BugReportCollectTest, GathersTheLibraryToolsFailuresAndLastEvents)
 {
-    Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Footage/Client Work")));
-    BinaryManager::cacheVersion(Defaults::shared(), QStringLiteral("2024.03.10"), QStringLiteral("yt-dlp"));
+    settings().setDownloadFolderPath(homePath(QStringLiteral("Footage/Client Work")));
+    BinaryManager::cacheVersion(settings(), QStringLiteral("2024.03.10"), QStringLiteral("yt-dlp"));
     writeFile(library().log().csvPath(),
               QByteArray(CSVLogger::header.data(), CSVLogger::header.size())
                   + "\n2024-01-01 10:00,a,\"A\",\"T\",\"https://a.example/v\",NA,id1,\"a.mp4\",,\n"

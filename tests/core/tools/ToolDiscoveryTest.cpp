@@ -110,9 +110,9 @@ TEST_F(ToolDiscoveryTest, SourceKindOfAMediaProcessorPath)
 TEST_F(ToolDiscoveryTest, LibraryFolderFollowsTheSettingUnchanged)
 {
     EXPECT_EQ(library().folder(), homePath(QStringLiteral("Videos/Corvantis")));
-    Defaults::shared().setDownloadFolderPath(QStringLiteral("  "));
+    settings().setDownloadFolderPath(QStringLiteral("  "));
     EXPECT_EQ(library().folder(), QStringLiteral("  "));
-    Defaults::shared().setDownloadFolderPath(QStringLiteral("~/clips"));
+    settings().setDownloadFolderPath(QStringLiteral("~/clips"));
     EXPECT_EQ(library().folder(), QStringLiteral("~/clips"));
     EXPECT_EQ(ToolLocator::binDir(), homePath(QStringLiteral(".local/share/Corvantis/bin")));
     EXPECT_EQ(ToolLocator::hashDir(), homePath(QStringLiteral(".local/share/Corvantis/hashes")));

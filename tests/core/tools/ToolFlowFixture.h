@@ -108,7 +108,7 @@ protected:
         writeFile(path, contents);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         if (!cachedVersion.isEmpty())
-            ToolLocator::cacheVersion(Defaults::shared(), cachedVersion, tool);
+            ToolLocator::cacheVersion(settings(), cachedVersion, tool);
     }
 
     // Both releases published and both tools already in the tool folder with cached versions.

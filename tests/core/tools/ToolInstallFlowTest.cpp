@@ -23,7 +23,7 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
     QSignalSpy phases(&manager, &ToolInstallFlow::installPhaseChanged);
 
     EXPECT_EQ(runFlow(manager),
@@ -43,8 +43,8 @@ TEST_F(ToolFlowTest, FirstInstallInstallsPinsAndNarratesBothTools)
         EXPECT_TRUE(isDigestText(readFile(ToolLocator::pinPath(tool)))) << tool.toStdString();
         EXPECT_TRUE(m_locator.verifyIntegrity(tool)) << tool.toStdString();
     }
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), QStringLiteral("ffmpeg")), QStringLiteral("7.1"));
     EXPECT_TRUE(m_locator.binariesInstalled());
     EXPECT_TRUE(QDir(m_libraryFolder()).exists());
 
@@ -76,7 +76,7 @@ QUrl refusingAddress()
 TEST_F(ToolFlowTest, ConnectionRefusedShowsTheOfflinePhaseAndStops)
 {
     pointEndpointsAt(refusingAddress());
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -92,7 +92,7 @@ TEST_F(ToolFlowTest, OfflineMediaProcessorInstallStillEndsTheFlowOffline)
 {
     installManaged(QStringLiteral("yt-dlp"), engineScript(QStringLiteral("2024.01.01")), QStringLiteral("2024.01.01"));
     pointEndpointsAt(refusingAddress());
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -130,7 +130,7 @@ TEST_F(ToolFlowTest, EngineDownloadIsFollowedOnlyThroughAllowedRedirects)
         SCOPED_TRACE(c.name);
         QFile::remove(ToolLocator::managedYtdlpPath());
         m_server->setRedirect(kEnginePath, c.location);
-        ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+        ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
@@ -186,7 +186,7 @@ TEST_F(ToolFlowTest, EngineDownloadThatDoesNotVerifyIsNeverWritten)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         c.publish();
-        ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+        ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
@@ -204,14 +204,14 @@ TEST_F(ToolFlowTest, SystemFFmpegIsUsedAndNothingIsFetchedForIt)
     const QString system = homePath(QStringLiteral("sysroot/usr/bin/ffmpeg"));
     writeFile(system, ffmpegScript(QStringLiteral("5.1.2")));
     QFile::setPermissions(system, QFile::permissions(system) | QFileDevice::ExeOwner);
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
     EXPECT_TRUE(log.contains(QStringLiteral("ffmpeg detected at ") + system));
     EXPECT_FALSE(requested(kFFmpegApiPath));
     EXPECT_FALSE(QFile::exists(ToolLocator::managedFFmpegPath()));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), QStringLiteral("ffmpeg")), QStringLiteral("5.1.2"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), QStringLiteral("ffmpeg")), QStringLiteral("5.1.2"));
     EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
 }
 
@@ -222,8 +222,8 @@ TEST_F(ToolFlowTest, LibraryFolderThatIsASymlinkStopsTheFlowFirst)
     QDir().mkpath(target);
     const QString link = homePath(QStringLiteral("library-link"));
     ASSERT_TRUE(QFile::link(target, link));
-    Defaults::shared().setDownloadFolderPath(link);
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    settings().setDownloadFolderPath(link);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     EXPECT_EQ(runFlow(manager), QStringList{QStringLiteral("Output directory is a symlink -- refusing to use it.")});
     EXPECT_TRUE(m_server->requests().isEmpty());
@@ -234,8 +234,8 @@ TEST_F(ToolFlowTest, OnlyOneFlowRunsAtATime)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    ToolInstallFlow first(m_locator, Defaults::shared(), m_libraryFolder);
-    ToolInstallFlow second(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow first(m_locator, settings(), m_libraryFolder);
+    ToolInstallFlow second(m_locator, settings(), m_libraryFolder);
 
     QFuture<void> running = first.installOrUpdate();
     EXPECT_EQ(runFlow(second),

@@ -15,7 +15,7 @@ TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
     // A build suffix after "-" is not part of the compared version.
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
                   QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("7.1-static")), {});
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     EXPECT_EQ(runFlow(manager),
               (QStringList{QStringLiteral("Checking yt-dlp version..."), QStringLiteral("yt-dlp version: 2024.05.01"),
@@ -24,7 +24,7 @@ TEST_F(ToolFlowTest, EqualVersionsDownloadNothing)
                            QStringLiteral("ffmpeg is up to date."), QStringLiteral("All done!")}));
     EXPECT_FALSE(requested(kEnginePath));
     EXPECT_FALSE(requested(kFFmpegPath));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), kFFmpeg), QStringLiteral("7.1-static"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), kFFmpeg), QStringLiteral("7.1-static"));
     EXPECT_EQ(manager.installPhase(), InstallPhase::Done);
 }
 
@@ -32,7 +32,7 @@ TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
 {
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.01.01")),
                   QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -43,7 +43,7 @@ TEST_F(ToolFlowTest, OlderEngineIsReplacedPinnedAndCached)
     EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(QStringLiteral("2024.05.01")));
     EXPECT_TRUE(isMode0755(ToolLocator::managedYtdlpPath()));
     EXPECT_TRUE(m_locator.verifyIntegrity(kEngine));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), kEngine), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), kEngine), QStringLiteral("2024.05.01"));
 }
 
 TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
@@ -69,7 +69,7 @@ TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
                       QStringLiteral("2024.01.01"), ffmpegScript(QStringLiteral("7.1")), QStringLiteral("7.1"));
         // A release answer that is not 200 counts as unknown, even with a tag in it.
         m_server->setFile(kEngineApiPath, R"({"tag_name":"2099.01.01"})", 500);
-        ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+        ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
@@ -78,7 +78,7 @@ TEST_F(ToolFlowTest, EngineIsComparedByDownloadWhenTheReleaseApiFails)
         EXPECT_EQ(log.mid(3, 2), c.tail);
         EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()), engineScript(c.downloaded));
         EXPECT_FALSE(QFile::exists(ToolLocator::binDir() + QStringLiteral("/yt-dlp-new")));
-        EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), kEngine), c.cachedAfter);
+        EXPECT_EQ(ToolLocator::cachedVersion(settings(), kEngine), c.cachedAfter);
         EXPECT_TRUE(m_locator.verifyIntegrity(kEngine));
     }
 }
@@ -122,7 +122,7 @@ TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
         QFile::remove(ToolLocator::pinPath(kEngine));
         QFile::remove(ToolLocator::pinPath(kFFmpeg));
         c.breakRelease();
-        ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+        ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
         const QStringList log = runFlow(manager);
 
@@ -131,7 +131,7 @@ TEST_F(ToolFlowTest, FailedUpdatesKeepTheWorkingTools)
         const bool engineBroken = c.logged.contains(kEngine);
         EXPECT_EQ(readFile(ToolLocator::managedYtdlpPath()) == oldEngine, engineBroken);
         EXPECT_EQ(readFile(ToolLocator::managedFFmpegPath()) == oldFFmpeg, !engineBroken);
-        EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), engineBroken ? kEngine : kFFmpeg),
+        EXPECT_EQ(ToolLocator::cachedVersion(settings(), engineBroken ? kEngine : kFFmpeg),
                   engineBroken ? QStringLiteral("2024.01.01") : QStringLiteral("6.0"));
         EXPECT_TRUE(ToolLocator::isExecutableFile(ToolLocator::managedYtdlpPath()));
         EXPECT_TRUE(ToolLocator::isExecutableFile(ToolLocator::managedFFmpegPath()));
@@ -142,7 +142,7 @@ TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
 {
     prepareUpdate(QStringLiteral("2024.05.01"), QStringLiteral("7.1"), engineScript(QStringLiteral("2024.05.01")),
                   QStringLiteral("2024.05.01"), ffmpegScript(QStringLiteral("6.0-static")), QStringLiteral("6.0-static"));
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 
@@ -153,7 +153,7 @@ TEST_F(ToolFlowTest, NewerMediaProcessorIsInstalledOverTheOldOne)
                            QStringLiteral("ffmpeg updated! 6.0-static \u2192 7.1"), QStringLiteral("All done!")}));
     EXPECT_EQ(readFile(ToolLocator::managedFFmpegPath()), ffmpegScript(QStringLiteral("7.1")));
     EXPECT_TRUE(m_locator.verifyIntegrity(kFFmpeg));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), kFFmpeg), QStringLiteral("7.1"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), kFFmpeg), QStringLiteral("7.1"));
 }
 
 // After the damaged-tools alert: copies that fail their pins are fetched again although their
@@ -167,7 +167,7 @@ TEST_F(ToolFlowTest, CopiesThatFailTheirPinsAreReinstalledWhateverTheirVersions)
     writeFile(ToolLocator::managedYtdlpPath(), engineScript(QStringLiteral("2024.05.01")) + "echo tampered\n");
     writeFile(ToolLocator::managedFFmpegPath(), ffmpegScript(QStringLiteral("7.1")) + "echo tampered\n");
     ASSERT_FALSE(m_locator.verifyIntegrity(kEngine));
-    ToolInstallFlow manager(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow manager(m_locator, settings(), m_libraryFolder);
 
     const QStringList log = runFlow(manager);
 

@@ -66,8 +66,8 @@ TEST_F(ToolVersionProbeTest, ProbeOfAMissingOrSilentToolGivesNothing)
 
 TEST_F(ToolVersionProbeTest, CachedVersionsAreEmptyUntilStored)
 {
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), QStringLiteral("yt-dlp")), QString());
-    ToolLocator::cacheVersion(Defaults::shared(), QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
-    EXPECT_EQ(ToolLocator::cachedVersion(Defaults::shared(), QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
-    EXPECT_EQ(Defaults::shared().cachedToolVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), QStringLiteral("yt-dlp")), QString());
+    ToolLocator::cacheVersion(settings(), QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
+    EXPECT_EQ(ToolLocator::cachedVersion(settings(), QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
+    EXPECT_EQ(settings().cachedToolVersion(QStringLiteral("yt-dlp")), QStringLiteral("2024.05.01"));
 }

@@ -38,7 +38,7 @@ protected:
     {
         TempHomeTest::SetUp();
         pointAdoptionEndpointsNowhere();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         QDir().mkpath(m_library->folder());
         m_files = {writeFile(QStringLiteral("drop/one.mp4"), "x"), writeFile(QStringLiteral("drop/two.mov"), "x")};
     }
@@ -69,8 +69,8 @@ TEST_F(BatchAdoptPresentersTest, TheMainWindowPresentsAndClosesTheSheet)
     installStandInTools();
     m_library->reloadEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
-    ToolInstallFlow tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
-    auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, Defaults::shared());
+    ToolInstallFlow tools{ToolLocator::process(), settings(), [this] { return library().folder(); }};
+    auto *model = new MainWindowPresenter(new FakeQueue, &tools, *m_library, settings());
     {
         ContentView view(model, HandedServices::navigator());
         view.show();

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         Endpoints::setOverride(Endpoint::Connectivity, m_server.url(QStringLiteral("/generate_204")));
         Endpoints::setOverride(Endpoint::OEmbed, m_server.url(QStringLiteral("/oembed")));
         Endpoints::setOverride(Endpoint::WatchPage, m_server.url(QStringLiteral("/watch")));
@@ -80,7 +80,7 @@ protected:
     // A sheet presented as the presenters do: its close actions ask, the presenter dismisses.
     BatchAdoptView *present(const QStringList &files, AdoptionServices::SingleFileView singleFile = {})
     {
-        auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*m_library, Defaults::shared(), std::move(singleFile)});
+        auto *sheet = new BatchAdoptView(files, {}, AdoptionServices{*m_library, settings(), std::move(singleFile)});
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->setOnDismiss([this, sheet] {
             ++m_dismissals;
@@ -250,7 +250,7 @@ TEST_F(BatchAdoptViewTest, EscapeAndTheWindowsCloseButtonOnlyAsk)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dismissedItems.isNull(); }, 60000));
 
-    auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{*m_library, Defaults::shared(), {}});
+    auto *kept = new BatchAdoptView({m_photo}, {}, AdoptionServices{*m_library, settings(), {}});
     int asked = 0;
     kept->setOnDismiss([&] { ++asked; });
     kept->show();

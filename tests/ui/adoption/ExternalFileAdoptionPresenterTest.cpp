@@ -19,7 +19,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionPresenter> makeModel(const QString &filename = QStringLiteral("clip.mp4"))
     {
         return std::make_unique<ExternalFileAdoptionPresenter>(filename, homePath(filename), QString(),
-                                                           [this] { ++dismissals; }, library(), Defaults::shared());
+                                                           [this] { ++dismissals; }, library(), settings());
     }
     int dismissals = 0;
 };
@@ -206,8 +206,8 @@ TEST_F(ExternalFileAdoptionPresenterTest, ClipboardHintNeedsAllSixConditionsAndF
 TEST_F(ExternalFileAdoptionPresenterTest, ConsentAnswersSetBothKeysAndYesLooksUp)
 {
     for (const bool always : {true, false}) {
-        Defaults::shared().setAutoYouTubeLookupAsked(false);
-        Defaults::shared().setAutoYouTubeLookupEnabled(!always);
+        settings().setAutoYouTubeLookupAsked(false);
+        settings().setAutoYouTubeLookupEnabled(!always);
         auto model = makeModel();
         QStringList looked;
         ExternalFileAdoptionPresenter::Hooks hooks;
@@ -222,8 +222,8 @@ TEST_F(ExternalFileAdoptionPresenterTest, ConsentAnswersSetBothKeysAndYesLooksUp
             s.showYouTubeLookupConsent = true;
         });
         model->answerConsent(always);
-        EXPECT_TRUE(Defaults::shared().autoYouTubeLookupAsked());
-        EXPECT_EQ(Defaults::shared().autoYouTubeLookupEnabled(), always);
+        EXPECT_TRUE(settings().autoYouTubeLookupAsked());
+        EXPECT_EQ(settings().autoYouTubeLookupEnabled(), always);
         EXPECT_FALSE(model->state().showYouTubeLookupConsent);
         EXPECT_FALSE(model->state().isCheckingYouTube);
         EXPECT_EQ(looked, always ? QStringList{QStringLiteral("aB3dE5fG7hJ")} : QStringList());
@@ -283,7 +283,7 @@ TEST_F(ExternalFileAdoptionPresenterTest, OpeningStartsFromTheInitialAddress)
 {
     ExternalFileAdoptionPresenter model(QStringLiteral("a.mp4"), homePath(QStringLiteral("a.mp4")),
                                     QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"), {},
-                                    library(), Defaults::shared());
+                                    library(), settings());
     model.appeared();
     EXPECT_EQ(model.state().sourceURL, QStringLiteral("https://www.youtube.com/watch?v=aB3dE5fG7hJ"));
 }

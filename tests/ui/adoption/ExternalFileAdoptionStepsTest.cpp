@@ -69,7 +69,7 @@ public:
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "file");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, QString(), [this] { ++dismissals; },
-                                                                 library(), Defaults::shared());
+                                                                 library(), settings());
         model->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
         model->setDelays(30, 30);
         m_models.push_back(std::move(model));
@@ -402,7 +402,7 @@ TEST_F(ExternalFileAdoptionStepsTest, ASaveOutlivesItsSheet)
     auto *sheet = new QObject;
     const QString path = writeFile(QStringLiteral("in/videoplayback.mp4"), "file");
     auto *adoption = new ExternalFileAdoptionPresenter(QStringLiteral("videoplayback.mp4"), path, QString(),
-                                                   [this] { ++dismissals; }, library(), Defaults::shared(), sheet);
+                                                   [this] { ++dismissals; }, library(), settings(), sheet);
     adoption->setHooks(ExternalFileAdoptionSteps::hooks({2000ms}));
     QPointer<ExternalFileAdoptionPresenter> alive(adoption);
     adoption->update([](State &s) {

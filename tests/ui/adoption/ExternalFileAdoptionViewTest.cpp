@@ -46,8 +46,8 @@ protected:
         TempHomeTest::SetUp();
         qunsetenv("CORVANTIS_ENDPOINTS");
         pointAdoptionEndpointsNowhere();
-        Defaults::shared().setAutoYouTubeLookupAsked(true);
-        Defaults::shared().setAutoYouTubeLookupEnabled(false);
+        settings().setAutoYouTubeLookupAsked(true);
+        settings().setAutoYouTubeLookupEnabled(false);
     }
     void TearDown() override
     {
@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<ExternalFileAdoptionView> makeView(const QString &path)
     {
         auto view = std::make_unique<ExternalFileAdoptionView>(QFileInfo(path).fileName(), path, QString(),
-                                                               [this] { ++dismissals; }, library(), Defaults::shared());
+                                                               [this] { ++dismissals; }, library(), settings());
         view->presenter()->setDelays(30, 30);
         return view;
     }
@@ -166,14 +166,14 @@ TEST_F(ExternalFileAdoptionViewTest, ConsentAnswersSetBothKeys)
         bool enabled;
     } answers[] = {{ExternalFileAdoptionView::consentYes, true}, {ExternalFileAdoptionView::consentNo, false}};
     for (const auto &answer : answers) {
-        Defaults::shared().setAutoYouTubeLookupAsked(false);
-        Defaults::shared().setAutoYouTubeLookupEnabled(!answer.enabled);
+        settings().setAutoYouTubeLookupAsked(false);
+        settings().setAutoYouTubeLookupEnabled(!answer.enabled);
         auto view = makeView(homePath(QStringLiteral("clip [aB3dE5fG7hJ].mp4")));
         view->show();
         ExternalFileAdoptionView::setNextConsentAnswerForTesting(answer.button);
         view->presenter()->update([](State &s) { s.showYouTubeLookupConsent = true; });
-        EXPECT_TRUE(Defaults::shared().autoYouTubeLookupAsked());
-        EXPECT_EQ(Defaults::shared().autoYouTubeLookupEnabled(), answer.enabled);
+        EXPECT_TRUE(settings().autoYouTubeLookupAsked());
+        EXPECT_EQ(settings().autoYouTubeLookupEnabled(), answer.enabled);
         EXPECT_FALSE(view->presenter()->state().showYouTubeLookupConsent);
     }
 }
@@ -204,7 +204,7 @@ TEST_F(ExternalFileAdoptionViewTest, HintAreaFollowsTheVerdict)
     Endpoints::setOverride(Endpoint::OEmbed, server.url(QStringLiteral("/oembed")));
     Endpoints::setOverride(Endpoint::SearchPage, QUrl(QStringLiteral("https://search.example/search")));
     server.setFile(QStringLiteral("/oembed"), R"({"title": "Harbour fire: what the crews saw overnight, in full"})");
-    Defaults::shared().setAutoYouTubeLookupEnabled(true);
+    settings().setAutoYouTubeLookupEnabled(true);
 
     // A video id in the name: the possible match, with "preview" and "use this".
     const QString clip = homePath(QStringLiteral("outside/harbour fire [aB3dE5fG7hJ].mp4"));

@@ -86,7 +86,7 @@ protected:
         if (!QFile::exists(path))
             writeFile(QStringLiteral("in/") + filename, "not media");
         auto model = std::make_unique<ExternalFileAdoptionPresenter>(filename, path, initialURL, [] {},
-                                                                 library(), Defaults::shared());
+                                                                 library(), settings());
         ExternalFileAdoptionSteps::Options options = ExternalFileAdoptionSteps::defaultOptions();
         options.fileWaitInterval = 10ms;
         ExternalFileAdoptionPresenter::Hooks hooks = ExternalFileAdoptionSteps::hooks(options);
@@ -160,8 +160,8 @@ TEST_F(OpeningAnalysisTest, AStoredSourceFillsTheSheetAndEndsTheOpening)
     entry.director = QStringLiteral("A. Lee");
     entry.obtainedURL = QStringLiteral("https://stored.example/storm");
     ASSERT_TRUE(library().originalSources().appendEvent(QStringLiteral("aB3dE5fG7hJ"), entry));
-    Defaults::shared().setAutoYouTubeLookupAsked(true);
-    Defaults::shared().setAutoYouTubeLookupEnabled(true);
+    settings().setAutoYouTubeLookupAsked(true);
+    settings().setAutoYouTubeLookupEnabled(true);
 
     ExternalFileAdoptionPresenter &model = sheet(QStringLiteral("storm scene [aB3dE5fG7hJ].mp4"),
                                              QStringLiteral("https://start.example/1"));
@@ -363,8 +363,8 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
         {"no thanks: neither", false, false, false},
     };
     for (const auto &c : cases) {
-        Defaults::shared().setAutoYouTubeLookupAsked(c.answered.has_value());
-        Defaults::shared().setAutoYouTubeLookupEnabled(c.answered.value_or(true));
+        settings().setAutoYouTubeLookupAsked(c.answered.has_value());
+        settings().setAutoYouTubeLookupEnabled(c.answered.value_or(true));
         const int before = oEmbedRequests();
         ExternalFileAdoptionPresenter &model = sheet(name);
         ASSERT_TRUE(openAndAnalyse(model)) << c.name;
@@ -381,8 +381,8 @@ TEST_F(OpeningAnalysisTest, TheConsentDecidesWhetherTheTitleIsLookedUp)
 
     // Answering in one sheet holds for the next.
     for (const bool always : {true, false}) {
-        Defaults::shared().setAutoYouTubeLookupAsked(false);
-        Defaults::shared().setAutoYouTubeLookupEnabled(true);
+        settings().setAutoYouTubeLookupAsked(false);
+        settings().setAutoYouTubeLookupEnabled(true);
         ExternalFileAdoptionPresenter &first = sheet(name);
         ASSERT_TRUE(openAndAnalyse(first));
         ASSERT_TRUE(first.state().showYouTubeLookupConsent);

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         pointAdoptionEndpointsNowhere();
         const QStringList names{QStringLiteral("@chan - one [aaaaaaaaaaa].mp4"), QStringLiteral("two [bbbbbbbbbbb].mp4"),
                                 QStringLiteral("three [ccccccccccc].mp4"), QStringLiteral("GettyImages-123456789.mp4"), QStringLiteral("holiday.mov")};

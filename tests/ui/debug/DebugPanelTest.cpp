@@ -44,7 +44,7 @@ protected:
     }}};
     std::unique_ptr<DebugWindowView> makeView()
     {
-        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(Defaults::shared(), library(), navigator));
+        return std::make_unique<DebugWindowView>(new DebugPanelPresenter(settings(), library(), navigator));
     }
 };
 
@@ -222,7 +222,7 @@ TEST_F(DebugPanelTest, TheIntegrityPreviewsCountOnlyMissingFilesAndOrphansAsIssu
 
 TEST_F(DebugPanelTest, StepButtonsWriteTheirKeysAndTheValuesLineFollowsEveryWrite)
 {
-    Defaults &d = Defaults::shared();
+    Defaults &d = settings();
     auto view = makeView();
     struct Case
     {

@@ -35,7 +35,7 @@ TEST_F(HelpPagePresenterTest, HandOverIsReadOnceAndDecidesWhereThePageGoes)
         {"an anchor alone", std::nullopt, QStringLiteral("error-private"), QStringLiteral("error-private"), false},
         {"an unknown anchor is still taken", false, QStringLiteral("Nowhere"), QStringLiteral("Nowhere"), true},
     };
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     for (const auto &c : cases) {
         defaults.remove(Defaults::Key::HelpOpenedFromError);
         defaults.remove(Defaults::Key::HelpScrollAnchor);
@@ -44,7 +44,7 @@ TEST_F(HelpPagePresenterTest, HandOverIsReadOnceAndDecidesWhereThePageGoes)
         if (c.anchor)
             defaults.setHelpScrollAnchor(*c.anchor);
 
-        HelpPagePresenter page(library(), Defaults::shared());
+        HelpPagePresenter page(library(), settings());
         EXPECT_EQ(page.scrollTarget(), c.target) << c.name;
         EXPECT_EQ(page.cameFromError(), c.fromError.value_or(false)) << c.name;
         EXPECT_FALSE(defaults.contains(Defaults::Key::HelpScrollAnchor)) << c.name;
@@ -58,9 +58,9 @@ TEST_F(HelpPagePresenterTest, HandOverIsReadOnceAndDecidesWhereThePageGoes)
 
 TEST_F(HelpPagePresenterTest, ShownPageScrollsAfterTheDelayAndSweepsOnlyAfterAnError)
 {
-    Defaults::shared().setHelpOpenedFromError(true);
-    Defaults::shared().setHelpScrollAnchor(QStringLiteral("error-timeout"));
-    HelpPagePresenter fromError(library(), Defaults::shared());
+    settings().setHelpOpenedFromError(true);
+    settings().setHelpScrollAnchor(QStringLiteral("error-timeout"));
+    HelpPagePresenter fromError(library(), settings());
     fromError.setScrollDelay(40);
     QSignalSpy scrolls(&fromError, &HelpPagePresenter::scrollRequested);
     EXPECT_EQ(fromError.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Accent);
@@ -84,7 +84,7 @@ TEST_F(HelpPagePresenterTest, ShownPageScrollsAfterTheDelayAndSweepsOnlyAfterAnE
     EXPECT_DOUBLE_EQ(fromError.updateCorePulse()->hue(), 0.0);
     EXPECT_EQ(fromError.updateCoreHeadingTone(), HelpPagePresenter::HeadingTone::Sweep);
 
-    HelpPagePresenter plain(library(), Defaults::shared());
+    HelpPagePresenter plain(library(), settings());
     plain.setScrollDelay(10);
     QSignalSpy none(&plain, &HelpPagePresenter::scrollRequested);
     plain.pageShown();
@@ -110,7 +110,7 @@ TEST_F(HelpPagePresenterTest, UpdateCoreLookFollowsTheFlowState)
     for (const auto &c : cases)
         EXPECT_EQ(HelpPagePresenter::updateCoreLook(c.installing, c.showResult), c.look) << c.state;
 
-    HelpPagePresenter page(library(), Defaults::shared());
+    HelpPagePresenter page(library(), settings());
     EXPECT_EQ(page.updateCoreLook(), cases[0].look);
 }
 
@@ -120,11 +120,11 @@ TEST_F(HelpPagePresenterTest, VersionAndToolsLinesStandInForMissingValues)
               QStringLiteral("v2.4 (311)  \u00b7 build 2025-03-01 14:05"));
     EXPECT_EQ(HelpPagePresenter::versionLine({}, {}, QStringLiteral("unknown")), QStringLiteral("v? (?)  \u00b7 build unknown"));
 
-    HelpPagePresenter page(library(), Defaults::shared(), {nullptr, {}, QStringLiteral("2026-12-13 09:00")});
+    HelpPagePresenter page(library(), settings(), {nullptr, {}, QStringLiteral("2026-12-13 09:00")});
     EXPECT_TRUE(page.appVersionString().endsWith(QStringLiteral(")  \u00b7 build 2026-12-13 09:00")));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp n/a  \u00b7  ffmpeg n/a (system or managed)"));
-    ToolLocator::cacheVersion(Defaults::shared(), QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
+    ToolLocator::cacheVersion(settings(), QStringLiteral("2024.05.01"), QStringLiteral("yt-dlp"));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp 2024.05.01  \u00b7  ffmpeg n/a (system or managed)"));
-    ToolLocator::cacheVersion(Defaults::shared(), QStringLiteral("5.1.6"), QStringLiteral("ffmpeg"));
+    ToolLocator::cacheVersion(settings(), QStringLiteral("5.1.6"), QStringLiteral("ffmpeg"));
     EXPECT_EQ(page.toolsVersionLine(), QStringLiteral("yt-dlp 2024.05.01  \u00b7  ffmpeg 5.1.6 (system or managed)"));
 }

@@ -49,7 +49,7 @@ protected:
         HelpPageServices services;
         services.hasAppUpdater = [hasAppUpdater] { return hasAppUpdater; };
         services.navigator = &HandedServices::navigator();
-        m_view = std::make_unique<HelpView>(new HelpPagePresenter(library(), Defaults::shared(), services));
+        m_view = std::make_unique<HelpView>(new HelpPagePresenter(library(), settings(), services));
         m_view->resize(440, 560);
         m_view->show();
         return *m_view;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(HelpPrivacyTest, WithAnUpdaterTurnOffInSettingsOpensOrRaisesTheSettingsOnTheirLastPane)
 {
-    Defaults::shared().setSettingsSelectedTab(SettingsView::Diagnostics);
+    settings().setSettingsSelectedTab(SettingsView::Diagnostics);
     HelpView &view = page(true);
     EXPECT_TRUE(labelTexts(view.privacy()).contains(updateBullet));
     QPushButton *link = view.privacy()->settingsLink();

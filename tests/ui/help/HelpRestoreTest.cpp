@@ -59,9 +59,9 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         HelpPageServices services;
-        auto *model = new HelpPagePresenter(*m_library, Defaults::shared(), services);
+        auto *model = new HelpPagePresenter(*m_library, settings(), services);
         model->setScrollDelay(0);
         m_view = std::make_unique<HelpView>(model);
         m_view->resize(440, 560);

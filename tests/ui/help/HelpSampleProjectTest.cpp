@@ -32,7 +32,7 @@ TEST_F(HelpSampleProjectTest, EachPressReloadsTheHistoryThenOpensTheDemoTimeline
     }});
     HelpPageServices services;
     services.navigator = &navigator;
-    HelpView view(new HelpPagePresenter(library(), Defaults::shared(), services));
+    HelpView view(new HelpPagePresenter(library(), settings(), services));
     QPushButton *load = view.sampleProject()->loadButton();
     ASSERT_EQ(load->text(), QStringLiteral("load demo project"));
     const QString timeline = Paths::privateTempFolder() + QStringLiteral("/Corvantis_demo_timeline.fcpxml");

@@ -32,7 +32,7 @@ class HelpUpdateCoreTest : public ToolFlowTest
 protected:
     std::unique_ptr<HelpView> page()
     {
-        auto *model = new HelpPagePresenter(library(), Defaults::shared(), {&m_locator, m_libraryFolder, QStringLiteral("unknown")});
+        auto *model = new HelpPagePresenter(library(), settings(), {&m_locator, m_libraryFolder, QStringLiteral("unknown")});
         model->tools()->setResultDuration(600);
         auto view = std::make_unique<HelpView>(model);
         view->resize(440, 560);
@@ -90,7 +90,7 @@ TEST_F(HelpUpdateCoreTest, APressWhileAnotherWindowsFlowRunsSaysSoInTheBox)
 {
     publishEngine(QStringLiteral("2024.05.01"));
     publishFFmpeg(QStringLiteral("7.1"));
-    ToolInstallFlow setup(m_locator, Defaults::shared(), m_libraryFolder);
+    ToolInstallFlow setup(m_locator, settings(), m_libraryFolder);
     QFuture<void> running = setup.installOrUpdate();
     ASSERT_TRUE(setup.isInstalling());
 

@@ -27,7 +27,7 @@ namespace {
 // The page at the help window's size, laid out and on screen.
 std::unique_ptr<HelpView> shownPage(Library &library, int scrollDelayMs = 0)
 {
-    auto *model = new HelpPagePresenter(library, Defaults::shared());
+    auto *model = new HelpPagePresenter(library, library.settings());
     model->setScrollDelay(scrollDelayMs);
     auto view = std::make_unique<HelpView>(model);
     view->resize(440, 560);
@@ -190,7 +190,7 @@ TEST_F(HelpViewTest, TheSampleProjectAndPrivacyLinksLandOnTheirHeadings)
 TEST_F(HelpViewTest, HandOverThroughTheWindowController)
 {
     HelpWindowController &help = HelpWindowController::shared();
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
 
     // Both keys: the page goes to Update Core and sweeps; the anchor is consumed and ignored.
     defaults.setHelpOpenedFromError(true);

@@ -43,7 +43,7 @@ protected:
 
     void setTour(qint64 step, qint64 mainStep, qint64 reportStep)
     {
-        Defaults &defaults = Defaults::shared();
+        Defaults &defaults = settings();
         defaults.setOnboardingStep(step);
         defaults.setOnboardingMainStep(mainStep);
         defaults.setOnboardingReportStep(reportStep);
@@ -52,7 +52,7 @@ protected:
     // A shell whose tabs are plain labels; every build is recorded.
     HistoryAndReportsView &open(HistoryTab tab, const QString &timeline = QString(), bool fromDemo = false)
     {
-        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, library(), Defaults::shared(),
+        auto *model = new HistoryAndReportsPresenter(tab, timeline, fromDemo, library(), settings(),
                                                      DiagnosticsManager::shared());
         model->setTimelineWriterForTesting([this] { return timelineAnswer; });
         QObject::connect(model, &HistoryAndReportsPresenter::windowCloseRequested, model, [this] { ++closes; });
@@ -140,7 +140,7 @@ TEST_F(HistoryAndReportsTest, TheTourStepsChooseTheBannerAndTheDemoRows)
     EXPECT_EQ(page5.at(1), QStringLiteral("you can also drag the icon straight into your editing program."));
     // "← prev" above page 5 lowers the step by one only.
     view->tourBanner()->prevButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 6);
+    EXPECT_EQ(settings().onboardingMainStep(), 6);
     EXPECT_EQ(model().banner().page, 5);
     setTour(0, 0, 0);
     built.clear();
@@ -154,8 +154,8 @@ TEST_F(HistoryAndReportsTest, NextOnPageFiveStartsTheReportTourOrStaysWhenTheDem
     HistoryAndReportsView &shell = open(HistoryTab::History);
     // The demo timeline cannot be written: the keys move on, the history tab stays.
     shell.tourBanner()->nextButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 0);
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 2);
+    EXPECT_EQ(settings().onboardingReportStep(), 0);
+    EXPECT_EQ(settings().onboardingStep(), 2);
     EXPECT_EQ(model().selectedTab(), HistoryTab::History);
     EXPECT_FALSE(shell.tourBanner()->isVisible());
     EXPECT_FALSE(shell.syncBanner()->isVisible());
@@ -175,7 +175,7 @@ TEST_F(HistoryAndReportsTest, NextOnPageFiveStartsTheReportTourOrStaysWhenTheDem
     // Pages 3 and 4 step on within the window.
     setTour(1, 3, 0);
     open(HistoryTab::History).tourBanner()->nextButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
+    EXPECT_EQ(settings().onboardingMainStep(), 4);
     EXPECT_EQ(lines(view->tourBanner()).size(), 1);
     EXPECT_TRUE(view->tourBanner()->prevButton()->isVisible());
 }
@@ -209,10 +209,10 @@ TEST_F(HistoryAndReportsTest, SkipTourTakesTheDemoRowsOutOfTheLog)
     HistoryAndReportsView &shell = open(HistoryTab::History);
     QSignalSpy completed(&AppBus::shared(), &AppBus::downloadComplete);
     shell.tourBanner()->skipButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
-    EXPECT_TRUE(Defaults::shared().tourSkipHintVisible());
-    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 4);
-    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
+    EXPECT_EQ(settings().onboardingStep(), 3);
+    EXPECT_TRUE(settings().tourSkipHintVisible());
+    EXPECT_EQ(settings().onboardingMainStep(), 4);
+    EXPECT_EQ(settings().onboardingReportStep(), 3);
     EXPECT_TRUE(completed.wait(kEventLimitMs));
     const QByteArray log = readFile(library().log().csvPath());
     EXPECT_TRUE(log.contains("alpha.mp4"));
@@ -230,13 +230,13 @@ TEST_F(HistoryAndReportsTest, TheSyncBannerClosesTheWindowOrStepsBackToTheReport
     HistoryAndReportsView &shell = open(HistoryTab::History);
     EXPECT_EQ(lines(shell.syncBanner()).size(), 2);
     shell.syncBanner()->nextButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 8);
+    EXPECT_EQ(settings().onboardingReportStep(), 8);
     EXPECT_EQ(closes, 0); // after a short pause
     QTRY_COMPARE_WITH_TIMEOUT(closes, 1, kEventLimitMs);
 
     setTour(2, 5, 7);
     open(HistoryTab::History).syncBanner()->prevButton()->click();
-    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 6);
+    EXPECT_EQ(settings().onboardingReportStep(), 6);
     EXPECT_EQ(model().selectedTab(), HistoryTab::SourceReport);
     EXPECT_FALSE(view->syncBanner()->isVisible());
 

@@ -73,7 +73,7 @@ protected:
 TEST_F(HistoryControlsTest, TheBarCountsExportsAndTurnsIntoTheActionsMenu)
 {
     writeLog("2024-03-01 09:00,ann,Ann,Alpha,https://example.com/a,20240101,ida,alpha.mp4,,\n");
-    Defaults::shared().setProxyPreset(2, QStringLiteral("not a format"));
+    settings().setProxyPreset(2, QStringLiteral("not a format"));
     HistoryBottomBar &bar = *view().bottomBar();
     EXPECT_EQ(bar.count()->text(), QStringLiteral("1 downloads logged"));
     EXPECT_TRUE(bar.exportButton()->isVisible());

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         QDir().mkpath(m_library->folder());
         writeFile(m_library->logPath(),
                   "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
@@ -515,7 +515,7 @@ TEST_F(HistoryListModelTest, FilmIconMenuAndTips)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("ide"),
          .filename = QStringLiteral("song.MP3")});
-    Defaults::shared().setProxyPreset(2, QStringLiteral("video sideways"));
+    settings().setProxyPreset(2, QStringLiteral("video sideways"));
     LibraryWatcher watcher(*m_library);
     HistoryTabView view(new HistoryTabPresenter(HandedServices::over(*m_library, watcher), new HistoryListModel(*m_library)));
     view.resize(750, 400);

@@ -262,9 +262,9 @@ TEST_F(HistoryProxyBatchTest, BadgeMenuFollowsTheSettingAndTheDragCarriesTheProx
         }
         return seen;
     };
-    Defaults::shared().setShowCleanExportInMenu(false);
+    settings().setShowCleanExportInMenu(false);
     EXPECT_EQ(titles(video), (QStringList{QStringLiteral("Show in Folder"), QStringLiteral("Delete Proxy")}));
-    Defaults::shared().setShowCleanExportInMenu(true);
+    settings().setShowCleanExportInMenu(true);
     EXPECT_EQ(titles(video), (QStringList{QStringLiteral("Show in Folder"), QStringLiteral("Export Clean Copy\u2026"),
                                           QStringLiteral("Delete Proxy")}));
 

@@ -525,11 +525,11 @@ TEST_F(HistoryRowsTest, RowWithoutFileCopiesNoPathAndCitesFromTheMenu)
     ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("ida"), film));
     choose(alpha, QStringLiteral("On-screen"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("Jaws (1975) \u2014 Universal"));
-    AttributionFormatter::setFormatString(Defaults::shared(), QStringLiteral("{platform}/{handle}"), AttributionFormatter::FormatType::social);
+    AttributionFormatter::setFormatString(settings(), QStringLiteral("{platform}/{handle}"), AttributionFormatter::FormatType::social);
     ASSERT_FALSE(beta.platform.isEmpty());
     choose(beta, QStringLiteral("On-screen"));
     EXPECT_EQ(clipboard->text(), beta.platform + QStringLiteral("/bob"));
-    AttributionFormatter::setFormatString(Defaults::shared(), QString(), AttributionFormatter::FormatType::social);
+    AttributionFormatter::setFormatString(settings(), QString(), AttributionFormatter::FormatType::social);
     clipboard->setText(QStringLiteral("kept"));
     choose(beta, QStringLiteral("On-screen"));
     EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         QDir().mkpath(m_library->folder());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
     }

@@ -38,9 +38,9 @@ class MainBannersTest : public TempHomeTest
 protected:
     void setKeys(qint64 step, qint64 main, qint64 report)
     {
-        Defaults::shared().setOnboardingStep(step);
-        Defaults::shared().setOnboardingMainStep(main);
-        Defaults::shared().setOnboardingReportStep(report);
+        settings().setOnboardingStep(step);
+        settings().setOnboardingMainStep(main);
+        settings().setOnboardingReportStep(report);
     }
 
     NoWindow window;
@@ -60,12 +60,12 @@ TEST(UpdateLogSectionTest, ShowsTheLastFourLinesOldestFirst)
 TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 {
     for (int button = 0; button < 3; ++button) {
-        Defaults::shared().setAppLaunchCount(5 * (button + 1));
-        UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
+        settings().setAppLaunchCount(5 * (button + 1));
+        UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), settings());
         // "turn on" of the last round turned the updater's own checks on.
         controller.setAutomaticallyChecksForUpdates(false);
-        UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
-        GuidedTour tour(Defaults::shared(), library(), &window);
+        UpdateReminder reminder(settings(), &controller, nullptr);
+        GuidedTour tour(settings(), library(), &window);
         setKeys(3, 0, 0);
         BannerStack stack(&reminder, &tour);
         stack.show();
@@ -80,10 +80,10 @@ TEST_F(MainBannersTest, TheReminderRowHidesOnAnyOfItsButtons)
 
 TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 {
-    Defaults::shared().setAppLaunchCount(10);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
-    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
-    GuidedTour tour(Defaults::shared(), library(), &window);
+    settings().setAppLaunchCount(10);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), settings());
+    UpdateReminder reminder(settings(), &controller, nullptr);
+    GuidedTour tour(settings(), library(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     TourBanner *banner = stack.tourBanner();
@@ -110,7 +110,7 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 
     setKeys(1, 0, 0);
     QTest::mouseClick(banner->nextButton(), Qt::LeftButton);
-    EXPECT_EQ(Defaults::shared().onboardingMainStep(), 1);
+    EXPECT_EQ(settings().onboardingMainStep(), 1);
     EXPECT_TRUE(banner->textLabel()->text().contains(QStringLiteral("**“video”**")));
 }
 
@@ -118,10 +118,10 @@ TEST_F(MainBannersTest, TheTourRowShowsTheStopsOfThisWindowUnderTheReminder)
 // over, it must still offer the way on and the way out, also after a restart.
 TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
 {
-    UpdateReminder reminder(Defaults::shared(), nullptr, nullptr);
+    UpdateReminder reminder(settings(), nullptr, nullptr);
     setKeys(1, 0, 0);
     {
-        GuidedTour tour(Defaults::shared(), library(), &window);
+        GuidedTour tour(settings(), library(), &window);
         BannerStack stack(&reminder, &tour);
         stack.show();
         for (int press = 0; press < 3; ++press)
@@ -134,24 +134,24 @@ TEST_F(MainBannersTest, AfterTheTourLeavesThisWindowItCanStillGoOnOrEnd)
         EXPECT_EQ(tour.position().stop, TourStop::Report);
     }
     // Quit and start again in the middle of the tour.
-    GuidedTour tour(Defaults::shared(), library(), &window);
+    GuidedTour tour(settings(), library(), &window);
     BannerStack stack(&reminder, &tour);
     stack.show();
     EXPECT_TRUE(stack.tourBanner()->isVisible());
     EXPECT_FALSE(tour.acceptsDrops());
     QTest::mouseClick(stack.tourBanner()->skipButton(), Qt::LeftButton);
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
+    EXPECT_EQ(settings().onboardingStep(), 3);
     EXPECT_FALSE(stack.tourBanner()->isVisible());
     EXPECT_TRUE(tour.acceptsDrops());
 
     // The settings stop's next finishes the tour as the settings window would.
     setKeys(2, 0, 10);
-    Defaults::shared().setOnboardingBookmarkletFlash(true);
-    Defaults::shared().setTourSkipHintVisible(false);
+    settings().setOnboardingBookmarkletFlash(true);
+    settings().setTourSkipHintVisible(false);
     QTest::mouseClick(stack.tourBanner()->nextButton(), Qt::LeftButton);
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
-    EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
-    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+    EXPECT_EQ(settings().onboardingStep(), 3);
+    EXPECT_FALSE(settings().onboardingBookmarkletFlash());
+    EXPECT_FALSE(settings().tourSkipHintVisible());
     EXPECT_TRUE(tour.acceptsDrops());
 }
 
@@ -160,7 +160,7 @@ TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
     setKeys(0, 0, 0);
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), library(), &window);
+    GuidedTour tour(settings(), library(), &window);
     auto *card = new WelcomeCard(&tour, &content);
     content.show();
     EXPECT_TRUE(card->isVisible());
@@ -168,20 +168,20 @@ TEST_F(MainBannersTest, TheWelcomeCardCoversTheWindowUntilAnswered)
 
     QTest::mouseClick(card->takeTourButton(), Qt::LeftButton);
     EXPECT_FALSE(card->isVisible());
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 1);
+    EXPECT_EQ(settings().onboardingStep(), 1);
 
     setKeys(0, 0, 0);
     EXPECT_TRUE(card->isVisible());
     QTest::mouseClick(card->skipButton(), Qt::LeftButton);
-    EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
-    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+    EXPECT_EQ(settings().onboardingStep(), 3);
+    EXPECT_FALSE(settings().tourSkipHintVisible());
 }
 
 TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
 {
     QWidget content;
     content.resize(480, 640);
-    GuidedTour tour(Defaults::shared(), library(), &window);
+    GuidedTour tour(settings(), library(), &window);
     // Long enough that a loaded machine finishes the 250 ms slide before the hint leaves.
     tour.setSkipHintDelayForTesting(1500);
     auto *hint = new SkipHint(&tour, &content);
@@ -192,12 +192,12 @@ TEST_F(MainBannersTest, TheSkipHintSlidesInAndLeavesByItself)
     EXPECT_TRUE(hint->isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return hint->presence() == 1.0; }, kEventLimitMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !hint->isVisible(); }, kEventLimitMs));
-    EXPECT_FALSE(Defaults::shared().tourSkipHintVisible());
+    EXPECT_FALSE(settings().tourSkipHintVisible());
 }
 
 TEST_F(MainBannersTest, TheDropZoneBreathesOnTheFirstAdoptionPageAndOpensThePicker)
 {
-    GuidedTour tour(Defaults::shared(), library(), &window);
+    GuidedTour tour(settings(), library(), &window);
     AdoptDropZone zone(&tour);
     zone.resize(432, 70);
     zone.show();

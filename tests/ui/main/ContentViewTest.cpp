@@ -68,10 +68,10 @@ protected:
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         installStandInTools();
         m_queue = new FakeQueue;
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
-        m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, Defaults::shared());
+        m_model = new MainWindowPresenter(m_queue, &m_tools, *m_library, settings());
         m_view = std::make_unique<ContentView>(m_model, HandedServices::navigator());
         m_handed.emplace(library());
     }
@@ -108,7 +108,7 @@ protected:
         return {};
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), settings(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
     MainWindowPresenter *m_model = nullptr;
     std::unique_ptr<ContentView> m_view;
@@ -397,7 +397,7 @@ TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
 
 TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
 {
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     m_view->show();
     QMimeData data;
     data.setText(QStringLiteral("https://v.example/dropped"));
@@ -424,7 +424,7 @@ TEST_F(ContentViewTest, ADroppedWebAddressFillsTheField)
 
 TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
 {
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     m_view->show();
     const auto drop = [this](const QString &path) {
         QMimeData data;
@@ -457,7 +457,7 @@ TEST_F(ContentViewTest, ADroppedMediaFileOpensTheAdoptionSheetWithItsName)
 // The tour's stock demo shows every stock text in its row; its step to Film empties them.
 TEST_F(ContentViewTest, TheSourceSectionShowsTheToursStockDemo)
 {
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     m_view->show();
     m_model->sourceDraft()->setOriginalSourceDraft(tourStockDemoDraft());
     m_model->sourceDraft()->toggleOriginalSource();
@@ -492,27 +492,27 @@ TEST_F(ContentViewTest, TheLabelsTourStopPulsesTheLabelFieldsBorder)
 {
     m_view->show();
     EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
-    Defaults::shared().setOnboardingReportStep(9);
-    Defaults::shared().setOnboardingStep(2);
+    settings().setOnboardingReportStep(9);
+    settings().setOnboardingStep(2);
     const qreal first = m_view->labelField()->borderOpacity();
     EXPECT_GE(first, 0.35);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_view->labelField()->borderOpacity() > first + 0.1; }, kEventLimitMs));
     EXPECT_LE(m_view->labelField()->borderOpacity(), 0.85);
 
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     EXPECT_EQ(m_view->labelField()->borderOpacity(), 0.0);
 }
 
 TEST_F(ContentViewTest, TheLabelsTourStopHandsOverToTheSettingsWindow)
 {
-    Defaults::shared().setOnboardingReportStep(9);
-    Defaults::shared().setOnboardingStep(2);
+    settings().setOnboardingReportStep(9);
+    settings().setOnboardingStep(2);
     m_model->tour()->next();
-    QWidget *settings = SettingsWindowController::shared().window();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(settings->isVisible());
-    EXPECT_EQ(Defaults::shared().onboardingReportStep(), 10);
-    settings->close();
+    QWidget *window = SettingsWindowController::shared().window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(settings().onboardingReportStep(), 10);
+    window->close();
 }
 
 TEST_F(ContentViewTest, BringingForwardTakesTheFirstQualifyingWindowInTheApplicationsOrder)
@@ -542,7 +542,7 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
     m_model->preview()->setLoadersForTesting({[](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
                                               [poster](const QString &) { return QtFuture::makeReadyFuture(poster); },
                                               [](QMediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
-    Defaults::shared().setOnboardingStep(3); // past the welcome card, which lies over everything
+    settings().setOnboardingStep(3); // past the welcome card, which lies over everything
     m_view->show();
     m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
     PreviewSection *preview = m_view->previewSection();
@@ -615,7 +615,7 @@ TEST_F(ContentViewTest, ThePreviewsFailurePanelOpensHelpAsFromAnError)
     ASSERT_TRUE(page);
     // The help window took the hand-over from an error: it opens at the engine update.
     EXPECT_EQ(page->presenter()->scrollTarget(), QStringLiteral("Update Core (yt-dlp)"));
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::HelpOpenedFromError));
+    EXPECT_FALSE(settings().contains(Defaults::Key::HelpOpenedFromError));
     page->close();
 }
 

@@ -81,7 +81,7 @@ TEST_F(MainWindowPresenterTest, EnqueueSingleBuildsTheItemFromTheWindowsChoices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindowPresenter model(new FakeQueue, &m_tools, *m_library, Defaults::shared());
+        MainWindowPresenter model(new FakeQueue, &m_tools, *m_library, settings());
         auto *queue = static_cast<FakeQueue *>(model.queue());
         for (const QString &pick : c.picks)
             model.sentence()->chooseQuality(pick);
@@ -206,8 +206,8 @@ TEST_F(MainWindowPresenterTest, TheDuplicateDecisionComesFromTheLibrarysEntriesN
 TEST_F(MainWindowPresenterTest, APressBeforeTheFirstReadIsAnsweredWhenTheReadEnds)
 {
     logRow(QStringLiteral("https://v.example/kept"), QStringLiteral("kept1"), QStringLiteral("Kept [kept1].mp4"));
-    Library fresh{Defaults::shared()}; // as just after start-up: nothing read yet
-    MainWindowPresenter model(new FakeQueue, &m_tools, fresh, Defaults::shared());
+    Library fresh{settings()}; // as just after start-up: nothing read yet
+    MainWindowPresenter model(new FakeQueue, &m_tools, fresh, settings());
     model.addressEntry()->setUrlText(QStringLiteral("https://v.example/kept"));
     model.addressEntry()->download();
     model.addressEntry()->download(); // a second press while waiting is the same press
@@ -484,14 +484,14 @@ TEST_F(MainWindowPresenterTest, HelpFromAnErrorOpensAtTheEngineUpdate)
 {
     QSignalSpy help(m_model.get(), &MainWindowPresenter::helpWindowRequested);
     m_model->openHelp();
-    EXPECT_FALSE(Defaults::shared().helpOpenedFromError());
+    EXPECT_FALSE(settings().helpOpenedFromError());
 
     QueueItem failed;
     failed.state = DownloadState::error(QStringLiteral("HTTP Error 403"));
     m_queue->enqueue(failed);
     EXPECT_TRUE(m_model->isErrorState());
     m_model->openHelp();
-    EXPECT_TRUE(Defaults::shared().helpOpenedFromError());
+    EXPECT_TRUE(settings().helpOpenedFromError());
 
     m_model->queueList()->openHelpAt(QStringLiteral("error-timeout"));
     ASSERT_EQ(help.count(), 3);
@@ -502,14 +502,14 @@ TEST_F(MainWindowPresenterTest, HelpFromAnErrorOpensAtTheEngineUpdate)
 TEST_F(MainWindowPresenterTest, TourAdoptionPageHidesTheDownloadArea)
 {
     EXPECT_TRUE(m_model->downloadAreaVisible());
-    Defaults::shared().setOnboardingStep(2);
-    Defaults::shared().setOnboardingReportStep(8);
+    settings().setOnboardingStep(2);
+    settings().setOnboardingReportStep(8);
     EXPECT_TRUE(m_model->downloadAreaVisible());
     m_model->tour()->next(); // the stock-agency page, in this window's editor
     EXPECT_FALSE(m_model->downloadAreaVisible());
     EXPECT_TRUE(m_model->sourceDraft()->showOriginalSource());
     EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft().title, QStringLiteral("LA Marathon Finish"));
-    Defaults::shared().setOnboardingReportStep(7); // the history window took the tour back
+    settings().setOnboardingReportStep(7); // the history window took the tour back
     EXPECT_TRUE(m_model->downloadAreaVisible());
     EXPECT_FALSE(m_model->sourceDraft()->showOriginalSource());
     EXPECT_EQ(m_model->sourceDraft()->originalSourceDraft(), OriginalSourceDraft());

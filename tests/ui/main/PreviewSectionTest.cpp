@@ -54,7 +54,7 @@ protected:
     {
         HandedServicesTest::SetUp();
         model.setLoadersForTesting(loads.loaders());
-        section = std::make_unique<PreviewSection>(&model, &details, &helpPulse, Defaults::shared());
+        section = std::make_unique<PreviewSection>(&model, &details, &helpPulse, settings());
         section->resize(432, 300);
         section->show();
     }
@@ -107,7 +107,7 @@ TEST_F(PreviewSectionTest, TheFailurePanelAsksForHelpAsFromAnError)
     // The hand-over is stored before the request, so the help page built for it reads it.
     QList<bool> handOverAtRequest;
     QObject::connect(section->failurePanel(), &FailurePanel::helpRequested, section.get(),
-                     [&] { handOverAtRequest << Defaults::shared().helpOpenedFromError(); });
+                     [&] { handOverAtRequest << settings().helpOpenedFromError(); });
     QTest::mouseClick(section->failurePanel()->helpButton(), Qt::LeftButton);
     EXPECT_EQ(handOverAtRequest, QList<bool>{true});
 }

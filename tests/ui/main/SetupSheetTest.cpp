@@ -64,7 +64,7 @@ protected:
         return seen;
     }
 
-    ToolInstallFlow m_tools{m_locator, Defaults::shared(), m_libraryFolder};
+    ToolInstallFlow m_tools{m_locator, settings(), m_libraryFolder};
 };
 
 TEST_F(SetupSheetFlowTest, ToolsAlreadyInPlaceFinishAtOnceAndTheTaskActsOnce)

@@ -24,11 +24,11 @@ protected:
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
         m_queue = new FakeQueue;
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         // As at start-up: the history is read before the first press of download.
         m_library->reloadEntries();
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_library->entriesReady(); }, kEventLimitMs));
-        m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library, Defaults::shared());
+        m_model = std::make_unique<MainWindowPresenter>(m_queue, &m_tools, *m_library, settings());
     }
 
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
         TempHomeTest::TearDown();
     }
 
-    ToolInstallFlow m_tools{ToolLocator::process(), Defaults::shared(), [this] { return library().folder(); }};
+    ToolInstallFlow m_tools{ToolLocator::process(), settings(), [this] { return library().folder(); }};
     FakeQueue *m_queue = nullptr;
     std::unique_ptr<MainWindowPresenter> m_model;
 };

@@ -117,7 +117,7 @@ TEST_F(CSVTablePreviewTest, TheTableFollowsTheScreensFilterAndReplacesThePlaceho
     FakeReportServices fake;
     fake.result = ReportFixture::state().result;
     fake.result.hasAnalyzed = false;
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     // The results are built on first use; built before an analysis, the table follows it.
     auto *preview = view.resultsView()->findChild<CSVTablePreview *>();

@@ -54,7 +54,7 @@ TEST_F(CaptionMockupSheetTest, TheBundledStillIsALandscapePicture)
 TEST_F(CaptionMockupSheetTest, TheScreenOpensAFreshSheetEachTimeOnTheFirstCaption)
 {
     FakeReportServices fake;
-    auto *model = new ProjectAnalysisPresenter(QString(), true, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), true, library(), settings(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView screen(model);
     screen.show();
     model->setShowCaptionMockup(true);

@@ -63,7 +63,7 @@ protected:
         ProjectAnalysisPresenter::Services services = fake.services();
         services.linkTimeoutMs = timeoutMs;
         auto view = std::make_unique<ProjectAnalysisView>(
-            new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), services));
+            new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), services));
         view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, kEventLimitMs));
         view->resize(900, 600);

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
 {
-    ProjectAnalysisPresenter model(QString(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), true, library(), settings(), DiagnosticsManager::shared());
     EXPECT_TRUE(model.fromDemo());
     EXPECT_TRUE(model.projectName().isEmpty() && model.timelineName().isEmpty());
     EXPECT_EQ(model.totalFiles(), 0);
@@ -56,7 +56,7 @@ TEST_F(ProjectAnalysisPresenterTest, StartsEmpty)
 
 TEST_F(ProjectAnalysisPresenterTest, AResultArrivesOnceOnTheGuiThreadAndIsCounted)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     ASSERT_FALSE(defaults.contains(Defaults::Key::ReportsAnalyzed));
     ProjectAnalysisPresenter model(QString(), false, library(), defaults, DiagnosticsManager::shared());
     QList<bool> onGuiThread;
@@ -92,7 +92,7 @@ TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
          QStringLiteral("This file isn't supported: export FCP XML, Premiere XML, a REAPER project or Pro Tools text")},
         {"broken.xml", "<xmeml><sequence", QString()},
     };
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     for (const auto &c : cases) {
         ProjectAnalysisPresenter model(QString(), false, library(), defaults, DiagnosticsManager::shared());
         QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
@@ -109,7 +109,7 @@ TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
 
 TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
 {
-    ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), false, library(), settings(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     const QString first = timeline(QStringLiteral("first.xml"), QStringLiteral("first.mov"));
     const QString second = timeline(QStringLiteral("second.xml"), QStringLiteral("second.mov"));
@@ -121,23 +121,23 @@ TEST_F(ProjectAnalysisPresenterTest, ANewRunSupersedesTheRunningOne)
     EXPECT_EQ(model.timelineName(), QStringLiteral("second.xml"));
     EXPECT_EQ(model.unidentifiedFiles(), QStringList{QStringLiteral("second.mov")});
     EXPECT_EQ(model.fps(), 30);
-    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+    EXPECT_EQ(settings().reportsAnalyzed(), 1);
 }
 
 TEST_F(ProjectAnalysisPresenterTest, AModelGoneBeforeItsResultTakesNothing)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared());
     model->analyzeFile(timeline(QStringLiteral("cut.xml"), QStringLiteral("a.mov")));
     delete model;
     drainSharedPool();
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::ReportsAnalyzed));
+    EXPECT_FALSE(settings().contains(Defaults::Key::ReportsAnalyzed));
 }
 
 TEST_F(ProjectAnalysisPresenterTest, TheDemoTimelineShowsItsSourcesInAppearanceOrder)
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
+    auto *model = new ProjectAnalysisPresenter(demo->toLocalFile(), true, library(), settings(), DiagnosticsManager::shared());
     ProjectAnalysisView screen(model);
     QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     screen.show();
@@ -164,7 +164,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 {
     const auto demo = DemoProject::writeFCPXML();
     ASSERT_TRUE(demo.has_value());
-    ProjectAnalysisPresenter model(demo->toLocalFile(), true, library(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(demo->toLocalFile(), true, library(), settings(), DiagnosticsManager::shared());
     auto demoRuns = std::make_shared<QList<bool>>();
     model.setAnalyzerForTesting([demoRuns](const QString &path, const AnalysisContext &context) {
         demoRuns->append(context.fromDemo || !context.demoRows.isEmpty()); // before the run hands over
@@ -190,7 +190,7 @@ TEST_F(ProjectAnalysisPresenterTest, AChosenTimelineIsCheckedAgainstTheRealLibra
 // a cancelled run leaves the screen as it was.
 TEST_F(ProjectAnalysisPresenterTest, ARunShowsItsProgressAndCanBeCancelled)
 {
-    ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared());
+    ProjectAnalysisPresenter model(QString(), false, library(), settings(), DiagnosticsManager::shared());
     QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
     model.analyzeFile(writeFile(QStringLiteral("notes.txt"), "no timeline here\n"));
     ASSERT_TRUE(results.wait(kEventLimitMs));

@@ -68,7 +68,7 @@ TEST_F(ProjectAnalysisScreenTest, TheDropZoneTakesTheFirstItemAndAnalysesOnlyTim
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
         ProjectAnalysisView view(model);
         view.show();
         fake.log->analysed.clear();
@@ -111,10 +111,10 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
     const QString timeline = homePath(QStringLiteral("demo.fcpxml"));
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("demo %1, step %2, report step %3").arg(c.fromDemo).arg(c.step).arg(c.reportStep).toStdString());
-        Defaults::shared().setOnboardingStep(c.step);
-        Defaults::shared().setOnboardingReportStep(c.reportStep);
+        settings().setOnboardingStep(c.step);
+        settings().setOnboardingReportStep(c.reportStep);
         fake.log->analysed.clear();
-        auto *model = new ProjectAnalysisPresenter(timeline, c.fromDemo, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+        auto *model = new ProjectAnalysisPresenter(timeline, c.fromDemo, library(), settings(), DiagnosticsManager::shared(), fake.services());
         ProjectAnalysisView view(model);
         EXPECT_TRUE(analysed().isEmpty());
         view.show();
@@ -134,7 +134,7 @@ TEST_F(ProjectAnalysisScreenTest, TheFirstAppearanceAnalysesTheInitialFileOnceAn
 
 TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     auto release = std::make_shared<QSemaphore>();
     auto analyse = fake.services().analyzeFile;
     model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {
@@ -158,7 +158,7 @@ TEST_F(ProjectAnalysisScreenTest, ALaterDropSupersedesARunningAnalysis)
     drainSharedPool(); // the superseded run has ended and handed over whatever it would
     EXPECT_EQ(results.count(), 1);
     EXPECT_EQ(model->timelineName(), QStringLiteral("quick.xml"));
-    EXPECT_EQ(Defaults::shared().reportsAnalyzed(), 1);
+    EXPECT_EQ(settings().reportsAnalyzed(), 1);
 }
 
 TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFields)
@@ -172,7 +172,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
     fake.result.disconnectedVolumes = {QStringLiteral("Media")};
     fake.result.fps = 0; // frames longer than a second
     fake.result.parseTimeMs = 42;
-    ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    ProjectAnalysisPresenter model(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     model.setFormat(ProjectAnalysis::ReportFormat::Citations);
     model.setCitationStyle(ProjectAnalysis::CitationStyle::Apa);
     model.setConfidenceFilter(ProjectAnalysis::ConfidenceFilter::Exact);
@@ -201,7 +201,7 @@ TEST_F(ProjectAnalysisScreenTest, AnalyzeAnotherProjectResetsOnlyTheScreensOwnFi
 
 TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChangesNothing)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     view.show();
     auto *choose = view.dropZone()->findChild<QPushButton *>(QStringLiteral("chooseFile"));
@@ -223,7 +223,7 @@ TEST_F(ProjectAnalysisScreenTest, PickingAFileAnalysesItAndACancelledPickChanges
 
 TEST_F(ProjectAnalysisScreenTest, TheHelpLinkAsksForTheHelpWindow)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     ProjectAnalysisView view(model);
     QSignalSpy help(model, &ProjectAnalysisPresenter::helpRequested);
     auto *link = view.dropZone()->findChild<QPushButton *>(QStringLiteral("helpLink"));
@@ -247,7 +247,7 @@ bool inView(const QWidget *control, const QWidget *page)
 
 TEST_F(ProjectAnalysisScreenTest, TheButtonAndARunsCancelStayInViewAtTheLeastSizes)
 {
-    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+    auto *model = new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), fake.services());
     auto release = std::make_shared<QSemaphore>();
     auto analyse = fake.services().analyzeFile;
     model->setAnalyzerForTesting([release, analyse](const QString &path, const AnalysisContext &context) {

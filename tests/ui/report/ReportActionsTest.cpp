@@ -45,7 +45,7 @@ protected:
     // A model over the fake result, analysed and with its first report text built.
     std::unique_ptr<ProjectAnalysisPresenter> analysed(ProjectAnalysisPresenter::Services services)
     {
-        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), std::move(services));
+        auto model = std::make_unique<ProjectAnalysisPresenter>(QString(), false, library(), settings(), DiagnosticsManager::shared(), std::move(services));
         model->analyzeFile(homePath(QStringLiteral("cut.xml")));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !model->reportText().isEmpty(); }, kEventLimitMs));
         return model;
@@ -114,7 +114,7 @@ TEST_F(ReportActionsTest, ActionsAreAvailableAsTheFormatAndTheSourcesAllow)
             one.result.audioSources = {source};
         if (c.stock)
             one.result.stockSources = {source};
-        ProjectAnalysisPresenter model(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), one.services());
+        ProjectAnalysisPresenter model(QString(), false, library(), settings(), DiagnosticsManager::shared(), one.services());
         model.analyzeFile(homePath(QStringLiteral("cut.xml")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasAnalyzed(); }, kEventLimitMs));
         EXPECT_EQ(model.canVerifyLinks(), c.verify);
@@ -185,14 +185,14 @@ TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
     EXPECT_TRUE(FileDialogs::lastAskedForTesting().directory.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(target); }, kEventLimitMs));
     EXPECT_EQ(readFile(target), copied.toUtf8());
-    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
+    EXPECT_EQ(settings().lastReportSaveDir(), homePath(QStringLiteral("reports")));
 
     // The next dialog opens there; a cancelled one changes nothing.
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     model->exportFCPXML();
     drainSharedPool();
     EXPECT_EQ(FileDialogs::lastAskedForTesting().directory, homePath(QStringLiteral("reports")));
-    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("reports")));
+    EXPECT_EQ(settings().lastReportSaveDir(), homePath(QStringLiteral("reports")));
 
     // The map is not saved: no dialog at all.
     model->setFormat(ReportFormat::TimelineMap);
@@ -206,12 +206,12 @@ TEST_F(ReportActionsTest, ASavedReportHoldsTheCopiedTextAndRemembersItsFolder)
 TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
 {
     auto model = analysed();
-    Defaults::shared().setLastReportSaveDir(homePath());
+    settings().setLastReportSaveDir(homePath());
     const QString notAFolder = writeFile(QStringLiteral("plain-file"), "x");
     QSignalSpy warnings(model.get(), &ProjectAnalysisPresenter::warningRaised);
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/report.txt"));
     model->saveToFile();
-    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
+    EXPECT_EQ(settings().lastReportSaveDir(), notAFolder);
     ASSERT_TRUE(warnings.wait(kEventLimitMs));
     EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("the report was not saved"));
     const QString text = warnings.first().at(1).toString();
@@ -222,7 +222,7 @@ TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
     FileDialogs::setNextAnswerForTesting(std::nullopt);
     model->saveToFile();
     drainSharedPool();
-    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), notAFolder);
+    EXPECT_EQ(settings().lastReportSaveDir(), notAFolder);
     EXPECT_EQ(warnings.count(), 1);
 }
 
@@ -261,14 +261,14 @@ TEST_F(ReportActionsTest, AnExportWritesTheGeneratorsDocumentWithoutAudio)
         EXPECT_EQ(fake.log->exportedFps, QList<qint64>{25});
         EXPECT_EQ(fake.log->exportedSizes.first(), c.size);
     }
-    EXPECT_EQ(Defaults::shared().lastReportSaveDir(), homePath(QStringLiteral("overlays")));
+    EXPECT_EQ(settings().lastReportSaveDir(), homePath(QStringLiteral("overlays")));
 }
 
 TEST_F(ReportActionsTest, TheExportMenuFollowsItsAvailability)
 {
     FakeReportServices audioOnly;
     audioOnly.result.audioSources = {matchedSource(QStringLiteral("song.mp3"))};
-    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), audioOnly.services()));
+    auto *view = new ProjectAnalysisView(new ProjectAnalysisPresenter(QString(), false, library(), settings(), DiagnosticsManager::shared(), audioOnly.services()));
     std::unique_ptr<ProjectAnalysisView> owner(view);
     view->presenter()->analyzeFile(homePath(QStringLiteral("cut.xml")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->presenter()->hasAnalyzed(); }, kEventLimitMs));

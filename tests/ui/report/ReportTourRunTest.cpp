@@ -81,7 +81,7 @@ protected:
 
 TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryTab)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     defaults.setOnboardingStep(1);
     defaults.setOnboardingMainStep(5);
     HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);
@@ -136,7 +136,7 @@ TEST_F(ReportTourRunTest, TheTourStepsThroughTheReportsAndHandsOverToTheHistoryT
 
 TEST_F(ReportTourRunTest, SkipTourEndsTheTourRemovesTheDemoRowsAndClosesTheWindow)
 {
-    Defaults &defaults = Defaults::shared();
+    Defaults &defaults = settings();
     defaults.setOnboardingStep(1);
     defaults.setOnboardingMainStep(5);
     HistoryWindowController::shared().showWindow(HistoryTab::History, QString(), true);

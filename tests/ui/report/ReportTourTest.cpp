@@ -25,7 +25,7 @@ class ReportTourTest : public TempHomeTest
 protected:
     ProjectAnalysisPresenter *makeModel(bool fromDemo, qint64 step, qint64 reportStep)
     {
-        Defaults &defaults = Defaults::shared();
+        Defaults &defaults = settings();
         defaults.setOnboardingStep(step);
         defaults.setOnboardingMainStep(5);
         defaults.setOnboardingReportStep(reportStep);
@@ -38,7 +38,7 @@ protected:
                          [this] { calls << QStringLiteral("close"); });
         QObject::connect(model.get(), &ProjectAnalysisPresenter::historyTabRequested, model.get(), [this] {
             // The step is stored before the history tab takes over.
-            calls << QStringLiteral("switch at %1").arg(Defaults::shared().onboardingReportStep());
+            calls << QStringLiteral("switch at %1").arg(settings().onboardingReportStep());
         });
         // A format no tour step uses, so an unchanged format shows.
         model->setFormat(ReportFormat::Citations);
@@ -111,10 +111,10 @@ TEST_F(ReportTourTest, EachButtonAtEachStepMovesTheReportTheSheetAndTheKeys)
         const QString where = QStringLiteral("step %1, button %2").arg(row.reportStep).arg(int(row.button));
         EXPECT_EQ(m->format(), row.format) << where.toStdString();
         EXPECT_EQ(m->showCaptionMockup(), row.caption) << where.toStdString();
-        EXPECT_EQ(Defaults::shared().onboardingReportStep(), row.storedReportStep) << where.toStdString();
-        EXPECT_EQ(Defaults::shared().onboardingStep(), row.storedStep) << where.toStdString();
-        EXPECT_EQ(Defaults::shared().onboardingMainStep(), row.storedMainStep) << where.toStdString();
-        EXPECT_EQ(Defaults::shared().tourSkipHintVisible(), row.hint) << where.toStdString();
+        EXPECT_EQ(settings().onboardingReportStep(), row.storedReportStep) << where.toStdString();
+        EXPECT_EQ(settings().onboardingStep(), row.storedStep) << where.toStdString();
+        EXPECT_EQ(settings().onboardingMainStep(), row.storedMainStep) << where.toStdString();
+        EXPECT_EQ(settings().tourSkipHintVisible(), row.hint) << where.toStdString();
         EXPECT_EQ(calls, row.calls) << where.toStdString();
     }
 }
@@ -130,8 +130,8 @@ TEST_F(ReportTourTest, NoBannerAndNoMoveOffTheDemoOrOffTheReportStop)
         EXPECT_TRUE(screen.tourBanner()->isHidden());
         for (const Button button : {Button::Next, Button::Skip, Button::Installed, Button::Restart})
             m->tourButtonClicked(button);
-        EXPECT_EQ(Defaults::shared().onboardingReportStep(), 3);
-        EXPECT_EQ(Defaults::shared().onboardingStep(), step);
+        EXPECT_EQ(settings().onboardingReportStep(), 3);
+        EXPECT_EQ(settings().onboardingStep(), step);
         EXPECT_TRUE(calls.isEmpty());
     }
 }
@@ -147,7 +147,7 @@ TEST_F(ReportTourTest, TheBannerFollowsTheKeysWhoeverMovesThem)
     ASSERT_EQ(banner->paragraphs().size(), 2);
     EXPECT_TRUE(banner->paragraphs().first().startsWith(QStringLiteral("<b>now let's look at source reports.</b>")));
 
-    Defaults::shared().setOnboardingReportStep(10); // the main window's bookmarklet step
+    settings().setOnboardingReportStep(10); // the main window's bookmarklet step
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(banner->nextButton()->isHidden());
     EXPECT_TRUE(banner->skipButton()->isHidden());
@@ -156,14 +156,14 @@ TEST_F(ReportTourTest, TheBannerFollowsTheKeysWhoeverMovesThem)
     EXPECT_FALSE(banner->restartButton()->isHidden());
     EXPECT_FALSE(banner->prevButton()->isHidden());
 
-    Defaults::shared().setOnboardingReportStep(8);
+    settings().setOnboardingReportStep(8);
     EXPECT_TRUE(banner->paragraphs().isEmpty());
     EXPECT_FALSE(banner->nextButton()->isHidden());
     EXPECT_TRUE(banner->installedButton()->isHidden());
 
-    Defaults::shared().setOnboardingStep(3);
+    settings().setOnboardingStep(3);
     EXPECT_TRUE(banner->isHidden());
-    Defaults::shared().setOnboardingMainStep(1); // not a key the banner reads
+    settings().setOnboardingMainStep(1); // not a key the banner reads
     EXPECT_EQ(changed.count(), 3);
 }
 

@@ -33,8 +33,8 @@ protected:
 
 TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedSources)
 {
-    Defaults::shared().setOnboardingStep(3);
-    Library library{Defaults::shared()};
+    settings().setOnboardingStep(3);
+    Library library{settings()};
     HandedServices handed{library};
     HistoryWindowController &controller = HistoryWindowController::shared();
     controller.showWindow(HistoryTab::SourceReport);

@@ -202,7 +202,7 @@ protected:
         fake.result = result;
         const QString timeline = homePath(QStringLiteral("cut.xml"));
         auto model = std::make_unique<ProjectAnalysisPresenter>(fromDemo ? timeline : QString(), fromDemo,
-                                                            library(), Defaults::shared(), DiagnosticsManager::shared(), fake.services());
+                                                            library(), settings(), DiagnosticsManager::shared(), fake.services());
         if (fromDemo)
             model->appeared();
         else
@@ -223,7 +223,7 @@ protected:
 TEST_F(TimelineMapViewTest, AnEmptyMapShowsTheAxisAloneAndTheFixtureDrawsItsBars)
 {
     {
-        ProjectAnalysisPresenter empty(QString(), false, library(), Defaults::shared(), DiagnosticsManager::shared(), FakeReportServices().services());
+        ProjectAnalysisPresenter empty(QString(), false, library(), settings(), DiagnosticsManager::shared(), FakeReportServices().services());
         TimelineMapView map(&empty);
         const QImage image = render(map);
         EXPECT_FALSE(image.isNull());
@@ -255,8 +255,8 @@ TEST_F(TimelineMapViewTest, AnEmptyMapShowsTheAxisAloneAndTheFixtureDrawsItsBars
 
 TEST_F(TimelineMapViewTest, TheTourHighlightPulsesAndStopsWithItsStep)
 {
-    Defaults::shared().setOnboardingStep(2);
-    Defaults::shared().setOnboardingReportStep(3);
+    settings().setOnboardingStep(2);
+    settings().setOnboardingReportStep(3);
     auto model = analysed(ReportFixture::state().result, true);
     TimelineMapView map(model.get());
     map.resize(600, 400);
@@ -264,10 +264,10 @@ TEST_F(TimelineMapViewTest, TheTourHighlightPulsesAndStopsWithItsStep)
     EXPECT_TRUE(map.isPulsing()) << "the stock lanes pulse at report step 3";
     EXPECT_TRUE(QTest::qWaitFor([&] { return map.pulse() > 0.3; }, kEventLimitMs));
 
-    Defaults::shared().setOnboardingReportStep(4);
+    settings().setOnboardingReportStep(4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !map.isPulsing(); }, kEventLimitMs));
     EXPECT_EQ(map.pulse(), 0);
-    Defaults::shared().setOnboardingStep(0);
+    settings().setOnboardingStep(0);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ protected:
 
     AdvancedPanePresenter &shownPane()
     {
-        pane = std::make_unique<AdvancedSettingsView>(new AdvancedPanePresenter(Defaults::shared()));
+        pane = std::make_unique<AdvancedSettingsView>(new AdvancedPanePresenter(settings()));
         pane->show(); // comes into view: refreshes
         return *pane->presenter();
     }
@@ -165,7 +165,7 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     // A tool-folder copy that cannot run, nothing else.
     writeFile(BinaryManager::managedYtdlpPath(), "#!/bin/sh\n");
     QFile::setPermissions(BinaryManager::managedYtdlpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    BinaryManager::cacheVersion(Defaults::shared(), QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
+    BinaryManager::cacheVersion(settings(), QStringLiteral("2024.08.06"), QStringLiteral("yt-dlp"));
     AdvancedPanePresenter &model = shownPane();
     EXPECT_FALSE(model.ytdlpInstalled());
     EXPECT_EQ(statusText("engineStatus"), QStringLiteral("not installed"));
@@ -189,7 +189,7 @@ TEST_F(AdvancedPaneTest, TheEngineIsInstalledOnlyWhenTheOneThatWouldRunIsExecuta
     settle(model);
     EXPECT_EQ(label("engineLine")->text(), QStringLiteral("github.com/yt-dlp/yt-dlp · 2024.09.01"));
 
-    Defaults::shared().remove(Defaults::Key::CachedToolVersion, QStringLiteral("yt-dlp"));
+    settings().remove(Defaults::Key::CachedToolVersion, QStringLiteral("yt-dlp"));
     QFile::remove(BinaryManager::managedYtdlpPath());
     QFile::remove(systemPath("/usr/bin/yt-dlp"));
     model.refreshToolStatus();
@@ -294,9 +294,9 @@ TEST_F(AdvancedPaneTest, TheCleanExportSwitchSitsInTheClosedPrivacyGroupAndIsKep
     EXPECT_FALSE(body->isHidden());
     auto *toggle = pane->findChild<QAbstractButton *>(QStringLiteral("cleanExport"));
     toggle->click();
-    EXPECT_TRUE(Defaults::shared().showCleanExportInMenu());
+    EXPECT_TRUE(settings().showCleanExportInMenu());
     toggle->click();
-    EXPECT_FALSE(Defaults::shared().showCleanExportInMenu());
+    EXPECT_FALSE(settings().showCleanExportInMenu());
 }
 
 } // namespace

@@ -27,9 +27,9 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
+        settings().setDownloadFolderPath(homePath(QStringLiteral("Library")));
         store = std::make_unique<OriginalSourceStore>(library());
-        model = std::make_unique<AttributionFormatPresenter>(Defaults::shared(), *store);
+        model = std::make_unique<AttributionFormatPresenter>(settings(), *store);
     }
     void TearDown() override
     {
@@ -169,13 +169,13 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
     // One type saved with its own text shows "custom"; reset then is dirty and stores nothing.
     model->setEditingFormat(QStringLiteral("{studio} {year}"));
     model->commitCurrentType();
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
-    EXPECT_FALSE(Defaults::shared().attributionFormat(QStringLiteral("tv")));
+    EXPECT_EQ(settings().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
+    EXPECT_FALSE(settings().attributionFormat(QStringLiteral("tv")));
     EXPECT_FALSE(model->activePresetName());
     EXPECT_TRUE(model->luaNotFound());
     model->resetCurrentTypeToDefault();
     EXPECT_TRUE(model->isTypeDirty(FormatType::film));
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
+    EXPECT_EQ(settings().attributionFormat(QStringLiteral("film")), QStringLiteral("{studio} {year}"));
     model->revertCurrentType();
     EXPECT_EQ(model->editingFormat(), QStringLiteral("{studio} {year}"));
     EXPECT_FALSE(model->isDirty());
@@ -185,7 +185,7 @@ TEST_F(AttributionFormatPresenterTest, EditsSavesResetsAndPresetsKeepTheStateStr
     model->setEditingFormat(QStringLiteral("{artist}!"));
     model->applyPreset(preset(QStringLiteral("full")));
     for (FormatType type : allFormatTypes)
-        EXPECT_EQ(Defaults::shared().attributionFormat(toString(type)), preset(QStringLiteral("full")).formats.value(type));
+        EXPECT_EQ(settings().attributionFormat(toString(type)), preset(QStringLiteral("full")).formats.value(type));
     EXPECT_EQ(model->editingFormat(), preset(QStringLiteral("full")).formats.value(FormatType::music));
     EXPECT_EQ(model->activePresetName(), QStringLiteral("full"));
     EXPECT_FALSE(model->isDirty());
@@ -210,8 +210,8 @@ TEST_F(AttributionFormatPresenterTest, SavingAllStoresEveryTypeAndRewritesOnlyTh
     EXPECT_TRUE(model->luaNotFound());
     EXPECT_TRUE(model->committed());
     for (FormatType type : allFormatTypes)
-        EXPECT_TRUE(Defaults::shared().attributionFormat(toString(type))) << toString(type).toStdString();
-    EXPECT_EQ(Defaults::shared().attributionFormat(QStringLiteral("film")), QStringLiteral("{title} \"{year}\"\\\n{studio}"));
+        EXPECT_TRUE(settings().attributionFormat(toString(type))) << toString(type).toStdString();
+    EXPECT_EQ(settings().attributionFormat(QStringLiteral("film")), QStringLiteral("{title} \"{year}\"\\\n{studio}"));
     EXPECT_FALSE(model->isDirty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !model->committed(); }, kEventLimitMs));
     EXPECT_TRUE(model->luaNotFound());
@@ -267,7 +267,7 @@ TEST_F(AttributionFormatPresenterTest, InsertionWithoutTheEditorGoesInAtTheLastR
 TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonstrationData)
 {
     model->load();
-    EXPECT_EQ(Defaults::shared().attributionPreviewMode(), QStringLiteral("mostRecent"));
+    EXPECT_EQ(settings().attributionPreviewMode(), QStringLiteral("mostRecent"));
 
     model->setSelectedType(FormatType::other);
     EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
@@ -300,6 +300,6 @@ TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonst
     for (const QString &mode : {QStringLiteral("example"), QStringLiteral("latest")}) {
         model->setPreviewMode(mode);
         EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
-        EXPECT_EQ(Defaults::shared().attributionPreviewMode(), mode);
+        EXPECT_EQ(settings().attributionPreviewMode(), mode);
     }
 }

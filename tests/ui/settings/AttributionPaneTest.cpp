@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("Library")));
+        settings().setDownloadFolderPath(homePath(QStringLiteral("Library")));
         store = std::make_unique<OriginalSourceStore>(library());
     }
     void TearDown() override
@@ -44,7 +44,7 @@ protected:
 
     std::unique_ptr<AttributionFormatSettings> makePane()
     {
-        auto pane = std::make_unique<AttributionFormatSettings>(new AttributionFormatPresenter(Defaults::shared(), *store));
+        auto pane = std::make_unique<AttributionFormatSettings>(new AttributionFormatPresenter(settings(), *store));
         pane->resize(500, 660);
         pane->show();
         return pane;
@@ -171,7 +171,7 @@ TEST_F(AttributionPaneTest, ThePreviewPickerIsKeptAcrossPanes)
         EXPECT_EQ(picker->currentData().toString(), QStringLiteral("mostRecent"));
         picker->setCurrentIndex(1);
         Q_EMIT picker->activated(1);
-        EXPECT_EQ(Defaults::shared().attributionPreviewMode(), QStringLiteral("example"));
+        EXPECT_EQ(settings().attributionPreviewMode(), QStringLiteral("example"));
     }
     auto pane = makePane();
     EXPECT_EQ(pane->findChild<QComboBox *>(QStringLiteral("previewMode"))->currentData().toString(), QStringLiteral("example"));
@@ -289,7 +289,7 @@ TEST_F(AttributionPaneTest, SaveAllWritesAScriptBlockThatLuaAccepts)
     const QList<QByteArray> entries = run.readAllStandardOutput().split('\0');
     QStringList expected;
     for (FormatType type : allFormatTypes)
-        expected << toString(type) + QLatin1Char('=') + *Defaults::shared().attributionFormat(toString(type));
+        expected << toString(type) + QLatin1Char('=') + *settings().attributionFormat(toString(type));
     QStringList got;
     for (const QByteArray &entry : entries) {
         if (!entry.isEmpty())

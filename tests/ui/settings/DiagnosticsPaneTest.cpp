@@ -42,7 +42,7 @@ protected:
                                          {{QStringLiteral("file"), DiagnosticsScrubber::fileSummary(homeFile)},
                                           {QStringLiteral("url"), DiagnosticsScrubber::urlSummary(kEventURL)}},
                                          {{QStringLiteral("file"), homeFile}, {QStringLiteral("url"), kEventURL}});
-        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(library(), Defaults::shared(), DiagnosticsManager::shared()));
+        pane = std::make_unique<DiagnosticsSettingsView>(new DiagnosticsPanePresenter(library(), settings(), DiagnosticsManager::shared()));
         pane->show();
     }
     void TearDown() override
@@ -97,7 +97,7 @@ TEST_F(DiagnosticsPaneTest, CopyScrubsHomePathsAndAddressesUnlessExtraDetailsAre
     EXPECT_FALSE(status()->isHidden());
 
     pane->findChild<QCheckBox *>(QStringLiteral("includeExtraDetails"))->click();
-    EXPECT_TRUE(Defaults::shared().diagnosticsIncludeExtraDetails());
+    EXPECT_TRUE(settings().diagnosticsIncludeExtraDetails());
     const QString full = copied();
     EXPECT_TRUE(full.contains(kFailedURL));
     EXPECT_TRUE(full.contains(kEventURL));
@@ -165,13 +165,13 @@ TEST_F(DiagnosticsPaneTest, ALogThatCannotBeDeletedKeepsTheLine)
 
 TEST_F(DiagnosticsPaneTest, ResetRemovesBothConsentKeysAndLeavesTheLine)
 {
-    Defaults::shared().setAutoYouTubeLookupAsked(true);
-    Defaults::shared().setAutoYouTubeLookupEnabled(false);
+    settings().setAutoYouTubeLookupAsked(true);
+    settings().setAutoYouTubeLookupEnabled(false);
     copied();
     click("resetConsent");
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::AutoYouTubeLookupAsked));
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::AutoYouTubeLookupEnabled));
-    EXPECT_TRUE(Defaults::shared().autoYouTubeLookupEnabled());
+    EXPECT_FALSE(settings().contains(Defaults::Key::AutoYouTubeLookupAsked));
+    EXPECT_FALSE(settings().contains(Defaults::Key::AutoYouTubeLookupEnabled));
+    EXPECT_TRUE(settings().autoYouTubeLookupEnabled());
     EXPECT_EQ(status()->text(), QStringLiteral("bug report copied"));
 }
 

@@ -64,7 +64,7 @@ protected:
 
     GeneralSettingsView *open(std::chrono::milliseconds opened = 3000ms, std::chrono::milliseconds banner = 5000ms)
     {
-        auto *model = new GeneralPanePresenter(Defaults::shared(), library(), AppUpdateManager::shared());
+        auto *model = new GeneralPanePresenter(settings(), library(), AppUpdateManager::shared());
         model->setDeadlines(opened, banner);
         model->setPageOpener(m_pages.opener());
         m_view = std::make_unique<GeneralSettingsView>(model);
@@ -84,10 +84,10 @@ protected:
     // A click on the switch's box itself: the widget runs the whole width of the form.
     static void clickSwitch(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
 
-    static void atStop(qint64 step, qint64 reportStep)
+    void atStop(qint64 step, qint64 reportStep) const
     {
-        Defaults::shared().setOnboardingStep(step);
-        Defaults::shared().setOnboardingReportStep(reportStep);
+        settings().setOnboardingStep(step);
+        settings().setOnboardingReportStep(reportStep);
     }
 
     std::unique_ptr<GeneralSettingsView> m_view;
@@ -111,11 +111,11 @@ TEST_F(GeneralPaneTest, TheTourCardShowsOnlyAtTheSettingsStopAndFollowsWritesMad
     // The main window's tour or the debug panel writes while the pane is open.
     atStop(3, 0);
     GeneralSettingsView *view = open();
-    Defaults::shared().setOnboardingStep(2);
+    settings().setOnboardingStep(2);
     EXPECT_FALSE(view->tourCard()->isVisible());
-    Defaults::shared().setOnboardingReportStep(10);
+    settings().setOnboardingReportStep(10);
     EXPECT_TRUE(view->tourCard()->isVisible());
-    Defaults::shared().setOnboardingReportStep(9);
+    settings().setOnboardingReportStep(9);
     EXPECT_FALSE(view->tourCard()->isVisible());
     EXPECT_FALSE(view->completionBanner()->isVisible());
 }
@@ -134,12 +134,12 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         log.write(header + demo + own);
         log.close();
         atStop(2, 10);
-        Defaults::shared().setOnboardingMainStep(4);
-        Defaults::shared().setOnboardingBookmarkletFlash(true);
+        settings().setOnboardingMainStep(4);
+        settings().setOnboardingBookmarkletFlash(true);
         GeneralSettingsView *view = open(3000ms, bannerTime);
         ASSERT_TRUE(view->tourCard()->isVisible());
 
-        QSignalSpy keys(&Defaults::shared(), &Defaults::changed);
+        QSignalSpy keys(&settings(), &Defaults::changed);
         QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
         QElapsedTimer clock;
         clock.start();
@@ -152,10 +152,10 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
                                                  Defaults::Key::OnboardingMainStep,
                                                  Defaults::Key::OnboardingBookmarkletFlash}))
             << button;
-        EXPECT_EQ(Defaults::shared().onboardingStep(), 3);
-        EXPECT_EQ(Defaults::shared().onboardingReportStep(), 0);
-        EXPECT_EQ(Defaults::shared().onboardingMainStep(), 0);
-        EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
+        EXPECT_EQ(settings().onboardingStep(), 3);
+        EXPECT_EQ(settings().onboardingReportStep(), 0);
+        EXPECT_EQ(settings().onboardingMainStep(), 0);
+        EXPECT_FALSE(settings().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
         EXPECT_EQ(readFile(library().log().csvPath()), header + own) << button;
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, kEventLimitMs);
@@ -218,7 +218,7 @@ TEST_F(GeneralPaneTest, WithoutABrowserThePaneNamesThePage)
 TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
 {
     atStop(2, 10);
-    Defaults::shared().setOnboardingBookmarkletFlash(true);
+    settings().setOnboardingBookmarkletFlash(true);
     GeneralSettingsView *view = open();
     PulsingButton *install = view->installButton();
     EXPECT_TRUE(view->presenter()->bookmarkletPulseOn());
@@ -228,7 +228,7 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     EXPECT_NE(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     QTest::mouseClick(install, Qt::LeftButton);
-    EXPECT_FALSE(Defaults::shared().onboardingBookmarkletFlash());
+    EXPECT_FALSE(settings().onboardingBookmarkletFlash());
     EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(install->isPulsing());
     QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, kEventLimitMs);
@@ -237,9 +237,9 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     EXPECT_TRUE(view->tourCard()->isVisible());
 
     // The flag written elsewhere starts and stops it again.
-    Defaults::shared().setOnboardingBookmarkletFlash(true);
+    settings().setOnboardingBookmarkletFlash(true);
     EXPECT_TRUE(install->isPulsing());
-    Defaults::shared().setOnboardingBookmarkletFlash(false);
+    settings().setOnboardingBookmarkletFlash(false);
     EXPECT_FALSE(install->isPulsing());
 }
 
@@ -314,18 +314,18 @@ TEST_F(GeneralPaneTest, WithoutAnUpdaterTheStatusShowsAndTheSwitchStaysOff)
 
 TEST_F(GeneralPaneTest, TheClipTitleSwitchIsOnUntilTurnedOffAndWritesTheKey)
 {
-    ASSERT_FALSE(Defaults::shared().contains(Defaults::Key::NotificationShowTitle));
+    ASSERT_FALSE(settings().contains(Defaults::Key::NotificationShowTitle));
     GeneralSettingsView *view = open();
     auto *showTitle = child<QCheckBox>("showClipTitle");
     EXPECT_TRUE(showTitle->isChecked());
 
     clickSwitch(showTitle);
-    EXPECT_TRUE(Defaults::shared().contains(Defaults::Key::NotificationShowTitle));
-    EXPECT_FALSE(Defaults::shared().notificationShowTitle());
+    EXPECT_TRUE(settings().contains(Defaults::Key::NotificationShowTitle));
+    EXPECT_FALSE(settings().notificationShowTitle());
     clickSwitch(showTitle);
-    EXPECT_TRUE(Defaults::shared().notificationShowTitle());
+    EXPECT_TRUE(settings().notificationShowTitle());
 
-    Defaults::shared().setNotificationShowTitle(false);
+    settings().setNotificationShowTitle(false);
     EXPECT_FALSE(showTitle->isChecked());
     EXPECT_FALSE(view->presenter()->notificationShowTitle());
 }

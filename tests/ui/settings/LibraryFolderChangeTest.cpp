@@ -48,11 +48,11 @@ protected:
         TempHomeTest::SetUp();
         current = homePath(QStringLiteral("Current"));
         picked = homePath(QStringLiteral("Picked"));
-        library = std::make_unique<Library>(Defaults::shared());
+        library = std::make_unique<Library>(settings());
         library->setFolder(current);
         backend = std::make_unique<LibraryPaneSpy>(*library);
         backend->foldersWritten.clear();
-        pane = std::make_unique<LibrarySettingsView>(new LibraryPanePresenter(*backend, Defaults::shared()), [] {},
+        pane = std::make_unique<LibrarySettingsView>(new LibraryPanePresenter(*backend, settings()), [] {},
                                                      [](const QStringList &, QWidget *) {});
         pane->show();
     }
@@ -216,7 +216,7 @@ TEST_F(LibraryFolderChangeTest, TheSettingsWindowsPaneAsksTheApplicationWhetherA
     SettingsServices services;
     services.downloadRunning = [] { return true; };
     LibraryWatcher watcher(*library);
-    SettingsView window({*library, watcher, Defaults::shared(), DiagnosticsManager::shared(),
+    SettingsView window({*library, watcher, settings(), DiagnosticsManager::shared(),
                          HandedServices::navigator()},
                         services);
     window.tabs()->setCurrentIndex(SettingsView::LibraryTab);

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        library = std::make_unique<Library>(Defaults::shared());
+        library = std::make_unique<Library>(settings());
         backend = std::make_unique<LibraryPaneSpy>(*library);
     }
     void TearDown() override
@@ -48,7 +48,7 @@ protected:
     std::unique_ptr<LibrarySettingsView> makePane(std::function<void(const QStringList &, QWidget *)> adoptFiles = {})
     {
         auto pane = std::make_unique<LibrarySettingsView>(
-            new LibraryPanePresenter(*backend, Defaults::shared()), [] {},
+            new LibraryPanePresenter(*backend, settings()), [] {},
             [this, adoptFiles](const QStringList &files, QWidget *over) {
                 adopted.append(files);
                 if (adoptFiles)
@@ -87,7 +87,7 @@ TEST_F(LibraryPaneTest, AFreshInstallShowsTheDefaultFolderAndNothingToUndo)
 TEST_F(LibraryPaneTest, ResetWritesTheDefaultOnceThroughTheLibraryAndKeepsTheRecentList)
 {
     library->setFolder(homePath(QStringLiteral("Clips")));
-    Defaults::shared().setRecentLibraryFolders(QStringLiteral("/mnt/old"));
+    settings().setRecentLibraryFolders(QStringLiteral("/mnt/old"));
     auto pane = makePane();
     LibraryPanePresenter &model = *pane->presenter();
     EXPECT_EQ(model.folderText(), QStringLiteral("~/Clips"));
@@ -96,16 +96,16 @@ TEST_F(LibraryPaneTest, ResetWritesTheDefaultOnceThroughTheLibraryAndKeepsTheRec
 
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(backend->foldersWritten, QStringList{QString()});
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::DownloadFolderPath));
+    EXPECT_FALSE(settings().contains(Defaults::Key::DownloadFolderPath));
     EXPECT_EQ(model.moveStatus(), QStringLiteral("reset to default"));
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("moveStatus"))->text(), QStringLiteral("reset to default"));
     EXPECT_EQ(find<QLabel>(pane.get(), QStringLiteral("folderPath"))->text(), QStringLiteral("~/Videos/Corvantis"));
     EXPECT_FALSE(reset->isVisible());
-    EXPECT_EQ(Defaults::shared().recentLibraryFolders(), QStringLiteral("/mnt/old"));
+    EXPECT_EQ(settings().recentLibraryFolders(), QStringLiteral("/mnt/old"));
     EXPECT_EQ(model.recentFoldersExcludingCurrent(), QStringList{QStringLiteral("/mnt/old")});
 
     // Written elsewhere, even as the default folder spelled out, the choice can be undone again.
-    Defaults::shared().setDownloadFolderPath(Library::defaultFolder());
+    settings().setDownloadFolderPath(Library::defaultFolder());
     EXPECT_TRUE(reset->isVisible());
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(backend->foldersWritten.size(), 2);
@@ -121,7 +121,7 @@ TEST_F(LibraryPaneTest, AModeChangeIsStoredExplainedAndRescansOnce)
     EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("allow external files:")));
 
     QTest::mouseClick(strict, Qt::LeftButton);
-    EXPECT_EQ(Defaults::shared().reconcileLibraryLocationMode(), QStringLiteral("strictLocal"));
+    EXPECT_EQ(settings().reconcileLibraryLocationMode(), QStringLiteral("strictLocal"));
     EXPECT_EQ(explanation->text(),
               QStringLiteral("home library only: warn when a logged file is missing from your Corvantis library folder."));
     EXPECT_EQ(backend->scansRequested, 1);
@@ -131,7 +131,7 @@ TEST_F(LibraryPaneTest, AModeChangeIsStoredExplainedAndRescansOnce)
     EXPECT_EQ(backend->scansRequested, 1);
 
     // An unexpected stored value reads as the friendly mode.
-    Defaults::shared().setReconcileLibraryLocationMode(QStringLiteral("sideways"));
+    settings().setReconcileLibraryLocationMode(QStringLiteral("sideways"));
     EXPECT_TRUE(explanation->text().startsWith(QStringLiteral("allow external files:")));
     EXPECT_TRUE(find<QAbstractButton>(pane.get(), QStringLiteral("externalFriendly"))->isChecked());
 }
@@ -210,7 +210,7 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
     // shown, so it probes and reads nothing.
     QPointer<BatchAdoptView> batch;
     auto pane = makePane([this, &batch](const QStringList &files, QWidget *over) {
-        batch = new BatchAdoptView(files, {}, AdoptionServices{*library, Defaults::shared(), {}}, over);
+        batch = new BatchAdoptView(files, {}, AdoptionServices{*library, settings(), {}}, over);
     });
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);

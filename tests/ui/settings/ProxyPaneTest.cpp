@@ -43,7 +43,7 @@ protected:
     ProxyPanePresenter &shownPane()
     {
         pane = std::make_unique<ProxySettingsView>(
-            new ProxyPanePresenter(Defaults::shared(), [this] { return library(); }), [this] { ++historyOpened; });
+            new ProxyPanePresenter(settings(), [this] { return library(); }), [this] { ++historyOpened; });
         pane->presenter()->setFolderOpener([this](const QString &folder, std::function<void()> notShown) {
             opened.append(folder);
             if (!openerAnswers)
@@ -134,7 +134,7 @@ TEST_F(ProxyPaneTest, ATextThatIsNoFormatShowsNoChoiceAndTheLineOfItsTiersOwnDef
     const char *ownDefaultLine[] = {"~3–8 MB/min · 480p video proxy", "~10–25 MB/min · 720p video proxy",
                                     "~30–70 MB/min · 1080p video proxy"};
     for (int n = 1; n <= 3; ++n)
-        Defaults::shared().setProxyPreset(n, QStringLiteral("video ultra"));
+        settings().setProxyPreset(n, QStringLiteral("video ultra"));
     shownPane();
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
@@ -152,7 +152,7 @@ TEST_F(ProxyPaneTest, PickingStoresTheFormatAndResetRestoresTheThreeDefaults)
         const int audio = picker->findData(QStringLiteral("audio standard"));
         picker->setCurrentIndex(audio);
         Q_EMIT picker->activated(audio);
-        EXPECT_EQ(Defaults::shared().proxyPreset(n), QStringLiteral("audio standard"));
+        EXPECT_EQ(settings().proxyPreset(n), QStringLiteral("audio standard"));
         EXPECT_EQ(find<QLabel>(QStringLiteral("presetLine%1").arg(n))->text(),
                   QStringLiteral("~2–3 MB/min · strips video to MP3 320k"));
     }

@@ -44,10 +44,10 @@ protected:
 TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
 {
     const RecentCase &c = GetParam();
-    Library library{Defaults::shared()};
+    Library library{settings()};
     LibraryPaneSpy backend(library);
-    LibraryPanePresenter model(backend, Defaults::shared());
-    Defaults::shared().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));
+    LibraryPanePresenter model(backend, settings());
+    settings().setRecentLibraryFolders(QString::fromUtf8(c.storedBefore));
     if (!c.switches.isEmpty())
         library.setFolder(folderOf(c.switches.first()));
     for (const QString &letter : c.switches.mid(1)) {
@@ -60,7 +60,7 @@ TEST_P(RecentLibrariesTest, SwitchesRecordTheFolderLeftOnceNewestFirst)
     const QString stored = c.storedAfter.contains(QLatin1Char('/'))
         ? c.storedAfter
         : foldersOf(c.storedAfter.split(QStringLiteral("|||"), Qt::SkipEmptyParts)).join(QStringLiteral("|||"));
-    EXPECT_EQ(Defaults::shared().recentLibraryFolders(), stored);
+    EXPECT_EQ(settings().recentLibraryFolders(), stored);
     EXPECT_EQ(model.recentFoldersExcludingCurrent(), foldersOf(c.listed));
 }
 

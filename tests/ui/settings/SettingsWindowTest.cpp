@@ -51,14 +51,14 @@ TEST_F(SettingsWindowTest, SixTabsInOrderOpeningOnGeneralWithoutAStoredChoice)
         EXPECT_FALSE(t->tabIcon(tag).isNull());
     }
     EXPECT_EQ(t->currentIndex(), 0);
-    EXPECT_FALSE(Defaults::shared().contains(Defaults::Key::SettingsSelectedTab));
+    EXPECT_FALSE(settings().contains(Defaults::Key::SettingsSelectedTab));
 }
 
 // Each pane but the first is built when its tab is first chosen, or when the tour turns the window
 // to it: none is ever shown empty.
 TEST_F(SettingsWindowTest, EveryTabShowsItsPaneWhenChosen)
 {
-    Defaults::shared().setSettingsSelectedTab(SettingsView::Diagnostics);
+    settings().setSettingsSelectedTab(SettingsView::Diagnostics);
     controller().showWindow();
     QTabWidget *t = tabs();
     ASSERT_NE(t, nullptr);
@@ -72,7 +72,7 @@ TEST_F(SettingsWindowTest, EveryTabShowsItsPaneWhenChosen)
 
     t->setCurrentIndex(SettingsView::LibraryTab);
     EXPECT_NE(paneOf(SettingsView::LibraryTab), nullptr);
-    Defaults::shared().setSettingsSelectedTab(SettingsView::Attribution);
+    settings().setSettingsSelectedTab(SettingsView::Attribution);
     EXPECT_EQ(t->currentIndex(), int(SettingsView::Attribution));
     EXPECT_NE(paneOf(SettingsView::Attribution), nullptr);
     for (int tag = 0; tag < t->count(); ++tag) {
@@ -88,15 +88,15 @@ TEST_F(SettingsWindowTest, TheTabChosenLastOpensAgainAlsoAfterARestart)
 {
     controller().showWindow();
     tabs()->setCurrentIndex(SettingsView::Proxies);
-    EXPECT_EQ(Defaults::shared().settingsSelectedTab(), SettingsView::Proxies);
+    EXPECT_EQ(settings().settingsSelectedTab(), SettingsView::Proxies);
 
     reopen();
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
 
     // A restart reads the same file afresh.
-    const QString file = Defaults::shared().fileName();
-    Defaults::shared().sync();
-    Defaults::shared().useFile(file);
+    const QString file = settings().fileName();
+    settings().sync();
+    settings().useFile(file);
     reopen();
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
 }
@@ -105,26 +105,26 @@ TEST_F(SettingsWindowTest, TheToursStoredZeroShowsGeneralAlsoInAnOpenWindow)
 {
     // The tour asks for the window through the navigator, as every window does.
     WindowNavigator &navigator = HandedServices::navigator();
-    Defaults::shared().setSettingsSelectedTab(SettingsView::Proxies);
+    settings().setSettingsSelectedTab(SettingsView::Proxies);
     controller().showWindow();
     QWidget *open = controller().window();
     ASSERT_EQ(tabs()->currentIndex(), SettingsView::Proxies);
 
-    Defaults::shared().setSettingsSelectedTab(0);
+    settings().setSettingsSelectedTab(0);
     navigator.showSettings();
     EXPECT_EQ(controller().window(), open);
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
 
     tabs()->setCurrentIndex(SettingsView::Proxies);
     controller().window()->close();
-    Defaults::shared().setSettingsSelectedTab(0);
+    settings().setSettingsSelectedTab(0);
     navigator.showSettings();
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
 }
 
 TEST_F(SettingsWindowTest, AStoredTagOfNoTabShowsGeneral)
 {
-    Defaults::shared().setSettingsSelectedTab(9);
+    settings().setSettingsSelectedTab(9);
     controller().showWindow();
     EXPECT_EQ(tabs()->currentIndex(), SettingsView::General);
 }

@@ -57,7 +57,7 @@ protected:
     {
         TempHomeTest::SetUp();
         BinaryManager::setSystemRoot(homePath(QStringLiteral("sysroot")));
-        Defaults::shared().setDownloadFolderPath(homePath(QStringLiteral("library")));
+        settings().setDownloadFolderPath(homePath(QStringLiteral("library")));
     }
 
     void TearDown() override
@@ -74,7 +74,7 @@ protected:
     // The application's library and watcher, made after the log is written.
     void startLibrary()
     {
-        m_library = std::make_unique<Library>(Defaults::shared());
+        m_library = std::make_unique<Library>(settings());
         m_watcher = std::make_unique<LibraryWatcher>(*m_library);
         m_handed.emplace(HandedServices::over(*m_library, *m_watcher));
     }
@@ -272,14 +272,14 @@ TEST_F(LibraryStatsWindowTest, OnePeriodIsARowAndNotAChart)
 TEST_F(LibraryStatsWindowTest, TheReportCountIsReadEachTimeTheWindowIsShown)
 {
     startLibrary();
-    Defaults::shared().setReportsAnalyzed(1);
+    settings().setReportsAnalyzed(1);
     LibraryStatsView *view = showStats();
     ASSERT_TRUE(waitLoaded(view));
     EXPECT_FALSE(view->findChild<QWidget *>(QStringLiteral("reportsBlock"))->isHidden());
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("1"));
 
     // Not followed while open; a new window reads it again.
-    Defaults::shared().setReportsAnalyzed(3);
+    settings().setReportsAnalyzed(3);
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("reportsCount"))->text(), QStringLiteral("1"));
     view->window()->close();
     view = showStats();
@@ -346,7 +346,7 @@ TEST_F(LibraryStatsWindowTest, TheReconcileSheetIsUpWhileTheCoordinatorWantsIt)
 TEST_F(LibraryStatsWindowTest, AWalkEndingAfterTheWindowIsGoneChangesNothing)
 {
     startLibrary();
-    auto *model = new LibraryStatsPresenter(*m_library, *m_watcher, Defaults::shared());
+    auto *model = new LibraryStatsPresenter(*m_library, *m_watcher, settings());
     QPointer<LibraryStatsPresenter> watched(model);
     model->load();
     delete model;

@@ -19,7 +19,8 @@ struct ReconcileModelRig : ReconcileLibrary
     std::optional<QString> answer;
     QList<ReconcileResultsPresenter::Panel> panels;
 
-    ReconcileModelRig()
+    explicit ReconcileModelRig(Defaults &settings)
+        : ReconcileLibrary(settings)
     {
         model.setLocator([this](const QString &, const QString &) { return candidates; });
         model.setChooser([this](const ReconcileResultsPresenter::Panel &panel, std::function<void(const QString &)> onChosen) {

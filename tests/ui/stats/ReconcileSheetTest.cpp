@@ -60,7 +60,7 @@ TEST_F(ReconcileSheetTest, GroupsLinksHiddenMissingFilesAndTheSafeButton)
         EXPECT_TRUE(all.contains(QStringLiteral("locate + repair")));
         EXPECT_TRUE(all.contains(QStringLiteral("dismiss")));
     }
-    Defaults::shared().setReconcileLibraryLocationMode(QStringLiteral("strictLocal"));
+    settings().setReconcileLibraryLocationMode(QStringLiteral("strictLocal"));
     ReconcileSheet strict(m_rig->coordinator, m_rig->library, nullptr);
     EXPECT_TRUE(buttonTexts(&strict).contains(QStringLiteral("locate")));
     EXPECT_TRUE(buttonTexts(strict.findChild<QWidget *>(QStringLiteral("jumpRow"))).contains(QStringLiteral("missing file · 1")));

@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        model = std::make_unique<Model>(Defaults::shared());
+        model = std::make_unique<Model>(settings());
         TitleSearchServices services;
         services.searchWikidata = [this](const QString &query, SourceCategory) {
             queries.append(query);
@@ -332,8 +332,8 @@ TEST_F(EditorSearchTest, ThePulseIsForFilmAtTourStepsTwoAndEight)
         {SourceCategory::FilmTV, 2, 7, false},
     };
     for (const auto &row : cases) {
-        Defaults::shared().setOnboardingStep(row.step);
-        Defaults::shared().setOnboardingReportStep(row.reportStep);
+        settings().setOnboardingStep(row.step);
+        settings().setOnboardingReportStep(row.reportStep);
         model->chooseCategory(SourceCategory::Manual);
         model->chooseCategory(row.category);
         EXPECT_EQ(model->filmSearchPulseOn(), row.pulse) << toString(row.category).toStdString() << row.step;
@@ -376,7 +376,7 @@ protected:
         return nullptr;
     }
 
-    OriginalSourceEditor editor{Defaults::shared()};
+    OriginalSourceEditor editor{settings()};
 };
 
 TEST_F(EditorOverServicesTest, AnUnreachableWikidataKeepsEveryTypedField)
@@ -429,7 +429,7 @@ TEST_F(EditorOverServicesTest, ATrackPickedInTheSourceDetailsPopoverIsPending)
     Endpoints::setOverride(Endpoint::MusicBrainz, server.url());
     SourceDetails details(library());
     details.open();
-    SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; }, Defaults::shared());
+    SourceDetailsPopover popover(&details, [] { return SourceDetails::Target{}; }, settings());
     OriginalSourceEditor *popoverEditor = popover.editor();
     OriginalSourceDraft typed;
     typed.category = SourceCategory::Music;
@@ -502,7 +502,7 @@ protected:
         host.setFixedWidth(380);
         auto *column = new QVBoxLayout(&host);
         column->setContentsMargins(14, 14, 14, 14);
-        editor = new OriginalSourceEditor(Defaults::shared(), &host);
+        editor = new OriginalSourceEditor(settings(), &host);
         column->addWidget(editor);
         TitleSearchServices services;
         services.searchWikidata = [this](const QString &, SourceCategory) {

@@ -39,7 +39,7 @@ protected:
         return draft;
     }
 
-    OriginalSourceEditor editor{Defaults::shared()};
+    OriginalSourceEditor editor{settings()};
 };
 
 // Each row writes exactly the text the category gives it, and nothing else.
@@ -135,7 +135,7 @@ TEST_F(OriginalSourceEditorTest, MoreFieldsFollowTheDefaultOnlyOnASwitch)
 {
     editor.show();
     for (const bool byDefault : {true, false}) {
-        Defaults::shared().setOriginalFootageShowMoreByDefault(byDefault);
+        settings().setOriginalFootageShowMoreByDefault(byDefault);
         editor.setDraft(draftOf(SourceCategory::OriginalFootage));
         EXPECT_EQ(field(QStringLiteral("subjects:")), nullptr);
         EXPECT_EQ(moreFields()->text(), QStringLiteral("\u25B8 more fields"));
@@ -146,7 +146,7 @@ TEST_F(OriginalSourceEditorTest, MoreFieldsFollowTheDefaultOnlyOnASwitch)
         editor.setDraft(draftOf(SourceCategory::FilmTV));
         chip(SourceCategory::OriginalFootage)->click();
         EXPECT_EQ(field(QStringLiteral("subjects:")) != nullptr, byDefault);
-        EXPECT_EQ(Defaults::shared().originalFootageShowMoreByDefault(), byDefault);
+        EXPECT_EQ(settings().originalFootageShowMoreByDefault(), byDefault);
     }
 }
 

@@ -37,17 +37,15 @@ struct Keys
     qint64 report = 0;
 };
 
-void setKeys(const Keys &keys)
+void setKeys(Defaults &d, const Keys &keys)
 {
-    Defaults &d = Defaults::shared();
     d.setOnboardingStep(keys.step);
     d.setOnboardingMainStep(keys.main);
     d.setOnboardingReportStep(keys.report);
 }
 
-Keys keys()
+Keys keys(const Defaults &d)
 {
-    const Defaults &d = Defaults::shared();
     return {d.onboardingStep(), d.onboardingMainStep(), d.onboardingReportStep()};
 }
 
@@ -94,7 +92,7 @@ protected:
     void SetUp() override
     {
         TempHomeTest::SetUp();
-        tour = std::make_unique<GuidedTour>(Defaults::shared(), library(), &window);
+        tour = std::make_unique<GuidedTour>(settings(), library(), &window);
     }
     void TearDown() override
     {
@@ -105,7 +103,7 @@ protected:
     // Puts the tour on the adoption stop's page, through its own buttons.
     void goToAdoptPage(int page)
     {
-        setKeys({2, 0, 8});
+        setKeys(settings(), {2, 0, 8});
         for (int i = 0; i < page; ++i)
             tour->next();
         ASSERT_EQ(tour->position(), (TourPosition{TourStop::Adopt, page, true}));
@@ -171,15 +169,15 @@ TEST_F(GuidedTourTest, EveryButtonOfTheMainWindowMovesTheTourAsItsTableSays)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        Defaults::shared().setTourSkipHintVisible(false);
-        setKeys({3, 0, 0}); // leaves whatever the last row left, adoption page included
-        setKeys(row.from);
+        settings().setTourSkipHintVisible(false);
+        setKeys(settings(), {3, 0, 0}); // leaves whatever the last row left, adoption page included
+        setKeys(settings(), row.from);
         if (row.from.report == 8 && row.from.step == 2)
             goToAdoptPage(row.page);
         window.editorOpen.reset();
         window.historyOpened = 0;
         QSignalSpy reloads(&AppBus::shared(), &AppBus::downloadComplete);
-        QSignalSpy settings(tour.get(), &GuidedTour::settingsWindowRequested);
+        QSignalSpy settingsWindow(tour.get(), &GuidedTour::settingsWindowRequested);
 
         switch (row.press) {
         case Press::TakeTour: tour->takeTour(); break;
@@ -189,19 +187,19 @@ TEST_F(GuidedTourTest, EveryButtonOfTheMainWindowMovesTheTourAsItsTableSays)
         case Press::Skip: tour->skipTour(); break;
         }
 
-        const Keys now = keys();
+        const Keys now = keys(settings());
         EXPECT_EQ(now.step, row.to.step);
         EXPECT_EQ(now.main, row.to.main);
         EXPECT_EQ(now.report, row.to.report);
         EXPECT_EQ(tour->adoptPage(), row.toPage);
-        EXPECT_EQ(Defaults::shared().tourSkipHintVisible(), row.hint);
+        EXPECT_EQ(settings().tourSkipHintVisible(), row.hint);
         EXPECT_EQ(window.historyOpened, row.historyOpened);
         EXPECT_EQ(window.editorOpen, row.editorOpen);
         if (row.draftTitle) {
             EXPECT_EQ(window.draft.title, *row.draftTitle);
         }
         EXPECT_EQ(reloads.count(), row.downloadCompletes);
-        EXPECT_EQ(settings.count(), row.settingsOpened);
+        EXPECT_EQ(settingsWindow.count(), row.settingsOpened);
     }
 }
 
@@ -239,7 +237,7 @@ TEST_F(GuidedTourTest, TheAdoptionPagesBuildAndUndoTheDemoDraft)
 TEST_F(GuidedTourTest, LeavingTheAdoptionStopFromElsewhereWindsItBack)
 {
     goToAdoptPage(1);
-    Defaults::shared().setOnboardingReportStep(3); // another window moved the tour
+    settings().setOnboardingReportStep(3); // another window moved the tour
     EXPECT_EQ(window.editorOpen, false);
     EXPECT_EQ(window.draft, OriginalSourceDraft());
     EXPECT_EQ(tour->adoptPage(), 0);
@@ -262,7 +260,7 @@ TEST_F(GuidedTourTest, DropsWaitWhileAStopIsOnScreen)
         {{2, 0, 10}, false}, {{3, 0, 0}, true}, {{7, 0, 0}, true},  {{2, 0, 12}, true},
     };
     for (const auto &c : cases) {
-        setKeys(c.keys);
+        setKeys(settings(), c.keys);
         EXPECT_EQ(tour->acceptsDrops(), c.accepted) << c.keys.step << "/" << c.keys.main << "/" << c.keys.report;
     }
 }
@@ -289,7 +287,7 @@ TEST_F(GuidedTourTest, TheSkipHintHidesItselfAfterItsDelay)
          .uploadDate = QStringLiteral("20240101"),
          .videoId = QStringLiteral("mine1"),
          .filename = QStringLiteral("mine.mp4")});
-    setKeys({1, 1, 0});
+    setKeys(settings(), {1, 1, 0});
     tour->skipTour();
     QFile log(library().log().csvPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -116,7 +116,7 @@ TEST_F(SourceDetailsTest, OpeningAgainDropsTheUnsavedDraftAndTags)
 TEST_F(SourceDetailsTest, AFailedWriteKeepsThePopoverOpenWithTheDraft)
 {
     // The library folder lies below a regular file, so its data folder cannot be made.
-    Defaults::shared().setDownloadFolderPath(writeFile(QStringLiteral("blocker"), "x") + QStringLiteral("/library"));
+    settings().setDownloadFolderPath(writeFile(QStringLiteral("blocker"), "x") + QStringLiteral("/library"));
     openWithTitle(QStringLiteral("Kept"));
     details.setPendingMusicTags(track);
     details.save({QStringLiteral("id-fail"), QStringLiteral("song.mp3"), homePath(QStringLiteral("song.mp3"))});

@@ -34,30 +34,30 @@ class UpdateReminderModelTest : public TempHomeTest
 
 TEST_F(UpdateReminderModelTest, DismissingHidesItForThisLaunchOnly)
 {
-    Defaults::shared().setAppLaunchCount(10);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
-    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
+    settings().setAppLaunchCount(10);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), settings());
+    UpdateReminder reminder(settings(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     QSignalSpy hidden(&reminder, &UpdateReminder::visibleChanged);
     reminder.dismiss();
     EXPECT_FALSE(reminder.isVisible());
     EXPECT_EQ(hidden.count(), 1);
-    EXPECT_TRUE(Defaults::shared().autoUpdateReminderDismissedOnLaunch(10));
-    EXPECT_FALSE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible()); // the window opened again
+    EXPECT_TRUE(settings().autoUpdateReminderDismissedOnLaunch(10));
+    EXPECT_FALSE(UpdateReminder(settings(), &controller, nullptr).isVisible()); // the window opened again
 
-    Defaults::shared().setAppLaunchCount(15);
-    EXPECT_TRUE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible());
+    settings().setAppLaunchCount(15);
+    EXPECT_TRUE(UpdateReminder(settings(), &controller, nullptr).isVisible());
 }
 
 TEST_F(UpdateReminderModelTest, TurnOnSetsAutomaticChecksWhenAnUpdaterExists)
 {
-    Defaults::shared().setAppLaunchCount(5);
-    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), Defaults::shared());
-    UpdateReminder reminder(Defaults::shared(), &controller, nullptr);
+    settings().setAppLaunchCount(5);
+    UpdaterController controller(QStringLiteral("https://127.0.0.1/feed"), QStringLiteral("key"), settings());
+    UpdateReminder reminder(settings(), &controller, nullptr);
     ASSERT_TRUE(reminder.isVisible());
     reminder.turnOn();
     EXPECT_TRUE(controller.automaticallyChecksForUpdates());
     EXPECT_FALSE(reminder.isVisible());
-    EXPECT_FALSE(UpdateReminder(Defaults::shared(), &controller, nullptr).isVisible());
+    EXPECT_FALSE(UpdateReminder(settings(), &controller, nullptr).isVisible());
 
 }
