@@ -674,39 +674,56 @@ QByteArrayView plainRunOf(QByteArrayView name)
     return longest;
 }
 
-// Which of `needles` (each at least 8 bytes) occur anywhere in bytes [0, end) of the open log.
-// Many names are looked for in one pass: their first eight bytes go through a bit filter, and
-// only a position that passes is compared whole.
+// The shortest run of a name looked for among the older rows' bytes: eight positions of each are
+// put into the filter below, so that only every eighth position of the log is looked at.
+constexpr qsizetype kShortestRun = 16;
+
+// Which of `needles` (each at least kShortestRun bytes) occur anywhere in bytes [0, end) of the
+// open log. Many names are looked for in one pass over every eighth position: an occurrence holds
+// exactly one such position within its first eight bytes, so the eight bytes at each of a name's
+// first eight offsets go through a bit filter, and only a position that passes is compared whole.
 std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<QByteArrayView> &needles)
 {
-    constexpr int filterBits = 20;
+    constexpr qint64 stride = 8;
+    constexpr int filterBits = 23;
     constexpr quint64 spread = 0x9E3779B97F4A7C15ULL;
     const auto key = [](const char *at) {
         quint64 k;
         std::memcpy(&k, at, sizeof k);
         return k;
     };
-    std::vector<std::pair<quint64, size_t>> keys;
+    const auto bitOf = [](quint64 k) { return (k * spread) >> (64 - filterBits); };
+    struct Key
+    {
+        quint64 bytes;
+        quint32 needle;
+        quint32 offset;
+        bool operator<(const Key &other) const { return bytes < other.bytes; }
+    };
+    std::vector<Key> keys;
     std::vector<quint64> filter(size_t(1) << (filterBits - 6), 0);
     qsizetype longest = 0;
     for (size_t n = 0; n < needles.size(); ++n) {
-        const quint64 k = key(needles[n].data());
-        keys.emplace_back(k, n);
-        const quint64 bit = (k * spread) >> (64 - filterBits);
-        filter[bit >> 6] |= quint64(1) << (bit & 63);
+        for (qint64 offset = 0; offset < stride; ++offset) {
+            const quint64 k = key(needles[n].data() + offset);
+            keys.push_back({k, quint32(n), quint32(offset)});
+            filter[bitOf(k) >> 6] |= quint64(1) << (bitOf(k) & 63);
+        }
         longest = std::max(longest, needles[n].size());
     }
     std::sort(keys.begin(), keys.end());
     std::vector<std::atomic<bool>> found(needles.size());
-    constexpr qint64 blockBytes = 4 * 1024 * 1024;
+    constexpr qint64 blockBytes = 4 * 1024 * 1024; // a multiple of the stride
     const qint64 blocks = (end + blockBytes - 1) / blockBytes;
     std::atomic<qint64> nextBlock = 0;
     const auto work = [&] {
-        QByteArray buffer(blockBytes + longest, Qt::Uninitialized);
+        // Each block reads the stride's bytes before it and a name's length after it: an
+        // occurrence may start before its checked position, and end past the block.
+        QByteArray buffer(stride + blockBytes + longest, Qt::Uninitialized);
         for (qint64 b = nextBlock++; b < blocks; b = nextBlock++) {
-            const qint64 from = b * blockBytes;
-            // A name that starts in this block may end in the next.
-            const qint64 want = std::min<qint64>(end - from, blockBytes + longest - 1);
+            const qint64 before = b == 0 ? 0 : stride;
+            const qint64 from = b * blockBytes - before;
+            const qint64 want = std::min<qint64>(end - from, before + blockBytes + longest);
             qint64 got = 0;
             while (got < want) {
                 const ssize_t n = ::pread(file.handle(), buffer.data() + got, size_t(want - got), from + got);
@@ -721,17 +738,18 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
                 return;
             }
             const char *data = buffer.constData();
-            const qint64 starts = std::min<qint64>(blockBytes, got);
-            for (qint64 i = 0; i + 8 <= got && i < starts; ++i) {
+            const qint64 last = std::min<qint64>(before + blockBytes, got - 8);
+            for (qint64 i = before; i <= last; i += stride) {
                 const quint64 k = key(data + i);
-                const quint64 bit = (k * spread) >> (64 - filterBits);
-                if (!(filter[bit >> 6] & (quint64(1) << (bit & 63))))
+                if (!(filter[bitOf(k) >> 6] & (quint64(1) << (bitOf(k) & 63))))
                     continue;
-                auto it = std::lower_bound(keys.begin(), keys.end(), std::make_pair(k, size_t(0)));
-                for (; it != keys.end() && it->first == k; ++it) {
-                    const QByteArrayView needle = needles[it->second];
-                    if (i + needle.size() <= got && std::memcmp(data + i, needle.data(), size_t(needle.size())) == 0)
-                        found[it->second] = true;
+                auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, 0, 0});
+                for (; it != keys.end() && it->bytes == k; ++it) {
+                    const QByteArrayView needle = needles[it->needle];
+                    const qint64 at = i - it->offset;
+                    if (at >= 0 && at + needle.size() <= got
+                        && std::memcmp(data + at, needle.data(), size_t(needle.size())) == 0)
+                        found[it->needle] = true;
                 }
             }
         }
@@ -800,7 +818,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
             continue;
         // Short runs occur by chance too often to say anything.
         const QByteArrayView run = plainRunOf(name);
-        if (run.size() < 8) {
+        if (run.size() < kShortestRun) {
             uncertain[size_t(p)] = true;
             continue;
         }

@@ -432,9 +432,9 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
         older += "2024-01-02 09:00,old,Old,Filler " + QByteArray::number(i) + ",https://example.com/f" + QByteArray::number(i)
             + ",NA,f" + QByteArray::number(i) + ",filler number " + QByteArray::number(i) + ".mp4,,\n";
     const QByteArray newer = "2024-02-01 09:00,new,New,Twice again,https://example.com/t2,NA,t2,twice over.mp4,,\n"
-                             "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one.mp4,,\n"
-                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two.mp4,,\n"
-                             "2024-02-01 09:03,new,New,Last,https://example.com/n3,NA,n3,the last one.mp4,,\n";
+                             "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one of them.mp4,,\n"
+                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n"
+                             "2024-02-01 09:03,new,New,Last,https://example.com/n3,NA,n3,the last one of them.mp4,,\n";
     writeFile(m_library->logPath(), older + newer);
     HistoryEntries::setNewestFirstForTesting(1, newer.size());
     HistoryEntries::setReadObserverForTesting(&holdWholeRead);
