@@ -145,9 +145,19 @@ void HistoryListModel::orderByDate()
     });
 }
 
+void HistoryListModel::prepareAfterCurrent()
+{
+    if (m_preparing)
+        m_prepareAgain = true;
+    else
+        prepare();
+}
+
 void HistoryListModel::prepare()
 {
     const quint64 generation = ++m_generation;
+    m_preparing = true;
+    m_prepareAgain = false;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
     // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
@@ -168,30 +178,40 @@ void HistoryListModel::prepare()
             }
         }
         auto prepared = std::make_shared<Prepared>();
-        prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
         prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
-        prepared->labels = HistoryFilter::allLabels(entries);
-        prepared->platforms = HistoryFilter::allPlatforms(entries);
-        QHash<QByteArrayView, QByteArrayView> nameOfId;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
-            if (videoId.isEmpty())
-                continue;
-            const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
-            const auto it = nameOfId.constFind(videoId);
-            if (it == nameOfId.constEnd())
-                nameOfId.insert(videoId, filename);
-            else if (*it != filename)
-                prepared->sharedIds.insert(EntryStore::decoded(videoId));
-        }
-        if (findFiles) {
-            const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
-                                                    HistoryFileLookup::Listing::Lookups::Many);
-            for (const HistoryEntry &entry : entries) {
-                if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
-                    prepared->files.insert(entry.id, *file);
+        // The menus' choices and the files found are worked out beside the index, each on a
+        // thread of its own: one after another they kept a long list from idle three times as long.
+        QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+            prepared->labels = HistoryFilter::allLabels(entries);
+            prepared->platforms = HistoryFilter::allPlatforms(entries);
+            QHash<QByteArrayView, QByteArrayView> nameOfId;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
+                if (videoId.isEmpty())
+                    continue;
+                const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
+                const auto it = nameOfId.constFind(videoId);
+                if (it == nameOfId.constEnd())
+                    nameOfId.insert(videoId, filename);
+                else if (*it != filename)
+                    prepared->sharedIds.insert(EntryStore::decoded(videoId));
             }
+        });
+        QFuture<void> files;
+        if (findFiles) {
+            files = QtConcurrent::run([&entries, &prepared, &folder] {
+                const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
+                                                        HistoryFileLookup::Listing::Lookups::Many);
+                for (const HistoryEntry &entry : entries) {
+                    if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
+                        prepared->files.insert(entry.id, *file);
+                }
+            });
         }
+        prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
+        // Waiting runs a part no thread has taken yet here.
+        choices.waitForFinished();
+        files.waitForFinished();
         // What making the index and the listing took and let go of is given back now: the
         // allocator would keep it for this worker, resident, while the list stays open.
         FreedMemory::release();
@@ -219,6 +239,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 {
     // What is replaced is as large as the log: it is freed on a worker. Not through `prepared`,
     // which the finished future shares and lets go of on this thread.
+    m_preparing = false;
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
@@ -241,6 +262,8 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     if (choicesChanged)
         Q_EMIT menuChoicesChanged();
     Q_EMIT filesResolved();
+    if (m_prepareAgain)
+        prepare();
 }
 
 bool HistoryListModel::arranging() const
@@ -689,7 +712,7 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SourceLineRole});
     // The search looks into the sources through the index: made again, so that the new source
     // is found at once. The old index keeps answering until then.
-    prepare();
+    prepareAfterCurrent();
 }
 
 void HistoryListModel::forgetCheckCounts()
@@ -797,7 +820,7 @@ QString HistoryListModel::thumbnailKey(const HistoryEntry &entry) const
 void HistoryListModel::refreshFiles()
 {
     if (!m_demo)
-        prepare();
+        prepareAfterCurrent();
 }
 
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const

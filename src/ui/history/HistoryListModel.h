@@ -170,6 +170,9 @@ private:
     // partial: the newest entries only (Library::newestEntries).
     void takeEntries(EntryStore fresh, bool partial = false);
     void prepare();
+    // prepare() once the one on its way has been applied: two over a long log at once would
+    // double its memory and halve the speed of each, and the first would be thrown away.
+    void prepareAfterCurrent();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
     void refilter();
     // Shows the rows of an answer for the query as it stands.
@@ -236,6 +239,8 @@ private:
     QStringList m_platforms;
     bool m_filesReady = false;
     bool m_partial = false;
+    bool m_preparing = false;    // a prepare() for these entries is on its way
+    bool m_prepareAgain = false; // and another is due once it arrives
     // The date order of m_entries, while their index is being made.
     std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
