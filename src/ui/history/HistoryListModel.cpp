@@ -158,6 +158,7 @@ void HistoryListModel::prepare()
     const quint64 generation = ++m_generation;
     m_preparing = true;
     m_prepareAgain = false;
+    m_refreshAgain = false;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
     // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
@@ -199,14 +200,8 @@ void HistoryListModel::prepare()
         });
         QFuture<void> files;
         if (findFiles) {
-            files = QtConcurrent::run([&entries, &prepared, &folder] {
-                const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
-                                                        HistoryFileLookup::Listing::Lookups::Many);
-                for (const HistoryEntry &entry : entries) {
-                    if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
-                        prepared->files.insert(entry.id, *file);
-                }
-            });
+            files = QtConcurrent::run(
+                [&entries, &prepared, &folder] { prepared->files = filesOf(entries, folder, prepared->loggedNames); });
         }
         prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
         // Waiting runs a part no thread has taken yet here.
@@ -243,17 +238,13 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
+    takeFiles(std::move(prepared->files));
     FreedMemory::dropOnWorker(Prepared{nullptr,
-                                       std::exchange(m_files, std::move(prepared->files)),
+                                       {},
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
                                        std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
                                        std::exchange(m_labels, std::move(prepared->labels)),
                                        std::exchange(m_platforms, std::move(prepared->platforms))});
-    // A located copy outranks the library listing's miss while its entry lives.
-    for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
-        if (!m_files.contains(it.key()))
-            m_files.insert(it.key(), it.value());
-    }
     // A part's rows are not looked for: none shows as missing meanwhile.
     m_filesReady = !m_partial;
     refilter();
@@ -264,6 +255,31 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     Q_EMIT filesResolved();
     if (m_prepareAgain)
         prepare();
+    else if (std::exchange(m_refreshAgain, false))
+        refreshFiles();
+}
+
+QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const QString &folder,
+                                                const LoggedNames &names)
+{
+    QHash<QUuid, QString> files;
+    const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
+                                            HistoryFileLookup::Listing::Lookups::Many);
+    for (const HistoryEntry &entry : entries) {
+        if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
+            files.insert(entry.id, *file);
+    }
+    return files;
+}
+
+void HistoryListModel::takeFiles(QHash<QUuid, QString> files)
+{
+    FreedMemory::dropOnWorker(std::exchange(m_files, std::move(files)));
+    // A located copy outranks the library listing's miss while its entry lives.
+    for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
+        if (!m_files.contains(it.key()))
+            m_files.insert(it.key(), it.value());
+    }
 }
 
 bool HistoryListModel::arranging() const
@@ -819,8 +835,38 @@ QString HistoryListModel::thumbnailKey(const HistoryEntry &entry) const
 
 void HistoryListModel::refreshFiles()
 {
-    if (!m_demo)
+    // A part's rows are not looked for (see prepare()). A prepare on its way lists the folder
+    // too, but before this change: the folder is listed once more after it, and only the folder:
+    // the index and the menus' choices do not depend on it.
+    if (m_demo || m_partial)
+        return;
+    // Labels set here since the index was made reach the search with the next one.
+    if (!m_edited.isEmpty()) {
         prepareAfterCurrent();
+        return;
+    }
+    if (m_preparing) {
+        m_refreshAgain = true;
+        return;
+    }
+    const quint64 generation = m_generation;
+    QPointer<HistoryListModel> self(this);
+    QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
+        QHash<QUuid, QString> files = filesOf(entries, folder, names);
+        FreedMemory::release();
+        return files;
+    }).then(QCoreApplication::instance(), [self, generation](QHash<QUuid, QString> files) {
+        // Entries read since, or a prepare started since, bring their own.
+        if (!self || generation != self->m_generation) {
+            FreedMemory::dropOnWorker(std::move(files));
+            return;
+        }
+        self->takeFiles(std::move(files));
+        if (!self->m_rows.isEmpty())
+            Q_EMIT self->dataChanged(self->index(0), self->index(int(self->m_rows.size()) - 1),
+                                     {FilePathRole, FileMissingRole, Qt::ToolTipRole});
+        Q_EMIT self->filesResolved();
+    });
 }
 
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const

@@ -174,6 +174,10 @@ private:
     // double its memory and halve the speed of each, and the first would be thrown away.
     void prepareAfterCurrent();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
+    // The files found for `entries` in a listing of `folder` made now, by entry id.
+    static QHash<QUuid, QString> filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names);
+    // Shows the files found, with those located elsewhere in front of the listing's misses.
+    void takeFiles(QHash<QUuid, QString> files);
     void refilter();
     // Shows the rows of an answer for the query as it stands.
     void takeAnswer(Answer answer);
@@ -241,6 +245,7 @@ private:
     bool m_partial = false;
     bool m_preparing = false;    // a prepare() for these entries is on its way
     bool m_prepareAgain = false; // and another is due once it arrives
+    bool m_refreshAgain = false; // or a listing of the folder only
     // The date order of m_entries, while their index is being made.
     std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index

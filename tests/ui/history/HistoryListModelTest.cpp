@@ -475,6 +475,30 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
     EXPECT_FALSE(shownTitles(model).contains(QStringLiteral("Twice again")));
 }
 
+// The folder listed again while the list is still being prepared: listed once more after it, so a
+// file that arrived meanwhile is found; and a later refresh lists only the folder.
+TEST_F(HistoryListModelTest, ARefreshWhilePreparingListsTheFolderOnceMoreAfterIt)
+{
+    HistoryListModel model(*m_library);
+    QSignalSpy resolved(&model, &HistoryListModel::filesResolved);
+    writeFile(m_library->folder() + QStringLiteral("/alpha.mp4"), "x");
+    model.refreshFiles();
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 2; }));
+    const auto fileOf = [&model](const QString &title) {
+        const int row = int(shownTitles(model).indexOf(title));
+        return model.index(row).data(HistoryListModel::FilePathRole).toString();
+    };
+    EXPECT_TRUE(fileOf(QStringLiteral("Alpha")).endsWith(QLatin1String("/alpha.mp4")));
+    EXPECT_TRUE(fileOf(QStringLiteral("bravo")).endsWith(QLatin1String("/bravo.mp4")));
+
+    QFile::remove(m_library->folder() + QStringLiteral("/alpha.mp4"));
+    model.refreshFiles();
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 3; }));
+    EXPECT_TRUE(fileOf(QStringLiteral("Alpha")).isEmpty());
+    EXPECT_TRUE(model.index(int(shownTitles(model).indexOf(QStringLiteral("Alpha")))).data(HistoryListModel::FileMissingRole).toBool());
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
+}
+
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
 {
     HistoryListModel model(*m_library);
