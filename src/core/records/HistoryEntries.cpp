@@ -25,6 +25,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace HistoryEntries {
@@ -32,6 +33,13 @@ namespace HistoryEntries {
 namespace {
 
 std::atomic<void (*)()> g_readObserver = nullptr;
+
+// A log this long takes more than a moment to read whole: its newest rows are read first.
+constexpr qint64 kNewestFirstFrom = 16 * 1024 * 1024;
+// About 7,000 rows of a typical log: a screenful many times over, read in a few milliseconds.
+constexpr qint64 kNewestBytes = 2 * 1024 * 1024;
+std::atomic<qint64> g_newestFirstFrom = kNewestFirstFrom;
+std::atomic<qint64> g_newestBytes = kNewestBytes;
 
 // The standard 36-character text form, in either case, as a UUID parser accepts it.
 bool isUuidText(QByteArrayView text)
@@ -630,6 +638,232 @@ EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged,
     return loadInOrder(file, size, entryBound(4096, size - from), logged, labels, from);
 }
 
+namespace {
+
+// The first row start at or after byte `at` (> 0) of the open log: rows start after a line feed.
+qint64 rowStartFrom(const QFile &file, qint64 at, qint64 size)
+{
+    QByteArray block(64 * 1024, Qt::Uninitialized);
+    for (qint64 from = at - 1; from < size;) {
+        const ssize_t got = ::pread(file.handle(), block.data(), size_t(block.size()), from);
+        if (got <= 0)
+            return size;
+        if (const void *feed = std::memchr(block.constData(), '\n', size_t(got)))
+            return from + (static_cast<const char *>(feed) - block.constData()) + 1;
+        from += got;
+    }
+    return size;
+}
+
+// The longest run of a file name's UTF-8 that any row giving that name holds as it is among its
+// bytes: CSV doubles quotes, a split row is joined again at its commas, and a replacement
+// character stands for bytes that were not UTF-8. Empty when the name holds such a character.
+QByteArrayView plainRunOf(QByteArrayView name)
+{
+    if (name.contains(QByteArrayView("\xEF\xBF\xBD")))
+        return {};
+    QByteArrayView longest;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name.at(i) == '"' || name.at(i) == ',') {
+            if (i - start > longest.size())
+                longest = name.sliced(start, i - start);
+            start = i + 1;
+        }
+    }
+    return longest;
+}
+
+// The shortest run of a name looked for among the older rows' bytes: eight positions of each are
+// put into the filter below, so that only every eighth position of the log is looked at.
+constexpr qsizetype kShortestRun = 16;
+
+// Which of `needles` (each at least kShortestRun bytes) occur anywhere in bytes [0, end) of the
+// open log. Many names are looked for in one pass over every eighth position: an occurrence holds
+// exactly one such position within its first eight bytes, so the eight bytes at each of a name's
+// first eight offsets go through a bit filter, and only a position that passes is compared whole.
+std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<QByteArrayView> &needles)
+{
+    constexpr qint64 stride = 8;
+    constexpr int filterBits = 23;
+    constexpr quint64 spread = 0x9E3779B97F4A7C15ULL;
+    const auto key = [](const char *at) {
+        quint64 k;
+        std::memcpy(&k, at, sizeof k);
+        return k;
+    };
+    const auto bitOf = [](quint64 k) { return (k * spread) >> (64 - filterBits); };
+    struct Key
+    {
+        quint64 bytes;
+        quint32 needle;
+        quint32 offset;
+        bool operator<(const Key &other) const { return bytes < other.bytes; }
+    };
+    std::vector<Key> keys;
+    std::vector<quint64> filter(size_t(1) << (filterBits - 6), 0);
+    qsizetype longest = 0;
+    for (size_t n = 0; n < needles.size(); ++n) {
+        for (qint64 offset = 0; offset < stride; ++offset) {
+            const quint64 k = key(needles[n].data() + offset);
+            keys.push_back({k, quint32(n), quint32(offset)});
+            filter[bitOf(k) >> 6] |= quint64(1) << (bitOf(k) & 63);
+        }
+        longest = std::max(longest, needles[n].size());
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::atomic<bool>> found(needles.size());
+    constexpr qint64 blockBytes = 4 * 1024 * 1024; // a multiple of the stride
+    const qint64 blocks = (end + blockBytes - 1) / blockBytes;
+    std::atomic<qint64> nextBlock = 0;
+    const auto work = [&] {
+        // Each block reads the stride's bytes before it and a name's length after it: an
+        // occurrence may start before its checked position, and end past the block.
+        QByteArray buffer(stride + blockBytes + longest, Qt::Uninitialized);
+        for (qint64 b = nextBlock++; b < blocks; b = nextBlock++) {
+            const qint64 before = b == 0 ? 0 : stride;
+            const qint64 from = b * blockBytes - before;
+            const qint64 want = std::min<qint64>(end - from, before + blockBytes + longest);
+            qint64 got = 0;
+            while (got < want) {
+                const ssize_t n = ::pread(file.handle(), buffer.data() + got, size_t(want - got), from + got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (got < want) {
+                // Unread bytes might hold any name: none is taken for certain.
+                for (auto &f : found)
+                    f = true;
+                return;
+            }
+            const char *data = buffer.constData();
+            const qint64 last = std::min<qint64>(before + blockBytes, got - 8);
+            for (qint64 i = before; i <= last; i += stride) {
+                const quint64 k = key(data + i);
+                if (!(filter[bitOf(k) >> 6] & (quint64(1) << (bitOf(k) & 63))))
+                    continue;
+                auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, 0, 0});
+                for (; it != keys.end() && it->bytes == k; ++it) {
+                    const QByteArrayView needle = needles[it->needle];
+                    const qint64 at = i - it->offset;
+                    if (at >= 0 && at + needle.size() <= got
+                        && std::memcmp(data + at, needle.data(), size_t(needle.size())) == 0)
+                        found[it->needle] = true;
+                }
+            }
+        }
+    };
+    const int threads = int(std::clamp<qint64>(std::min<qint64>(QThread::idealThreadCount(), kMaxThreads), 1, blocks));
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+    std::vector<bool> answer(needles.size());
+    for (size_t n = 0; n < needles.size(); ++n)
+        answer[n] = found[n];
+    return answer;
+}
+
+} // namespace
+
+qint64 newestFirstBytes(qint64 size)
+{
+    return size >= g_newestFirstFrom.load() ? g_newestBytes.load() : 0;
+}
+
+void setNewestFirstForTesting(qint64 from, qint64 bytes)
+{
+    g_newestFirstFrom = from > 0 ? from : kNewestFirstFrom;
+    g_newestBytes = bytes > 0 ? bytes : kNewestBytes;
+}
+
+EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const qint64 size = file.size();
+    if (size <= bytes)
+        return loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), nullptr, nullptr);
+    const qint64 from = rowStartFrom(file, size - bytes, size);
+    PartReader reader(false, false);
+    LoadedPart part;
+    reader.read(file, from, -1, false, part);
+    if (!part.read)
+        return {};
+    FoldedEntries folded(part.entries.size());
+    for (qsizetype p = 0; p < part.entries.size(); ++p)
+        folded.add(part.entries, p);
+    part.entries.clear();
+    EntryStore newest = folded.takeNewestFirst();
+
+    // The fold keeps every row whose video id is a UUID, and a row with another video id only when
+    // no older row gives its file name. Within these rows that was decided; an older row is looked
+    // for by its name's bytes in the rest of the log, and a row whose name occurs there (perhaps
+    // in another column, perhaps as the file name) waits for the whole read.
+    std::vector<bool> uncertain(size_t(newest.size()), false);
+    std::vector<QByteArrayView> needles;
+    std::vector<qsizetype> needleRows;
+    for (qsizetype p = 0; p < newest.size(); ++p) {
+        const QByteArrayView name = newest.physicalUtf8(p, Field::Filename);
+        if (name.isEmpty() || isUuidText(newest.physicalUtf8(p, Field::VideoId)))
+            continue;
+        // Short runs occur by chance too often to say anything.
+        const QByteArrayView run = plainRunOf(name);
+        if (run.size() < kShortestRun) {
+            uncertain[size_t(p)] = true;
+            continue;
+        }
+        needles.push_back(run.first(std::min<qsizetype>(run.size(), 256)));
+        needleRows.push_back(p);
+    }
+    if (!needles.empty()) {
+        const std::vector<bool> occurring = occurringIn(file, from, needles);
+        for (size_t n = 0; n < needles.size(); ++n) {
+            if (occurring[n])
+                uncertain[size_t(needleRows[n])] = true;
+        }
+    }
+    needles.clear();
+    newest.removePhysical(uncertain);
+    return newest;
+}
+
+bool sameLogRow(const EntryStore &a, qsizetype i, const EntryStore &b, qsizetype j)
+{
+    for (const Field field : {Field::Date, Field::Url, Field::Filename, Field::VideoId, Field::Title}) {
+        if (a.utf8(i, field) != b.utf8(j, field))
+            return false;
+    }
+    return true;
+}
+
+qsizetype carryIds(EntryStore &whole, const EntryStore &newest)
+{
+    // The newest rows are the whole read's newest in the same order, some left out; rows appended
+    // meanwhile stand in front. A log rewritten meanwhile shares few: the walk gives up.
+    constexpr qsizetype strayAtMost = 65536;
+    qsizetype carried = 0;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < whole.size() && j < newest.size() && i - carried <= strayAtMost; ++i) {
+        if (!sameLogRow(whole, i, newest, j))
+            continue;
+        if (whole.id(i) != newest.id(j))
+            whole.setId(i, newest.id(j));
+        ++carried;
+        ++j;
+    }
+    return carried;
+}
+
 HistoryEntry entryFromRow(const LoggedRow &row)
 {
     HistoryEntry entry;
@@ -679,20 +913,12 @@ QString derivePlatform(const QString &url)
 
 bool keepIds(EntryStore &fresh, const EntryStore &previous)
 {
-    using Field = EntryStore::Field;
     const qsizetype added = fresh.size() - previous.size();
-    const auto sameLogRow = [&](qsizetype i) {
-        for (const Field field : {Field::Date, Field::Url, Field::Filename, Field::VideoId, Field::Title}) {
-            if (fresh.utf8(added + i, field) != previous.utf8(i, field))
-                return false;
-        }
-        return true;
-    };
     if (added < 0 || previous.isEmpty())
         return false;
     for (qsizetype i = 0; i < previous.size(); ++i) {
         // An id is carried only from the same row: one already carried needs no comparing.
-        if (fresh.id(added + i) != previous.id(i) && !sameLogRow(i))
+        if (fresh.id(added + i) != previous.id(i) && !sameLogRow(fresh, added + i, previous, i))
             return false;
     }
     for (qsizetype i = 0; i < previous.size(); ++i) {

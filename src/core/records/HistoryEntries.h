@@ -31,6 +31,23 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged = nullptr, Q
 // `logged` and `labels`, as loadEntriesFrom; the stamp is the caller's to set.
 EntryStore loadEntriesAfter(const QFile &file, qint64 from, LoggedFiles *logged = nullptr,
                             QSet<QString> *labels = nullptr);
+// The newest rows of the log at `path`, read ahead of the whole log so that a window shows them at
+// once: the rows that start in its last `bytes` bytes, folded, newest first, and of those only the
+// ones a whole read keeps, with the same texts and in the same order. A row whose file name an
+// older row may also give is left out: the whole read may fold it away. Ids are new; the whole
+// log when it is no longer than `bytes`. Reads without the log's lock, as loadEntriesFrom.
+EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes);
+// How many of the last bytes of a log of `size` bytes are read first, ahead of its whole read; 0
+// when the whole read is quick enough.
+qint64 newestFirstBytes(qint64 size);
+// Logs of at least `from` bytes have their last `bytes` read first (0, 0: as the program does).
+void setNewestFirstForTesting(qint64 from, qint64 bytes);
+// Whether row `i` of `a` and row `j` of `b` were read from the same log row (by date, address,
+// file, video id and title).
+bool sameLogRow(const EntryStore &a, qsizetype i, const EntryStore &b, qsizetype j);
+// Gives the rows of a whole read the ids the same rows have in `newest`, a read of the newest
+// rows before it, so that checks made on those stay. Answers how many rows were matched.
+qsizetype carryIds(EntryStore &whole, const EntryStore &newest);
 // loadEntriesFrom(path), unless demo entries are given: they are returned unchanged and the log is
 // not read.
 EntryStore loadEntries(const QString &path, const std::optional<QList<HistoryEntry>> &demoEntries);

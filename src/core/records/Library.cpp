@@ -13,6 +13,7 @@ Library::Library(Defaults &settings, QObject *parent)
     , m_settings(settings)
 {
     connect(&m_entries, &LibraryEntries::changed, this, &Library::entriesChanged);
+    connect(&m_entries, &LibraryEntries::newestRead, this, &Library::newestEntriesRead);
 }
 
 Library::~Library() = default;

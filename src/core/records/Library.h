@@ -102,6 +102,9 @@ public:
     bool entriesReady() const { return m_entries.ready(); }
     QFuture<void> whenEntriesReady();
     const EntryStore &entries() const { return m_entries.entries(); }
+    // The newest entries of a long log, read ahead of its first whole read (LibraryEntries::newest);
+    // empty once entriesReady(). For showing only: every look-up waits for the whole read.
+    const EntryStore &newestEntries() const { return m_entries.newest(); }
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
@@ -127,6 +130,8 @@ Q_SIGNALS:
     void logChanged();
     // The entries cache was replaced or grew.
     void entriesChanged();
+    // newestEntries() arrived, ahead of the whole read.
+    void newestEntriesRead();
 
 private:
     Defaults &m_settings;

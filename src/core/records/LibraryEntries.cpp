@@ -6,6 +6,7 @@
 #include "core/records/HistoryEntries.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
@@ -70,6 +71,7 @@ void LibraryEntries::forget()
 {
     setLoggedFiles(nullptr);
     m_entries.clear();
+    m_newest.clear();
     m_readMark.reset();
     m_shownSinceRead = 0;
     noteReplaced(std::nullopt);
@@ -187,6 +189,8 @@ void LibraryEntries::reload()
     const quint64 generation = ++m_loadGeneration;
     const QString path = m_log.csvPath();
     m_loading = true;
+    if (!m_ready)
+        readNewest(path, generation);
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
     QtConcurrent::run([path, previous = m_entries, previousVersion = m_version,
@@ -233,8 +237,29 @@ void LibraryEntries::reload()
     });
 }
 
+void LibraryEntries::readNewest(const QString &path, quint64 generation)
+{
+    const qint64 bytes = HistoryEntries::newestFirstBytes(QFileInfo(path).size());
+    if (bytes == 0)
+        return;
+    QtConcurrent::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); })
+        .then(QCoreApplication::instance(), [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
+            // Only until the whole read of the same log is ready.
+            if (!self || generation != self->m_loadGeneration || self->m_ready || newest.isEmpty()
+                || self->m_log.csvPath() != path)
+                return;
+            self->m_newest = std::move(newest);
+            Q_EMIT self->newestRead();
+        });
+}
+
 void LibraryEntries::install(Loaded loaded)
 {
+    // The rows shown ahead of the read keep their ids, and with them their checks.
+    if (!m_newest.isEmpty()) {
+        HistoryEntries::carryIds(loaded.entries, m_newest);
+        FreedMemory::dropOnWorker(std::exchange(m_newest, {}));
+    }
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     Loaded replaced;

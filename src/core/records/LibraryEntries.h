@@ -43,6 +43,10 @@ public:
     QFuture<void> whenReady();
     // Newest first, as HistoryEntries::loadEntries gives them; empty until ready.
     const EntryStore &entries() const { return m_entries; }
+    // Until the first whole read of a long log is ready: its newest rows, read first, that the
+    // whole read shows too (HistoryEntries::loadNewestEntriesFrom), so that a window can show them
+    // at once. The whole read gives those rows the same ids. Nothing looks anything up in them.
+    const EntryStore &newest() const { return m_newest; }
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     const LoggedNames &loggedFileNames() const { return m_index.fileNames; }
@@ -68,6 +72,8 @@ public:
 Q_SIGNALS:
     // The entries were replaced or grew.
     void changed();
+    // newest() arrived.
+    void newestRead();
 
 private:
     struct Loaded;
@@ -125,6 +131,8 @@ private:
     // Adds what an append's read found to the duplicate test's index and the file names in
     // place; false when the index cannot take them (a write holds the log's lock).
     bool addAppendedRead(Loaded &loaded);
+    // Reads the newest rows of a long log ahead of its first whole read.
+    void readNewest(const QString &path, quint64 generation);
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();
@@ -133,6 +141,7 @@ private:
 
     DownloadLog &m_log;
     EntryStore m_entries;
+    EntryStore m_newest;
     Index m_index;
     QStringList m_labels;
     mutable QMutex m_loggedMutex;

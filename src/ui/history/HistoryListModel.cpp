@@ -61,10 +61,18 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
     }
     connect(&m_library, &Library::entriesChanged, this, [this] { takeEntries(m_library.entries()); });
     connect(&m_library, &Library::folderChanged, this, [this] { takeEntries(m_library.entries()); });
-    if (m_library.entriesReady())
+    // A long log's newest rows show while the rest is read.
+    connect(&m_library, &Library::newestEntriesRead, this, [this] {
+        if (!m_library.entriesReady() && (m_partial || m_entries.isEmpty()))
+            takeEntries(m_library.newestEntries(), true);
+    });
+    if (m_library.entriesReady()) {
         takeEntries(m_library.entries());
-    else
+    } else {
         m_library.whenEntriesReady();
+        if (!m_library.newestEntries().isEmpty())
+            takeEntries(m_library.newestEntries(), true);
+    }
 }
 
 HistoryListModel::~HistoryListModel()
@@ -77,13 +85,17 @@ HistoryListModel::~HistoryListModel()
                                               std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources)));
 }
 
-void HistoryListModel::takeEntries(EntryStore fresh)
+void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
 {
     // A log that only grew at the top keeps the ids of the rows it already had. The library
     // knows whether its entries only grew since the ones held here: then nothing is compared.
+    // The newest entries read ahead are not the top of the whole list: it replaces them (their
+    // rows keep their ids there, so their checks stay).
+    const bool wasPartial = std::exchange(m_partial, partial);
     const qsizetype added = fresh.size() - m_entries.size();
     const std::optional<qsizetype> known = m_demo ? std::nullopt : m_library.addedSince(m_entriesVersion);
-    const bool grew = known ? *known == added && !m_entries.isEmpty() : HistoryEntries::keepIds(fresh, m_entries);
+    const bool grew = !partial && !wasPartial
+        && (known ? *known == added && !m_entries.isEmpty() : HistoryEntries::keepIds(fresh, m_entries));
     if (!m_demo)
         m_entriesVersion = m_library.entriesVersion();
     if (grew) {
@@ -99,6 +111,7 @@ void HistoryListModel::takeEntries(EntryStore fresh)
         m_unanswered = true;
         endResetModel();
     }
+    forgetCheckCounts();
     m_sources = m_library.originalSources().cache();
     m_sourceLines.clear();
     m_edited.clear();
@@ -113,6 +126,8 @@ void HistoryListModel::takeEntries(EntryStore fresh)
     if (m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
         orderByDate();
     refilter();
+    if (partial != wasPartial)
+        Q_EMIT partialChanged();
 }
 
 void HistoryListModel::orderByDate()
@@ -130,13 +145,32 @@ void HistoryListModel::orderByDate()
     });
 }
 
+void HistoryListModel::prepareAfterCurrent()
+{
+    if (m_preparing)
+        m_prepareAgain = true;
+    else
+        prepare();
+}
+
 void HistoryListModel::prepare()
 {
     const quint64 generation = ++m_generation;
+    m_preparing = true;
+    m_prepareAgain = false;
+    m_refreshAgain = false;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
+    // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
+    // A file is looked for only among the whole list's names: with a part's, a row could be
+    // handed the file of a row not read yet.
+    const bool findFiles = !m_partial;
+    std::optional<LoggedNames> names;
+    if (!m_demo && !m_partial)
+        names = m_library.loggedFileNames();
     QPointer<HistoryListModel> self(this);
-    auto future = QtConcurrent::run([entries = m_entries, edited = m_edited, sources, folder]() mutable {
+    auto future = QtConcurrent::run([entries = m_entries, edited = m_edited, sources, folder, findFiles,
+                                     names = std::move(names)]() mutable {
         // Labels set here count in the search and the menus: the copy this takes is made here.
         if (!edited.isEmpty()) {
             for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -145,28 +179,34 @@ void HistoryListModel::prepare()
             }
         }
         auto prepared = std::make_shared<Prepared>();
+        prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
+        // The menus' choices and the files found are worked out beside the index, each on a
+        // thread of its own: one after another they kept a long list from idle three times as long.
+        QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+            prepared->labels = HistoryFilter::allLabels(entries);
+            prepared->platforms = HistoryFilter::allPlatforms(entries);
+            QHash<QByteArrayView, QByteArrayView> nameOfId;
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
+                if (videoId.isEmpty())
+                    continue;
+                const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
+                const auto it = nameOfId.constFind(videoId);
+                if (it == nameOfId.constEnd())
+                    nameOfId.insert(videoId, filename);
+                else if (*it != filename)
+                    prepared->sharedIds.insert(EntryStore::decoded(videoId));
+            }
+        });
+        QFuture<void> files;
+        if (findFiles) {
+            files = QtConcurrent::run(
+                [&entries, &prepared, &folder] { prepared->files = filesOf(entries, folder, prepared->loggedNames); });
+        }
         prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
-        prepared->loggedNames = HistoryEntries::loggedNames(entries);
-        prepared->labels = HistoryFilter::allLabels(entries);
-        prepared->platforms = HistoryFilter::allPlatforms(entries);
-        QHash<QByteArrayView, QByteArrayView> nameOfId;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
-            if (videoId.isEmpty())
-                continue;
-            const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
-            const auto it = nameOfId.constFind(videoId);
-            if (it == nameOfId.constEnd())
-                nameOfId.insert(videoId, filename);
-            else if (*it != filename)
-                prepared->sharedIds.insert(EntryStore::decoded(videoId));
-        }
-        const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
-                                                HistoryFileLookup::Listing::Lookups::Many);
-        for (const HistoryEntry &entry : entries) {
-            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, prepared->loggedNames))
-                prepared->files.insert(entry.id, *file);
-        }
+        // Waiting runs a part no thread has taken yet here.
+        choices.waitForFinished();
+        files.waitForFinished();
         // What making the index and the listing took and let go of is given back now: the
         // allocator would keep it for this worker, resident, while the list stays open.
         FreedMemory::release();
@@ -194,27 +234,52 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 {
     // What is replaced is as large as the log: it is freed on a worker. Not through `prepared`,
     // which the finished future shares and lets go of on this thread.
+    m_preparing = false;
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
+    takeFiles(std::move(prepared->files));
     FreedMemory::dropOnWorker(Prepared{nullptr,
-                                       std::exchange(m_files, std::move(prepared->files)),
+                                       {},
                                        std::exchange(m_loggedNames, std::move(prepared->loggedNames)),
                                        std::exchange(m_sharedIds, std::move(prepared->sharedIds)),
                                        std::exchange(m_labels, std::move(prepared->labels)),
                                        std::exchange(m_platforms, std::move(prepared->platforms))});
-    // A located copy outranks the library listing's miss while its entry lives.
-    for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
-        if (!m_files.contains(it.key()))
-            m_files.insert(it.key(), it.value());
-    }
-    m_filesReady = true;
+    // A part's rows are not looked for: none shows as missing meanwhile.
+    m_filesReady = !m_partial;
     refilter();
     if (!m_rows.isEmpty())
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {FilePathRole, FileMissingRole});
     if (choicesChanged)
         Q_EMIT menuChoicesChanged();
     Q_EMIT filesResolved();
+    if (m_prepareAgain)
+        prepare();
+    else if (std::exchange(m_refreshAgain, false))
+        refreshFiles();
+}
+
+QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const QString &folder,
+                                                const LoggedNames &names)
+{
+    QHash<QUuid, QString> files;
+    const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
+                                            HistoryFileLookup::Listing::Lookups::Many);
+    for (const HistoryEntry &entry : entries) {
+        if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
+            files.insert(entry.id, *file);
+    }
+    return files;
+}
+
+void HistoryListModel::takeFiles(QHash<QUuid, QString> files)
+{
+    FreedMemory::dropOnWorker(std::exchange(m_files, std::move(files)));
+    // A located copy outranks the library listing's miss while its entry lives.
+    for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
+        if (!m_files.contains(it.key()))
+            m_files.insert(it.key(), it.value());
+    }
 }
 
 bool HistoryListModel::arranging() const
@@ -339,6 +404,7 @@ void HistoryListModel::takeAnswer(Answer answer)
 void HistoryListModel::showSpareRows()
 {
     QList<qsizetype> &rows = m_spareRows;
+    m_allShownChecked.reset();
     // The first rows for these entries end the wait that arranging() tells of, even when none
     // are shown: the reset says so.
     const bool firstRows = std::exchange(m_unanswered, false);
@@ -546,6 +612,7 @@ void HistoryListModel::setChecked(const QUuid &id, bool on)
         m_checked.insert(id);
     else
         m_checked.remove(id);
+    forgetCheckCounts();
     const int row = shownRow(id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {Qt::CheckStateRole});
@@ -565,8 +632,10 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
                                       : edited->projectTag == label)
             m_checked.insert(id);
     }
-    if (m_checked.size() != before)
+    if (m_checked.size() != before) {
+        forgetCheckCounts();
         checksAllChanged();
+    }
 }
 
 void HistoryListModel::clearChecks()
@@ -574,6 +643,7 @@ void HistoryListModel::clearChecks()
     if (m_checked.isEmpty())
         return;
     m_checked.clear();
+    forgetCheckCounts();
     checksAllChanged();
 }
 
@@ -658,30 +728,43 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
         Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {SourceLineRole});
     // The search looks into the sources through the index: made again, so that the new source
     // is found at once. The old index keeps answering until then.
-    prepare();
+    prepareAfterCurrent();
+}
+
+void HistoryListModel::forgetCheckCounts()
+{
+    m_allShownChecked.reset();
+    m_checkedCount.reset();
 }
 
 bool HistoryListModel::allShownChecked() const
 {
     if (m_rows.isEmpty())
         return false;
-    for (const qsizetype row : m_rows) {
-        if (!m_checked.contains(m_entries.id(row)))
-            return false;
+    if (!m_allShownChecked) {
+        m_allShownChecked = std::all_of(m_rows.cbegin(), m_rows.cend(),
+                                        [this](qsizetype row) { return m_checked.contains(m_entries.id(row)); });
     }
-    return true;
+    return *m_allShownChecked;
 }
 
 void HistoryListModel::setAllShownChecked(bool on)
 {
     if (m_rows.isEmpty())
         return;
-    for (const qsizetype row : m_rows) {
-        if (on)
+    // Every shown row is a loaded entry: the count follows the checks it adds or takes away.
+    const qsizetype before = m_checked.size();
+    if (on) {
+        m_checked.reserve(m_checked.size() + m_rows.size());
+        for (const qsizetype row : m_rows)
             m_checked.insert(m_entries.id(row));
-        else
+    } else {
+        for (const qsizetype row : m_rows)
             m_checked.remove(m_entries.id(row));
     }
+    if (m_checkedCount)
+        *m_checkedCount += m_checked.size() - before;
+    m_allShownChecked = on;
     checksAllChanged();
 }
 
@@ -697,7 +780,9 @@ QList<HistoryEntry> HistoryListModel::checkedEntries() const
 
 QString HistoryListModel::selectionSummary() const
 {
-    return HistoryFilter::selectionSummary(m_entries, m_checked);
+    if (!m_checkedCount)
+        m_checkedCount = HistoryFilter::checkedCount(m_entries, m_checked);
+    return HistoryFilter::selectionSummary(*m_checkedCount);
 }
 
 std::optional<QString> HistoryListModel::fileFor(const QUuid &id) const
@@ -750,8 +835,38 @@ QString HistoryListModel::thumbnailKey(const HistoryEntry &entry) const
 
 void HistoryListModel::refreshFiles()
 {
-    if (!m_demo)
-        prepare();
+    // A part's rows are not looked for (see prepare()). A prepare on its way lists the folder
+    // too, but before this change: the folder is listed once more after it, and only the folder:
+    // the index and the menus' choices do not depend on it.
+    if (m_demo || m_partial)
+        return;
+    // Labels set here since the index was made reach the search with the next one.
+    if (!m_edited.isEmpty()) {
+        prepareAfterCurrent();
+        return;
+    }
+    if (m_preparing) {
+        m_refreshAgain = true;
+        return;
+    }
+    const quint64 generation = m_generation;
+    QPointer<HistoryListModel> self(this);
+    QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
+        QHash<QUuid, QString> files = filesOf(entries, folder, names);
+        FreedMemory::release();
+        return files;
+    }).then(QCoreApplication::instance(), [self, generation](QHash<QUuid, QString> files) {
+        // Entries read since, or a prepare started since, bring their own.
+        if (!self || generation != self->m_generation) {
+            FreedMemory::dropOnWorker(std::move(files));
+            return;
+        }
+        self->takeFiles(std::move(files));
+        if (!self->m_rows.isEmpty())
+            Q_EMIT self->dataChanged(self->index(0), self->index(int(self->m_rows.size()) - 1),
+                                     {FilePathRole, FileMissingRole, Qt::ToolTipRole});
+        Q_EMIT self->filesResolved();
+    });
 }
 
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const

@@ -128,6 +128,10 @@ public:
     bool filesReady() const { return m_filesReady; }
     // Whether nothing is shown yet because a long list waits for its order from the worker.
     bool arranging() const;
+    // Whether the list holds only the newest entries of a long log, read ahead of the whole log:
+    // every row it shows is one the whole list shows, but counts and searches cover only those
+    // until the whole log is read. partialChanged follows a change.
+    bool partial() const { return m_partial; }
     // Whether a worker is answering the latest search, filter or sort: the rows shown meanwhile
     // answer the one before. answered() follows when the new rows are shown.
     bool answering() const { return m_answering; }
@@ -157,14 +161,23 @@ Q_SIGNALS:
     void menuChoicesChanged();
     // The rows shown now answer the search, the filters and the sort as they stand.
     void answered();
+    void partialChanged();
 
 private:
     struct Prepared;
     struct Answer;
     struct SearchHits;
-    void takeEntries(EntryStore fresh);
+    // partial: the newest entries only (Library::newestEntries).
+    void takeEntries(EntryStore fresh, bool partial = false);
     void prepare();
+    // prepare() once the one on its way has been applied: two over a long log at once would
+    // double its memory and halve the speed of each, and the first would be thrown away.
+    void prepareAfterCurrent();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
+    // The files found for `entries` in a listing of `folder` made now, by entry id.
+    static QHash<QUuid, QString> filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names);
+    // Shows the files found, with those located elsewhere in front of the listing's misses.
+    void takeFiles(QHash<QUuid, QString> files);
     void refilter();
     // Shows the rows of an answer for the query as it stands.
     void takeAnswer(Answer answer);
@@ -187,6 +200,8 @@ private:
     void offerLabel(const QString &label);
     // Tells the rows and the listeners of the checks that any check may have changed.
     void checksAllChanged();
+    // After a change of the checks or of the rows shown that the counts below do not follow.
+    void forgetCheckCounts();
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
 
@@ -214,6 +229,11 @@ private:
     // library, on this thread.
     QHash<QUuid, HistoryEntry> m_edited;
     QSet<QUuid> m_checked;
+    // Whether every shown row is checked, and how many loaded entries are, while known: the
+    // header and the bottom bar ask after every change, and each answer is a pass over a million
+    // rows in a long log.
+    mutable std::optional<bool> m_allShownChecked;
+    mutable std::optional<qsizetype> m_checkedCount;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
     QHash<QUuid, QString> m_resolved;
@@ -222,6 +242,10 @@ private:
     QStringList m_labels;
     QStringList m_platforms;
     bool m_filesReady = false;
+    bool m_partial = false;
+    bool m_preparing = false;    // a prepare() for these entries is on its way
+    bool m_prepareAgain = false; // and another is due once it arrives
+    bool m_refreshAgain = false; // or a listing of the folder only
     // The date order of m_entries, while their index is being made.
     std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index

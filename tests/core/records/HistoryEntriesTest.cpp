@@ -274,3 +274,69 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
     EXPECT_TRUE(HistoryEntries::keepIds(shared, previous));
     EXPECT_TRUE(shared.sharesRowsWith(previous));
 }
+
+// The newest rows read ahead of the whole log are rows the whole read shows, in its order: a row
+// that an older row beyond them folds away never shows, even written in another form.
+TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)
+{
+    const QByteArray uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    QByteArray older = kHeader
+        + "2024-01-01 10:00,a,A,Old,https://example.com/1,NA,o1,same name twice.mp4,,\n"
+        + "2024-01-01 10:01,a,A,Old,https://example.com/2,NA,o2,adopted later.mp4,,\n"
+        + "2024-01-01 10:02,a,A,Old,https://example.com/3,NA,o3,\"long part one, \"\"quoted\"\" long part two.mp4\",,\n"
+        + "2024-01-01 10:03,a,A,named in a title: told apart later.mp4,https://example.com/4,NA,o4,other.mp4,,\n";
+    for (int i = 0; i < 200; ++i)
+        older += "2024-01-02 10:00,f,F,Filler,https://example.com/f" + QByteArray::number(i) + ",NA,f"
+            + QByteArray::number(i) + ",filler " + QByteArray::number(i) + ".mp4,,\n";
+    const QByteArray newer =
+        QByteArray("2024-02-01 10:00,n,N,Again,https://example.com/n1,NA,n1,same name twice.mp4,,\n")
+        + "2024-02-01 10:01,n,N,Adopted,https://example.com/n2,NA," + uuid + ",adopted later.mp4,,\n"
+        + "2024-02-01 10:02,n,N,Quoted,https://example.com/n3,NA,n3,\"long part one, \"\"quoted\"\" long part two.mp4\",,\n"
+        + "2024-02-01 10:03,n,N,Fresh,https://example.com/n4,NA,n4,fresh one with a longer name.mp4,,\n"
+        + "2024-02-01 10:04,n,N,Fresh again,https://example.com/n5,NA,n5,fresh one with a longer name.mp4,,\n"
+        + "2024-02-01 10:05,n,N,Short,https://example.com/n6,NA,n6,abc.mp4,,\n"
+        + "2024-02-01 10:06,n,N,Told,https://example.com/n7,NA,n7,told apart later.mp4,,\n"
+        + "2024-02-01 10:07,n,N,Nameless,https://example.com/n8,NA,n8,,,\n"
+        + "2024-02-01 10:08,n,N,Unique,https://example.com/n9,NA,n9,\"a unique, \"\"quoted\"\" and long enough name.mp4\",,\n";
+    writeLog(older + newer);
+
+    const EntryStore whole = HistoryEntries::loadEntriesFrom(library().logPath());
+    EntryStore newest = HistoryEntries::loadNewestEntriesFrom(library().logPath(), newer.size());
+    // Folded within the newest rows and against the older ones, or held back for the whole read
+    // (a name too short to look for, a name an older row holds in another column).
+    EXPECT_EQ(filenames(newest), (QStringList{QStringLiteral("a unique, \"quoted\" and long enough name.mp4"), QString(),
+                                              QStringLiteral("fresh one with a longer name.mp4"), QStringLiteral("adopted later.mp4")}));
+    EXPECT_EQ(filenames(whole).count(QStringLiteral("same name twice.mp4")), 1);
+    EXPECT_EQ(filenames(whole).count(QStringLiteral("long part one, \"quoted\" long part two.mp4")), 1);
+    EXPECT_TRUE(filenames(whole).contains(QStringLiteral("told apart later.mp4")));
+    // Each of them the whole read's, field for field, in its order.
+    qsizetype at = 0;
+    for (qsizetype j = 0; j < newest.size(); ++j) {
+        while (at < whole.size() && !HistoryEntries::sameLogRow(whole, at, newest, j))
+            ++at;
+        ASSERT_LT(at, whole.size()) << newest.at(j).filename.toStdString();
+        for (int field = 0; field < EntryStore::fieldCount; ++field)
+            EXPECT_EQ(whole.utf8(at, EntryStore::Field(field)), newest.utf8(j, EntryStore::Field(field)));
+        ++at;
+    }
+    // The whole read takes their ids, so that what was checked on them stays checked.
+    EntryStore wholeAgain = whole;
+    EXPECT_EQ(HistoryEntries::carryIds(wholeAgain, newest), newest.size());
+    for (qsizetype j = 0; j < newest.size(); ++j) {
+        qsizetype i = 0;
+        while (!HistoryEntries::sameLogRow(wholeAgain, i, newest, j))
+            ++i;
+        EXPECT_EQ(wholeAgain.id(i), newest.id(j));
+    }
+    // An older row's name is found wherever it lies in the log's bytes.
+    for (int pad = 1; pad < 8; ++pad) {
+        SCOPED_TRACE(pad);
+        writeLog(kHeader + "2024-01-01 09:00,p,P," + QByteArray(pad, 'x') + ",https://example.com/p,NA,p,pad.mp4,,\n"
+                 + older.mid(kHeader.size()) + newer);
+        EXPECT_EQ(filenames(HistoryEntries::loadNewestEntriesFrom(library().logPath(), newer.size())), filenames(newest));
+    }
+    writeLog(older + newer);
+    // A log no longer than the bytes asked for is read whole.
+    EXPECT_EQ(filenames(HistoryEntries::loadNewestEntriesFrom(library().logPath(), (older + newer).size())),
+              filenames(whole));
+}

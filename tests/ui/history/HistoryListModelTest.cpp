@@ -5,6 +5,7 @@
 #include "core/base/Defaults.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSource.h"
 #include "core/tools/ProcessRunner.h"
@@ -29,6 +30,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -406,6 +408,95 @@ TEST_F(HistoryListModelTest, ChecksByLabelAndClearingReachHiddenEntriesWithOneNo
     EXPECT_TRUE(model.checkedIDs().isEmpty());
     EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(notices.count(), 2);
+}
+
+namespace {
+
+QSemaphore g_wholeReadMay;
+
+void holdWholeRead()
+{
+    g_wholeReadMay.acquire();
+}
+
+} // namespace
+
+// A long log's newest rows show while the rest is read: never a row the whole list folds away,
+// and what was checked or typed meanwhile holds for the whole list when it arrives in one change.
+TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChecksAndSearch)
+{
+    QByteArray older = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+                       "2024-01-01 09:00,old,Old,Twice,https://example.com/t1,NA,t1,twice over.mp4,,\n"
+                       "2024-01-01 09:01,old,Old,newest looking old clip,https://example.com/o,NA,o1,old clip.mp4,,\n";
+    for (int i = 0; i < 50; ++i)
+        older += "2024-01-02 09:00,old,Old,Filler " + QByteArray::number(i) + ",https://example.com/f" + QByteArray::number(i)
+            + ",NA,f" + QByteArray::number(i) + ",filler number " + QByteArray::number(i) + ".mp4,,\n";
+    const QByteArray newer = "2024-02-01 09:00,new,New,Twice again,https://example.com/t2,NA,t2,twice over.mp4,,\n"
+                             "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one of them.mp4,,\n"
+                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n"
+                             "2024-02-01 09:03,new,New,Last,https://example.com/n3,NA,n3,the last one of them.mp4,,\n";
+    writeFile(m_library->logPath(), older + newer);
+    HistoryEntries::setNewestFirstForTesting(1, newer.size());
+    HistoryEntries::setReadObserverForTesting(&holdWholeRead);
+    const auto restore = qScopeGuard([] {
+        g_wholeReadMay.release(1000);
+        HistoryEntries::setReadObserverForTesting(nullptr);
+        HistoryEntries::setNewestFirstForTesting(0, 0);
+    });
+    // A library not read yet, as at start-up.
+    m_library = std::make_unique<Library>(m_library->settings());
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy partialChanged(&model, &HistoryListModel::partialChanged);
+    ASSERT_TRUE(waitFor([&model] { return model.partial() && model.rowCount() > 0; }));
+    EXPECT_FALSE(m_library->entriesReady());
+    EXPECT_FALSE(model.arranging());
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Last"), QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    // None of its files is looked for yet, so none shows as missing.
+    EXPECT_FALSE(model.index(0).data(HistoryListModel::FileMissingRole).toBool());
+    const QUuid checked = model.idAt(1);
+    model.setChecked(checked, true);
+    // Searched among the newest rows alone, once their index is made.
+    model.setSearchText(QStringLiteral("newest"));
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 2; }));
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    EXPECT_TRUE(model.partial());
+
+    g_wholeReadMay.release(1000);
+    ASSERT_TRUE(waitFor([&model] { return !model.partial() && model.filesReady() && !model.answering(); }));
+    EXPECT_EQ(partialChanged.count(), 2);
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("newest two"), QStringLiteral("newest one"),
+                                               QStringLiteral("newest looking old clip")}));
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+    EXPECT_EQ(model.idAt(0), checked);
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    model.setSearchText(QString());
+    EXPECT_EQ(model.rowCount(), 55);
+    EXPECT_FALSE(shownTitles(model).contains(QStringLiteral("Twice again")));
+}
+
+// The folder listed again while the list is still being prepared: listed once more after it, so a
+// file that arrived meanwhile is found; and a later refresh lists only the folder.
+TEST_F(HistoryListModelTest, ARefreshWhilePreparingListsTheFolderOnceMoreAfterIt)
+{
+    HistoryListModel model(*m_library);
+    QSignalSpy resolved(&model, &HistoryListModel::filesResolved);
+    writeFile(m_library->folder() + QStringLiteral("/alpha.mp4"), "x");
+    model.refreshFiles();
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 2; }));
+    const auto fileOf = [&model](const QString &title) {
+        const int row = int(shownTitles(model).indexOf(title));
+        return model.index(row).data(HistoryListModel::FilePathRole).toString();
+    };
+    EXPECT_TRUE(fileOf(QStringLiteral("Alpha")).endsWith(QLatin1String("/alpha.mp4")));
+    EXPECT_TRUE(fileOf(QStringLiteral("bravo")).endsWith(QLatin1String("/bravo.mp4")));
+
+    QFile::remove(m_library->folder() + QStringLiteral("/alpha.mp4"));
+    model.refreshFiles();
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 3; }));
+    EXPECT_TRUE(fileOf(QStringLiteral("Alpha")).isEmpty());
+    EXPECT_TRUE(model.index(int(shownTitles(model).indexOf(QStringLiteral("Alpha")))).data(HistoryListModel::FileMissingRole).toBool());
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
 }
 
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
