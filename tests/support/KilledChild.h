@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettledFork.h"
+
 // A kill at a chosen point: a forked child runs `work`, which calls `reached()` at the point where
 // the kill is to come; the child then waits there, and the parent kills it with SIGKILL and reaps
 // it. Answers whether the kill came at that point (false when `work` ended without reaching it or
@@ -18,7 +20,7 @@ namespace KilledChild {
     int ready[2];
     if (::pipe(ready) != 0)
         return false;
-    const pid_t child = ::fork();
+    const pid_t child = SettledFork::fork();
     if (child < 0)
         return false;
     if (child == 0) {

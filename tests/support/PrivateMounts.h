@@ -3,6 +3,8 @@
 // Staging a full disk: a forked child that enters its own user and mount namespaces and mounts a
 // small tmpfs that no one else sees, then reports what it saw through a pipe.
 
+#include "SettledFork.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,7 @@ inline Child start(const std::function<QVariantMap()> &work)
     int fds[2];
     if (::pipe(fds) != 0)
         return {};
-    const pid_t pid = ::fork();
+    const pid_t pid = SettledFork::fork();
     if (pid < 0)
         return {};
     if (pid == 0) {

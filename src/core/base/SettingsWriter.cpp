@@ -80,6 +80,11 @@ SettingsWriter::SettingsWriter(const QString &path)
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("SettingsWriter"));
     m_thread->start();
+    // Until the thread waits for its first change, a fork could catch it allocating with no
+    // handler to wait for it.
+    QMutexLocker lock(&m_mutex);
+    while (m_writing)
+        m_done.wait(&m_mutex);
 }
 
 SettingsWriter::~SettingsWriter()
@@ -150,6 +155,8 @@ void SettingsWriter::sync()
 void SettingsWriter::run()
 {
     QMutexLocker lock(&m_mutex);
+    m_writing = false;
+    m_done.wakeAll();
     for (;;) {
         while (m_pending.empty() && !m_stopping)
             m_wake.wait(&m_mutex);

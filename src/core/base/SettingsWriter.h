@@ -74,5 +74,7 @@ private:
     quint64 m_written = 0;
     bool m_hurry = false;
     bool m_stopping = false;
-    bool m_writing = false; // the thread is inside a write, the lock let go
+    // The thread is inside a write, the lock let go; or not yet waiting for its first change
+    // (starting, it makes Qt's own records of the thread).
+    bool m_writing = true;
 };

@@ -80,6 +80,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
     connect(m_model, &HistoryListModel::checksChanged, this, &HistoryBottomBar::refresh);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryBottomBar::refresh);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &HistoryBottomBar::refresh);
+    connect(m_model, &HistoryListModel::partialChanged, this, &HistoryBottomBar::refresh);
     refresh();
 }
 
@@ -87,7 +88,9 @@ void HistoryBottomBar::refresh()
 {
     const qsizetype checked = m_model->checkedIDs().size();
     const bool selecting = checked > 0;
-    m_count->setText(QStringLiteral("%1 downloads logged").arg(m_model->entries().size()));
+    // The newest rows shown ahead of the whole read are not the log's count.
+    m_count->setText(m_model->partial() ? QStringLiteral("loading history...")
+                                        : QStringLiteral("%1 downloads logged").arg(m_model->entries().size()));
     m_count->setVisible(!selecting);
     m_export->setVisible(!selecting);
     m_actions->setText(QStringLiteral("actions (%1)...").arg(checked));

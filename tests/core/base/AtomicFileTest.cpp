@@ -1,3 +1,4 @@
+#include "SettledFork.h"
 #include "TempHome.h"
 
 #include "core/base/AtomicFile.h"
@@ -86,7 +87,7 @@ TEST_F(AtomicFileTest, WhatAKilledWriteLeftIsRemovedAtTheNextStart)
     };
 
     const QByteArray after(48 * 1024 * 1024, 'n');
-    const pid_t child = fork();
+    const pid_t child = SettledFork::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (;;)

@@ -1,3 +1,4 @@
+#include "SettledFork.h"
 #include "WaitFor.h"
 #include "../download/QStringPrinter.h"
 #include "core/base/Defaults.h"
@@ -481,7 +482,7 @@ TEST_F(BackupManagerTest, ABackupCutByAKillIsNeverLeftUnderABackupName)
         return QDir(BackupManager::backupDir()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     };
 
-    const pid_t child = fork();
+    const pid_t child = SettledFork::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int i = 0;; ++i)

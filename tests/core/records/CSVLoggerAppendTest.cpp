@@ -1,5 +1,6 @@
-#include "WaitFor.h"
 #include "CSVLogFixture.h"
+#include "SettledFork.h"
+#include "WaitFor.h"
 
 #include "core/base/ErrorLogger.h"
 #include "core/records/CSVLogIO.h"
@@ -271,7 +272,7 @@ TEST_F(CSVLoggerAppendTest, ConcurrentAppendsLoseNoRow)
 TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
 {
     createAppDataFolder();
-    const pid_t child = fork();
+    const pid_t child = SettledFork::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int i = 0;; ++i)
@@ -384,7 +385,7 @@ TEST_F(CSVLoggerAppendTest, AShortAppendIsCutBackAndReported)
     const QByteArray log = logBytes();
     const QByteArray master = masterBytes();
 
-    const pid_t child = fork();
+    const pid_t child = SettledFork::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::signal(SIGXFSZ, SIG_IGN);

@@ -10,6 +10,7 @@
 #include "core/records/OriginalSource.h"
 #include "core/tools/ProcessRunner.h"
 #include "ui/history/FilmIconDrag.h"
+#include "ui/history/HistoryBottomBar.h"
 #include "ui/history/HistoryHeader.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/HistoryProxies.h"
@@ -448,8 +449,11 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy partialChanged(&model, &HistoryListModel::partialChanged);
+    const HistoryBottomBar bar(&model, m_library->settings());
     ASSERT_TRUE(waitFor([&model] { return model.partial() && model.rowCount() > 0; }));
     EXPECT_FALSE(m_library->entriesReady());
+    // The bar counts the log only once it is read whole.
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("loading history..."));
     EXPECT_FALSE(model.arranging());
     EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Last"), QStringLiteral("newest two"), QStringLiteral("newest one")}));
     // None of its files is looked for yet, so none shows as missing.
@@ -465,6 +469,7 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
     g_wholeReadMay.release(1000);
     ASSERT_TRUE(waitFor([&model] { return !model.partial() && model.filesReady() && !model.answering(); }));
     EXPECT_EQ(partialChanged.count(), 2);
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("55 downloads logged"));
     EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("newest two"), QStringLiteral("newest one"),
                                                QStringLiteral("newest looking old clip")}));
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});

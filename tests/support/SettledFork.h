@@ -1,0 +1,20 @@
+#pragma once
+
+#include "SettleBetweenTests.h"
+
+#include <unistd.h>
+
+namespace SettledFork {
+
+// fork() once the work this process left on the shared pool has ended and its posted events are
+// delivered. A child that runs the product's code needs the allocator's locks and the library's
+// state as no other thread holds them: a thread caught halfway does not exist in the child, and
+// what it held stays held there for ever. glibc's allocator takes its locks around a fork; the
+// sanitizers' allocator does not, and a child hung in it during a library's read.
+[[nodiscard]] inline pid_t fork()
+{
+    SettleBetweenTests::settle();
+    return ::fork();
+}
+
+} // namespace SettledFork
