@@ -27,17 +27,14 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *present
     : QWidget(parent)
     , m_presenter(presenter)
     , m_build(std::move(builder))
-    , m_tourBanner(makeBanner())
-    , m_syncBanner(makeBanner())
+    , m_column(new QVBoxLayout(this))
     , m_tabs(new QButtonGroup(this))
     , m_body(new QVBoxLayout)
 {
     presenter->setParent(this);
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = m_column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(m_tourBanner);
-    column->addWidget(m_syncBanner);
 
     // The segmented control: one checkable segment per tab, history on the left.
     auto *control = new QWidget(this);
@@ -78,23 +75,25 @@ HistoryAndReportsView::HistoryAndReportsView(HistoryAndReportsPresenter *present
     });
     connect(presenter, &HistoryAndReportsPresenter::bannerChanged, this, &HistoryAndReportsView::refreshBanners);
 
-    connect(m_tourBanner->nextButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::next);
-    connect(m_tourBanner->prevButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::previous);
-    connect(m_tourBanner->skipButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::skipTour);
-    connect(m_syncBanner->nextButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::next);
-    connect(m_syncBanner->prevButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::previous);
-    connect(m_syncBanner->skipButton(), &QPushButton::clicked, presenter, &HistoryAndReportsPresenter::skipTour);
-
     refreshBanners();
     rebuildTab();
 }
 
-TourBannerFrame *HistoryAndReportsView::makeBanner()
+TourBannerFrame *HistoryAndReportsView::banner(TourBannerFrame *&slot)
 {
+    if (slot)
+        return slot;
     auto *banner = new TourBannerFrame(this);
     banner->addTextLine(12)->setTextInteractionFlags(Qt::NoTextInteraction);
     banner->addTextLine(12)->setTextInteractionFlags(Qt::NoTextInteraction);
     banner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    banner->hide();
+    connect(banner->nextButton(), &QPushButton::clicked, m_presenter, &HistoryAndReportsPresenter::next);
+    connect(banner->prevButton(), &QPushButton::clicked, m_presenter, &HistoryAndReportsPresenter::previous);
+    connect(banner->skipButton(), &QPushButton::clicked, m_presenter, &HistoryAndReportsPresenter::skipTour);
+    // The tour's banner above the sync's, both above the tab control.
+    m_column->insertWidget(&slot == &m_tourBanner || !m_tourBanner ? 0 : 1, banner);
+    slot = banner;
     return banner;
 }
 
@@ -106,12 +105,16 @@ QPushButton *HistoryAndReportsView::tabButton(HistoryTab tab) const
 void HistoryAndReportsView::refreshBanners()
 {
     const HistoryTourBanner banner = m_presenter->banner();
-    for (TourBannerFrame *frame : {m_tourBanner, m_syncBanner}) {
-        const bool shown = (frame == m_tourBanner && banner.kind == HistoryTourBanner::Kind::Tour)
-                           || (frame == m_syncBanner && banner.kind == HistoryTourBanner::Kind::Sync);
-        frame->setVisible(shown);
-        if (!shown)
+    for (TourBannerFrame **slot : {&m_tourBanner, &m_syncBanner}) {
+        const bool shown = (slot == &m_tourBanner && banner.kind == HistoryTourBanner::Kind::Tour)
+                           || (slot == &m_syncBanner && banner.kind == HistoryTourBanner::Kind::Sync);
+        if (!shown) {
+            if (*slot)
+                (*slot)->hide();
             continue;
+        }
+        TourBannerFrame *frame = this->banner(*slot);
+        frame->show();
         const HistoryAndReportsPresenter::BannerLines text = HistoryAndReportsPresenter::bannerLines(banner);
         frame->textColumn()->setSpacing(text.spacing);
         for (int n = 0; n < 2; ++n) {

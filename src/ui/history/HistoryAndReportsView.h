@@ -37,8 +37,9 @@ public:
     static TabBuilder tabBuilder(const WindowServices &services);
 
     HistoryAndReportsPresenter *presenter() const { return m_presenter; }
-    TourBannerFrame *tourBanner() const { return m_tourBanner; }
-    TourBannerFrame *syncBanner() const { return m_syncBanner; }
+    // The banners are built when first shown (or asked for here); most openings show neither.
+    TourBannerFrame *tourBanner() { return banner(m_tourBanner); }
+    TourBannerFrame *syncBanner() { return banner(m_syncBanner); }
     QPushButton *tabButton(HistoryTab tab) const;
     QWidget *currentTabView() const { return m_current; }
 
@@ -47,14 +48,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    TourBannerFrame *makeBanner();
+    TourBannerFrame *banner(TourBannerFrame *&slot);
     void refreshBanners();
     void rebuildTab();
 
     HistoryAndReportsPresenter *m_presenter;
     TabBuilder m_build;
-    TourBannerFrame *m_tourBanner;
-    TourBannerFrame *m_syncBanner;
+    QVBoxLayout *m_column;
+    TourBannerFrame *m_tourBanner = nullptr;
+    TourBannerFrame *m_syncBanner = nullptr;
     QButtonGroup *m_tabs;
     QVBoxLayout *m_body;
     QWidget *m_current = nullptr;

@@ -373,7 +373,8 @@ void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     QColor divider = palette.color(QPalette::Mid);
     divider.setAlphaF(0.5f);
-    painter->setPen(divider);
-    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    // A fill, not a pen's line: a line reaches the raster engine one span a pixel, and a row's
+    // few hundred spans wake its thread pool for every row painted.
+    painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), divider);
     painter->restore();
 }

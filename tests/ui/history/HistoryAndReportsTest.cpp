@@ -148,6 +148,39 @@ TEST_F(HistoryAndReportsTest, TheTourStepsChooseTheBannerAndTheDemoRows)
     EXPECT_TRUE(built.front().demoRows);
 }
 
+// The banners are built when first shown: one the tour reaches while the window is open shows its
+// page above the tabs, and one it leaves hides.
+TEST_F(HistoryAndReportsTest, ABannerTheTourReachesWhileOpenShowsAboveTheTabs)
+{
+    setTour(1, 2, 0);
+    HistoryAndReportsView &shell = open(HistoryTab::History);
+    const auto shownBanners = [&shell] {
+        QList<TourBannerFrame *> shown;
+        for (TourBannerFrame *frame : shell.findChildren<TourBannerFrame *>())
+            if (frame->isVisible())
+                shown.append(frame);
+        return shown;
+    };
+    const auto aboveTheTabs = [&shell](QWidget *banner) {
+        return banner->geometry().bottom() < shell.tabButton(HistoryTab::History)->mapTo(&shell, QPoint(0, 0)).y();
+    };
+    EXPECT_TRUE(shownBanners().isEmpty());
+
+    setTour(1, 5, 0);
+    QList<TourBannerFrame *> shown = shownBanners();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), shell.tourBanner());
+    EXPECT_EQ(lines(shown.front()).size(), 2);
+    EXPECT_TRUE(waitFor([&] { return aboveTheTabs(shown.front()); }));
+
+    setTour(2, 5, 7);
+    shown = shownBanners();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.front(), shell.syncBanner());
+    EXPECT_EQ(lines(shown.front()).size(), 2);
+    EXPECT_TRUE(waitFor([&] { return aboveTheTabs(shown.front()); }));
+}
+
 TEST_F(HistoryAndReportsTest, NextOnPageFiveStartsTheReportTourOrStaysWhenTheDemoCannotBeWritten)
 {
     setTour(1, 5, 4);
