@@ -38,43 +38,8 @@ def matcher(name):
 
 
 def literals(source):
-    """Yields (line, text) for each string literal, skipping comments and character literals."""
-    i, line, n = 0, 1, len(source)
-    while i < n:
-        c = source[i]
-        if c == "\n":
-            line += 1
-            i += 1
-        elif source.startswith("//", i):
-            end = source.find("\n", i)
-            i = n if end < 0 else end
-        elif source.startswith("/*", i):
-            end = source.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            line += source.count("\n", i, end)
-            i = end
-        elif c == "R" and source.startswith('R"', i) and (i == 0 or not (source[i - 1].isalnum() or source[i - 1] == "_")):
-            open_paren = source.find("(", i + 2)
-            delimiter = source[i + 2:open_paren]
-            close = ")" + delimiter + '"'
-            end = source.find(close, open_paren + 1)
-            end = n if end < 0 else end
-            yield line, source[open_paren + 1:end]
-            line += source.count("\n", i, end)
-            i = end + len(close)
-        elif c in "\"'":
-            start, j = line, i + 1
-            while j < n and source[j] != c:
-                if source[j] == "\\":
-                    j += 1
-                elif source[j] == "\n":
-                    break
-                j += 1
-            if c == '"':
-                yield start, source[i + 1:j]
-            i = j + 1
-        else:
-            i += 1
+    """Yields (line, text) for each string literal."""
+    return ((line, text) for line, kind, text in source_check.pieces(source) if kind == "string")
 
 
 def violations(root):

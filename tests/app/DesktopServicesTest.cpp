@@ -194,7 +194,7 @@ TEST_F(DesktopServicesTest, RevealWhenNothingCanShowTheFolderSaysSo)
         bool notShown = false;
         FileManager::reveal(file, [&notShown] { notShown = true; });
         // Either the opener ran and exited, or the failure was reported.
-        QTRY_VERIFY_WITH_TIMEOUT(revealSettled(), kEventLimitMs);
+        ASSERT_TRUE(waitFor(revealSettled));
         EXPECT_EQ(notShown, !c.shown);
         if (c.opener) {
             EXPECT_EQ(readFile(homePath(QStringLiteral("opener.log"))).trimmed(),
@@ -212,8 +212,8 @@ TEST_F(DesktopServicesTest, RevealStartsAnActivatableFileManagerThatIsNotRunning
     const QString file = writeFile(QStringLiteral("lib/interview_raw.mov"), "x");
     bool notShown = false;
     FileManager::reveal(file, [&notShown] { notShown = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(homePath(QStringLiteral("fm.log"))), kEventLimitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(revealSettled(), kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(homePath(QStringLiteral("fm.log"))); }));
+    ASSERT_TRUE(waitFor(revealSettled));
     EXPECT_EQ(readFile(homePath(QStringLiteral("fm.log"))).trimmed(),
               QByteArray("ShowItems ") + QUrl::fromLocalFile(file).toString().toUtf8());
     EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("opener.log"))));

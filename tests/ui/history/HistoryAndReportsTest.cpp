@@ -265,7 +265,7 @@ TEST_F(HistoryAndReportsTest, TheSyncBannerClosesTheWindowOrStepsBackToTheReport
     shell.syncBanner()->nextButton()->click();
     EXPECT_EQ(settings().onboardingReportStep(), 8);
     EXPECT_EQ(closes, 0); // after a short pause
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return closes == 1; })) << closes;
 
     setTour(2, 5, 7);
     open(HistoryTab::History).syncBanner()->prevButton()->click();
@@ -292,7 +292,7 @@ TEST_F(HistoryAndReportsTest, TheWindowEventsAndOnlyTheShownTabExists)
     shell.tabButton(HistoryTab::History)->click();
     QTest::qWait(0);
     EXPECT_TRUE(report.isNull() || !report->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(report.isNull(), kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return report.isNull(); }));
     // Back on a tab: built afresh.
     shell.tabButton(HistoryTab::SourceReport)->click();
     model().switchToHistoryTab();

@@ -36,7 +36,7 @@ TEST_F(CaptionMockupSheetTest, WithoutItsPictureTheSheetOpensAndShowMeFadesToThe
     EXPECT_EQ(sheet.captionSlide(), 1);
     EXPECT_EQ(sheet.slideButton()->text(), QStringLiteral("got it →"));
     EXPECT_EQ(sheet.subtitle(), QStringLiteral("a minimal, broadcast-style lower third."));
-    QTRY_COMPARE_WITH_TIMEOUT(sheet.captionOpacity(1), 1.0, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return qFuzzyCompare(sheet.captionOpacity(1), 1.0); })) << sheet.captionOpacity(1);
     EXPECT_EQ(sheet.captionOpacity(0), 0.0);
 
     sheet.slideButton()->click();

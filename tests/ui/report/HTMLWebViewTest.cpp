@@ -152,11 +152,13 @@ TEST_F(HTMLWebViewTest, TimecodeToggleAndCopyButton)
 
     QGuiApplication::clipboard()->clear();
     js(QStringLiteral("document.querySelector('.copy-btn').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(),
-                              QStringLiteral("https://example.org/v?a=1&b=\"2\"\ncam - Harbour & night"), kEventLimitMs);
+    const QString copied = QStringLiteral("https://example.org/v?a=1&b=\"2\"\ncam - Harbour & night");
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::clipboard()->text() == copied; }))
+        << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(), QStringLiteral("copied!"));
-    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString(),
-                              QStringLiteral("copy"), kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] {
+        return js(QStringLiteral("document.querySelector('.copy-btn').textContent")).toString() == QStringLiteral("copy");
+    }));
     EXPECT_FALSE(js(QStringLiteral("document.querySelector('.copy-btn').classList.contains('copied')")).toBool());
 }
 
@@ -187,14 +189,14 @@ TEST_F(HTMLWebViewTest, AClickedLinkGoesToTheHookAndThePageStays)
 
     QSignalSpy loaded(&view, &HTMLWebView::pageLoaded);
     js(QStringLiteral("document.querySelector('tbody a').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 1; })) << opened.size();
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/clip/1")));
     // Any other navigation is refused without reaching the hook.
     js(QStringLiteral("location.href = 'file:///etc/passwd'"));
     js(QStringLiteral("location.href = 'data:text/html,<p>elsewhere</p>'"));
     // A link clicked after them reaches the hook once they have been decided.
     js(QStringLiteral("document.querySelector('tbody a').click()"));
-    QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 2, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return opened.size() == 2; })) << opened.size();
     EXPECT_EQ(opened.last(), opened.first());
     for (const QList<QVariant> &signal : std::as_const(loaded))
         EXPECT_FALSE(signal.first().toBool()) << "a refused navigation ends without a new page";
@@ -213,7 +215,8 @@ TEST_F(HTMLWebViewTest, PreviewImagesComeFromTheThumbnailHost)
     state.result.sources = {source(QStringLiteral("cam"), QStringLiteral("one"),
                                    QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk"))};
     show(htmlReport(state, env()));
-    QTRY_VERIFY_WITH_TIMEOUT(server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")), kEventLimitMs);
+    EXPECT_TRUE(waitFor([&] { return server.requests().contains(QStringLiteral("GET /vi/abcdefghijk/mqdefault.jpg")); }))
+        << server.requests().join(u'\n').toStdString();
 }
 
 // The engine takes seconds to start, and its view is black until it has drawn: until the first

@@ -158,15 +158,15 @@ TEST_F(GeneralPaneTest, EitherTourButtonEndsTheTourAndShowsTheBannerForItsTime)
         EXPECT_FALSE(settings().onboardingBookmarkletFlash());
         // The demo rows left the log; history lists reload once the event loop runs.
         EXPECT_EQ(readFile(library().log().csvPath()), header + own) << button;
-        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return reloads.count() == 1; })) << button << " " << reloads.count();
 
         EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
         EXPECT_FALSE(view->tourCard()->isVisible());
         EXPECT_TRUE(view->completionBanner()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!view->presenter()->showCompletionBanner(), kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return !view->presenter()->showCompletionBanner(); })) << button;
         EXPECT_GE(clock.elapsed(), bannerTime.count()) << button;
         // It fades out, then gives its room back.
-        QTRY_VERIFY_WITH_TIMEOUT(!view->completionBanner()->isVisible(), kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return !view->completionBanner()->isVisible(); })) << button;
         EXPECT_FALSE(view->tourCard()->isVisible());
     }
 }
@@ -188,7 +188,8 @@ TEST_F(GeneralPaneTest, TheInstallButtonReadsOpenedUntilTheFirstPressesTimeIsUp)
     view->presenter()->setDeadlines(60000ms, 5000ms);
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_EQ(install->text(), QStringLiteral("opened!"));
-    QTRY_COMPARE_WITH_TIMEOUT(install->text(), QStringLiteral("install bookmarklet..."), kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return install->text() == QStringLiteral("install bookmarklet..."); }))
+        << install->text().toStdString();
     EXPECT_GE(clock.elapsed(), openedTime.count());
 
     // Each press asked for the page.
@@ -224,14 +225,14 @@ TEST_F(GeneralPaneTest, ThePulseRunsWhileTheTourAsksForItAndAPressEndsIt)
     EXPECT_TRUE(view->presenter()->bookmarkletPulseOn());
     EXPECT_TRUE(install->isPulsing());
     // The marks and "try it now!" fade in.
-    QTRY_VERIFY_WITH_TIMEOUT(install->emphasis() > 0.5, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return install->emphasis() > 0.5; })) << install->emphasis();
     EXPECT_NE(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     QTest::mouseClick(install, Qt::LeftButton);
     EXPECT_FALSE(settings().onboardingBookmarkletFlash());
     EXPECT_FALSE(view->presenter()->bookmarkletPulseOn());
     EXPECT_FALSE(install->isPulsing());
-    QTRY_COMPARE_WITH_TIMEOUT(install->emphasis(), 0.0, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return qFuzzyIsNull(install->emphasis()); })) << install->emphasis();
     EXPECT_EQ(view->tryItNow()->palette().color(QPalette::WindowText), QColor(Qt::white));
     // The tour card stays until one of its buttons is pressed.
     EXPECT_TRUE(view->tourCard()->isVisible());

@@ -168,7 +168,7 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
         EXPECT_TRUE(indicator->isVisible());
         EXPECT_FALSE(scan->isVisible());
 
-        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return pane->untrackedSheet() != nullptr; }));
         EXPECT_TRUE(scan->isVisible());
         EXPECT_FALSE(indicator->isVisible());
         ASSERT_TRUE(pane->presenter()->untrackedResults());
@@ -176,7 +176,7 @@ TEST_F(LibraryPaneTest, AScanShowsItsIndicatorThenTheSheetWhichEveryWayOfClosing
                   QStringList{homePath(QStringLiteral("outside/one.mp4"))});
 
         QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
         way.close(sheet);
         EXPECT_FALSE(pane->presenter()->untrackedResults());
         EXPECT_EQ(pane->untrackedSheet(), nullptr);
@@ -214,10 +214,10 @@ TEST_F(LibraryPaneTest, AdoptSelectedHandsTheSelectedFilesOnInNameOrderAndCloses
     });
     FileDialogs::setNextAnswerForTesting(homePath(QStringLiteral("outside")));
     QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return pane->untrackedSheet() != nullptr; }));
 
     UntrackedClipsSheet *sheet = pane->untrackedSheet();
-    QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
+    ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
     EXPECT_FALSE(sheet->adoptButton()->isVisible());
     EXPECT_TRUE(sheet->selectAllButton()->isVisible());
     // Rows as a user presses them: the heading is row 0.
@@ -284,9 +284,9 @@ TEST_F(LibraryPaneTest, EmptyAndOnlyTrackedResultsShowNoFooterButtons)
         SCOPED_TRACE(c.folder);
         FileDialogs::setNextAnswerForTesting(homePath(QLatin1String(c.folder)));
         QTest::mouseClick(find(pane.get(), QStringLiteral("scanFolder")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(pane->untrackedSheet() != nullptr, kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return pane->untrackedSheet() != nullptr; }));
         QPointer<UntrackedClipsSheet> sheet = pane->untrackedSheet();
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), kEventLimitMs);
+        ASSERT_TRUE(waitFor([&] { return sheet->isVisible(); }));
         EXPECT_EQ(sheet->emptyState() != nullptr, c.empty);
         EXPECT_FALSE(sheet->selectAllButton()->isVisible());
         EXPECT_FALSE(sheet->adoptButton()->isVisible());
