@@ -22,6 +22,18 @@ def run(check, root):
                           capture_output=True, text=True)
 
 
+def passed(result, what):
+    """The failures of a run that had to pass: none, or one naming `what`."""
+    return [] if result.returncode == 0 else [f"{what} failed:\n{result.stderr}"]
+
+
+def refused(result, what, expected):
+    """The failures of a run that had to fail and report each of the `expected` lines."""
+    failures = [f"{what} passed"] if result.returncode == 0 else []
+    return failures + [f"the report lacks '{line}':\n{result.stderr}" for line in expected
+                       if line not in result.stderr]
+
+
 def report(failures):
     for failure in failures:
         print("FAIL:", failure)

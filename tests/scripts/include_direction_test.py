@@ -4,7 +4,7 @@ plants an include running back up, naming the file, the line and both folders, o
 a header from its own folder instead of from src/."""
 import sys
 
-from check_tree import report, run, tree
+from check_tree import passed, refused, report, run, tree
 
 
 def main():
@@ -15,21 +15,14 @@ def main():
         "src/ui/main/MainWindow.cpp": '#include "core/records/Library.h"\n#include "ui/widgets/MainStyle.h"\n',
         "src/ui/widgets/MainStyle.h": "#pragma once\n",
     }
-    failures = []
-    result = run("check-include-direction.py", tree(down))
-    if result.returncode != 0:
-        failures.append("a tree whose includes point down failed:\n" + result.stderr)
+    failures = passed(run("check-include-direction.py", tree(down)), "a tree whose includes point down")
 
     planted = dict(down)
     planted["src/core/base/Paths.h"] = '#pragma once\n#include "core/records/Library.h"\n'
     planted["src/ui/main/rules/TourState.h"] = '#include "ui/widgets/MainStyle.h"\n'
-    result = run("check-include-direction.py", tree(planted))
-    if result.returncode == 0:
-        failures.append("a planted back-pointing include passed")
-    for expected in ("src/core/base/Paths.h:2: includes src/core/records/Library.h",
-                     "src/ui/main/rules/TourState.h:1: includes src/ui/widgets/MainStyle.h"):
-        if expected not in result.stderr:
-            failures.append(f"the report lacks '{expected}':\n{result.stderr}")
+    failures += refused(run("check-include-direction.py", tree(planted)), "a planted back-pointing include",
+                        ("src/core/base/Paths.h:2: includes src/core/records/Library.h",
+                         "src/ui/main/rules/TourState.h:1: includes src/ui/widgets/MainStyle.h"))
 
     unlisted = dict(down)
     unlisted["src/core/newfolder/Thing.cpp"] = '#include "core/base/Paths.h"\n'

@@ -4,7 +4,7 @@ a key, or a member of a key family, elsewhere, naming the file, the line and the
 and Defaults itself are left alone."""
 import sys
 
-from check_tree import report, run, tree
+from check_tree import passed, refused, report, run, tree
 
 
 TABLE = """constexpr KeyRow keyTable[] = {
@@ -26,24 +26,17 @@ def main():
                                 'QString other = QStringLiteral("cachedThumbnails");\n',
         "tests/core/base/DefaultsTest.cpp": '{Key::ProxyPreset, "2", "proxyPreset2"},\n',
     }
-    failures = []
-    result = run("check-settings-keys.py", tree(clean))
-    if result.returncode != 0:
-        failures.append("a tree that names keys only in Defaults failed:\n" + result.stderr)
+    failures = passed(run("check-settings-keys.py", tree(clean)), "a tree that names keys only in Defaults")
 
     planted = dict(clean)
     planted["src/ui/main/Tour.cpp"] = ('\nif (key == QLatin1String("helpOpenedFromError"))\n'
                                        '    d.value(QStringLiteral("proxyPreset%1").arg(n));\n')
     planted["bench/ToolBench.cpp"] = 'read(QStringLiteral("cached_yt-dlp_version"));\nread("proxyPreset");\n'
-    result = run("check-settings-keys.py", tree(planted))
-    if result.returncode == 0:
-        failures.append("a key spelled outside Defaults passed")
-    for expected in ('src/ui/main/Tour.cpp:2: "helpOpenedFromError" spells the settings key "helpOpenedFromError"',
-                     'src/ui/main/Tour.cpp:3: "proxyPreset%1"',
-                     'bench/ToolBench.cpp:1: "cached_yt-dlp_version" spells the settings key "cached_%1_version"',
-                     'bench/ToolBench.cpp:2: "proxyPreset"'):
-        if expected not in result.stderr:
-            failures.append(f"the report lacks '{expected}':\n{result.stderr}")
+    failures += refused(run("check-settings-keys.py", tree(planted)), "a key spelled outside Defaults",
+                        ('src/ui/main/Tour.cpp:2: "helpOpenedFromError" spells the settings key "helpOpenedFromError"',
+                         'src/ui/main/Tour.cpp:3: "proxyPreset%1"',
+                         'bench/ToolBench.cpp:1: "cached_yt-dlp_version" spells the settings key "cached_%1_version"',
+                         'bench/ToolBench.cpp:2: "proxyPreset"'))
 
     moved = dict(clean)
     moved["src/core/base/Defaults.cpp"] = "// the table went elsewhere\n"

@@ -7,7 +7,7 @@ import os
 import subprocess
 import sys
 
-from check_tree import SCRIPTS, report, tree
+from check_tree import SCRIPTS, passed, refused, report, tree
 
 GOOD = {
     "src/a/Text.h": "#pragma once\n#include <string>\nstd::string text();\n",
@@ -42,20 +42,14 @@ def main():
     failures = []
     cache = tree({})
     root = tree(GOOD)
-    result = check(root, cache)
-    if result.returncode != 0:
-        failures.append("a tree whose files include what they use failed:\n" + result.stderr)
+    failures += passed(check(root, cache), "a tree whose files include what they use")
 
     leaning = dict(GOOD)
     leaning["src/a/Leaning.h"] = "#pragma once\nstd::string leaning();\n"
     leaning["src/a/Words.cpp"] = '#include "a/Text.h"\nstd::map<int, std::string> words;\n'
-    result = check(tree(leaning), cache)
-    if result.returncode == 0:
-        failures.append("files that lean on the prelude and on a neighbour passed")
-    for expected in ("src/a/Leaning.h: does not compile on its own",
-                     "src/a/Words.cpp: does not compile on its own"):
-        if expected not in result.stderr:
-            failures.append(f"the report lacks '{expected}':\n{result.stderr}")
+    failures += refused(check(tree(leaning), cache), "files that lean on the prelude and on a neighbour",
+                        ("src/a/Leaning.h: does not compile on its own",
+                         "src/a/Words.cpp: does not compile on its own"))
 
     # The passing tree again, from the results it left, then with its header broken.
     with open(os.path.join(root, "src/a/Text.h"), "w") as out:
