@@ -45,6 +45,7 @@
 #include "ui/shell/WindowSlot.h"
 #include "ui/widgets/EnterClicksButtons.h"
 
+#include <QIcon>
 #include <QStyleFactory>
 #include <QThreadPool>
 
@@ -57,6 +58,16 @@ void countLaunch(Defaults &defaults)
     const qint64 launches = defaults.appLaunchCount();
     if (launches < std::numeric_limits<qint64>::max())
         defaults.setAppLaunchCount(launches + 1);
+}
+
+// The windowing system is handed the application's icon again with every window that opens, in
+// the sizes a window list asks for; drawn from its SVG once, every later window only copies it.
+QIcon drawnInWindowListSizes(const QIcon &icon)
+{
+    QIcon drawn;
+    for (const int side : {16, 24, 32, 48, 64, 128})
+        drawn.addPixmap(icon.pixmap(QSize(side, side)));
+    return drawn;
 }
 
 } // namespace
@@ -185,8 +196,8 @@ void Application::startUp()
 
 void Application::startAfterFirstPaint()
 {
-    // Drawn from its SVG, after a search of the icon theme, in every size a window list asks for.
-    setWindowIcon(applicationIcon());
+    // Found after a search of the icon theme, which the first picture does not wait for.
+    setWindowIcon(drawnInWindowListSizes(applicationIcon()));
     countLaunch(*m_settings);
     // The history is read off the GUI thread; a press of download waits for it, and whatever
     // needs the entries sooner starts the read itself.

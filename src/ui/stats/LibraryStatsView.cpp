@@ -9,6 +9,7 @@
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/RevealFile.h"
 
+#include <QChart>
 #include <QChartView>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,8 +23,9 @@ using MainStyle::Tone;
 
 namespace {
 
-// The summary, the ring, the ranked lists, the recent files, the badges, the timeline.
-constexpr int kFillStages = 6;
+// The summary, the ring's chart, the ring, the ranked lists, the recent files, the badges, the
+// timeline.
+constexpr int kFillStages = 7;
 
 // Deletes an item taken out of a layout with what it shows, nested layouts included.
 void discard(QLayoutItem *item)
@@ -133,6 +135,8 @@ LibraryStatsView::LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *pa
     fillFooter();
 }
 
+LibraryStatsView::~LibraryStatsView() = default;
+
 void LibraryStatsView::fillInStages()
 {
     m_fillsDue = kFillStages;
@@ -150,10 +154,11 @@ void LibraryStatsView::fillStage(quint64 generation)
                 return;
             switch (kFillStages - m_fillsDue) {
             case 0: fillSummary(); break;
-            case 1: fillPlatforms(); break;
-            case 2: fillRanked(); break;
-            case 3: fillRecent(); break;
-            case 4: fillTypes(); break;
+            case 1: buildRing(); break;
+            case 2: fillPlatforms(); break;
+            case 3: fillRanked(); break;
+            case 4: fillRecent(); break;
+            case 5: fillTypes(); break;
             default: m_timeline->refresh(); break;
             }
             if (--m_fillsDue == 0)
@@ -196,11 +201,19 @@ void LibraryStatsView::fillSummary()
     }
 }
 
+void LibraryStatsView::buildRing()
+{
+    // A chart of an earlier fill that never reached its view goes here.
+    m_ringChart.reset(PlatformRing::chart(m_presenter->figures().displayPlatformCounts,
+                                          m_presenter->sliceLabelThreshold(),
+                                          m_platforms->parentWidget()->palette().color(QPalette::Window)));
+}
+
 void LibraryStatsView::fillPlatforms()
 {
     clearBelowHeading(m_platforms);
-    m_platforms->addWidget(PlatformRing::build(m_presenter->figures().displayPlatformCounts,
-                                               m_presenter->sliceLabelThreshold(), m_platforms->parentWidget()));
+    m_platforms->addWidget(PlatformRing::view(m_ringChart.release(), m_presenter->figures().displayPlatformCounts,
+                                              m_platforms->parentWidget()));
 }
 
 void LibraryStatsView::fillRanked()

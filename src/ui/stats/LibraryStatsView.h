@@ -5,7 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class LibraryStatsPresenter;
+class QChart;
 class QLabel;
 class QVBoxLayout;
 class TimelineBlock;
@@ -25,6 +28,7 @@ class LibraryStatsView final : public QWidget
 
 public:
     explicit LibraryStatsView(LibraryStatsPresenter *presenter, QWidget *parent = nullptr);
+    ~LibraryStatsView() override;
 
     LibraryStatsPresenter *presenter() const { return m_presenter; }
     TimelineBlock *timelineBlock() const { return m_timeline; }
@@ -41,6 +45,7 @@ protected:
 private:
     QWidget *block(const QString &name, const QString &heading, int spacing, QVBoxLayout **column);
     void fillSummary();
+    void buildRing();
     void fillPlatforms();
     void fillRanked();
     void fillRecent();
@@ -54,6 +59,8 @@ private:
     LibraryStatsPresenter *m_presenter;
     QWidget *m_summary;
     QVBoxLayout *m_platforms = nullptr;
+    // The ring's chart of the fill under way, built a turn before it is shown.
+    std::unique_ptr<QChart> m_ringChart;
     QVBoxLayout *m_sources = nullptr;
     QVBoxLayout *m_projects = nullptr;
     QVBoxLayout *m_recent = nullptr;

@@ -24,7 +24,7 @@ QFont legendFont()
 
 } // namespace
 
-QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget *parent)
+QChart *chart(const QList<NamedCount> &platforms, qint64 labelAbove, const QColor &edge)
 {
     auto *chart = new QChart;
     chart->legend()->setAlignment(Qt::AlignRight);
@@ -34,8 +34,6 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
     series->setHoleSize(0.5);
     series->setPieSize(0.9);
     const QFont countFont = MainStyle::font(9, QFont::DemiBold);
-    // A thin edge in the window's colour parts the slices.
-    const QColor edge = parent ? parent->palette().color(QPalette::Window) : QColor(Qt::white);
     for (const NamedCount &platform : platforms) {
         // The slice's own label is its count; the legend is given the name below.
         QPieSlice *slice = series->append(QString::number(platform.count), qreal(platform.count));
@@ -51,7 +49,11 @@ QChartView *build(const QList<NamedCount> &platforms, qint64 labelAbove, QWidget
     for (qsizetype i = 0; i < markers.size() && i < platforms.size(); ++i)
         markers.at(i)->setLabel(platforms.at(i).name);
     chart->legend()->setVisible(!platforms.isEmpty());
+    return chart;
+}
 
+QChartView *view(QChart *chart, const QList<NamedCount> &platforms, QWidget *parent)
+{
     return StatsParts::chartView(chart, QStringLiteral("platformRing"), height(platforms), parent);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 #include <QWidget>
 
@@ -350,6 +351,16 @@ namespace Symbols {
 
 QPixmap pixmap(Symbol symbol, const QColor &color, int size, qreal devicePixelRatio)
 {
+    // Each opening of a window builds it afresh and asks for the same few symbols again, and
+    // starting a paint engine for a pixmap costs more than drawing the symbol: each is drawn once.
+    const QString key = QStringLiteral("corvantis-symbol:%1:%2:%3:%4")
+                            .arg(int(symbol))
+                            .arg(quint64(color.rgba64()))
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.setDevicePixelRatio(devicePixelRatio);
     pm.fill(Qt::transparent);
@@ -357,6 +368,8 @@ QPixmap pixmap(Symbol symbol, const QColor &color, int size, qreal devicePixelRa
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / kBox, size / kBox);
     drawSymbol(p, symbol, color);
+    p.end();
+    QPixmapCache::insert(key, pm);
     return pm;
 }
 
