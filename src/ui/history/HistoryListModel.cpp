@@ -186,7 +186,6 @@ void HistoryListModel::prepare()
         // thread of its own: one after another they kept a long list from idle three times as long.
         QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
             prepared->labels = HistoryFilter::allLabels(entries);
-            prepared->platforms = HistoryFilter::allPlatforms(entries);
             QHash<QByteArrayView, QByteArrayView> nameOfId;
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
@@ -206,6 +205,7 @@ void HistoryListModel::prepare()
                 [&entries, &prepared, &folder] { prepared->files = filesOf(entries, folder, prepared->loggedNames); });
         }
         prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
+        prepared->platforms = prepared->index->platforms();
         // Waiting runs a part no thread has taken yet here.
         choices.waitForFinished();
         files.waitForFinished();
