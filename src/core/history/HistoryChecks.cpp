@@ -29,9 +29,14 @@ bool HistoryChecks::setAway(const QUuid &id, bool on)
     return true;
 }
 
-bool HistoryChecks::setAll(const QList<qsizetype> &positions, bool on)
+bool HistoryChecks::setAll(const QList<qsizetype> &positions, bool on, qsizetype size)
 {
     const qsizetype before = m_count;
+    if (positions.size() == size) {
+        m_on.assign(size_t(size), on);
+        m_count = on ? size : 0;
+        return m_count != before;
+    }
     if (on && !positions.isEmpty()) {
         const qsizetype last = *std::max_element(positions.cbegin(), positions.cend());
         if (last >= qsizetype(m_on.size()))

@@ -26,7 +26,9 @@ public:
     // Each answers whether a check changed.
     bool set(qsizetype position, bool on);
     bool setAway(const QUuid &id, bool on);
-    bool setAll(const QList<qsizetype> &positions, bool on);
+    // `positions`: distinct positions among `size` entries. When they are all of them (nothing
+    // searched or filtered), the bits are set whole, without a look at each position.
+    bool setAll(const QList<qsizetype> &positions, bool on, qsizetype size);
     bool clear();
     // Whether every one of `positions` is checked; false for none.
     bool allOf(const QList<qsizetype> &positions) const;

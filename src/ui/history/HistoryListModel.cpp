@@ -760,7 +760,7 @@ void HistoryListModel::setAllShownChecked(bool on)
 {
     if (m_rows.isEmpty())
         return;
-    m_checks.setAll(m_rows, on);
+    m_checks.setAll(m_rows, on, m_entries.size());
     checksAllChanged();
     m_allShownChecked = on;
 }

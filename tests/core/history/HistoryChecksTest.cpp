@@ -34,9 +34,14 @@ TEST(HistoryChecksTest, ChecksFollowTheirEntriesWhenTheEntriesChange)
     const EntryStore before{c, b, a};
 
     // All checked, then one unchecked: the new rows at the top come unchecked, the rest stay.
+    // Some rows shown, then all of them.
     HistoryChecks checks;
-    EXPECT_TRUE(checks.setAll({0, 1, 2}, true));
-    EXPECT_FALSE(checks.setAll({0, 1, 2}, true));
+    EXPECT_TRUE(checks.setAll({2, 0}, true, 3));
+    EXPECT_EQ(checks.loadedCount(), 2);
+    EXPECT_FALSE(checks.allOf({0, 1, 2}));
+    EXPECT_TRUE(checks.setAll({1, 0, 2}, true, 3));
+    EXPECT_FALSE(checks.setAll({0, 1, 2}, true, 3));
+    EXPECT_EQ(checks.loadedCount(), 3);
     EXPECT_TRUE(checks.allOf({0, 1, 2}));
     EXPECT_TRUE(checks.set(1, false));
     EXPECT_FALSE(checks.allOf({0, 1, 2}));
