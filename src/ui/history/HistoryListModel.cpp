@@ -267,9 +267,14 @@ QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const
     QHash<QUuid, QString> files;
     const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
                                             HistoryFileLookup::Listing::Lookups::Many);
-    for (const HistoryEntry &entry : entries) {
+    // Only the fields a look-up reads are decoded: the whole of a million entries, ten texts each,
+    // took the longest of the prepare's threads most of its time.
+    HistoryEntry entry;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        entry.filename = entries.text(i, EntryStore::Field::Filename);
+        entry.videoId = entries.text(i, EntryStore::Field::VideoId);
         if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
-            files.insert(entry.id, *file);
+            files.insert(entries.id(i), *file);
     }
     return files;
 }
