@@ -209,9 +209,9 @@ private:
     // Tells the listeners of the checks that any check may have changed: the view repaints
     // what it shows, where a notice over every row had each row looked at.
     void checksAllChanged();
-    // setLabel for the loaded entries `labelled` picks, in one pass.
+    // setLabel for the loaded entries that `picked` answers true for, by position, in one pass.
     template <typename Picks>
-    QList<HistoryEntry> labelWhere(const Picks &labelled, qsizetype atMost, const QString &label);
+    QList<HistoryEntry> labelWhere(const Picks &picked, qsizetype atMost, const QString &label);
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
     // The entry's position in m_entries; -1 when none is loaded.
