@@ -210,19 +210,31 @@ QStringList allLabels(const EntryStore &entries)
     return labels;
 }
 
-QStringList allPlatforms(const EntryStore &entries)
+namespace {
+
+// Distinct non-empty names, sorted ignoring case in the user's locale.
+QStringList sortedPlatforms(const QSet<QString> &names)
 {
-    QSet<QString> seen;
-    for (const HistoryEntry &entry : entries) {
-        QString name = displayPlatform(entry);
+    QStringList platforms;
+    platforms.reserve(names.size());
+    for (const QString &name : names) {
         if (!name.isEmpty())
-            seen.insert(name);
+            platforms.append(name);
     }
-    QStringList platforms(seen.begin(), seen.end());
     const QCollator collator = caseInsensitiveCollator();
     std::stable_sort(platforms.begin(), platforms.end(),
               [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return platforms;
+}
+
+} // namespace
+
+QStringList allPlatforms(const EntryStore &entries)
+{
+    QSet<QString> seen;
+    for (const HistoryEntry &entry : entries)
+        seen.insert(displayPlatform(entry));
+    return sortedPlatforms(seen);
 }
 
 QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources)
@@ -434,6 +446,13 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
         m_platformOf.push_back(*place);
     }
     m_text.squeeze();
+}
+
+QStringList Index::platforms() const
+{
+    // Each name once here, whatever the number of rows: a pass of its own over a million entries
+    // decoded every field of each and parsed its address a second time.
+    return sortedPlatforms(QSet<QString>(m_platformNames.cbegin(), m_platformNames.cend()));
 }
 
 const SortOrder &Index::sortOrder(SortColumn column) const

@@ -98,6 +98,8 @@ public:
     std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr,
                                const std::atomic<bool> *stop = nullptr) const;
     const QString &displayPlatform(qsizetype row) const { return m_platformNames.at(m_platformOf[size_t(row)]); }
+    // allPlatforms() of the entries, from the display platforms worked out here.
+    QStringList platforms() const;
     // The order of a column: the date by its text, the others in collation order. Made on the
     // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;

@@ -58,7 +58,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
     layout->addWidget(m_clear);
 
     connect(menu, &QMenu::aboutToShow, this, [this, menu, settings = &settings] {
-        const qsizetype n = m_model->checkedIDs().size();
+        const qsizetype n = m_model->checkedCount();
         menu->clear();
         menu->addAction(QStringLiteral("edit project-label of (%1)...").arg(n), this,
                         &HistoryBottomBar::batchLabelRequested);
@@ -86,7 +86,7 @@ HistoryBottomBar::HistoryBottomBar(HistoryListModel *model, const Defaults &sett
 
 void HistoryBottomBar::refresh()
 {
-    const qsizetype checked = m_model->checkedIDs().size();
+    const qsizetype checked = m_model->checkedCount();
     const bool selecting = checked > 0;
     // The newest rows shown ahead of the whole read are not the log's count.
     m_count->setText(m_model->partial() ? QStringLiteral("loading history...")

@@ -102,16 +102,18 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         // The shown rows keep showing the same entries until the view is told of the new ones.
         for (qsizetype &row : m_rows)
             row += added;
+        m_checks.grew(fresh, added);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
     } else {
         // Nothing shown may point into the new list before it has been filtered.
         beginResetModel();
+        m_checks.carry(m_entries, fresh);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
         m_unanswered = true;
         endResetModel();
     }
-    forgetCheckCounts();
+    m_allShownChecked.reset();
     m_sources = m_library.originalSources().cache();
     m_sourceLines.clear();
     m_edited.clear();
@@ -184,7 +186,6 @@ void HistoryListModel::prepare()
         // thread of its own: one after another they kept a long list from idle three times as long.
         QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
             prepared->labels = HistoryFilter::allLabels(entries);
-            prepared->platforms = HistoryFilter::allPlatforms(entries);
             QHash<QByteArrayView, QByteArrayView> nameOfId;
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
@@ -204,6 +205,7 @@ void HistoryListModel::prepare()
                 [&entries, &prepared, &folder] { prepared->files = filesOf(entries, folder, prepared->loggedNames); });
         }
         prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
+        prepared->platforms = prepared->index->platforms();
         // Waiting runs a part no thread has taken yet here.
         choices.waitForFinished();
         files.waitForFinished();
@@ -265,9 +267,14 @@ QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const
     QHash<QUuid, QString> files;
     const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
                                             HistoryFileLookup::Listing::Lookups::Many);
-    for (const HistoryEntry &entry : entries) {
+    // Only the fields a look-up reads are decoded: the whole of a million entries, ten texts each,
+    // took the longest of the prepare's threads most of its time.
+    HistoryEntry entry;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        entry.filename = entries.text(i, EntryStore::Field::Filename);
+        entry.videoId = entries.text(i, EntryStore::Field::VideoId);
         if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
-            files.insert(entry.id, *file);
+            files.insert(entries.id(i), *file);
     }
     return files;
 }
@@ -429,6 +436,15 @@ void HistoryListModel::showSpareRows()
     Q_EMIT checksChanged();
 }
 
+qsizetype HistoryListModel::positionOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.id(i) == id)
+            return i;
+    }
+    return -1;
+}
+
 int HistoryListModel::shownRow(const QUuid &id) const
 {
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
@@ -473,7 +489,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return field(EntryStore::Field::Title);
     case Qt::CheckStateRole:
-        return m_checked.contains(m_entries.id(at)) ? Qt::Checked : Qt::Unchecked;
+        return m_checks.at(at) ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
         if (m_filesReady && !m_files.contains(m_entries.id(at)))
             return missingFileTip();
@@ -604,16 +620,19 @@ QStringList HistoryListModel::allPlatforms() const
     return m_platforms;
 }
 
+bool HistoryListModel::isChecked(const QUuid &id) const
+{
+    const qsizetype position = positionOf(id);
+    return position >= 0 ? m_checks.at(position) : m_checks.isAway(id);
+}
+
 void HistoryListModel::setChecked(const QUuid &id, bool on)
 {
-    if (on == m_checked.contains(id))
-        return;
-    if (on)
-        m_checked.insert(id);
-    else
-        m_checked.remove(id);
-    forgetCheckCounts();
     const int row = shownRow(id);
+    const qsizetype position = row >= 0 ? m_rows.at(row) : positionOf(id);
+    if (!(position >= 0 ? m_checks.set(position, on) : m_checks.setAway(id, on)))
+        return;
+    m_allShownChecked.reset();
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {Qt::CheckStateRole});
     Q_EMIT checksChanged();
@@ -623,36 +642,27 @@ void HistoryListModel::checkEntriesWithLabel(const QString &label)
 {
     if (label.isEmpty())
         return;
-    const qsizetype before = m_checked.size();
+    bool changed = false;
     const QByteArray labelText = label.toUtf8();
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        const QUuid id = m_entries.id(i);
-        const auto edited = m_edited.constFind(id);
+        const auto edited = m_edited.isEmpty() ? m_edited.cend() : m_edited.constFind(m_entries.id(i));
         if (edited == m_edited.cend() ? m_entries.utf8(i, EntryStore::Field::ProjectTag) == QByteArrayView(labelText)
                                       : edited->projectTag == label)
-            m_checked.insert(id);
+            changed |= m_checks.set(i, true);
     }
-    if (m_checked.size() != before) {
-        forgetCheckCounts();
+    if (changed)
         checksAllChanged();
-    }
 }
 
 void HistoryListModel::clearChecks()
 {
-    if (m_checked.isEmpty())
-        return;
-    m_checked.clear();
-    forgetCheckCounts();
-    checksAllChanged();
+    if (m_checks.clear())
+        checksAllChanged();
 }
 
 void HistoryListModel::checksAllChanged()
 {
-    // Once for the whole batch: a notice per entry looks for its row and has the bar and the
-    // header count the checks again, each over every row.
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::CheckStateRole});
+    m_allShownChecked.reset();
     Q_EMIT checksChanged();
 }
 
@@ -672,11 +682,24 @@ void HistoryListModel::setLabel(const QUuid &id, const QString &label)
 
 QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QString &label)
 {
-    QList<HistoryEntry> labelled;
     if (ids.isEmpty())
+        return {};
+    return labelWhere([this, &ids](qsizetype i) { return ids.contains(m_entries.id(i)); }, ids.size(), label);
+}
+
+QList<HistoryEntry> HistoryListModel::labelChecked(const QString &label)
+{
+    return labelWhere([this](qsizetype i) { return m_checks.at(i); }, m_checks.loadedCount(), label);
+}
+
+template <typename Picks>
+QList<HistoryEntry> HistoryListModel::labelWhere(const Picks &picked, qsizetype atMost, const QString &label)
+{
+    QList<HistoryEntry> labelled;
+    if (atMost == 0)
         return labelled;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (!ids.contains(m_entries.id(i)))
+        if (!picked(i))
             continue;
         const HistoryEntry entry = m_entries.at(i);
         HistoryEntry edited = current(entry);
@@ -685,7 +708,7 @@ QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QS
         m_sourceLines.remove(entry.id);
         m_edited.insert(entry.id, std::move(edited));
         // A single edit stops where its entry is, as a look-up would.
-        if (labelled.size() == ids.size())
+        if (labelled.size() == atMost)
             break;
     }
     if (labelled.isEmpty())
@@ -694,7 +717,7 @@ QList<HistoryEntry> HistoryListModel::setLabels(const QSet<QUuid> &ids, const QS
     int last = -1;
     qsizetype shown = 0;
     for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (!ids.contains(m_entries.id(m_rows.at(row))))
+        if (!picked(m_rows.at(row)))
             continue;
         if (first < 0)
             first = int(row);
@@ -731,20 +754,10 @@ void HistoryListModel::setOriginalSource(const QString &key, const OriginalSourc
     prepareAfterCurrent();
 }
 
-void HistoryListModel::forgetCheckCounts()
-{
-    m_allShownChecked.reset();
-    m_checkedCount.reset();
-}
-
 bool HistoryListModel::allShownChecked() const
 {
-    if (m_rows.isEmpty())
-        return false;
-    if (!m_allShownChecked) {
-        m_allShownChecked = std::all_of(m_rows.cbegin(), m_rows.cend(),
-                                        [this](qsizetype row) { return m_checked.contains(m_entries.id(row)); });
-    }
+    if (!m_allShownChecked)
+        m_allShownChecked = m_checks.allOf(m_rows);
     return *m_allShownChecked;
 }
 
@@ -752,27 +765,19 @@ void HistoryListModel::setAllShownChecked(bool on)
 {
     if (m_rows.isEmpty())
         return;
-    // Every shown row is a loaded entry: the count follows the checks it adds or takes away.
-    const qsizetype before = m_checked.size();
-    if (on) {
-        m_checked.reserve(m_checked.size() + m_rows.size());
-        for (const qsizetype row : m_rows)
-            m_checked.insert(m_entries.id(row));
-    } else {
-        for (const qsizetype row : m_rows)
-            m_checked.remove(m_entries.id(row));
-    }
-    if (m_checkedCount)
-        *m_checkedCount += m_checked.size() - before;
-    m_allShownChecked = on;
+    m_checks.setAll(m_rows, on, m_entries.size());
     checksAllChanged();
+    m_allShownChecked = on;
 }
 
 QList<HistoryEntry> HistoryListModel::checkedEntries() const
 {
     QList<HistoryEntry> checked;
+    if (m_checks.loadedCount() == 0)
+        return checked;
+    checked.reserve(m_checks.loadedCount());
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_checked.contains(m_entries.id(i)))
+        if (m_checks.at(i))
             checked.append(current(m_entries.at(i)));
     }
     return checked;
@@ -780,9 +785,7 @@ QList<HistoryEntry> HistoryListModel::checkedEntries() const
 
 QString HistoryListModel::selectionSummary() const
 {
-    if (!m_checkedCount)
-        m_checkedCount = HistoryFilter::checkedCount(m_entries, m_checked);
-    return HistoryFilter::selectionSummary(*m_checkedCount);
+    return HistoryFilter::selectionSummary(m_checks.loadedCount());
 }
 
 std::optional<QString> HistoryListModel::fileFor(const QUuid &id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/history/HistoryChecks.h"
 #include "core/history/HistoryFilter.h"
 #include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
@@ -90,7 +91,12 @@ public:
     QStringList allPlatforms() const;
 
     // --- Checks -----------------------------------------------------------------------------
-    const QSet<QUuid> &checkedIDs() const { return m_checked; }
+    // Every check, its entry loaded or not: a check stays while its entry is away.
+    qsizetype checkedCount() const { return m_checks.size(); }
+    // The checked ids, made when asked: one hashed insert per check. The rows' own readers ask
+    // checkedCount(), checkedEntries() or labelChecked().
+    QSet<QUuid> checkedIDs() const { return m_checks.ids(m_entries); }
+    bool isChecked(const QUuid &id) const;
     void setChecked(const QUuid &id, bool on);
     // On when something is shown and every shown entry is checked.
     bool allShownChecked() const;
@@ -108,6 +114,8 @@ public:
     // entries: a lookup per id would take the GUI thread for minutes at 100,000 checked rows.
     // Answers the entries given the label, in the list's order.
     QList<HistoryEntry> setLabels(const QSet<QUuid> &ids, const QString &label);
+    // setLabels for every checked entry.
+    QList<HistoryEntry> labelChecked(const QString &label);
     // Shows an original source saved under `key` at once.
     void setOriginalSource(const QString &key, const OriginalSource &source);
     QString selectionSummary() const;
@@ -198,12 +206,16 @@ private:
     HistoryEntry current(HistoryEntry entry) const;
     // Offers a label just set in the toolbar's menu, before the next read of the log.
     void offerLabel(const QString &label);
-    // Tells the rows and the listeners of the checks that any check may have changed.
+    // Tells the listeners of the checks that any check may have changed: the view repaints
+    // what it shows, where a notice over every row had each row looked at.
     void checksAllChanged();
-    // After a change of the checks or of the rows shown that the counts below do not follow.
-    void forgetCheckCounts();
+    // setLabel for the loaded entries that `picked` answers true for, by position, in one pass.
+    template <typename Picks>
+    QList<HistoryEntry> labelWhere(const Picks &picked, qsizetype atMost, const QString &label);
     // The row showing the entry; -1 when none does.
     int shownRow(const QUuid &id) const;
+    // The entry's position in m_entries; -1 when none is loaded.
+    qsizetype positionOf(const QUuid &id) const;
 
     Library &m_library;
     std::optional<QList<HistoryEntry>> m_demo;
@@ -228,12 +240,9 @@ private:
     // the log is read again: writing into m_entries would copy the whole list it shares with the
     // library, on this thread.
     QHash<QUuid, HistoryEntry> m_edited;
-    QSet<QUuid> m_checked;
-    // Whether every shown row is checked, and how many loaded entries are, while known: the
-    // header and the bottom bar ask after every change, and each answer is a pass over a million
-    // rows in a long log.
+    HistoryChecks m_checks; // by position in m_entries
+    // Whether every shown row is checked, while known: the header asks after every change.
     mutable std::optional<bool> m_allShownChecked;
-    mutable std::optional<qsizetype> m_checkedCount;
     QHash<QUuid, QString> m_files;
     mutable QHash<QUuid, QString> m_sourceLines;
     QHash<QUuid, QString> m_resolved;

@@ -45,6 +45,8 @@ HistoryRowList::HistoryRowList(HistoryTabPresenter *tab, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     m_delegate->setMotion(m_motion);
     connect(m_motion, &ProxyRowMotion::tick, viewport(), qOverload<>(&QWidget::update));
+    // A batch of checks (select-all over a million rows) is told once, not row by row.
+    connect(m_model, &HistoryListModel::checksChanged, viewport(), qOverload<>(&QWidget::update));
     followTour();
     // The tour's page may change in another window (or in this window's banner) while the rows show.
     connect(&m_tab->settings(), &Defaults::changed, this, [this](Defaults::Key key) {

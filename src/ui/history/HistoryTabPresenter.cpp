@@ -287,7 +287,7 @@ void HistoryTabPresenter::applyBatchLabel(const QString &label)
 {
     // The text as typed, for every checked id that still has its entry.
     QList<DownloadLog::LabelChange> changes;
-    for (const HistoryEntry &entry : m_list->setLabels(m_list->checkedIDs(), label))
+    for (const HistoryEntry &entry : m_list->labelChecked(label))
         changes.append({entry.videoId, entry.filename, label});
     if (changes.isEmpty())
         return;

@@ -140,7 +140,7 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
         sheet->open();
     });
     connect(m_bottom, &HistoryBottomBar::batchLabelRequested, this, [this] {
-        auto *sheet = new BatchLabelSheet(int(m_model->checkedIDs().size()), QString(), m_model->allLabels(),
+        auto *sheet = new BatchLabelSheet(int(m_model->checkedCount()), QString(), m_model->allLabels(),
                                           [this](const QString &label) { m_tab->applyBatchLabel(label); }, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();

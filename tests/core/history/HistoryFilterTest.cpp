@@ -350,6 +350,12 @@ TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
     EXPECT_EQ(QSet<QString>(hostNames.begin() + 1, hostNames.begin() + 3),
               (QSet<QString>{QStringLiteral("Mu.example"), QStringLiteral("mu.example")}));
     EXPECT_EQ(hostNames.last(), QStringLiteral("zeta.example"));
+    // The index gives the same choices from the platforms it worked out for its rows.
+    EXPECT_EQ(Index(entries, {}).platforms(), platforms);
+    const QStringList indexed = Index(hosts, {}).platforms();
+    EXPECT_EQ(QSet<QString>(indexed.begin(), indexed.end()), QSet<QString>(hostNames.begin(), hostNames.end()));
+    EXPECT_EQ(indexed.first(), hostNames.first());
+    EXPECT_EQ(indexed.last(), hostNames.last());
 
     EXPECT_EQ(selectionSummary(entries, {}), QString());
     EXPECT_EQ(selectionSummary(entries, {entries[0].id, entries[1].id, entries[3].id}), QStringLiteral("3 selected"));

@@ -63,6 +63,18 @@ protected:
         TempHomeTest::TearDown();
     }
 
+    // A download finished while the list is open: its row is appended to the log.
+    CSVLogger::LogOutcome logDelta()
+    {
+        return library().log().log({.handle = QStringLiteral("dee"),
+                                    .displayName = QStringLiteral("Dee"),
+                                    .title = QStringLiteral("Delta"),
+                                    .url = QStringLiteral("https://example.com/d"),
+                                    .uploadDate = QStringLiteral("20240101"),
+                                    .videoId = QStringLiteral("idd"),
+                                    .filename = QStringLiteral("delta.mp4")});
+    }
+
     static QStringList shownTitles(const HistoryListModel &model)
     {
         QStringList titles;
@@ -310,15 +322,7 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
-    ASSERT_EQ(library().log().log(
-        {.handle = QStringLiteral("dee"),
-         .displayName = QStringLiteral("Dee"),
-         .title = QStringLiteral("Delta"),
-         .url = QStringLiteral("https://example.com/d"),
-         .uploadDate = QStringLiteral("20240101"),
-         .videoId = QStringLiteral("idd"),
-         .filename = QStringLiteral("delta.mp4")}),
-              CSVLogger::LogOutcome::Appended);
+    ASSERT_EQ(logDelta(), CSVLogger::LogOutcome::Appended);
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
     // The full read that follows the append is the last chance for a reset.
     ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
@@ -328,6 +332,69 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
     EXPECT_EQ(model.index(0).data(HistoryListModel::TitleRole).toString(), QStringLiteral("Delta"));
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{bravo});
     EXPECT_EQ(model.index(2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+// Select-all keeps its checks by row, not as a set of ids: what it checked holds through an
+// uncheck, a search and the log's growth, and a row that arrives after it comes unchecked.
+TEST_F(HistoryListModelTest, SelectAllHoldsThroughASearchAndLeavesANewRowUnchecked)
+{
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const HistoryBottomBar bar(&model, m_library->settings());
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    const QUuid bravo = model.idAt(1);
+    QSignalSpy rowNotices(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy checkNotices(&model, &HistoryListModel::checksChanged);
+    model.setAllShownChecked(true);
+    // One notice for the batch; the rows are repainted, not told of one by one.
+    EXPECT_EQ(rowNotices.count(), 0);
+    EXPECT_EQ(checkNotices.count(), 1);
+    model.setChecked(bravo, false);
+    EXPECT_FALSE(model.isChecked(bravo));
+    EXPECT_EQ(model.index(1).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(bar.actions()->text(), QStringLiteral("actions (2)..."));
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("2 selected"));
+
+    struct Search
+    {
+        QString text;
+        QStringList titles;
+        bool allShownChecked;
+    };
+    const Search searches[] = {
+        {QStringLiteral("bravo"), {QStringLiteral("bravo")}, false},
+        {QStringLiteral("arl"), {QStringLiteral("Charlie")}, true},
+        {QString(), {QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}, false},
+    };
+    for (const Search &search : searches) {
+        model.setSearchText(search.text);
+        ASSERT_EQ(shownTitles(model), search.titles) << search.text.toStdString();
+        EXPECT_EQ(model.allShownChecked(), search.allShownChecked) << search.text.toStdString();
+        EXPECT_EQ(model.checkedCount(), 2) << search.text.toStdString();
+    }
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_EQ(model.index(row).data(Qt::CheckStateRole).toInt(), row == 1 ? Qt::Unchecked : Qt::Checked) << row;
+
+    model.setAllShownChecked(true);
+    ASSERT_EQ(logDelta(), CSVLogger::LogOutcome::Appended);
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
+    ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
+    EXPECT_EQ(shownTitles(model).first(), QStringLiteral("Delta"));
+    EXPECT_EQ(model.index(0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_FALSE(model.allShownChecked());
+    EXPECT_EQ(model.checkedCount(), 3);
+    EXPECT_EQ(model.selectionSummary(), QStringLiteral("3 selected"));
+    EXPECT_EQ(bar.actions()->text(), QStringLiteral("actions (3)..."));
+    QStringList checkedTitles;
+    for (const HistoryEntry &entry : model.checkedEntries())
+        checkedTitles.append(entry.title);
+    EXPECT_EQ(checkedTitles, (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
+    EXPECT_EQ(model.labelChecked(QStringLiteral("reel")).size(), 3);
+    EXPECT_TRUE(model.index(0).data(HistoryListModel::LabelRole).toString().isEmpty());
+
+    model.setAllShownChecked(false);
+    EXPECT_EQ(model.checkedCount(), 0);
+    EXPECT_FALSE(bar.summary()->isVisibleTo(&bar));
 }
 
 TEST_F(HistoryListModelTest, ALabelSetHereShowsEverywhereAtOnceWithoutCopyingTheSharedLog)
