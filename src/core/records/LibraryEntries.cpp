@@ -100,6 +100,10 @@ void LibraryEntries::addAppended(const LoggedRow &row)
     // Put in front of the entries; a holder of them (the history list) keeps its copy, and only
     // the newest block of rows is copied for it.
     m_entries.prepend(entry);
+    // Until the whole read is ready the history shows the newest rows read ahead: the row joins
+    // them, where alone in the entries it would stand for the whole history.
+    if (!m_ready && !m_newest.isEmpty())
+        m_newest.prepend(entry);
     noteReplaced(m_version);
     indexAppended(entry, m_entries.size() - 1);
     Q_EMIT changed();
@@ -248,6 +252,9 @@ void LibraryEntries::readNewest(const QString &path, quint64 generation)
             if (!self || generation != self->m_loadGeneration || self->m_ready || newest.isEmpty()
                 || self->m_log.csvPath() != path)
                 return;
+            // A read again after a write: the rows shown before keep their ids, and their checks.
+            if (!self->m_newest.isEmpty())
+                HistoryEntries::carryIds(newest, self->m_newest);
             self->m_newest = std::move(newest);
             Q_EMIT self->newestRead();
         });

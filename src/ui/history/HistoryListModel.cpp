@@ -59,20 +59,26 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
         takeEntries(*m_demo);
         return;
     }
-    connect(&m_library, &Library::entriesChanged, this, [this] { takeEntries(m_library.entries()); });
-    connect(&m_library, &Library::folderChanged, this, [this] { takeEntries(m_library.entries()); });
-    // A long log's newest rows show while the rest is read.
-    connect(&m_library, &Library::newestEntriesRead, this, [this] {
-        if (!m_library.entriesReady() && (m_partial || m_entries.isEmpty()))
-            takeEntries(m_library.newestEntries(), true);
-    });
+    connect(&m_library, &Library::entriesChanged, this, &HistoryListModel::takeLibraryEntries);
+    connect(&m_library, &Library::folderChanged, this, &HistoryListModel::takeLibraryEntries);
+    connect(&m_library, &Library::newestEntriesRead, this, &HistoryListModel::takeLibraryEntries);
+    if (!m_library.entriesReady())
+        m_library.whenEntriesReady();
+    takeLibraryEntries();
+}
+
+void HistoryListModel::takeLibraryEntries()
+{
     if (m_library.entriesReady()) {
         takeEntries(m_library.entries());
-    } else {
-        m_library.whenEntriesReady();
-        if (!m_library.newestEntries().isEmpty())
-            takeEntries(m_library.newestEntries(), true);
+        return;
     }
+    // A long log's newest rows show while the rest is read. Before the whole read the entries
+    // hold only the rows appended meanwhile: shown, but as part of a history still loading.
+    if (!m_library.newestEntries().isEmpty())
+        takeEntries(m_library.newestEntries(), true);
+    else
+        takeEntries(m_library.entries(), !m_library.entries().isEmpty());
 }
 
 HistoryListModel::~HistoryListModel()

@@ -177,6 +177,8 @@ private:
     struct SearchHits;
     // partial: the newest entries only (Library::newestEntries).
     void takeEntries(EntryStore fresh, bool partial = false);
+    // The library's entries, or while its first whole read runs what it has of them.
+    void takeLibraryEntries();
     void prepare();
     // prepare() once the one on its way has been applied: two over a long log at once would
     // double its memory and halve the speed of each, and the first would be thrown away.

@@ -487,6 +487,20 @@ void holdWholeRead()
     g_wholeReadMay.acquire();
 }
 
+// Until the guard goes, the newest `newestBytes` of the log are read first and every whole read
+// waits for g_wholeReadMay; a case before may have left it open.
+[[nodiscard]] auto holdingWholeReads(qint64 newestBytes)
+{
+    g_wholeReadMay.tryAcquire(g_wholeReadMay.available());
+    HistoryEntries::setNewestFirstForTesting(1, newestBytes);
+    HistoryEntries::setReadObserverForTesting(&holdWholeRead);
+    return qScopeGuard([] {
+        g_wholeReadMay.release(1000);
+        HistoryEntries::setReadObserverForTesting(nullptr);
+        HistoryEntries::setNewestFirstForTesting(0, 0);
+    });
+}
+
 } // namespace
 
 // A long log's newest rows show while the rest is read: never a row the whole list folds away,
@@ -504,13 +518,7 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
                              "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n"
                              "2024-02-01 09:03,new,New,Last,https://example.com/n3,NA,n3,the last one of them.mp4,,\n";
     writeFile(m_library->logPath(), older + newer);
-    HistoryEntries::setNewestFirstForTesting(1, newer.size());
-    HistoryEntries::setReadObserverForTesting(&holdWholeRead);
-    const auto restore = qScopeGuard([] {
-        g_wholeReadMay.release(1000);
-        HistoryEntries::setReadObserverForTesting(nullptr);
-        HistoryEntries::setNewestFirstForTesting(0, 0);
-    });
+    const auto restore = holdingWholeReads(newer.size());
     // A library not read yet, as at start-up.
     m_library = std::make_unique<Library>(m_library->settings());
     HistoryListModel model(*m_library);
@@ -545,6 +553,48 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
     model.setSearchText(QString());
     EXPECT_EQ(model.rowCount(), 55);
     EXPECT_FALSE(shownTitles(model).contains(QStringLiteral("Twice again")));
+}
+
+// A row downloaded while a long log's first whole read runs joins the newest rows shown, instead of
+// standing alone for the whole history until the read ends; the checks made meanwhile stay.
+TEST_F(HistoryListModelTest, ARowAppendedBeforeTheWholeReadJoinsTheNewestRows)
+{
+    QByteArray older = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int i = 0; i < 20; ++i)
+        older += "2024-01-02 09:00,old,Old,Filler " + QByteArray::number(i) + ",https://example.com/f" + QByteArray::number(i)
+            + ",NA,f" + QByteArray::number(i) + ",filler number " + QByteArray::number(i) + ".mp4,,\n";
+    const QByteArray newer = "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one of them.mp4,,\n"
+                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n";
+    writeFile(m_library->logPath(), older + newer);
+    const auto restore = holdingWholeReads(newer.size());
+    m_library = std::make_unique<Library>(m_library->settings());
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const HistoryBottomBar bar(&model, m_library->settings());
+    ASSERT_TRUE(waitFor([&model] { return model.partial() && model.rowCount() == 2; }));
+    const QUuid checked = model.idAt(1);
+    model.setChecked(checked, true);
+
+    const LogRow fresh{.handle = QStringLiteral("@u"),
+                       .displayName = QStringLiteral("U"),
+                       .title = QStringLiteral("Fresh"),
+                       .url = QStringLiteral("https://example.com/fresh"),
+                       .uploadDate = QStringLiteral("20240101"),
+                       .videoId = QStringLiteral("fresh1"),
+                       .filename = QStringLiteral("fresh download of today.mp4")};
+    ASSERT_EQ(m_library->log().log(fresh), CSVLogger::LogOutcome::Appended);
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 3; }));
+    EXPECT_TRUE(model.partial());
+    EXPECT_EQ(bar.count()->text(), QStringLiteral("loading history..."));
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Fresh"), QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+
+    g_wholeReadMay.release(1000);
+    ASSERT_TRUE(waitFor([&model] { return !model.partial() && model.filesReady() && !model.answering(); }));
+    EXPECT_EQ(model.rowCount(), 23);
+    EXPECT_EQ(shownTitles(model).mid(0, 3),
+              (QStringList{QStringLiteral("Fresh"), QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
 }
 
 // The folder listed again while the list is still being prepared: listed once more after it, so a
