@@ -283,26 +283,29 @@ public:
         dropped_.reserve(size_t(expected));
     }
 
-    // Row `p` (counted from the oldest) of a part read.
-    void add(const EntryStore &part, qsizetype p)
+    // Takes the rows of a part read, in file order, as they are: the fold only marks which rows
+    // go, and they go at the end, within their blocks.
+    void add(EntryStore &&part)
     {
-        const qsizetype i = entries_.size();
-        const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
-        if (!filename.isEmpty()) {
+        const qsizetype from = entries_.size();
+        entries_.prependTaking(std::move(part));
+        dropped_.resize(size_t(entries_.size()), false);
+        for (qsizetype i = from; i < entries_.size(); ++i) {
+            const QByteArrayView filename = entries_.physicalUtf8(i, Field::Filename);
+            if (filename.isEmpty())
+                continue;
             const size_t hash = qHash(filename);
             const qsizetype slot = holders_.find(
                 hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
             if (!holders_.holds(slot)) {
                 holders_.insert(slot, hash, i);
-            } else if (!isUuidText(part.physicalUtf8(p, Field::VideoId))) {
-                return; // never shown and never a holder: not kept at all
+            } else if (!isUuidText(entries_.physicalUtf8(i, Field::VideoId))) {
+                dropped_[size_t(i)] = true; // never shown and never a holder
             } else if (!isUuidText(entries_.physicalUtf8(holders_.row(slot), Field::VideoId))) {
                 dropped_[size_t(holders_.row(slot))] = true;
                 holders_.setRow(slot, i);
             }
         }
-        entries_.appendRowOf(part, p);
-        dropped_.push_back(false);
     }
 
     // Folded and newest first.
@@ -398,6 +401,9 @@ public:
         for (const QByteArray &label : std::as_const(labels_))
             part.labels.insert(CSVLogger::detail::decodeField(label));
         labels_.clear();
+        // The part's blocks become the result's as they are: the room they kept goes here, on
+        // this thread.
+        part.entries.squeeze();
     }
 
 private:
@@ -466,8 +472,7 @@ public:
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        for (qsizetype p = 0; p < part.entries.size(); ++p)
-            entries_.add(part.entries, p);
+        entries_.add(std::move(part.entries));
         part.entries.clear();
         if (logged_)
             logged_->unite(part.logged);
@@ -800,8 +805,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
     if (!part.read)
         return {};
     FoldedEntries folded(part.entries.size());
-    for (qsizetype p = 0; p < part.entries.size(); ++p)
-        folded.add(part.entries, p);
+    folded.add(std::move(part.entries));
     part.entries.clear();
     EntryStore newest = folded.takeNewestFirst();
 
