@@ -166,14 +166,26 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
     qsizetype length = 0;
     for (const QByteArrayView text : texts)
         length += text.size();
-    // Grown in place where the heap allows: an append that runs out of room copies the text.
-    if (block.text.capacity() - block.text.size() < length)
-        block.text.reserve(std::max(block.text.size() + length, block.text.capacity() * 2));
+    QByteArray &text = block.text;
+    const qsizetype at = text.size();
+    if (text.capacity() - at < length) {
+        // Grown in place where the heap allows. Once a block holds rows enough to tell, it takes
+        // the room a full block of rows like them needs in one step: each step copies its text.
+        constexpr size_t rowsToTell = 64;
+        qsizetype room = std::max(at + length, text.capacity() * 2);
+        if (block.rows.size() >= rowsToTell && block.rows.size() < size_t(kBlockRows))
+            room = std::max(room, (at + length) / qsizetype(block.rows.size() + 1) * kBlockRows * 9 / 8);
+        text.reserve(room);
+    }
+    text.resize(at + length);
+    char *out = text.data() + at;
     Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
-        block.text.append(texts[size_t(f)]);
-        end += quint32(texts[size_t(f)].size());
+        const QByteArrayView field = texts[size_t(f)];
+        if (!field.isEmpty())
+            std::memcpy(out + end, field.data(), size_t(field.size()));
+        end += quint32(field.size());
         ends[size_t(f)] = end;
     }
     setEnds(block, row, ends);

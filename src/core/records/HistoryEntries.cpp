@@ -284,9 +284,11 @@ public:
     }
 
     // Takes the rows of a part read, in file order, as they are: the fold only marks which rows
-    // go, and they go at the end, within their blocks.
-    void add(EntryStore &&part)
+    // go, and they go at the end, within their blocks. `nameHashes` holds the hash of each row's
+    // file name, taken by the part's reader on its own thread.
+    void add(EntryStore &&part, const std::vector<size_t> &nameHashes)
     {
+        Q_ASSERT(qsizetype(nameHashes.size()) == part.size());
         const qsizetype from = entries_.size();
         entries_.prependTaking(std::move(part));
         dropped_.resize(size_t(entries_.size()), false);
@@ -294,7 +296,7 @@ public:
             const QByteArrayView filename = entries_.physicalUtf8(i, Field::Filename);
             if (filename.isEmpty())
                 continue;
-            const size_t hash = qHash(filename);
+            const size_t hash = nameHashes[size_t(i - from)];
             const qsizetype slot = holders_.find(
                 hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
             if (!holders_.holds(slot)) {
@@ -365,6 +367,7 @@ constexpr int kMaxThreads = 4;
 struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
+    std::vector<size_t> nameHashes; // of each entry's file name
     LoggedFiles logged;
     QSet<QString> labels;
     bool sawLine = false; // a line that is not blank
@@ -445,6 +448,7 @@ private:
         }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts);
+        part.nameHashes.push_back(qHash(texts[size_t(Field::Filename)]));
     }
 
     bool wantLogged_;
@@ -472,8 +476,9 @@ public:
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        entries_.add(std::move(part.entries));
+        entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
+        part.nameHashes = {};
         if (logged_)
             logged_->unite(part.logged);
         if (labels_)
@@ -805,7 +810,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
     if (!part.read)
         return {};
     FoldedEntries folded(part.entries.size());
-    folded.add(std::move(part.entries));
+    folded.add(std::move(part.entries), part.nameHashes);
     part.entries.clear();
     EntryStore newest = folded.takeNewestFirst();
 
