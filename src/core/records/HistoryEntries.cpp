@@ -478,7 +478,7 @@ public:
     {
         entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
-        part.nameHashes = {};
+        part.nameHashes.clear();
         if (logged_)
             logged_->unite(part.logged);
         if (labels_)
@@ -502,12 +502,15 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
     PartReader reader(logged != nullptr, labels != nullptr);
     Assembly assembly(expected, logged, labels);
     bool sawLine = from > 0;
+    std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
         const bool last = begin + kPartBytes >= size;
         LoadedPart part;
+        part.nameHashes = std::move(nameHashes);
         reader.read(file, begin, last ? -1 : begin + kPartBytes, !sawLine, part);
         sawLine = sawLine || part.sawLine;
         assembly.add(part);
+        nameHashes = std::move(part.nameHashes);
         // A read error ends the text where it stopped, as reading the file in one piece did.
         if (last || !part.read)
             break;
@@ -582,6 +585,12 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
             break;
         }
         assembly.add(part);
+        // The part read in this one's place takes its buffer of hashes: freed here, between the
+        // blocks that the readers keep, its memory would stay resident.
+        if (i + window < count)
+            parts[size_t(i + window)].nameHashes = std::move(part.nameHashes);
+        else
+            part.nameHashes = {};
         {
             std::lock_guard lock(mutex);
             folded = i + 1;
