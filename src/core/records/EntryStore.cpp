@@ -43,13 +43,15 @@ QString EntryStore::decoded(QByteArrayView utf8)
 const EntryStore::Row &EntryStore::rowAt(qsizetype p) const
 {
     Q_ASSERT(p >= 0 && p < m_size);
-    return m_blocks[size_t(p / kBlockRows)]->rows[size_t(p % kBlockRows)];
+    const Place place = placeOf(p);
+    return m_blocks[place.block]->rows[place.row];
 }
 
 QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
 {
-    const Block &block = *m_blocks[size_t(p / kBlockRows)];
-    const Row &row = block.rows[size_t(p % kBlockRows)];
+    const Place place = placeOf(p);
+    const Block &block = *m_blocks[place.block];
+    const Row &row = block.rows[place.row];
     const int f = int(field);
     const quint32 begin = f == 0 ? 0 : endOf(block, row, f - 1);
     return QByteArrayView(block.text.constData() + row.start + begin, qsizetype(endOf(block, row, f) - begin));
@@ -91,14 +93,54 @@ EntryStore::Block &EntryStore::writableBlock(qsizetype b)
 EntryStore::Block &EntryStore::blockForAppend()
 {
     if (m_blocks.empty() || qsizetype(m_blocks.back()->rows.size()) == kBlockRows) {
-        // A full block grows no more: the room its text kept for growing is given back.
-        if (!m_blocks.empty() && m_blocks.back().use_count() == 1)
-            m_blocks.back()->text.squeeze();
+        // A full block grows no more: the room it kept for growing is given back.
+        if (!m_blocks.empty())
+            squeezeBlock(m_blocks.back());
         auto block = std::make_shared<Block>();
         block->rows.reserve(size_t(kBlockRows));
-        m_blocks.push_back(std::move(block));
+        startBlock(std::move(block));
     }
     return writableBlock(qsizetype(m_blocks.size()) - 1);
+}
+
+void EntryStore::startBlock(std::shared_ptr<Block> block)
+{
+    m_firsts.push_back(m_size);
+    m_blocks.push_back(std::move(block));
+}
+
+void EntryStore::squeezeBlock(const std::shared_ptr<Block> &block)
+{
+    if (block.use_count() != 1)
+        return;
+    block->text.squeeze();
+    if (block->rows.capacity() > block->rows.size())
+        block->rows.shrink_to_fit();
+}
+
+void EntryStore::reindex()
+{
+    m_firsts.resize(m_blocks.size());
+    m_regular = true;
+    qsizetype first = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        m_firsts[b] = first;
+        const qsizetype rows = qsizetype(m_blocks[b]->rows.size());
+        if (b + 1 < m_blocks.size() && rows != kBlockRows)
+            m_regular = false;
+        first += rows;
+    }
+    Q_ASSERT(first == m_size);
+    m_coarse.clear();
+    if (m_regular)
+        return;
+    m_coarse.reserve(size_t((m_size >> kCoarseShift) + 1));
+    size_t b = 0;
+    for (qsizetype p = 0; p < m_size; p += qsizetype(1) << kCoarseShift) {
+        while (b + 1 < m_firsts.size() && m_firsts[b + 1] <= p)
+            ++b;
+        m_coarse.push_back(quint32(b));
+    }
 }
 
 void EntryStore::setEnds(Block &block, Row &row, const Ends &ends)
@@ -121,14 +163,35 @@ void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArr
     Row row;
     row.id = id;
     row.start = quint32(block.text.size());
+    qsizetype length = 0;
+    for (const QByteArrayView text : texts)
+        length += text.size();
+    QByteArray &text = block.text;
+    const qsizetype at = text.size();
+    if (text.capacity() - at < length) {
+        // Grown in place where the heap allows. Once a block holds rows enough to tell, it takes
+        // the room a full block of rows like them needs in one step: each step copies its text.
+        constexpr size_t rowsToTell = 64;
+        qsizetype room = std::max(at + length, text.capacity() * 2);
+        if (block.rows.size() >= rowsToTell && block.rows.size() < size_t(kBlockRows))
+            room = std::max(room, (at + length) / qsizetype(block.rows.size() + 1) * kBlockRows * 9 / 8);
+        text.reserve(room);
+    }
+    text.resize(at + length);
+    char *out = text.data() + at;
     Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
-        block.text.append(texts[size_t(f)]);
-        end += quint32(texts[size_t(f)].size());
+        const QByteArrayView field = texts[size_t(f)];
+        if (!field.isEmpty())
+            std::memcpy(out + end, field.data(), size_t(field.size()));
+        end += quint32(field.size());
         ends[size_t(f)] = end;
     }
     setEnds(block, row, ends);
+    // A block taken from elsewhere kept no room for rows: it grows up to a block's rows at most.
+    if (block.rows.size() == block.rows.capacity())
+        block.rows.reserve(std::min(std::max<size_t>(16, block.rows.size() * 2), size_t(kBlockRows)));
     block.rows.push_back(row);
 }
 
@@ -140,7 +203,10 @@ void EntryStore::prepend(const HistoryEntry &entry)
 
 void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
 {
-    addRow(blockForAppend(), id, texts);
+    Block &block = blockForAppend();
+    if (!m_regular && (m_size & ((qsizetype(1) << kCoarseShift) - 1)) == 0)
+        m_coarse.push_back(quint32(m_blocks.size() - 1));
+    addRow(block, id, texts);
     ++m_size;
 }
 
@@ -168,10 +234,46 @@ void EntryStore::prependAll(const EntryStore &newer)
         appendRowOf(newer, p);
 }
 
+void EntryStore::prependTaking(EntryStore &&newer)
+{
+    if (newer.isEmpty())
+        return;
+    if (isEmpty()) {
+        *this = std::move(newer);
+        return;
+    }
+    // The newest block now stands before others and grows no more.
+    squeezeBlock(m_blocks.back());
+    m_blocks.insert(m_blocks.end(), std::make_move_iterator(newer.m_blocks.begin()),
+                    std::make_move_iterator(newer.m_blocks.end()));
+    const bool wasRegular = m_regular && qsizetype(m_blocks[m_firsts.size() - 1]->rows.size()) == kBlockRows
+        && newer.m_regular;
+    m_size += newer.m_size;
+    newer.clear();
+    if (wasRegular) {
+        for (size_t b = m_firsts.size(); b < m_blocks.size(); ++b)
+            m_firsts.push_back(m_firsts.back() + qsizetype(m_blocks[b - 1]->rows.size()));
+        return;
+    }
+    if (m_regular) {
+        reindex();
+        return;
+    }
+    // Only the index of the rows taken is new.
+    size_t b = m_firsts.size() - 1;
+    for (size_t n = m_firsts.size(); n < m_blocks.size(); ++n)
+        m_firsts.push_back(m_firsts.back() + qsizetype(m_blocks[n - 1]->rows.size()));
+    for (qsizetype p = qsizetype(m_coarse.size()) << kCoarseShift; p < m_size; p += qsizetype(1) << kCoarseShift) {
+        while (b + 1 < m_firsts.size() && m_firsts[b + 1] <= p)
+            ++b;
+        m_coarse.push_back(quint32(b));
+    }
+}
+
 void EntryStore::setId(qsizetype i, const QUuid &id)
 {
-    const qsizetype p = physical(i);
-    writableBlock(p / kBlockRows).rows[size_t(p % kBlockRows)].id = id;
+    const Place place = placeOf(physical(i));
+    writableBlock(qsizetype(place.block)).rows[place.row].id = id;
 }
 
 void EntryStore::setProjectTag(qsizetype i, const QString &label)
@@ -183,8 +285,9 @@ void EntryStore::setProjectTag(qsizetype i, const QString &label)
     texts[size_t(Field::ProjectTag)] = label.toUtf8();
     // The row's texts are written again at the block's end: the old ones are left unused there,
     // which a few label edits can afford and a rewrite of the block could not.
-    Block &block = writableBlock(p / kBlockRows);
-    Row &row = block.rows[size_t(p % kBlockRows)];
+    const Place place = placeOf(p);
+    Block &block = writableBlock(qsizetype(place.block));
+    Row &row = block.rows[place.row];
     row.start = quint32(block.text.size());
     Ends ends;
     quint32 end = 0;
@@ -205,115 +308,126 @@ QList<HistoryEntry> EntryStore::toList() const
     return list;
 }
 
-bool EntryStore::textsInRowOrder() const
+bool EntryStore::textsInRowOrder(const Block &block)
 {
-    for (const std::shared_ptr<Block> &block : m_blocks) {
-        if (block.use_count() > 1)
+    quint32 end = 0;
+    for (const Row &row : block.rows) {
+        if (row.start < end)
             return false;
-        quint32 end = 0;
-        for (const Row &row : block->rows) {
-            if (row.start < end)
-                return false;
-            end = row.start + lengthOf(*block, row);
-        }
+        end = row.start + lengthOf(block, row);
     }
     return true;
 }
 
 void EntryStore::removePhysical(const std::vector<bool> &flags)
 {
-    const auto first = std::find(flags.begin(), flags.end(), true);
-    if (first == flags.end())
+    Q_ASSERT(qsizetype(flags.size()) == m_size);
+    if (std::find(flags.begin(), flags.end(), true) == flags.end())
         return;
-    if (!textsInRowOrder()) {
-        EntryStore kept;
-        kept.reserveRows(m_size);
-        for (qsizetype p = 0; p < m_size; ++p) {
-            if (!flags[size_t(p)])
-                kept.appendRowOf(*this, p);
-            // A block whose rows were all copied is let go at once: the copy never holds both.
-            if ((p + 1) % kBlockRows == 0)
-                m_blocks[size_t(p / kBlockRows)].reset();
-        }
-        *this = std::move(kept);
-        return;
-    }
-    // Compacted in place, so that the rows are never held twice. Each kept row's texts move to
-    // where the last kept row's end: never past where they were, since every text before them
-    // either stays or was written there from further on, and every text that is written over has
-    // been read already.
-    qsizetype kept = first - flags.begin();
-    quint32 writeAt = rowAt(kept).start;
-    // What each block's text comes to, so that a block that must grow grows once.
-    std::vector<qsizetype> textSizes(m_blocks.size(), 0);
-    textSizes[size_t(kept / kBlockRows)] = writeAt;
-    for (qsizetype p = kept, k = kept; p < m_size; ++p) {
-        if (!flags[size_t(p)])
-            textSizes[size_t(k++ / kBlockRows)] += lengthOf(*m_blocks[size_t(p / kBlockRows)], rowAt(p));
-    }
-    // The wide ends of the rows that the block being written holds: its own are read until it is
-    // full, since its later rows may still move down within it.
-    std::vector<Ends> targetWide = m_blocks[size_t(kept / kBlockRows)]->wideEnds;
-    for (qsizetype p = kept; p < m_size; ++p) {
-        if (flags[size_t(p)])
+    std::vector<std::shared_ptr<Block>> kept;
+    kept.reserve(m_blocks.size());
+    qsizetype size = 0;
+    for (size_t b = 0; b < m_blocks.size(); ++b) {
+        std::shared_ptr<Block> &block = m_blocks[b];
+        const size_t first = size_t(m_firsts[b]);
+        const size_t rows = block->rows.size();
+        const auto flag = [&](size_t r) { return bool(flags[first + r]); };
+        size_t keeps = 0;
+        for (size_t r = 0; r < rows; ++r)
+            keeps += flag(r) ? 0 : 1;
+        if (keeps == 0) {
+            block.reset();
             continue;
-        const Block &source = *m_blocks[size_t(p / kBlockRows)];
-        Row row = source.rows[size_t(p % kBlockRows)];
-        Block &target = *m_blocks[size_t(kept / kBlockRows)];
-        if (kept % kBlockRows == 0)
-            writeAt = 0;
-        const quint32 length = lengthOf(source, row);
-        if (isWide(row)) {
-            targetWide.push_back(source.wideEnds[row.ends[0]]);
-            row.ends[0] = quint16(targetWide.size() - 1);
         }
-        // Only a block before the source's can be short of room: its own rows were all read.
-        if (target.text.size() < qsizetype(writeAt + length)) {
-            target.text.reserve(std::max(target.text.size(), textSizes[size_t(kept / kBlockRows)]));
-            target.text.resize(qsizetype(writeAt + length));
+        size += qsizetype(keeps);
+        if (keeps == rows) {
+            kept.push_back(std::move(block));
+            continue;
         }
-        std::memmove(target.text.data() + writeAt, source.text.constData() + row.start, length);
-        row.start = writeAt;
-        target.rows[size_t(kept % kBlockRows)] = row;
-        writeAt += length;
-        if (++kept % kBlockRows == 0) {
-            target.text.truncate(writeAt);
-            target.text.squeeze();
-            target.wideEnds = std::exchange(targetWide, {});
+        if (block.use_count() == 1 && textsInRowOrder(*block)) {
+            // Moved down in place, so that the rows are never held twice: each kept row's texts
+            // go where the last kept row's end, never past where they were.
+            Block &held = *block;
+            std::vector<Ends> wide;
+            quint32 writeAt = 0;
+            size_t k = 0;
+            for (size_t r = 0; r < rows; ++r) {
+                if (flag(r))
+                    continue;
+                Row row = held.rows[r];
+                const quint32 length = lengthOf(held, row);
+                if (isWide(row)) {
+                    wide.push_back(held.wideEnds[row.ends[0]]);
+                    row.ends[0] = quint16(wide.size() - 1);
+                }
+                std::memmove(held.text.data() + writeAt, held.text.constData() + row.start, length);
+                row.start = writeAt;
+                writeAt += length;
+                held.rows[k++] = row;
+            }
+            held.rows.resize(k);
+            held.wideEnds = std::move(wide);
+            held.text.truncate(writeAt);
+            held.text.squeeze();
+            // The rows' room is given back when much of it went: it is copied to be.
+            if (k < rows - rows / 4)
+                held.rows.shrink_to_fit();
+        } else {
+            // Shared with a copy, or a label rewritten at its end: the kept rows are copied.
+            auto copy = std::make_shared<Block>();
+            copy->rows.reserve(keeps);
+            for (size_t r = 0; r < rows; ++r) {
+                if (flag(r))
+                    continue;
+                const Row &row = block->rows[r];
+                std::array<QByteArrayView, fieldCount> texts;
+                quint32 begin = 0;
+                for (int f = 0; f < fieldCount; ++f) {
+                    const quint32 end = endOf(*block, row, f);
+                    texts[size_t(f)] = QByteArrayView(block->text.constData() + row.start + begin, qsizetype(end - begin));
+                    begin = end;
+                }
+                addRow(*copy, row.id, texts);
+            }
+            copy->text.squeeze();
+            block = std::move(copy);
         }
+        kept.push_back(std::move(block));
     }
-    m_size = kept;
-    const size_t blocks = size_t((m_size + kBlockRows - 1) / kBlockRows);
-    m_blocks.resize(blocks);
-    if (m_size % kBlockRows != 0) {
-        Block &last = *m_blocks.back();
-        last.rows.resize(size_t(m_size % kBlockRows));
-        last.text.truncate(writeAt);
-        last.text.squeeze();
-        last.wideEnds = std::move(targetWide);
-    }
+    m_blocks = std::move(kept);
+    m_size = size;
+    reindex();
 }
 
 void EntryStore::reserveRows(qsizetype rows)
 {
     m_blocks.reserve(size_t((rows + kBlockRows - 1) / kBlockRows));
+    m_firsts.reserve(m_blocks.capacity());
 }
 
 void EntryStore::squeeze()
 {
-    if (!m_blocks.empty() && m_blocks.back().use_count() == 1)
-        m_blocks.back()->text.squeeze();
+    if (!m_blocks.empty())
+        squeezeBlock(m_blocks.back());
 }
 
 void EntryStore::removeNewest(qsizetype count)
 {
     count = std::min(count, m_size);
+    if (count == 0)
+        return;
     m_size -= count;
-    const size_t blocks = size_t((m_size + kBlockRows - 1) / kBlockRows);
+    size_t blocks = m_blocks.size();
+    while (blocks > 0 && m_firsts[blocks - 1] >= m_size)
+        --blocks;
     m_blocks.resize(blocks);
-    const qsizetype inLast = m_size - qsizetype(blocks - 1) * kBlockRows;
-    if (blocks > 0 && qsizetype(m_blocks.back()->rows.size()) != inLast) {
+    m_firsts.resize(blocks);
+    if (blocks > 0) {
+        const qsizetype inLast = m_size - m_firsts.back();
         // The texts of the rows dropped stay behind in the block until it is copied or read again.
-        writableBlock(qsizetype(blocks) - 1).rows.resize(size_t(inLast));
+        if (qsizetype(m_blocks.back()->rows.size()) != inLast)
+            writableBlock(qsizetype(blocks) - 1).rows.resize(size_t(inLast));
     }
+    if (!m_regular)
+        reindex();
 }

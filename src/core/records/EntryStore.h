@@ -88,10 +88,15 @@ public:
     void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
     // Copies row `p` (counted from the oldest) of `other` in front of these.
     void appendRowOf(const EntryStore &other, qsizetype p);
-    // Drops the rows counted from the oldest whose flag is set (flags.size() == size()).
+    // Puts every row of `newer` in front of these, keeping newer's order, by taking its blocks as
+    // they are: a load's parts become one store without their texts written a second time.
+    void prependTaking(EntryStore &&newer);
+    // Drops the rows counted from the oldest whose flag is set (flags.size() == size()). Each
+    // block keeps its place: its remaining rows move down within it, and a block left without
+    // rows goes.
     void removePhysical(const std::vector<bool> &flags);
     void reserveRows(qsizetype rows);
-    // Gives back the room the newest block's text kept for growing.
+    // Gives back the room the newest block kept for growing, its text's and its rows'.
     void squeeze();
 
     class const_iterator
@@ -151,8 +156,35 @@ private:
         std::vector<Row> rows;
         std::vector<Ends> wideEnds;
     };
-    // Rows per block: a change copies one block, about a megabyte of a typical log.
+    // Rows per block: a change copies one block, about a megabyte of a typical log. Blocks taken
+    // from other stores, or left shorter by a removal, may hold fewer.
     static constexpr qsizetype kBlockRows = 4096;
+    // With blocks of other sizes, where the search for a row's block starts: one table entry for
+    // every so many rows, fewer than a block taken from a load's part holds.
+    static constexpr int kCoarseShift = 10;
+
+    struct Place
+    {
+        size_t block;
+        size_t row;
+    };
+    // The block of row `p` (counted from the oldest), and the row's place in it.
+    Place placeOf(qsizetype p) const
+    {
+        if (m_regular)
+            return {size_t(p / kBlockRows), size_t(p % kBlockRows)};
+        size_t b = m_coarse[size_t(p >> kCoarseShift)];
+        while (b + 1 < m_firsts.size() && m_firsts[b + 1] <= p)
+            ++b;
+        return {b, size_t(p - m_firsts[b])};
+    }
+    // Gives the blocks' first rows and the table where a row's search starts again, after the
+    // blocks changed other than by rows put in front.
+    void reindex();
+    // Starts a block for the rows put in front from now on.
+    void startBlock(std::shared_ptr<Block> block);
+    // Gives back the room `block` kept for growing, when nothing else holds it.
+    static void squeezeBlock(const std::shared_ptr<Block> &block);
 
     const Row &rowAt(qsizetype p) const;
     static bool isWide(const Row &row) { return row.ends.back() == kWide; }
@@ -165,11 +197,17 @@ private:
     static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);
     Block &blockForAppend();
-    // Whether no other store shares a block, and every block's rows' texts follow each other in
-    // the rows' order (a changed label is written at its block's end).
-    bool textsInRowOrder() const;
+    // Whether the block's rows' texts follow each other in the rows' order (a changed label is
+    // written at its block's end).
+    static bool textsInRowOrder(const Block &block);
     static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
 
-    std::vector<std::shared_ptr<Block>> m_blocks; // oldest first; every block full but the last
+    std::vector<std::shared_ptr<Block>> m_blocks; // oldest first
+    std::vector<qsizetype> m_firsts;              // each block's first row, counted from the oldest
+    // Whether every block but the last holds kBlockRows rows: a row's block is then found by
+    // division, and m_coarse is empty.
+    bool m_regular = true;
+    // Otherwise, for each kCoarseShift-th row from the oldest, the block that holds it.
+    std::vector<quint32> m_coarse;
     qsizetype m_size = 0;
 };

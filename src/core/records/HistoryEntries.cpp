@@ -283,26 +283,31 @@ public:
         dropped_.reserve(size_t(expected));
     }
 
-    // Row `p` (counted from the oldest) of a part read.
-    void add(const EntryStore &part, qsizetype p)
+    // Takes the rows of a part read, in file order, as they are: the fold only marks which rows
+    // go, and they go at the end, within their blocks. `nameHashes` holds the hash of each row's
+    // file name, taken by the part's reader on its own thread.
+    void add(EntryStore &&part, const std::vector<size_t> &nameHashes)
     {
-        const qsizetype i = entries_.size();
-        const QByteArrayView filename = part.physicalUtf8(p, Field::Filename);
-        if (!filename.isEmpty()) {
-            const size_t hash = qHash(filename);
+        Q_ASSERT(qsizetype(nameHashes.size()) == part.size());
+        const qsizetype from = entries_.size();
+        entries_.prependTaking(std::move(part));
+        dropped_.resize(size_t(entries_.size()), false);
+        for (qsizetype i = from; i < entries_.size(); ++i) {
+            const QByteArrayView filename = entries_.physicalUtf8(i, Field::Filename);
+            if (filename.isEmpty())
+                continue;
+            const size_t hash = nameHashes[size_t(i - from)];
             const qsizetype slot = holders_.find(
                 hash, [&](qsizetype row) { return entries_.physicalUtf8(row, Field::Filename) == filename; });
             if (!holders_.holds(slot)) {
                 holders_.insert(slot, hash, i);
-            } else if (!isUuidText(part.physicalUtf8(p, Field::VideoId))) {
-                return; // never shown and never a holder: not kept at all
+            } else if (!isUuidText(entries_.physicalUtf8(i, Field::VideoId))) {
+                dropped_[size_t(i)] = true; // never shown and never a holder
             } else if (!isUuidText(entries_.physicalUtf8(holders_.row(slot), Field::VideoId))) {
                 dropped_[size_t(holders_.row(slot))] = true;
                 holders_.setRow(slot, i);
             }
         }
-        entries_.appendRowOf(part, p);
-        dropped_.push_back(false);
     }
 
     // Folded and newest first.
@@ -362,6 +367,7 @@ constexpr int kMaxThreads = 4;
 struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
+    std::vector<size_t> nameHashes; // of each entry's file name
     LoggedFiles logged;
     QSet<QString> labels;
     bool sawLine = false; // a line that is not blank
@@ -398,6 +404,9 @@ public:
         for (const QByteArray &label : std::as_const(labels_))
             part.labels.insert(CSVLogger::detail::decodeField(label));
         labels_.clear();
+        // The part's blocks become the result's as they are: the room they kept goes here, on
+        // this thread.
+        part.entries.squeeze();
     }
 
 private:
@@ -439,6 +448,7 @@ private:
         }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
         part.entries.appendUtf8(ids_.next(), texts);
+        part.nameHashes.push_back(qHash(texts[size_t(Field::Filename)]));
     }
 
     bool wantLogged_;
@@ -466,9 +476,9 @@ public:
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
     {
-        for (qsizetype p = 0; p < part.entries.size(); ++p)
-            entries_.add(part.entries, p);
+        entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
+        part.nameHashes.clear();
         if (logged_)
             logged_->unite(part.logged);
         if (labels_)
@@ -492,12 +502,15 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
     PartReader reader(logged != nullptr, labels != nullptr);
     Assembly assembly(expected, logged, labels);
     bool sawLine = from > 0;
+    std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
         const bool last = begin + kPartBytes >= size;
         LoadedPart part;
+        part.nameHashes = std::move(nameHashes);
         reader.read(file, begin, last ? -1 : begin + kPartBytes, !sawLine, part);
         sawLine = sawLine || part.sawLine;
         assembly.add(part);
+        nameHashes = std::move(part.nameHashes);
         // A read error ends the text where it stopped, as reading the file in one piece did.
         if (last || !part.read)
             break;
@@ -572,6 +585,12 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
             break;
         }
         assembly.add(part);
+        // The part read in this one's place takes its buffer of hashes: freed here, between the
+        // blocks that the readers keep, its memory would stay resident.
+        if (i + window < count)
+            parts[size_t(i + window)].nameHashes = std::move(part.nameHashes);
+        else
+            part.nameHashes = {};
         {
             std::lock_guard lock(mutex);
             folded = i + 1;
@@ -800,8 +819,7 @@ EntryStore loadNewestEntriesFrom(const QString &path, qint64 bytes)
     if (!part.read)
         return {};
     FoldedEntries folded(part.entries.size());
-    for (qsizetype p = 0; p < part.entries.size(); ++p)
-        folded.add(part.entries, p);
+    folded.add(std::move(part.entries), part.nameHashes);
     part.entries.clear();
     EntryStore newest = folded.takeNewestFirst();
 

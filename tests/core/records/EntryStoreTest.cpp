@@ -217,3 +217,134 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
         expectSame(store, entries);
     }
 }
+
+TEST(EntryStoreTest, RowsOfBlocksOfEverySize)
+{
+    // A load takes its parts' blocks as they are, and a removal leaves blocks shorter: every
+    // operation must find a row's block wherever the blocks begin. The parts here are of 1,500
+    // rows (less than a block), 1 row, a whole block, and 4,200 rows (a block and a part-filled
+    // one), each put in front of the others whole.
+    const std::vector<int> partRows = {1500, 1, 4096, 4200, 300};
+    const QString longText(70000, QLatin1Char('x'));
+    QList<HistoryEntry> entries; // newest first
+    std::vector<QList<HistoryEntry>> parts;
+    int n = 0;
+    for (const int rows : partRows) {
+        QList<HistoryEntry> part;
+        for (int r = 0; r < rows; ++r, ++n) {
+            HistoryEntry entry = numbered(n);
+            // A few rows too long for short ends, one at a part's edges.
+            if (r == 0 || r == rows - 1 || r == 1200)
+                entry.title = longText;
+            part.prepend(entry);
+        }
+        parts.push_back(part);
+        entries = part + entries;
+    }
+    const auto build = [&parts] {
+        EntryStore store;
+        for (const QList<HistoryEntry> &part : parts)
+            store.prependTaking(EntryStore(part));
+        return store;
+    };
+    const EntryStore irregular = build();
+    const qsizetype total = entries.size();
+    // Rows counted from the oldest at the edges of the blocks taken above.
+    const std::vector<qsizetype> edges = {0, 1499, 1500, 1501, 5596, 5597, 9692, 9693, 9796, 9797, total - 1};
+
+    struct Case
+    {
+        const char *name;
+        std::function<void(EntryStore &, QList<HistoryEntry> &)> change;
+    };
+    const auto remove = [](EntryStore &s, QList<HistoryEntry> &l, const std::vector<qsizetype> &physical) {
+        std::vector<bool> flags(size_t(s.size()), false);
+        for (const qsizetype p : physical)
+            flags[size_t(p)] = true;
+        s.removePhysical(flags);
+        QList<HistoryEntry> kept;
+        for (qsizetype i = 0; i < l.size(); ++i) {
+            if (!flags[size_t(l.size() - 1 - i)])
+                kept.append(l.at(i));
+        }
+        l = kept;
+    };
+    const auto prependNumbered = [](EntryStore &s, QList<HistoryEntry> &l, int count) {
+        for (int k = 0; k < count; ++k) {
+            const HistoryEntry entry = numbered(200000 + k);
+            s.prepend(entry);
+            l.prepend(entry);
+        }
+    };
+    std::vector<qsizetype> oneRowBlockAndMore = {1500};
+    for (qsizetype p = 1501; p < 5597; ++p)
+        oneRowBlockAndMore.push_back(p);
+    oneRowBlockAndMore.push_back(9750);
+    const Case cases[] = {
+        {"nothing changed", [](EntryStore &, QList<HistoryEntry> &) {}},
+        {"rows put in front of a part-filled block, past where a new block starts",
+         [&](EntryStore &s, QList<HistoryEntry> &l) { prependNumbered(s, l, 4000); }},
+        {"the newest rows dropped across blocks, and rows put in front",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             s.removeNewest(500); // the last part whole and into the one before
+             l.remove(0, 500);
+             prependNumbered(s, l, 10);
+         }},
+        {"every row dropped from the newest", [](EntryStore &s, QList<HistoryEntry> &l) {
+             s.removeNewest(s.size() + 1);
+             l.clear();
+         }},
+        {"a label and an id changed in blocks of other sizes",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             for (const qsizetype p : edges) {
+                 const qsizetype i = total - 1 - p;
+                 s.setProjectTag(i, QStringLiteral("edge"));
+                 l[i].projectTag = QStringLiteral("edge");
+                 const QUuid id = QUuid::createUuid();
+                 s.setId(i, id);
+                 l[i].id = id;
+             }
+         }},
+        {"rows removed at the blocks' edges", [&](EntryStore &s, QList<HistoryEntry> &l) { remove(s, l, edges); }},
+        {"removals that empty a block of one row and a whole block",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             remove(s, l, oneRowBlockAndMore);
+             prependNumbered(s, l, 3);
+         }},
+        {"a removal after a label changed", [&](EntryStore &s, QList<HistoryEntry> &l) {
+             s.setProjectTag(total - 1 - 3100, longText);
+             l[total - 1 - 3100].projectTag = longText;
+             remove(s, l, edges);
+         }},
+        {"a store of blocks of every size put in front of another, and copied in front",
+         [&](EntryStore &s, QList<HistoryEntry> &l) {
+             EntryStore more = s;
+             const QList<HistoryEntry> copied = l;
+             s.prependTaking(std::move(more));
+             l = copied + l;
+             s.prependAll(EntryStore(copied.mid(0, 5)));
+             l = copied.mid(0, 5) + l;
+         }},
+        {"a block put in front of an empty store, and an empty one in front",
+         [](EntryStore &s, QList<HistoryEntry> &) {
+             EntryStore taken = std::move(s);
+             s = EntryStore();
+             s.prependTaking(std::move(taken));
+             s.prependTaking(EntryStore());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Changed as a copy that shares every block, which must stay as it was.
+        EntryStore copy = irregular;
+        QList<HistoryEntry> expected = entries;
+        c.change(copy, expected);
+        expectSame(copy, expected);
+        expectSame(irregular, entries);
+        // And changed alone, where a removal moves the rows within the blocks it holds.
+        EntryStore alone = build();
+        expected = entries;
+        c.change(alone, expected);
+        expectSame(alone, expected);
+    }
+}
