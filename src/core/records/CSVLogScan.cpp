@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -262,6 +263,47 @@ qsizetype countLines(const QString &path)
         }
     }
     return lines;
+}
+
+qsizetype countEntries(const QString &path)
+{
+    constexpr qsizetype videoId = columnIndex(Column::VideoId);
+    LogFieldSplitter splitter;
+    LogColumns columns;
+    // Ids as their bytes: the lines are valid UTF-8 by now, so equal bytes are equal texts.
+    QSet<QByteArray> seen;
+    qsizetype count = 0;
+    QByteArray repaired;
+    const bool read = forEachLine(path, BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0) {
+            columns = LogColumns::ofHeaderLine(line);
+            return;
+        }
+        if (line.isEmpty())
+            return;
+        const LogFieldSplitter::Fields &pieces = splitter.split(line);
+        QByteArrayView id;
+        if (columns.repairsSplitRow(pieces.size())) {
+            const QStringList fields = rowFromPieces(pieces, columns);
+            if (fields.size() <= videoId)
+                return;
+            repaired = fields.at(videoId).toUtf8();
+            id = repaired;
+        } else {
+            if (pieces.size() <= videoId)
+                return;
+            id = pieces.at(videoId).bytes;
+        }
+        id = trimmedUtf8(id);
+        if (!id.isEmpty()) {
+            const qsizetype before = seen.size();
+            seen.insert(id.toByteArray());
+            if (seen.size() == before)
+                return;
+        }
+        ++count;
+    });
+    return read ? count : 0;
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the download log straight from its UTF-8 bytes, for the readers that load the whole log
-// (history entries, readEntries, existingTags); not for use outside the log's readers.
+// (history entries, readEntries, existingTags, the timeline's log index, the count of a bug
+// report); not for use outside the log's readers.
 //
 // Every result equals what decoding the file as a whole, splitting it into lines, trimming each
 // line and passing it to parseRow gives: field boundaries are ASCII bytes, which never occur
@@ -58,6 +59,11 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
 // bytes read, and is kept for the next call of the same thread.
 bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
                    const std::function<void(QByteArrayView line, qsizetype index)> &take);
+
+// The number of rows DownloadLog::readEntries gives for the log at `path` (rows of at least seven
+// fields, of those sharing a non-empty video id only the first), counted without decoding them;
+// 0 when the log cannot be read.
+qsizetype countEntries(const QString &path);
 
 // The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
 // 0 when it cannot be opened. A size for reserving room before the file is read.

@@ -341,7 +341,9 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
     all.insert(all.end(), std::begin(headers), std::end(headers));
     for (const Case &c : all) {
         writeLog(c.log);
-        EXPECT_EQ(library().log().readEntries(), readEntriesOfText(c.log)) << c.what;
+        const QList<LoggedRow> kept = readEntriesOfText(c.log);
+        EXPECT_EQ(library().log().readEntries(), kept) << c.what;
+        EXPECT_EQ(CSVLogger::detail::countEntries(library().logPath()), kept.size()) << c.what;
         EXPECT_EQ(library().log().existingTags(), labelsOfText(c.log)) << c.what;
         AnalysisContext analysis;
         analysis.logPath = library().logPath();
