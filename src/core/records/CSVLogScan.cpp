@@ -24,9 +24,11 @@ namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
-// The texts of a few hundred rows: one allocation where each row made its own, and little left
-// unused at the end of a read.
-constexpr qsizetype kTextBlockUnits = 64 * 1024;
+// The texts of a hundred rows or so: one allocation where each row made its own, and little left
+// unused at the end of a read. Below the allocator's threshold for mapping memory of its own
+// (128 KiB), so that the blocks of one read are reused by the next instead of being mapped afresh
+// and faulted in page by page each time.
+constexpr qsizetype kTextBlockUnits = 30 * 1024;
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Handles, display names, upload dates and labels repeat across a library; titles, addresses,
@@ -467,7 +469,8 @@ namespace {
 // Parts of half a megabyte: a few thousand rows each, so that the rows read ahead of the fold stay
 // small beside the result.
 constexpr qint64 kRowPartBytes = 512 * 1024;
-// Past four threads the time shrank little while each added its own copies of the repeated texts.
+// As many as the history's load uses: the fold on the calling thread, which builds the result,
+// keeps pace with about that many readers.
 constexpr int kMaxRowThreads = 4;
 
 // The rows of one part, each with its line's index within the part.
@@ -530,7 +533,6 @@ bool forEachLoggedRow(const QString &path, const std::function<void()> &startOve
         return inOrder();
     const LogColumns columns = first.columns();
     qsizetype lines = 0; // of the parts handed on
-   
     const auto handOn = [&](RowsOfPart &part) {
         for (auto &[row, index] : part.rows)
             take(std::move(row), lines + index, columns);
