@@ -551,8 +551,8 @@ int DownloadLog::mergeConflictCopies(const QString &libraryFolder)
 namespace {
 
 // The video ids of the rows kept so far, for keeping only the first row of each: a table of the
-// rows' places in the kept list, open addressing, each with its id's hash. A set of the ids' texts
-// would take a node and a reference of each; this takes eight bytes a row.
+// rows' places in the kept list, open addressing. A set of the ids' texts would take a node and a
+// reference of each; this takes four bytes a place, two to four places a row.
 class FirstRowOfId
 {
 public:
@@ -562,18 +562,17 @@ public:
     // to be appended as rows.size() is remembered under it.
     bool add(QStringView id, const QList<LoggedRow> &rows)
     {
-        if (2 * (count_ + 1) > qsizetype(slots_.size()))
-            grow();
-        const quint32 hash = quint32(qHash(id));
-        const size_t mask = slots_.size() - 1;
-        for (size_t at = hash & mask;; at = (at + 1) & mask) {
-            Slot &slot = slots_[at];
-            if (slot.place < 0) {
-                slot = {hash, qint32(rows.size())};
+        if (2 * (count_ + 1) > qsizetype(places_.size()))
+            grow(rows);
+        const size_t mask = places_.size() - 1;
+        for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+            const qint32 place = places_[at];
+            if (place < 0) {
+                places_[at] = qint32(rows.size());
                 ++count_;
                 return true;
             }
-            if (slot.hash == hash && idOf(rows.at(slot.place)) == id)
+            if (idOf(rows.at(place)) == id)
                 return false;
         }
     }
@@ -583,35 +582,29 @@ public:
         size_t size = 16;
         while (qsizetype(size) < 2 * expected)
             size *= 2;
-        slots_.assign(size, Slot{});
+        places_.assign(size, -1);
         count_ = 0;
     }
 
 private:
-    struct Slot
-    {
-        quint32 hash = 0;
-        qint32 place = -1;
-    };
-
     static QStringView idOf(const LoggedRow &row) { return QStringView(row.row.videoId).trimmed(); }
 
-    void grow()
+    void grow(const QList<LoggedRow> &rows)
     {
-        std::vector<Slot> old(slots_.size() * 2, Slot{});
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot &slot : old) {
-            if (slot.place < 0)
+        std::vector<qint32> old(places_.size() * 2, -1);
+        old.swap(places_);
+        const size_t mask = places_.size() - 1;
+        for (const qint32 place : old) {
+            if (place < 0)
                 continue;
-            size_t at = slot.hash & mask;
-            while (slots_[at].place >= 0)
+            size_t at = qHash(idOf(rows.at(place))) & mask;
+            while (places_[at] >= 0)
                 at = (at + 1) & mask;
-            slots_[at] = slot;
+            places_[at] = place;
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<qint32> places_;
     qsizetype count_ = 0;
 };
 
