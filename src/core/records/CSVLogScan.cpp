@@ -466,9 +466,9 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
 
 namespace {
 
-// Parts of half a megabyte: a few thousand rows each, so that the rows read ahead of the fold stay
-// small beside the result.
-constexpr qint64 kRowPartBytes = 512 * 1024;
+// Parts of a quarter of a megabyte: a thousand rows or so each, so that the rows read ahead of the
+// fold stay small beside the result.
+constexpr qint64 kRowPartBytes = 256 * 1024;
 // As many as the history's load uses: the fold on the calling thread, which builds the result,
 // keeps pace with about that many readers.
 constexpr int kMaxRowThreads = 4;
