@@ -2,15 +2,20 @@
 
 #include "core/records/CSVLogIO.h"
 #include "core/records/LogFieldSplitter.h"
+#include "core/records/LogParts.h"
 
 #include <QChar>
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace CSVLogger::detail {
@@ -19,6 +24,11 @@ namespace {
 
 constexpr qsizetype kBlockSize = 256 * 1024;
 constexpr qsizetype kMaxSharedTexts = 65536;
+// The texts of a hundred rows or so: one allocation where each row made its own, and little left
+// unused at the end of a read. Below the allocator's threshold for mapping memory of its own
+// (128 KiB), so that the blocks of one read are reused by the next instead of being mapped afresh
+// and faulted in page by page each time.
+constexpr qsizetype kTextBlockUnits = 30 * 1024;
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
 // Handles, display names, upload dates and labels repeat across a library; titles, addresses,
@@ -257,6 +267,47 @@ qsizetype countLines(const QString &path)
     return lines;
 }
 
+qsizetype countEntries(const QString &path)
+{
+    constexpr qsizetype videoId = columnIndex(Column::VideoId);
+    LogFieldSplitter splitter;
+    LogColumns columns;
+    // Ids as their bytes: the lines are valid UTF-8 by now, so equal bytes are equal texts.
+    QSet<QByteArray> seen;
+    qsizetype count = 0;
+    QByteArray repaired;
+    const bool read = forEachLine(path, BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
+        if (index == 0) {
+            columns = LogColumns::ofHeaderLine(line);
+            return;
+        }
+        if (line.isEmpty())
+            return;
+        const LogFieldSplitter::Fields &pieces = splitter.split(line);
+        QByteArrayView id;
+        if (columns.repairsSplitRow(pieces.size())) {
+            const QStringList fields = rowFromPieces(pieces, columns);
+            if (fields.size() <= videoId)
+                return;
+            repaired = fields.at(videoId).toUtf8();
+            id = repaired;
+        } else {
+            if (pieces.size() <= videoId)
+                return;
+            id = pieces.at(videoId).bytes;
+        }
+        id = trimmedUtf8(id);
+        if (!id.isEmpty()) {
+            const qsizetype before = seen.size();
+            seen.insert(id.toByteArray());
+            if (seen.size() == before)
+                return;
+        }
+        ++count;
+    });
+    return read ? count : 0;
+}
+
 namespace {
 
 // A decoder of one field: a byte order mark at its start is part of the value, which fromUtf8
@@ -286,17 +337,38 @@ QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer)
     return QStringView(start, fieldDecoder().appendToBuffer(start, bytes) - start);
 }
 
-QString SharedTexts::text(QByteArrayView bytes)
+QString SharedTexts::text(qsizetype column, QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
-    const auto found = known_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-    if (found != known_.cend())
-        return *found;
+    Share &share = shares_[size_t(column * kShares + qsizetype(qHash(bytes) % kShares))];
+    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    {
+        const std::lock_guard guard(share.lock);
+        if (const auto found = share.known.constFind(key); found != share.known.cend())
+            return *found;
+    }
+    // Decoded outside the lock; a thread that decoded the same value meanwhile has it kept first.
     QString text = decodeField(bytes);
-    if (known_.size() < kMaxSharedTexts)
-        known_.insert(bytes.toByteArray(), text);
+    const std::lock_guard guard(share.lock);
+    if (const auto found = share.known.constFind(key); found != share.known.cend())
+        return *found;
+    if (share.known.size() < kMaxSharedTexts / kShares)
+        share.known.insert(bytes.toByteArray(), text);
     return text;
+}
+
+void makeResident(void *start, qsizetype bytes)
+{
+    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(start) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(start) + quintptr(bytes)) & ~(page - 1);
+    if (bytes <= 0 || to <= from)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    // Fails harmlessly (EINVAL) on kernels that do not know it: the pages then fault as written.
+    ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_POPULATE_WRITE);
+#endif
 }
 
 QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns)
@@ -306,6 +378,49 @@ QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColum
     for (const LogFieldSplitter::Field &piece : pieces)
         fields.append({decodeField(piece.bytes), piece.quoted});
     return rowFromFields(std::move(fields), columns);
+}
+
+QString RowReader::blockText(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    // UTF-16 never needs more units than UTF-8 bytes, and each text is followed by a terminating
+    // zero, as any string's is.
+    const qsizetype room = bytes.size() + 1;
+    if (!blockChars_ || block_.size() - blockUsed_ < room) {
+        block_ = QString(std::max(kTextBlockUnits, room), Qt::Uninitialized);
+        blockChars_ = block_.data();
+        makeResident(blockChars_, block_.size() * qsizetype(sizeof(QChar)));
+        blockUsed_ = 0;
+        if (!decoder_.isValid())
+            decoder_ = fieldDecoder();
+    }
+    QChar *const start = blockChars_ + blockUsed_;
+    QChar *const end = decoder_.appendToBuffer(start, bytes);
+    *end = QChar(u'\0');
+    blockUsed_ = end + 1 - blockChars_;
+    // A text changed later is copied out first, as any shared string is.
+    QStringPrivate &whole = block_.data_ptr();
+    whole.d_ptr()->ref();
+    return QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), end - start));
+}
+
+LoggedRow RowReader::readRow(QByteArrayView line)
+{
+    const LogFieldSplitter::Fields &pieces = splitter_.split(line);
+    if (columns_.repairsSplitRow(pieces.size()))
+        return LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
+    LoggedRow row;
+    row.fieldCount = pieces.size();
+    for (qsizetype column = 0; column < pieces.size(); ++column) {
+        const QByteArrayView bytes = pieces.at(column).bytes;
+        QString text = repeatsAcrossRows(column) ? shared_->text(column, bytes) : blockText(bytes);
+        if (QString *const value = row.column(column))
+            *value = std::move(text);
+        else
+            row.extra.append(std::move(text));
+    }
+    return row;
 }
 
 void RowReader::parse(QByteArrayView line, QStringList &row)
@@ -333,7 +448,7 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column)) {
-            row.append(shared_[size_t(column)].text(bytes));
+            row.append(shared_->text(column, bytes));
             continue;
         }
         if (bytes.isEmpty()) {
@@ -347,6 +462,107 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
         whole.d_ptr()->ref();
         row.append(QString(QStringPrivate(whole.d_ptr(), reinterpret_cast<char16_t *>(start), next - 1 - start)));
     }
+}
+
+namespace {
+
+// Parts of a quarter of a megabyte: a thousand rows or so each, so that the rows read ahead of the
+// fold stay small beside the result.
+constexpr qint64 kRowPartBytes = 256 * 1024;
+// As many as the history's load uses: the fold on the calling thread, which builds the result,
+// keeps pace with about that many readers.
+constexpr int kMaxRowThreads = 4;
+
+// The rows of one part, each with its line's index within the part.
+struct RowsOfPart
+{
+    std::vector<std::pair<LoggedRow, qsizetype>> rows;
+    qsizetype lines = 0;  // the lines that are not the header, blank ones included
+    bool sawLine = false; // a line that is not blank
+};
+
+// Reads the lines of `file` that start in [begin, end) into `part`, whose storage is reused.
+bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer, RowsOfPart &part)
+{
+    part.rows.clear();
+    part.lines = 0;
+    part.sawLine = false;
+    return forEachLineIn(file, begin, end, BadUtf8::Replace, buffer, [&](QByteArrayView line, qsizetype index) {
+        part.sawLine = part.sawLine || !line.isEmpty();
+        if (index == 0) {
+            reader.takeHeader(line);
+            return;
+        }
+        part.lines = index;
+        if (!line.isEmpty())
+            part.rows.emplace_back(reader.readRow(line), index);
+    });
+}
+
+} // namespace
+
+bool forEachLoggedRow(const QString &path, const std::function<void()> &startOver,
+                      const std::function<void(LoggedRow &&row, qsizetype index, const LogColumns &columns)> &take)
+{
+    // Every part reads through this one open file, so a rewrite that replaces the log during the
+    // read never mixes two files' rows.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const auto inOrder = [&] {
+        RowReader reader;
+        QByteArray buffer;
+        return forEachLineIn(file, 0, -1, BadUtf8::Replace, buffer, [&](QByteArrayView line, qsizetype index) {
+            if (index == 0)
+                reader.takeHeader(line);
+            else if (!line.isEmpty())
+                take(reader.readRow(line), index, reader.columns());
+        });
+    };
+    const qint64 size = file.size();
+    const int threads = LogParts::threadsFor(size, kRowPartBytes, kMaxRowThreads);
+    if (threads < 2)
+        return inOrder();
+
+    // The first part is read here first: it holds the header, which the other parts are read by.
+    // One that is blank throughout leaves the header to a later part: the log is read in order.
+    RowReader first;
+    QByteArray firstBuffer;
+    RowsOfPart firstPart;
+    if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, firstPart) || !firstPart.sawLine)
+        return inOrder();
+    const LogColumns columns = first.columns();
+    qsizetype lines = 0; // of the parts handed on
+    const auto handOn = [&](RowsOfPart &part) {
+        for (auto &[row, index] : part.rows)
+            take(std::move(row), lines + index, columns);
+        lines += part.lines;
+        part.rows.clear();
+    };
+    handOn(firstPart);
+
+    std::vector<RowReader> readers(static_cast<size_t>(threads));
+    std::vector<QByteArray> buffers(static_cast<size_t>(threads));
+    for (RowReader &reader : readers) {
+        reader.useColumns(columns);
+        reader.shareTextsWith(first);
+    }
+    std::vector<RowsOfPart> slots(size_t(LogParts::slotCount(threads)));
+    const bool whole = LogParts::forEachPart(
+        kRowPartBytes, size, kRowPartBytes, threads,
+        [&](int worker, const LogParts::Part &part) {
+            return readRowsOf(file, part.begin, part.end, readers[size_t(worker)], buffers[size_t(worker)],
+                              slots[size_t(part.slot)]);
+        },
+        [&](const LogParts::Part &part) {
+            handOn(slots[size_t(part.slot)]);
+            return true;
+        });
+    if (whole)
+        return true;
+    // A part could not be read: read in one piece, the text ends where the read failed.
+    startOver();
+    return inOrder();
 }
 
 } // namespace CSVLogger::detail

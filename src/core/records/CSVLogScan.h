@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the download log straight from its UTF-8 bytes, for the readers that load the whole log
-// (history entries, readEntries, existingTags); not for use outside the log's readers.
+// (history entries, readEntries, existingTags, the timeline's log index, the count of a bug
+// report); not for use outside the log's readers.
 //
 // Every result equals what decoding the file as a whole, splitting it into lines, trimming each
 // line and passing it to parseRow gives: field boundaries are ASCII bytes, which never occur
@@ -18,9 +19,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringDecoder>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace CSVLogger::detail {
 
@@ -56,22 +60,41 @@ bool forEachLine(const QString &path, BadUtf8 badUtf8,
 bool forEachLineIn(const QFile &file, qint64 begin, qint64 end, BadUtf8 badUtf8, QByteArray &buffer,
                    const std::function<void(QByteArrayView line, qsizetype index)> &take);
 
+// The number of rows DownloadLog::readEntries gives for the log at `path` (rows of at least seven
+// fields, of those sharing a non-empty video id only the first), counted without decoding them;
+// 0 when the log cannot be read.
+qsizetype countEntries(const QString &path);
+
 // The number of lines of the file at `path` (line feeds plus one), read without keeping its text;
 // 0 when it cannot be opened. A size for reserving room before the file is read.
 qsizetype countLines(const QString &path);
 
-// One text per distinct byte string, so that a value repeated from row to row (a handle, a label)
-// is stored once and shared. Bounded: past tens of thousands of distinct values new ones are
-// decoded without being remembered, so a column that never repeats costs little; below that a
-// large library's thousands of creators, labels and upload days are each held once.
+// One text per distinct byte string of a column, so that a value repeated from row to row (a
+// handle, a label) is stored once and shared. Bounded: past tens of thousands of distinct values
+// of a column new ones are decoded without being remembered, so a column that never repeats costs
+// little; below that a large library's thousands of creators, labels and upload days are each
+// held once. Any thread: the readers of one log's parts share one, so that each value is held
+// once however many threads meet it.
 class SharedTexts
 {
 public:
-    QString text(QByteArrayView bytes);
+    QString text(qsizetype column, QByteArrayView bytes);
 
 private:
-    QHash<QByteArray, QString> known_;
+    // A lock per share of the values, so that threads seldom wait for each other.
+    static constexpr qsizetype kShares = 16;
+    struct Share
+    {
+        std::mutex lock;
+        QHash<QByteArray, QString> known;
+    };
+    std::array<Share, columnCount * kShares> shares_;
 };
+
+// Backs [start, start + bytes) with memory now, in one request, where writing it would fault once
+// per page: on some systems (virtual machines) a fault costs as much as writing the page many
+// times over. Only whole pages inside the range; nothing where the system cannot.
+void makeResident(void *start, qsizetype bytes);
 
 // Splits log rows given as trimmed UTF-8 bytes into exactly the fields parseRow gives for their
 // text. Keeps its buffers from row to row; one reader per load.
@@ -80,16 +103,41 @@ class RowReader
 public:
     // Replaces the contents of `row` (whose storage is reused) with the fields of `line`.
     void parse(QByteArrayView line, QStringList &row);
+    // LoggedRow::fromFields of the fields parse gives. Each text is decoded once, straight into
+    // blocks that many rows share: a row costs no allocation of its own.
+    LoggedRow readRow(QByteArrayView line);
     // The rows that follow are of a log whose header gave `columns` (the log's own until then).
     void useColumns(const LogColumns &columns) { columns_ = columns; }
     // useColumns for the header line `line` (index 0 of forEachLine).
     void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
+    const LogColumns &columns() const { return columns_; }
+    // Takes the repeated texts of `other`'s rows for this reader's too, on any thread.
+    void shareTextsWith(const RowReader &other) { shared_ = other.shared_; }
 
 private:
+    // `bytes` decoded into the current block, as a string that shares the block.
+    QString blockText(QByteArrayView bytes);
+
     LogColumns columns_;
     LogFieldSplitter splitter_;
-    std::array<SharedTexts, columnCount> shared_;
+    std::shared_ptr<SharedTexts> shared_ = std::make_shared<SharedTexts>();
+    QStringDecoder decoder_;
+    // The block the texts of the next rows go into: its characters (taken while it was not yet
+    // shared, since a shared string's data() would copy it), and how many are used.
+    QString block_;
+    QChar *blockChars_ = nullptr;
+    qsizetype blockUsed_ = 0;
 };
+
+// The data rows of the log at `path` (its lines that are not blank, but the header), each as
+// RowReader::readRow reads it under the log's header, bytes that are not UTF-8 read as replacement
+// characters: handed to `take` on the calling thread in file order, with the index forEachLine
+// gives the row's line and the header's columns (the log's own when it has none). A large log is
+// read in parts on several threads meanwhile. When a read in parts has to be given up (a part
+// could not be read), `startOver` is called and the rows are handed on again from the first, read
+// in order. False when the log cannot be opened.
+bool forEachLoggedRow(const QString &path, const std::function<void()> &startOver,
+                      const std::function<void(LoggedRow &&row, qsizetype index, const LogColumns &columns)> &take);
 
 // parseRow's answer for a line already split into pieces that `columns` repairs
 // (repairsSplitRow): the fields of a row that an earlier version wrote with a comma in an unquoted

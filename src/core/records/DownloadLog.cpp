@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace CSVLogger;
 
@@ -549,39 +550,85 @@ int DownloadLog::mergeConflictCopies(const QString &libraryFolder)
 
 namespace {
 
-// Hands `take` the data rows of the library log with at least `minFields` fields, in file order,
-// bytes that are not UTF-8 read as replacement characters (as the history reads them); line 0 is
-// the header. False when the log cannot be read, whatever was handed on before.
-bool forEachDataRow(const QString &path, qsizetype minFields, const std::function<void(QStringList &&fields)> &take)
+// The video ids of the rows kept so far, for keeping only the first row of each: a table of the
+// rows' places in the kept list, open addressing. A set of the ids' texts would take a node and a
+// reference of each; this takes four bytes a place, two to four places a row.
+class FirstRowOfId
 {
-    detail::RowReader reader;
-    return detail::forEachLine(path, detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype index) {
-        if (index == 0)
-            reader.takeHeader(line);
-        if (index == 0 || line.isEmpty())
-            return;
-        QStringList fields;
-        reader.parse(line, fields);
-        if (fields.size() >= minFields)
-            take(std::move(fields));
-    });
-}
+public:
+    explicit FirstRowOfId(qsizetype expected) { clear(expected); }
+
+    // Whether no row of `rows` has the id `id` (trimmed, not empty); when none has, the row about
+    // to be appended as rows.size() is remembered under it.
+    bool add(QStringView id, const QList<LoggedRow> &rows)
+    {
+        if (2 * (count_ + 1) > qsizetype(places_.size()))
+            grow(rows);
+        const size_t mask = places_.size() - 1;
+        for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+            const qint32 place = places_[at];
+            if (place < 0) {
+                places_[at] = qint32(rows.size());
+                ++count_;
+                return true;
+            }
+            if (idOf(rows.at(place)) == id)
+                return false;
+        }
+    }
+
+    void clear(qsizetype expected)
+    {
+        size_t size = 16;
+        while (qsizetype(size) < 2 * expected)
+            size *= 2;
+        places_.assign(size, -1);
+        count_ = 0;
+    }
+
+private:
+    static QStringView idOf(const LoggedRow &row) { return QStringView(row.row.videoId).trimmed(); }
+
+    void grow(const QList<LoggedRow> &rows)
+    {
+        std::vector<qint32> old(places_.size() * 2, -1);
+        old.swap(places_);
+        const size_t mask = places_.size() - 1;
+        for (const qint32 place : old) {
+            if (place < 0)
+                continue;
+            size_t at = qHash(idOf(rows.at(place))) & mask;
+            while (places_[at] >= 0)
+                at = (at + 1) & mask;
+            places_[at] = place;
+        }
+    }
+
+    std::vector<qint32> places_;
+    qsizetype count_ = 0;
+};
 
 } // namespace
 
 QList<LoggedRow> DownloadLog::readEntries() const
 {
+    const QString path = csvPath();
+    // Room for every line, reserved once: a list that grows moves every row it holds.
+    const qsizetype lines = detail::countLines(path);
     QList<LoggedRow> kept;
-    QSet<QString> seen;
-    const bool read = forEachDataRow(csvPath(), columnIndex(Column::VideoId) + 1, [&](QStringList &&fields) {
-        LoggedRow row = LoggedRow::fromFields(std::move(fields));
-        const QString id = detail::rowVideoId(row);
-        if (!id.isEmpty()) {
-            const qsizetype before = seen.size();
-            seen.insert(id);
-            if (seen.size() == before)
-                return; // a later row of an id already kept
-        }
+    kept.reserve(lines);
+    detail::makeResident(kept.data(), kept.capacity() * qsizetype(sizeof(LoggedRow)));
+    FirstRowOfId firstOfId(lines);
+    const auto startOver = [&] {
+        kept.clear();
+        firstOfId.clear(lines);
+    };
+    const bool read = detail::forEachLoggedRow(path, startOver, [&](LoggedRow &&row, qsizetype, const LogColumns &) {
+        if (row.fieldCount <= columnIndex(Column::VideoId))
+            return;
+        // The id as detail::rowVideoId gives it.
+        if (const QStringView id = QStringView(row.row.videoId).trimmed(); !id.isEmpty() && !firstOfId.add(id, kept))
+            return; // a later row of an id already kept
         kept.append(std::move(row));
     });
     return read ? kept : QList<LoggedRow>();
@@ -590,8 +637,11 @@ QList<LoggedRow> DownloadLog::readEntries() const
 QStringList DownloadLog::existingTags() const
 {
     QSet<QString> tags;
-    const bool read = forEachDataRow(csvPath(), columnIndex(Column::ProjectTag) + 1, [&tags](QStringList &&fields) {
-        const QString tag = HistoryEntries::labelOf(fields.at(columnIndex(Column::ProjectTag)));
+    const auto startOver = [&tags] { tags.clear(); };
+    const bool read = detail::forEachLoggedRow(csvPath(), startOver, [&tags](LoggedRow &&row, qsizetype, const LogColumns &) {
+        if (!row.holds(columnIndex(Column::ProjectTag)))
+            return;
+        const QString tag = HistoryEntries::labelOf(row.row.projectTag);
         if (!tag.isEmpty())
             tags.insert(tag);
     });

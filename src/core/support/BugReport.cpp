@@ -3,6 +3,7 @@
 #include "core/base/BuildTimestamp.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/DiagnosticsScrubber.h"
+#include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/FailedDownloadStore.h"
 #include "core/records/Library.h"
@@ -55,7 +56,8 @@ Facts collect(Library &library)
     facts.processorVersion = BinaryManager::cachedVersion(library.settings(), QStringLiteral("ffmpeg"));
     facts.processorPath = toolPath(BinaryManager::resolvedFFmpegPath(), QStringLiteral("ffmpeg"));
     facts.libraryPath = library.folder();
-    facts.historyRows = library.log().readEntries().size();
+    // Counted from the log's bytes: the rows themselves are not needed.
+    facts.historyRows = CSVLogger::detail::countEntries(library.logPath());
     facts.failures = FailedDownloadStore::load();
     return facts;
 }

@@ -49,6 +49,17 @@ void unguardShownTexts(LogRow &row)
     row.filename = CSVLogger::unguardFilename(std::move(row.filename));
 }
 
+// Whether `columns` stand where the log writes them, so that a row's fields need no moving.
+bool placesAsWritten(const LogColumns &columns)
+{
+    for (qsizetype i = 0; i < CSVLogger::columnCount; ++i) {
+        const auto column = static_cast<Column>(i);
+        if (!columns.held(column, i + 1) || columns.held(column, i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LogIndexRow::LogIndexRow(LoggedRow row, qsizetype order, std::shared_ptr<const LogColumns> columns)
@@ -89,31 +100,29 @@ LogIndex loadHistory(const AnalysisContext &context)
     // Rows as every log reader splits them: a doubled quote is one quote, and a row an earlier
     // version split at a comma is put back into its columns.
     std::shared_ptr<const LogColumns> columns;
-    CSVLogger::detail::RowReader reader;
-    QStringList fields;
+    bool placedAsWritten = false;
     index.reserve(CSVLogger::detail::countLines(context.logPath));
-    const bool read = CSVLogger::detail::forEachLine(
-        context.logPath, CSVLogger::detail::BadUtf8::Replace, [&](QByteArrayView line, qsizetype lineIndex) {
-            if (line.isEmpty())
-                return;
-            if (lineIndex == 0) {
-                columns = std::make_shared<const LogColumns>(LogColumns::ofHeaderLine(line));
-                reader.useColumns(*columns);
-                return;
+    const auto startOver = [&] {
+        index.clear();
+        columns.reset();
+    };
+    const bool read = CSVLogger::detail::forEachLoggedRow(
+        context.logPath, startOver, [&](LoggedRow &&fields, qsizetype lineIndex, const LogColumns &header) {
+            if (!columns) {
+                columns = std::make_shared<const LogColumns>(header);
+                placedAsWritten = placesAsWritten(*columns);
             }
-            reader.parse(line, fields);
-            // A log whose header was deleted has the columns the log writes.
-            if (!columns)
-                columns = writtenColumns();
             if (!columns->namesVideoId())
                 return;
-            const qsizetype fieldCount = fields.size();
-            LoggedRow row = columns->row(std::exchange(fields, QStringList()));
+            const qsizetype fieldCount = fields.fieldCount;
+            // The reader places fields as the log writes its columns; another header moves them.
+            LoggedRow row = placedAsWritten ? std::move(fields) : columns->row(fields.fields());
             if (!columns->held(Column::VideoId, fieldCount) || row.row.videoId.isEmpty())
                 return;
             unguardShownTexts(row.row);
-            const QString id = row.row.videoId;
-            index.insert(id, LogIndexRow(std::move(row), lineIndex, columns));
+            QString id = row.row.videoId;
+            // Built in its place: a later row of the id replaces the earlier one.
+            index.emplace(std::move(id), std::move(row), lineIndex, columns);
         });
     if (!read)
         return {};

@@ -5,9 +5,14 @@
 #include "core/records/Library.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/HistoryEntries.h"
+#include "core/records/LogColumns.h"
+#include "core/timeline/LogIndex.h"
 
+#include <QMap>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,22 +21,23 @@ class CSVLogScanTest : public CSVLogFixture
 
 // readEntries over decoded text: invalid bytes read as replacement characters (as the history
 // reads them), the first line that is not blank the header when it reads as one.
-QList<LoggedRow> readEntriesOfText(const QByteArray &log)
+QList<LoggedRow> readEntriesOfText(const QByteArray &log, bool firstOfIdOnly = true)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
     const QStringList lines = text.mid(CSVLogger::rowsStart(text)).split(u'\n');
+    const LogColumns columns = LogColumns::ofLog(log);
     QList<LoggedRow> rows;
     QSet<QString> seen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();
         if (line.isEmpty())
             continue;
-        const QStringList fields = CSVLogger::parseRow(line).fields();
+        const QStringList fields = CSVLogger::parseRow(line, columns).fields();
         if (fields.size() < 7)
             continue;
         const QString id = fields.at(6).trimmed();
-        if (!id.isEmpty()) {
+        if (firstOfIdOnly && !id.isEmpty()) {
             if (seen.contains(id))
                 continue;
             seen.insert(id);
@@ -48,6 +54,7 @@ QList<QStringList> historyRowsOfText(const QByteArray &log)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(log);
+    const LogColumns columns = LogColumns::ofLog(log);
     QList<QStringList> rows;
     bool first = true;
     for (const QStringView piece : QStringView(text).split(u'\n')) {
@@ -58,9 +65,97 @@ QList<QStringList> historyRowsOfText(const QByteArray &log)
         first = false;
         if (isHeader)
             continue;
-        const QStringList fields = CSVLogger::parseRow(line).fields();
+        const QStringList fields = CSVLogger::parseRow(line, columns).fields();
         if (fields.size() >= 8)
             rows.prepend(fields);
+    }
+    return rows;
+}
+
+// The lines of a log's decoded text, trimmed: invalid bytes read as replacement characters.
+QStringList linesOfText(const QByteArray &log)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringList lines = QString(decoder.decode(log)).split(u'\n');
+    for (QString &line : lines)
+        line = line.trimmed();
+    return lines;
+}
+
+// The labels over decoded text: of every row of nine fields or more, sorted, each once.
+QStringList labelsOfText(const QByteArray &log)
+{
+    QSet<QString> labels;
+    for (const LoggedRow &row : readEntriesOfText(log, false)) {
+        if (row.holds(CSVLogger::columnIndex(CSVLogger::Column::ProjectTag)))
+            labels.insert(HistoryEntries::labelOf(row.row.projectTag));
+    }
+    labels.remove(QString());
+    QStringList sorted(labels.begin(), labels.end());
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+// One entry of the log index as matching sees it: the row, its place, and the columns it holds.
+struct IndexedRow
+{
+    LoggedRow row;
+    qsizetype order = 0;
+    QList<bool> held;
+    bool operator==(const IndexedRow &) const = default;
+};
+
+QList<bool> heldColumns(const std::function<bool(CSVLogger::Column)> &holds)
+{
+    QList<bool> held;
+    for (int i = 0; i < CSVLogger::columnCount; ++i)
+        held.append(holds(static_cast<CSVLogger::Column>(i)));
+    return held;
+}
+
+// The timeline's log index over decoded text: the first line that is not blank is the header when
+// it reads as one, every row is placed by the header's columns, guards are removed from what
+// matching shows, and of rows sharing an id the later one stands. A row's place counts the lines
+// after the first, blank ones included, and before the header.
+QMap<QString, IndexedRow> logIndexOfText(const QByteArray &log)
+{
+    using CSVLogger::Column;
+    QMap<QString, IndexedRow> index;
+    LogColumns columns;
+    bool headerOpen = true;
+    qsizetype next = 1;
+    for (const QString &line : linesOfText(log)) {
+        if (headerOpen && !line.isEmpty()) {
+            headerOpen = false;
+            if (CSVLogger::isHeaderLine(line.toUtf8())) {
+                columns = LogColumns::ofHeaderLine(line.toUtf8());
+                continue;
+            }
+        }
+        const qsizetype order = next++;
+        if (line.isEmpty() || !columns.namesVideoId())
+            continue;
+        const QStringList fields = CSVLogger::parseRow(line, columns).fields();
+        LoggedRow row = columns.row(fields);
+        if (!columns.held(Column::VideoId, fields.size()) || row.row.videoId.isEmpty())
+            continue;
+        row.row.displayName = CSVLogger::unguard(row.row.displayName);
+        row.row.title = CSVLogger::unguard(row.row.title);
+        row.row.projectTag = CSVLogger::unguard(row.row.projectTag);
+        row.row.filename = CSVLogger::unguardFilename(row.row.filename);
+        const qsizetype count = fields.size();
+        index.insert(row.row.videoId,
+                     {row, order, heldColumns([&](Column c) { return columns.held(c, count); })});
+    }
+    return index;
+}
+
+QMap<QString, IndexedRow> indexed(const LogIndex &index)
+{
+    QMap<QString, IndexedRow> rows;
+    for (auto it = index.cbegin(); it != index.cend(); ++it) {
+        const LogIndexRow &row = it.value();
+        rows.insert(it.key(), {row.logged(), row.order(), heldColumns([&](CSVLogger::Column c) { return row.holds(c); })});
     }
     return rows;
 }
@@ -216,11 +311,43 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
          endLineBefore(QByteArray(part + 7, '\n') + " \n" + header, 3 * part) + header},
         {"a large log: no header, and a first part of one row", endLineBefore(row("x", QByteArray(part, 'y')), 3 * part)},
     };
+    // A later version's header names columns after the ten, and its rows of more than ten fields
+    // stand as they are; a header that moves columns places the index's fields by their names.
+    const QByteArray laterHeader = header.trimmed() + ",rating\n";
+    const auto laterRows = [](const QByteArray &id) {
+        return "d,u,U,t,https://a.example/x,NA,later" + id + ",later-l" + id + ".mp4,lab,sum,5\n"
+            + "d,u,U,t,https://a.example/x,NA,split" + id + ",later-s" + id + ".mp4,Smith, John,sum,5\n";
+    };
+    const QByteArray movedHeader = "video_id,download_date,username,display_name,title,url,upload_date,filename\n";
+    const auto movedRows = [](const QByteArray &id) {
+        return "moved" + id + ",d,u,U,'=t,https://a.example/x,NA,moved-" + id + ".mp4\nshort" + id + ",d,u\n,,x\n";
+    };
+    const auto splitRow = [](const QByteArray &id) {
+        return "2024-01-02 03:04,h,\"D\",\"T\",\"u\",20240101,split" + id + ",\"split-" + id + ".mp4\",Smith, John,abc\n";
+    };
+    const Case headers[] = {
+        {"a later version's header", laterHeader + laterRows("1") + row("a")},
+        {"a header that moves columns", movedHeader + movedRows("1")},
+        {"a large log of a later version",
+         endLineBefore(laterHeader + laterRows("1"), part) + laterRows("2") + manyRows + laterRows("3")},
+        {"a large log whose header moves columns",
+         endLineBefore(movedHeader + movedRows("1"), part) + movedRows("2") + manyRows + movedRows("3")},
+        {"a large log: a row split at a comma where parts meet",
+         endLineBefore(endLineBefore(header, part) + splitRow("1"), 2 * part - 3) + splitRow("2") + row("s")
+             + splitRow("3")},
+    };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(parts), std::end(parts));
+    all.insert(all.end(), std::begin(headers), std::end(headers));
     for (const Case &c : all) {
         writeLog(c.log);
-        EXPECT_EQ(library().log().readEntries(), readEntriesOfText(c.log)) << c.what;
+        const QList<LoggedRow> kept = readEntriesOfText(c.log);
+        EXPECT_EQ(library().log().readEntries(), kept) << c.what;
+        EXPECT_EQ(CSVLogger::detail::countEntries(library().logPath()), kept.size()) << c.what;
+        EXPECT_EQ(library().log().existingTags(), labelsOfText(c.log)) << c.what;
+        AnalysisContext analysis;
+        analysis.logPath = library().logPath();
+        EXPECT_EQ(indexed(TimelineAnalysis::loadHistory(analysis)), logIndexOfText(c.log)) << c.what;
 
         const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
         const QList<QStringList> expected = historyRowsOfText(c.log);
