@@ -6,6 +6,7 @@
 #include "core/records/CSVLogScan.h"
 #include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
+#include "core/records/LogParts.h"
 #include "core/records/LoggedFiles.h"
 
 #include <QFile>
@@ -19,9 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <array>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -525,85 +524,33 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
 std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
                                     LoggedFiles *logged, QSet<QString> *labels)
 {
-    const qsizetype count = qsizetype((size + kPartBytes - 1) / kPartBytes);
-    const qsizetype window = threads + 1;
-    std::vector<LoadedPart> parts(static_cast<size_t>(count));
-    std::vector<char> done(size_t(count), 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    qsizetype next = 0;
-    qsizetype folded = 0;
-    bool stop = false;
-
-    const auto work = [&] {
-        PartReader reader(logged != nullptr, labels != nullptr);
-        for (;;) {
-            qsizetype i = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= count || next < folded + window; });
-                if (stop || next >= count)
-                    return;
-                i = next++;
-            }
-            // The last part runs to the end of the file, rows appended meanwhile included, as a
-            // single read would take them.
-            const qint64 begin = i * kPartBytes;
-            const qint64 end = i + 1 == count ? -1 : begin + kPartBytes;
+    // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
+    // since freed between the blocks that the readers keep its memory would stay resident.
+    std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
+    std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
+    Assembly assembly(expected, logged, labels);
+    const bool whole = LogParts::forEachPart(
+        0, size, kPartBytes, threads,
+        [&](int worker, const LogParts::Part &at) {
+            std::optional<PartReader> &reader = readers[size_t(worker)];
+            if (!reader)
+                reader.emplace(logged != nullptr, labels != nullptr);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
-            reader.read(file, begin, end, i == 0, parts[size_t(i)]);
-            {
-                std::lock_guard lock(mutex);
-                done[size_t(i)] = 1;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads));
-    for (int t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // the system has no thread to spare: the ones started read all the parts
-        }
-    }
-    if (workers.empty())
-        return std::nullopt;
-
-    Assembly assembly(expected, logged, labels);
-    bool whole = true;
-    for (qsizetype i = 0; i < count; ++i) {
-        {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return done[size_t(i)] != 0; });
-        }
-        LoadedPart &part = parts[size_t(i)];
-        if (!part.read || (i == 0 && !part.sawLine)) {
-            whole = false;
-            break;
-        }
-        assembly.add(part);
-        // The part read in this one's place takes its buffer of hashes: freed here, between the
-        // blocks that the readers keep, its memory would stay resident.
-        if (i + window < count)
-            parts[size_t(i + window)].nameHashes = std::move(part.nameHashes);
-        else
-            part.nameHashes = {};
-        {
-            std::lock_guard lock(mutex);
-            folded = i + 1;
-        }
-        changed.notify_all();
-    }
-    {
-        std::lock_guard lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread &worker : workers)
-        worker.join();
+            LoadedPart &part = parts[size_t(at.slot)];
+            reader->read(file, at.begin, at.end, at.index == 0, part);
+            return part.read;
+        },
+        [&](const LogParts::Part &at) {
+            LoadedPart &part = parts[size_t(at.slot)];
+            if (at.index == 0 && !part.sawLine)
+                return false;
+            assembly.add(part);
+            std::vector<size_t> hashes = std::move(part.nameHashes);
+            part = LoadedPart();
+            part.nameHashes = std::move(hashes);
+            return true;
+        });
     if (!whole)
         return std::nullopt;
     return assembly.take();
