@@ -2,6 +2,9 @@
 
 #include "SettleBetweenTests.h"
 
+#include "core/base/DiagnosticsManager.h"
+#include "core/base/ErrorLogger.h"
+
 #include <unistd.h>
 
 namespace SettledFork {
@@ -10,10 +13,13 @@ namespace SettledFork {
 // delivered. A child that runs the product's code needs the allocator's locks and the library's
 // state as no other thread holds them: a thread caught halfway does not exist in the child, and
 // what it held stays held there for ever. glibc's allocator takes its locks around a fork; the
-// sanitizers' allocator does not, and a child hung in it during a library's read.
+// sanitizers' allocator does not, and a child hung in it during a library's read. The logs' own
+// writers count too: a line being written holds the allocator for a moment.
 [[nodiscard]] inline pid_t fork()
 {
     SettleBetweenTests::settle();
+    DiagnosticsManager::shared().flush();
+    ErrorLogger::flush();
     return ::fork();
 }
 
