@@ -272,26 +272,11 @@ QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, 
     return displayName(source->sourceType);
 }
 
-qsizetype checkedCount(const EntryStore &entries, const QSet<QUuid> &checked)
-{
-    if (checked.isEmpty())
-        return 0; // every change of the shown rows asks, over every entry
-    qsizetype count = 0;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        count += checked.contains(entries.id(i)) ? 1 : 0;
-    return count;
-}
-
 QString selectionSummary(qsizetype checkedCount)
 {
     if (checkedCount == 0)
         return {};
     return QString::number(checkedCount) + QStringLiteral(" selected");
-}
-
-QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked)
-{
-    return selectionSummary(checkedCount(entries, checked));
 }
 
 namespace {

@@ -64,11 +64,8 @@ QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot
 // without a record and never empty with one (a template that leaves nothing gives the record's
 // title, creator or notes, else its category's name). Reads the templates from the settings.
 QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, const SourceSnapshot &sources);
-// "3 selected"; empty when nothing is checked. Hidden checked entries count.
-QString selectionSummary(const EntryStore &entries, const QSet<QUuid> &checked);
-// The summary of `checkedCount` checked entries, and how many of `entries` are among `checked`.
+// "3 selected" for `checkedCount` checked entries, hidden ones included; empty when none is.
 QString selectionSummary(qsizetype checkedCount);
-qsizetype checkedCount(const EntryStore &entries, const QSet<QUuid> &checked);
 
 // The entries' positions in ascending order of one column, equal texts in the entries' own order,
 // and each position's place among the column's texts (equal texts share one).

@@ -357,9 +357,8 @@ TEST(HistoryFilterTest, LabelsPlatformsAndSummary)
     EXPECT_EQ(indexed.first(), hostNames.first());
     EXPECT_EQ(indexed.last(), hostNames.last());
 
-    EXPECT_EQ(selectionSummary(entries, {}), QString());
-    EXPECT_EQ(selectionSummary(entries, {entries[0].id, entries[1].id, entries[3].id}), QStringLiteral("3 selected"));
-    EXPECT_EQ(selectionSummary(entries, {QUuid::createUuid()}), QString());
+    EXPECT_EQ(selectionSummary(0), QString());
+    EXPECT_EQ(selectionSummary(3), QStringLiteral("3 selected"));
 }
 
 TEST(HistoryFilterTest, ProxyFormatTexts)
