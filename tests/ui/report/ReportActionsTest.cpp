@@ -212,7 +212,8 @@ TEST_F(ReportActionsTest, AFailedSaveRemembersTheFolderAndWarns)
     FileDialogs::setNextAnswerForTesting(notAFolder + QStringLiteral("/report.txt"));
     model->saveToFile();
     EXPECT_EQ(settings().lastReportSaveDir(), notAFolder);
-    ASSERT_TRUE(warnings.wait(kEventLimitMs));
+    // The warning may already have come before the wait starts, which a spy's wait would miss.
+    ASSERT_TRUE(waitFor([&warnings] { return !warnings.isEmpty(); }));
     EXPECT_EQ(warnings.first().at(0).toString(), QStringLiteral("the report was not saved"));
     const QString text = warnings.first().at(1).toString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("“report.txt” could not be written: "))) << text.toStdString();
