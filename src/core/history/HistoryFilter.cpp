@@ -91,6 +91,103 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
     return sorted;
 }
 
+// The keys of this many entries at most are held at once while a column whose texts rarely repeat
+// is sorted: a key per entry of a large list, all held through one sort, was most of its peak memory,
+// and a sort over them all reached for keys scattered through hundreds of megabytes.
+constexpr qsizetype keysPerChunk = qsizetype(1) << 15;
+
+// sortOrderOf() of `count` positions by the collation keys `keyOf` makes for them. Beyond a chunk,
+// each chunk of positions is sorted with its keys, which are then dropped, and the chunks' orders
+// are merged holding only each chunk's next key: every key is made twice, no more than a chunk's
+// are held, and the order, ties and ranks are those of one sort over all the keys.
+template <typename KeyOf>
+SortOrder sortOrderByKeys(qsizetype count, const KeyOf &keyOf)
+{
+    const auto keysOf = [&keyOf](qint32 first, qint32 last) {
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(last - first));
+        for (qint32 row = first; row < last; ++row)
+            keys.push_back(keyOf(row));
+        return keys;
+    };
+    if (count <= keysPerChunk) {
+        const std::vector<QCollatorSortKey> keys = keysOf(0, qint32(count));
+        return sortOrderOf(count, [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+    }
+
+    struct Chunk
+    {
+        size_t next; // in `chunked`
+        size_t end;
+        std::optional<QCollatorSortKey> key; // of chunked[next], none once the chunk is done
+    };
+    std::vector<qint32> chunked(static_cast<size_t>(count));
+    std::iota(chunked.begin(), chunked.end(), qint32(0));
+    std::vector<Chunk> chunks;
+    for (qsizetype first = 0; first < count; first += keysPerChunk) {
+        const qsizetype last = std::min(count, first + keysPerChunk);
+        const std::vector<QCollatorSortKey> keys = keysOf(qint32(first), qint32(last));
+        const auto keyAt = [&keys, first](qint32 row) -> const QCollatorSortKey & { return keys[size_t(row - first)]; };
+        std::sort(chunked.begin() + first, chunked.begin() + last, [&keyAt](qint32 a, qint32 b) {
+            const int order = keyAt(a).compare(keyAt(b));
+            return order != 0 ? order < 0 : a < b;
+        });
+        chunks.push_back({size_t(first), size_t(last), keyOf(chunked[size_t(first)])});
+    }
+
+    // A tournament over the chunks' next positions, ties to the earlier entry: node 0 holds the
+    // chunk that goes next, nodes 1 to k - 1 the losers of their matches, and chunk i plays from
+    // node (k + i) / 2 up.
+    const auto before = [&chunks, &chunked](size_t a, size_t b) {
+        const Chunk &x = chunks[a];
+        const Chunk &y = chunks[b];
+        if (!x.key || !y.key)
+            return bool(x.key);
+        const int order = x.key->compare(*y.key);
+        return order != 0 ? order < 0 : chunked[x.next] < chunked[y.next];
+    };
+    const size_t k = chunks.size();
+    std::vector<size_t> tree(k);
+    {
+        std::vector<size_t> winners(2 * k);
+        std::iota(winners.begin() + qsizetype(k), winners.end(), size_t(0));
+        for (size_t node = k - 1; node >= 1; --node) {
+            const size_t left = winners[2 * node];
+            const size_t right = winners[2 * node + 1];
+            const bool leftWins = !before(right, left);
+            winners[node] = leftWins ? left : right;
+            tree[node] = leftWins ? right : left;
+        }
+        tree[0] = winners[1];
+    }
+
+    SortOrder sorted;
+    sorted.rows.resize(size_t(count));
+    sorted.ranks.resize(size_t(count));
+    std::optional<QCollatorSortKey> previous;
+    qint32 rank = 0;
+    for (size_t at = 0; at < size_t(count); ++at) {
+        const size_t winner = tree[0];
+        Chunk &chunk = chunks[winner];
+        const qint32 row = chunked[chunk.next];
+        if (previous && previous->compare(*chunk.key) != 0)
+            ++rank;
+        sorted.rows[at] = row;
+        sorted.ranks[size_t(row)] = rank;
+        previous = std::move(chunk.key);
+        chunk.key.reset();
+        if (++chunk.next < chunk.end)
+            chunk.key = keyOf(chunked[chunk.next]);
+        size_t best = winner;
+        for (size_t node = (k + winner) / 2; node >= 1; node /= 2) {
+            if (before(tree[node], best))
+                std::swap(tree[node], best);
+        }
+        tree[0] = best;
+    }
+    return sorted;
+}
+
 // "yyyy-MM-dd HH:mm" as the number yyyyMMddHHmm, which orders as the text does; none for a date in
 // any other form.
 std::optional<qint64> dateNumber(QByteArrayView date)
@@ -125,13 +222,9 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
     if (column == SortColumn::Date)
         return dateOrder(entries);
     if (column == SortColumn::Title) {
-        // Titles rarely repeat: a key per entry.
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(entries.size()));
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            keys.push_back(keyOf(collator, entries.text(i, sortField(column))));
-        return sortOrderOf(entries.size(),
-                           [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+        // Titles rarely repeat: a key per entry, though not all held at once.
+        return sortOrderByKeys(entries.size(),
+                               [&](qint32 row) { return keyOf(collator, entries.text(row, sortField(column))); });
     }
     // Names, platforms and labels repeat across a library: each distinct text is keyed and sorted
     // once (a million keys held at once were a large part of the list's peak memory), and the

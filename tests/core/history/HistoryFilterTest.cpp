@@ -2,6 +2,9 @@
 #include "core/base/Defaults.h"
 #include "core/history/ProxyQueueManager.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,6 +273,77 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
             EXPECT_EQ(allInOrder(dateOrder(entries), ascending), expected) << dates.size() << ascending;
             EXPECT_EQ(filtered(entries, Index(entries, {}), {{}, {}, {}, SortColumn::Date, ascending}), expected);
         }
+    }
+}
+
+TEST(HistoryFilterTest, ALargeListSortsByTitleAsOneSortOverAllItsKeysWould)
+{
+    // Titles that tie on long stretches of their collation keys, or entirely (case, and repeats
+    // spread across the whole list), that differ only in accents or punctuation, that are empty or
+    // very long, in other scripts, or that order differently by UTF-8 and UTF-16 (an emoji and a
+    // full-width mark), over enough entries that they are not all keyed at once.
+    const QString longText = QStringLiteral("a very long title that goes on ").repeated(8);
+    const QStringList titleTable{
+        QString(), QStringLiteral(" "), QStringLiteral("Harbour"), QStringLiteral("harbour"), QStringLiteral("HARBOUR"),
+        QStringLiteral("harbour "), QStringLiteral("Cafe"), QStringLiteral("café"), QStringLiteral("CAFÉ"),
+        QStringLiteral("cafe\u0301"), QStringLiteral("live"), QStringLiteral("\"live\""), QStringLiteral("live!"),
+        QStringLiteral("rally,"), QStringLiteral("rally"), QStringLiteral("– part"), QStringLiteral("- part"),
+        QStringLiteral("Ärlig"), QStringLiteral("arlig"), QStringLiteral("zebra"), QStringLiteral("Zebra"),
+        QStringLiteral("Ødegaard"), QStringLiteral("Straße"), QStringLiteral("STRASSE"), QStringLiteral("北京"),
+        QStringLiteral("东京"), QStringLiteral("Ωmega"), QStringLiteral("ωmega"), QStringLiteral("مرحبا"),
+        QStringLiteral("🌊"), QStringLiteral("🌊🌊"), QStringLiteral("\uFF01"), QStringLiteral("😀 grin"),
+        longText, longText + QStringLiteral("a"), longText + QStringLiteral("A"), longText + QStringLiteral("b"),
+    };
+    constexpr qsizetype count = 2 * 32768 + 4321;
+    QList<HistoryEntry> entries;
+    entries.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        // Some titles recur exactly, the others with one of a few endings.
+        const QString ending = i % 3 == 0 ? QString() : QStringLiteral(" %1").arg(i % 40);
+        entries.append(entry(titleTable.at(i % titleTable.size()) + ending));
+    }
+    const EntryStore store(entries);
+
+    const QLocale before;
+    struct Restore
+    {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{before};
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Swedish, QLocale::Sweden),
+                                  QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        // The order of one stable sort over every entry's key, and each entry's place among the
+        // distinct titles.
+        QCollator collator{locale};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(count));
+        for (const HistoryEntry &e : entries)
+            keys.push_back(collator.sortKey(e.title.toCaseFolded()));
+        std::vector<qint32> rows(static_cast<size_t>(count));
+        std::iota(rows.begin(), rows.end(), 0);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&keys](qint32 a, qint32 b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        std::vector<qint32> ranks(static_cast<size_t>(count));
+        qint32 rank = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0 && keys[size_t(rows[i - 1])].compare(keys[size_t(rows[i])]) != 0)
+                ++rank;
+            ranks[size_t(rows[i])] = rank;
+        }
+        const QString name = locale.name();
+        const auto placeOf = [&ranks](qsizetype row) { return ranks[size_t(row)]; };
+        // The locale is the one sorted by: English puts "Ä" among the "a"s, Swedish after "z", and
+        // code points after every ASCII letter.
+        const qsizetype umlaut = titleTable.indexOf(QStringLiteral("Ärlig"));
+        const qsizetype zebra = titleTable.indexOf(QStringLiteral("zebra"));
+        EXPECT_EQ(placeOf(umlaut) < placeOf(zebra), locale.language() == QLocale::English) << name.toStdString();
+
+        const Index index(store, {});
+        const SortOrder &order = index.sortOrder(SortColumn::Title);
+        EXPECT_EQ(order.rows, rows) << name.toStdString();
+        EXPECT_EQ(order.ranks, ranks) << name.toStdString();
     }
 }
 
