@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -91,28 +92,51 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
     return sorted;
 }
 
-// The keys of this many entries at most are held at once while a column whose texts rarely repeat
-// is sorted: a key per entry of a large list, all held through one sort, was most of its peak memory,
-// and a sort over them all reached for keys scattered through hundreds of megabytes.
+// The keys of this many entries at most are held at once by one thread while a column whose texts
+// rarely repeat is sorted: a key per entry of a large list, all held through one sort, was most of
+// its peak memory, and a sort over them all reached for keys scattered through hundreds of
+// megabytes.
 constexpr qsizetype keysPerChunk = qsizetype(1) << 15;
+// Keying a million titles takes seconds on one core.
+constexpr int maxSortThreads = 4;
 
-// sortOrderOf() of `count` positions by the collation keys `keyOf` makes for them. Beyond a chunk,
-// each chunk of positions is sorted with its keys, which are then dropped, and the chunks' orders
-// are merged holding only each chunk's next key: every key is made twice, no more than a chunk's
-// are held, and the order, ties and ranks are those of one sort over all the keys.
+// Sorts the positions `rows` (ascending) by the keys `keyOf` makes for them, equal keys in the
+// positions' own order, and gives each its place among the distinct keys, from 0, in `places`.
+// Beyond a chunk, each chunk is sorted with its keys, which are then dropped, and the chunks' orders
+// are merged holding only each chunk's next key: every key is made twice, but no more than a
+// chunk's are held.
 template <typename KeyOf>
-SortOrder sortOrderByKeys(qsizetype count, const KeyOf &keyOf)
+void sortByKeys(std::span<qint32> rows, std::span<qint32> places, const KeyOf &keyOf)
 {
-    const auto keysOf = [&keyOf](qint32 first, qint32 last) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(last - first));
-        for (qint32 row = first; row < last; ++row)
+    std::vector<QCollatorSortKey> keys;
+    // Sorts a part of `rows` in place; `keys` then holds its keys, in the part's former order,
+    // and the answer the positions of the part's keys in sorted order.
+    const auto sortPart = [&keys, &keyOf](std::span<qint32> part) {
+        keys.clear();
+        keys.reserve(part.size());
+        for (const qint32 row : part)
             keys.push_back(keyOf(row));
-        return keys;
+        std::vector<quint32> order(part.size());
+        std::iota(order.begin(), order.end(), quint32(0));
+        std::sort(order.begin(), order.end(), [&keys, part](quint32 a, quint32 b) {
+            const int compared = keys[a].compare(keys[b]);
+            return compared != 0 ? compared < 0 : part[a] < part[b];
+        });
+        const std::vector<qint32> former(part.begin(), part.end());
+        for (size_t i = 0; i < order.size(); ++i)
+            part[i] = former[order[i]];
+        return order;
     };
-    if (count <= keysPerChunk) {
-        const std::vector<QCollatorSortKey> keys = keysOf(0, qint32(count));
-        return sortOrderOf(count, [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); });
+    const size_t count = rows.size();
+    if (count <= size_t(keysPerChunk)) {
+        const std::vector<quint32> order = sortPart(rows);
+        qint32 place = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0 && keys[order[i - 1]].compare(keys[order[i]]) != 0)
+                ++place;
+            places[i] = place;
+        }
+        return;
     }
 
     struct Chunk
@@ -121,30 +145,27 @@ SortOrder sortOrderByKeys(qsizetype count, const KeyOf &keyOf)
         size_t end;
         std::optional<QCollatorSortKey> key; // of chunked[next], none once the chunk is done
     };
-    std::vector<qint32> chunked(static_cast<size_t>(count));
-    std::iota(chunked.begin(), chunked.end(), qint32(0));
+    std::vector<qint32> chunked(rows.begin(), rows.end());
     std::vector<Chunk> chunks;
-    for (qsizetype first = 0; first < count; first += keysPerChunk) {
-        const qsizetype last = std::min(count, first + keysPerChunk);
-        const std::vector<QCollatorSortKey> keys = keysOf(qint32(first), qint32(last));
-        const auto keyAt = [&keys, first](qint32 row) -> const QCollatorSortKey & { return keys[size_t(row - first)]; };
-        std::sort(chunked.begin() + first, chunked.begin() + last, [&keyAt](qint32 a, qint32 b) {
-            const int order = keyAt(a).compare(keyAt(b));
-            return order != 0 ? order < 0 : a < b;
-        });
-        chunks.push_back({size_t(first), size_t(last), keyOf(chunked[size_t(first)])});
+    for (size_t first = 0; first < count; first += size_t(keysPerChunk)) {
+        const size_t last = std::min(count, first + size_t(keysPerChunk));
+        sortPart(std::span<qint32>(chunked).subspan(first, last - first));
+        chunks.push_back({first, last, std::nullopt});
     }
+    keys = {};
+    for (Chunk &chunk : chunks)
+        chunk.key = keyOf(chunked[chunk.next]);
 
-    // A tournament over the chunks' next positions, ties to the earlier entry: node 0 holds the
-    // chunk that goes next, nodes 1 to k - 1 the losers of their matches, and chunk i plays from
-    // node (k + i) / 2 up.
+    // A tournament over the chunks' next positions, ties to the earlier position: node 0 holds
+    // the chunk that goes next, nodes 1 to k - 1 the losers of their matches, and chunk i plays
+    // from node (k + i) / 2 up.
     const auto before = [&chunks, &chunked](size_t a, size_t b) {
         const Chunk &x = chunks[a];
         const Chunk &y = chunks[b];
         if (!x.key || !y.key)
             return bool(x.key);
-        const int order = x.key->compare(*y.key);
-        return order != 0 ? order < 0 : chunked[x.next] < chunked[y.next];
+        const int compared = x.key->compare(*y.key);
+        return compared != 0 ? compared < 0 : chunked[x.next] < chunked[y.next];
     };
     const size_t k = chunks.size();
     std::vector<size_t> tree(k);
@@ -160,20 +181,15 @@ SortOrder sortOrderByKeys(qsizetype count, const KeyOf &keyOf)
         }
         tree[0] = winners[1];
     }
-
-    SortOrder sorted;
-    sorted.rows.resize(size_t(count));
-    sorted.ranks.resize(size_t(count));
     std::optional<QCollatorSortKey> previous;
-    qint32 rank = 0;
-    for (size_t at = 0; at < size_t(count); ++at) {
+    qint32 place = 0;
+    for (size_t at = 0; at < count; ++at) {
         const size_t winner = tree[0];
         Chunk &chunk = chunks[winner];
-        const qint32 row = chunked[chunk.next];
         if (previous && previous->compare(*chunk.key) != 0)
-            ++rank;
-        sorted.rows[at] = row;
-        sorted.ranks[size_t(row)] = rank;
+            ++place;
+        rows[at] = chunked[chunk.next];
+        places[at] = place;
         previous = std::move(chunk.key);
         chunk.key.reset();
         if (++chunk.next < chunk.end)
@@ -184,6 +200,113 @@ SortOrder sortOrderByKeys(qsizetype count, const KeyOf &keyOf)
                 std::swap(tree[node], best);
         }
         tree[0] = best;
+    }
+}
+
+// Calls `work(part)` for each part in [0, parts), each on a thread of its own, the first on the
+// calling thread; a part without a thread to spare is done here too.
+template <typename Work>
+void onThreads(int parts, const Work &work)
+{
+    std::vector<std::thread> workers;
+    std::vector<int> left;
+    for (int part = 1; part < parts; ++part) {
+        try {
+            workers.emplace_back([&work, part] { work(part); });
+        } catch (const std::system_error &) {
+            left.push_back(part);
+        }
+    }
+    work(0);
+    for (const int part : left)
+        work(part);
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+// sortOrderOf() of `count` positions by their collation keys; `makeKeyOf()` gives a maker of the
+// keys of positions for one thread. A large list is split by its keys, as a sample of them shows
+// them spread, into buckets that hold the keys of one stretch of the order each and are sorted
+// apart on a few threads.
+template <typename MakeKeyOf>
+SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
+{
+    const size_t n = size_t(count);
+    SortOrder sorted;
+    sorted.rows.resize(n);
+    std::iota(sorted.rows.begin(), sorted.rows.end(), qint32(0));
+    std::vector<qint32> places(n);
+    const int threads = std::min(QThread::idealThreadCount(), maxSortThreads);
+    // Buckets of about half a chunk, as an even spread of the keys would fill them.
+    const size_t bucketCount = std::min<size_t>(256, n / size_t(keysPerChunk / 2));
+    if (threads <= 1 || bucketCount < 4) {
+        sortByKeys(std::span<qint32>(sorted.rows), std::span<qint32>(places), makeKeyOf());
+        sorted.ranks.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted.ranks[size_t(sorted.rows[i])] = places[i];
+        return sorted;
+    }
+
+    // Bucket b holds the keys from the (b - 1)-th splitter on, up to the b-th: equal keys share a
+    // bucket, and every key in a bucket comes after every key in the ones before it.
+    std::vector<QCollatorSortKey> splitters;
+    {
+        const auto keyOf = makeKeyOf();
+        const size_t sampleCount = bucketCount * 32;
+        std::vector<QCollatorSortKey> samples;
+        samples.reserve(sampleCount);
+        for (size_t i = 0; i < sampleCount; ++i)
+            samples.push_back(keyOf(qint32(i * n / sampleCount)));
+        std::sort(samples.begin(), samples.end(),
+                  [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
+        // Equal splitters leave the buckets between them empty.
+        for (size_t b = 1; b < bucketCount; ++b)
+            splitters.push_back(samples[b * sampleCount / bucketCount]);
+    }
+    std::vector<quint8> bucketOf(n);
+    const size_t share = (n + size_t(threads) - 1) / size_t(threads);
+    onThreads(threads, [&](int part) {
+        const auto keyOf = makeKeyOf();
+        for (size_t row = size_t(part) * share; row < std::min(n, size_t(part + 1) * share); ++row) {
+            const QCollatorSortKey key = keyOf(qint32(row));
+            bucketOf[row] = quint8(std::upper_bound(splitters.begin(), splitters.end(), key,
+                                                    [](const QCollatorSortKey &a, const QCollatorSortKey &b) {
+                                                        return a.compare(b) < 0;
+                                                    })
+                                   - splitters.begin());
+        }
+    });
+    // The positions by bucket, each bucket's in their own order.
+    std::vector<size_t> starts(splitters.size() + 2, 0);
+    for (const quint8 bucket : bucketOf)
+        ++starts[size_t(bucket) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    {
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (size_t row = 0; row < n; ++row)
+            sorted.rows[next[bucketOf[row]]++] = qint32(row);
+    }
+    bucketOf = {};
+    const size_t buckets = starts.size() - 1;
+    std::vector<qint32> distinct(buckets, 0);
+    std::atomic<size_t> nextBucket{0};
+    onThreads(threads, [&](int) {
+        const auto keyOf = makeKeyOf();
+        for (size_t b = nextBucket++; b < buckets; b = nextBucket++) {
+            const size_t size = starts[b + 1] - starts[b];
+            if (size == 0)
+                continue;
+            const std::span<qint32> placesOfBucket = std::span<qint32>(places).subspan(starts[b], size);
+            sortByKeys(std::span<qint32>(sorted.rows).subspan(starts[b], size), placesOfBucket, keyOf);
+            distinct[b] = placesOfBucket.back() + 1;
+        }
+    });
+    sorted.ranks.resize(n);
+    qint32 earlier = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        for (size_t i = starts[b]; i < starts[b + 1]; ++i)
+            sorted.ranks[size_t(sorted.rows[i])] = places[i] + earlier;
+        earlier += distinct[b];
     }
     return sorted;
 }
@@ -223,8 +346,14 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
         return dateOrder(entries);
     if (column == SortColumn::Title) {
         // Titles rarely repeat: a key per entry, though not all held at once.
-        return sortOrderByKeys(entries.size(),
-                               [&](qint32 row) { return keyOf(collator, entries.text(row, sortField(column))); });
+        // A collator of its own for each thread that keys titles.
+        return sortOrderByKeys(entries.size(), [&collator, &entries, column] {
+            QCollator own(collator.locale());
+            own.setCaseSensitivity(collator.caseSensitivity());
+            own.setNumericMode(collator.numericMode());
+            own.setIgnorePunctuation(collator.ignorePunctuation());
+            return [own, &entries, column](qint32 row) { return keyOf(own, entries.text(row, sortField(column))); };
+        });
     }
     // Names, platforms and labels repeat across a library: each distinct text is keyed and sorted
     // once (a million keys held at once were a large part of the list's peak memory), and the

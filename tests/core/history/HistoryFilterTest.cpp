@@ -294,13 +294,18 @@ TEST(HistoryFilterTest, ALargeListSortsByTitleAsOneSortOverAllItsKeysWould)
         QStringLiteral("🌊"), QStringLiteral("🌊🌊"), QStringLiteral("\uFF01"), QStringLiteral("😀 grin"),
         longText, longText + QStringLiteral("a"), longText + QStringLiteral("A"), longText + QStringLiteral("b"),
     };
-    constexpr qsizetype count = 2 * 32768 + 4321;
+    constexpr qsizetype count = 3 * 32768 + 4321;
     QList<HistoryEntry> entries;
     entries.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        // Some titles recur exactly, the others with one of a few endings.
+        // Some titles recur exactly, the others with one of a few endings; half the list is a few
+        // titles that tie but for case, more of them than are keyed at once.
         const QString ending = i % 3 == 0 ? QString() : QStringLiteral(" %1").arg(i % 40);
-        entries.append(entry(titleTable.at(i % titleTable.size()) + ending));
+        const QString title = i % 2 ? titleTable.at(i % titleTable.size()) + ending
+                                    : QStringList{QStringLiteral("Harbour"), QStringLiteral("harbour"),
+                                                  QStringLiteral("HARBOUR"), QStringLiteral("harbour 1")}
+                                          .at(i / 2 % 4);
+        entries.append(entry(title));
     }
     const EntryStore store(entries);
 
