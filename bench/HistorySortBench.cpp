@@ -82,16 +82,19 @@ int main(int argc, char **argv)
                 HistoryFilter::Query query;
                 query.sortColumn = columns[c].column;
                 query.ascending = true;
+                // The list keeps the room of its rows from one pass to the next.
+                QList<qsizetype> shown;
                 QElapsedTimer timer;
                 timer.start();
-                const QList<qsizetype> first = HistoryFilter::filtered(entries, *index, query);
+                HistoryFilter::filtered(entries, *index, query, shown);
                 const double firstMs = msSince(timer);
                 const long peak = statusKilobytes("VmHWM");
+                const qsizetype firstCount = shown.size();
                 query.ascending = false;
                 timer.restart();
-                const QList<qsizetype> second = HistoryFilter::filtered(entries, *index, query);
+                HistoryFilter::filtered(entries, *index, query, shown);
                 const double secondMs = msSince(timer);
-                if (first.size() != entries.size() || second.size() != entries.size())
+                if (firstCount != entries.size() || shown.size() != entries.size())
                     qFatal("a click lost rows");
                 Figures &f = figures[{l, c}];
                 f.firstMs.push_back(firstMs);
