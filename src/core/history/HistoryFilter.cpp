@@ -100,8 +100,8 @@ constexpr qsizetype keysPerChunk = qsizetype(1) << 15;
 // Keying a million titles takes seconds on one core.
 constexpr int maxSortThreads = 4;
 
-// Sorts the positions `rows` (ascending) by the keys `keyOf` makes for them, equal keys in the
-// positions' own order, and gives each its place among the distinct keys, from 0, in `places`.
+// Sorts the positions `rows` by the keys `keyOf` makes for them, equal keys in ascending order of
+// position, and gives each its place among the distinct keys, from 0, in `places`.
 // Beyond a chunk, each chunk is sorted with its keys, which are then dropped, and the chunks' orders
 // are merged holding only each chunk's next key: every key is made twice, but no more than a
 // chunk's are held.
@@ -345,8 +345,8 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
     if (column == SortColumn::Date)
         return dateOrder(entries);
     if (column == SortColumn::Title) {
-        // Titles rarely repeat: a key per entry, though not all held at once.
-        // A collator of its own for each thread that keys titles.
+        // Titles rarely repeat: a key per entry, though not all held at once, made by a collator of
+        // its own on each thread that keys titles.
         return sortOrderByKeys(entries.size(), [&collator, &entries, column] {
             QCollator own(collator.locale());
             own.setCaseSensitivity(collator.caseSensitivity());
