@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -204,7 +205,7 @@ TEST_F(DesktopServicesTest, RevealWhenNothingCanShowTheFolderSaysSo)
 }
 
 // After the cases without a file manager: the one it starts stays on the bus a moment after it
-// answers.
+// answers, and the case ends once it has left, so that it outlives neither the case nor the bus.
 TEST_F(DesktopServicesTest, RevealStartsAnActivatableFileManagerThatIsNotRunning)
 {
     fileManagerStarts(true);
@@ -218,6 +219,9 @@ TEST_F(DesktopServicesTest, RevealStartsAnActivatableFileManagerThatIsNotRunning
               QByteArray("ShowItems ") + QUrl::fromLocalFile(file).toString().toUtf8());
     EXPECT_FALSE(QFile::exists(homePath(QStringLiteral("opener.log"))));
     EXPECT_FALSE(notShown);
+    EXPECT_TRUE(waitFor([] {
+        return !QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1"));
+    }));
 }
 
 TEST_F(DesktopServicesTest, NotificationBodyIsEscapedOnlyForServersThatReadMarkup)

@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,10 +71,7 @@ protected:
     std::optional<int> backFill()
     {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
-        worker->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 120000));
-        delete worker;
+        EXPECT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, 120000));
         return result;
     }
 

@@ -2,6 +2,7 @@
 // served on 127.0.0.1 as the file behind the watch page, and the file ends logged and tagged.
 #include "LocalMediaServer.h"
 #include "LocalServerTest.h"
+#include "WaitFor.h"
 
 #include "core/adoption/AdoptionPlan.h"
 #include "core/adoption/VideoIdAdoption.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 class VideoIdAdoptionE2ETest : public LocalServerTest
@@ -47,9 +47,9 @@ TEST_F(VideoIdAdoptionE2ETest, TheServedClipEndsLoggedAndTagged)
 
     const QString folder = library().folder();
     // On a worker thread, as the batch run calls it; the server answers meanwhile.
-    QFuture<bool> adopted = QtConcurrent::run([&, log = &library().log()] { return VideoIdAdoption::adoptYouTubeFile(*log, folder, item); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return adopted.isFinished(); }, 180000));
-    ASSERT_TRUE(adopted.result());
+    bool adopted = false;
+    ASSERT_TRUE(runOnOwnThread([&, log = &library().log()] { adopted = VideoIdAdoption::adoptYouTubeFile(*log, folder, item); }, 180000));
+    ASSERT_TRUE(adopted);
 
     const QString watch = AdoptionPlan::watchPageAddress(QStringLiteral("abcdefghijk"));
     const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());

@@ -5,10 +5,12 @@
 #include <QEvent>
 #include <QObject>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // How long a test waits for an event before it gives up on it. A limit only decides when a test
 // that is failing anyway says so: it is far above what the slowest loaded machine takes, so that a
@@ -26,6 +28,21 @@ inline constexpr int kEventLimitMs = 60000;
         QTest::qWait(10);
     }
     return true;
+}
+
+// Runs `work` on a thread of its own while this thread's loop turns (the work may hand calls over
+// to it), and answers whether it ended within `ms`. Work that has not is still waited for before
+// this returns, however long it takes: what it uses belongs to the case that called, which may
+// not end before it.
+[[nodiscard]] inline bool runOnOwnThread(std::function<void()> work, int ms = kEventLimitMs)
+{
+    const std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
+    thread->start();
+    const bool ended = waitFor([&thread] { return thread->isFinished(); }, ms);
+    while (!thread->isFinished())
+        QTest::qWait(10);
+    thread->wait();
+    return ended;
 }
 
 // Turns the loop until a timer of `ms`, started now, has fired. A timer of at most that interval

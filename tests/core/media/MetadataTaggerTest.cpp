@@ -10,6 +10,7 @@
 
 #include "TempHome.h"
 #include "TestImages.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -200,10 +201,7 @@ TEST_F(MetadataTaggerTest, TheBackFillWaitsForAMediaProcessorAndRunsOnce)
     const QString clip = writeFile(library().folder() + QStringLiteral("/a [abcdefghijk].mp4"), "original");
     const auto backFill = [this] {
         std::optional<int> result;
-        QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
-        worker->start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
-        delete worker;
+        EXPECT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, 30000));
         return result;
     };
 
@@ -233,10 +231,7 @@ TEST_F(MetadataTaggerTest, TheBackFillRecordsTheChecksumOfEachFileItRewrote)
     plantFFmpeg("eval \"out=\\${$#}\"\ncase \"$out\" in *.mp4) echo tagged > \"$out\";; esac\nexit 0\n");
 
     std::optional<int> result;
-    QThread *worker = QThread::create([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); });
-    worker->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
-    delete worker;
+    ASSERT_TRUE(runOnOwnThread([&result, &library = library()] { result = MetadataTagger::tagIfNeeded(library); }, 30000));
     ASSERT_EQ(result, 1);
     ASSERT_EQ(readFile(clip), QByteArray("tagged\n"));
 

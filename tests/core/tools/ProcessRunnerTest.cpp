@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 
@@ -339,6 +340,8 @@ TEST_F(ProcessRunnerTest, BlockingRunOnAWorkerThread)
         running = nullptr;
     }));
     worker->start();
+    // Waited for on every way out of the case, a failing one too: the worker writes to its locals.
+    const auto joined = qScopeGuard([&worker] { worker->wait(); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return ready.load(); }, kEventLimitMs));
     running.load()->cancel(); // from the main thread, while the worker waits
     ASSERT_TRUE(worker->wait(20000));

@@ -27,12 +27,14 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QUrl>
 
-#include <atomic>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -289,24 +291,28 @@ TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
     for (const HistoryEntry &entry : list.entries())
         list.setChecked(entry.id, true);
 
-    std::atomic<bool> holding = false;
-    std::atomic<bool> release = false;
-    QThread *holder = QThread::create([&] {
-        QMutexLocker guard(&m_library->log().lock());
-        holding = true;
-        while (!release)
-            QThread::msleep(5);
-    });
-    holder->start();
-    ASSERT_TRUE(waitFor([&] { return holding.load(); }));
     QSignalSpy written(&tab(), &HistoryTabPresenter::labelsWritten);
-    tab().applyBatchLabel(QStringLiteral("blue"));
-    for (int row = 0; row < list.rowCount(); ++row)
-        EXPECT_EQ(list.index(row).data(HistoryListModel::LabelRole).toString(), QStringLiteral("blue"));
-    EXPECT_EQ(written.count(), 0);
-    release = true;
-    holder->wait();
-    delete holder;
+    {
+        // Another thread holds the log's lock until the end of this block, however the block is
+        // left: the thread never outlives the case.
+        QSemaphore holding;
+        QSemaphore release;
+        const std::unique_ptr<QThread> holder(QThread::create([&] {
+            const QMutexLocker guard(&m_library->log().lock());
+            holding.release();
+            release.acquire();
+        }));
+        const auto released = qScopeGuard([&] {
+            release.release();
+            holder->wait();
+        });
+        holder->start();
+        ASSERT_TRUE(waitFor([&] { return holding.available() > 0; }));
+        tab().applyBatchLabel(QStringLiteral("blue"));
+        for (int row = 0; row < list.rowCount(); ++row)
+            EXPECT_EQ(list.index(row).data(HistoryListModel::LabelRole).toString(), QStringLiteral("blue"));
+        EXPECT_EQ(written.count(), 0);
+    }
     ASSERT_TRUE(waitFor([&] { return written.count() == 1; }));
     for (const QString &path : {m_library->logPath(), CSVLogger::masterLogPath()}) {
         const QByteArray log = readFile(path);

@@ -389,11 +389,19 @@ TEST_F(MainWindowPresenterTest, TaggingMessageCountsFilesAndClearsItself)
         {0, QString()},
         {-2, QString()},
     };
+    // Every message as it is shown: with the short delay set here, a loaded machine may clear a
+    // message before the loop turns again, so what is on screen afterwards proves nothing.
+    BottomMessagesPresenter *messages = m_model->messages();
+    QStringList shown;
+    QObject listening;
+    QObject::connect(messages, &BottomMessagesPresenter::changed, &listening,
+                     [&] { shown << messages->taggingMessage(); });
     for (const auto &c : cases) {
+        shown.clear();
         AppBus::shared().postMetadataTaggingComplete(c.count);
-        QTest::qWait(0);
-        EXPECT_EQ(m_model->messages()->taggingMessage(), c.message) << c.count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_model->messages()->taggingMessage().isEmpty(); }, kEventLimitMs));
+        deliverPending();
+        EXPECT_EQ(shown.value(0), c.message) << c.count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return messages->taggingMessage().isEmpty(); }, kEventLimitMs));
     }
 }
 

@@ -97,7 +97,7 @@ TEST_F(ProjectAnalysisPresenterTest, AFileThatGivesNoTimelineGivesNoReport)
         ProjectAnalysisPresenter model(QString(), false, library(), defaults, DiagnosticsManager::shared());
         QSignalSpy results(&model, &ProjectAnalysisPresenter::resultChanged);
         model.analyzeFile(writeFile(QString::fromUtf8(c.name), c.contents));
-        ASSERT_TRUE(results.wait(5000)) << c.name;
+        ASSERT_TRUE(results.wait(kEventLimitMs)) << c.name;
         if (c.error.isEmpty())
             EXPECT_FALSE(model.readError().isEmpty()) << c.name;
         else

@@ -281,5 +281,5 @@ TEST_F(ProjectAnalysisScreenTest, TheButtonAndARunsCancelStayInViewAtTheLeastSiz
     }
     QSignalSpy results(model, &ProjectAnalysisPresenter::resultChanged);
     release->release();
-    ASSERT_TRUE(results.wait(5000));
+    ASSERT_TRUE(results.wait(kEventLimitMs));
 }

@@ -1,3 +1,5 @@
+#include "WaitFor.h"
+
 #include "ui/widgets/EnterClicksButtons.h"
 
 #include <QApplication>
@@ -47,7 +49,7 @@ TEST_F(EnterClicksButtonsTest, EnterPressesTheFocusedButtonOfAWindow)
         for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{push, tool}) {
             QSignalSpy clicked(button, &QAbstractButton::clicked);
             press(window, button, key);
-            EXPECT_TRUE(clicked.wait(2000)) << key;
+            EXPECT_TRUE(clicked.wait(kEventLimitMs)) << key;
             EXPECT_EQ(clicked.count(), 1);
         }
         // A check box is the space bar's.

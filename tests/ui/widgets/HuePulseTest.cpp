@@ -52,6 +52,6 @@ TEST(HuePulseTest, StartingAgainStartsOverAndStopEndsAtOnce)
     pulse.stop();
     EXPECT_FALSE(pulse.isAnimating());
     const double stopped = pulse.hue();
-    QTest::qWait(3 * HuePulse::tickMs);
+    ASSERT_TRUE(waitOutTimer(HuePulse::tickMs)); // a tick that was still due has come
     EXPECT_DOUBLE_EQ(pulse.hue(), stopped);
 }
