@@ -1,9 +1,15 @@
 // One library scan over a folder of 20,000 media files (each a few bytes, with realistic names,
-// half of them with a bracketed video id) and a 100,000-row download log that accounts for all of
-// them, with no media-processor run, beside a Python script that does the same matching: it reads
-// the log with its csv module, lists the folder with os.scandir, and finds each media file's row
-// by its name or by the video id in its brackets. Target: the scan takes at most half of the
-// script's time.
+// half of them with a bracketed video id) and a 100,000-row download log (CORVANTIS_BENCH_ROWS
+// sets another count) that accounts for all of them, with no media-processor run, beside a Python
+// script that does the same matching: it reads the log with its csv module, lists the folder with
+// os.scandir, and finds each media file's row by its name or by the video id in its brackets.
+// Target: the scan takes at most half of the script's time.
+//
+// A second scan goes through every row one by one as well: the strict-local mode counts the logged
+// files missing from the folder (all rows past the folder's 20,000), and 10,000 original-source
+// keys, a quarter of them orphans, are matched against the rows. Both scans report their peak
+// memory above what the process held before the scan: the scan's memory should not grow with the
+// log.
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target LibraryScanBench
 //   build/bench/LibraryScanBench [RUNS]
@@ -12,11 +18,14 @@
 // run, which goes first alternating too, and the medians and spreads of all runs are printed.
 #include "BenchFigures.h"
 #include "BenchHome.h"
+#include "BenchLog.h"
 
 #include "core/base/Defaults.h"
 #include "core/media/LibraryScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
+#include "core/records/OriginalSource.h"
+#include "core/records/OriginalSourceStore.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <algorithm>
@@ -35,9 +46,11 @@
 namespace {
 
 constexpr int kFiles = 20000;
-constexpr int kRows = 100000;
+const int kRows = benchRows(100000);
+constexpr int kSources = 10000;
 constexpr int kDefaultRuns = 7;
 constexpr char kChildFlag[] = "--child";
+constexpr char kRowsFlag[] = "--rows";
 
 QString fileName(int i)
 {
@@ -56,6 +69,11 @@ QString fileName(int i)
         .arg(uploaded);
 }
 
+QString videoIdOf(int i)
+{
+    return i % 2 ? QString() : QStringLiteral("id%1x%2").arg(i, 7, 10, QLatin1Char('0')).arg(i % 97);
+}
+
 void writeLog(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -64,7 +82,7 @@ void writeLog(const QString &path)
         qFatal("cannot write %s", qPrintable(path));
     file.write(QByteArray(CSVLogger::header.data(), CSVLogger::header.size()) + '\n');
     for (int i = 0; i < kRows; ++i) {
-        const QString id = i % 2 ? QString() : QStringLiteral("id%1x%2").arg(i, 7, 10, QLatin1Char('0')).arg(i % 97);
+        const QString id = videoIdOf(i);
         const QStringList values{
             QStringLiteral("2026-%1-%2 10:%3")
                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
@@ -94,17 +112,54 @@ void makeFolder(const QString &folder)
     }
 }
 
-// What one process of either side prints: its seconds, then the media files nothing accounts for.
-std::pair<double, qint64> figuresOf(QProcess &process, const char *side)
+// Original-source keys for the scan that matches them against every row: by video id and by file
+// name, half of each logged (spread over the whole log) and half not.
+void writeSources(const QString &folder)
 {
-    process.waitForFinished(300000);
-    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
-    if (figures.size() != 2)
-        qFatal("%s gave no figures", side);
-    return {figures.at(0).toDouble(), figures.at(1).toLongLong()};
+    QFile origins(Library::dataFolderOf(folder) + QStringLiteral("/Corvantis_origins.json"));
+    if (!origins.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write the sources");
+    OriginalSource source;
+    source.keyType = QStringLiteral("video_id");
+    source.title = QStringLiteral("Work");
+    source.addedDate = QStringLiteral("2024-01-01 10:00");
+    const QJsonObject data = source.toJson();
+    const int step = std::max(1, kRows / kSources);
+    for (int k = 0; k < kSources; ++k) {
+        const int i = (k * step) & ~1; // an even row: one with an id
+        QString key;
+        switch (k % 4) {
+        case 0: key = videoIdOf(i); break;
+        case 1: key = QStringLiteral("filename::") + fileName(i); break;
+        case 2: key = QStringLiteral("Unlogged%1").arg(k); break;
+        default: key = QStringLiteral("filename::unlogged %1.mp4").arg(k); break;
+        }
+        const QJsonObject line{{QStringLiteral("key"), key},
+                               {QStringLiteral("ts"), QStringLiteral("2024-01-01T10:00:00Z")},
+                               {QStringLiteral("data"), data}};
+        origins.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
 }
 
-std::pair<double, qint64> pythonRun(const QString &logPath, const QString &folder)
+// What one process of either side prints: its seconds, the media files nothing accounts for, and
+// (the scan's own) its peak and resident memory above what it held before, in kilobytes.
+struct Figures
+{
+    double seconds = 0;
+    qint64 unaccounted = -1;
+    double peakKB = 0;
+};
+
+Figures figuresOf(QProcess &process, const char *side)
+{
+    process.waitForFinished(1200000);
+    const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() < 2)
+        qFatal("%s gave no figures", side);
+    return {figures.at(0).toDouble(), figures.at(1).toLongLong(), figures.value(2).toDouble()};
+}
+
+Figures pythonRun(const QString &logPath, const QString &folder)
 {
     const QString extensions = QStringList(LibraryScan::mediaExtensions().cbegin(), LibraryScan::mediaExtensions().cend())
                                    .join(u',');
@@ -132,32 +187,42 @@ std::pair<double, qint64> pythonRun(const QString &logPath, const QString &folde
     return figuresOf(python, "python");
 }
 
-LibraryScan::Inputs inputsFor(Library &library)
+// `everyRow`: with the strict-local mode and the original sources, so that every row is looked at.
+LibraryScan::Inputs inputsFor(Library &library, bool everyRow)
 {
     LibraryScan::Inputs inputs;
     inputs.folder = library.folder();
     inputs.logPath = library.logPath();
-    inputs.store = &library.originalSources();
+    inputs.store = everyRow ? &library.originalSources() : nullptr;
+    inputs.locationMode = everyRow ? QStringLiteral("strictLocal") : QString();
     // No media processor: every file is settled by the log.
     inputs.ffmpegPath.clear();
     return inputs;
 }
 
 // The child: one scan in this new process.
-int scanInChild(Defaults &settings)
+int scanInChild(Defaults &settings, bool everyRow)
 {
     Library library{settings};
+    const LibraryScan::Inputs inputs = inputsFor(library, everyRow);
+    // The store reads its file on first use, which is the library's memory, not the scan's.
+    if (inputs.store)
+        inputs.store->cache();
+    const long before = statusKilobytes("VmRSS");
+    resetPeakMemory();
     QElapsedTimer timer;
     timer.start();
-    const auto outcome = LibraryScan::run(inputsFor(library));
+    const auto outcome = LibraryScan::run(inputs);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    std::printf("%.5f %lld\n", seconds, outcome ? qint64(outcome->summary.csvMissingFiles) : qint64(-1));
+    const long peak = statusKilobytes("VmHWM");
+    std::printf("%.5f %lld %ld\n", seconds, outcome ? qint64(outcome->summary.csvMissingFiles) : qint64(-1),
+                peak - before);
     return 0;
 }
 
-void line(const char *name, const std::vector<double> &values)
+void line(const char *name, const std::vector<double> &values, const char *unit = "s")
 {
-    std::printf("  %-28s median %7.3f s   spread %.3f-%.3f\n", name, median(values),
+    std::printf("  %-34s median %8.3f %s   spread %.3f-%.3f\n", name, median(values), unit,
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
 }
 
@@ -165,10 +230,10 @@ void line(const char *name, const std::vector<double> &values)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], kChildFlag) == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], kChildFlag) == 0) {
         QCoreApplication app(argc, argv);
         const std::unique_ptr<Defaults> settings = useBenchLibraryIn(QString::fromLocal8Bit(argv[2]));
-        return scanInChild(*settings);
+        return scanInChild(*settings, argc > 3 && std::strcmp(argv[3], kRowsFlag) == 0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     BenchHome home;
@@ -177,6 +242,7 @@ int main(int argc, char **argv)
     Library library{*settings};
     writeLog(library.logPath());
     makeFolder(library.folder());
+    writeSources(library.folder());
 
     // Beside the cold figures: what is left once the log's pages, the folder's entries and the
     // allocator are warm, i.e. how much of a cold scan is first touches.
@@ -184,24 +250,36 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const auto outcome = LibraryScan::run(inputsFor(library));
+        const auto outcome = LibraryScan::run(inputsFor(library, false));
         warm = std::min(warm, timer.nsecsElapsed() / 1e9);
     }
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursPeak, everyRow, everyRowPeak;
     qint64 candidates = -1;
+    qint64 everyRowCandidates = -1;
     qint64 pythonMissing = -1;
+    const auto child = [&](bool rows) {
+        QProcess process;
+        QStringList arguments{QString::fromLatin1(kChildFlag), home.path()};
+        if (rows)
+            arguments.append(QString::fromLatin1(kRowsFlag));
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+        return figuresOf(process, "the scan");
+    };
     for (int i = 0; i < runs; ++i) {
         const auto scan = [&] {
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildFlag), home.path()});
-            const auto [seconds, missing] = figuresOf(child, "the scan");
-            ours.push_back(seconds);
-            candidates = missing;
+            const Figures figures = child(false);
+            ours.push_back(figures.seconds);
+            oursPeak.push_back(figures.peakKB / 1024);
+            candidates = figures.unaccounted;
+            const Figures rows = child(true);
+            everyRow.push_back(rows.seconds);
+            everyRowPeak.push_back(rows.peakKB / 1024);
+            everyRowCandidates = rows.unaccounted;
         };
         const auto python = [&] {
-            const auto [seconds, missing] = pythonRun(library.logPath(), library.folder());
-            theirs.push_back(seconds);
-            pythonMissing = missing;
+            const Figures figures = pythonRun(library.logPath(), library.folder());
+            theirs.push_back(figures.seconds);
+            pythonMissing = figures.unaccounted;
         };
         if (i % 2 == 0) {
             scan();
@@ -214,8 +292,11 @@ int main(int argc, char **argv)
     std::printf("%d files, %d log rows (%.1f MB), %lld files unaccounted for (python: %lld); %d alternating runs\n",
                 kFiles, kRows, QFileInfo(library.logPath()).size() / 1048576.0, candidates, pythonMissing, runs);
     line("scan, new process", ours);
+    line("scan's peak above its start", oursPeak, "MB");
+    line("every row: strict-local, sources", everyRow);
+    line("every row: peak above its start", everyRowPeak, "MB");
     line("python, new process", theirs);
     std::printf("  ratio of medians %.2f (target <= 0.50)\n", median(ours) / median(theirs));
     std::printf("  the scan warm in this process, best: %.3f s\n", warm);
-    return candidates == 0 ? 0 : 1;
+    return candidates == 0 && everyRowCandidates == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "core/media/ImageMetadata.h"
 #include "core/media/LibraryScanMatch.h"
+#include "core/media/LibraryScanOrphans.h"
 #include "core/media/MediaExtensions.h"
 #include "core/media/MetadataDump.h"
 #include "core/media/MetadataTagger.h"
@@ -13,8 +14,6 @@
 #include <utility>
 
 namespace {
-
-const QString filenameKeyPrefix = QStringLiteral("filename::");
 
 char16_t unit(QChar c)
 {
@@ -47,15 +46,10 @@ std::optional<std::pair<qsizetype, qsizetype>> bracketedId(const Text &name)
     return std::nullopt;
 }
 
-qint64 missingLoggedFiles(const QString &folder, const QList<LoggedIndex::Row> &rows)
+// A row's own file name or id: the first it offers, empty when it offers none.
+QByteArrayView first(const QVarLengthArray<QByteArrayView, 2> &values)
 {
-    qint64 missing = 0;
-    for (const LoggedIndex::Row &row : rows) {
-        // Each row counts: two rows naming one missing file are two rows without their file.
-        if (!row.filename.isEmpty() && !QFileInfo::exists(folder + u'/' + row.filename))
-            ++missing;
-    }
-    return missing;
+    return values.isEmpty() ? QByteArrayView() : values.first();
 }
 
 } // namespace
@@ -128,29 +122,13 @@ std::optional<QString> embeddedSourceURL(const QString &path, const QString &ffm
 QStringList orphanedKeys(const QStringList &storeKeys, const QList<LoggedIndex::Row> &rows,
                          const QString &dismissedOrphanKeys)
 {
-    if (storeKeys.isEmpty())
-        return {};
-    QSet<QString> loggedIds;
-    QSet<QString> loggedNames;
+    LibraryScanOrphans orphans(storeKeys, dismissedOrphanKeys);
     for (const LoggedIndex::Row &row : rows) {
-        if (!row.videoId.isEmpty())
-            loggedIds.insert(row.videoId);
-        if (!row.filename.isEmpty())
-            loggedNames.insert(row.filename);
+        if (!orphans.wantsRows())
+            break;
+        orphans.add(row.filename.toUtf8(), row.videoId.toUtf8());
     }
-    const QStringList dismissedList = dismissedOrphanKeys.split(QStringLiteral("|||"), Qt::SkipEmptyParts);
-    const QSet<QString> dismissed(dismissedList.cbegin(), dismissedList.cend());
-    QStringList orphans;
-    for (const QString &key : storeKeys) {
-        const bool prefixed = key.startsWith(filenameKeyPrefix);
-        const QString name = prefixed ? key.mid(filenameKeyPrefix.size()) : key;
-        if (dismissed.contains(name))
-            continue;
-        if (prefixed ? !loggedNames.contains(name) : !loggedIds.contains(key))
-            orphans.append(key);
-    }
-    std::sort(orphans.begin(), orphans.end());
-    return orphans;
+    return orphans.keys();
 }
 
 std::optional<Outcome> run(const Inputs &inputs)
@@ -161,55 +139,61 @@ std::optional<Outcome> run(const Inputs &inputs)
     if (!match)
         return std::nullopt;
     const bool strictLocal = inputs.locationMode == QLatin1String("strictLocal");
-    const QStringList storeKeys = inputs.store ? inputs.store->cache().keys() : QStringList();
-    // Only the missing-file count and the orphans need the log's rows one by one.
-    const bool rowsNeeded = strictLocal || !storeKeys.isEmpty();
-
+    LibraryScanOrphans orphans(inputs.store ? inputs.store->cache().keys() : QStringList(),
+                               inputs.dismissedOrphanKeys);
     Outcome outcome;
-    QList<LoggedIndex::Row> rows;
-    LoggedIndex::withUtf8(inputs.logPath, [&](QByteArrayView log) {
-        LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) { match->add(fields, rowsNeeded ? &rows : nullptr); });
-
-        // Files that no cheaper rule settles are judged by the address they carry, all of them
-        // against the log in one more pass.
-        QList<std::pair<QString, QByteArray>> byAddress; // path, address
-        QSet<QByteArray> wantedAddresses;
-        for (qsizetype file = 0; file < match->size(); ++file) {
-            if (match->logged(file))
-                continue;
-            const QString name = match->name(file);
-            if (inputs.store && inputs.store->lookup(match->videoId(file), name))
-                continue;
-            const QString path = inputs.folder + u'/' + name;
-            if (shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now))
-                continue;
-            const QByteArray address =
-                embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit).value_or(QString()).trimmed().toUtf8();
-            if (!address.isEmpty())
-                wantedAddresses.insert(address);
-            byAddress.append({path, address});
-        }
-        QSet<QByteArray> loggedAddresses;
-        if (!wantedAddresses.isEmpty()) {
-            LoggedIndex::forEachRow(log, [&](const LoggedIndex::Fields &fields) {
-                for (const QByteArrayView url : fields.urls) {
-                    if (wantedAddresses.contains(QByteArray::fromRawData(url.data(), url.size())))
-                        loggedAddresses.insert(url.toByteArray());
-                }
-            });
-        }
-        for (const auto &[path, address] : std::as_const(byAddress)) {
-            if (address.isEmpty() || !loggedAddresses.contains(address))
-                outcome.candidates.append(path);
-        }
-    });
-
     LibraryIntegritySummary &summary = outcome.summary;
-    summary.csvMissingFiles = outcome.candidates.size();
+
+    // What the rows tell is taken as they stream by: a large log's rows are never held, only the
+    // folder's names and the store's keys that they are matched against.
+    const QString folderPrefix = inputs.folder + u'/';
+    qint64 missing = 0;
+    LoggedIndex::forEachRow(inputs.logPath, [&](const LoggedIndex::Fields &fields) {
+        match->add(fields);
+        const QByteArrayView filename = first(fields.filenames);
+        // Each row counts: two rows naming one missing file are two rows without their file.
+        if (strictLocal && !filename.isEmpty() && !QFileInfo::exists(folderPrefix + QString::fromUtf8(filename)))
+            ++missing;
+        orphans.add(filename, first(fields.videoIds));
+    });
     if (strictLocal)
-        summary.missingLoggedFiles = missingLoggedFiles(inputs.folder, rows);
-    summary.orphanedKeys = orphanedKeys(storeKeys, rows, inputs.dismissedOrphanKeys);
+        summary.missingLoggedFiles = missing;
+    summary.orphanedKeys = orphans.keys();
     summary.orphanedMetadata = summary.orphanedKeys.size();
+
+    // Files that no cheaper rule settles are judged by the address they carry, all of them
+    // against the log in one more pass.
+    QList<std::pair<QString, QByteArray>> byAddress; // path, address
+    QSet<QByteArray> wantedAddresses;
+    for (qsizetype file = 0; file < match->size(); ++file) {
+        if (match->logged(file))
+            continue;
+        const QString name = match->name(file);
+        if (inputs.store && inputs.store->lookup(match->videoId(file), name))
+            continue;
+        const QString path = inputs.folder + u'/' + name;
+        if (shouldDeferFreshCorvantisFile(QFileInfo(path), inputs.now))
+            continue;
+        const QByteArray address =
+            embeddedSourceURL(path, inputs.ffmpegPath, inputs.dumpTimeLimit).value_or(QString()).trimmed().toUtf8();
+        if (!address.isEmpty())
+            wantedAddresses.insert(address);
+        byAddress.append({path, address});
+    }
+    QSet<QByteArray> loggedAddresses;
+    if (!wantedAddresses.isEmpty()) {
+        LoggedIndex::forEachRow(inputs.logPath, [&](const LoggedIndex::Fields &fields) {
+            for (const QByteArrayView url : fields.urls) {
+                if (wantedAddresses.contains(QByteArray::fromRawData(url.data(), url.size())))
+                    loggedAddresses.insert(url.toByteArray());
+            }
+        });
+    }
+    for (const auto &[path, address] : std::as_const(byAddress)) {
+        if (address.isEmpty() || !loggedAddresses.contains(address))
+            outcome.candidates.append(path);
+    }
+    summary.csvMissingFiles = outcome.candidates.size();
     return outcome;
 }
 

@@ -163,7 +163,7 @@ std::optional<QString> LibraryScanMatch::videoId(qsizetype file) const
     return QString::fromUtf8(text(id));
 }
 
-void LibraryScanMatch::add(const LoggedIndex::Fields &fields, QList<LoggedIndex::Row> *rows)
+void LibraryScanMatch::add(const LoggedIndex::Fields &fields)
 {
     for (const QByteArrayView name : fields.filenames) {
         const auto it = m_names.find(lowerKey(name, m_buffer));
@@ -186,14 +186,6 @@ void LibraryScanMatch::add(const LoggedIndex::Fields &fields, QList<LoggedIndex:
                 it->several = true;
             }
         }
-    }
-    if (rows) {
-        LoggedIndex::Row row;
-        if (!fields.filenames.isEmpty())
-            row.filename = QString::fromUtf8(fields.filenames.first());
-        if (!fields.videoIds.isEmpty())
-            row.videoId = QString::fromUtf8(fields.videoIds.first());
-        rows->append(row);
     }
 }
 

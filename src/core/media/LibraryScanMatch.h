@@ -28,8 +28,8 @@ public:
     QString name(qsizetype file) const;
     std::optional<QString> videoId(qsizetype file) const;
 
-    // Marks what one row of the log names; `rows`, when given, receives the row.
-    void add(const LoggedIndex::Fields &fields, QList<LoggedIndex::Row> *rows);
+    // Marks what one row of the log names.
+    void add(const LoggedIndex::Fields &fields);
     // Whether the rows added account for the file by its name or its video id.
     bool logged(qsizetype file) const;
 

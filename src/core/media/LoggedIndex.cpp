@@ -1,10 +1,11 @@
 #include "core/media/LoggedIndex.h"
 
+#include "core/records/CSVLogScan.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/LogColumns.h"
 #include "core/records/LogFieldSplitter.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QVarLengthArray>
 
@@ -86,26 +87,21 @@ bool LoggedIndex::holdsVideoId(const QString &videoId) const
     return beginning == 1;
 }
 
-void LoggedIndex::withUtf8(const QString &logPath, const std::function<void(QByteArrayView)> &use)
+bool LoggedIndex::forEachRow(const QString &logPath, const std::function<void(const Fields &)> &use)
 {
-    // Bytes that are not UTF-8 read as replacement characters, as the history reads them: the
-    // rows around them stay logged.
-    const auto handValid = [&](QByteArrayView bytes) {
-        if (bytes.isValidUtf8())
-            use(bytes);
-        else
-            use(QString::fromUtf8(bytes).toUtf8());
-    };
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return use({});
-    // Mapped, the log is read once by the parser instead of being copied first. A log that a
-    // writer replaces meanwhile stays intact here: rewrites rename a new file over it.
-    if (const qint64 size = file.size(); size > 0) {
-        if (const uchar *mapped = file.map(0, size))
-            return handValid(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
-    }
-    handValid(file.readAll());
+    // In blocks, by the log readers' own rules for the header, the last line and bytes that are
+    // not UTF-8 (read as replacement characters, as the history reads them: the rows around them
+    // stay logged). A whole large log held at once, even mapped, would count in full against the
+    // process's memory while the scan goes through it.
+    LineScratch scratch;
+    LogColumns columns;
+    return CSVLogger::detail::forEachLine(logPath, CSVLogger::detail::BadUtf8::Replace,
+                                          [&](QByteArrayView line, qsizetype index) {
+                                              if (index == 0)
+                                                  columns = LogColumns::ofHeaderLine(line);
+                                              else
+                                                  handLine(line, columns, scratch, use);
+                                          });
 }
 
 void LoggedIndex::forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use)
@@ -123,10 +119,22 @@ void LoggedIndex::forEachRow(QByteArrayView log, const std::function<void(const 
     }
 }
 
+void LoggedIndex::reserveFor(qint64 logBytes)
+{
+    // About the number of rows of a log this long, written by the application; the tables grow
+    // past it when need be.
+    const qsizetype expected = qsizetype(logBytes / 200 + 1);
+    rows.reserve(expected);
+    filenames.reserve(expected);
+    videoIds.reserve(expected);
+    urls.reserve(expected);
+}
+
 LoggedIndex LoggedIndex::read(const QString &logPath)
 {
     LoggedIndex index;
-    withUtf8(logPath, [&](QByteArrayView bytes) { index = fromUtf8(bytes); });
+    index.reserveFor(QFileInfo(logPath).size());
+    forEachRow(logPath, [&](const Fields &fields) { index.add(fields); });
     return index;
 }
 
@@ -138,35 +146,33 @@ LoggedIndex LoggedIndex::fromText(const QString &logText)
 LoggedIndex LoggedIndex::fromUtf8(QByteArrayView log)
 {
     LoggedIndex index;
-    // About the length of an application-written row; the sets grow past it when need be.
-    const qsizetype expectedRows = log.size() / 200 + 1;
-    index.rows.reserve(expectedRows);
-    index.filenames.reserve(expectedRows);
-    index.videoIds.reserve(expectedRows);
-    index.urls.reserve(expectedRows);
-    forEachRow(log, [&](const Fields &fields) {
-        Row row;
-        for (const QByteArrayView name : fields.filenames) {
-            const QString text = QString::fromUtf8(name);
-            index.filenames.insert(text.toLower());
-            if (row.filename.isEmpty())
-                row.filename = text;
-        }
-        for (const QByteArrayView id : fields.videoIds) {
-            const QString text = QString::fromUtf8(id);
-            index.videoIds.insert(text);
-            if (row.videoId.isEmpty())
-                row.videoId = text;
-        }
-        for (const QByteArrayView url : fields.urls) {
-            const QString text = QString::fromUtf8(url);
-            index.urls.insert(text);
-            if (row.url.isEmpty())
-                row.url = text;
-        }
-        index.rows.append(row);
-    });
+    index.reserveFor(log.size());
+    forEachRow(log, [&](const Fields &fields) { index.add(fields); });
     return index;
+}
+
+void LoggedIndex::add(const Fields &fields)
+{
+    Row row;
+    for (const QByteArrayView name : fields.filenames) {
+        const QString text = QString::fromUtf8(name);
+        filenames.insert(text.toLower());
+        if (row.filename.isEmpty())
+            row.filename = text;
+    }
+    for (const QByteArrayView id : fields.videoIds) {
+        const QString text = QString::fromUtf8(id);
+        videoIds.insert(text);
+        if (row.videoId.isEmpty())
+            row.videoId = text;
+    }
+    for (const QByteArrayView url : fields.urls) {
+        const QString text = QString::fromUtf8(url);
+        urls.insert(text);
+        if (row.url.isEmpty())
+            row.url = text;
+    }
+    rows.append(row);
 }
 
 QSet<QString> LoggedIndex::sharedVideoIds() const

@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 
-// What one library scan needs to know of the download log: which file names, video ids and
-// source addresses it records, and each row's own file name and id. Built from the whole log at
-// every scan and thrown away after it, so nothing goes stale between scans. Any thread.
+// What the readers outside the log's own need to know of the download log: which file names, video
+// ids and source addresses it records, and each row's own file name and id. Built from the whole
+// log when asked and thrown away after, so nothing goes stale. A reader that needs less (a library
+// scan) takes the rows' fields as they stream by instead of the index. Any thread.
 struct LoggedIndex
 {
     struct Row
@@ -54,15 +55,19 @@ struct LoggedIndex
     static LoggedIndex fromText(const QString &logText);
     static LoggedIndex fromUtf8(QByteArrayView log);
 
-    // Hands `use` the log's bytes as UTF-8 as read() reads them (bytes that are not UTF-8 read as
-    // replacement characters), or none when the log cannot be read. The bytes last as long as the
-    // call.
-    static void withUtf8(const QString &logPath, const std::function<void(QByteArrayView)> &use);
-    // Hands `use` the fields of each data line of `log` (valid UTF-8), in log order, the header
-    // left out; what fromUtf8() is built from, for a reader that needs less than the whole index.
+    // Hands `use` the fields of each data line of the log at `logPath`, in log order, the header
+    // left out, as read() reads them (bytes that are not UTF-8 read as replacement characters):
+    // what read() is built from, for a reader that needs less than the whole index. The log is
+    // read in blocks, so neither its text nor its rows are ever held whole. False, with nothing
+    // handed on, when the log cannot be opened.
+    static bool forEachRow(const QString &logPath, const std::function<void(const Fields &)> &use);
+    // The same for the bytes of a whole log (valid UTF-8).
     static void forEachRow(QByteArrayView log, const std::function<void(const Fields &)> &use);
 
 private:
+    void reserveFor(qint64 logBytes);
+    void add(const Fields &fields);
+
     // The ids sorted, made on the first prefix look-up.
     mutable std::optional<QStringList> m_sortedIds;
 };

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -251,6 +252,55 @@ TEST_F(LibraryScanTest, OrphanedKeysAreThoseNoRowAccountsForAndNotDismissedByNam
         EXPECT_EQ(LibraryScan::orphanedKeys(keys, rows, QString::fromUtf8(c.dismissed)), c.orphans) << c.why;
 }
 
+// The missing files and the orphans are found as the rows stream by, by each row's own file name
+// and id: the first its columns offer, the formula guard removed.
+TEST_F(LibraryScanTest, MissingFilesAndOrphansGoByEachRowsOwnNameAndId)
+{
+    writeLog(QByteArray(kHeader)
+             // Eleven fields: the row's own name is the column's value, here its id.
+             + "2024-01-01 10:00,h,N,Hello,world,https://a.example/long,20240101,LongId001,long.mp4,label,x\n"
+             + row("https://a.example/g", "GuardId01", "'=sum.mp4")
+             + row("https://a.example/e", "Pre12345LongId", "\xc3\xa9t\xc3\xa9.mp4") + row("https://a.example/n", "NoName001", "")
+             + row("https://a.example/c", "", "Clip.mp4"));
+    put(QStringLiteral("=sum.mp4"));
+    put(QStringLiteral("LongId001"));
+    const QStringList keys{
+        QStringLiteral("filename::long.mp4"),
+        QStringLiteral("filename::LongId001"),
+        QStringLiteral("filename::=sum.mp4"),
+        QStringLiteral("filename::'=sum.mp4"),
+        QStringLiteral("filename::") + QString::fromUtf8("\xc3\xa9t\xc3\xa9.mp4"),
+        QStringLiteral("filename::clip.mp4"),
+        QStringLiteral("Pre12345"),
+        QStringLiteral("NoName001"),
+        QStringLiteral("20240101"),
+        QStringLiteral("LongId001"),
+        QStringLiteral("filename::"),
+    };
+    for (const QString &key : keys)
+        ASSERT_TRUE(m_library->originalSources().appendEvent(key, source(QStringLiteral("t"))));
+    LibraryScan::Inputs in = inputs();
+    in.locationMode = QStringLiteral("strictLocal");
+    in.dismissedOrphanKeys = QStringLiteral("clip.mp4");
+    const auto outcome = LibraryScan::run(in);
+    ASSERT_TRUE(outcome);
+    // The accented name and Clip.mp4 lie nowhere; the guarded name and the long row's own lie here.
+    EXPECT_EQ(outcome->summary.missingLoggedFiles, 2);
+    // The long row's own id is the column's value, 20240101; an id is never matched by its start.
+    QStringList orphans{QStringLiteral("filename::long.mp4"), QStringLiteral("filename::'=sum.mp4"),
+                        QStringLiteral("Pre12345"), QStringLiteral("LongId001"), QStringLiteral("filename::")};
+    std::sort(orphans.begin(), orphans.end());
+    EXPECT_EQ(outcome->summary.orphanedKeys, orphans);
+    EXPECT_EQ(outcome->summary.orphanedMetadata, orphans.size());
+
+    // Rows are matched by their UTF-8: a key that UTF-8 cannot carry stays an orphan even where
+    // its bytes would read as a row's replacement character.
+    const QString replaced = QStringLiteral("filename::") + QChar(0xfffd);
+    const QString lone = QStringLiteral("filename::") + QChar(0xd800);
+    EXPECT_EQ(LibraryScan::orphanedKeys({lone, replaced}, {{.filename = QString(QChar(0xfffd))}}, QString()),
+              QStringList{lone});
+}
+
 // A byte that is not UTF-8 reads as a replacement character, as the history reads it: the row
 // still counts (its source record is no orphan), and its file (never written here) is missing.
 TEST_F(LibraryScanTest, ALogWithAByteThatIsNotUtf8KeepsItsRows)
@@ -324,6 +374,68 @@ TEST(LoggedIndexTest, SharedVideoIdsAreThoseOfOtherPagesAndFiles)
         + "2024-01-07 10:00,,,T,https://v.example/z,,,none.mp4,,\n"
         + "2024-01-08 10:00,,,T,https://v.example/q,,,other.mp4,,\n";
     EXPECT_EQ(LoggedIndex::fromText(QString::fromUtf8(log)).sharedVideoIds(), QSet<QString>{QStringLiteral("clip")});
+}
+
+// The log read from its file in blocks gives what its whole text gives, whatever its shape and
+// wherever a block ends.
+TEST(LoggedIndexTest, TheLogReadInBlocksGivesWhatItsWholeTextGives)
+{
+    QByteArray manyRows = kHeader;
+    for (int i = 0; i < 3000; ++i)
+        manyRows += row(QByteArray("https://a.example/" + QByteArray::number(i)).constData(),
+                        QByteArray("Id" + QByteArray::number(i)).constData(),
+                        QByteArray("clip " + QByteArray::number(i) + ", take.mp4").constData());
+    // Its checksum is no hexadecimal cut short: without its line feed it is still whole.
+    const QByteArray wholeRow = "2024-01-01 10:00,h,N,T,https://a.example/w,20240101,WholeId01,whole.mp4,,x\n";
+    const struct
+    {
+        const char *why;
+        QByteArray log;
+        qsizetype rows;
+    } cases[] = {
+        {"a last row without its line feed that is whole counts", QByteArray(kHeader) + wholeRow.chopped(1), 1},
+        {"a last row cut short does not", QByteArray(kHeader) + wholeRow + "2024-01-01 10:00,h,N,T,https://a.example/c", 1},
+        {"a byte order mark before the header", "\xEF\xBB\xBF" + QByteArray(kHeader) + wholeRow, 1},
+        {"blank lines before the header", "\n  \n" + QByteArray(kHeader) + wholeRow, 1},
+        {"no header: the first line is a row", wholeRow + wholeRow, 2},
+        {"line ends of two characters",
+         QByteArray(kHeader).replace('\n', "\r\n") + QByteArray(wholeRow).replace('\n', "\r\n"), 1},
+        {"bytes that are not UTF-8, one sequence cut by a line feed",
+         QByteArray(kHeader) + "2024-01-01 10:00,h,N,T,https://a.example/x,20240101,Bad\xff,clip \xc3\n" + wholeRow, 2},
+        {"a later version's header takes long rows as they stand",
+         QByteArray(kHeader).chopped(1) + ",rating\n"
+             + "2024-01-01 10:00,h,N,T,https://a.example/l,20240101,LaterId,later.mp4,,x,5\n",
+         1},
+        {"rows across many blocks", manyRows, 3000},
+        {"a line longer than a block",
+         QByteArray(kHeader) + row("https://a.example/long", "LongLine1", QByteArray(300000, 'n').constData()) + wholeRow, 2},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    for (const auto &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(c.log), c.log.size());
+        file.close();
+        const LoggedIndex read = LoggedIndex::read(path);
+        const LoggedIndex whole = LoggedIndex::fromText(QString::fromUtf8(c.log));
+        ASSERT_EQ(read.rows.size(), c.rows) << c.why;
+        ASSERT_EQ(whole.rows.size(), c.rows) << c.why;
+        for (qsizetype i = 0; i < c.rows; ++i) {
+            EXPECT_EQ(read.rows.at(i).filename, whole.rows.at(i).filename) << c.why << ", row " << i;
+            EXPECT_EQ(read.rows.at(i).videoId, whole.rows.at(i).videoId) << c.why << ", row " << i;
+            EXPECT_EQ(read.rows.at(i).url, whole.rows.at(i).url) << c.why << ", row " << i;
+        }
+        EXPECT_EQ(read.filenames, whole.filenames) << c.why;
+        EXPECT_EQ(read.videoIds, whole.videoIds) << c.why;
+        EXPECT_EQ(read.urls, whole.urls) << c.why;
+    }
+    // An unreadable log hands on nothing.
+    bool handed = false;
+    EXPECT_FALSE(LoggedIndex::forEachRow(dir.filePath(QStringLiteral("none.csv")),
+                                         [&](const LoggedIndex::Fields &) { handed = true; }));
+    EXPECT_FALSE(handed);
 }
 
 TEST(LoggedIndexTest, AShortIdMatchesWhenItBeginsExactlyOneLoggedId)
