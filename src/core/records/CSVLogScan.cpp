@@ -473,16 +473,12 @@ constexpr qint64 kRowPartBytes = 256 * 1024;
 // keeps pace with about that many readers.
 constexpr int kMaxRowThreads = 4;
 
-// The rows of one part, each with its line's index within the part.
-struct RowsOfPart
-{
-    std::vector<std::pair<LoggedRow, qsizetype>> rows;
-    qsizetype lines = 0;  // the lines that are not the header, blank ones included
-    bool sawLine = false; // a line that is not blank
-};
+// A log read in order is handed on in runs of about as many rows as a part holds.
+constexpr qsizetype kRowsOfRun = 1024;
 
 // Reads the lines of `file` that start in [begin, end) into `part`, whose storage is reused.
-bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer, RowsOfPart &part)
+bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer,
+                LoggedRowsOfPart &part)
 {
     part.rows.clear();
     part.lines = 0;
@@ -501,45 +497,67 @@ bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, 
 
 } // namespace
 
-bool forEachLoggedRow(const QString &path, const std::function<void()> &startOver,
-                      const std::function<void(LoggedRow &&row, qsizetype index, const LogColumns &columns)> &take)
+qsizetype loggedPartSlots()
+{
+    return LogParts::slotCount(kMaxRowThreads);
+}
+
+bool forEachLoggedPart(const QString &path, const std::function<void()> &startOver,
+                       const std::function<void(qsizetype slot, LoggedRowsOfPart &part, const LogColumns &columns)> &prepare,
+                       const std::function<void(qsizetype slot, LoggedRowsOfPart &part, qsizetype base,
+                                                const LogColumns &columns)> &take)
 {
     // Every part reads through this one open file, so a rewrite that replaces the log during the
     // read never mixes two files' rows.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
+    const auto handOn = [&](qsizetype slot, LoggedRowsOfPart &part, qsizetype base, const LogColumns &columns) {
+        if (prepare)
+            prepare(slot, part, columns);
+        take(slot, part, base, columns);
+        part.rows.clear();
+    };
     const auto inOrder = [&] {
         RowReader reader;
         QByteArray buffer;
-        return forEachLineIn(file, 0, -1, BadUtf8::Replace, buffer, [&](QByteArrayView line, qsizetype index) {
-            if (index == 0)
+        LoggedRowsOfPart run;
+        qsizetype base = 0; // the index of the line before the run's first
+        const bool read = forEachLineIn(file, 0, -1, BadUtf8::Replace, buffer, [&](QByteArrayView line, qsizetype index) {
+            if (index == 0) {
                 reader.takeHeader(line);
-            else if (!line.isEmpty())
-                take(reader.readRow(line), index, reader.columns());
+                return;
+            }
+            run.lines = index - base;
+            if (line.isEmpty())
+                return;
+            run.rows.emplace_back(reader.readRow(line), index - base);
+            if (qsizetype(run.rows.size()) == kRowsOfRun) {
+                handOn(0, run, base, reader.columns());
+                base = index;
+            }
         });
+        if (read && !run.rows.empty())
+            handOn(0, run, base, reader.columns());
+        return read;
     };
     const qint64 size = file.size();
     const int threads = LogParts::threadsFor(size, kRowPartBytes, kMaxRowThreads);
     if (threads < 2)
         return inOrder();
 
+    std::vector<LoggedRowsOfPart> slots(size_t(LogParts::slotCount(threads)));
     // The first part is read here first: it holds the header, which the other parts are read by.
     // One that is blank throughout leaves the header to a later part: the log is read in order.
+    // Its slot is free again before the other parts are read.
     RowReader first;
     QByteArray firstBuffer;
-    RowsOfPart firstPart;
-    if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, firstPart) || !firstPart.sawLine)
+    if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
         return inOrder();
     const LogColumns columns = first.columns();
     qsizetype lines = 0; // of the parts handed on
-    const auto handOn = [&](RowsOfPart &part) {
-        for (auto &[row, index] : part.rows)
-            take(std::move(row), lines + index, columns);
-        lines += part.lines;
-        part.rows.clear();
-    };
-    handOn(firstPart);
+    handOn(0, slots[0], lines, columns);
+    lines += slots[0].lines;
 
     std::vector<RowReader> readers(static_cast<size_t>(threads));
     std::vector<QByteArray> buffers(static_cast<size_t>(threads));
@@ -547,15 +565,21 @@ bool forEachLoggedRow(const QString &path, const std::function<void()> &startOve
         reader.useColumns(columns);
         reader.shareTextsWith(first);
     }
-    std::vector<RowsOfPart> slots(size_t(LogParts::slotCount(threads)));
     const bool whole = LogParts::forEachPart(
         kRowPartBytes, size, kRowPartBytes, threads,
         [&](int worker, const LogParts::Part &part) {
-            return readRowsOf(file, part.begin, part.end, readers[size_t(worker)], buffers[size_t(worker)],
-                              slots[size_t(part.slot)]);
+            LoggedRowsOfPart &rows = slots[size_t(part.slot)];
+            if (!readRowsOf(file, part.begin, part.end, readers[size_t(worker)], buffers[size_t(worker)], rows))
+                return false;
+            if (prepare)
+                prepare(part.slot, rows, columns);
+            return true;
         },
         [&](const LogParts::Part &part) {
-            handOn(slots[size_t(part.slot)]);
+            LoggedRowsOfPart &rows = slots[size_t(part.slot)];
+            take(part.slot, rows, lines, columns);
+            rows.rows.clear();
+            lines += rows.lines;
             return true;
         });
     if (whole)
@@ -563,6 +587,15 @@ bool forEachLoggedRow(const QString &path, const std::function<void()> &startOve
     // A part could not be read: read in one piece, the text ends where the read failed.
     startOver();
     return inOrder();
+}
+
+bool forEachLoggedRow(const QString &path, const std::function<void()> &startOver,
+                      const std::function<void(LoggedRow &&row, qsizetype index, const LogColumns &columns)> &take)
+{
+    return forEachLoggedPart(path, startOver, {}, [&](qsizetype, LoggedRowsOfPart &part, qsizetype base, const LogColumns &columns) {
+        for (auto &[row, index] : part.rows)
+            take(std::move(row), base + index, columns);
+    });
 }
 
 } // namespace CSVLogger::detail

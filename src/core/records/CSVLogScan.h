@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace CSVLogger::detail {
 
@@ -138,6 +140,31 @@ private:
 // in order. False when the log cannot be opened.
 bool forEachLoggedRow(const QString &path, const std::function<void()> &startOver,
                       const std::function<void(LoggedRow &&row, qsizetype index, const LogColumns &columns)> &take);
+
+// The data rows of one part of a log, each with its line's index counted from the part's first
+// line (add the part's base, which forEachLoggedPart gives, for forEachLoggedRow's index).
+struct LoggedRowsOfPart
+{
+    std::vector<std::pair<LoggedRow, qsizetype>> rows;
+    qsizetype lines = 0;  // the lines that are not the header, blank ones included
+    bool sawLine = false; // a line that is not blank
+};
+
+// The number of slots forEachLoggedPart hands parts in: [0, loggedPartSlots()).
+qsizetype loggedPartSlots();
+
+// forEachLoggedRow for readers that make something of each part's rows where they were read:
+// `prepare` gets each part's rows on the thread that read them (several at once, each with its
+// own `slot`, so that it may keep one result per slot), then `take` gets the same part on the
+// calling thread, in file order, with the index of the line before the part's first (`base`) and
+// the header's columns. The rows are the part's own until `take` returns: either may move them
+// out. A log read in order is handed on in runs of rows, the same way. When a read in parts has to
+// be given up, `startOver` is called and the rows are handed on again from the first, read in
+// order. False when the log cannot be opened.
+bool forEachLoggedPart(const QString &path, const std::function<void()> &startOver,
+                       const std::function<void(qsizetype slot, LoggedRowsOfPart &part, const LogColumns &columns)> &prepare,
+                       const std::function<void(qsizetype slot, LoggedRowsOfPart &part, qsizetype base,
+                                                const LogColumns &columns)> &take);
 
 // parseRow's answer for a line already split into pieces that `columns` repairs
 // (repairsSplitRow): the fields of a row that an earlier version wrote with a comma in an unquoted

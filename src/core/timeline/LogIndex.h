@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The download log as clip matching reads it: every row keyed by its video id, and by the base
 // name of its file. Built once per analysis on the analysing thread, then only looked up.
@@ -20,23 +21,36 @@
 class LogIndexRow
 {
 public:
+    // Rows read together, kept while any row of them is: a row of the index is a place in them,
+    // so that building, copying and replacing rows moves no text.
+    struct Rows
+    {
+        std::vector<LoggedRow> logged;
+        std::vector<qsizetype> orders;
+        std::shared_ptr<const LogColumns> columns;
+    };
+
     LogIndexRow() = default;
     // `order`: the row's place in the log, so that rows found through a table keep their order.
     // `columns`: the header the row was read under (the log's own when none is given).
     LogIndexRow(LoggedRow row, qsizetype order, std::shared_ptr<const LogColumns> columns = {});
+    // The row at `at` of `rows` (whose columns are set).
+    LogIndexRow(std::shared_ptr<const Rows> rows, qsizetype at) : m_rows(std::move(rows)), m_at(at) {}
 
-    qsizetype order() const { return m_order; }
-    const LoggedRow &logged() const { return m_row; }
+    qsizetype order() const { return m_rows ? m_rows->orders[size_t(m_at)] : 0; }
+    const LoggedRow &logged() const;
 
     bool holds(CSVLogger::Column column) const;
     // The column's text; nothing when the row lacks the column.
     std::optional<QString> value(CSVLogger::Column column) const;
 
 private:
-    LoggedRow m_row;
-    std::shared_ptr<const LogColumns> m_columns;
-    qsizetype m_order = 0;
+    std::shared_ptr<const Rows> m_rows;
+    qsizetype m_at = 0;
 };
+// Two pointers and a number, none pointing into the row itself: the index's table moves rows by
+// their bytes when it grows.
+Q_DECLARE_TYPEINFO(LogIndexRow, Q_RELOCATABLE_TYPE);
 
 // Video id (never empty) to log row.
 using LogIndex = QHash<QString, LogIndexRow>;

@@ -250,6 +250,9 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
     {
         const char *what;
         QByteArray log;
+        // The history folds the rows of one file into one entry, which the history rows of the
+        // text here do not: a log that repeats files is held to the other readers only.
+        bool history = true;
     };
     const Case cases[] = {
         {"an empty file", ""},
@@ -336,7 +339,23 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
          endLineBefore(endLineBefore(header, part) + splitRow("1"), 2 * part - 3) + splitRow("2") + row("s")
              + splitRow("3")},
     };
+    // Rows of one id within a part and in parts read on other threads (the later one stands), rows
+    // cut short, and texts behind the formula guard.
+    const auto guardedRow = [](const QByteArray &id, const QByteArray &n) {
+        return "2024-01-02 03:04,'@h,\"'=D" + n + "\",\"'+T" + n + "\",\"https://a.example/" + n + "\",NA," + id
+            + ",\"'-" + n + ".mp4\",\"'@lab" + n + "\",sum\n";
+    };
+    const Case repeats[] = {
+        {"a large log: ids repeated within parts and across them",
+         endLineBefore(header + guardedRow("dup", "1") + guardedRow("dup", "2") + "d,u,U,t,https://a.example/x,NA,cut\n",
+                       part)
+             + guardedRow("dup", "3") + "d,u,U,t,https://a.example/x\n" + manyRows + guardedRow("cut", "4")
+             + row("m5", "again") + manyRows + guardedRow("dup", "5") + "d,u,U,t,https://a.example/x,NA,dup\n"
+             + guardedRow("dup", "6").chopped(1),
+         false},
+    };
     std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(repeats), std::end(repeats));
     all.insert(all.end(), std::begin(parts), std::end(parts));
     all.insert(all.end(), std::begin(headers), std::end(headers));
     for (const Case &c : all) {
@@ -348,6 +367,8 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         AnalysisContext analysis;
         analysis.logPath = library().logPath();
         EXPECT_EQ(indexed(TimelineAnalysis::loadHistory(analysis)), logIndexOfText(c.log)) << c.what;
+        if (!c.history)
+            continue;
 
         const EntryStore entries = HistoryEntries::loadEntriesFrom(library().logPath());
         const QList<QStringList> expected = historyRowsOfText(c.log);
