@@ -38,7 +38,7 @@ void markAddressable(const char *at, qsizetype bytes, bool addressable)
 
 // A slab aligned to its size, as a large page must be: twice the size is mapped, and what lies
 // outside the aligned slab is unmapped again at once.
-char *mapSlab()
+char *mapSlab(bool largePages)
 {
     constexpr size_t slab = size_t(TextSlabs::kSlabBytes);
     void *mapped = mmap(nullptr, 2 * slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -52,7 +52,8 @@ char *mapSlab()
         munmap(reinterpret_cast<void *>(aligned + slab), after);
     auto *base = reinterpret_cast<char *>(aligned);
     // Refused (no large pages for this process, or none at all): the slab is small pages.
-    madvise(base, slab, MADV_HUGEPAGE);
+    if (largePages)
+        madvise(base, slab, MADV_HUGEPAGE);
     markAddressable(base, TextSlabs::kSlabBytes, false);
     return base;
 }
@@ -82,7 +83,9 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
     if (bytes <= 0 || bytes > kSlabBytes)
         return {};
     if (!m_base || kSlabBytes - m_carved < bytes) {
-        char *base = mapSlab();
+        // A reader's first slab is small pages: a read of a few rows then holds a few pages, not
+        // a large page; a read that fills it goes on to large ones.
+        char *base = mapSlab(m_slab != nullptr);
         if (!base)
             return {};
         // The slab left is held by its pieces alone; its tail, less than a row, stays unused.

@@ -11,7 +11,8 @@
 // holds no more than the tail that the next row did not fit in.
 //
 // A slab stays while anything carved from it does: a piece holds it by `keep`. Where the kernel
-// gives no large pages the slabs are small pages, as any allocation is. Used by one thread at a
+// gives no large pages the slabs are small pages, as any allocation is; so is a reader's first
+// slab, so that a short read does not hold a large page for a few rows. Used by one thread at a
 // time; pieces may go to any thread.
 class TextSlabs
 {
