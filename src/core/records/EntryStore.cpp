@@ -1,6 +1,7 @@
 #include "core/records/EntryStore.h"
 
 #include "core/records/CSVLogScan.h"
+#include "core/records/TextSlabs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +27,82 @@ std::array<QByteArrayView, EntryStore::fieldCount> viewsOf(const std::array<QByt
 }
 
 } // namespace
+
+EntryStore::Text::Text(const Text &other)
+    : heap(other.slab ? QByteArray(other.slabData, other.slabSize) : other.heap)
+{
+}
+
+EntryStore::Text::~Text()
+{
+    if (slab)
+        TextSlabs::drop(slabData, slabSize);
+}
+
+void EntryStore::Text::moveToHeap()
+{
+    heap = QByteArray(slabData, slabSize);
+    TextSlabs::drop(slabData, slabSize);
+    slab.reset();
+    slabData = nullptr;
+    slabSize = 0;
+}
+
+char *EntryStore::Text::grow(qsizetype bytes, qsizetype rows, TextSlabs *slabs)
+{
+    if (slab) {
+        if (slabs && slabs->extend(slabData + slabSize, bytes)) {
+            slabSize += bytes;
+            return slabData + slabSize - bytes;
+        }
+        moveToHeap();
+    } else if (slabs && heap.capacity() == 0) {
+        TextSlabs::Piece piece = slabs->carve(bytes);
+        if (piece.data) {
+            slab = std::move(piece.keep);
+            slabData = piece.data;
+            slabSize = bytes;
+            return slabData;
+        }
+    }
+    const qsizetype at = heap.size();
+    if (heap.capacity() - at < bytes) {
+        // Grown in place where the heap allows. Once a block holds rows enough to tell, it takes
+        // the room a full block of rows like them needs in one step: each step copies its text.
+        constexpr qsizetype rowsToTell = 64;
+        qsizetype room = std::max(at + bytes, heap.capacity() * 2);
+        if (rows >= rowsToTell && rows < kBlockRows)
+            room = std::max(room, (at + bytes) / (rows + 1) * kBlockRows * 9 / 8);
+        heap.reserve(room);
+    }
+    heap.resize(at + bytes);
+    return heap.data() + at;
+}
+
+void EntryStore::Text::append(QByteArrayView bytes)
+{
+    if (slab)
+        moveToHeap();
+    heap.append(bytes);
+}
+
+void EntryStore::Text::truncate(qsizetype size)
+{
+    if (!slab) {
+        heap.truncate(size);
+        return;
+    }
+    if (size < slabSize) {
+        TextSlabs::drop(slabData + size, slabSize - size);
+        slabSize = size;
+    }
+}
+
+void EntryStore::Text::squeeze()
+{
+    if (!slab)
+        heap.squeeze();
+}
 
 EntryStore::EntryStore(const QList<HistoryEntry> &entries)
 {
@@ -90,10 +167,19 @@ EntryStore::Block &EntryStore::writableBlock(qsizetype b)
     return *block;
 }
 
-EntryStore::Block &EntryStore::blockForAppend()
+EntryStore::Block &EntryStore::blockForAppend(qsizetype length, TextSlabs *slabs)
 {
-    if (m_blocks.empty() || qsizetype(m_blocks.back()->rows.size()) == kBlockRows) {
-        // A full block grows no more: the room it kept for growing is given back.
+    const auto ended = [&] {
+        const std::shared_ptr<Block> &last = m_blocks.back();
+        if (qsizetype(last->rows.size()) == kBlockRows)
+            return true;
+        // A block whose piece cannot grow ends there rather than leave its slab's rest unused.
+        const Text &text = last->text;
+        return slabs && text.slab && last.use_count() == 1 && !last->rows.empty()
+            && !slabs->canExtend(text.slabData + text.slabSize, length);
+    };
+    if (m_blocks.empty() || ended()) {
+        // A block that grows no more gives back the room it kept for growing.
         if (!m_blocks.empty())
             squeezeBlock(m_blocks.back());
         auto block = std::make_shared<Block>();
@@ -105,8 +191,11 @@ EntryStore::Block &EntryStore::blockForAppend()
 
 void EntryStore::startBlock(std::shared_ptr<Block> block)
 {
+    const bool shortBefore = !m_blocks.empty() && qsizetype(m_blocks.back()->rows.size()) != kBlockRows;
     m_firsts.push_back(m_size);
     m_blocks.push_back(std::move(block));
+    if (m_regular && shortBefore)
+        reindex();
 }
 
 void EntryStore::squeezeBlock(const std::shared_ptr<Block> &block)
@@ -158,27 +247,16 @@ void EntryStore::setEnds(Block &block, Row &row, const Ends &ends)
     }
 }
 
-void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
+void EntryStore::addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts,
+                        TextSlabs *slabs)
 {
     Row row;
-    row.id = id;
-    row.start = quint32(block.text.size());
     qsizetype length = 0;
     for (const QByteArrayView text : texts)
         length += text.size();
-    QByteArray &text = block.text;
-    const qsizetype at = text.size();
-    if (text.capacity() - at < length) {
-        // Grown in place where the heap allows. Once a block holds rows enough to tell, it takes
-        // the room a full block of rows like them needs in one step: each step copies its text.
-        constexpr size_t rowsToTell = 64;
-        qsizetype room = std::max(at + length, text.capacity() * 2);
-        if (block.rows.size() >= rowsToTell && block.rows.size() < size_t(kBlockRows))
-            room = std::max(room, (at + length) / qsizetype(block.rows.size() + 1) * kBlockRows * 9 / 8);
-        text.reserve(room);
-    }
-    text.resize(at + length);
-    char *out = text.data() + at;
+    char *out = block.text.grow(length, qsizetype(block.rows.size()), slabs);
+    row.id = id;
+    row.start = quint32(out - block.text.constData());
     Ends ends;
     quint32 end = 0;
     for (int f = 0; f < fieldCount; ++f) {
@@ -201,12 +279,15 @@ void EntryStore::prepend(const HistoryEntry &entry)
     appendUtf8(entry.id, viewsOf(texts));
 }
 
-void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts)
+void EntryStore::appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts, TextSlabs *slabs)
 {
-    Block &block = blockForAppend();
+    qsizetype length = 0;
+    for (const QByteArrayView text : texts)
+        length += text.size();
+    Block &block = blockForAppend(length, slabs);
     if (!m_regular && (m_size & ((qsizetype(1) << kCoarseShift) - 1)) == 0)
         m_coarse.push_back(quint32(m_blocks.size() - 1));
-    addRow(block, id, texts);
+    addRow(block, id, texts, slabs);
     ++m_size;
 }
 

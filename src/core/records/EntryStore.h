@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+class TextSlabs;
+
 // The library's history entries, newest first, kept compact: each row's texts as UTF-8 side by
 // side in blocks of a few thousand rows, with its id and where each text ends. A row is decoded
 // into a HistoryEntry only when asked for, so a library of a million rows costs about the log's
@@ -84,8 +86,11 @@ public:
     qsizetype physical(qsizetype i) const { return m_size - 1 - i; }
     QByteArrayView physicalUtf8(qsizetype p, Field field) const;
     // Puts a row in front from its id and the UTF-8 of its texts, in Field order: a reader of the
-    // log's bytes stores them without decoding them.
-    void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
+    // log's bytes stores them without decoding them. With `slabs`, the texts of the blocks this
+    // starts are carved from them, and a block ends early where its slab does; `slabs` must
+    // outlive nothing but this call.
+    void appendUtf8(const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts,
+                    TextSlabs *slabs = nullptr);
     // Copies row `p` (counted from the oldest) of `other` in front of these.
     void appendRowOf(const EntryStore &other, qsizetype p);
     // Puts every row of `newer` in front of these, keeping newer's order, by taking its blocks as
@@ -150,9 +155,41 @@ private:
         std::array<quint16, fieldCount> ends{}; // of each text, from start
     };
     static constexpr quint16 kWide = 0xFFFF;
+    // A block's texts: on the heap, or in a slab that a reader carves. A copy of a block holds
+    // its texts on the heap, so that a slab's bytes belong to one block alone, which changes
+    // them in place without asking whether another holds them.
+    struct Text
+    {
+        Text() = default;
+        Text(const Text &other);
+        Text &operator=(const Text &other) = delete;
+        Text(Text &&other) noexcept = default;
+        Text &operator=(Text &&other) noexcept = delete;
+        ~Text();
+
+        qsizetype size() const { return slab ? slabSize : heap.size(); }
+        const char *constData() const { return slab ? slabData : heap.constData(); }
+        char *data() { return slab ? slabData : heap.data(); }
+        // Room for `bytes` more at the end, in the piece `slabs` carved when it can give it; the
+        // new bytes' start. `rows` is how many rows the block holds, to judge what a full block
+        // will take.
+        char *grow(qsizetype bytes, qsizetype rows, TextSlabs *slabs);
+        void append(QByteArrayView bytes);
+        void truncate(qsizetype size);
+        // Gives back the room kept for growing on the heap; a slab's piece kept none.
+        void squeeze();
+
+        QByteArray heap;
+        std::shared_ptr<void> slab; // holds the slab of slabData, when the texts lie in one
+        char *slabData = nullptr;
+        qsizetype slabSize = 0;
+
+    private:
+        void moveToHeap();
+    };
     struct Block
     {
-        QByteArray text;
+        Text text;
         std::vector<Row> rows;
         std::vector<Ends> wideEnds;
     };
@@ -196,11 +233,14 @@ private:
     // Gives `row` of `block` these ends: a wide row keeps its slot.
     static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);
-    Block &blockForAppend();
+    // The block the next row goes to, `length` bytes of texts: a new one when the last is full,
+    // or when its piece of `slabs` cannot grow.
+    Block &blockForAppend(qsizetype length, TextSlabs *slabs);
     // Whether the block's rows' texts follow each other in the rows' order (a changed label is
     // written at its block's end).
     static bool textsInRowOrder(const Block &block);
-    static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts);
+    static void addRow(Block &block, const QUuid &id, const std::array<QByteArrayView, fieldCount> &texts,
+                       TextSlabs *slabs = nullptr);
 
     std::vector<std::shared_ptr<Block>> m_blocks; // oldest first
     std::vector<qsizetype> m_firsts;              // each block's first row, counted from the oldest

@@ -8,6 +8,7 @@
 #include "core/records/LogFieldSplitter.h"
 #include "core/records/LogParts.h"
 #include "core/records/LoggedFiles.h"
+#include "core/records/TextSlabs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -446,7 +447,7 @@ private:
                 labels_.insert(label.toByteArray());
         }
         texts[size_t(Field::Platform)] = platforms_.platformOf(column(Column::Url));
-        part.entries.appendUtf8(ids_.next(), texts);
+        part.entries.appendUtf8(ids_.next(), texts, &slabs_);
         part.nameHashes.push_back(qHash(texts[size_t(Field::Filename)]));
     }
 
@@ -461,6 +462,9 @@ private:
     QString filename_;
     QSet<QByteArray> labels_;
     QByteArray buffer_;
+    // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
+    // block touched every small page of it for the first time, which took half of a load.
+    TextSlabs slabs_;
 };
 
 // Folds the parts' results in file order as they come.

@@ -1,10 +1,12 @@
 #include "core/records/EntryStore.h"
+#include "core/records/TextSlabs.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -43,6 +45,24 @@ void expectSame(const EntryStore &store, const QList<HistoryEntry> &entries)
         ASSERT_EQ(fieldsOf(store.at(i)), fieldsOf(entries.at(i))) << "row " << i;
         ASSERT_EQ(store.id(i), entries.at(i).id) << "row " << i;
     }
+}
+
+// The rows of `part` (newest first) put in front one by one from their UTF-8, as a reader of the
+// log puts them, with their texts carved from `slabs`.
+EntryStore carvedFrom(TextSlabs &slabs, const QList<HistoryEntry> &part)
+{
+    EntryStore store;
+    for (auto entry = part.crbegin(); entry != part.crend(); ++entry) {
+        std::array<QByteArray, EntryStore::fieldCount> utf8;
+        std::array<QByteArrayView, EntryStore::fieldCount> views;
+        const QStringList fields = fieldsOf(*entry);
+        for (int f = 0; f < EntryStore::fieldCount; ++f) {
+            utf8[size_t(f)] = fields.at(f).toUtf8();
+            views[size_t(f)] = utf8[size_t(f)];
+        }
+        store.appendUtf8(entry->id, views, &slabs);
+    }
+    return store;
 }
 
 } // namespace
@@ -218,35 +238,38 @@ TEST(EntryStoreTest, RemovingRowsOfAStoreItHoldsAlone)
     }
 }
 
-TEST(EntryStoreTest, RowsOfBlocksOfEverySize)
+namespace {
+
+// Parts of 1,500 rows (less than a block), 1 row, a whole block, 4,200 rows (a block and a
+// part-filled one) and 300, each newest first, with a few rows too long for short ends, one at
+// each part's edges. `padding` lengthens every other title.
+std::vector<QList<HistoryEntry>> partsOfEverySize(const QString &longText, int padding = 0)
 {
-    // A load takes its parts' blocks as they are, and a removal leaves blocks shorter: every
-    // operation must find a row's block wherever the blocks begin. The parts here are of 1,500
-    // rows (less than a block), 1 row, a whole block, and 4,200 rows (a block and a part-filled
-    // one), each put in front of the others whole.
     const std::vector<int> partRows = {1500, 1, 4096, 4200, 300};
-    const QString longText(70000, QLatin1Char('x'));
-    QList<HistoryEntry> entries; // newest first
     std::vector<QList<HistoryEntry>> parts;
     int n = 0;
     for (const int rows : partRows) {
         QList<HistoryEntry> part;
         for (int r = 0; r < rows; ++r, ++n) {
             HistoryEntry entry = numbered(n);
-            // A few rows too long for short ends, one at a part's edges.
+            entry.title += QString(padding, QLatin1Char('p'));
             if (r == 0 || r == rows - 1 || r == 1200)
                 entry.title = longText;
             part.prepend(entry);
         }
         parts.push_back(part);
-        entries = part + entries;
     }
-    const auto build = [&parts] {
-        EntryStore store;
-        for (const QList<HistoryEntry> &part : parts)
-            store.prependTaking(EntryStore(part));
-        return store;
-    };
+    return parts;
+}
+
+// Every change to the store that `build` makes of `parts` (the oldest part first), alone and as a
+// copy sharing its blocks, against the same change to a list.
+void expectEveryChangeOf(const std::vector<QList<HistoryEntry>> &parts, const QString &longText,
+                         const std::function<EntryStore()> &build)
+{
+    QList<HistoryEntry> entries; // newest first
+    for (const QList<HistoryEntry> &part : parts)
+        entries = part + entries;
     const EntryStore irregular = build();
     const qsizetype total = entries.size();
     // Rows counted from the oldest at the edges of the blocks taken above.
@@ -347,4 +370,70 @@ TEST(EntryStoreTest, RowsOfBlocksOfEverySize)
         c.change(alone, expected);
         expectSame(alone, expected);
     }
+}
+
+} // namespace
+
+TEST(EntryStoreTest, RowsOfBlocksOfEverySize)
+{
+    // A load takes its parts' blocks as they are, and a removal leaves blocks shorter: every
+    // operation must find a row's block wherever the blocks begin.
+    const QString longText(70000, QLatin1Char('x'));
+    const std::vector<QList<HistoryEntry>> parts = partsOfEverySize(longText);
+    expectEveryChangeOf(parts, longText, [&parts] {
+        EntryStore store;
+        for (const QList<HistoryEntry> &part : parts)
+            store.prependTaking(EntryStore(part));
+        return store;
+    });
+}
+
+TEST(EntryStoreTest, RowsOfBlocksCarvedFromSlabs)
+{
+    // As a load reads: two readers take turns at the parts, each carving its parts' texts one
+    // after another from its own slabs, with rows long enough that blocks end where a slab does.
+    // Every change must work on such blocks, shared by the blocks of other parts and copies.
+    const QString longText(70000, QLatin1Char('x'));
+    const std::vector<QList<HistoryEntry>> parts = partsOfEverySize(longText, 400);
+    expectEveryChangeOf(parts, longText, [&parts] {
+        TextSlabs readers[2];
+        EntryStore store;
+        for (size_t i = 0; i < parts.size(); ++i)
+            store.prependTaking(carvedFrom(readers[i % 2], parts[i]));
+        return store;
+    });
+}
+
+TEST(EntryStoreTest, CarvedTextsOutliveTheirReaderAndTheirFirstHolder)
+{
+    QList<HistoryEntry> entries = manyEntries(40);
+    // A row too long for any slab lies on the heap, between rows in slabs.
+    entries[20].title = QString(int(TextSlabs::kSlabBytes) + 10, QLatin1Char('t'));
+
+    // Carved on one thread, read and changed on another, let go on a third.
+    EntryStore carved;
+    std::thread([&] {
+        TextSlabs slabs;
+        carved = carvedFrom(slabs, entries);
+    }).join();
+    expectSame(carved, entries);
+
+    // A copy changed in every block holds its own texts: the slabs go with the original, and
+    // the copy still reads, changes and grows.
+    EntryStore copy = carved;
+    QList<HistoryEntry> expected = entries;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        const QUuid id = QUuid::createUuid();
+        copy.setId(i, id);
+        expected[i].id = id;
+    }
+    carved = EntryStore();
+    expectSame(copy, expected);
+    copy.setProjectTag(3, QStringLiteral("tag"));
+    expected[3].projectTag = QStringLiteral("tag");
+    const HistoryEntry newest = numbered(1000);
+    copy.prepend(newest);
+    expected.prepend(newest);
+    expectSame(copy, expected);
+    std::thread([moved = std::move(copy)]() mutable { moved = EntryStore(); }).join();
 }

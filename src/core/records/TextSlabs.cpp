@@ -1,0 +1,120 @@
+#include "core/records/TextSlabs.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANTIS_POISON_SLABS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANTIS_POISON_SLABS 1
+#endif
+
+#ifdef CORVANTIS_POISON_SLABS
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+// What is not carved yet is unaddressable in a sanitized build, so that a read past a piece's
+// end is caught there as it is past a heap allocation's.
+void markAddressable(const char *at, qsizetype bytes, bool addressable)
+{
+#ifdef CORVANTIS_POISON_SLABS
+    if (addressable)
+        ASAN_UNPOISON_MEMORY_REGION(at, size_t(bytes));
+    else
+        ASAN_POISON_MEMORY_REGION(at, size_t(bytes));
+#else
+    Q_UNUSED(at);
+    Q_UNUSED(bytes);
+    Q_UNUSED(addressable);
+#endif
+}
+
+// A slab aligned to its size, as a large page must be: twice the size is mapped, and what lies
+// outside the aligned slab is unmapped again at once.
+char *mapSlab(bool largePages)
+{
+    constexpr size_t slab = size_t(TextSlabs::kSlabBytes);
+    void *mapped = mmap(nullptr, 2 * slab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + slab - 1) & ~std::uintptr_t(slab - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::uintptr_t after = start + 2 * slab - (aligned + slab))
+        munmap(reinterpret_cast<void *>(aligned + slab), after);
+    auto *base = reinterpret_cast<char *>(aligned);
+    // Refused (no large pages for this process, or none at all): the slab is small pages.
+    if (largePages)
+        madvise(base, slab, MADV_HUGEPAGE);
+    markAddressable(base, TextSlabs::kSlabBytes, false);
+    return base;
+}
+
+void unmapSlab(void *base)
+{
+    markAddressable(static_cast<char *>(base), TextSlabs::kSlabBytes, true);
+    munmap(base, size_t(TextSlabs::kSlabBytes));
+}
+
+} // namespace
+
+TextSlabs::~TextSlabs()
+{
+    if (!m_base)
+        return;
+    // The pages wholly past the carving hold nothing: a large page is split for it, and the
+    // slab then holds only what its pieces use.
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype from = (m_carved + page - 1) / page * page;
+    if (from < kSlabBytes)
+        madvise(m_base + from, size_t(kSlabBytes - from), MADV_DONTNEED);
+}
+
+TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
+{
+    if (bytes <= 0 || bytes > kSlabBytes)
+        return {};
+    if (!m_base || kSlabBytes - m_carved < bytes) {
+        // A reader's first slab is small pages: a read of a few rows then holds a few pages, not
+        // a large page; a read that fills it goes on to large ones.
+        char *base = mapSlab(m_slab != nullptr);
+        if (!base)
+            return {};
+        // The slab left is held by its pieces alone; its tail, less than a row, stays unused.
+        m_slab = std::shared_ptr<void>(base, unmapSlab);
+        m_base = base;
+        m_carved = 0;
+    }
+    char *at = m_base + m_carved;
+    markAddressable(at, bytes, true);
+    m_carved += bytes;
+    return {m_slab, at};
+}
+
+void TextSlabs::drop(const char *at, qsizetype bytes)
+{
+    if (bytes > 0)
+        markAddressable(at, bytes, false);
+}
+
+bool TextSlabs::canExtend(const char *end, qsizetype more) const
+{
+    return m_base && end == m_base + m_carved && more >= 0 && kSlabBytes - m_carved >= more;
+}
+
+bool TextSlabs::extend(const char *end, qsizetype more)
+{
+    if (!canExtend(end, more))
+        return false;
+    markAddressable(m_base + m_carved, more, true);
+    m_carved += more;
+    return true;
+}
