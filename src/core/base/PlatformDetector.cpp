@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace PlatformDetector {
 
@@ -138,8 +139,93 @@ std::optional<QString> brandName(const QString &host)
     return std::nullopt;
 }
 
+namespace {
+
+constexpr bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+constexpr bool isAsciiLetterOrDigit(char16_t c)
+{
+    return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
+}
+
+bool isCustomerHost(QStringView host)
+{
+    return host.compare(kCloudinaryHost, Qt::CaseInsensitive) == 0;
+}
+
+bool isCustomerHost(QByteArrayView host)
+{
+    return QLatin1String(host.data(), host.size()).compare(kCloudinaryHost, Qt::CaseInsensitive) == 0;
+}
+
+// Where plainHost() finds the host in `url`, by position; nothing when it finds none. A host in
+// this form is one that QUrl takes as it stands, only lower-casing it: no address of an IP
+// (every label starts with a letter), no international name to decode, nothing it would reject.
+template <typename View>
+std::optional<View> plainHostIn(View url)
+{
+    constexpr qsizetype longestLabel = 63;
+    constexpr qsizetype longestHost = 253;
+    const auto at = [&url](qsizetype i) -> char16_t {
+        if constexpr (std::is_same_v<View, QByteArrayView>)
+            return uchar(url[i]);
+        else
+            return url[i].unicode();
+    };
+    const qsizetype size = url.size();
+    if (size == 0 || !isAsciiLetter(at(0)))
+        return std::nullopt;
+    qsizetype i = 1;
+    while (i < size && (isAsciiLetterOrDigit(at(i)) || at(i) == u'+' || at(i) == u'-' || at(i) == u'.'))
+        ++i;
+    if (size - i < 3 || at(i) != u':' || at(i + 1) != u'/' || at(i + 2) != u'/')
+        return std::nullopt;
+    const qsizetype begin = i + 3;
+    qsizetype label = begin; // where the current label starts
+    for (i = begin; i <= size; ++i) {
+        const char16_t c = i < size ? at(i) : u'/';
+        const bool hostEnds = c == u'/' || c == u'?' || c == u'#';
+        if (hostEnds || c == u'.') {
+            const qsizetype length = i - label;
+            if (length == 0 || length > longestLabel || at(i - 1) == u'-')
+                return std::nullopt;
+            if (length >= 4 && (at(label) | 0x20) == u'x' && (at(label + 1) | 0x20) == u'n' && at(label + 2) == u'-'
+                && at(label + 3) == u'-')
+                return std::nullopt;
+            if (hostEnds)
+                break;
+            label = i + 1;
+        } else if (i == label ? !isAsciiLetter(c) : !isAsciiLetterOrDigit(c) && c != u'-') {
+            return std::nullopt;
+        }
+    }
+    const View host = url.sliced(begin, i - begin);
+    if (host.size() > longestHost || isCustomerHost(host))
+        return std::nullopt;
+    return host;
+}
+
+} // namespace
+
+std::optional<QByteArrayView> plainHost(QByteArrayView url)
+{
+    return plainHostIn(url);
+}
+
+std::optional<QStringView> plainHost(QStringView url)
+{
+    return plainHostIn(url);
+}
+
 std::optional<QString> brandNameFromURL(const QString &url)
 {
+    // Parsing an address takes far longer than reading the host of a plain one, and a history
+    // names a library's every address.
+    if (const auto host = plainHost(QStringView(url)))
+        return brandName(withoutLeadingWww(host->toString().toLower()));
     const auto address = webAddress(url);
     if (!address)
         return std::nullopt;

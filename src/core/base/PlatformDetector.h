@@ -2,10 +2,12 @@
 
 #include "core/base/TextEnum.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -50,6 +52,14 @@ Platform detect(const QString &url);
 std::optional<QString> brandName(const QString &host);
 // The brand of an address; image-CDN addresses name their customer in the path.
 std::optional<QString> brandNameFromURL(const QString &url);
+// The host, as written, of an address in the plain form nearly every address takes: a scheme,
+// "//", then a host of ASCII letters, digits, dots and hyphens (each label starting with a letter,
+// none ending with a hyphen or in the ACE form), then "/", "?", "#" or the end. Nothing for any
+// other form, which brandNameFromURL() parses in full, and for a host that names its customer in
+// the path. brandNameFromURL() gives every address with the same plain host the same brand, so a
+// caller naming many addresses asks it once per host.
+std::optional<QByteArrayView> plainHost(QByteArrayView url);
+std::optional<QStringView> plainHost(QStringView url);
 // The brand of a host (lower case, without "www."): brandName() of it, else the brand of the
 // longest key of brandNames() that the host contains, so "nbcnews" is not read as "nbc".
 std::optional<QString> brandOfHost(const QString &host);

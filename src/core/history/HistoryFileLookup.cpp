@@ -74,7 +74,7 @@ Listing::Listing(QStringList names, Lookups lookups)
         m_runsIndexed = true;
         for (qsizetype i = 0; i < m_listing.size(); ++i) {
             forEachRun(m_listing.at(i), [&](QStringView run) {
-                std::vector<qsizetype> &holders = m_namesWithRun[run.toString()];
+                std::vector<qsizetype> &holders = m_namesWithRun[qHash(run)];
                 if (holders.empty() || holders.back() != i)
                     holders.push_back(i);
             });
@@ -102,11 +102,12 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
     }
     if (m_runsIndexed) {
         // Each run of the id's letters and digits is bounded, within the id or by the token's own
-        // bounds, so a name holding the id as a token holds every one of its runs as a whole run.
+        // bounds, so a name holding the id as a token holds every one of its runs as a whole run:
+        // a run whose hash no name holds rules every name out.
         const std::vector<qsizetype> *fewest = nullptr;
         bool missing = false;
         forEachRun(id, [&](QStringView run) {
-            const auto holders = m_namesWithRun.constFind(run.toString());
+            const auto holders = m_namesWithRun.constFind(qHash(run));
             if (holders == m_namesWithRun.cend())
                 missing = true;
             else if (!fewest || holders->size() < fewest->size())

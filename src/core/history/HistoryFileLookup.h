@@ -52,10 +52,11 @@ private:
     QSet<QString> m_names;
     QString m_joined;                // every name followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
-    // With Lookups::Many: each run of letters and digits, and the names holding it as a whole run,
-    // in listing order.
+    // With Lookups::Many: each run of letters and digits, by its hash, and the names holding it
+    // (or a run of the same hash) as a whole run, in listing order. Keyed by the hash, a look-up
+    // makes no text: every name it offers is tested for the whole id.
     bool m_runsIndexed = false;
-    QHash<QString, std::vector<qsizetype>> m_namesWithRun;
+    QHash<size_t, std::vector<qsizetype>> m_namesWithRun;
 };
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.

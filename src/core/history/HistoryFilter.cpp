@@ -396,24 +396,53 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
 
 } // namespace
 
+namespace {
+
+// A record kept under a file name, as the store writes its key.
+constexpr QLatin1String filenameKeyPrefix("filename::");
+
+} // namespace
+
 std::optional<OriginalSource> sourceFor(const HistoryEntry &entry, const SourceSnapshot &sources)
 {
     if (auto it = sources.constFind(entry.videoId); it != sources.constEnd())
         return it.value();
-    if (auto it = sources.constFind(QStringLiteral("filename::") + entry.filename); it != sources.constEnd())
+    if (auto it = sources.constFind(filenameKeyPrefix + entry.filename); it != sources.constEnd())
         return it.value();
     if (auto it = sources.constFind(entry.filename); it != sources.constEnd())
         return it.value();
     return std::nullopt;
 }
 
+namespace {
+
+// What an entry whose address names no brand shows: its stored platform's brand, else the
+// stored platform.
+QString platformShown(const QString &platform)
+{
+    if (auto brand = PlatformDetector::brandName(platform))
+        return *brand;
+    return platform;
+}
+
+QString searchTextOf(const OriginalSource &source)
+{
+    QStringList parts{source.title};
+    for (const std::optional<QString> *field : {&source.year, &source.director, &source.studio, &source.developer,
+                                                &source.platform, &source.outlet, &source.provider, &source.notes}) {
+        if (*field)
+            parts.append(**field);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
 QString displayPlatform(const HistoryEntry &entry)
 {
     if (auto brand = PlatformDetector::brandNameFromURL(entry.url))
         return *brand;
-    if (auto brand = PlatformDetector::brandName(entry.platform))
-        return *brand;
-    return entry.platform;
+    return platformShown(entry.platform);
 }
 
 QStringList allLabels(const EntryStore &entries)
@@ -462,16 +491,7 @@ QStringList allPlatforms(const EntryStore &entries)
 QString originalSourceSearchText(const HistoryEntry &entry, const SourceSnapshot &sources)
 {
     const std::optional<OriginalSource> source = sourceFor(entry, sources);
-    if (!source)
-        return {};
-    QStringList parts{source->title};
-    for (const std::optional<QString> *field : {&source->year, &source->director, &source->studio,
-                                                &source->developer, &source->platform, &source->outlet,
-                                                &source->provider, &source->notes}) {
-        if (*field)
-            parts.append(**field);
-    }
-    return parts.join(QLatin1Char(' '));
+    return source ? searchTextOf(*source) : QString();
 }
 
 QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, const SourceSnapshot &sources)
@@ -582,6 +602,113 @@ bool foldedHolds(QByteArrayView text, QByteArrayView needle)
     return false;
 }
 
+// Whether looking the stored text up by its bytes finds what looking up its decoded text does:
+// not so for bytes that are not UTF-8, which decoding replaces.
+bool decodesToItself(QByteArrayView text)
+{
+    return isAscii(text) || EntryStore::decoded(text).toUtf8() == text;
+}
+
+// sourceFor() and displayPlatform() of the entries' rows, read from their stored bytes: a key
+// made and an address parsed for each of a million rows took most of the index's time. The
+// records are looked up by the UTF-8 of their keys, and each host's brand and each stored
+// platform's name is worked out once.
+class RowLookups
+{
+public:
+    RowLookups(const EntryStore &entries, const SourceSnapshot &sources)
+        : m_entries(entries)
+        , m_sources(sources)
+    {
+        m_keys.reserve(size_t(sources.size()));
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+            QByteArray key = it.key().toUtf8();
+            // A key that is not text (a lone surrogate) is no decoded row's.
+            if (QString::fromUtf8(key) != it.key())
+                continue;
+            const QByteArrayView view = m_keys.emplace_back(std::move(key));
+            m_byKey.insert(view, &it.value());
+            if (view.startsWith(QByteArrayView(filenameKeyPrefix.data(), filenameKeyPrefix.size())))
+                m_byFilename.insert(view.sliced(filenameKeyPrefix.size()), &it.value());
+        }
+    }
+
+    // originalSourceSearchText() of the row.
+    QString sourceTextOf(qsizetype row) const
+    {
+        const QByteArrayView videoId = m_entries.utf8(row, EntryStore::Field::VideoId);
+        const QByteArrayView filename = m_entries.utf8(row, EntryStore::Field::Filename);
+        if (!decodesToItself(videoId) || !decodesToItself(filename)) {
+            HistoryEntry entry;
+            entry.videoId = EntryStore::decoded(videoId);
+            entry.filename = EntryStore::decoded(filename);
+            return originalSourceSearchText(entry, m_sources);
+        }
+        // In sourceFor()'s order.
+        for (const auto &[table, key] : {std::pair{&m_byKey, videoId}, std::pair{&m_byFilename, filename},
+                                         std::pair{&m_byKey, filename}}) {
+            if (const auto found = table->constFind(key); found != table->cend())
+                return searchTextOf(**found);
+        }
+        return {};
+    }
+
+    // The place of the row's displayPlatform() among platformNames().
+    quint32 platformOf(qsizetype row)
+    {
+        const QByteArrayView url = m_entries.utf8(row, EntryStore::Field::Url);
+        std::optional<quint32> branded;
+        if (const auto host = PlatformDetector::plainHost(url)) {
+            auto known = m_brandOfHost.constFind(*host);
+            if (known == m_brandOfHost.cend())
+                known = m_brandOfHost.insert(*host, brandPlace(url));
+            branded = *known;
+        } else {
+            branded = brandPlace(url);
+        }
+        if (branded)
+            return *branded;
+        const QByteArrayView platform = m_entries.utf8(row, EntryStore::Field::Platform);
+        auto known = m_platformShown.constFind(platform);
+        if (known == m_platformShown.cend())
+            known = m_platformShown.insert(platform, placeOf(platformShown(EntryStore::decoded(platform))));
+        return *known;
+    }
+
+    // The distinct display platforms, in the order of their first rows.
+    QStringList platformNames() const { return m_names; }
+
+private:
+    std::optional<quint32> brandPlace(QByteArrayView url)
+    {
+        if (auto brand = PlatformDetector::brandNameFromURL(EntryStore::decoded(url)))
+            return placeOf(*brand);
+        return std::nullopt;
+    }
+
+    quint32 placeOf(const QString &name)
+    {
+        auto place = m_places.constFind(name);
+        if (place == m_places.cend()) {
+            place = m_places.insert(name, quint32(m_names.size()));
+            m_names.append(name);
+        }
+        return *place;
+    }
+
+    const EntryStore &m_entries;
+    const SourceSnapshot &m_sources;
+    // The UTF-8 of the keys, which the tables' views point into.
+    std::vector<QByteArray> m_keys;
+    QHash<QByteArrayView, const OriginalSource *> m_byKey;
+    QHash<QByteArrayView, const OriginalSource *> m_byFilename; // the "filename::" keys, by file name
+    // Views into the entries' own text.
+    QHash<QByteArrayView, std::optional<quint32>> m_brandOfHost;
+    QHash<QByteArrayView, quint32> m_platformShown;
+    QHash<QString, quint32> m_places;
+    QStringList m_names;
+};
+
 // How many rows pass between two looks at the stop flag: a few hundred microseconds of search.
 constexpr size_t rowsBetweenStops = 4096;
 
@@ -604,18 +731,9 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
     , m_orders(std::make_shared<Orders>())
 {
     m_platformOf.reserve(size_t(entries.size()));
-    QHash<QString, quint32> platformPlaces;
+    RowLookups lookups(entries, sources);
     for (qsizetype row = 0; row < entries.size(); ++row) {
-        // Only what the source look-up and the display platform read.
-        HistoryEntry entry;
-        entry.url = entries.text(row, EntryStore::Field::Url);
-        entry.platform = entries.text(row, EntryStore::Field::Platform);
-        QString sourceText;
-        if (!sources.isEmpty()) {
-            entry.videoId = entries.text(row, EntryStore::Field::VideoId);
-            entry.filename = entries.text(row, EntryStore::Field::Filename);
-            sourceText = originalSourceSearchText(entry, sources);
-        }
+        const QString sourceText = sources.isEmpty() ? QString() : lookups.sourceTextOf(row);
         // The fields whose stored text folded is not their lower case, and the source's text.
         quint8 copiedFields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
         for (int i = 0; i + 1 < searchedFields; ++i) {
@@ -644,14 +762,9 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
                 m_fieldEnds.insert(qsizetype(m_copied.size()) - 1, ends);
         }
 
-        const QString platform = HistoryFilter::displayPlatform(entry);
-        auto place = platformPlaces.constFind(platform);
-        if (place == platformPlaces.cend()) {
-            place = platformPlaces.insert(platform, quint32(m_platformNames.size()));
-            m_platformNames.append(platform);
-        }
-        m_platformOf.push_back(*place);
+        m_platformOf.push_back(lookups.platformOf(row));
     }
+    m_platformNames = lookups.platformNames();
     m_text.squeeze();
 }
 

@@ -11,8 +11,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <string_view>
 #include <tuple>
 
 using HistoryFilter::SortColumn;
@@ -28,6 +31,48 @@ constexpr qsizetype sortedHereAtMost = 2000;
 constexpr qsizetype answeredHereAtMost = 20000;
 // The answers of the latest search texts kept, for typing on and taking letters back.
 constexpr size_t searchesKept = 16;
+// Past this many entries the files are looked for on a few threads at once.
+constexpr qsizetype lookupsPerThread = 100000;
+constexpr qsizetype maxLookupThreads = 4;
+
+// The video ids that rows with different file names hold. By a sort of the ids' hashes: a hash
+// table of a million ids took its thread longer than anything else the list prepares.
+QSet<QString> sharedVideoIds(const EntryStore &entries)
+{
+    struct Keyed
+    {
+        size_t hash;
+        qsizetype row;
+    };
+    const auto text = [&entries](const Keyed &keyed, EntryStore::Field field) {
+        const QByteArrayView utf8 = entries.utf8(keyed.row, field);
+        return std::string_view(utf8.data(), size_t(utf8.size()));
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(entries.size()));
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        if (const QByteArrayView videoId = entries.utf8(row, EntryStore::Field::VideoId); !videoId.isEmpty())
+            keyed.push_back({qHash(videoId), row});
+    }
+    std::sort(keyed.begin(), keyed.end(), [&text](const Keyed &a, const Keyed &b) {
+        if (a.hash != b.hash)
+            return a.hash < b.hash;
+        return text(a, EntryStore::Field::VideoId) < text(b, EntryStore::Field::VideoId);
+    });
+    QSet<QString> shared;
+    for (size_t first = 0, next = 0; first < keyed.size(); first = next) {
+        const std::string_view videoId = text(keyed[first], EntryStore::Field::VideoId);
+        const std::string_view filename = text(keyed[first], EntryStore::Field::Filename);
+        bool several = false;
+        for (next = first + 1; next < keyed.size() && keyed[next].hash == keyed[first].hash
+             && text(keyed[next], EntryStore::Field::VideoId) == videoId;
+             ++next)
+            several = several || text(keyed[next], EntryStore::Field::Filename) != filename;
+        if (several)
+            shared.insert(EntryStore::decoded(QByteArrayView(videoId.data(), qsizetype(videoId.size()))));
+    }
+    return shared;
+}
 
 } // namespace
 
@@ -192,18 +237,7 @@ void HistoryListModel::prepare()
         // thread of its own: one after another they kept a long list from idle three times as long.
         QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
             prepared->labels = HistoryFilter::allLabels(entries);
-            QHash<QByteArrayView, QByteArrayView> nameOfId;
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                const QByteArrayView videoId = entries.utf8(i, EntryStore::Field::VideoId);
-                if (videoId.isEmpty())
-                    continue;
-                const QByteArrayView filename = entries.utf8(i, EntryStore::Field::Filename);
-                const auto it = nameOfId.constFind(videoId);
-                if (it == nameOfId.constEnd())
-                    nameOfId.insert(videoId, filename);
-                else if (*it != filename)
-                    prepared->sharedIds.insert(EntryStore::decoded(videoId));
-            }
+            prepared->sharedIds = sharedVideoIds(entries);
         });
         QFuture<void> files;
         if (findFiles) {
@@ -270,18 +304,32 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const QString &folder,
                                                 const LoggedNames &names)
 {
-    QHash<QUuid, QString> files;
     const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
                                             HistoryFileLookup::Listing::Lookups::Many);
     // Only the fields a look-up reads are decoded: the whole of a million entries, ten texts each,
     // took the longest of the prepare's threads most of its time.
-    HistoryEntry entry;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        entry.filename = entries.text(i, EntryStore::Field::Filename);
-        entry.videoId = entries.text(i, EntryStore::Field::VideoId);
-        if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
-            files.insert(entries.id(i), *file);
-    }
+    const auto lookUp = [&](qsizetype first, qsizetype last) {
+        QHash<QUuid, QString> files;
+        HistoryEntry entry;
+        for (qsizetype i = first; i < last; ++i) {
+            entry.filename = entries.text(i, EntryStore::Field::Filename);
+            entry.videoId = entries.text(i, EntryStore::Field::VideoId);
+            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
+                files.insert(entries.id(i), *file);
+        }
+        return files;
+    };
+    // The look-ups read the listing only: a long list shares them among a few threads, and this
+    // one takes the first part.
+    const qsizetype threads = std::clamp<qsizetype>(
+        std::min<qsizetype>(entries.size() / lookupsPerThread, QThread::idealThreadCount()), 1, maxLookupThreads);
+    const qsizetype part = (entries.size() + threads - 1) / std::max<qsizetype>(threads, 1);
+    std::vector<QFuture<QHash<QUuid, QString>>> others;
+    for (qsizetype first = part; first < entries.size(); first += part)
+        others.push_back(QtConcurrent::run(lookUp, first, std::min(first + part, entries.size())));
+    QHash<QUuid, QString> files = lookUp(0, std::min(part, entries.size()));
+    for (QFuture<QHash<QUuid, QString>> &other : others)
+        files.insert(other.result());
     return files;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QUrl>
 
 using namespace PlatformDetector;
 
@@ -183,6 +184,64 @@ TEST(PlatformDetector, BrandOfAnAddress)
     for (const auto &c : cases)
         EXPECT_EQ(brandNameFromURL(QLatin1String(c.url)), c.expected)
             << c.url << " gave " << show(brandNameFromURL(QLatin1String(c.url)));
+}
+
+// A plain host is read without parsing the address: it must be the host a full parse finds, and
+// every form a parse would read otherwise must be left to the parse.
+TEST(PlatformDetector, PlainHostIsTheHostAParseFinds)
+{
+    const struct
+    {
+        const char *url;
+        const char *host; // nullptr: left to the full parse
+    } cases[] = {
+        {"https://www.youtube.com/watch?v=abc", "www.youtube.com"},
+        {"HTTPS://WWW.CNN.COM/videos/1", "WWW.CNN.COM"},
+        {"https://cnn.com", "cnn.com"},
+        {"https://cnn.com?x=1", "cnn.com"},
+        {"https://cnn.com#top", "cnn.com"},
+        {"svn+ssh://my-host.example/a b/%zz/\xc3\xa9", "my-host.example"},
+        {"https://acme-cdn.imgix.net/photo.jpg", "acme-cdn.imgix.net"},
+        {"https://res.cloudinary.com/acme/image/upload/photo.jpg", nullptr}, // the brand is in the path
+        {"https://RES.Cloudinary.com/acme/photo.jpg", nullptr},
+        {"https://127.0.0.1/a", nullptr},
+        {"https://1.2.3/a", nullptr}, // a short IPv4 form
+        {"https://9gag.com/gag/1", nullptr},
+        {"https://xn--bcher-kva.example/a", nullptr},
+        {"https://shop.XN--p1ai/a", nullptr},
+        {"https://cnn.com:8080/a", nullptr},
+        {"https://user@cnn.com/a", nullptr},
+        {"https://cnn.com./a", nullptr},
+        {"https://.cnn.com/a", nullptr},
+        {"https://cnn..com/a", nullptr},
+        {"https://cnn-.com/a", nullptr},
+        {"https://cnn_news.com/a", nullptr},
+        {"https://[::1]/a", nullptr},
+        {"https://b\xc3\xbc" "cher.example/a", nullptr},
+        {"https:///a", nullptr},
+        {"https://", nullptr},
+        {"1http://cnn.com/a", nullptr},
+        {" https://cnn.com/a", nullptr},
+        {"cnn.com/a", nullptr},
+        {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QByteArray utf8 = QByteArray(c.url);
+        const QString url = QString::fromUtf8(utf8);
+        const std::optional<QStringView> host = plainHost(QStringView(url));
+        const std::optional<QByteArrayView> bytes = plainHost(QByteArrayView(utf8));
+        ASSERT_EQ(host.has_value(), bytes.has_value()) << c.url;
+        if (!c.host) {
+            EXPECT_FALSE(host) << c.url << " gave " << host->toString().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(host) << c.url;
+        EXPECT_EQ(*host, QLatin1String(c.host)) << c.url;
+        EXPECT_EQ(*bytes, QByteArrayView(c.host)) << c.url;
+        const QUrl parsed(url);
+        EXPECT_TRUE(parsed.isValid()) << c.url;
+        EXPECT_EQ(parsed.host(), host->toString().toLower()) << c.url;
+    }
 }
 
 TEST(PlatformDetector, SocialByAddressOrExtractor)

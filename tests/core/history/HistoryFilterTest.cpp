@@ -1,11 +1,15 @@
 #include "core/history/HistoryFilter.h"
 #include "core/base/Defaults.h"
 #include "core/history/ProxyQueueManager.h"
+#include "core/records/HistoryEntries.h"
 
 #include <QCollator>
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <numeric>
@@ -371,6 +375,86 @@ TEST(HistoryFilterTest, SearchesOriginalSources)
     Defaults settings;
     EXPECT_TRUE(originalSourceLine(settings, entry(QStringLiteral("none")), sources).isEmpty());
     EXPECT_FALSE(originalSourceLine(settings, entries.at(0), sources).isEmpty());
+}
+
+// The index looks each row's record up by the bytes the log holds: it must find what a look-up
+// by the row's decoded text finds, in the same order of keys, whatever the bytes.
+TEST(HistoryFilterTest, TheIndexFindsEachRowsSourceAsItsDecodedTextWould)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.csv"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n"
+               "2024-01-01 10:00,u,U,t,https://vimeo.com/1,NA,byid,byid.mp4,,\n"
+               "2024-01-01 10:01,u,U,t,https://vimeo.com/2,NA,,prefixed.mp4,,\n"
+               "2024-01-01 10:02,u,U,t,https://vimeo.com/3,NA,,plain.mp4,,\n"
+               "2024-01-01 10:03,u,U,t,https://vimeo.com/4,NA,both,both.mp4,,\n"
+               "2024-01-01 10:04,u,U,t,https://vimeo.com/5,NA,,caf\xC3\xA9.mp4,,\n"
+               "2024-01-01 10:05,u,U,t,https://vimeo.com/6,NA,,bad\xFF.mp4,,\n"
+               "2024-01-01 10:06,u,U,t,https://vimeo.com/7,NA,gone,gone.mp4,,\n");
+    file.close();
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(log);
+    ASSERT_EQ(entries.size(), 7);
+    const auto titled = [](const char *title) {
+        OriginalSource record = source(SourceCategory::FilmTV);
+        record.title = QString::fromUtf8(title);
+        record.notes = QStringLiteral("recorded");
+        return record;
+    };
+    const SourceSnapshot sources{
+        {QStringLiteral("byid"), titled("alpha")},
+        {QStringLiteral("filename::prefixed.mp4"), titled("bravo")},
+        {QStringLiteral("plain.mp4"), titled("charlie")},
+        {QStringLiteral("both"), titled("delta")}, // the video id's record comes first
+        {QStringLiteral("filename::both.mp4"), titled("echo")},
+        {QStringLiteral("filename::caf\u00E9.mp4"), titled("foxtrot")},
+        // As the row's bytes decode: the byte that is not UTF-8 reads as a replacement character.
+        {QStringLiteral("filename::bad\uFFFD.mp4"), titled("golf")},
+        {QStringLiteral("bad\xFF.mp4"), titled("hotel")},
+    };
+    const Index index(entries, sources);
+    for (const char *query : {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel"}) {
+        std::vector<bool> expected;
+        for (qsizetype row = 0; row < entries.size(); ++row)
+            expected.push_back(originalSourceSearchText(entries.at(row), sources).toLower().contains(QLatin1String(query)));
+        EXPECT_EQ(index.matching(QString::fromLatin1(query)), expected) << query;
+    }
+    // Every row but the one without a record.
+    const std::vector<bool> recorded = index.matching(QStringLiteral("recorded"));
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), true), 6);
+}
+
+TEST(HistoryFilterTest, TheIndexShowsEachRowsPlatformAsTheEntryWould)
+{
+    // Addresses of one host share a brand, but for the host that names its customer in the path;
+    // an address without a brand shows its stored platform's.
+    const char *const rows[][2] = {
+        {"https://www.youtube.com/watch?v=1", "zzz"},
+        {"https://WWW.YOUTUBE.COM/watch?v=2", "zzz"},
+        {"https://res.cloudinary.com/cnn/image/1.jpg", "other"},
+        {"https://res.cloudinary.com/vice/image/2.jpg", "other"},
+        {"https://unknown.example/a", "vimeo"},
+        {"https://unknown.example/b", "Somewhere"},
+        {"https://unknown.example:8080/c", "Elsewhere"},
+        {"https://127.0.0.1/d", "cnn.com"},
+        {"not an address", "tiktok"},
+        {"", ""},
+    };
+    QList<HistoryEntry> entries;
+    for (const auto &[url, platform] : rows)
+        entries.append(entry(QStringLiteral("t"), {}, QString::fromLatin1(platform), QString::fromLatin1(url)));
+    const Index index(entries, {});
+    QSet<QString> shown;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        EXPECT_EQ(index.displayPlatform(row), displayPlatform(entries.at(row))) << rows[row][0];
+        shown.insert(displayPlatform(entries.at(row)));
+    }
+    EXPECT_EQ(index.displayPlatform(2), QStringLiteral("CNN"));
+    EXPECT_EQ(index.displayPlatform(3), QStringLiteral("VICE"));
+    EXPECT_EQ(index.displayPlatform(5), QStringLiteral("Somewhere"));
+    const QStringList platforms = index.platforms();
+    EXPECT_EQ(QSet<QString>(platforms.begin(), platforms.end()), shown - QSet<QString>{QString()});
 }
 
 TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)

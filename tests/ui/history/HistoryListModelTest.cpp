@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QTimeZone>
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -847,6 +848,41 @@ TEST_F(HistoryListModelTest, RowsWithShortIdsActOnlyOnTheirOwnFiles)
     ASSERT_TRUE(waitFor([&model, &harbour] { return model.fileFor(harbour.id).has_value(); }));
     EXPECT_EQ(model.rowFile(harbour), folder + QStringLiteral("/Harbour - clip - graded.mp4"));
     EXPECT_EQ(model.rowFile(bars), folder + QStringLiteral("/Colour bars in VP9 [clip] 2024.mp4"));
+}
+
+// A long list looks its files up in parts on several threads, and works out the ids that rows
+// with different files share by sorting them: every row must get its own answer, those at the
+// parts' edges too.
+TEST_F(HistoryListModelTest, ALongListFindsEveryRowsFileAndItsSharedIds)
+{
+    constexpr int rows = 300001;
+    const QString folder = m_library->folder();
+    QList<HistoryEntry> entries;
+    entries.reserve(rows);
+    for (int n = 0; n < rows; ++n) {
+        HistoryEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = QStringLiteral("2024-03-01 10:00");
+        entry.title = QStringLiteral("clip");
+        entry.videoId = QStringLiteral("v%1").arg(n);
+        entry.filename = QStringLiteral("clip %1.mp4").arg(n);
+        entries.append(entry);
+    }
+    // Two rows of one id with different files, and two of another with the same file.
+    entries[1].videoId = entries[rows - 1].videoId = QStringLiteral("twice");
+    entries[2].videoId = entries[3].videoId = QStringLiteral("same");
+    entries[3].filename = entries[2].filename;
+    QHash<QUuid, QString> present;
+    for (const int n : {0, 1, 75000, 75001, 150000, 150001, 225000, 225001, rows - 1}) {
+        writeFile(folder + QLatin1Char('/') + entries.at(n).filename, "x");
+        present.insert(entries.at(n).id, QDir(folder).filePath(entries.at(n).filename));
+    }
+    HistoryListModel model(*m_library, entries);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
+    EXPECT_EQ(model.foundFiles(), present);
+    EXPECT_NE(model.thumbnailKey(entries.at(1)), model.thumbnailKey(entries.at(rows - 1)));
+    EXPECT_EQ(model.thumbnailKey(entries.at(2)), QStringLiteral("same"));
+    EXPECT_EQ(model.thumbnailKey(entries.at(4)), QStringLiteral("v4"));
 }
 
 TEST_F(HistoryListModelTest, AFileThatGoesAwayIsNoLongerOffered)
