@@ -1,13 +1,17 @@
 // Starts a program and reports, in milliseconds, the time from its exec to the X server mapping
 // its first top-level window (the MapNotify event, so nothing polls), the program's resident
-// memory then and a while after that, and ends it.
+// memory then and a while after that, and the processor time its threads had taken by the map,
+// and ends it. On a shared machine the processor time moves far less with the load than the map
+// time does.
 //
-//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]      prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB"
+//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]
+//   prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB CPU_MS_AT_MAP"
 //
 // Run it on an X server where nothing else maps windows (the benchmark starts its own Xvfb).
 
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,6 +42,27 @@ long residentKib(pid_t pid)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// The time on a processor of the program's threads alive now, from the scheduler's own count
+// (nanoseconds; the clock ticks of /proc/PID/stat are too coarse for a start-up).
+double processorMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *folder = opendir(tasks.c_str());
+    if (!folder)
+        return -1;
+    double total = 0;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            total += ns / 1e6;
+    }
+    closedir(folder);
+    return total;
 }
 
 int fail(pid_t child, const char *what)
@@ -102,6 +127,7 @@ int main(int argc, char **argv)
     }
 
     const long rssAtMap = residentKib(child);
+    const double processorAtMap = processorMs(child);
     usleep(useconds_t(settleMs) * 1000);
     const long rss = residentKib(child);
     kill(child, SIGTERM);
@@ -111,7 +137,7 @@ int main(int argc, char **argv)
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    std::printf("%.1f %ld %ld\n", mapped, rssAtMap, rss);
+    std::printf("%.1f %ld %ld %.1f\n", mapped, rssAtMap, rss, processorAtMap);
     xcb_disconnect(connection);
     return 0;
 }
