@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Start-up: the time from exec to the main window's first map (the X server's MapNotify, seen by
-# MapWatch), the resident memory at that moment and 3 s after it, of Corvantis against a minimal
+# MapWatch), the processor time and the page faults taken by then, the resident memory at that moment and 3 s after
+# it, of Corvantis against a minimal
 # Qt Widgets program showing a 480x640 main window (bench/startup/MinimalWindow.cpp, same compiler,
 # same flags). The programs alternate run by run on one Xvfb without a window manager; every run
 # of any of them gets a fresh home (configuration, data, cache and runtime folders), so Corvantis
@@ -38,7 +39,7 @@ done
 work=$(mktemp -d)
 . "$(dirname "$0")/xvfb.sh" 90
 
-# Prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB" for one start of the program in a fresh home.
+# Prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB CPU_MS_AT_MAP FAULTS_AT_MAP" for one start of the program in a fresh home.
 start() {
     rm -rf "$work/home"
     mkdir -p "$work/home/.config" "$work/home/.local/share" "$work/home/.cache" "$work/home/run"
@@ -69,7 +70,7 @@ for size in "${sizes[@]}"; do
             echo "$size ${names[$j]} $figures" >>"$results"
             line+="  ${names[$j]} $figures"
         done
-        echo "$line   (ms to map, KiB resident at the map and 3 s later)"
+        echo "$line   (ms to map, KiB resident at the map and 3 s later, processor ms and page faults at the map)"
     done
 done
 
@@ -78,24 +79,26 @@ import collections, statistics, sys
 runs = collections.defaultdict(list)
 sizes = []
 for line in open(sys.argv[1]):
-    size, name, ms, at_map, settled = line.split()
+    size, name, ms, at_map, settled, cpu, faults = line.split()
     if size not in sizes:
         sizes.append(size)
-    runs[size, name].append((float(ms), int(at_map) / 1024, int(settled) / 1024))
+    runs[size, name].append((float(ms), int(at_map) / 1024, int(settled) / 1024, float(cpu), int(faults)))
 names = [n for n in ("corvantis", "other") if any(k[1] == n for k in runs)]
 def med(values, k):
     return statistics.median(v[k] for v in values)
 print()
 print(f"{'library':>9s} {'program':>10s} {'map ms':>8s} {'spread':>13s} {'x minimal':>9s} "
-      f"{'MiB at map':>10s} {'x minimal':>9s} {'MiB 3 s on':>10s}")
+      f"{'CPU ms':>7s} {'x minimal':>9s} {'MiB at map':>10s} {'x minimal':>9s} {'MiB 3 s on':>10s} {'faults':>7s}")
 for size in sizes:
     base = runs[size, "minimal"]
     for name in ["minimal"] + names:
         values = runs[size, name]
         ms = [v[0] for v in values]
         print(f"{size:>9s} {name:>10s} {med(values, 0):8.1f} {min(ms):6.1f}-{max(ms):6.1f} "
-              f"{med(values, 0) / med(base, 0):9.2f} {med(values, 1):10.1f} {med(values, 1) / med(base, 1):9.2f} "
-              f"{med(values, 2):10.1f}")
-print("medians of", len(runs[sizes[0], "minimal"]), "runs; targets: map time <= 1.5x minimal with an empty library,"
+              f"{med(values, 0) / med(base, 0):9.2f} {med(values, 3):7.1f} {med(values, 3) / med(base, 3):9.2f} "
+              f"{med(values, 1):10.1f} {med(values, 1) / med(base, 1):9.2f} "
+              f"{med(values, 2):10.1f} {med(values, 4):7.0f}")
+print("medians of", len(runs[sizes[0], "minimal"]), "runs; CPU ms: the processor time of the program's threads"
+      " by the map, which a loaded machine moves less than the map time; faults: page faults by the map; targets: map time <= 1.5x minimal with an empty library,"
       " <= 2x with a log; memory at the map <= 2x")
 PY

@@ -1,13 +1,18 @@
 // Starts a program and reports, in milliseconds, the time from its exec to the X server mapping
 // its first top-level window (the MapNotify event, so nothing polls), the program's resident
-// memory then and a while after that, and ends it.
+// memory then and a while after that, the processor time its threads had taken by the map and the
+// page faults they had taken, and ends it. On a shared machine the processor time moves far less
+// with the load than the map time does, and the faults not at all; on a virtual machine, where a
+// fault costs tens of microseconds, they are much of a start's time.
 //
-//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]      prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB"
+//   MapWatch SETTLE_MS PROGRAM [ARGUMENTS...]
+//   prints "MAP_MS RSS_AT_MAP_KIB RSS_SETTLED_KIB CPU_MS_AT_MAP FAULTS_AT_MAP"
 //
 // Run it on an X server where nothing else maps windows (the benchmark starts its own Xvfb).
 
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -38,6 +44,46 @@ long residentKib(pid_t pid)
             return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// The time on a processor of the program's threads alive now, from the scheduler's own count
+// (nanoseconds; the clock ticks of /proc/PID/stat are too coarse for a start-up).
+double processorMs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *folder = opendir(tasks.c_str());
+    if (!folder)
+        return -1;
+    double total = 0;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        double ns = 0;
+        if (schedstat >> ns)
+            total += ns / 1e6;
+    }
+    closedir(folder);
+    return total;
+}
+
+// Minor and major page faults of the whole process so far (fields 10 and 12 of /proc/PID/stat; the
+// command name before them is in parentheses and may hold spaces).
+long pageFaults(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    long minor = 0, major = 0, skipped = 0;
+    char state = 0;
+    // After the name: state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt.
+    if (std::sscanf(text.c_str() + end + 1, " %c %ld %ld %ld %ld %ld %ld %ld %ld %ld", &state, &skipped,
+                    &skipped, &skipped, &skipped, &skipped, &skipped, &minor, &skipped, &major)
+        != 10)
+        return -1;
+    return minor + major;
 }
 
 int fail(pid_t child, const char *what)
@@ -102,6 +148,8 @@ int main(int argc, char **argv)
     }
 
     const long rssAtMap = residentKib(child);
+    const double processorAtMap = processorMs(child);
+    const long faultsAtMap = pageFaults(child);
     usleep(useconds_t(settleMs) * 1000);
     const long rss = residentKib(child);
     kill(child, SIGTERM);
@@ -111,7 +159,7 @@ int main(int argc, char **argv)
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    std::printf("%.1f %ld %ld\n", mapped, rssAtMap, rss);
+    std::printf("%.1f %ld %ld %.1f %ld\n", mapped, rssAtMap, rss, processorAtMap, faultsAtMap);
     xcb_disconnect(connection);
     return 0;
 }
