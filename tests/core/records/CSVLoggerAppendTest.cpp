@@ -271,6 +271,7 @@ TEST_F(CSVLoggerAppendTest, ConcurrentAppendsLoseNoRow)
 
 TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
 {
+    constexpr qsizetype kRowsBeforeKill = 12;
     createAppDataFolder();
     const pid_t child = SettledFork::fork();
     ASSERT_GE(child, 0);
@@ -280,7 +281,9 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
     }
     QElapsedTimer waited;
     waited.start();
-    while (logBytes().count('\n') < 40 && waited.elapsed() < kEventLimitMs)
+    // A few rows are enough to kill the writer between or inside appends; a loaded disk's syncs
+    // can hold each append for seconds.
+    while (logBytes().count('\n') < kRowsBeforeKill && waited.elapsed() < kEventLimitMs)
         QThread::msleep(5);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -288,7 +291,7 @@ TEST_F(CSVLoggerAppendTest, AWriterKilledMidAppendLeavesEarlierRowsWhole)
     logId(QStringLiteral("after"));
     for (const QByteArray &text : {logBytes(), masterBytes()}) {
         const QStringList lines = QString::fromUtf8(text).split(u'\n');
-        ASSERT_GE(lines.size(), 40);
+        ASSERT_GE(lines.size(), kRowsBeforeKill);
         ASSERT_EQ(lines.last(), QStringLiteral(""));
         const LoggedRow last = CSVLogger::parseRow(lines.at(lines.size() - 2));
         ASSERT_EQ(last.fieldCount, CSVLogger::columnCount);
