@@ -86,7 +86,7 @@ CSVLogger::LogOutcome record(DownloadLog &log, OriginalSourceStore &store, const
                           index = PHashIndex::indexPathIn(file.libraryFolder)] {
             // An id that another page's file already holds ("clip") names no one download: a
             // fingerprint under it would send one download's clips to the other's row.
-            if (LoggedIndex::read(log).sharedVideoIds().contains(videoId)) {
+            if (LoggedIndex::sharesVideoId(log, videoId)) {
                 PHashIndex::removeHash(videoId, index);
                 return;
             }

@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,41 @@ void handLine(QByteArrayView line, const LogColumns &columns, LineScratch &scrat
     candidates(split, columns, CSVLogger::columnIndex(CSVLogger::Column::Url), 6, fields.urls);
     use(fields);
 }
+
+// A row's own file name, video id and address: the first of each column's values.
+LoggedIndex::Row rowOf(const LoggedIndex::Fields &fields)
+{
+    LoggedIndex::Row row;
+    if (!fields.filenames.isEmpty())
+        row.filename = QString::fromUtf8(fields.filenames.first());
+    if (!fields.videoIds.isEmpty())
+        row.videoId = QString::fromUtf8(fields.videoIds.first());
+    if (!fields.urls.isEmpty())
+        row.url = QString::fromUtf8(fields.urls.first());
+    return row;
+}
+
+// Which ids rows of different pages and different files share, rows given in log order: an id's
+// first row is one download, and a later row of another page and another file is a second.
+class SharedIds
+{
+public:
+    void add(const LoggedIndex::Row &row)
+    {
+        if (row.videoId.isEmpty())
+            return;
+        const auto first = m_first.constFind(row.videoId);
+        if (first == m_first.constEnd())
+            m_first.insert(row.videoId, {row.url, row.filename});
+        else if (first->first != row.url && first->second != row.filename)
+            m_shared.insert(row.videoId);
+    }
+    const QSet<QString> &shared() const { return m_shared; }
+
+private:
+    QHash<QString, std::pair<QString, QString>> m_first; // id -> its first row's address and file
+    QSet<QString> m_shared;
+};
 
 } // namespace
 
@@ -153,40 +189,40 @@ LoggedIndex LoggedIndex::fromUtf8(QByteArrayView log)
 
 void LoggedIndex::add(const Fields &fields)
 {
-    Row row;
-    for (const QByteArrayView name : fields.filenames) {
-        const QString text = QString::fromUtf8(name);
-        filenames.insert(text.toLower());
-        if (row.filename.isEmpty())
-            row.filename = text;
-    }
-    for (const QByteArrayView id : fields.videoIds) {
-        const QString text = QString::fromUtf8(id);
-        videoIds.insert(text);
-        if (row.videoId.isEmpty())
-            row.videoId = text;
-    }
-    for (const QByteArrayView url : fields.urls) {
-        const QString text = QString::fromUtf8(url);
-        urls.insert(text);
-        if (row.url.isEmpty())
-            row.url = text;
-    }
-    rows.append(row);
+    for (const QByteArrayView name : fields.filenames)
+        filenames.insert(QString::fromUtf8(name).toLower());
+    for (const QByteArrayView id : fields.videoIds)
+        videoIds.insert(QString::fromUtf8(id));
+    for (const QByteArrayView url : fields.urls)
+        urls.insert(QString::fromUtf8(url));
+    rows.append(rowOf(fields));
 }
 
 QSet<QString> LoggedIndex::sharedVideoIds() const
 {
-    QHash<QString, const Row *> first;
-    QSet<QString> shared;
-    for (const Row &row : rows) {
-        if (row.videoId.isEmpty())
-            continue;
-        const auto it = first.constFind(row.videoId);
-        if (it == first.constEnd())
-            first.insert(row.videoId, &row);
-        else if ((*it)->url != row.url && (*it)->filename != row.filename)
-            shared.insert(row.videoId);
-    }
-    return shared;
+    SharedIds ids;
+    for (const Row &row : rows)
+        ids.add(row);
+    return ids.shared();
+}
+
+QSet<QString> LoggedIndex::sharedVideoIdsIn(const QString &logPath)
+{
+    SharedIds ids;
+    forEachRow(logPath, [&ids](const Fields &fields) { ids.add(rowOf(fields)); });
+    return ids.shared();
+}
+
+bool LoggedIndex::sharesVideoId(const QString &logPath, const QString &videoId)
+{
+    if (videoId.isEmpty())
+        return false;
+    // The rows read are valid UTF-8, so an id's bytes match exactly when its text does.
+    const QByteArray id = videoId.toUtf8();
+    SharedIds ids;
+    forEachRow(logPath, [&](const Fields &fields) {
+        if (!fields.videoIds.isEmpty() && fields.videoIds.first() == QByteArrayView(id))
+            ids.add(rowOf(fields));
+    });
+    return ids.shared().contains(videoId);
 }

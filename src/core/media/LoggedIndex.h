@@ -46,6 +46,12 @@ struct LoggedIndex
     // without their own extractor are short words ("clip"): such an id names no one download,
     // so nothing may be stored or matched under it alone (a fingerprint would name the wrong file).
     QSet<QString> sharedVideoIds() const;
+    // The same of the log at `logPath`, read as read() reads it without building the index: only
+    // each id's first row is held.
+    static QSet<QString> sharedVideoIdsIn(const QString &logPath);
+    // Whether `videoId` is one of them; only its own rows are looked at, so a check after each
+    // download holds next to nothing, however long the log.
+    static bool sharesVideoId(const QString &logPath, const QString &videoId);
 
     // Reads the log at `logPath`; an unreadable or non-UTF-8 log gives an empty index. The first
     // line is the header whatever it holds. A row longer than ten fields (a field that an older

@@ -71,7 +71,7 @@ void indexMissingHashes(Library &library)
     const QString path = indexPathIn(libraryFolder);
     const Index index = loadIndex(path);
     // An id that rows of other pages and files share names no one file.
-    QSet<QString> handed = LoggedIndex::read(library.logPath()).sharedVideoIds();
+    QSet<QString> handed = LoggedIndex::sharedVideoIdsIn(library.logPath());
     for (const LoggedRow &logged : library.log().readEntries()) {
         if (!logged.holds(kFilenameField))
             continue;

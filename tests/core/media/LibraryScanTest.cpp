@@ -372,8 +372,27 @@ TEST(LoggedIndexTest, SharedVideoIdsAreThoseOfOtherPagesAndFiles)
         + "2024-01-05 10:00,,,T,https://v.example/x,,same,Same [same].mp4,,\n"
         + "2024-01-06 10:00,,,T,https://v.example/y,,same,Same [same].mp4,,\n"
         + "2024-01-07 10:00,,,T,https://v.example/z,,,none.mp4,,\n"
-        + "2024-01-08 10:00,,,T,https://v.example/q,,,other.mp4,,\n";
-    EXPECT_EQ(LoggedIndex::fromText(QString::fromUtf8(log)).sharedVideoIds(), QSet<QString>{QStringLiteral("clip")});
+        + "2024-01-08 10:00,,,T,https://v.example/q,,,other.mp4,,\n"
+        // Each row is held against the id's first row, not the one before it.
+        + "2024-01-09 10:00,,,T,https://v.example/f,,first,A [first].mp4,,\n"
+        + "2024-01-10 10:00,,,T,https://v.example/f,,first,B [first].mp4,,\n"
+        + "2024-01-11 10:00,,,T,https://v.example/g,,first,A [first].mp4,,\n";
+    const QSet<QString> shared{QStringLiteral("clip")};
+    EXPECT_EQ(LoggedIndex::fromText(QString::fromUtf8(log)).sharedVideoIds(), shared);
+
+    // Read from the file without the index: the whole set, and one id at a time.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(log), log.size());
+    file.close();
+    EXPECT_EQ(LoggedIndex::sharedVideoIdsIn(path), shared);
+    for (const char *id : {"clip", "abc123", "same", "first", "", "missing"})
+        EXPECT_EQ(LoggedIndex::sharesVideoId(path, QString::fromLatin1(id)), shared.contains(QString::fromLatin1(id))) << id;
+    EXPECT_TRUE(LoggedIndex::sharedVideoIdsIn(dir.filePath(QStringLiteral("none.csv"))).isEmpty());
+    EXPECT_FALSE(LoggedIndex::sharesVideoId(dir.filePath(QStringLiteral("none.csv")), QStringLiteral("clip")));
 }
 
 // The log read from its file in blocks gives what its whole text gives, whatever its shape and
