@@ -38,9 +38,10 @@ inline constexpr int kEventLimitMs = 60000;
 {
     const std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
     thread->start();
-    const bool ended = waitFor([&thread] { return thread->isFinished(); }, ms);
-    while (!thread->isFinished())
-        QTest::qWait(10);
+    const auto finished = [&thread] { return thread->isFinished(); };
+    const bool ended = waitFor(finished, ms);
+    while (!waitFor(finished)) {
+    }
     thread->wait();
     return ended;
 }
