@@ -18,8 +18,9 @@ namespace SettledFork {
 [[nodiscard]] inline pid_t fork()
 {
     SettleBetweenTests::settle();
-    DiagnosticsManager::shared().flush();
+    // The error log's writer hands its lines on to the diagnostics, so it goes first.
     ErrorLogger::flush();
+    DiagnosticsManager::shared().flush();
     return ::fork();
 }
 

@@ -202,6 +202,10 @@ QString DiagnosticsManager::logPath()
 void DiagnosticsManager::flush()
 {
     runAndWait([] {});
+    // The queue's thread also back in its pool's wait: a process forked right after would
+    // otherwise find the pool's lock held for ever.
+    if (!t_onDiagnosticsQueue)
+        m_queue.waitForDone();
 }
 
 void DiagnosticsManager::submit(std::function<void()> work)
