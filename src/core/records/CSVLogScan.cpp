@@ -18,6 +18,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CSVLogger::detail {
 
 namespace {
@@ -53,6 +57,11 @@ bool isValidUtf8(QByteArrayView text)
     const auto *p = reinterpret_cast<const uchar *>(text.data());
     const auto *const end = p + text.size();
     while (p < end) {
+#if defined(__SSE2__)
+        while (end - p >= 16
+               && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))) == 0)
+            p += 16;
+#endif
         while (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, sizeof word);
@@ -318,6 +327,33 @@ QStringDecoder fieldDecoder()
                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
 }
 
+// `bytes` (valid UTF-8) decoded at `out` as `decoder` (a fieldDecoder) decodes them; the end of
+// the text. Most of a log is ASCII, which is widened here in runs: the decoder's own path costs
+// more per field than the widening itself. The first byte that is not ASCII starts a character,
+// so the decoder takes the rest from there exactly as it would have.
+QChar *decodeInto(QChar *out, QByteArrayView bytes, QStringDecoder &decoder)
+{
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+        p += 16;
+        out += 16;
+    }
+#endif
+    while (p < end && uchar(*p) < 0x80)
+        *out++ = QChar(char16_t(uchar(*p++)));
+    if (p < end)
+        out = decoder.appendToBuffer(out, QByteArrayView(p, end - p));
+    return out;
+}
+
 } // namespace
 
 QString decodeField(QByteArrayView bytes)
@@ -334,28 +370,149 @@ QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer)
     if (buffer.size() < bytes.size())
         buffer.resize(bytes.size()); // UTF-16 never needs more units than UTF-8 bytes
     QChar *const start = buffer.data();
-    return QStringView(start, fieldDecoder().appendToBuffer(start, bytes) - start);
+    QStringDecoder decoder = fieldDecoder();
+    return QStringView(start, decodeInto(start, bytes, decoder) - start);
 }
 
-QString SharedTexts::text(qsizetype column, QByteArrayView bytes)
+quint64 SharedTexts::hashOf(qsizetype column, QByteArrayView bytes)
 {
-    if (bytes.isEmpty())
-        return {};
-    Share &share = shares_[size_t(column * kShares + qsizetype(qHash(bytes) % kShares))];
-    const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+    constexpr quint64 multiplier = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = (quint64(column) + 1) * multiplier ^ quint64(bytes.size());
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, size_t(left));
+        hash = (hash ^ word) * multiplier;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xBF58476D1CE4E5B9ULL;
+    return hash ^ (hash >> 29);
+}
+
+namespace {
+
+bool isKnownAs(const SharedTexts::Known &known, QByteArrayView bytes, quint64 hash)
+{
+    return known.hash == hash && QByteArrayView(known.bytes) == bytes;
+}
+
+// Open addressing over `slots` (a power of two long) from the hash's low bits; `empty` tells an
+// empty slot, `same` the slot of the value looked for.
+template <typename Slot, typename Empty, typename Same>
+size_t probe(const std::vector<Slot> &slots, quint64 hash, Empty &&empty, Same &&same)
+{
+    const size_t mask = slots.size() - 1;
+    for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+        if (empty(slots[at]) || same(slots[at]))
+            return at;
+    }
+}
+
+} // namespace
+
+qint32 SharedTexts::Share::lookUp(QByteArrayView bytes, quint64 hash) const
+{
+    if (slots.empty())
+        return -1;
+    return slots[probe(slots, hash, [](qint32 n) { return n < 0; },
+                       [&](qint32 n) { return isKnownAs(at(n), bytes, hash); })];
+}
+
+void SharedTexts::Share::insert(qint32 added)
+{
+    const auto empty = [](qint32 n) { return n < 0; };
+    const auto never = [](qint32) { return false; };
+    if ((qsizetype(count) + 1) * 2 > qsizetype(slots.size())) {
+        std::vector<qint32> old = std::exchange(slots, std::vector<qint32>(std::max<size_t>(64, slots.size() * 2), -1));
+        for (const qint32 n : old) {
+            if (n >= 0)
+                slots[probe(slots, at(n).hash, empty, never)] = n;
+        }
+    }
+    slots[probe(slots, at(added).hash, empty, never)] = added;
+    ++count;
+}
+
+qint32 SharedTexts::find(qsizetype column, QByteArrayView bytes, quint64 hash)
+{
+    // The shares are taken by the hash's high bits; a share's table probes from its low ones.
+    const qsizetype shareIndex = column * kShares + qsizetype(hash >> 60) % kShares;
+    Share &share = shares_[size_t(shareIndex)];
+    const auto numbered = [shareIndex](qint32 at) { return at < 0 ? at : qint32(shareIndex << kNumberBits) | at; };
+    constexpr qint32 room = std::min<qint32>(kMaxSharedTexts / kShares, 1 << kNumberBits);
     {
         const std::lock_guard guard(share.lock);
-        if (const auto found = share.known.constFind(key); found != share.known.cend())
-            return *found;
+        if (const qint32 at = share.lookUp(bytes, hash); at >= 0)
+            return numbered(at);
+        if (share.count >= room)
+            return -1;
     }
     // Decoded outside the lock; a thread that decoded the same value meanwhile has it kept first.
     QString text = decodeField(bytes);
     const std::lock_guard guard(share.lock);
-    if (const auto found = share.known.constFind(key); found != share.known.cend())
-        return *found;
-    if (share.known.size() < kMaxSharedTexts / kShares)
-        share.known.insert(bytes.toByteArray(), text);
-    return text;
+    if (const qint32 at = share.lookUp(bytes, hash); at >= 0)
+        return numbered(at);
+    if (share.count >= room)
+        return -1;
+    const qint32 at = share.count;
+    std::unique_ptr<Known[]> &chunk = share.chunks[size_t(at >> kChunkBits)];
+    if (!chunk)
+        chunk = std::make_unique<Known[]>(size_t(1) << kChunkBits);
+    chunk[size_t(at & ((1 << kChunkBits) - 1))] = Known{hash, bytes.toByteArray(), std::move(text)};
+    share.insert(at);
+    return numbered(at);
+}
+
+qint32 RowReader::Seen::find(const SharedTexts &shared, qsizetype column, QByteArrayView bytes, quint64 hash) const
+{
+    if (slots_.empty())
+        return -1;
+    constexpr quint32 numberMask = (quint32(1) << SharedTexts::numberBits) - 1;
+    const quint32 tag = quint32(hash >> 32) & ~numberMask;
+    const quint32 slot = slots_[probe(slots_, hash >> 32, [](quint32 s) { return s == kEmpty; }, [&](quint32 s) {
+        const qint32 number = qint32(s & numberMask);
+        return (s & ~numberMask) == tag && SharedTexts::columnOf(number) == column
+            && isKnownAs(shared.known(number), bytes, hash);
+    })];
+    return slot == kEmpty ? -1 : qint32(slot & numberMask);
+}
+
+void RowReader::Seen::insert(const SharedTexts &shared, quint64 hash, qint32 number)
+{
+    constexpr quint32 numberMask = (quint32(1) << SharedTexts::numberBits) - 1;
+    const auto empty = [](quint32 s) { return s == kEmpty; };
+    const auto never = [](quint32) { return false; };
+    if ((count_ + 1) * 10 > qsizetype(slots_.size()) * 7) {
+        std::vector<quint32> old = std::exchange(slots_, std::vector<quint32>(std::max<size_t>(1024, slots_.size() * 2), kEmpty));
+        for (const quint32 slot : old) {
+            if (slot != kEmpty)
+                slots_[probe(slots_, shared.known(qint32(slot & numberMask)).hash >> 32, empty, never)] = slot;
+        }
+    }
+    slots_[probe(slots_, hash >> 32, empty, never)] = (quint32(hash >> 32) & ~numberMask) | quint32(number);
+    ++count_;
+}
+
+QString RowReader::sharedText(qsizetype column, QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    const quint64 hash = SharedTexts::hashOf(column, bytes);
+    qint32 number = seen_.find(*shared_, column, bytes, hash);
+    if (number < 0) {
+        number = shared_->find(column, bytes, hash);
+        if (number < 0)
+            return decodeField(bytes);
+        seen_.insert(*shared_, hash, number);
+    }
+    return shared_->known(number).text;
 }
 
 void makeResident(void *start, qsizetype bytes)
@@ -396,7 +553,7 @@ QString RowReader::blockText(QByteArrayView bytes)
             decoder_ = fieldDecoder();
     }
     QChar *const start = blockChars_ + blockUsed_;
-    QChar *const end = decoder_.appendToBuffer(start, bytes);
+    QChar *const end = decodeInto(start, bytes, decoder_);
     *end = QChar(u'\0');
     blockUsed_ = end + 1 - blockChars_;
     // A text changed later is copied out first, as any shared string is.
@@ -414,7 +571,7 @@ LoggedRow RowReader::readRow(QByteArrayView line)
     row.fieldCount = pieces.size();
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
-        QString text = repeatsAcrossRows(column) ? shared_->text(column, bytes) : blockText(bytes);
+        QString text = repeatsAcrossRows(column) ? sharedText(column, bytes) : blockText(bytes);
         if (QString *const value = row.column(column))
             *value = std::move(text);
         else
@@ -448,7 +605,7 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column)) {
-            row.append(shared_->text(column, bytes));
+            row.append(sharedText(column, bytes));
             continue;
         }
         if (bytes.isEmpty()) {
@@ -456,7 +613,7 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
             continue;
         }
         QChar *const start = next;
-        next = decoder.appendToBuffer(start, bytes);
+        next = decodeInto(start, bytes, decoder);
         *next++ = QChar(u'\0');
         QStringPrivate &whole = block.data_ptr();
         whole.d_ptr()->ref();

@@ -80,15 +80,49 @@ qsizetype countLines(const QString &path);
 class SharedTexts
 {
 public:
-    QString text(qsizetype column, QByteArrayView bytes);
+    // A value remembered: made once and never changed or moved until the table goes, so that a
+    // reader given its number may read it again without the lock.
+    struct Known
+    {
+        quint64 hash = 0;
+        QByteArray bytes;
+        QString text;
+    };
+
+    // The hash `find` and the readers' own tables key a value by.
+    static quint64 hashOf(qsizetype column, QByteArrayView bytes);
+    // The number of the value of `bytes` (not empty; `hash` of hashOf) in `column`, remembered now
+    // if it was not and there is room; -1 when there is none (decodeField is then its text).
+    qint32 find(qsizetype column, QByteArrayView bytes, quint64 hash);
+    // The value numbered `number` by find; any thread that was given the number, without a lock.
+    const Known &known(qint32 number) const
+    {
+        return shares_[size_t(number >> kNumberBits)].at(number & ((1 << kNumberBits) - 1));
+    }
+    // The column of the value numbered `number`.
+    static qsizetype columnOf(qint32 number) { return (number >> kNumberBits) / kShares; }
+    // Numbers run below 1 << numberBits.
+    static constexpr int numberBits = 20;
 
 private:
     // A lock per share of the values, so that threads seldom wait for each other.
     static constexpr qsizetype kShares = 16;
+    // A share's values, numbered within it, lie in chunks that never move once made.
+    static constexpr int kNumberBits = 12;
+    static_assert(columnCount * kShares <= (1 << (numberBits - kNumberBits)));
+    static constexpr int kChunkBits = 6;
     struct Share
     {
         std::mutex lock;
-        QHash<QByteArray, QString> known;
+        std::array<std::unique_ptr<Known[]>, ((1 << kNumberBits) >> kChunkBits)> chunks;
+        qint32 count = 0;
+        std::vector<qint32> slots; // numbers within the share, by hash, at most half full; -1 empty
+        qint32 lookUp(QByteArrayView bytes, quint64 hash) const;
+        void insert(qint32 at);
+        const Known &at(qint32 at) const
+        {
+            return chunks[size_t(at >> kChunkBits)][size_t(at & ((1 << kChunkBits) - 1))];
+        }
     };
     std::array<Share, columnCount * kShares> shares_;
 };
@@ -114,15 +148,41 @@ public:
     void takeHeader(QByteArrayView line) { columns_ = LogColumns::ofHeaderLine(line); }
     const LogColumns &columns() const { return columns_; }
     // Takes the repeated texts of `other`'s rows for this reader's too, on any thread.
-    void shareTextsWith(const RowReader &other) { shared_ = other.shared_; }
+    void shareTextsWith(const RowReader &other)
+    {
+        shared_ = other.shared_;
+        seen_.clear();
+    }
 
 private:
     // `bytes` decoded into the current block, as a string that shares the block.
     QString blockText(QByteArrayView bytes);
+    // The text of a value of a column whose values repeat, shared with every reader of the log.
+    QString sharedText(qsizetype column, QByteArrayView bytes);
+
+    // The values of the shared table this reader has met, found again without its lock: a lock
+    // and a probe of the table for every repeated value kept the readers' threads waiting on
+    // each other.
+    class Seen
+    {
+    public:
+        // The number of the value, or -1.
+        qint32 find(const SharedTexts &shared, qsizetype column, QByteArrayView bytes, quint64 hash) const;
+        void insert(const SharedTexts &shared, quint64 hash, qint32 number);
+        void clear() { *this = Seen(); }
+
+    private:
+        // A slot holds a value's number and, above it, the top bits of its hash, so that a probe
+        // seldom reads a value that is not the one looked for.
+        static constexpr quint32 kEmpty = 0xFFFFFFFF;
+        std::vector<quint32> slots_; // open addressing by hash, at most 70 % full
+        qsizetype count_ = 0;
+    };
 
     LogColumns columns_;
     LogFieldSplitter splitter_;
     std::shared_ptr<SharedTexts> shared_ = std::make_shared<SharedTexts>();
+    Seen seen_; // of shared_'s values
     QStringDecoder decoder_;
     // The block the texts of the next rows go into: its characters (taken while it was not yet
     // shared, since a shared string's data() would copy it), and how many are used.

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CSVLogger {
 
 namespace {
@@ -24,6 +28,25 @@ std::pair<char32_t, qsizetype> codePointAt(const uchar *p)
     return {char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
                 | (p[3] & 0x3F),
             4};
+}
+
+// The first comma or quote of p[i, n), or n. Most fields are unquoted runs of a few dozen bytes:
+// sixteen at a time where the processor can.
+qsizetype nextCommaOrQuote(const char *p, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; n - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, quote)));
+        if (found != 0)
+            return i + __builtin_ctz(unsigned(found));
+    }
+#endif
+    while (i < n && p[i] != ',' && p[i] != '"')
+        ++i;
+    return i;
 }
 
 } // namespace
@@ -98,8 +121,7 @@ const LogFieldSplitter::Fields &LogFieldSplitter::split(QByteArrayView line)
                 const void *quote = std::memchr(p + i, '"', size_t(n - i));
                 i = quote ? static_cast<const char *>(quote) - p : n;
             } else {
-                while (i < n && p[i] != ',' && p[i] != '"')
-                    ++i;
+                i = nextCommaOrQuote(p, i, n);
             }
             if (i == n || p[i] == ',')
                 break;

@@ -354,7 +354,33 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
              + guardedRow("dup", "6").chopped(1),
          false},
     };
+    // Fields are split and widened sixteen bytes at a time: commas, quotes, characters beyond
+    // ASCII and byte order marks just before, at and after such a step, in every column.
+    QByteArray steps = header;
+    for (int k = 12; k <= 36; ++k) {
+        const QByteArray run(k, 'a');
+        const QByteArray n = QByteArray::number(k);
+        steps += run + "," + run + "\xC3\xA9," + "\"" + run + "\"\"q\"," + run + "\xE2\x82\xAC" + run + ","
+            + "https://a.example/" + run + ",\xEF\xBB\xBF" + run + ",step" + n + ",\"" + run + "," + run + ".mp4\","
+            + run + "\xEF\xBB\xBF" + n + "," + run + "\xF0\x9F\x98\x80\n";
+    }
+    // Values of the columns that repeat, met by several threads: many distinct ones, ones that
+    // differ only in their last byte or their length, the same bytes in different columns.
+    QByteArray repeated = header;
+    for (int i = 0; i < 12000; ++i) {
+        const QByteArray a = QByteArray::number(i % 2500);
+        const QByteArray b = QByteArray::number(i % 1700);
+        repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
+            + ",https://a.example/x,20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9) + "-1"
+            + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i) + ".mp4,"
+            + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
+    }
+    const Case shapes[] = {
+        {"fields around every sixteenth byte", steps},
+        {"a large log of many distinct repeated values", repeated},
+    };
     std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(shapes), std::end(shapes));
     all.insert(all.end(), std::begin(repeats), std::end(repeats));
     all.insert(all.end(), std::begin(parts), std::end(parts));
     all.insert(all.end(), std::begin(headers), std::end(headers));
