@@ -400,7 +400,7 @@ namespace {
 
 bool isKnownAs(const SharedTexts::Known &known, QByteArrayView bytes, quint64 hash)
 {
-    return known.hash == hash && QByteArrayView(known.bytes) == bytes;
+    return known.hash == hash && known.view() == bytes;
 }
 
 // Open addressing over `slots` (a power of two long) from the hash's low bits; `empty` tells an
@@ -465,7 +465,14 @@ qint32 SharedTexts::find(qsizetype column, QByteArrayView bytes, quint64 hash)
     std::unique_ptr<Known[]> &chunk = share.chunks[size_t(at >> kChunkBits)];
     if (!chunk)
         chunk = std::make_unique<Known[]>(size_t(1) << kChunkBits);
-    chunk[size_t(at & ((1 << kChunkBits) - 1))] = Known{hash, bytes.toByteArray(), std::move(text)};
+    Known &added = chunk[size_t(at & ((1 << kChunkBits) - 1))];
+    added.hash = hash;
+    added.size = quint32(bytes.size());
+    if (bytes.size() <= Known::kHeld)
+        std::memcpy(added.held.data(), bytes.data(), size_t(bytes.size()));
+    else
+        added.bytes = bytes.toByteArray();
+    added.text = std::move(text);
     share.insert(at);
     return numbered(at);
 }

@@ -84,9 +84,17 @@ public:
     // reader given its number may read it again without the lock.
     struct Known
     {
+        // Most repeated values (handles, dates, labels) are short: their bytes are kept here, so
+        // that telling a value needs no read of memory of its own.
+        static constexpr qsizetype kHeld = 20;
+
         quint64 hash = 0;
-        QByteArray bytes;
+        quint32 size = 0;
+        std::array<char, kHeld> held{}; // the bytes of a value of up to kHeld
+        QByteArray bytes;               // those of a longer one
         QString text;
+
+        QByteArrayView view() const { return size <= kHeld ? QByteArrayView(held.data(), size) : QByteArrayView(bytes); }
     };
 
     // The hash `find` and the readers' own tables key a value by.

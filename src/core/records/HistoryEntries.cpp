@@ -22,6 +22,7 @@
 #include <atomic>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -83,26 +84,61 @@ QByteArrayView addressStart(QByteArrayView url)
     return url.first(end);
 }
 
+// The UTF-8 of derivePlatform for the address whose UTF-8 is `url`.
+QByteArray platformUtf8(QByteArrayView url)
+{
+    return derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
+}
+
+// The platforms of the sites a load's readers have met, for all of them: a library can hold
+// thousands of sites, and each reader parsing each one took a twentieth of a load. Any thread.
+class SharedPlatforms
+{
+public:
+    // platformUtf8 of `url`, whose "scheme://authority" is `start`.
+    QByteArray platformOf(QByteArrayView start, QByteArrayView url)
+    {
+        const QByteArray key = QByteArray::fromRawData(start.data(), start.size());
+        {
+            const std::lock_guard guard(lock_);
+            if (const auto found = known_.constFind(key); found != known_.cend())
+                return *found;
+        }
+        // Parsed outside the lock: another reader's parse of the same site gives the same.
+        QByteArray platform = platformUtf8(url);
+        const std::lock_guard guard(lock_);
+        return *known_.insert(start.toByteArray(), std::move(platform));
+    }
+
+private:
+    std::mutex lock_;
+    QHash<QByteArray, QByteArray> known_;
+};
+
 // derivePlatform parses the whole address; a library holds a handful of sites, so one load asks
 // once per site.
 class PlatformCache
 {
 public:
+    // With `shared`, the sites are asked of it, once each per reader.
+    explicit PlatformCache(SharedPlatforms *shared = nullptr) : shared_(shared) {}
+
     // The UTF-8 of derivePlatform for the address whose UTF-8 is `url`; valid until the next call.
     QByteArrayView platformOf(QByteArrayView url)
     {
         const QByteArrayView start = addressStart(url);
         if (start.isEmpty()) {
-            other_ = derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8();
+            other_ = platformUtf8(url);
             return other_;
         }
         const auto found = known_.constFind(QByteArray::fromRawData(start.data(), start.size()));
         if (found != known_.cend())
             return *found;
-        return *known_.insert(start.toByteArray(), derivePlatform(CSVLogger::detail::decodeField(url)).toUtf8());
+        return *known_.insert(start.toByteArray(), shared_ ? shared_->platformOf(start, url) : platformUtf8(url));
     }
 
 private:
+    SharedPlatforms *shared_;
     QHash<QByteArray, QByteArray> known_;
     QByteArray other_;
 };
@@ -381,7 +417,10 @@ struct LoadedPart
 class PartReader
 {
 public:
-    PartReader(bool wantLogged, bool wantLabels) : wantLogged_(wantLogged), wantLabels_(wantLabels) {}
+    PartReader(bool wantLogged, bool wantLabels, SharedPlatforms *platforms = nullptr)
+        : wantLogged_(wantLogged), wantLabels_(wantLabels), platforms_(platforms)
+    {
+    }
 
     // The lines that start in [begin, end) of `file` (end < 0: to its end). With `headerPossible`,
     // no line before the part is anything but blank, so its first line that is not may be the
@@ -531,6 +570,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
     // since freed between the blocks that the readers keep its memory would stay resident.
     std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
+    SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
     Assembly assembly(expected, logged, labels);
     const bool whole = LogParts::forEachPart(
@@ -538,7 +578,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         [&](int worker, const LogParts::Part &at) {
             std::optional<PartReader> &reader = readers[size_t(worker)];
             if (!reader)
-                reader.emplace(logged != nullptr, labels != nullptr);
+                reader.emplace(logged != nullptr, labels != nullptr, &platforms);
             // A part after the first is never given the header: the first part must hold a line
             // that is not blank, or the log is read in order instead.
             LoadedPart &part = parts[size_t(at.slot)];

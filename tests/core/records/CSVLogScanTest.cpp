@@ -365,13 +365,15 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
             + run + "\xEF\xBB\xBF" + n + "," + run + "\xF0\x9F\x98\x80\n";
     }
     // Values of the columns that repeat, met by several threads: many distinct ones, ones that
-    // differ only in their last byte or their length, the same bytes in different columns.
+    // differ only in their last byte or their length, the same bytes in different columns; and
+    // sites met by several threads.
     QByteArray repeated = header;
     for (int i = 0; i < 12000; ++i) {
         const QByteArray a = QByteArray::number(i % 2500);
         const QByteArray b = QByteArray::number(i % 1700);
         repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
-            + ",https://a.example/x,20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9) + "-1"
+            + (i % 7 == 0 ? ",https://www.youtube.com/watch?v=" : ",https://site" + QByteArray::number(i % 300) + ".example/")
+            + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9) + "-1"
             + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i) + ".mp4,"
             + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
     }
