@@ -18,6 +18,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/FreedMemory.h"
+#include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryFilter.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/HistoryEntries.h"
@@ -40,6 +41,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -277,6 +279,88 @@ int child(int argc, char **argv, const QString &home)
     return 0;
 }
 
+
+// What the allocator holds in use, in megabytes: what a step keeps is the difference.
+double heldMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
+// The resident peak from now on: the kernel's high-water mark starts again at the resident size.
+void restartPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Where an open list's memory goes: each part of the preparation made on its own over the
+// library's entries, what it keeps and the peak while it is made.
+int split(int argc, char **argv, const QString &home)
+{
+    QCoreApplication app(argc, argv);
+    const std::unique_ptr<Defaults> settings = useBenchLibraryIn(home);
+    Library library{*settings};
+    library.whenEntriesReady();
+    while (!library.entriesReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const EntryStore entries = library.entries();
+    const HistoryFilter::SourceSnapshot sources = library.originalSources().cache();
+    FreedMemory::release();
+    std::fprintf(stderr, "library settled: resident %.1f MB, held %.1f MB\n", statusKilobytes("VmRSS") / 1024.0,
+                 heldMB());
+    const auto step = [](const char *what, const std::function<void()> &make) {
+        FreedMemory::release();
+        const double held = heldMB();
+        const long resident = statusKilobytes("VmRSS");
+        restartPeak();
+        QElapsedTimer timer;
+        timer.start();
+        make();
+        const double ms = msSince(timer);
+        const long peak = statusKilobytes("VmHWM");
+        FreedMemory::release();
+        std::fprintf(stderr, "  %-34s keeps %7.1f MB, peak %+7.1f MB over the resident size, %7.0f ms\n", what,
+                     heldMB() - held, (peak - resident) / 1024.0, ms);
+    };
+    std::optional<HistoryFilter::Index> index;
+    step("search index", [&] { index.emplace(entries, sources); });
+    std::fprintf(stderr, "    (%lld rows keep a lower-cased copy)\n", qlonglong(index->copiedRows()));
+    std::optional<HistoryFileLookup::Listing> listing;
+    step("folder listing and its tables", [&] {
+        listing.emplace(HistoryFileLookup::Listing::ofFolder(library.folder(), HistoryFileLookup::Listing::Lookups::Many));
+    });
+    QHash<QUuid, QString> files;
+    step("files found", [&] {
+        HistoryEntry entry;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            entry.filename = entries.text(i, EntryStore::Field::Filename);
+            entry.videoId = entries.text(i, EntryStore::Field::VideoId);
+            if (auto file = HistoryFileLookup::findFileIn(entry, library.folder(), *listing, library.loggedFileNames()))
+                files.insert(entries.id(i), *file);
+        }
+    });
+    std::fprintf(stderr, "    (%lld files found)\n", qlonglong(files.size()));
+    step("listing dropped", [&] { listing.reset(); });
+    QStringList labels;
+    step("labels", [&] { labels = HistoryFilter::allLabels(entries); });
+    QStringList platforms;
+    step("platforms", [&] { platforms = index->platforms(); });
+    for (const auto column : {HistoryFilter::SortColumn::Date, HistoryFilter::SortColumn::Title}) {
+        step(column == HistoryFilter::SortColumn::Date ? "date order" : "title order",
+             [&] { index->sortOrder(column); });
+    }
+    QList<qsizetype> rows;
+    step("shown rows", [&] { rows = HistoryFilter::filtered(entries, *index, HistoryFilter::Query{}); });
+    std::vector<std::vector<bool>> hits;
+    step("a search's hits", [&] { hits.push_back(index->matching(QStringLiteral("harb"))); });
+    step("index dropped", [&] { index.reset(); });
+    std::fprintf(stderr, "resident %.1f MB, held %.1f MB\n", statusKilobytes("VmRSS") / 1024.0, heldMB());
+    malloc_stats();
+    return 0;
+}
+
 double pythonRead(const QString &log)
 {
     QElapsedTimer timer;
@@ -317,10 +401,20 @@ int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0)
         return child(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && qstrcmp(argv[1], "--split") == 0)
+        return split(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
-    const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir home;
     prepareHome(home.path());
+    if (argc >= 2 && qstrcmp(argv[1], "split") == 0) {
+        // Where the memory goes, in a process of its own.
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--split"), home.path()});
+        process.waitForFinished(-1);
+        return process.exitCode();
+    }
+    const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 3;
     const QString log = Library::logPathIn(home.path() + QStringLiteral("/library"));
 
     std::vector<double> painted, python, worstKey, pass, title, selectAll, page, ready, resident, peak, reopened,

@@ -5,6 +5,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
+#include <limits>
 
 namespace HistoryFileLookup {
 
@@ -25,15 +28,26 @@ std::optional<QString> byName(const QString &folder, const QString &name, const 
 
 } // namespace
 
-QStringList listFolder(const QString &libraryFolder)
+namespace {
+
+// Hands `take` the name of every item directly in the folder, in listing order.
+template <typename Take>
+void forEachItem(const QString &libraryFolder, const Take &take)
 {
-    QStringList names;
     // System includes broken symbolic links: an item of any kind counts as the file.
     QDirIterator it(libraryFolder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         it.next();
-        names.append(it.fileName());
+        take(it.fileName());
     }
+}
+
+} // namespace
+
+QStringList listFolder(const QString &libraryFolder)
+{
+    QStringList names;
+    forEachItem(libraryFolder, [&names](const QString &name) { names.append(name); });
     return names;
 }
 
@@ -61,25 +75,89 @@ void forEachRun(QStringView text, const Take &take)
 } // namespace
 
 Listing::Listing(QStringList names, Lookups lookups)
-    : m_listing(std::move(names))
-    , m_names(m_listing.begin(), m_listing.end())
 {
-    m_starts.reserve(m_listing.size());
-    for (const QString &name : std::as_const(m_listing)) {
-        m_starts.push_back(m_joined.size());
-        m_joined += name;
-        m_joined += QLatin1Char('/');
+    qsizetype length = 0;
+    for (const QString &name : std::as_const(names))
+        length += name.size() + 1;
+    m_joined.reserve(length);
+    m_starts.reserve(size_t(names.size()));
+    // Each name goes as it is joined: the list and the joined text are not both held whole.
+    for (QString &name : names) {
+        add(name);
+        name = QString();
     }
-    if (lookups == Lookups::Many) {
-        m_runsIndexed = true;
-        for (qsizetype i = 0; i < m_listing.size(); ++i) {
-            forEachRun(m_listing.at(i), [&](QStringView run) {
-                std::vector<qsizetype> &holders = m_namesWithRun[qHash(run)];
-                if (holders.empty() || holders.back() != i)
-                    holders.push_back(i);
-            });
-        }
-    }
+    names = QStringList();
+    index(lookups);
+}
+
+Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups)
+{
+    Listing listing;
+    forEachItem(libraryFolder, [&listing](const QString &name) { listing.add(name); });
+    // The room left by growing is not squeezed: a copy of the names for it would raise the
+    // peak more than the unused room costs, never written and soon freed.
+    listing.index(lookups);
+    return listing;
+}
+
+QStringView Listing::nameAt(qsizetype index) const
+{
+    const qsizetype start = m_starts[size_t(index)];
+    const qsizetype end = index + 1 < count() ? m_starts[size_t(index) + 1] : m_joined.size();
+    return QStringView(m_joined).sliced(start, end - start - 1);
+}
+
+void Listing::index(Lookups lookups)
+{
+    if (count() > qsizetype(std::numeric_limits<quint32>::max()))
+        qFatal("a folder listing of more than 2^32 names");
+    m_names.entries.reserve(size_t(count()));
+    for (qsizetype i = 0; i < count(); ++i)
+        m_names.entries.push_back({hashOf(nameAt(i)), quint32(i)});
+    m_names.finish();
+    if (lookups != Lookups::Many)
+        return;
+    m_runsIndexed = true;
+    // Counted first, so that the table is made at its size rather than grown by doubling.
+    size_t runs = 0;
+    forEachRun(m_joined, [&runs](QStringView) { ++runs; });
+    m_runs.entries.reserve(runs);
+    for (qsizetype i = 0; i < count(); ++i)
+        forEachRun(nameAt(i), [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
+    m_runs.finish();
+}
+
+void Listing::Table::finish()
+{
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    // About eight entries for each leading-bits value.
+    const int bits = std::clamp(int(std::bit_width(entries.size())) - 3, 0, 24);
+    shift = 32 - bits;
+    firsts.assign((size_t(1) << bits) + 1, 0);
+    for (const Hashed &entry : entries)
+        ++firsts[size_t(quint64(entry.hash) >> shift) + 1];
+    std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
+}
+
+std::pair<const Listing::Hashed *, const Listing::Hashed *> Listing::Table::holdersOf(QStringView text) const
+{
+    const quint32 hash = hashOf(text);
+    const size_t bucket = size_t(quint64(hash) >> shift);
+    const Hashed *const end = entries.data() + firsts[bucket + 1];
+    const Hashed *first = entries.data() + firsts[bucket];
+    while (first != end && first->hash < hash)
+        ++first;
+    const Hashed *last = first;
+    while (last != end && last->hash == hash)
+        ++last;
+    return {first, last};
+}
+
+bool Listing::contains(QStringView name) const
+{
+    const auto [first, last] = m_names.holdersOf(name);
+    return std::any_of(first, last, [this, name](const Hashed &entry) { return nameAt(entry.name) == name; });
 }
 
 bool holdsIdToken(QStringView name, QStringView id)
@@ -104,22 +182,22 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
         // Each run of the id's letters and digits is bounded, within the id or by the token's own
         // bounds, so a name holding the id as a token holds every one of its runs as a whole run:
         // a run whose hash no name holds rules every name out.
-        const std::vector<qsizetype> *fewest = nullptr;
+        std::optional<std::pair<const Hashed *, const Hashed *>> fewest;
         bool missing = false;
         forEachRun(id, [&](QStringView run) {
-            const auto holders = m_namesWithRun.constFind(qHash(run));
-            if (holders == m_namesWithRun.cend())
+            const auto holders = m_runs.holdersOf(run);
+            if (holders.first == holders.second)
                 missing = true;
-            else if (!fewest || holders->size() < fewest->size())
-                fewest = &*holders;
+            else if (!fewest || holders.second - holders.first < fewest->second - fewest->first)
+                fewest = holders;
         });
         if (missing)
             return std::nullopt;
         if (fewest) {
-            for (const qsizetype index : *fewest) {
-                const QString &name = m_listing.at(index);
-                if (holdsIdToken(name, id) && !excluded.contains(name))
-                    return name;
+            for (const Hashed *holder = fewest->first; holder != fewest->second; ++holder) {
+                const QStringView name = nameAt(holder->name);
+                if (holdsIdToken(name, id) && !excluded.contains(name.toString()))
+                    return name.toString();
             }
             return std::nullopt;
         }
@@ -130,10 +208,10 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
         // The name whose span holds the match: the last start at or before it.
         const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);
         const qsizetype index = qsizetype(it - m_starts.begin()) - 1;
-        const QString &name = m_listing.at(index);
-        if (holdsIdToken(name, id) && !excluded.contains(name))
-            return name;
-        const qsizetype next = m_starts.at(index) + name.size() + 1;
+        const QStringView name = nameAt(index);
+        if (holdsIdToken(name, id) && !excluded.contains(name.toString()))
+            return name.toString();
+        const qsizetype next = m_starts.at(size_t(index)) + name.size() + 1;
         at = m_joined.indexOf(id, next);
     }
     return std::nullopt;
@@ -160,7 +238,7 @@ std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libr
 std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
                                 const LoggedNames &loggedNames)
 {
-    return findFileIn(entry, libraryFolder, Listing(listFolder(libraryFolder)), loggedNames);
+    return findFileIn(entry, libraryFolder, Listing::ofFolder(libraryFolder), loggedNames);
 }
 
 } // namespace HistoryFileLookup

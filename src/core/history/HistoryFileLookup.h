@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The file behind a logged download. The log keeps only a file name and a video id, so the file
@@ -32,8 +33,10 @@ bool holdsIdToken(QStringView name, QStringView id);
 std::optional<QString> findFile(const HistoryEntry &entry, const QString &libraryFolder,
                                 const LoggedNames &loggedNames);
 
-// One listing of the folder made ready for many look-ups: the names for the exact tests and all
-// names joined, so that the id search is one substring scan rather than one per name.
+// One listing of the folder made ready for many look-ups: all names joined, so that the id search
+// is one substring scan rather than one per name, and a table of the names' hashes for the exact
+// tests. The names are held once, in the joined text: a library folder of 100,000 files is listed
+// for every look-up pass of the history list, beside everything else the list prepares.
 class Listing
 {
 public:
@@ -42,21 +45,55 @@ public:
     // a library (a scan of every name per entry grew with the entries times the files).
     enum class Lookups { Few, Many };
     explicit Listing(QStringList names, Lookups lookups = Lookups::Few);
-    bool contains(const QString &name) const { return m_names.contains(name); }
+    // The listing of listFolder(), made without a list of the names in between.
+    static Listing ofFolder(const QString &libraryFolder, Lookups lookups = Lookups::Few);
+    bool contains(QStringView name) const;
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
     std::optional<QString> firstHoldingToken(const QString &id, const LoggedNames &excluded = {}) const;
 
 private:
-    QStringList m_listing;
-    QSet<QString> m_names;
+    Listing() = default;
+    void add(QStringView name) { m_starts.push_back(m_joined.size()); m_joined += name; m_joined += QLatin1Char('/'); }
+    // Makes the look-up tables once every name was added.
+    void index(Lookups lookups);
+    qsizetype count() const { return qsizetype(m_starts.size()); }
+    QStringView nameAt(qsizetype index) const;
+
+    // A name, or a run of letters and digits of one, by its hash: a table of these sorted by hash,
+    // then by the name's place in the listing, answers a look-up without a text per entry. Half
+    // of a hash is enough: names of a shared hash are all offered, and each is tested in full.
+    struct Hashed
+    {
+        quint32 hash;
+        quint32 name;
+        friend bool operator<(const Hashed &a, const Hashed &b)
+        {
+            return a.hash != b.hash ? a.hash < b.hash : a.name < b.name;
+        }
+        friend bool operator==(const Hashed &a, const Hashed &b) { return a.hash == b.hash && a.name == b.name; }
+    };
+    static quint32 hashOf(QStringView text) { return quint32(qHash(text)); }
+    // Hashed entries sorted, with where each range of hashes of the same leading bits begins: a
+    // look-up reads a few neighbouring entries, as a hash table's would.
+    struct Table
+    {
+        std::vector<Hashed> entries;
+        std::vector<quint32> firsts;
+        int shift = 32;
+        // Sorts the entries, drops repeats, and makes `firsts`.
+        void finish();
+        // The entries of `text`'s hash, in listing order.
+        std::pair<const Hashed *, const Hashed *> holdersOf(QStringView text) const;
+    };
+
     QString m_joined;                // every name followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
-    // With Lookups::Many: each run of letters and digits, by its hash, and the names holding it
-    // (or a run of the same hash) as a whole run, in listing order. Keyed by the hash, a look-up
-    // makes no text: every name it offers is tested for the whole id.
+    Table m_names;                   // each name's hash
+    // With Lookups::Many: each run of letters and digits of each name, once per name. Keyed by
+    // the hash, a look-up makes no text: every name it offers is tested for the whole id.
     bool m_runsIndexed = false;
-    QHash<size_t, std::vector<qsizetype>> m_namesWithRun;
+    Table m_runs;
 };
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.

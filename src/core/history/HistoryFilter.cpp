@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <span>
@@ -762,10 +763,24 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
                 m_fieldEnds.insert(qsizetype(m_copied.size()) - 1, ends);
         }
 
-        m_platformOf.push_back(lookups.platformOf(row));
+        addPlatformOf(lookups.platformOf(row));
     }
     m_platformNames = lookups.platformNames();
     m_text.squeeze();
+}
+
+void Index::addPlatformOf(quint32 place)
+{
+    if (m_widePlatformOf.empty() && place <= std::numeric_limits<quint8>::max()) {
+        m_platformOf.push_back(quint8(place));
+        return;
+    }
+    if (m_widePlatformOf.empty()) {
+        m_widePlatformOf.reserve(m_platformOf.capacity());
+        m_widePlatformOf.assign(m_platformOf.begin(), m_platformOf.end());
+        m_platformOf = {};
+    }
+    m_widePlatformOf.push_back(place);
 }
 
 QStringList Index::platforms() const

@@ -94,7 +94,7 @@ public:
     // early, and its answer means nothing.
     std::vector<bool> matching(const QString &lowerQuery, const std::vector<bool> *within = nullptr,
                                const std::atomic<bool> *stop = nullptr) const;
-    const QString &displayPlatform(qsizetype row) const { return m_platformNames.at(m_platformOf[size_t(row)]); }
+    const QString &displayPlatform(qsizetype row) const { return m_platformNames.at(platformOf(size_t(row))); }
     // allPlatforms() of the entries, from the display platforms worked out here.
     QStringList platforms() const;
     // The order of a column: the date by its text, the others in collation order. Made on the
@@ -130,9 +130,14 @@ private:
     // separator or a row end (the others split at them): a query holding one is searched field
     // by field.
     QHash<qsizetype, std::array<qsizetype, searchedFields>> m_fieldEnds;
-    // Each row's display platform, as a place among the few distinct ones.
+    quint32 platformOf(size_t row) const { return m_widePlatformOf.empty() ? m_platformOf[row] : m_widePlatformOf[row]; }
+    void addPlatformOf(quint32 place);
+
+    // Each row's display platform, as a place among the distinct ones: a byte each while there
+    // are no more than 256 of them (a million rows' places took 4 MB), else four bytes each.
     QStringList m_platformNames;
-    std::vector<quint32> m_platformOf;
+    std::vector<quint8> m_platformOf;
+    std::vector<quint32> m_widePlatformOf;
 };
 
 // The order of the date column alone, as the index gives it, made in a fraction of the index's

@@ -304,8 +304,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const QString &folder,
                                                 const LoggedNames &names)
 {
-    const HistoryFileLookup::Listing listing(HistoryFileLookup::listFolder(folder),
-                                            HistoryFileLookup::Listing::Lookups::Many);
+    const auto listing = HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many);
     // Only the fields a look-up reads are decoded: the whole of a million entries, ten texts each,
     // took the longest of the prepare's threads most of its time.
     const auto lookUp = [&](qsizetype first, qsizetype last) {

@@ -124,3 +124,45 @@ TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
     for (const Token &t : tokens)
         EXPECT_EQ(HistoryFileLookup::holdsIdToken(QString::fromUtf8(t.name), QString::fromLatin1(t.id)), t.holds) << t.name;
 }
+
+// The listing keeps its names in one text: a name is only ever itself, never a neighbour's part
+// or two names read across their join, whichever way the listing was made.
+TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
+{
+    QTemporaryDir root;
+    const QStringList names{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.part"), QStringLiteral("a"),
+                            QStringLiteral("b [id7]"), QStringLiteral("Zürich [tag9].mp4"), QStringLiteral("x")};
+    for (const QString &name : names) {
+        QFile file(QDir(root.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case
+    {
+        const char *name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"clip.mp4", true},  {"clip.mp4.part", true}, {"clip.mp", false},    {"lip.mp4", false},
+        {"a", true},         {"x", true},             {"a/b [id7]", false},  {"Zürich [tag9].mp4", true},
+        {"zürich [tag9].mp4", false}, {"", false},    {"b [id7]/", false},
+    };
+    for (const auto lookups : {HistoryFileLookup::Listing::Lookups::Few, HistoryFileLookup::Listing::Lookups::Many}) {
+        for (const auto &listing : {HistoryFileLookup::Listing(names, lookups),
+                                    HistoryFileLookup::Listing::ofFolder(root.path(), lookups)}) {
+            for (const Case &c : cases)
+                EXPECT_EQ(listing.contains(QString::fromUtf8(c.name)), c.listed) << c.name;
+            // The last name and the first are read to their own ends.
+            EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("x")), QStringLiteral("x"));
+            EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("tag9")), QStringLiteral("Zürich [tag9].mp4"));
+            EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("id7")), QStringLiteral("b [id7]"));
+            // Every run of the id must stand in the one name, as a token there.
+            EXPECT_FALSE(listing.firstHoldingToken(QStringLiteral("a-x")));
+            EXPECT_FALSE(listing.firstHoldingToken(QStringLiteral("mp4.part.x")));
+            EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("mp4.part")), QStringLiteral("clip.mp4.part"));
+            EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("clip"), {QStringLiteral("clip.mp4")}),
+                      QStringLiteral("clip.mp4.part"));
+        }
+    }
+    EXPECT_FALSE(HistoryFileLookup::Listing({}, HistoryFileLookup::Listing::Lookups::Many).contains(QString()));
+    EXPECT_FALSE(HistoryFileLookup::Listing({}, HistoryFileLookup::Listing::Lookups::Many).firstHoldingToken(QStringLiteral("a")));
+}

@@ -455,6 +455,18 @@ TEST(HistoryFilterTest, TheIndexShowsEachRowsPlatformAsTheEntryWould)
     EXPECT_EQ(index.displayPlatform(5), QStringLiteral("Somewhere"));
     const QStringList platforms = index.platforms();
     EXPECT_EQ(QSet<QString>(platforms.begin(), platforms.end()), shown - QSet<QString>{QString()});
+
+    // More distinct platforms than a byte counts: the rows before and after the 257th keep theirs.
+    QList<HistoryEntry> many;
+    for (int i = 0; i < 300; ++i) {
+        many.append(entry(QStringLiteral("t"), {}, QStringLiteral("site %1").arg(i % 280),
+                          QStringLiteral("https://host%1.example/a").arg(i)));
+    }
+    many.append(entries);
+    const Index wide(many, {});
+    for (qsizetype row = 0; row < many.size(); ++row)
+        EXPECT_EQ(wide.displayPlatform(row), displayPlatform(many.at(row))) << row;
+    EXPECT_EQ(wide.platforms().size(), 280 + platforms.size());
 }
 
 TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
