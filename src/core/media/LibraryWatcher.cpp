@@ -9,6 +9,36 @@
 #include <QFileSystemWatcher>
 #include <QMutexLocker>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+// Linux's normal scheduling has no thread priorities: a low one asked of Qt changes nothing, and a
+// scan, decoding the whole log, took a core from the history's first read as it opened. The
+// thread it runs on takes a higher nice value of its own instead (kept by the processes it starts).
+void lowerThisThread()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (std::exchange(lowered, true))
+        return;
+    const auto thread = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, std::min(nice + 10, 19));
+#endif
+}
+
+} // namespace
+
 LibraryWatcher::LibraryWatcher(Library &library, QObject *parent)
     : QObject(parent)
     , m_library(library)
@@ -156,6 +186,7 @@ void LibraryWatcher::enqueue(bool merged)
     if (m_closing)
         return;
     m_worker.start([this, merged] {
+        lowerThisThread();
         // From here on a new event needs a scan of its own: this one may have listed too early.
         if (merged)
             m_mergedScanWaiting = false;

@@ -111,6 +111,9 @@ void LibraryEntries::addAppended(const LoggedRow &row)
 
 namespace {
 
+// From this many video ids the look-ups' two sorts run on two threads.
+constexpr size_t sortedApartFrom = 65536;
+
 quint64 entryKeyOf(QByteArrayView text)
 {
     return quint64(qHash(text, 0x9e3779b97f4a7c15ULL));
@@ -193,8 +196,16 @@ void LibraryEntries::reload()
     const quint64 generation = ++m_loadGeneration;
     const QString path = m_log.csvPath();
     m_loading = true;
-    if (!m_ready)
-        readNewest(path, generation);
+    // A long log's newest rows are what the user waits for: they are read with the machine to
+    // themselves, and the whole read starts once they are handed over. Beside it (its threads and its
+    // fold) they took twice as long, for a whole read that ended no sooner.
+    if (!m_ready && readNewest(path, generation))
+        return;
+    readWhole(path, generation);
+}
+
+void LibraryEntries::readWhole(const QString &path, quint64 generation)
+{
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
     QtConcurrent::run([path, previous = m_entries, previousVersion = m_version,
@@ -241,23 +252,30 @@ void LibraryEntries::reload()
     });
 }
 
-void LibraryEntries::readNewest(const QString &path, quint64 generation)
+bool LibraryEntries::readNewest(const QString &path, quint64 generation)
 {
     const qint64 bytes = HistoryEntries::newestFirstBytes(QFileInfo(path).size());
     if (bytes == 0)
-        return;
+        return false;
     QtConcurrent::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); })
         .then(QCoreApplication::instance(), [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
-            // Only until the whole read of the same log is ready.
-            if (!self || generation != self->m_loadGeneration || self->m_ready || newest.isEmpty()
-                || self->m_log.csvPath() != path)
+            // A later read was asked for (another write, another folder): it reads on its own.
+            if (!self || generation != self->m_loadGeneration)
                 return;
-            // A read again after a write: the rows shown before keep their ids, and their checks.
-            if (!self->m_newest.isEmpty())
-                HistoryEntries::carryIds(newest, self->m_newest);
-            self->m_newest = std::move(newest);
-            Q_EMIT self->newestRead();
+            // Only until the whole read of the same log is ready.
+            if (!self->m_ready && !newest.isEmpty() && self->m_log.csvPath() == path) {
+                // A read again after a write: the rows shown before keep their ids, and their checks.
+                if (!self->m_newest.isEmpty())
+                    HistoryEntries::carryIds(newest, self->m_newest);
+                self->m_newest = std::move(newest);
+                Q_EMIT self->newestRead();
+                // One who took the rows may have asked for another read already.
+                if (!self || generation != self->m_loadGeneration)
+                    return;
+            }
+            self->readWhole(path, generation);
         });
+    return true;
 }
 
 void LibraryEntries::install(Loaded loaded)
@@ -369,8 +387,11 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
 LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
 {
     Index index;
+    // Both only read the entries: side by side, the hand-over waits for the longer one alone.
+    QFuture<LoggedNames> names = QtConcurrent::run([&entries] { return HistoryEntries::loggedNames(entries); });
     index.read = sortedWith(nullptr, entries, 0);
-    index.fileNames = HistoryEntries::loggedNames(entries);
+    // A task no thread took yet runs here.
+    index.fileNames = names.takeResult();
     return index;
 }
 
@@ -396,8 +417,15 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     }
     // The newest row first among equal hashes: the first that holds the text answers.
     const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };
+    // A whole read's two sorts run side by side; an append's few rows are sorted here.
+    const auto sortVideoIds = [&result, &order] { std::sort(result->byVideoId.begin(), result->byVideoId.end(), order); };
+    const bool apart = result->byVideoId.size() >= sortedApartFrom;
+    QFuture<void> idsSorted = apart ? QtConcurrent::run(sortVideoIds) : QFuture<void>();
     std::sort(result->byURL.begin(), result->byURL.end(), order);
-    std::sort(result->byVideoId.begin(), result->byVideoId.end(), order);
+    if (apart)
+        idsSorted.waitForFinished();
+    else
+        sortVideoIds();
     return result;
 }
 

@@ -131,8 +131,11 @@ private:
     // Adds what an append's read found to the duplicate test's index and the file names in
     // place; false when the index cannot take them (a write holds the log's lock).
     bool addAppendedRead(Loaded &loaded);
-    // Reads the newest rows of a long log ahead of its first whole read.
-    void readNewest(const QString &path, quint64 generation);
+    // Reads the newest rows of a long log ahead of its first whole read, and starts that read once
+    // they are handed over; false when the log is too short for a read ahead.
+    bool readNewest(const QString &path, quint64 generation);
+    // Reads the whole log, or what was appended to it, on a worker and installs it.
+    void readWhole(const QString &path, quint64 generation);
     // Returns the index replaced.
     std::shared_ptr<LoggedFiles> setLoggedFiles(std::shared_ptr<LoggedFiles> files);
     void markReady();

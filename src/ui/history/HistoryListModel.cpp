@@ -217,7 +217,8 @@ void HistoryListModel::prepare()
     // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
     // A file is looked for only among the whole list's names: with a part's, a row could be
     // handed the file of a row not read yet.
-    const bool findFiles = !m_partial;
+    // Nor for no entries: before the first read, the folder of a large library was listed for none.
+    const bool findFiles = !m_partial && !m_entries.isEmpty();
     std::optional<LoggedNames> names;
     if (!m_demo && !m_partial)
         names = m_library.loggedFileNames();

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -572,4 +573,140 @@ TEST_F(LibraryTest, ARowCutShortAtTheEndIsReadAgainOnceItIsWhole)
         ids.append(entry.videoId);
     EXPECT_EQ(ids, (QStringList{QStringLiteral("v4"), QStringLiteral("v3"), QStringLiteral("v2"), QStringLiteral("v1"), QStringLiteral("v0")}));
     EXPECT_EQ(m_library->entries().at(1).filename, QStringLiteral("file v3.mp4"));
+}
+
+namespace {
+
+std::atomic<bool> g_newestHandedOver{false};
+std::atomic<int> g_readsBeforeNewest{0};
+
+void countReadAfterNewest()
+{
+    countRead();
+    if (!g_newestHandedOver)
+        ++g_readsBeforeNewest;
+}
+
+// A log whose rows' file names are long enough for a read ahead to show them.
+QByteArray longNamedLogOf(int rows)
+{
+    QByteArray contents =
+        "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int n = 0; n < rows; ++n)
+        contents += logLine(n, "a file of a long log number " + QByteArray::number(n) + ".mp4");
+    return contents;
+}
+
+} // namespace
+
+// A long log's newest rows are read with the machine to themselves: its whole read starts only once
+// they are handed over, and whatever happens before that (a read asked again, a row appended, a log
+// too short to give any rows) still ends in one whole read of the log as it stands.
+TEST_F(LibraryTest, ALongLogsWholeReadStartsOnceItsNewestRowsAreHandedOver)
+{
+    constexpr int rows = 60;
+    struct Case
+    {
+        const char *name;
+        QByteArray log;
+        std::function<void(Library &)> beforeTheNewestRows;
+        qsizetype entries;
+        QString newestTitle;
+        bool newestShown;
+    };
+    const Case cases[] = {
+        {"nothing", longNamedLogOf(rows), [](Library &) {}, rows, QStringLiteral("title v59"), true},
+        {"a read asked again", longNamedLogOf(rows), [](Library &library) { library.reloadEntries(); }, rows,
+         QStringLiteral("title v59"), true},
+        {"a row appended", longNamedLogOf(rows),
+         [](Library &library) {
+             logRow(library, QStringLiteral("https://v.example/own"), QStringLiteral("own1"), QStringLiteral("own row"));
+         },
+         rows + 1, QStringLiteral("own row"), true},
+        {"a header alone", logOf(0), [](Library &) {}, 0, QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(m_library->logPath(), c.log);
+        HistoryEntries::setNewestFirstForTesting(1, c.log.size() / 4 + 1);
+        HistoryEntries::setReadObserverForTesting(&countReadAfterNewest);
+        const auto restore = qScopeGuard([] {
+            HistoryEntries::setReadObserverForTesting(&countRead);
+            HistoryEntries::setNewestFirstForTesting(0, 0);
+        });
+        g_reads = 0;
+        g_readsBeforeNewest = 0;
+        g_newestHandedOver = false;
+        m_library = std::make_unique<Library>(settings());
+        QObject::connect(m_library.get(), &Library::newestEntriesRead, [] { g_newestHandedOver = true; });
+        QSignalSpy newest(m_library.get(), &Library::newestEntriesRead);
+        QFuture<void> ready = m_library->whenEntriesReady();
+        // In the same turn: the newest rows cannot have been handed over yet.
+        c.beforeTheNewestRows(*m_library);
+        ASSERT_TRUE(waitFor([&] { return ready.isFinished() && m_library->entriesSettledForTesting(); }));
+        EXPECT_GE(g_reads.load(), 1);
+        // Without rows to hand over, the whole read follows the read ahead at once.
+        EXPECT_EQ(g_readsBeforeNewest.load(), c.newestShown ? 0 : g_reads.load());
+        EXPECT_EQ(newest.isEmpty(), !c.newestShown);
+        ASSERT_EQ(m_library->entries().size(), c.entries);
+        EXPECT_TRUE(m_library->newestEntries().isEmpty());
+        if (c.entries > 0) {
+            EXPECT_EQ(m_library->entries().constFirst().title, c.newestTitle);
+            EXPECT_EQ(m_library->entryForVideoId(QStringLiteral("v0"))->title, QStringLiteral("title v0"));
+        }
+    }
+}
+
+// Asked again before the newest rows were handed over, the read of the log before is dropped whole:
+// it neither hands over its rows nor starts a whole read of its own.
+TEST_F(LibraryTest, AReadAskedAgainBeforeTheNewestRowsDropsTheEarlierOne)
+{
+    writeFile(m_library->logPath(), longNamedLogOf(40));
+    HistoryEntries::setNewestFirstForTesting(1, 200);
+    const auto restore = qScopeGuard([] { HistoryEntries::setNewestFirstForTesting(0, 0); });
+    m_library = std::make_unique<Library>(settings());
+    QSignalSpy newest(m_library.get(), &Library::newestEntriesRead);
+    m_library->whenEntriesReady();
+    m_library->reloadEntries();
+    waitReady();
+    EXPECT_EQ(newest.count(), 1);
+    EXPECT_EQ(g_reads.load(), 1);
+    EXPECT_EQ(m_library->entries().size(), 40);
+}
+
+// A library that goes while its newest rows are being read: what the read gives is dropped, and no
+// whole read starts for it.
+TEST_F(LibraryTest, ALibraryGoneWhileItsNewestRowsAreReadStartsNoWholeRead)
+{
+    writeFile(m_library->logPath(), longNamedLogOf(40));
+    HistoryEntries::setNewestFirstForTesting(1, 200);
+    const auto restore = qScopeGuard([] { HistoryEntries::setNewestFirstForTesting(0, 0); });
+    m_library = std::make_unique<Library>(settings());
+    m_library->whenEntriesReady();
+    m_library.reset();
+    // The newest read ends on its worker and its hand-over reaches this thread's loop.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(g_reads.load(), 0);
+}
+
+// A long log's look-ups sort their addresses and ids side by side: each still answers with the
+// newest row that holds it.
+TEST_F(LibraryTest, ALongLogsLookUpsAnswerWithTheNewestRow)
+{
+    constexpr int rows = 70000;
+    QByteArray contents = logOf(rows);
+    contents += rowLine("v10", "w1", "again v10") + rowLine("w2", "v20", "again v20") + rowLine("v10", "w3", "third v10");
+    ASSERT_TRUE(readLog(contents, rows + 3));
+    const auto title = [](const std::optional<HistoryEntry> &entry) { return entry ? entry->title : QStringLiteral("(none)"); };
+    EXPECT_EQ(title(m_library->entryForURL(QStringLiteral("https://v.example/v10"))), QStringLiteral("third v10"));
+    EXPECT_EQ(title(m_library->entryForURL(QStringLiteral("https://v.example/v20"))), QStringLiteral("title v20"));
+    EXPECT_EQ(title(m_library->entryForVideoId(QStringLiteral("v20"))), QStringLiteral("again v20"));
+    EXPECT_EQ(title(m_library->entryForVideoId(QStringLiteral("v10"))), QStringLiteral("title v10"));
+    EXPECT_EQ(title(m_library->entryForVideoId(QStringLiteral("w3"))), QStringLiteral("third v10"));
+    EXPECT_EQ(title(m_library->entryForURL(QStringLiteral("https://v.example/v69999"))), QStringLiteral("title v69999"));
+    EXPECT_EQ(title(m_library->entryForVideoId(QStringLiteral("v0"))), QStringLiteral("title v0"));
+    EXPECT_EQ(title(m_library->entryForVideoId(QStringLiteral("v70000"))), QStringLiteral("(none)"));
+    EXPECT_TRUE(m_library->loggedFileNames().contains(QStringLiteral("file v69999.mp4")));
 }

@@ -502,6 +502,20 @@ void holdWholeRead()
     });
 }
 
+// Two rows whose file names are long enough for the read ahead to show them.
+const QByteArray newestTwo = "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one of them.mp4,,\n"
+                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n";
+
+// A log of `fillers` older rows, then newestTwo.
+QByteArray fillersThenTheNewestTwo(int fillers)
+{
+    QByteArray log = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+    for (int i = 0; i < fillers; ++i)
+        log += "2024-01-02 09:00,old,Old,Filler " + QByteArray::number(i) + ",https://example.com/f" + QByteArray::number(i)
+            + ",NA,f" + QByteArray::number(i) + ",filler number " + QByteArray::number(i) + ".mp4,,\n";
+    return log + newestTwo;
+}
+
 } // namespace
 
 // A long log's newest rows show while the rest is read: never a row the whole list folds away,
@@ -560,14 +574,8 @@ TEST_F(HistoryListModelTest, TheNewestRowsShowFirstAndTheWholeListKeepsTheirChec
 // standing alone for the whole history until the read ends; the checks made meanwhile stay.
 TEST_F(HistoryListModelTest, ARowAppendedBeforeTheWholeReadJoinsTheNewestRows)
 {
-    QByteArray older = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
-    for (int i = 0; i < 20; ++i)
-        older += "2024-01-02 09:00,old,Old,Filler " + QByteArray::number(i) + ",https://example.com/f" + QByteArray::number(i)
-            + ",NA,f" + QByteArray::number(i) + ",filler number " + QByteArray::number(i) + ".mp4,,\n";
-    const QByteArray newer = "2024-02-01 09:01,new,New,newest one,https://example.com/n1,NA,n1,newest one of them.mp4,,\n"
-                             "2024-02-01 09:02,new,New,newest two,https://example.com/n2,NA,n2,newest two of them.mp4,,\n";
-    writeFile(m_library->logPath(), older + newer);
-    const auto restore = holdingWholeReads(newer.size());
+    writeFile(m_library->logPath(), fillersThenTheNewestTwo(20));
+    const auto restore = holdingWholeReads(newestTwo.size());
     m_library = std::make_unique<Library>(m_library->settings());
     HistoryListModel model(*m_library);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -596,6 +604,32 @@ TEST_F(HistoryListModelTest, ARowAppendedBeforeTheWholeReadJoinsTheNewestRows)
     EXPECT_EQ(shownTitles(model).mid(0, 3),
               (QStringList{QStringLiteral("Fresh"), QStringLiteral("newest two"), QStringLiteral("newest one")}));
     EXPECT_EQ(model.checkedIDs(), QSet<QUuid>{checked});
+}
+
+// Lists closed while a long log loads (a tab left before its first rows, another while the rest is
+// read) leave the library's reads going: the next list shows the newest rows at once, then the whole.
+TEST_F(HistoryListModelTest, ListsClosedWhileTheHistoryLoadsLeaveTheNextOneWhole)
+{
+    writeFile(m_library->logPath(), fillersThenTheNewestTwo(30));
+    const auto restore = holdingWholeReads(newestTwo.size());
+    m_library = std::make_unique<Library>(m_library->settings());
+    QSignalSpy newestRead(m_library.get(), &Library::newestEntriesRead);
+    std::make_unique<HistoryListModel>(*m_library).reset();
+    ASSERT_TRUE(waitFor([&newestRead] { return !newestRead.isEmpty(); }));
+
+    auto during = std::make_unique<HistoryListModel>(*m_library);
+    ASSERT_TRUE(waitFor([&during] { return during->partial() && during->rowCount() == 2; }));
+    during.reset();
+
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.partial() && model.rowCount() == 2; }));
+    EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    g_wholeReadMay.release(1000);
+    ASSERT_TRUE(waitFor([&model] { return !model.partial() && model.filesReady() && !model.answering(); }));
+    EXPECT_EQ(model.rowCount(), 32);
+    EXPECT_EQ(shownTitles(model).mid(0, 2), (QStringList{QStringLiteral("newest two"), QStringLiteral("newest one")}));
+    EXPECT_EQ(newestRead.count(), 1);
 }
 
 // The folder listed again while the list is still being prepared: listed once more after it, so a
