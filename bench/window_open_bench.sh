@@ -13,7 +13,8 @@
 #
 #   STALL_PROBE=/path/stallprobe.so bash bench/window_open_bench.sh BUILD_DIR [RUNS]
 # WINDOWS_OTHER=PROGRAM drives another build of Corvantis in the same runs, alternating with this
-# one (an earlier commit's, for a before-and-after table).
+# one (an earlier commit's, for a before-and-after table). WINDOW_KEEP=FOLDER keeps each run's
+# marks and gaps there, for a look at every turn of an action.
 set -euo pipefail
 
 build=$(cd "${1:?usage: window_open_bench.sh BUILD_DIR [RUNS]}" && pwd)
@@ -44,6 +45,7 @@ for i in $(seq "$runs"); do
         HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
             XDG_RUNTIME_DIR="$home/run" XDG_VIDEOS_DIR="$home/Videos" STALL_OUT="$out" STALL_MIN_MS=0 \
             LD_PRELOAD="$probe $work/windowopen.so" timeout 300 "${programs[$j]}" >/dev/null 2>&1 || true
+        [ -n "${WINDOW_KEEP:-}" ] && mkdir -p "$WINDOW_KEEP" && cp "$out" "$WINDOW_KEEP/"
         echo "run $i: ${names[$j]} done" >&2
     done
 done

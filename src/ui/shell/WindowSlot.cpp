@@ -1,6 +1,7 @@
 #include "ui/shell/WindowSlot.h"
 
 #include "ui/widgets/ScreenFit.h"
+#include "ui/widgets/WindowSurface.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -89,4 +90,5 @@ void WindowSlot::install(QWidget *window, const WindowLook &look)
 
     ScreenFit::placeOver(window, from);
     frontWindow(window);
+    WindowSurface::prepare(window);
 }
