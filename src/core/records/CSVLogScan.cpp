@@ -430,7 +430,8 @@ void SharedTexts::Share::insert(qint32 added)
     const auto empty = [](qint32 n) { return n < 0; };
     const auto never = [](qint32) { return false; };
     if ((qsizetype(count) + 1) * 2 > qsizetype(slots.size())) {
-        std::vector<qint32> old = std::exchange(slots, std::vector<qint32>(std::max<size_t>(64, slots.size() * 2), -1));
+        const size_t size = std::max<size_t>(64, slots.size() * 2);
+        std::vector<qint32> old = std::exchange(slots, std::vector<qint32>(size, -1));
         for (const qint32 n : old) {
             if (n >= 0)
                 slots[probe(slots, at(n).hash, empty, never)] = n;
@@ -497,7 +498,8 @@ void RowReader::Seen::insert(const SharedTexts &shared, quint64 hash, qint32 num
     const auto empty = [](quint32 s) { return s == kEmpty; };
     const auto never = [](quint32) { return false; };
     if ((count_ + 1) * 10 > qsizetype(slots_.size()) * 7) {
-        std::vector<quint32> old = std::exchange(slots_, std::vector<quint32>(std::max<size_t>(1024, slots_.size() * 2), kEmpty));
+        const size_t size = std::max<size_t>(1024, slots_.size() * 2);
+        std::vector<quint32> old = std::exchange(slots_, std::vector<quint32>(size, kEmpty));
         for (const quint32 slot : old) {
             if (slot != kEmpty)
                 slots_[probe(slots_, shared.known(qint32(slot & numberMask)).hash >> 32, empty, never)] = slot;

@@ -94,7 +94,10 @@ public:
         QByteArray bytes;               // those of a longer one
         QString text;
 
-        QByteArrayView view() const { return size <= kHeld ? QByteArrayView(held.data(), size) : QByteArrayView(bytes); }
+        QByteArrayView view() const
+        {
+            return size <= kHeld ? QByteArrayView(held.data(), qsizetype(size)) : QByteArrayView(bytes);
+        }
     };
 
     // The hash `find` and the readers' own tables key a value by.

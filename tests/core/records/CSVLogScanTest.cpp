@@ -372,9 +372,11 @@ TEST_F(CSVLogScanTest, ReadersGiveWhatTheDecodedTextGives)
         const QByteArray a = QByteArray::number(i % 2500);
         const QByteArray b = QByteArray::number(i % 1700);
         repeated += "2024-01-02 03:04,maker" + a + ",\"Maker " + b + " \xC3\x98\",t" + QByteArray::number(i)
-            + (i % 7 == 0 ? ",https://www.youtube.com/watch?v=" : ",https://site" + QByteArray::number(i % 300) + ".example/")
-            + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9) + "-1"
-            + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i) + ".mp4,"
+            + (i % 7 == 0 ? ",https://www.youtube.com/watch?v="
+                          : ",https://site" + QByteArray::number(i % 300) + ".example/")
+            + QByteArray::number(i) + ",20" + QByteArray::number(10 + i % 13) + "-0" + QByteArray::number(1 + i % 9)
+            + "-1" + QByteArray::number(i % 10) + ",rep" + QByteArray::number(i) + ",r" + QByteArray::number(i)
+            + ".mp4,"
             + QByteArray(1 + i % 40, 'p') + (i % 3 == 0 ? "maker" + a : QByteArray()) + ",sum\n";
     }
     const Case shapes[] = {
