@@ -710,6 +710,66 @@ private:
     QStringList m_names;
 };
 
+// The index's copied texts seen so far, found by their bytes: a table of their places by hash,
+// open addressed, twice as many slots as texts.
+class DistinctTexts
+{
+public:
+    DistinctTexts(const QByteArray &text, const std::vector<qsizetype> &starts)
+        : m_text(text)
+        , m_starts(starts)
+    {
+    }
+
+    std::optional<quint32> find(QByteArrayView text) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        for (size_t at = slotOf(text);; at = (at + 1) & (m_slots.size() - 1)) {
+            const quint32 held = m_slots[at];
+            if (held == 0)
+                return std::nullopt;
+            if (textOf(held - 1) == text)
+                return held - 1;
+        }
+    }
+
+    // The last text of m_text, known not to be held yet.
+    void add(quint32 index)
+    {
+        if (2 * (m_count + 1) > m_slots.size()) {
+            std::vector<quint32> held = std::exchange(m_slots, std::vector<quint32>(std::max<size_t>(1024, 2 * m_slots.size())));
+            for (const quint32 slot : held) {
+                if (slot != 0)
+                    place(slot - 1);
+            }
+        }
+        place(index);
+        ++m_count;
+    }
+
+private:
+    QByteArrayView textOf(quint32 index) const
+    {
+        const qsizetype start = m_starts[index];
+        const qsizetype end = index + 1 < m_starts.size() ? m_starts[index + 1] : m_text.size();
+        return QByteArrayView(m_text).sliced(start, end - start);
+    }
+    size_t slotOf(QByteArrayView text) const { return qHash(text) & (m_slots.size() - 1); }
+    void place(quint32 index)
+    {
+        size_t at = slotOf(textOf(index));
+        while (m_slots[at] != 0)
+            at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = index + 1;
+    }
+
+    const QByteArray &m_text;
+    const std::vector<qsizetype> &m_starts;
+    std::vector<quint32> m_slots; // a text's index + 1; 0 for none
+    size_t m_count = 0;
+};
+
 // How many rows pass between two looks at the stop flag: a few hundred microseconds of search.
 constexpr size_t rowsBetweenStops = 4096;
 
@@ -733,6 +793,8 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
 {
     m_platformOf.reserve(size_t(entries.size()));
     RowLookups lookups(entries, sources);
+    QByteArray rowText;
+    DistinctTexts distinct(m_text, m_textStarts);
     for (qsizetype row = 0; row < entries.size(); ++row) {
         const QString sourceText = sources.isEmpty() ? QString() : lookups.sourceTextOf(row);
         // The fields whose stored text folded is not their lower case, and the source's text.
@@ -742,37 +804,52 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
                 copiedFields |= quint8(1U << i);
         }
         if (copiedFields != 0) {
-            const qsizetype start = m_text.size();
-            m_copied.push_back(qint32(row));
-            m_copiedFields.push_back(copiedFields);
-            m_copyStarts.push_back(start);
+            rowText.clear();
             std::array<qsizetype, searchedFields> ends{};
             int copiedCount = 0;
             for (int i = 0; i < searchedFields; ++i) {
                 if (!(copiedFields & (1U << i)))
                     continue;
                 const QString field = i + 1 < searchedFields ? entries.text(row, storedSearchFields[i]) : sourceText;
-                m_text += field.toLower().toUtf8();
-                ends[size_t(copiedCount++)] = m_text.size();
-                m_text += char(separator.unicode());
+                rowText += field.toLower().toUtf8();
+                ends[size_t(copiedCount++)] = rowText.size();
+                rowText += char(separator.unicode());
             }
-            m_text += rowEnd;
-            const auto marks = std::count_if(m_text.cbegin() + start, m_text.cend(),
+            rowText += rowEnd;
+            const auto marks = std::count_if(rowText.cbegin(), rowText.cend(),
                                              [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
-            if (marks != copiedCount + 1)
-                m_fieldEnds.insert(qsizetype(m_copied.size()) - 1, ends);
+            const bool splitByMarks = marks == copiedCount + 1;
+            m_copied.push_back(qint32(row));
+            m_copiedFields.push_back(copiedFields);
+            // A text split by its marks is the same text whichever fields it came from.
+            std::optional<quint32> shared = splitByMarks ? distinct.find(rowText) : std::nullopt;
+            if (!shared) {
+                shared = quint32(m_textStarts.size());
+                const qsizetype start = m_text.size();
+                m_textStarts.push_back(start);
+                m_text += rowText;
+                if (splitByMarks) {
+                    distinct.add(*shared);
+                } else {
+                    for (qsizetype &end : ends)
+                        end += start;
+                    m_fieldEnds.insert(*shared, ends);
+                }
+            }
+            m_copyText.push_back(*shared);
         }
 
         addPlatformOf(lookups.platformOf(row));
     }
     m_platformNames = lookups.platformNames();
     m_text.squeeze();
+    m_textStarts.shrink_to_fit();
 }
 
 void Index::addPlatformOf(quint32 place)
 {
-    if (m_widePlatformOf.empty() && place <= std::numeric_limits<quint8>::max()) {
-        m_platformOf.push_back(quint8(place));
+    if (m_widePlatformOf.empty() && place <= std::numeric_limits<quint16>::max()) {
+        m_platformOf.push_back(quint16(place));
         return;
     }
     if (m_widePlatformOf.empty()) {
@@ -804,9 +881,9 @@ const SortOrder &Index::sortOrder(SortColumn column) const
     return *order;
 }
 
-size_t Index::copyEndsAt(size_t copy) const
+size_t Index::textEndsAt(quint32 text) const
 {
-    return copy + 1 < m_copyStarts.size() ? size_t(m_copyStarts[copy + 1]) : size_t(m_text.size());
+    return text + 1 < m_textStarts.size() ? size_t(m_textStarts[text + 1]) : size_t(m_text.size());
 }
 
 bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
@@ -815,19 +892,20 @@ bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
     const auto holds = [&](size_t begin, size_t end) {
         return ::memmem(text + begin, end - begin, needle.data(), size_t(needle.size())) != nullptr;
     };
+    const quint32 copied = m_copyText[copy];
+    const size_t textEnd = textEndsAt(copied);
     // In UTF-8 a byte match is a match of whole characters, and without a separator in the query
     // it lies inside one field.
     if (!byField)
-        return holds(size_t(m_copyStarts[copy]), copyEndsAt(copy));
+        return holds(size_t(m_textStarts[copied]), textEnd);
     // The query holds a separator or a row end: each field on its own.
-    const auto bounds = m_fieldEnds.constFind(qsizetype(copy));
-    size_t begin = size_t(m_copyStarts[copy]);
+    const auto bounds = m_fieldEnds.constFind(copied);
+    size_t begin = size_t(m_textStarts[copied]);
     const int copiedCount = std::popcount(uint(m_copiedFields[copy]));
     for (int i = 0; i < copiedCount; ++i) {
         const size_t end = bounds != m_fieldEnds.cend()
             ? size_t((*bounds)[size_t(i)])
-            : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), copyEndsAt(copy) - begin))
-                     - text);
+            : size_t(static_cast<const char *>(std::memchr(text + begin, separator.unicode(), textEnd - begin)) - text);
         if (holds(begin, end))
             return true;
         begin = end + 1;

@@ -112,31 +112,33 @@ private:
     bool copyHolds(size_t copy, QByteArrayView needle, bool byField) const;
     // The stored fields of the row but the copied ones, by their bits in the searched order.
     bool storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const;
-    size_t copyEndsAt(size_t copy) const;
+    size_t textEndsAt(quint32 text) const;
+    quint32 platformOf(size_t row) const { return m_widePlatformOf.empty() ? m_platformOf[row] : m_widePlatformOf[row]; }
+    void addPlatformOf(quint32 place);
 
     // Shares the blocks of the entries the index was made over: the searched text of most rows.
     EntryStore m_entries;
     // The column orders made so far, by column, and what guards them.
     struct Orders;
     std::shared_ptr<Orders> m_orders;
-    // The copied fields in UTF-8, lower-cased, each ended by a separator and each row's by
-    // another; the rows with copies, ascending, which of their fields are copied (bit i: the
-    // i-th searched field, the source's last) and where each row's copy starts.
-    QByteArray m_text;
+    // The rows with copies, ascending, which of their fields are copied (bit i: the i-th searched
+    // field, the source's last) and their copy's text.
     std::vector<qint32> m_copied;
     std::vector<quint8> m_copiedFields;
-    std::vector<qsizetype> m_copyStarts;
-    // Where each field ends in m_text, by copy, for the rare copies whose own text holds a
-    // separator or a row end (the others split at them): a query holding one is searched field
-    // by field.
-    QHash<qsizetype, std::array<qsizetype, searchedFields>> m_fieldEnds;
-    quint32 platformOf(size_t row) const { return m_widePlatformOf.empty() ? m_platformOf[row] : m_widePlatformOf[row]; }
-    void addPlatformOf(quint32 place);
-
-    // Each row's display platform, as a place among the distinct ones: a byte each while there
-    // are no more than 256 of them (a million rows' places took 4 MB), else four bytes each.
+    std::vector<quint32> m_copyText;
+    // The copies' distinct texts: the copied fields in UTF-8, lower-cased, each ended by a
+    // separator and each text by another, and where each text starts. Rows of one creator share
+    // the copy of a name: a text is kept once however many rows copy it.
+    QByteArray m_text;
+    std::vector<qsizetype> m_textStarts;
+    // Where each field ends in m_text, by text, for the rare texts whose own fields hold a
+    // separator or a row end (the others split at them; these are never shared): a query holding
+    // one is searched field by field.
+    QHash<quint32, std::array<qsizetype, searchedFields>> m_fieldEnds;
+    // Each row's display platform, as a place among the distinct ones: two bytes each while
+    // there are no more than 65,536 of them (a million rows' places took 4 MB), else four.
     QStringList m_platformNames;
-    std::vector<quint8> m_platformOf;
+    std::vector<quint16> m_platformOf;
     std::vector<quint32> m_widePlatformOf;
 };
 

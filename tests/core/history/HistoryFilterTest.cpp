@@ -164,6 +164,13 @@ TEST(HistoryFilterTest, TheStoredTextFoldedAsciiFindsWhatEveryFieldLowerCasedFin
         {QStringLiteral("\uFEFFMarked"), QStringLiteral("ann"), false}, // a byte order mark stays
         {QStringLiteral("tab\u001FSTOP"), QStringLiteral("ann"), false},
         {QStringLiteral("TAB\u001FSTÖP"), QStringLiteral("ann"), true},
+        // Rows whose copies are the same text share it, whichever fields it came from; a copy
+        // whose field holds a separator is its own.
+        {QStringLiteral("Maker Ø"), QStringLiteral("ann"), true},
+        {QStringLiteral("plain too"), QStringLiteral("Maker Ø"), true},
+        {QStringLiteral("ΟΔΥΣΣΕΥΣ"), QStringLiteral("Maker Ø"), true},
+        {QStringLiteral("ΟΔΥΣΣΕΥΣ"), QStringLiteral("Maker Ø"), true},
+        {QStringLiteral("TAB\u001FSTÖP"), QStringLiteral("ann"), true},
     };
     QList<HistoryEntry> entries;
     qsizetype copies = 0;
@@ -202,6 +209,8 @@ TEST(HistoryFilterTest, TheStoredTextFoldedAsciiFindsWhatEveryFieldLowerCasedFin
         QStringLiteral("stöp"),   QStringLiteral("p\u001Fyoutube"), QStringLiteral("\u001E"), QStringLiteral(" "),
         // A row's copied field and its stored ones are both searched.
         QStringLiteral("plain"),  QStringLiteral("maker"),  QStringLiteral("USER"),     QStringLiteral("night"),
+        QStringLiteral("ann"),    QStringLiteral("too"),    QStringLiteral("υς\u001Fmaker"), QStringLiteral("ø\u001F"),
+        QStringLiteral("\u001Fstöp"),
     };
     for (const QString &query : queries) {
         const QString lower = query.toLower();
@@ -456,17 +465,21 @@ TEST(HistoryFilterTest, TheIndexShowsEachRowsPlatformAsTheEntryWould)
     const QStringList platforms = index.platforms();
     EXPECT_EQ(QSet<QString>(platforms.begin(), platforms.end()), shown - QSet<QString>{QString()});
 
-    // More distinct platforms than a byte counts: the rows before and after the 257th keep theirs.
+    // More distinct platforms than two bytes count: the rows before and after the 65,537th keep
+    // theirs.
     QList<HistoryEntry> many;
-    for (int i = 0; i < 300; ++i) {
-        many.append(entry(QStringLiteral("t"), {}, QStringLiteral("site %1").arg(i % 280),
+    constexpr int distinct = 65536 + 20;
+    for (int i = 0; i < distinct + 30; ++i) {
+        many.append(entry(QStringLiteral("t"), {}, QStringLiteral("site %1").arg(i % distinct),
                           QStringLiteral("https://host%1.example/a").arg(i)));
     }
     many.append(entries);
     const Index wide(many, {});
-    for (qsizetype row = 0; row < many.size(); ++row)
-        EXPECT_EQ(wide.displayPlatform(row), displayPlatform(many.at(row))) << row;
-    EXPECT_EQ(wide.platforms().size(), 280 + platforms.size());
+    for (qsizetype row = 0; row < many.size(); ++row) {
+        if (wide.displayPlatform(row) != displayPlatform(many.at(row)))
+            ADD_FAILURE() << row << " shows " << wide.displayPlatform(row).toStdString();
+    }
+    EXPECT_EQ(wide.platforms().size(), distinct + platforms.size());
 }
 
 TEST(HistoryFilterTest, AStoredSourceNeverShowsAnEmptyLine)
