@@ -14,6 +14,7 @@ Library::Library(Defaults &settings, QObject *parent)
 {
     connect(&m_entries, &LibraryEntries::changed, this, &Library::entriesChanged);
     connect(&m_entries, &LibraryEntries::newestRead, this, &Library::newestEntriesRead);
+    connect(&m_entries, &LibraryEntries::unindexedRead, this, &Library::unindexedEntriesRead);
 }
 
 Library::~Library() = default;

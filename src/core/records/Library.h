@@ -105,6 +105,9 @@ public:
     // The newest entries of a long log, read ahead of its first whole read (LibraryEntries::newest);
     // empty once entriesReady(). For showing only: every look-up waits for the whole read.
     const EntryStore &newestEntries() const { return m_entries.newest(); }
+    // The first whole read's entries while their look-ups are made (LibraryEntries::unindexed):
+    // for preparing what a window shows of them only; empty otherwise.
+    const EntryStore &unindexedEntries() const { return m_entries.unindexed(); }
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
@@ -132,6 +135,8 @@ Q_SIGNALS:
     void entriesChanged();
     // newestEntries() arrived, ahead of the whole read.
     void newestEntriesRead();
+    // unindexedEntries() arrived, ahead of the look-ups.
+    void unindexedEntriesRead();
 
 private:
     Defaults &m_settings;

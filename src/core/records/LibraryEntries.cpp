@@ -72,6 +72,7 @@ void LibraryEntries::forget()
     setLoggedFiles(nullptr);
     m_entries.clear();
     m_newest.clear();
+    FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
     m_readMark.reset();
     m_shownSinceRead = 0;
     noteReplaced(std::nullopt);
@@ -206,10 +207,13 @@ void LibraryEntries::reload()
 
 void LibraryEntries::readWhole(const QString &path, quint64 generation)
 {
+    // An earlier read's entries are of no use to anyone now.
+    FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QtConcurrent::run([path, previous = m_entries, previousVersion = m_version,
-                       appended = appendedSinceRead()] {
+    QtConcurrent::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
+                       previousVersion = m_version, appended = appendedSinceRead(), newest = m_newest,
+                       first = !m_ready] {
         // A log that only grew is read from where the last read ended.
         if (appended) {
             if (auto loaded = loadAppended(path, *appended, previous, previousVersion))
@@ -223,6 +227,21 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         // copy every one of them on the GUI thread to give them back.
         if (HistoryEntries::keepIds(loaded->entries, previous))
             loaded->grewFrom = previousVersion;
+        // The first read's entries are handed over ahead of their look-ups, so that a window can
+        // prepare them meanwhile: their ids must be the ones they are installed with.
+        if (first) {
+            if (!newest.isEmpty())
+                HistoryEntries::carryIds(loaded->entries, newest);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, entries = loaded->entries]() mutable {
+                    if (self && generation == self->m_loadGeneration && !self->m_ready) {
+                        self->m_unindexed = std::move(entries);
+                        Q_EMIT self->unindexedRead();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
         labels = {};
@@ -285,6 +304,7 @@ void LibraryEntries::install(Loaded loaded)
         HistoryEntries::carryIds(loaded.entries, m_newest);
         FreedMemory::dropOnWorker(std::exchange(m_newest, {}));
     }
+    FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     Loaded replaced;

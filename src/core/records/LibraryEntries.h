@@ -47,6 +47,10 @@ public:
     // whole read shows too (HistoryEntries::loadNewestEntriesFrom), so that a window can show them
     // at once. The whole read gives those rows the same ids. Nothing looks anything up in them.
     const EntryStore &newest() const { return m_newest; }
+    // The first whole read's entries while their look-ups are made, the ids of the newest rows
+    // carried: entries() shares their rows once ready, unless a write came between. A window
+    // prepares what it shows of them meanwhile; nothing looks anything up in them. Else empty.
+    const EntryStore &unindexed() const { return m_unindexed; }
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     const LoggedNames &loggedFileNames() const { return m_index.fileNames; }
@@ -74,6 +78,8 @@ Q_SIGNALS:
     void changed();
     // newest() arrived.
     void newestRead();
+    // unindexed() arrived.
+    void unindexedRead();
 
 private:
     struct Loaded;
@@ -145,6 +151,7 @@ private:
     DownloadLog &m_log;
     EntryStore m_entries;
     EntryStore m_newest;
+    EntryStore m_unindexed;
     Index m_index;
     QStringList m_labels;
     mutable QMutex m_loggedMutex;

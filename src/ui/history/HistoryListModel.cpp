@@ -107,9 +107,12 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
     connect(&m_library, &Library::entriesChanged, this, &HistoryListModel::takeLibraryEntries);
     connect(&m_library, &Library::folderChanged, this, &HistoryListModel::takeLibraryEntries);
     connect(&m_library, &Library::newestEntriesRead, this, &HistoryListModel::takeLibraryEntries);
+    connect(&m_library, &Library::unindexedEntriesRead, this, &HistoryListModel::prepareAhead);
     if (!m_library.entriesReady())
         m_library.whenEntriesReady();
     takeLibraryEntries();
+    // Opened while the library makes the look-ups of its first read.
+    prepareAhead();
 }
 
 void HistoryListModel::takeLibraryEntries()
@@ -133,7 +136,8 @@ HistoryListModel::~HistoryListModel()
     FreedMemory::dropOnWorker(Prepared{std::move(m_index), std::move(m_files), std::move(m_loggedNames),
                                        std::move(m_sharedIds), std::move(m_labels), std::move(m_platforms)});
     FreedMemory::dropOnWorker(std::make_tuple(std::move(m_entries), std::move(m_rows), std::move(m_spareRows),
-                                              std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources)));
+                                              std::move(m_searchHits), std::move(m_sourceLines), std::move(m_sources),
+                                              std::move(m_ahead)));
 }
 
 void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
@@ -222,39 +226,17 @@ void HistoryListModel::prepare()
     std::optional<LoggedNames> names;
     if (!m_demo && !m_partial)
         names = m_library.loggedFileNames();
+    // What was prepared ahead of the library's look-ups serves when it was made of these very
+    // entries, as this would make it: the whole list, no label set here, the same sources and folder.
+    std::optional<Ahead> ahead = m_partial ? std::nullopt : std::exchange(m_ahead, std::nullopt);
+    const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
+        && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
     QPointer<HistoryListModel> self(this);
-    auto future = QtConcurrent::run([entries = m_entries, edited = m_edited, sources, folder, findFiles,
-                                     names = std::move(names)]() mutable {
-        // Labels set here count in the search and the menus: the copy this takes is made here.
-        if (!edited.isEmpty()) {
-            for (qsizetype i = 0; i < entries.size(); ++i) {
-                if (const auto it = edited.constFind(entries.id(i)); it != edited.constEnd())
-                    entries.setProjectTag(i, it->projectTag);
-            }
-        }
-        auto prepared = std::make_shared<Prepared>();
-        prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
-        // The menus' choices and the files found are worked out beside the index, each on a
-        // thread of its own: one after another they kept a long list from idle three times as long.
-        QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
-            prepared->labels = HistoryFilter::allLabels(entries);
-            prepared->sharedIds = sharedVideoIds(entries);
-        });
-        QFuture<void> files;
-        if (findFiles) {
-            files = QtConcurrent::run(
-                [&entries, &prepared, &folder] { prepared->files = filesOf(entries, folder, prepared->loggedNames); });
-        }
-        prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
-        prepared->platforms = prepared->index->platforms();
-        // Waiting runs a part no thread has taken yet here.
-        choices.waitForFinished();
-        files.waitForFinished();
-        // What making the index and the listing took and let go of is given back now: the
-        // allocator would keep it for this worker, resident, while the list stays open.
-        FreedMemory::release();
-        return prepared;
-    });
+    auto future = aheadServes ? ahead->prepared
+                              : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
+                                                  findFiles, std::move(names));
+    if (ahead)
+        FreedMemory::dropOnWorker(std::move(*ahead));
     // Through the application object: the model is looked for only on the GUI thread, where a
     // closing window destroys it, never from the worker.
     future.then(QCoreApplication::instance(), [self, generation](std::shared_ptr<Prepared> prepared) {
@@ -263,6 +245,57 @@ void HistoryListModel::prepare()
         else // a newer load is on its way, or the list is gone: as large as the log, freed elsewhere
             FreedMemory::dropOnWorker(std::move(*prepared));
     });
+}
+
+std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
+                                                                      HistoryFilter::SourceSnapshot sources, QString folder,
+                                                                      bool findFiles, std::optional<LoggedNames> names)
+{
+    // Labels set here count in the search and the menus: the copy this takes is made here.
+    if (!edited.isEmpty()) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (const auto it = edited.constFind(entries.id(i)); it != edited.constEnd())
+                entries.setProjectTag(i, it->projectTag);
+        }
+    }
+    auto prepared = std::make_shared<Prepared>();
+    // The menus' choices and the files found are worked out beside the index, each on a
+    // thread of its own: one after another they kept a long list from idle three times as long.
+    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+        prepared->labels = HistoryFilter::allLabels(entries);
+        prepared->sharedIds = sharedVideoIds(entries);
+    });
+    // The files are looked for among the names, which are made first when not given.
+    QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
+        prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
+        if (findFiles)
+            prepared->files = filesOf(entries, folder, prepared->loggedNames);
+    });
+    prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
+    prepared->platforms = prepared->index->platforms();
+    // Waiting runs a part no thread has taken yet here.
+    choices.waitForFinished();
+    files.waitForFinished();
+    // What making the index and the listing took and let go of is given back now: the
+    // allocator would keep it for this worker, resident, while the list stays open.
+    FreedMemory::release();
+    return prepared;
+}
+
+void HistoryListModel::prepareAhead()
+{
+    // Only while the whole list waits for the library's look-ups: it takes the entries once they
+    // are made, and its prepare() takes this if nothing changed meanwhile.
+    const EntryStore &entries = m_library.unindexedEntries();
+    if (m_demo || m_library.entriesReady() || entries.isEmpty())
+        return;
+    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}};
+    // The library's names are made beside this, as the look-ups are: the same names, made here.
+    ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
+                                       ahead.sources, ahead.folder, true, std::nullopt);
+    if (m_ahead)
+        FreedMemory::dropOnWorker(std::move(*m_ahead));
+    m_ahead = std::move(ahead);
 }
 
 void HistoryListModel::setIndex(std::shared_ptr<const HistoryFilter::Index> index)

@@ -7,6 +7,7 @@
 #include "core/records/LoggedNames.h"
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -180,6 +181,12 @@ private:
     // The library's entries, or while its first whole read runs what it has of them.
     void takeLibraryEntries();
     void prepare();
+    // What prepare() works out, on a worker: names given are the library's for these entries.
+    static std::shared_ptr<Prepared> prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
+                                              HistoryFilter::SourceSnapshot sources, QString folder, bool findFiles,
+                                              std::optional<LoggedNames> names);
+    // Prepares the library's first whole read while its look-ups are made.
+    void prepareAhead();
     // prepare() once the one on its way has been applied: two over a long log at once would
     // double its memory and halve the speed of each, and the first would be thrown away.
     void prepareAfterCurrent();
@@ -268,4 +275,14 @@ private:
     // No rows were worked out yet for the entries read last.
     bool m_unanswered = true;
     quint64 m_entriesVersion = 0; // the library's version of m_entries
+    // A preparation of the library's first whole read, started before the list takes it, with
+    // what it was made of.
+    struct Ahead
+    {
+        EntryStore entries;
+        HistoryFilter::SourceSnapshot sources;
+        QString folder;
+        QFuture<std::shared_ptr<Prepared>> prepared;
+    };
+    std::optional<Ahead> m_ahead;
 };
