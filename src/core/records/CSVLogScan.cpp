@@ -1,5 +1,6 @@
 #include "core/records/CSVLogScan.h"
 
+#include "core/base/ResidentMemory.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/LogFieldSplitter.h"
 #include "core/records/LogParts.h"
@@ -15,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -524,19 +524,6 @@ QString RowReader::sharedText(qsizetype column, QByteArrayView bytes)
     return shared_->known(number).text;
 }
 
-void makeResident(void *start, qsizetype bytes)
-{
-    static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr from = (quintptr(start) + page - 1) & ~(page - 1);
-    const quintptr to = (quintptr(start) + quintptr(bytes)) & ~(page - 1);
-    if (bytes <= 0 || to <= from)
-        return;
-#ifdef MADV_POPULATE_WRITE
-    // Fails harmlessly (EINVAL) on kernels that do not know it: the pages then fault as written.
-    ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_POPULATE_WRITE);
-#endif
-}
-
 QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns)
 {
     QList<Field> fields;
@@ -556,7 +543,7 @@ QString RowReader::blockText(QByteArrayView bytes)
     if (!blockChars_ || block_.size() - blockUsed_ < room) {
         block_ = QString(std::max(kTextBlockUnits, room), Qt::Uninitialized);
         blockChars_ = block_.data();
-        makeResident(blockChars_, block_.size() * qsizetype(sizeof(QChar)));
+        ResidentMemory::populate(blockChars_, block_.size() * qsizetype(sizeof(QChar)));
         blockUsed_ = 0;
         if (!decoder_.isValid())
             decoder_ = fieldDecoder();

@@ -138,11 +138,6 @@ private:
     std::array<Share, columnCount * kShares> shares_;
 };
 
-// Backs [start, start + bytes) with memory now, in one request, where writing it would fault once
-// per page: on some systems (virtual machines) a fault costs as much as writing the page many
-// times over. Only whole pages inside the range; nothing where the system cannot.
-void makeResident(void *start, qsizetype bytes);
-
 // Splits log rows given as trimmed UTF-8 bytes into exactly the fields parseRow gives for their
 // text. Keeps its buffers from row to row; one reader per load.
 class RowReader

@@ -1,6 +1,7 @@
 #include "core/records/DownloadLog.h"
 
 #include "core/base/ErrorLogger.h"
+#include "core/base/ResidentMemory.h"
 #include "core/records/CSVLogIO.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/HistoryEntries.h"
@@ -617,7 +618,7 @@ QList<LoggedRow> DownloadLog::readEntries() const
     const qsizetype lines = detail::countLines(path);
     QList<LoggedRow> kept;
     kept.reserve(lines);
-    detail::makeResident(kept.data(), kept.capacity() * qsizetype(sizeof(LoggedRow)));
+    ResidentMemory::populate(kept.data(), kept.capacity() * qsizetype(sizeof(LoggedRow)));
     FirstRowOfId firstOfId(lines);
     const auto startOver = [&] {
         kept.clear();
