@@ -8,7 +8,7 @@ build=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-multimedia-dev qt6-char
        libtag1-dev libssl-dev libgtest-dev libgmock-dev libbenchmark-dev)
 run=(ffmpeg yt-dlp qt6-image-formats-plugins gstreamer1.0-plugins-base
      gstreamer1.0-plugins-good gstreamer1.0-libav plocate)
-test=(xvfb xauth python3 hyperfine openssl libxml2-utils lua5.4 dbus-daemon xdg-utils libglib2.0-bin)
+test=(xvfb xauth xdotool python3 hyperfine openssl libxml2-utils lua5.4 dbus-daemon xdg-utils libglib2.0-bin)
 # The test build and the fuzz targets: clang with its sanitizer and libFuzzer runtimes.
 check=(clang-14 libclang-rt-14-dev)
 # Builds: a compiler cache (a second build of the same sources is mostly cache hits) and a fast linker.
