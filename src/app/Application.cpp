@@ -45,6 +45,7 @@
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/widgets/EnterClicksButtons.h"
+#include "ui/widgets/WindowSurface.h"
 
 #include <QStyleFactory>
 #include <QThreadPool>
@@ -177,6 +178,9 @@ void Application::startUp()
         *m_navigator);
     MenuCommands::connect(*m_mainWindow, *m_settings, *m_navigator);
     m_mainWindow->show();
+    // The main window does not open through a window slot: its first picture's memory is backed
+    // here, in one call, as theirs is.
+    WindowSurface::prepare(m_mainWindow.get());
     if (moveResumed) {
         logAppEvent(QStringLiteral("library move resumed after a kill"));
         LaunchMessage::show(*m_mainWindow, QStringLiteral("library move"), *moveResumed);
