@@ -11,6 +11,7 @@
 #include "app/TerminationSignals.h"
 #include "app/URLHandOver.h"
 #include "app/AuxiliaryWindows.h"
+#include "app/WindowIconFilter.h"
 #include "app/WorkerGrace.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
@@ -44,8 +45,8 @@
 #include "ui/shell/WindowServices.h"
 #include "ui/shell/WindowSlot.h"
 #include "ui/widgets/EnterClicksButtons.h"
+#include "ui/widgets/WindowSurface.h"
 
-#include <QIcon>
 #include <QStyleFactory>
 #include <QThreadPool>
 
@@ -58,16 +59,6 @@ void countLaunch(Defaults &defaults)
     const qint64 launches = defaults.appLaunchCount();
     if (launches < std::numeric_limits<qint64>::max())
         defaults.setAppLaunchCount(launches + 1);
-}
-
-// The windowing system is handed the application's icon again with every window that opens, in
-// the sizes a window list asks for; drawn from its SVG once, every later window only copies it.
-QIcon drawnInWindowListSizes(const QIcon &icon)
-{
-    QIcon drawn;
-    for (const int side : {16, 24, 32, 48, 64, 128})
-        drawn.addPixmap(icon.pixmap(QSize(side, side)));
-    return drawn;
 }
 
 } // namespace
@@ -187,6 +178,9 @@ void Application::startUp()
         *m_navigator);
     MenuCommands::connect(*m_mainWindow, *m_settings, *m_navigator);
     m_mainWindow->show();
+    // The main window does not open through a window slot: its first picture's memory is backed
+    // here, in one call, as theirs is.
+    WindowSurface::prepare(m_mainWindow.get());
     if (moveResumed) {
         logAppEvent(QStringLiteral("library move resumed after a kill"));
         LaunchMessage::show(*m_mainWindow, QStringLiteral("library move"), *moveResumed);
@@ -197,7 +191,7 @@ void Application::startUp()
 void Application::startAfterFirstPaint()
 {
     // Found after a search of the icon theme, which the first picture does not wait for.
-    setWindowIcon(drawnInWindowListSizes(applicationIcon()));
+    installEventFilter(new WindowIconFilter(applicationIcon(), this));
     countLaunch(*m_settings);
     // The history is read off the GUI thread; a press of download waits for it, and whatever
     // needs the entries sooner starts the read itself.

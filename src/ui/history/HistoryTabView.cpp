@@ -59,24 +59,6 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     m_watcherBanner = new WatcherBanner(m_tab, this);
     m_integrityBanner = new IntegrityBanner(m_tab, this);
 
-    m_filterBanner = new QWidget(this);
-    m_filterBanner->setObjectName(QStringLiteral("sourceFilterBanner"));
-    m_filterBanner->setStyleSheet(QStringLiteral("#sourceFilterBanner { background: rgba(0,122,255,18); }"));
-    auto *filterLayout = new QHBoxLayout(m_filterBanner);
-    filterLayout->setContentsMargins(16, 7, 16, 7);
-    filterLayout->setSpacing(8);
-    m_filterText = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, m_filterBanner);
-    m_clearFilter = MainStyle::plainButton(QStringLiteral("clear filter"), 11, Tone::Accent, QFont::Normal, m_filterBanner);
-    filterLayout->addWidget(m_filterText);
-    filterLayout->addStretch(1);
-    filterLayout->addWidget(m_clearFilter);
-    auto *filterBox = new QWidget(this);
-    auto *filterBoxLayout = new QVBoxLayout(filterBox);
-    filterBoxLayout->setContentsMargins(0, 0, 0, 0);
-    filterBoxLayout->setSpacing(0);
-    filterBoxLayout->addWidget(m_filterBanner);
-    filterBoxLayout->addWidget(historyDivider(filterBox));
-
     m_listArea = new QStackedWidget(this);
     m_loading = new QWidget(m_listArea);
     // A long log is read and put in order on workers: a fraction of a second with no rows.
@@ -109,12 +91,10 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     layout->addWidget(historyDivider(this));
     layout->addWidget(m_watcherBanner);
     layout->addWidget(m_integrityBanner);
-    layout->addWidget(filterBox);
     layout->addWidget(m_listArea, 1);
     layout->addWidget(historyDivider(this));
     layout->addWidget(m_bottom);
 
-    connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
     connect(m_tab, &HistoryTabPresenter::sourceFilterChanged, this, &HistoryTabView::refreshFilterBanner);
     connect(m_tab, &HistoryTabPresenter::failedChanged, this, &HistoryTabView::refreshListArea);
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryTabView::refreshListArea);
@@ -157,6 +137,52 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     refreshListArea();
 }
 
+QWidget *HistoryTabView::sourceFilterBanner()
+{
+    buildFilterBanner();
+    return m_filterBanner;
+}
+
+QLabel *HistoryTabView::sourceFilterText()
+{
+    buildFilterBanner();
+    return m_filterText;
+}
+
+QPushButton *HistoryTabView::clearFilterButton()
+{
+    buildFilterBanner();
+    return m_clearFilter;
+}
+
+void HistoryTabView::buildFilterBanner()
+{
+    if (m_filterBanner)
+        return;
+    auto *filterBox = new QWidget(this);
+    filterBox->hide();
+    m_filterBanner = new QWidget(filterBox);
+    m_filterBanner->setObjectName(QStringLiteral("sourceFilterBanner"));
+    m_filterBanner->setStyleSheet(QStringLiteral("#sourceFilterBanner { background: rgba(0,122,255,18); }"));
+    auto *filterLayout = new QHBoxLayout(m_filterBanner);
+    filterLayout->setContentsMargins(16, 7, 16, 7);
+    filterLayout->setSpacing(8);
+    m_filterText = MainStyle::label(QString(), 11, Tone::Secondary, QFont::Normal, m_filterBanner);
+    m_clearFilter = MainStyle::plainButton(QStringLiteral("clear filter"), 11, Tone::Accent, QFont::Normal, m_filterBanner);
+    filterLayout->addWidget(m_filterText);
+    filterLayout->addStretch(1);
+    filterLayout->addWidget(m_clearFilter);
+    auto *filterBoxLayout = new QVBoxLayout(filterBox);
+    filterBoxLayout->setContentsMargins(0, 0, 0, 0);
+    filterBoxLayout->setSpacing(0);
+    filterBoxLayout->addWidget(m_filterBanner);
+    filterBoxLayout->addWidget(historyDivider(filterBox));
+    // Between the library banners and the list, where it always stood.
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->indexOf(m_listArea), filterBox);
+    connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
+}
+
 QWidget *HistoryTabView::currentListArea() const
 {
     return m_listArea->currentWidget();
@@ -177,6 +203,10 @@ void HistoryTabView::refreshListArea()
 void HistoryTabView::refreshFilterBanner()
 {
     const bool on = m_tab->sourceFilter().has_value();
+    // Most openings never show a filter: its banner is built the first time one is set.
+    if (!on && !m_filterBanner)
+        return;
+    buildFilterBanner();
     m_filterBanner->parentWidget()->setVisible(on);
     if (on)
         m_filterText->setText(m_tab->sourceFilterText());

@@ -36,9 +36,10 @@ public:
     HistoryRowList *rows() const { return m_rows; }
     WatcherBanner *watcherBanner() const { return m_watcherBanner; }
     IntegrityBanner *integrityBanner() const { return m_integrityBanner; }
-    QWidget *sourceFilterBanner() const { return m_filterBanner; }
-    QLabel *sourceFilterText() const { return m_filterText; }
-    QPushButton *clearFilterButton() const { return m_clearFilter; }
+    // The source filter's banner, built when first shown (or asked for here).
+    QWidget *sourceFilterBanner();
+    QLabel *sourceFilterText();
+    QPushButton *clearFilterButton();
     FailedSection *failedSection() const { return m_failed; }
     HistoryEmptyState *emptyState() const { return m_empty; }
     HistoryBottomBar *bottomBar() const { return m_bottom; }
@@ -59,6 +60,7 @@ protected:
 
 private:
     void refreshListArea();
+    void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();
     void setDropTargeted(bool on);
@@ -69,9 +71,9 @@ private:
     HistoryToolbar *m_toolbar;
     WatcherBanner *m_watcherBanner;
     IntegrityBanner *m_integrityBanner;
-    QWidget *m_filterBanner;
-    QLabel *m_filterText;
-    QPushButton *m_clearFilter;
+    QWidget *m_filterBanner = nullptr;
+    QLabel *m_filterText = nullptr;
+    QPushButton *m_clearFilter = nullptr;
     QStackedWidget *m_listArea;
     QWidget *m_loading;
     HistoryEmptyState *m_empty;

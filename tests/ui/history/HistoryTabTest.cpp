@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -125,6 +126,10 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     tab().navigator().filterHistoryToSources({QStringLiteral("ida"), QStringLiteral("nope")}, {});
     ASSERT_TRUE(waitFor([&] { return v.sourceFilterBanner()->isVisible(); }));
     EXPECT_EQ(v.sourceFilterText()->text(), QStringLiteral("showing 1 sources from report"));
+    // Built when the filter came, it still stands right over the list.
+    const QLayout *column = v.layout();
+    EXPECT_EQ(column->indexOf(v.sourceFilterBanner()->parentWidget()) + 1,
+              column->indexOf(v.currentListArea()->parentWidget()));
     EXPECT_EQ(titles(list), QStringList{QStringLiteral("Alpha")});
 
     v.clearFilterButton()->click();

@@ -65,6 +65,7 @@ TEST_F(ShowInHistoryTest, TheOpenWindowEndsOnItsHistoryTabFilteredToTheUntaggedS
     EXPECT_EQ(history->tabModel()->sourceFilter()->videoIds, QSet<QString>{QStringLiteral("lllllllllll")});
     EXPECT_EQ(history->tabModel()->sourceFilter()->filenames,
               (QSet<QString>{QStringLiteral("logged.mp4"), QStringLiteral("adopted.mov"), QStringLiteral("song.mp3")}));
+    EXPECT_TRUE(history->sourceFilterBanner()->isVisibleTo(shell)) << "the filter's banner came with the filter";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.isNull());
 }
