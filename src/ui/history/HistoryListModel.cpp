@@ -223,9 +223,9 @@ void HistoryListModel::prepare()
     // handed the file of a row not read yet.
     // Nor for no entries: before the first read, the folder of a large library was listed for none.
     const bool findFiles = !m_partial && !m_entries.isEmpty();
-    std::optional<LoggedNames> names;
+    QFuture<LoggedNames> names;
     if (!m_demo && !m_partial)
-        names = m_library.loggedFileNames();
+        names = QtFuture::makeReadyFuture(m_library.loggedFileNames());
     // What was prepared ahead of the library's look-ups serves when it was made of these very
     // entries, as this would make it: the whole list, no label set here, the same sources and folder.
     std::optional<Ahead> ahead = m_partial ? std::nullopt : std::exchange(m_ahead, std::nullopt);
@@ -249,7 +249,7 @@ void HistoryListModel::prepare()
 
 std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                                                       HistoryFilter::SourceSnapshot sources, QString folder,
-                                                                      bool findFiles, std::optional<LoggedNames> names)
+                                                                      bool findFiles, QFuture<LoggedNames> names)
 {
     // Labels set here count in the search and the menus: the copy this takes is made here.
     if (!edited.isEmpty()) {
@@ -267,7 +267,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     });
     // The files are looked for among the names, which are made first when not given.
     QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
-        prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
+        prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
         if (findFiles)
             prepared->files = filesOf(entries, folder, prepared->loggedNames);
     });
@@ -290,9 +290,9 @@ void HistoryListModel::prepareAhead()
     if (m_demo || m_library.entriesReady() || entries.isEmpty())
         return;
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}};
-    // The library's names are made beside this, as the look-ups are: the same names, made here.
+    // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
-                                       ahead.sources, ahead.folder, true, std::nullopt);
+                                       ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
     if (m_ahead)
         FreedMemory::dropOnWorker(std::move(*m_ahead));
     m_ahead = std::move(ahead);

@@ -181,10 +181,11 @@ private:
     // The library's entries, or while its first whole read runs what it has of them.
     void takeLibraryEntries();
     void prepare();
-    // What prepare() works out, on a worker: names given are the library's for these entries.
+    // What prepare() works out, on a worker: names given (or on their way) are the library's for
+    // these entries.
     static std::shared_ptr<Prepared> prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                               HistoryFilter::SourceSnapshot sources, QString folder, bool findFiles,
-                                              std::optional<LoggedNames> names);
+                                              QFuture<LoggedNames> names);
     // Prepares the library's first whole read while its look-ups are made.
     void prepareAhead();
     // prepare() once the one on its way has been applied: two over a long log at once would
