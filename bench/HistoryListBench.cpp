@@ -351,7 +351,7 @@ int split(int argc, char **argv, const QString &home)
         step(column == HistoryFilter::SortColumn::Date ? "date order" : "title order",
              [&] { index->sortOrder(column); });
     }
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     step("shown rows", [&] { rows = HistoryFilter::filtered(entries, *index, HistoryFilter::Query{}); });
     std::vector<std::vector<bool>> hits;
     step("a search's hits", [&] { hits.push_back(index->matching(QStringLiteral("harb"))); });

@@ -1024,24 +1024,29 @@ void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
 
 } // namespace
 
-QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
+QList<qint32> allInOrder(const SortOrder &sorted, bool ascending)
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     rows.reserve(qsizetype(sorted.rows.size()));
     forEachInOrder(sorted, ascending, [&rows](qint32 row) { rows.append(row); });
     return rows;
 }
 
-QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query)
+QList<qint32> filtered(const EntryStore &entries, const Index &index, const Query &query)
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     filtered(entries, index, query, rows);
     return rows;
 }
 
-bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
-              const std::vector<bool> *givenHits, const std::atomic<bool> *stop)
+namespace {
+
+template <typename Position>
+bool filteredInto(const EntryStore &entries, const Index &index, const Query &query, QList<Position> &rows,
+                  const std::vector<bool> *givenHits, const std::atomic<bool> *stop)
 {
+    // The orders are of 4-byte positions: so are the rows an index answers.
+    Q_ASSERT(entries.size() <= std::numeric_limits<qint32>::max());
     const QString lowerQuery = query.searchText.toLower();
     std::vector<bool> ownHits;
     if (!lowerQuery.isEmpty() && !givenHits)
@@ -1065,7 +1070,7 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
     // Written in place, the room made once: at 100,000 rows appending one by one costs more
     // than the filtering.
     rows.resize(entries.size());
-    qsizetype *const out = rows.data();
+    Position *const out = rows.data();
     qsizetype count = 0;
     size_t seen = 0;
     bool halted = false;
@@ -1073,7 +1078,7 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
         if (++seen % rowsBetweenStops == 0 && stopped(stop))
             halted = true;
         if (!halted && shown(row))
-            out[count++] = row;
+            out[count++] = Position(row);
     };
     // Equal texts keep the entries' own order both ways.
     if (index.size() == entries.size() && !entries.isEmpty()) {
@@ -1095,10 +1100,24 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
         return true;
     const std::vector<qint32> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
     const bool ascending = query.ascending;
-    std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {
+    std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](Position a, Position b) {
         return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];
     });
     return true;
+}
+
+} // namespace
+
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qint32> &rows,
+              const std::vector<bool> *hits, const std::atomic<bool> *stop)
+{
+    return filteredInto(entries, index, query, rows, hits, stop);
+}
+
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *hits, const std::atomic<bool> *stop)
+{
+    return filteredInto(entries, index, query, rows, hits, stop);
 }
 
 } // namespace HistoryFilter

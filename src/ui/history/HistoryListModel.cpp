@@ -78,7 +78,7 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
 
 struct HistoryListModel::Answer
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     // The search's answer by entry, kept for the next search; none without a search text.
     QString lowerQuery;
     std::shared_ptr<const std::vector<bool>> hits;
@@ -155,8 +155,8 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         m_entriesVersion = m_library.entriesVersion();
     if (grew) {
         // The shown rows keep showing the same entries until the view is told of the new ones.
-        for (qsizetype &row : m_rows)
-            row += added;
+        for (qint32 &row : m_rows)
+            row += qint32(added);
         m_checks.grew(fresh, added);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
     } else {
@@ -445,7 +445,7 @@ std::optional<HistoryListModel::Answer> HistoryListModel::answerQuery(const Entr
                                                                       const HistoryFilter::Index &index,
                                                                       const HistoryFilter::Query &query,
                                                                       const std::vector<SearchHits> &known,
-                                                                      QList<qsizetype> room,
+                                                                      QList<qint32> room,
                                                                       const std::atomic<bool> *stop)
 {
     Answer answer{std::move(room), query.searchText.toLower(), nullptr};
@@ -497,7 +497,7 @@ void HistoryListModel::takeAnswer(Answer answer)
 
 void HistoryListModel::showSpareRows()
 {
-    QList<qsizetype> &rows = m_spareRows;
+    QList<qint32> &rows = m_spareRows;
     m_allShownChecked.reset();
     // The first rows for these entries end the wait that arranging() tells of, even when none
     // are shown: the reset says so.

@@ -206,7 +206,7 @@ private:
     // Works out the rows that answer `query`, on any thread; none once `stop` is set.
     static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
                                              const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
-                                             QList<qsizetype> room, const std::atomic<bool> *stop);
+                                             QList<qint32> room, const std::atomic<bool> *stop);
     // Makes the date order of the entries on a worker, a fraction of the index's work: until the
     // index arrives, a long list sorted by date shows its rows with it.
     void orderByDate();
@@ -235,9 +235,10 @@ private:
     HistoryFilter::SourceSnapshot m_sources;
     HistoryFilter::Query m_query;
     // Positions in m_entries, display order. They follow the entries when the log grows, so
-    // they always name what the view was told of.
-    QList<qsizetype> m_rows;
-    QList<qsizetype> m_spareRows; // the next pass's room
+    // they always name what the view was told of. Four bytes each, as the index's orders: the
+    // view counts its rows in an int anyway.
+    QList<qint32> m_rows;
+    QList<qint32> m_spareRows; // the next pass's room
     // The answers of the latest search texts over m_index, newest first: typing on narrows the
     // last one, taking letters back finds its answer here.
     struct SearchHits

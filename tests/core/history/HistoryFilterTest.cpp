@@ -32,10 +32,10 @@ HistoryEntry entry(const QString &title, const QString &date = QStringLiteral("2
     return e;
 }
 
-QStringList titles(const QList<HistoryEntry> &entries, const QList<qsizetype> &rows)
+QStringList titles(const QList<HistoryEntry> &entries, const QList<qint32> &rows)
 {
     QStringList out;
-    for (qsizetype row : rows)
+    for (qint32 row : rows)
         out.append(entries.at(row).title);
     return out;
 }
@@ -278,9 +278,9 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
             entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
         for (const bool ascending : {true, false}) {
             // Equal dates keep the entries' own order both ways.
-            QList<qsizetype> expected(entries.size());
-            std::iota(expected.begin(), expected.end(), qsizetype(0));
-            std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+            QList<qint32> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), qint32(0));
+            std::stable_sort(expected.begin(), expected.end(), [&](qint32 a, qint32 b) {
                 return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
             });
             EXPECT_EQ(allInOrder(dateOrder(entries), ascending), expected) << dates.size() << ascending;
