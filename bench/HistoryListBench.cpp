@@ -343,6 +343,8 @@ int split(int argc, char **argv, const QString &home)
     });
     std::fprintf(stderr, "    (%lld files found)\n", qlonglong(files.size()));
     step("listing dropped", [&] { listing.reset(); });
+    LoggedNames names;
+    step("file names", [&] { names = HistoryEntries::loggedNames(entries); });
     QStringList labels;
     step("labels", [&] { labels = HistoryFilter::allLabels(entries); });
     QStringList platforms;

@@ -784,7 +784,7 @@ struct Index::Orders
 {
     // One guard a column: a pass that waits for the date order does not wait for the titles'.
     std::array<std::mutex, std::size(sortColumns)> guards;
-    std::array<std::unique_ptr<const SortOrder>, std::size(sortColumns)> made;
+    std::array<std::shared_ptr<const SortOrder>, std::size(sortColumns)> made;
 };
 
 Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
@@ -867,18 +867,38 @@ QStringList Index::platforms() const
     return sortedPlatforms(QSet<QString>(m_platformNames.cbegin(), m_platformNames.cend()));
 }
 
+namespace {
+
+size_t placeOfColumn(SortColumn column)
+{
+    return size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
+}
+
+} // namespace
+
 const SortOrder &Index::sortOrder(SortColumn column) const
 {
     static const SortOrder none;
     if (!m_orders)
         return none; // an index made over nothing
-    const size_t at = size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
+    const size_t at = placeOfColumn(column);
     // Made while the others wait: two passes asking at once share one order.
     const std::lock_guard<std::mutex> lock(m_orders->guards.at(at));
-    std::unique_ptr<const SortOrder> &order = m_orders->made.at(at);
+    std::shared_ptr<const SortOrder> &order = m_orders->made.at(at);
     if (!order)
-        order = std::make_unique<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));
+        order = std::make_shared<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));
     return *order;
+}
+
+void Index::adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const
+{
+    if (!m_orders || !order || order->rows.size() != size_t(size()))
+        return;
+    const size_t at = placeOfColumn(column);
+    // A pass making the order holds its guard: that one serves, and the caller is not held.
+    std::unique_lock<std::mutex> lock(m_orders->guards.at(at), std::try_to_lock);
+    if (lock.owns_lock() && !m_orders->made.at(at))
+        m_orders->made.at(at) = std::move(order);
 }
 
 size_t Index::textEndsAt(quint32 text) const

@@ -100,6 +100,9 @@ public:
     // The order of a column: the date by its text, the others in collation order. Made on the
     // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;
+    // Takes `order`, made over the same entries as sortOrder() would make it (dateOrder() for the
+    // date), as the column's order, unless one is made or being made already.
+    void adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const;
     // The rows that keep a lower-cased copy of some of their searched text.
     qsizetype copiedRows() const { return qsizetype(m_copied.size()); }
 

@@ -181,22 +181,39 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
     m_dateOrder.reset();
     prepare();
     if (m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
-        orderByDate();
+        orderByDate(std::exchange(m_aheadDateOrder, {}));
+    m_aheadDateOrder = {};
     refilter();
     if (partial != wasPartial)
         Q_EMIT partialChanged();
 }
 
-void HistoryListModel::orderByDate()
+namespace {
+
+QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
+{
+    return QtConcurrent::run([entries] {
+        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
+    });
+}
+
+} // namespace
+
+void HistoryListModel::orderByDate(QFuture<DateOrder> made)
 {
     const quint64 generation = m_generation;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run([entries = m_entries] {
-        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
-    }).then(QCoreApplication::instance(), [self, generation](std::shared_ptr<const HistoryFilter::SortOrder> order) {
-        // A later load, or the index itself, came first.
-        if (!self || generation != self->m_generation || self->m_index->size() == self->m_entries.size())
+    if (!made.isValid())
+        made = dateOrderOf(m_entries);
+    made.then(QCoreApplication::instance(), [self, generation](DateOrder order) {
+        // A later load came first.
+        if (!self || generation != self->m_generation)
             return;
+        // The index came first: it takes the order, unless its first pass is making its own.
+        if (self->m_index->size() == self->m_entries.size()) {
+            self->m_index->adoptOrder(SortColumn::Date, std::move(order));
+            return;
+        }
         self->m_dateOrder = std::move(order);
         self->refilter();
     });
@@ -231,6 +248,7 @@ void HistoryListModel::prepare()
     std::optional<Ahead> ahead = m_partial ? std::nullopt : std::exchange(m_ahead, std::nullopt);
     const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
         && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
+    m_aheadDateOrder = aheadServes ? std::move(ahead->dateOrder) : QFuture<DateOrder>();
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
                               : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
@@ -289,10 +307,13 @@ void HistoryListModel::prepareAhead()
     const EntryStore &entries = m_library.unindexedEntries();
     if (m_demo || m_library.entriesReady() || entries.isEmpty())
         return;
-    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}};
+    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}};
     // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
+    // The rows by date are shown from it as soon as the list takes the entries.
+    if (entries.size() > sortedHereAtMost)
+        ahead.dateOrder = dateOrderOf(ahead.entries);
     if (m_ahead)
         FreedMemory::dropOnWorker(std::move(*m_ahead));
     m_ahead = std::move(ahead);
@@ -312,6 +333,9 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     // which the finished future shares and lets go of on this thread.
     m_preparing = false;
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
+    // The rows shown by date were in the order the index would make again: it takes that one.
+    if (m_dateOrder)
+        prepared->index->adoptOrder(SortColumn::Date, m_dateOrder);
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
     takeFiles(std::move(prepared->files));

@@ -207,9 +207,11 @@ private:
     static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
                                              const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
                                              QList<qint32> room, const std::atomic<bool> *stop);
-    // Makes the date order of the entries on a worker, a fraction of the index's work: until the
-    // index arrives, a long list sorted by date shows its rows with it.
-    void orderByDate();
+    using DateOrder = std::shared_ptr<const HistoryFilter::SortOrder>;
+    // Makes the date order of the entries on a worker, a fraction of the index's work, unless
+    // `made` brings it: until the index arrives, a long list sorted by date shows its rows with
+    // it, and the index takes it over instead of making its own.
+    void orderByDate(QFuture<DateOrder> made = {});
     void setIndex(std::shared_ptr<const HistoryFilter::Index> index);
     bool isShown(const QModelIndex &index) const;
     // The entry as this list shows it: with the label set here, when one was.
@@ -267,7 +269,9 @@ private:
     bool m_prepareAgain = false; // and another is due once it arrives
     bool m_refreshAgain = false; // or a listing of the folder only
     // The date order of m_entries, while their index is being made.
-    std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
+    DateOrder m_dateOrder;
+    // The date order a preparation made ahead brought for m_entries, until orderByDate() takes it.
+    QFuture<DateOrder> m_aheadDateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
     quint64 m_generation = 0;
     // The latest pass over the index, and what tells it to stop when a later one replaces it.
@@ -285,6 +289,7 @@ private:
         HistoryFilter::SourceSnapshot sources;
         QString folder;
         QFuture<std::shared_ptr<Prepared>> prepared;
+        QFuture<DateOrder> dateOrder; // for a list long enough to wait for its index
     };
     std::optional<Ahead> m_ahead;
 };
