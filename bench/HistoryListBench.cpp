@@ -168,6 +168,11 @@ int child(int argc, char **argv, const QString &home)
     const double readyMs = msSince(started);
     const long residentKB = statusKilobytes("VmRSS");
     std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
+    // On a shared machine the wall clock until idle counts other processes' turns too: the
+    // processor time the process took until then does not.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "processor time until idle: %.0f ms\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
