@@ -168,6 +168,11 @@ int child(int argc, char **argv, const QString &home)
     const double readyMs = msSince(started);
     const long residentKB = statusKilobytes("VmRSS");
     std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
+    // On a shared machine the wall clock until idle counts other processes' turns too: the
+    // processor time the process took until then does not.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "processor time until idle: %.0f ms\n", double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6);
 
     const auto timed = [&view](const std::function<void()> &action) {
         QElapsedTimer timer;
@@ -343,6 +348,8 @@ int split(int argc, char **argv, const QString &home)
     });
     std::fprintf(stderr, "    (%lld files found)\n", qlonglong(files.size()));
     step("listing dropped", [&] { listing.reset(); });
+    LoggedNames names;
+    step("file names", [&] { names = HistoryEntries::loggedNames(entries); });
     QStringList labels;
     step("labels", [&] { labels = HistoryFilter::allLabels(entries); });
     QStringList platforms;
@@ -351,7 +358,7 @@ int split(int argc, char **argv, const QString &home)
         step(column == HistoryFilter::SortColumn::Date ? "date order" : "title order",
              [&] { index->sortOrder(column); });
     }
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     step("shown rows", [&] { rows = HistoryFilter::filtered(entries, *index, HistoryFilter::Query{}); });
     std::vector<std::vector<bool>> hits;
     step("a search's hits", [&] { hits.push_back(index->matching(QStringLiteral("harb"))); });

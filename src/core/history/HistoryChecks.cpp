@@ -29,7 +29,7 @@ bool HistoryChecks::setAway(const QUuid &id, bool on)
     return true;
 }
 
-bool HistoryChecks::setAll(const QList<qsizetype> &positions, bool on, qsizetype size)
+bool HistoryChecks::setAll(const QList<qint32> &positions, bool on, qsizetype size)
 {
     const qsizetype before = m_count;
     if (positions.size() == size) {
@@ -64,7 +64,7 @@ bool HistoryChecks::clear()
     return true;
 }
 
-bool HistoryChecks::allOf(const QList<qsizetype> &positions) const
+bool HistoryChecks::allOf(const QList<qint32> &positions) const
 {
     if (positions.isEmpty() || positions.size() > m_count)
         return false;

@@ -28,10 +28,10 @@ public:
     bool setAway(const QUuid &id, bool on);
     // `positions`: distinct positions among `size` entries. When they are all of them (nothing
     // searched or filtered), the bits are set whole, without a look at each position.
-    bool setAll(const QList<qsizetype> &positions, bool on, qsizetype size);
+    bool setAll(const QList<qint32> &positions, bool on, qsizetype size);
     bool clear();
     // Whether every one of `positions` is checked; false for none.
-    bool allOf(const QList<qsizetype> &positions) const;
+    bool allOf(const QList<qint32> &positions) const;
 
     // The entries grew by `added` rows at the top into `after`, the rest where they were: a
     // new row comes unchecked, unless its id was checked while away.

@@ -784,7 +784,7 @@ struct Index::Orders
 {
     // One guard a column: a pass that waits for the date order does not wait for the titles'.
     std::array<std::mutex, std::size(sortColumns)> guards;
-    std::array<std::unique_ptr<const SortOrder>, std::size(sortColumns)> made;
+    std::array<std::shared_ptr<const SortOrder>, std::size(sortColumns)> made;
 };
 
 Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
@@ -867,18 +867,38 @@ QStringList Index::platforms() const
     return sortedPlatforms(QSet<QString>(m_platformNames.cbegin(), m_platformNames.cend()));
 }
 
+namespace {
+
+size_t placeOfColumn(SortColumn column)
+{
+    return size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
+}
+
+} // namespace
+
 const SortOrder &Index::sortOrder(SortColumn column) const
 {
     static const SortOrder none;
     if (!m_orders)
         return none; // an index made over nothing
-    const size_t at = size_t(std::find(std::begin(sortColumns), std::end(sortColumns), column) - std::begin(sortColumns));
+    const size_t at = placeOfColumn(column);
     // Made while the others wait: two passes asking at once share one order.
     const std::lock_guard<std::mutex> lock(m_orders->guards.at(at));
-    std::unique_ptr<const SortOrder> &order = m_orders->made.at(at);
+    std::shared_ptr<const SortOrder> &order = m_orders->made.at(at);
     if (!order)
-        order = std::make_unique<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));
+        order = std::make_shared<const SortOrder>(sortOrderOf(caseInsensitiveCollator(), m_entries, column));
     return *order;
+}
+
+void Index::adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const
+{
+    if (!m_orders || !order || order->rows.size() != size_t(size()))
+        return;
+    const size_t at = placeOfColumn(column);
+    // A pass making the order holds its guard: that one serves, and the caller is not held.
+    std::unique_lock<std::mutex> lock(m_orders->guards.at(at), std::try_to_lock);
+    if (lock.owns_lock() && !m_orders->made.at(at))
+        m_orders->made.at(at) = std::move(order);
 }
 
 size_t Index::textEndsAt(quint32 text) const
@@ -1024,24 +1044,29 @@ void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
 
 } // namespace
 
-QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending)
+QList<qint32> allInOrder(const SortOrder &sorted, bool ascending)
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     rows.reserve(qsizetype(sorted.rows.size()));
     forEachInOrder(sorted, ascending, [&rows](qint32 row) { rows.append(row); });
     return rows;
 }
 
-QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query)
+QList<qint32> filtered(const EntryStore &entries, const Index &index, const Query &query)
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     filtered(entries, index, query, rows);
     return rows;
 }
 
-bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
-              const std::vector<bool> *givenHits, const std::atomic<bool> *stop)
+namespace {
+
+template <typename Position>
+bool filteredInto(const EntryStore &entries, const Index &index, const Query &query, QList<Position> &rows,
+                  const std::vector<bool> *givenHits, const std::atomic<bool> *stop)
 {
+    // The orders are of 4-byte positions: so are the rows an index answers.
+    Q_ASSERT(entries.size() <= std::numeric_limits<qint32>::max());
     const QString lowerQuery = query.searchText.toLower();
     std::vector<bool> ownHits;
     if (!lowerQuery.isEmpty() && !givenHits)
@@ -1065,7 +1090,7 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
     // Written in place, the room made once: at 100,000 rows appending one by one costs more
     // than the filtering.
     rows.resize(entries.size());
-    qsizetype *const out = rows.data();
+    Position *const out = rows.data();
     qsizetype count = 0;
     size_t seen = 0;
     bool halted = false;
@@ -1073,7 +1098,7 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
         if (++seen % rowsBetweenStops == 0 && stopped(stop))
             halted = true;
         if (!halted && shown(row))
-            out[count++] = row;
+            out[count++] = Position(row);
     };
     // Equal texts keep the entries' own order both ways.
     if (index.size() == entries.size() && !entries.isEmpty()) {
@@ -1095,10 +1120,24 @@ bool filtered(const EntryStore &entries, const Index &index, const Query &query,
         return true;
     const std::vector<qint32> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
     const bool ascending = query.ascending;
-    std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](qsizetype a, qsizetype b) {
+    std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](Position a, Position b) {
         return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];
     });
     return true;
+}
+
+} // namespace
+
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qint32> &rows,
+              const std::vector<bool> *hits, const std::atomic<bool> *stop)
+{
+    return filteredInto(entries, index, query, rows, hits, stop);
+}
+
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
+              const std::vector<bool> *hits, const std::atomic<bool> *stop)
+{
+    return filteredInto(entries, index, query, rows, hits, stop);
 }
 
 } // namespace HistoryFilter

@@ -100,6 +100,9 @@ public:
     // The order of a column: the date by its text, the others in collation order. Made on the
     // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;
+    // Takes `order`, made over the same entries as sortOrder() would make it (dateOrder() for the
+    // date), as the column's order, unless one is made or being made already.
+    void adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const;
     // The rows that keep a lower-cased copy of some of their searched text.
     qsizetype copiedRows() const { return qsizetype(m_copied.size()); }
 
@@ -147,14 +150,18 @@ private:
 // while the index is made.
 SortOrder dateOrder(const EntryStore &entries);
 // Every position of `sorted`, ascending or descending, in the order filtered() shows them.
-QList<qsizetype> allInOrder(const SortOrder &sorted, bool ascending);
+QList<qint32> allInOrder(const SortOrder &sorted, bool ascending);
 
-// Positions in `entries` of what the list shows, in display order. `index` must be built over
-// the same entries.
-QList<qsizetype> filtered(const EntryStore &entries, const Index &index, const Query &query);
+// Positions in `entries` of what the list shows, in display order: four bytes each, as the
+// orders keep them (a list shows its whole log, and kept its room twice over in eight). `index`
+// must be built over the same entries.
+QList<qint32> filtered(const EntryStore &entries, const Index &index, const Query &query);
 // The same into `rows`, whose room is kept for the next pass; `hits`, when given, is the index's
 // matching() of the query's lower-cased search text.
 // Answers false, leaving `rows` meaning nothing, when `stop` was set before the pass ended.
+bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qint32> &rows,
+              const std::vector<bool> *hits = nullptr, const std::atomic<bool> *stop = nullptr);
+// The same for a caller that keeps its positions in eight bytes.
 bool filtered(const EntryStore &entries, const Index &index, const Query &query, QList<qsizetype> &rows,
               const std::vector<bool> *hits = nullptr, const std::atomic<bool> *stop = nullptr);
 

@@ -941,8 +941,13 @@ LoggedNames loggedNames(const EntryStore &entries)
 {
     LoggedNames names;
     names.reserve(entries.size());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        names.add(entries.text(i, EntryStore::Field::Filename));
+    // Each name is decoded into one buffer and only hashed: a string made and freed per row was
+    // most of the time a million rows took.
+    QString buffer;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QStringView name = CSVLogger::detail::decodeFieldInto(entries.utf8(i, EntryStore::Field::Filename), buffer);
+        names.add(QString::fromRawData(name.data(), name.size()));
+    }
     return names;
 }
 

@@ -108,6 +108,9 @@ public:
     // The first whole read's entries while their look-ups are made (LibraryEntries::unindexed):
     // for preparing what a window shows of them only; empty otherwise.
     const EntryStore &unindexedEntries() const { return m_entries.unindexed(); }
+    // The names unindexedEntries() give their files, being made for loggedFileNames(); invalid
+    // when there are no such entries.
+    QFuture<LoggedNames> unindexedFileNames() const { return m_entries.unindexedFileNames(); }
     // The newest entry logged for the address (compared exactly) or under the video id.
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;

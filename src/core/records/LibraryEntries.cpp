@@ -73,6 +73,7 @@ void LibraryEntries::forget()
     m_entries.clear();
     m_newest.clear();
     FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
+    m_unindexedNames = {};
     m_readMark.reset();
     m_shownSinceRead = 0;
     noteReplaced(std::nullopt);
@@ -209,6 +210,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
 {
     // An earlier read's entries are of no use to anyone now.
     FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
+    m_unindexedNames = {};
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
     QtConcurrent::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
@@ -229,26 +231,31 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
             loaded->grewFrom = previousVersion;
         // The first read's entries are handed over ahead of their look-ups, so that a window can
         // prepare them meanwhile: their ids must be the ones they are installed with.
-        if (first) {
-            if (!newest.isEmpty())
-                HistoryEntries::carryIds(loaded->entries, newest);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, generation, entries = loaded->entries]() mutable {
-                    if (self && generation == self->m_loadGeneration && !self->m_ready) {
-                        self->m_unindexed = std::move(entries);
-                        Q_EMIT self->unindexedRead();
-                    }
-                },
-                Qt::QueuedConnection);
-        }
+        if (first && !newest.isEmpty())
+            HistoryEntries::carryIds(loaded->entries, newest);
         loaded->labels = QStringList(labels.cbegin(), labels.cend());
         std::sort(loaded->labels.begin(), loaded->labels.end());
         labels = {};
         // The read's own memory (its parts, its table of names) is given back before the look-ups
         // take theirs: kept by the allocator, it would stand on top of them as the read's peak.
         FreedMemory::release();
-        loaded->index = indexOf(loaded->entries);
+        QFuture<LoggedNames> names;
+        if (first) {
+            // The window that prepares the entries takes the file names with them: made once, where
+            // each made its own beside the other.
+            names = QtConcurrent::run([entries = loaded->entries] { return HistoryEntries::loggedNames(entries); });
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, generation, entries = loaded->entries, names]() mutable {
+                    if (self && generation == self->m_loadGeneration && !self->m_ready) {
+                        self->m_unindexed = std::move(entries);
+                        self->m_unindexedNames = names;
+                        Q_EMIT self->unindexedRead();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        loaded->index = indexOf(loaded->entries, names);
         // A read that met no row may not have met the header either: the next reads it whole.
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
             loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
@@ -305,6 +312,7 @@ void LibraryEntries::install(Loaded loaded)
         FreedMemory::dropOnWorker(std::exchange(m_newest, {}));
     }
     FreedMemory::dropOnWorker(std::exchange(m_unindexed, {}));
+    m_unindexedNames = {};
     // What is replaced goes on a worker: freeing 100,000 entries, or the index of their files,
     // takes the GUI thread longer than a frame. Whoever still shares them keeps them alive.
     Loaded replaced;
@@ -404,14 +412,15 @@ std::shared_ptr<LibraryEntries::Loaded> LibraryEntries::loadAppended(const QStri
     return loaded;
 }
 
-LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries)
+LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries, QFuture<LoggedNames> names)
 {
     Index index;
     // Both only read the entries: side by side, the hand-over waits for the longer one alone.
-    QFuture<LoggedNames> names = QtConcurrent::run([&entries] { return HistoryEntries::loggedNames(entries); });
+    if (!names.isValid())
+        names = QtConcurrent::run([&entries] { return HistoryEntries::loggedNames(entries); });
     index.read = sortedWith(nullptr, entries, 0);
-    // A task no thread took yet runs here.
-    index.fileNames = names.takeResult();
+    // A task no thread took yet runs here. Shared with a window that took them meanwhile.
+    index.fileNames = names.result();
     return index;
 }
 

@@ -51,6 +51,10 @@ public:
     // carried: entries() shares their rows once ready, unless a write came between. A window
     // prepares what it shows of them meanwhile; nothing looks anything up in them. Else empty.
     const EntryStore &unindexed() const { return m_unindexed; }
+    // The names unindexed() give their files, as loggedFileNames() will hold them once ready: made
+    // once, for the look-ups and for whoever prepares the entries meanwhile. Invalid when
+    // unindexed() is empty.
+    QFuture<LoggedNames> unindexedFileNames() const { return m_unindexedNames; }
     std::optional<HistoryEntry> entryForURL(const QString &url) const;
     std::optional<HistoryEntry> entryForVideoId(const QString &videoId) const;
     const LoggedNames &loggedFileNames() const { return m_index.fileNames; }
@@ -108,7 +112,8 @@ private:
         std::vector<Keyed> recentVideoId;
         LoggedNames fileNames;
     };
-    static Index indexOf(const EntryStore &entries);
+    // names: the entries' file names on their way, made here when invalid.
+    static Index indexOf(const EntryStore &entries, QFuture<LoggedNames> names = {});
     // `sorted` with the rows of `entries` from `from` (counted from the oldest) added.
     static std::shared_ptr<const Sorted> sortedWith(const std::shared_ptr<const Sorted> &sorted, const EntryStore &entries,
                                                     qsizetype from);
@@ -152,6 +157,7 @@ private:
     EntryStore m_entries;
     EntryStore m_newest;
     EntryStore m_unindexed;
+    QFuture<LoggedNames> m_unindexedNames;
     Index m_index;
     QStringList m_labels;
     mutable QMutex m_loggedMutex;

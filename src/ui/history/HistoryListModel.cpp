@@ -78,7 +78,7 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
 
 struct HistoryListModel::Answer
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     // The search's answer by entry, kept for the next search; none without a search text.
     QString lowerQuery;
     std::shared_ptr<const std::vector<bool>> hits;
@@ -155,8 +155,8 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         m_entriesVersion = m_library.entriesVersion();
     if (grew) {
         // The shown rows keep showing the same entries until the view is told of the new ones.
-        for (qsizetype &row : m_rows)
-            row += added;
+        for (qint32 &row : m_rows)
+            row += qint32(added);
         m_checks.grew(fresh, added);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
     } else {
@@ -181,22 +181,39 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
     m_dateOrder.reset();
     prepare();
     if (m_index->size() != m_entries.size() && m_entries.size() > sortedHereAtMost)
-        orderByDate();
+        orderByDate(std::exchange(m_aheadDateOrder, {}));
+    m_aheadDateOrder = {};
     refilter();
     if (partial != wasPartial)
         Q_EMIT partialChanged();
 }
 
-void HistoryListModel::orderByDate()
+namespace {
+
+QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
+{
+    return QtConcurrent::run([entries] {
+        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
+    });
+}
+
+} // namespace
+
+void HistoryListModel::orderByDate(QFuture<DateOrder> made)
 {
     const quint64 generation = m_generation;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run([entries = m_entries] {
-        return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
-    }).then(QCoreApplication::instance(), [self, generation](std::shared_ptr<const HistoryFilter::SortOrder> order) {
-        // A later load, or the index itself, came first.
-        if (!self || generation != self->m_generation || self->m_index->size() == self->m_entries.size())
+    if (!made.isValid())
+        made = dateOrderOf(m_entries);
+    made.then(QCoreApplication::instance(), [self, generation](DateOrder order) {
+        // A later load came first.
+        if (!self || generation != self->m_generation)
             return;
+        // The index came first: it takes the order, unless its first pass is making its own.
+        if (self->m_index->size() == self->m_entries.size()) {
+            self->m_index->adoptOrder(SortColumn::Date, std::move(order));
+            return;
+        }
         self->m_dateOrder = std::move(order);
         self->refilter();
     });
@@ -223,14 +240,15 @@ void HistoryListModel::prepare()
     // handed the file of a row not read yet.
     // Nor for no entries: before the first read, the folder of a large library was listed for none.
     const bool findFiles = !m_partial && !m_entries.isEmpty();
-    std::optional<LoggedNames> names;
+    QFuture<LoggedNames> names;
     if (!m_demo && !m_partial)
-        names = m_library.loggedFileNames();
+        names = QtFuture::makeReadyFuture(m_library.loggedFileNames());
     // What was prepared ahead of the library's look-ups serves when it was made of these very
     // entries, as this would make it: the whole list, no label set here, the same sources and folder.
     std::optional<Ahead> ahead = m_partial ? std::nullopt : std::exchange(m_ahead, std::nullopt);
     const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
         && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
+    m_aheadDateOrder = aheadServes ? std::move(ahead->dateOrder) : QFuture<DateOrder>();
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
                               : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
@@ -249,7 +267,7 @@ void HistoryListModel::prepare()
 
 std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                                                       HistoryFilter::SourceSnapshot sources, QString folder,
-                                                                      bool findFiles, std::optional<LoggedNames> names)
+                                                                      bool findFiles, QFuture<LoggedNames> names)
 {
     // Labels set here count in the search and the menus: the copy this takes is made here.
     if (!edited.isEmpty()) {
@@ -267,7 +285,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     });
     // The files are looked for among the names, which are made first when not given.
     QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
-        prepared->loggedNames = names ? std::move(*names) : HistoryEntries::loggedNames(entries);
+        prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
         if (findFiles)
             prepared->files = filesOf(entries, folder, prepared->loggedNames);
     });
@@ -289,10 +307,13 @@ void HistoryListModel::prepareAhead()
     const EntryStore &entries = m_library.unindexedEntries();
     if (m_demo || m_library.entriesReady() || entries.isEmpty())
         return;
-    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}};
-    // The library's names are made beside this, as the look-ups are: the same names, made here.
+    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}};
+    // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
-                                       ahead.sources, ahead.folder, true, std::nullopt);
+                                       ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
+    // The rows by date are shown from it as soon as the list takes the entries.
+    if (entries.size() > sortedHereAtMost)
+        ahead.dateOrder = dateOrderOf(ahead.entries);
     if (m_ahead)
         FreedMemory::dropOnWorker(std::move(*m_ahead));
     m_ahead = std::move(ahead);
@@ -312,6 +333,9 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
     // which the finished future shares and lets go of on this thread.
     m_preparing = false;
     const bool choicesChanged = prepared->labels != m_labels || prepared->platforms != m_platforms;
+    // The rows shown by date were in the order the index would make again: it takes that one.
+    if (m_dateOrder)
+        prepared->index->adoptOrder(SortColumn::Date, m_dateOrder);
     setIndex(std::move(prepared->index));
     FreedMemory::dropOnWorker(std::exchange(m_dateOrder, nullptr));
     takeFiles(std::move(prepared->files));
@@ -445,7 +469,7 @@ std::optional<HistoryListModel::Answer> HistoryListModel::answerQuery(const Entr
                                                                       const HistoryFilter::Index &index,
                                                                       const HistoryFilter::Query &query,
                                                                       const std::vector<SearchHits> &known,
-                                                                      QList<qsizetype> room,
+                                                                      QList<qint32> room,
                                                                       const std::atomic<bool> *stop)
 {
     Answer answer{std::move(room), query.searchText.toLower(), nullptr};
@@ -497,7 +521,7 @@ void HistoryListModel::takeAnswer(Answer answer)
 
 void HistoryListModel::showSpareRows()
 {
-    QList<qsizetype> &rows = m_spareRows;
+    QList<qint32> &rows = m_spareRows;
     m_allShownChecked.reset();
     // The first rows for these entries end the wait that arranging() tells of, even when none
     // are shown: the reset says so.

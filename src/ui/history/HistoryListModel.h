@@ -181,10 +181,11 @@ private:
     // The library's entries, or while its first whole read runs what it has of them.
     void takeLibraryEntries();
     void prepare();
-    // What prepare() works out, on a worker: names given are the library's for these entries.
+    // What prepare() works out, on a worker: names given (or on their way) are the library's for
+    // these entries.
     static std::shared_ptr<Prepared> prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                               HistoryFilter::SourceSnapshot sources, QString folder, bool findFiles,
-                                              std::optional<LoggedNames> names);
+                                              QFuture<LoggedNames> names);
     // Prepares the library's first whole read while its look-ups are made.
     void prepareAhead();
     // prepare() once the one on its way has been applied: two over a long log at once would
@@ -205,10 +206,12 @@ private:
     // Works out the rows that answer `query`, on any thread; none once `stop` is set.
     static std::optional<Answer> answerQuery(const EntryStore &entries, const HistoryFilter::Index &index,
                                              const HistoryFilter::Query &query, const std::vector<SearchHits> &known,
-                                             QList<qsizetype> room, const std::atomic<bool> *stop);
-    // Makes the date order of the entries on a worker, a fraction of the index's work: until the
-    // index arrives, a long list sorted by date shows its rows with it.
-    void orderByDate();
+                                             QList<qint32> room, const std::atomic<bool> *stop);
+    using DateOrder = std::shared_ptr<const HistoryFilter::SortOrder>;
+    // Makes the date order of the entries on a worker, a fraction of the index's work, unless
+    // `made` brings it: until the index arrives, a long list sorted by date shows its rows with
+    // it, and the index takes it over instead of making its own.
+    void orderByDate(QFuture<DateOrder> made = {});
     void setIndex(std::shared_ptr<const HistoryFilter::Index> index);
     bool isShown(const QModelIndex &index) const;
     // The entry as this list shows it: with the label set here, when one was.
@@ -234,9 +237,10 @@ private:
     HistoryFilter::SourceSnapshot m_sources;
     HistoryFilter::Query m_query;
     // Positions in m_entries, display order. They follow the entries when the log grows, so
-    // they always name what the view was told of.
-    QList<qsizetype> m_rows;
-    QList<qsizetype> m_spareRows; // the next pass's room
+    // they always name what the view was told of. Four bytes each, as the index's orders: the
+    // view counts its rows in an int anyway.
+    QList<qint32> m_rows;
+    QList<qint32> m_spareRows; // the next pass's room
     // The answers of the latest search texts over m_index, newest first: typing on narrows the
     // last one, taking letters back finds its answer here.
     struct SearchHits
@@ -265,7 +269,9 @@ private:
     bool m_prepareAgain = false; // and another is due once it arrives
     bool m_refreshAgain = false; // or a listing of the folder only
     // The date order of m_entries, while their index is being made.
-    std::shared_ptr<const HistoryFilter::SortOrder> m_dateOrder;
+    DateOrder m_dateOrder;
+    // The date order a preparation made ahead brought for m_entries, until orderByDate() takes it.
+    QFuture<DateOrder> m_aheadDateOrder;
     bool m_rowsByDateOnly = false; // m_rows came from m_dateOrder, not from the index
     quint64 m_generation = 0;
     // The latest pass over the index, and what tells it to stop when a later one replaces it.
@@ -283,6 +289,7 @@ private:
         HistoryFilter::SourceSnapshot sources;
         QString folder;
         QFuture<std::shared_ptr<Prepared>> prepared;
+        QFuture<DateOrder> dateOrder; // for a list long enough to wait for its index
     };
     std::optional<Ahead> m_ahead;
 };

@@ -32,10 +32,10 @@ HistoryEntry entry(const QString &title, const QString &date = QStringLiteral("2
     return e;
 }
 
-QStringList titles(const QList<HistoryEntry> &entries, const QList<qsizetype> &rows)
+QStringList titles(const QList<HistoryEntry> &entries, const QList<qint32> &rows)
 {
     QStringList out;
-    for (qsizetype row : rows)
+    for (qint32 row : rows)
         out.append(entries.at(row).title);
     return out;
 }
@@ -278,13 +278,27 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
             entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
         for (const bool ascending : {true, false}) {
             // Equal dates keep the entries' own order both ways.
-            QList<qsizetype> expected(entries.size());
-            std::iota(expected.begin(), expected.end(), qsizetype(0));
-            std::stable_sort(expected.begin(), expected.end(), [&](qsizetype a, qsizetype b) {
+            QList<qint32> expected(entries.size());
+            std::iota(expected.begin(), expected.end(), qint32(0));
+            std::stable_sort(expected.begin(), expected.end(), [&](qint32 a, qint32 b) {
                 return ascending ? entries.at(a).date < entries.at(b).date : entries.at(b).date < entries.at(a).date;
             });
+            const Query byDate{{}, {}, {}, SortColumn::Date, ascending};
             EXPECT_EQ(allInOrder(dateOrder(entries), ascending), expected) << dates.size() << ascending;
-            EXPECT_EQ(filtered(entries, Index(entries, {}), {{}, {}, {}, SortColumn::Date, ascending}), expected);
+            EXPECT_EQ(filtered(entries, Index(entries, {}), byDate), expected);
+            // The order made alone serves the index as its own; one of other entries, or one
+            // offered once the index made its own, is not taken.
+            const Index adopting(entries, {});
+            adopting.adoptOrder(SortColumn::Date, std::make_shared<const SortOrder>(dateOrder(entries)));
+            EXPECT_EQ(filtered(entries, adopting, byDate), expected);
+            const Index offeredOthers(entries, {});
+            offeredOthers.adoptOrder(SortColumn::Date,
+                                     std::make_shared<const SortOrder>(dateOrder(entries.mid(1))));
+            EXPECT_EQ(filtered(entries, offeredOthers, byDate), expected);
+            SortOrder reversed = dateOrder(entries);
+            std::reverse(reversed.rows.begin(), reversed.rows.end());
+            offeredOthers.adoptOrder(SortColumn::Date, std::make_shared<const SortOrder>(std::move(reversed)));
+            EXPECT_EQ(filtered(entries, offeredOthers, byDate), expected);
         }
     }
 }

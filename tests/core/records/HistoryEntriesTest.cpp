@@ -275,6 +275,41 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
     EXPECT_TRUE(shared.sharesRowsWith(previous));
 }
 
+// Each row's file name counts whole, as its row gives it, whatever the names before it: a long name
+// followed by a shorter one, a byte order mark, letters beyond ASCII, an apostrophe.
+TEST(HistoryLoggedNames, EachRowsNameAsLoggedAndWithoutApostrophes)
+{
+    const QString longName = QStringLiteral("A very long title of a clip that came first [abc].mp4");
+    const QString bom = QString(QChar(0xFEFF)) + QStringLiteral("marked.mp4");
+    QList<HistoryEntry> rows;
+    for (const QString &name : {longName, QStringLiteral("ab.mp4"), QString(), bom, QStringLiteral("Ärger über Öl.mp3"),
+                                QStringLiteral("Don't stop [x1].mp4"), QStringLiteral("z")}) {
+        HistoryEntry entry;
+        entry.filename = name;
+        rows.append(entry);
+    }
+    const LoggedNames names = HistoryEntries::loggedNames(rows);
+    struct Case
+    {
+        QString name;
+        bool logged;
+    };
+    const Case cases[] = {
+        {longName, true},
+        {QStringLiteral("ab.mp4"), true},
+        {QStringLiteral("ab.mp4") + longName.mid(6), false}, // what was left of the name before
+        {bom, true},
+        {QStringLiteral("marked.mp4"), false},
+        {QStringLiteral("Ärger über Öl.mp3"), true},
+        {QStringLiteral("Don't stop [x1].mp4"), true},
+        {QStringLiteral("Dont stop [x1].mp4"), true},
+        {QStringLiteral("z"), true},
+        {QString(), false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names.contains(c.name), c.logged) << c.name.toStdString();
+}
+
 // The newest rows read ahead of the whole log are rows the whole read shows, in its order: a row
 // that an older row beyond them folds away never shows, even written in another form.
 TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)

@@ -636,76 +636,81 @@ TEST_F(HistoryListModelTest, ListsClosedWhileTheHistoryLoadsLeaveTheNextOneWhole
 
 // A list open as a long log is first read prepares the whole list while the library makes its
 // look-ups; once idle it shows what a list opened after them shows: rows, files found and missing,
-// labels, sources, platforms, pictures' keys and a search's answer. A list opened in between too.
+// labels, sources, platforms, pictures' keys and a search's answer. A list opened in between too;
+// and so does one long enough to show its rows by date before its index.
 TEST_F(HistoryListModelTest, AListPreparedWhileTheLibraryMakesItsLookUpsShowsWhatOneMadeAfterThemShows)
 {
-    QByteArray log = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
-    for (int i = 0; i < 40; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        // Two rows of each id, of two files; labels and hosts that differ.
-        log += "2024-01-02 09:" + n.rightJustified(2, '0') + ",user" + n + ",User,Clip " + n + ",https://"
-            + (i % 3 == 0 ? "example.com" : "video.example.org") + "/v" + n + ",NA,id" + QByteArray::number(i / 2)
-            + ",a clip of the long log number " + n + ".mp4," + (i % 4 == 0 ? "reel" : "") + ",\n";
-    }
-    writeFile(m_library->logPath(), log);
-    for (const int i : {0, 7, 38, 39})
-        writeFile(m_library->folder() + QStringLiteral("/a clip of the long log number %1.mp4").arg(i), "x");
-    OriginalSource source;
-    source.keyType = QStringLiteral("video_id");
-    source.title = QStringLiteral("The original work");
-    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("id19"), source));
-    HistoryEntries::setNewestFirstForTesting(1, log.size() / 3);
-    const auto restore = qScopeGuard([] { HistoryEntries::setNewestFirstForTesting(0, 0); });
-    m_library = std::make_unique<Library>(m_library->settings());
-
-    const auto idle = [this](const HistoryListModel &model) {
-        return waitFor([this, &model] {
-            return m_library->entriesReady() && !model.partial() && model.filesReady() && !model.answering();
-        });
-    };
-    const auto shown = [](HistoryListModel &model) {
-        QStringList rows;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            const QModelIndex at = model.index(row);
-            rows.append(QStringList{at.data(HistoryListModel::EntryIdRole).toString(), at.data(HistoryListModel::TitleRole).toString(),
-                                    at.data(HistoryListModel::FilePathRole).toString(),
-                                    at.data(HistoryListModel::FileMissingRole).toString(),
-                                    at.data(HistoryListModel::LabelRole).toString(),
-                                    at.data(HistoryListModel::SourceLineRole).toString(), model.thumbnailKey(model.entryAt(row))}
-                            .join(u'|'));
+    for (const int count : {40, 2100}) {
+        SCOPED_TRACE(count);
+        QByteArray log = "download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            // Two rows of each id, of two files; labels and hosts that differ; in a long log, rows that
+            // share their minute.
+            log += "2024-01-02 09:" + QByteArray::number(i % 50).rightJustified(2, '0') + ",user" + n + ",User,Clip " + n
+                + ",https://" + (i % 3 == 0 ? "example.com" : "video.example.org") + "/v" + n + ",NA,id" + QByteArray::number(i / 2)
+                + ",a clip of the long log number " + n + ".mp4," + (i % 4 == 0 ? "reel" : "") + ",\n";
         }
-        return rows;
-    };
-    const auto searched = [&idle, &shown](HistoryListModel &model, const QString &text) {
-        model.setSearchText(text);
-        EXPECT_TRUE(idle(model));
-        const QStringList rows = shown(model);
-        model.setSearchText(QString());
-        EXPECT_TRUE(idle(model));
-        return rows;
-    };
-    HistoryListModel first(*m_library);
-    QSignalSpy unindexed(m_library.get(), &Library::unindexedEntriesRead);
-    std::unique_ptr<HistoryListModel> between;
-    QObject::connect(m_library.get(), &Library::unindexedEntriesRead, &first,
-                     [&] { between = std::make_unique<HistoryListModel>(*m_library); });
-    ASSERT_TRUE(idle(first));
-    ASSERT_TRUE(between);
-    ASSERT_TRUE(idle(*between));
-    EXPECT_EQ(unindexed.count(), 1);
-    HistoryListModel after(*m_library);
-    ASSERT_TRUE(idle(after));
+        writeFile(m_library->logPath(), log);
+        for (const int i : {0, 7, 38, 39})
+            writeFile(m_library->folder() + QStringLiteral("/a clip of the long log number %1.mp4").arg(i), "x");
+        OriginalSource source;
+        source.keyType = QStringLiteral("video_id");
+        source.title = QStringLiteral("The original work");
+        ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("id19"), source));
+        HistoryEntries::setNewestFirstForTesting(1, log.size() / 3);
+        const auto restore = qScopeGuard([] { HistoryEntries::setNewestFirstForTesting(0, 0); });
+        m_library = std::make_unique<Library>(m_library->settings());
 
-    ASSERT_EQ(after.rowCount(), 40);
-    ASSERT_EQ(first.foundFiles().size(), 4);
-    for (HistoryListModel *model : {&first, between.get()}) {
-        EXPECT_EQ(shown(*model), shown(after));
-        EXPECT_EQ(model->allLabels(), after.allLabels());
-        EXPECT_EQ(model->allPlatforms(), after.allPlatforms());
-        for (int row = 0; row < after.rowCount(); ++row)
-            EXPECT_TRUE(model->loggedNames().contains(after.entryAt(row).filename));
-        for (const QString &text : {QStringLiteral("reel"), QStringLiteral("original work"), QStringLiteral("video")})
-            EXPECT_EQ(searched(*model, text), searched(after, text)) << text.toStdString();
+        const auto idle = [this](const HistoryListModel &model) {
+            return waitFor([this, &model] {
+                return m_library->entriesReady() && !model.partial() && model.filesReady() && !model.answering();
+            });
+        };
+        const auto shown = [](HistoryListModel &model) {
+            QStringList rows;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex at = model.index(row);
+                rows.append(QStringList{at.data(HistoryListModel::EntryIdRole).toString(), at.data(HistoryListModel::TitleRole).toString(),
+                                        at.data(HistoryListModel::FilePathRole).toString(),
+                                        at.data(HistoryListModel::FileMissingRole).toString(),
+                                        at.data(HistoryListModel::LabelRole).toString(),
+                                        at.data(HistoryListModel::SourceLineRole).toString(), model.thumbnailKey(model.entryAt(row))}
+                                .join(u'|'));
+            }
+            return rows;
+        };
+        const auto searched = [&idle, &shown](HistoryListModel &model, const QString &text) {
+            model.setSearchText(text);
+            EXPECT_TRUE(idle(model));
+            const QStringList rows = shown(model);
+            model.setSearchText(QString());
+            EXPECT_TRUE(idle(model));
+            return rows;
+        };
+        HistoryListModel first(*m_library);
+        QSignalSpy unindexed(m_library.get(), &Library::unindexedEntriesRead);
+        std::unique_ptr<HistoryListModel> between;
+        QObject::connect(m_library.get(), &Library::unindexedEntriesRead, &first,
+                         [&] { between = std::make_unique<HistoryListModel>(*m_library); });
+        ASSERT_TRUE(idle(first));
+        ASSERT_TRUE(between);
+        ASSERT_TRUE(idle(*between));
+        EXPECT_EQ(unindexed.count(), 1);
+        HistoryListModel after(*m_library);
+        ASSERT_TRUE(idle(after));
+
+        ASSERT_EQ(after.rowCount(), count);
+        ASSERT_EQ(first.foundFiles().size(), 4);
+        for (HistoryListModel *model : {&first, between.get()}) {
+            EXPECT_EQ(shown(*model), shown(after));
+            EXPECT_EQ(model->allLabels(), after.allLabels());
+            EXPECT_EQ(model->allPlatforms(), after.allPlatforms());
+            for (int row = 0; row < after.rowCount(); ++row)
+                EXPECT_TRUE(model->loggedNames().contains(after.entryAt(row).filename));
+            for (const QString &text : {QStringLiteral("reel"), QStringLiteral("original work"), QStringLiteral("video")})
+                EXPECT_EQ(searched(*model, text), searched(after, text)) << text.toStdString();
+        }
     }
 }
 
