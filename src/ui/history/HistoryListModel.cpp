@@ -169,7 +169,7 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         endResetModel();
     }
     m_allShownChecked.reset();
-    m_sources = m_library.originalSources().cache();
+    takeSources();
     m_sourceLines.clear();
     m_edited.clear();
     // Positions shifted: until the new index arrives, the stale one must not be read. The same
@@ -185,6 +185,32 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
     refilter();
     if (partial != wasPartial)
         Q_EMIT partialChanged();
+}
+
+void HistoryListModel::takeSources()
+{
+    OriginalSourceStore &store = m_library.originalSources();
+    if (store.isLoaded()) {
+        m_sources = store.cache();
+        return;
+    }
+    // Asked for them now, the GUI thread would wait for the whole store to be read.
+    m_sources.clear();
+    if (std::exchange(m_awaitingSources, true))
+        return;
+    QPointer<HistoryListModel> self(this);
+    store.whenLoaded().then(QCoreApplication::instance(), [self] {
+        if (!self)
+            return;
+        self->m_awaitingSources = false;
+        self->takeSources();
+        if (self->m_awaitingSources)
+            return; // a later load (of another folder) is on its way
+        self->m_sourceLines.clear();
+        if (!self->m_rows.isEmpty())
+            Q_EMIT self->dataChanged(self->index(0), self->index(int(self->m_rows.size()) - 1), {SourceLineRole});
+        self->prepareAfterCurrent();
+    });
 }
 
 void HistoryListModel::orderByDate()
@@ -212,6 +238,10 @@ void HistoryListModel::prepareAfterCurrent()
 
 void HistoryListModel::prepare()
 {
+    // The search looks into the sources through the index: one made without them would miss
+    // what they hold. It is made once they arrive.
+    if (m_awaitingSources)
+        return;
     const quint64 generation = ++m_generation;
     m_preparing = true;
     m_prepareAgain = false;
@@ -287,7 +317,7 @@ void HistoryListModel::prepareAhead()
     // Only while the whole list waits for the library's look-ups: it takes the entries once they
     // are made, and its prepare() takes this if nothing changed meanwhile.
     const EntryStore &entries = m_library.unindexedEntries();
-    if (m_demo || m_library.entriesReady() || entries.isEmpty())
+    if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}};
     // The library's names are made beside this, as the look-ups are: the same names, made here.

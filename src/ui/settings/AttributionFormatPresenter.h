@@ -118,6 +118,7 @@ private:
 
     Defaults &m_defaults;
     OriginalSourceStore &m_sources;
+    mutable bool m_awaitingSources = false; // the preview is redrawn once the store has loaded
     FormatType m_selectedType = FormatType::social;
     QMap<FormatType, QString> m_formatStrings;
     QString m_editingFormat;
