@@ -238,14 +238,14 @@ void HistoryListModel::prepareAfterCurrent()
 
 void HistoryListModel::prepare()
 {
-    // The search looks into the sources through the index: one made without them would miss
-    // what they hold. It is made once they arrive.
-    if (m_awaitingSources)
-        return;
     const quint64 generation = ++m_generation;
-    m_preparing = true;
     m_prepareAgain = false;
     m_refreshAgain = false;
+    // The search looks into the sources through the index: one made without them would miss
+    // what they hold. It is made once they arrive; what was on its way is for older entries.
+    m_preparing = !m_awaitingSources;
+    if (m_awaitingSources)
+        return;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
     // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
@@ -965,6 +965,9 @@ void HistoryListModel::refreshFiles()
         prepareAfterCurrent();
         return;
     }
+    // The prepare that waits for the sources lists the folder too, and after this change.
+    if (m_awaitingSources)
+        return;
     if (m_preparing) {
         m_refreshAgain = true;
         return;
