@@ -14,6 +14,7 @@
 #include "BenchFigures.h"
 #include "BenchHome.h"
 #include "BenchLog.h"
+#include "TimedApplication.h"
 
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
@@ -90,46 +91,6 @@ double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
 }
-
-// The calling thread's time on the processor.
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Times each event the GUI thread handles by the thread's own time on the processor: the
-// longest is the longest the list kept the GUI thread from its other work.
-class TimedApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        if (m_depth > 0)
-            return QApplication::notify(receiver, event);
-        ++m_depth;
-        const double before = threadCpuMs();
-        const QEvent::Type type = event->type();
-        const QByteArray receiverClass = receiver->metaObject()->className();
-        const bool handled = QApplication::notify(receiver, event);
-        const double took = threadCpuMs() - before;
-        if (took > worstTurnMs) {
-            worstTurnMs = took;
-            worstTurnWhat = receiverClass + ' ' + QByteArray::number(int(type));
-        }
-        --m_depth;
-        return handled;
-    }
-
-    double worstTurnMs = 0;
-    QByteArray worstTurnWhat; // the receiver's class and the event's type
-
-private:
-    int m_depth = 0;
-};
 
 // A history list shown until its first rows are drawn.
 std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &watcher)

@@ -196,6 +196,9 @@ void Application::startAfterFirstPaint()
     // The history is read off the GUI thread; a press of download waits for it, and whatever
     // needs the entries sooner starts the read itself.
     m_library->whenEntriesReady();
+    // So is the original-source store, which starts reading as it is made: the windows that show
+    // sources find it loaded rather than waiting for it at their first look-up.
+    m_library->originalSources();
     // The launch backup copies the whole log, on a worker, before the launch tasks that may change
     // the log begin.
     QThreadPool::globalInstance()->start([library = m_library] {

@@ -24,8 +24,7 @@ void start(Library &library)
         // after a download, finds it ready.
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
-    // The original-source store is reached on the worker: made on first use, it reads and replays
-    // its whole file, which the GUI thread must not wait for.
+    // The merges read and rewrite whole files, which the GUI thread must not wait for.
     QThreadPool::globalInstance()->start([&library, chosen = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.

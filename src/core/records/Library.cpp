@@ -87,7 +87,7 @@ void Library::setMoving(bool moving)
 void Library::setFolder(const QString &folder)
 {
     storeFolder(folder);
-    originalSources().load();
+    originalSources().loadInBackground();
     m_entries.forget();
     Q_EMIT folderChanged(this->folder());
     Q_EMIT entriesChanged();
@@ -115,7 +115,7 @@ void Library::noteRowAppended(const LoggedRow &row)
 
 OriginalSourceStore &Library::originalSources()
 {
-    // Made on first use: the store reads its file as it is made, and until then nothing needs it.
+    // Made on first use: the store starts reading its file on a worker as it is made.
     static QMutex creation;
     QMutexLocker guard(&creation);
     if (!m_sources)

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
+#include <QtConcurrent>
 
 namespace {
 
@@ -115,12 +116,123 @@ QString archiveDestination(const QDir &archive, const QString &name)
     return candidate;
 }
 
+QString stampOf(const std::function<QDateTime()> &clock)
+{
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTimeUtc();
+    return now.toUTC().toString(Qt::ISODate);
+}
+
+// The records of a legacy whole-file store (one JSON object), rewritten in place as events when
+// the caller holds the file's lock. Nothing when the contents do not decode as that format.
+std::optional<QHash<QString, OriginalSource>> migrateFromLegacy(const FileLock &fileLock, const QString &path,
+                                                                  const QByteArray &contents,
+                                                                  const std::function<QDateTime()> &clock)
+{
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(contents, &error);
+    // A save made before the first load migrated the file appended its event after the object.
+    QByteArray later;
+    if (error.error == QJsonParseError::GarbageAtEnd) {
+        document = QJsonDocument::fromJson(contents.left(error.offset));
+        later = contents.mid(error.offset);
+    }
+    const QJsonValue sourcesValue = document.object().value(QLatin1String("sources"));
+    if (!document.isObject() || !sourcesValue.isObject())
+        return std::nullopt;
+    const QJsonObject sourcesObject = sourcesValue.toObject();
+    QHash<QString, OriginalSource> sources;
+    for (auto it = sourcesObject.constBegin(); it != sourcesObject.constEnd(); ++it) {
+        if (!it->isObject())
+            return std::nullopt;
+        std::optional<OriginalSource> source = OriginalSource::fromJson(it->toObject());
+        if (!source)
+            return std::nullopt;
+        sources.insert(it.key(), *std::move(source));
+    }
+
+    const QString ts = stampOf(clock);
+    QByteArray events;
+    for (auto it = sourcesObject.constBegin(); it != sourcesObject.constEnd(); ++it)
+        events += encodeEvent(it.key(), ts, sources.value(it.key()));
+    for (const QByteArray &line : trimmedLines(later)) {
+        if (const std::optional<SourceEvent> event = decodeEvent(line))
+            sources.insert(event->key, event->data);
+        events += line + '\n';
+    }
+    // The records hold also when the file cannot be rewritten; the next load migrates again.
+    if (fileLock.acquired())
+        AtomicFile::write(path, events);
+    return sources;
+}
+
+struct Replay
+{
+    // Nothing: the file is there but could not be read, and the records stay as they were.
+    std::optional<QHash<QString, OriginalSource>> records;
+    // How many of this process's changes the read file holds.
+    quint64 written = 0;
+};
+
+// The store file at `path` replayed. Only the read (and the migration of a legacy file) holds
+// the file's lock, which every change of the file takes too: the count of changes taken under it
+// tells exactly which of them the read saw. The replay, the long part, leaves the file free.
+Replay replayStore(const QString &path, const std::function<QDateTime()> &clock, const std::atomic<quint64> &written)
+{
+    Replay replay;
+    QByteArray contents;
+    {
+        const FileLock fileLock(path);
+        replay.written = written.load();
+        // A library without a store has no records; keeping the previous library's would show
+        // them as this library's orphans.
+        if (!QFileInfo::exists(path)) {
+            replay.records.emplace();
+            return replay;
+        }
+        std::optional<QByteArray> read = readFile(path);
+        if (!read) {
+            replay.written = 0;
+            return replay;
+        }
+        contents = *std::move(read);
+        const QString head = QString::fromUtf8(contents.left(4 * LegacySniffLength)).left(LegacySniffLength);
+        if (head.contains(QLatin1String("\"sources\"")) || head.contains(QLatin1String("\"_version\""))) {
+            // A record may name "sources" too; only a file that really decodes as the legacy
+            // format is migrated, anything else is replayed as events.
+            replay.records = migrateFromLegacy(fileLock, path, contents, clock);
+            if (replay.records)
+                return replay;
+        }
+    }
+    const QHash<QString, SourceEvent> latest = latestEvents(contents);
+    QHash<QString, OriginalSource> records;
+    records.reserve(latest.size());
+    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
+        records.insert(it.key(), it->data);
+    replay.records = std::move(records);
+    return replay;
+}
+
 } // namespace
 
 OriginalSourceStore::OriginalSourceStore(const Library &library)
     : m_library(library)
+    , m_loadedPromise(std::make_shared<QPromise<void>>())
 {
-    load();
+    m_loadedPromise->start();
+    loadInBackground();
+}
+
+OriginalSourceStore::~OriginalSourceStore()
+{
+    QList<QFuture<void>> loads;
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_generation; // a load not begun yet takes nothing in
+        loads = m_loads;
+    }
+    for (QFuture<void> &load : loads)
+        load.waitForFinished();
 }
 
 QString OriginalSourceStore::filePath() const
@@ -136,7 +248,7 @@ QString OriginalSourceStore::filePathIn(const QString &libraryFolder)
 std::optional<OriginalSource> OriginalSourceStore::lookup(const std::optional<QString> &videoId,
                                                           const std::optional<QString> &filename) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::unique_lock lock = lockLoaded();
     if (videoId) {
         if (std::optional<OriginalSource> found = findLocked(*videoId))
             return found;
@@ -148,7 +260,7 @@ std::optional<OriginalSource> OriginalSourceStore::lookup(const std::optional<QS
 
 std::optional<OriginalSource> OriginalSourceStore::lookupFilename(const QString &filename) const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::unique_lock lock = lockLoaded();
     return findFilenameLocked(filename);
 }
 
@@ -169,16 +281,20 @@ std::optional<OriginalSource> OriginalSourceStore::findFilenameLocked(const QStr
 
 QHash<QString, OriginalSource> OriginalSourceStore::cache() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::unique_lock lock = lockLoaded();
     return m_cache;
 }
 
 bool OriginalSourceStore::appendEvent(const QString &key, const OriginalSource &source)
 {
     QMutexLocker lock(&m_mutex);
-    if (!appendLines(filePath(), encodeEvent(key, nowStamp(), source)))
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Held across the append and its count, so that a load's read is wholly before or after both.
+    const FileLock fileLock(path);
+    if (!fileLock.acquired() || !appendLines(path, encodeEvent(key, nowStamp(), source)))
         return false;
-    m_cache.insert(key, source);
+    noteChangeLocked(key, source);
     return true;
 }
 
@@ -192,7 +308,7 @@ bool OriginalSourceStore::deleteKey(const QString &key)
     const std::optional<QByteArray> contents = readFile(path);
     if (!contents) {
         // No file (or none readable): nothing on disk holds the key.
-        m_cache.remove(key);
+        noteChangeLocked(key, std::nullopt);
         return !QFileInfo::exists(path);
     }
     // Only the key's own events go: a line this version cannot read (a newer version's, one
@@ -205,8 +321,21 @@ bool OriginalSourceStore::deleteKey(const QString &key)
     }
     if (!AtomicFile::write(path, kept))
         return false;
-    m_cache.remove(key);
+    noteChangeLocked(key, std::nullopt);
     return true;
+}
+
+void OriginalSourceStore::noteChangeLocked(const QString &key, const std::optional<OriginalSource> &source)
+{
+    const quint64 written = ++m_written;
+    if (!m_loaded) {
+        m_changes.append({written, key, source});
+        return;
+    }
+    if (source)
+        m_cache.insert(key, *source);
+    else
+        m_cache.remove(key);
 }
 
 void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
@@ -255,13 +384,32 @@ void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
         QDir().mkpath(archive.path());
         QFile::rename(copyPath, archiveDestination(archive, name));
     }
-    loadLocked();
+    startLoadLocked();
+}
+
+
+void OriginalSourceStore::loadInBackground()
+{
+    QMutexLocker lock(&m_mutex);
+    startLoadLocked();
 }
 
 void OriginalSourceStore::load()
 {
+    loadInBackground();
+    lockLoaded();
+}
+
+bool OriginalSourceStore::isLoaded() const
+{
     QMutexLocker lock(&m_mutex);
-    loadLocked();
+    return m_loaded;
+}
+
+QFuture<void> OriginalSourceStore::whenLoaded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_loadedPromise->future();
 }
 
 void OriginalSourceStore::setClockForTesting(std::function<QDateTime()> clock)
@@ -270,64 +418,74 @@ void OriginalSourceStore::setClockForTesting(std::function<QDateTime()> clock)
     m_clock = std::move(clock);
 }
 
-void OriginalSourceStore::loadLocked()
+void OriginalSourceStore::setLoadPauseForTesting(std::function<void()> pause)
 {
-    const QString path = filePath();
-    // A library without a store has no records; keeping the previous library's would show them
-    // as this library's orphans.
-    if (!QFileInfo::exists(path)) {
-        m_cache.clear();
-        return;
-    }
-    const std::optional<QByteArray> contents = readFile(path);
-    if (!contents)
-        return;
-
-    const QString head = QString::fromUtf8(contents->left(4 * LegacySniffLength)).left(LegacySniffLength);
-    if (head.contains(QLatin1String("\"sources\"")) || head.contains(QLatin1String("\"_version\""))) {
-        // A record may name "sources" too; only a file that really decodes as the legacy format
-        // is migrated, anything else is replayed as events.
-        if (migrateFromLegacyLocked(*contents))
-            return;
-    }
-
-    const QHash<QString, SourceEvent> latest = latestEvents(*contents);
-    m_cache.clear();
-    for (auto it = latest.cbegin(); it != latest.cend(); ++it)
-        m_cache.insert(it.key(), it->data);
+    QMutexLocker lock(&m_mutex);
+    m_loadPause = std::move(pause);
 }
 
-bool OriginalSourceStore::migrateFromLegacyLocked(const QByteArray &contents)
+void OriginalSourceStore::startLoadLocked()
 {
-    const QJsonDocument document = QJsonDocument::fromJson(contents);
-    const QJsonValue sourcesValue = document.object().value(QLatin1String("sources"));
-    if (!document.isObject() || !sourcesValue.isObject())
-        return false;
-    const QJsonObject sourcesObject = sourcesValue.toObject();
-    QHash<QString, OriginalSource> sources;
-    for (auto it = sourcesObject.constBegin(); it != sourcesObject.constEnd(); ++it) {
-        if (!it->isObject())
-            return false;
-        std::optional<OriginalSource> source = OriginalSource::fromJson(it->toObject());
-        if (!source)
-            return false;
-        sources.insert(it.key(), *std::move(source));
+    const quint64 generation = ++m_generation;
+    if (m_loaded) {
+        m_loaded = false;
+        m_loadedPromise = std::make_shared<QPromise<void>>();
+        m_loadedPromise->start();
     }
+    m_loads.removeIf([](const QFuture<void> &load) { return load.isFinished(); });
+    // The folder as it is now: a later change of folder asks for a load of its own.
+    m_loading = QtConcurrent::run([this, generation, path = filePath(), clock = m_clock] {
+        runLoad(generation, path, clock);
+    });
+    m_loads.append(m_loading);
+}
 
-    const QString ts = nowStamp();
-    QByteArray events;
-    for (auto it = sourcesObject.constBegin(); it != sourcesObject.constEnd(); ++it)
-        events += encodeEvent(it.key(), ts, sources.value(it.key()));
-    // The records hold also when the file cannot be rewritten; the next load migrates again.
-    const FileLock fileLock(filePath());
-    if (fileLock.acquired())
-        AtomicFile::write(filePath(), events);
-    m_cache = sources;
-    return true;
+std::unique_lock<QMutex> OriginalSourceStore::lockLoaded() const
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_loaded) {
+        QFuture<void> loading = m_loading;
+        lock.unlock();
+        // Runs the load on this thread when no worker has taken it yet, else waits for the
+        // worker: either way the answer is the one the finished load gives.
+        loading.waitForFinished();
+        lock.lock();
+    }
+    return lock;
+}
+
+void OriginalSourceStore::runLoad(quint64 generation, const QString &path, const std::function<QDateTime()> &clock)
+{
+    std::function<void()> pause;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (generation != m_generation)
+            return;
+        pause = m_loadPause;
+    }
+    Replay replay = replayStore(path, clock, m_written);
+    if (pause)
+        pause();
+
+    QMutexLocker lock(&m_mutex);
+    if (generation != m_generation)
+        return; // a later load reads the file again, these changes included
+    if (replay.records)
+        m_cache = *std::move(replay.records);
+    for (const Change &change : std::as_const(m_changes)) {
+        if (change.written <= replay.written)
+            continue; // the read file holds it already
+        if (change.source)
+            m_cache.insert(change.key, *change.source);
+        else
+            m_cache.remove(change.key);
+    }
+    m_changes.clear();
+    m_loaded = true;
+    m_loadedPromise->finish();
 }
 
 QString OriginalSourceStore::nowStamp() const
 {
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
-    return now.toUTC().toString(Qt::ISODate);
+    return stampOf(m_clock);
 }

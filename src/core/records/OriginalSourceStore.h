@@ -3,11 +3,17 @@
 #include "core/records/OriginalSource.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QPromise>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class Library;
@@ -20,12 +26,18 @@ class Library;
 // One mutex guards the file and the in-memory records, so calls from any thread never
 // interleave and a look-up never sees a half-replaced table; every change of the file also holds
 // its advisory lock between processes (FileLock), so another copy's change is never lost.
+//
+// The file is read and replayed on a worker (10,000 records take a good part of a second). A
+// change made meanwhile goes to the disk at once and is laid over what the load read, unless the
+// load read it already; a look-up made meanwhile waits for the load, running it on its own thread
+// when no worker has taken it yet. The GUI thread should not ask before whenLoaded().
 class OriginalSourceStore
 {
 public:
-    // Loads the store file of `library`, which outlives the store. The library owns the
+    // Starts loading the store file of `library`, which outlives the store. The library owns the
     // application's store; tests make their own over a temporary home.
     explicit OriginalSourceStore(const Library &library);
+    ~OriginalSourceStore();
     OriginalSourceStore(const OriginalSourceStore &) = delete;
     OriginalSourceStore &operator=(const OriginalSourceStore &) = delete;
 
@@ -59,21 +71,54 @@ public:
     void mergeConflictCopies(const QString &libraryFolder);
 
     // Replaces the records with the library's store file replayed (migrating the older
-    // whole-file format in place). Whoever changes the library folder calls it afterwards.
+    // whole-file format in place), on a worker; look-ups wait for it. Whoever changes the library
+    // folder calls it afterwards.
+    void loadInBackground();
+    // loadInBackground(), returning once the records are in.
     void load();
+    // Whether the records are in: until then a look-up waits.
+    bool isLoaded() const;
+    // Finishes when the records of the latest load are in (at once when they are).
+    QFuture<void> whenLoaded() const;
 
     // Time stamps of appended events come from this clock (UTC); tests pin it.
     void setClockForTesting(std::function<QDateTime()> clock);
+    // Runs on the loader between its read of the file and taking in what it read, so that a test
+    // can change the store while a load is under way.
+    void setLoadPauseForTesting(std::function<void()> pause);
 
 private:
+    // A change made while a load is under way, laid over what the load read. `written` orders
+    // it among the changes of the file this process made (m_written).
+    struct Change
+    {
+        quint64 written = 0;
+        QString key;
+        std::optional<OriginalSource> source; // nothing: the key was deleted
+    };
+
     std::optional<OriginalSource> findLocked(const QString &key) const;
     std::optional<OriginalSource> findFilenameLocked(const QString &filename) const;
-    void loadLocked();
-    bool migrateFromLegacyLocked(const QByteArray &contents);
+    std::unique_lock<QMutex> lockLoaded() const;
+    void startLoadLocked();
+    void runLoad(quint64 generation, const QString &path, const std::function<QDateTime()> &clock);
+    void noteChangeLocked(const QString &key, const std::optional<OriginalSource> &source);
     QString nowStamp() const;
 
     const Library &m_library;
     mutable QMutex m_mutex;
     QHash<QString, OriginalSource> m_cache;
     std::function<QDateTime()> m_clock;
+    std::function<void()> m_loadPause;
+
+    // The latest load; one that a later one replaced takes nothing in.
+    quint64 m_generation = 0;
+    bool m_loaded = false;
+    QList<Change> m_changes;
+    QFuture<void> m_loading;
+    QList<QFuture<void>> m_loads; // every load that may still run, waited for on destruction
+    std::shared_ptr<QPromise<void>> m_loadedPromise;
+    // Counts this process's changes of the file, each taken while holding the file's lock: a
+    // load that read the file when it stood at N holds every change up to N.
+    std::atomic<quint64> m_written{0};
 };

@@ -169,7 +169,7 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         endResetModel();
     }
     m_allShownChecked.reset();
-    m_sources = m_library.originalSources().cache();
+    takeSources();
     m_sourceLines.clear();
     m_edited.clear();
     // Positions shifted: until the new index arrives, the stale one must not be read. The same
@@ -186,6 +186,32 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
     refilter();
     if (partial != wasPartial)
         Q_EMIT partialChanged();
+}
+
+void HistoryListModel::takeSources()
+{
+    OriginalSourceStore &store = m_library.originalSources();
+    if (store.isLoaded()) {
+        m_sources = store.cache();
+        return;
+    }
+    // Asked for them now, the GUI thread would wait for the whole store to be read.
+    m_sources.clear();
+    if (std::exchange(m_awaitingSources, true))
+        return;
+    QPointer<HistoryListModel> self(this);
+    store.whenLoaded().then(QCoreApplication::instance(), [self] {
+        if (!self)
+            return;
+        self->m_awaitingSources = false;
+        self->takeSources();
+        if (self->m_awaitingSources)
+            return; // a later load (of another folder) is on its way
+        self->m_sourceLines.clear();
+        if (!self->m_rows.isEmpty())
+            Q_EMIT self->dataChanged(self->index(0), self->index(int(self->m_rows.size()) - 1), {SourceLineRole});
+        self->prepareAfterCurrent();
+    });
 }
 
 namespace {
@@ -230,9 +256,13 @@ void HistoryListModel::prepareAfterCurrent()
 void HistoryListModel::prepare()
 {
     const quint64 generation = ++m_generation;
-    m_preparing = true;
     m_prepareAgain = false;
     m_refreshAgain = false;
+    // The search looks into the sources through the index: one made without them would miss
+    // what they hold. It is made once they arrive; what was on its way is for older entries.
+    m_preparing = !m_awaitingSources;
+    if (m_awaitingSources)
+        return;
     const HistoryFilter::SourceSnapshot sources = m_sources;
     const QString folder = m_library.folder();
     // The library keeps the names of the entries it read; a part of them, or a demo, has its own.
@@ -305,7 +335,7 @@ void HistoryListModel::prepareAhead()
     // Only while the whole list waits for the library's look-ups: it takes the entries once they
     // are made, and its prepare() takes this if nothing changed meanwhile.
     const EntryStore &entries = m_library.unindexedEntries();
-    if (m_demo || m_library.entriesReady() || entries.isEmpty())
+    if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}};
     // The files are looked for among the names the library is making for its look-ups.
@@ -959,6 +989,9 @@ void HistoryListModel::refreshFiles()
         prepareAfterCurrent();
         return;
     }
+    // The prepare that waits for the sources lists the folder too, and after this change.
+    if (m_awaitingSources)
+        return;
     if (m_preparing) {
         m_refreshAgain = true;
         return;

@@ -180,6 +180,8 @@ private:
     void takeEntries(EntryStore fresh, bool partial = false);
     // The library's entries, or while its first whole read runs what it has of them.
     void takeLibraryEntries();
+    // The original-source store's records, or while it loads none, until they arrive.
+    void takeSources();
     void prepare();
     // What prepare() works out, on a worker: names given (or on their way) are the library's for
     // these entries.
@@ -268,6 +270,7 @@ private:
     bool m_preparing = false;    // a prepare() for these entries is on its way
     bool m_prepareAgain = false; // and another is due once it arrives
     bool m_refreshAgain = false; // or a listing of the folder only
+    bool m_awaitingSources = false; // the store still loads: prepare() waits for its records
     // The date order of m_entries, while their index is being made.
     DateOrder m_dateOrder;
     // The date order a preparation made ahead brought for m_entries, until orderByDate() takes it.

@@ -5,6 +5,8 @@
 #include "core/base/Defaults.h"
 #include "core/records/OriginalSourceStore.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 using namespace AttributionFormatter;
@@ -146,6 +148,21 @@ std::optional<OriginalSource> AttributionFormatPresenter::mostRecentSource(Forma
 {
     if (type == FormatType::social)
         return std::nullopt;
+    // The example shows meanwhile: asked for the records now, the GUI thread would wait for the
+    // whole store to be read.
+    if (!m_sources.isLoaded()) {
+        if (!std::exchange(m_awaitingSources, true)) {
+            // Drawing the preview changes nothing; only the store's arrival is announced.
+            QPointer<AttributionFormatPresenter> self(const_cast<AttributionFormatPresenter *>(this));
+            m_sources.whenLoaded().then(QCoreApplication::instance(), [self] {
+                if (!self)
+                    return;
+                self->m_awaitingSources = false;
+                Q_EMIT self->changed();
+            });
+        }
+        return std::nullopt;
+    }
     // One copy of the store per preview; the smallest key breaks a tie of dates, so the preview
     // stays the same from one redraw to the next.
     const QHash<QString, OriginalSource> records = m_sources.cache();

@@ -79,7 +79,8 @@ public:
     // whether anything was left out.
     static QString shownTemplate(const QString &format, bool *cut = nullptr);
     Preview previewResult() const;
-    // The newest record (by added date) of a category that the type credits; nothing for social.
+    // The newest record (by added date) of a category that the type credits; nothing for social,
+    // nor while the store loads (changed() follows its arrival).
     std::optional<OriginalSource> mostRecentSource(FormatType type) const;
 
     // --- Actions ------------------------------------------------------------------------------
@@ -118,6 +119,7 @@ private:
 
     Defaults &m_defaults;
     OriginalSourceStore &m_sources;
+    mutable bool m_awaitingSources = false; // the preview is redrawn once the store has loaded
     FormatType m_selectedType = FormatType::social;
     QMap<FormatType, QString> m_formatStrings;
     QString m_editingFormat;

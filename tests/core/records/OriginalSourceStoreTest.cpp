@@ -1,6 +1,8 @@
+#include "HeldStoreLoad.h"
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/FileLock.h"
 #include "core/base/Paths.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
@@ -11,9 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <sys/stat.h>
+#include <future>
 #include <thread>
 
 namespace {
@@ -353,6 +357,7 @@ TEST_F(OriginalSourceStoreTest, ConflictCopiesAreMergedArchivedAndReloaded)
 TEST_F(OriginalSourceStoreTest, AMergeWithoutCopiesDoesNotReload)
 {
     OriginalSourceStore store{library()};
+    ASSERT_TRUE(store.cache().isEmpty()); // loaded before the file goes, as the merge finds it
     store.appendEvent(QStringLiteral("k"), record(QStringLiteral("cached")));
     QFile::remove(storePath());
     store.mergeConflictCopies(library().folder());
@@ -379,4 +384,105 @@ TEST_F(OriginalSourceStoreTest, SavesFromManyThreadsAreAllKeptWhole)
     OriginalSourceStore reopened{library()};
     EXPECT_EQ(reopened.cache().size(), threads * perThread);
     EXPECT_EQ(storeLines().size(), threads * perThread + 1);
+}
+
+TEST_F(OriginalSourceStoreTest, ChangesMadeWhileALoadRunsAreKeptOverWhatItRead)
+{
+    // The load reads the file before the changes (held between its read and taking it in), or
+    // after them (kept from the file by its lock, which the changes take on this thread).
+    enum class Read { BeforeTheChanges, AfterTheChanges };
+    for (const Read read : {Read::BeforeTheChanges, Read::AfterTheChanges}) {
+        SCOPED_TRACE(int(read));
+        QFile::remove(storePath());
+        writeStore(eventLine(QStringLiteral("kept"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("old")) + '\n'
+                   + eventLine(QStringLiteral("edited"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("old")) + '\n'
+                   + eventLine(QStringLiteral("deleted"), QStringLiteral("2026-01-01T10:00:00Z"), QStringLiteral("old")) + '\n');
+        HeldStoreLoad held;
+        OriginalSourceStore store{library()};
+        ASSERT_EQ(store.cache().size(), 3);
+        std::optional<FileLock> fileLock;
+        if (read == Read::BeforeTheChanges) {
+            held.hold(store);
+            store.loadInBackground();
+            held.waitUntilRead();
+        } else {
+            fileLock.emplace(storePath());
+            store.loadInBackground();
+        }
+        EXPECT_FALSE(store.isLoaded());
+        EXPECT_TRUE(store.appendEvent(QStringLiteral("added"), record(QStringLiteral("new"))));
+        EXPECT_TRUE(store.appendEvent(QStringLiteral("edited"), record(QStringLiteral("new"))));
+        EXPECT_TRUE(store.deleteKey(QStringLiteral("deleted")));
+        fileLock.reset();
+        held.release();
+
+        const auto titles = [](const QHash<QString, OriginalSource> &records) {
+            QMap<QString, QString> titles;
+            for (auto it = records.cbegin(); it != records.cend(); ++it)
+                titles.insert(it.key(), it->title);
+            return titles;
+        };
+        const QMap<QString, QString> expected{{QStringLiteral("kept"), QStringLiteral("old")},
+                                              {QStringLiteral("edited"), QStringLiteral("new")},
+                                              {QStringLiteral("added"), QStringLiteral("new")}};
+        EXPECT_EQ(titles(store.cache()), expected);
+        EXPECT_TRUE(store.isLoaded());
+        EXPECT_EQ(titles(OriginalSourceStore(library()).cache()), expected);
+    }
+}
+
+TEST_F(OriginalSourceStoreTest, ALookUpDuringALoadGetsWhatTheLoadRead)
+{
+    OriginalSourceStore store{library()};
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("k"), record(QStringLiteral("ours"))));
+    ASSERT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("ours"));
+    // Another copy of the application changed the record; the reload that follows is held.
+    ASSERT_TRUE(OriginalSourceStore(library()).appendEvent(QStringLiteral("k"), record(QStringLiteral("theirs"))));
+    HeldStoreLoad held;
+    held.hold(store);
+    store.loadInBackground();
+    held.waitUntilRead();
+    const QFuture<void> loaded = store.whenLoaded();
+    EXPECT_FALSE(loaded.isFinished());
+    std::future<QString> lookedUp = std::async(std::launch::async, [&store] {
+        return titleOf(store.lookup(QStringLiteral("k"), std::nullopt));
+    });
+    held.release();
+    EXPECT_EQ(lookedUp.get(), QStringLiteral("theirs"));
+    EXPECT_TRUE(loaded.isFinished());
+}
+
+TEST_F(OriginalSourceStoreTest, ALaterLoadWinsOverAnEarlierOneStillUnderWay)
+{
+    OriginalSourceStore store{library()};
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("k"), record(QStringLiteral("ours"))));
+    ASSERT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("ours"));
+    HeldStoreLoad held;
+    held.hold(store);
+    store.loadInBackground();
+    held.waitUntilRead();
+    // Another copy changes the record after the held load read the file; a reload follows.
+    ASSERT_TRUE(OriginalSourceStore(library()).appendEvent(QStringLiteral("k"), record(QStringLiteral("theirs"))));
+    store.load();
+    EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("theirs"));
+    held.release();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("theirs"));
+}
+
+TEST_F(OriginalSourceStoreTest, ASaveBeforeTheLegacyFileIsMigratedKeepsBoth)
+{
+    writeStore(R"({"_version": 2, "sources": {"abc": {"keyType": "video_id", "sourceType": "photo", "title": "Gulls", "addedDate": "2024-05-01 10:00"}}})");
+    std::optional<FileLock> fileLock(std::in_place, storePath());
+    OriginalSourceStore store{library()};
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("new"), record(QStringLiteral("saved first"))));
+    fileLock.reset();
+
+    for (const QHash<QString, OriginalSource> &records : {store.cache(), OriginalSourceStore(library()).cache()}) {
+        EXPECT_EQ(records.value(QStringLiteral("abc")).title, QStringLiteral("Gulls"));
+        EXPECT_EQ(records.value(QStringLiteral("new")).title, QStringLiteral("saved first"));
+    }
+    const QList<QByteArray> lines = storeLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(QJsonDocument::fromJson(lines[0]).isObject());
 }

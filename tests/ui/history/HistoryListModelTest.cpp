@@ -1,4 +1,5 @@
 #include "../HandedServices.h"
+#include "HeldStoreLoad.h"
 #include "TempHome.h"
 #include "WaitFor.h"
 
@@ -58,6 +59,8 @@ protected:
         writeFile(m_library->folder() + QStringLiteral("/bravo.mp4"), "x");
         m_library->reloadEntries();
         ASSERT_TRUE(waitFor([this] { return m_library->entriesReady(); }));
+        // As at start-up, the source store is in before a list opens.
+        m_library->originalSources().whenLoaded().waitForFinished();
     }
 
     void TearDown() override
@@ -1074,4 +1077,30 @@ TEST_F(HistoryListModelTest, TheHeaderTitlesStandOverTheirColumnsWithAScrollBar)
     const int cellX = view.rows()->viewport()->mapTo(&view, labelCell.topLeft()).x();
     QAbstractButton *label = view.header()->sortButton(4);
     EXPECT_EQ(label->mapTo(&view, QPoint(0, 0)).x(), cellX);
+}
+
+TEST_F(HistoryListModelTest, AListOpenedWhileTheSourcesLoadShowsAndFindsThemOnceTheyArrive)
+{
+    OriginalSource source;
+    source.keyType = QStringLiteral("video_id");
+    source.title = QStringLiteral("The original work");
+    OriginalSourceStore &store = m_library->originalSources();
+    ASSERT_TRUE(store.appendEvent(QStringLiteral("idb"), source));
+    HeldStoreLoad held;
+    held.hold(store);
+    store.loadInBackground();
+    held.waitUntilRead();
+
+    HistoryListModel model(*m_library);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
+    EXPECT_TRUE(model.index(1).data(HistoryListModel::SourceLineRole).toString().isEmpty());
+    held.release();
+
+    const auto sourceLine = [&model] { return model.index(1).data(HistoryListModel::SourceLineRole).toString(); };
+    ASSERT_TRUE(waitFor([&] { return model.filesReady() && !sourceLine().isEmpty(); }));
+    EXPECT_TRUE(sourceLine().contains(QStringLiteral("The original work"))) << sourceLine().toStdString();
+    model.setSearchText(QStringLiteral("original work"));
+    ASSERT_TRUE(waitFor([&model] { return !model.answering(); }));
+    EXPECT_EQ(shownTitles(model), QStringList{QStringLiteral("bravo")});
 }

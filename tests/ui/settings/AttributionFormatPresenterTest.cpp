@@ -7,6 +7,7 @@
 #include "core/records/OriginalSourceStore.h"
 #include "ui/settings/AttributionFormatPresenter.h"
 
+#include "HeldStoreLoad.h"
 #include "TempHome.h"
 
 #include <QSignalSpy>
@@ -29,6 +30,8 @@ protected:
         TempHomeTest::SetUp();
         settings().setDownloadFolderPath(homePath(QStringLiteral("Library")));
         store = std::make_unique<OriginalSourceStore>(library());
+        // As at start-up, the store is in before the settings open.
+        store->whenLoaded().waitForFinished();
         model = std::make_unique<AttributionFormatPresenter>(settings(), *store);
     }
     void TearDown() override
@@ -262,6 +265,22 @@ TEST_F(AttributionFormatPresenterTest, InsertionWithoutTheEditorGoesInAtTheLastR
     model->insertField(QStringLiteral("director"));
     EXPECT_EQ(handed, QStringList{QStringLiteral("{director}")});
     EXPECT_EQ(model->editingFormat(), QStringLiteral("a\U0001F3AC{title}"));
+}
+
+TEST_F(AttributionFormatPresenterTest, ThePreviewShowsTheNewestRecordOnceTheStoreHasLoaded)
+{
+    addRecord(QStringLiteral("a"), SourceCategory::FilmTV, QStringLiteral("A film"), QStringLiteral("2025-01-01 10:00"));
+    HeldStoreLoad held;
+    held.hold(*store);
+    store->loadInBackground();
+    held.waitUntilRead();
+    model->load();
+    model->setSelectedType(FormatType::film);
+    QSignalSpy changed(model.get(), &AttributionFormatPresenter::changed);
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("example"));
+    held.release();
+    ASSERT_TRUE(waitFor([&changed] { return !changed.isEmpty(); }));
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("A film"));
 }
 
 TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonstrationData)

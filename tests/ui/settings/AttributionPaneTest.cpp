@@ -35,6 +35,8 @@ protected:
         TempHomeTest::SetUp();
         settings().setDownloadFolderPath(homePath(QStringLiteral("Library")));
         store = std::make_unique<OriginalSourceStore>(library());
+        // As at start-up, the store is in before the settings open.
+        store->whenLoaded().waitForFinished();
     }
     void TearDown() override
     {
