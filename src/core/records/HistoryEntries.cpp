@@ -940,14 +940,12 @@ bool keepIds(EntryStore &fresh, const EntryStore &previous)
 LoggedNames loggedNames(const EntryStore &entries)
 {
     LoggedNames names;
-    names.reserve(entries.size());
     // Each name is decoded into one buffer and only hashed: a string made and freed per row was
     // most of the time a million rows took.
     QString buffer;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QStringView name = CSVLogger::detail::decodeFieldInto(entries.utf8(i, EntryStore::Field::Filename), buffer);
-        names.add(QString::fromRawData(name.data(), name.size()));
-    }
+    names.addMany(entries.size(), [&](qsizetype i) {
+        return CSVLogger::detail::decodeFieldInto(entries.utf8(i, EntryStore::Field::Filename), buffer);
+    });
     return names;
 }
 

@@ -3,7 +3,10 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 // The names the log's rows give their files, as logged and without apostrophes (the form the
 // file lookup also accepts): a file of one of these names belongs to its row, and the lookup
@@ -13,6 +16,11 @@
 // their texts are in the entries already. Two names share a hash once in about 10^19 pairs; the
 // cost of one that did is a renamed file not offered for its row, never a file given to the
 // wrong one.
+//
+// A whole log's names are one sorted table, shared by every copy and never changed; names added
+// one by one (rows appended since) go to a small set beside it. A copy held by a list therefore
+// costs nothing, and the library adding an appended row's name copies only the small set, never
+// the million.
 class LoggedNames
 {
 public:
@@ -22,15 +30,19 @@ public:
 
     // Adds the name and its form without apostrophes; an empty name is not one.
     void add(const QString &filename);
-    bool contains(const QString &name) const { return m_hashes.contains(hashOf(name)); }
-    void reserve(qsizetype count) { m_hashes.reserve(count); }
-    // Adds the names of `other`.
-    void unite(const LoggedNames &other) { m_hashes.unite(other.m_hashes); }
-    bool isEmpty() const { return m_hashes.isEmpty(); }
+    // add() for the names nameAt(0) to nameAt(count - 1), into one table made at once. A name
+    // handed over is only read before the next one is asked for.
+    void addMany(qsizetype count, const std::function<QStringView(qsizetype)> &nameAt);
+    bool contains(const QString &name) const;
+    // Adds the names of `other`: its table is taken as it stands when it is the larger.
+    void unite(const LoggedNames &other);
+    bool isEmpty() const { return tableSize() == 0 && m_added.isEmpty(); }
 
 private:
-    static quint64 hashOf(const QString &name);
-    void insert(const QString &name) { m_hashes.insert(hashOf(name)); }
+    static quint64 hashOf(QStringView name);
+    qsizetype tableSize() const { return m_table ? qsizetype(m_table->size()) : 0; }
+    void insertAll(const LoggedNames &other);
 
-    QSet<quint64> m_hashes;
+    std::shared_ptr<const std::vector<quint64>> m_table; // sorted, distinct
+    QSet<quint64> m_added;
 };

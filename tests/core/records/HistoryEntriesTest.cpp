@@ -310,6 +310,53 @@ TEST(HistoryLoggedNames, EachRowsNameAsLoggedAndWithoutApostrophes)
         EXPECT_EQ(names.contains(c.name), c.logged) << c.name.toStdString();
 }
 
+// A whole read's names, a row's name added since, and the union with a later read's names, either
+// side the larger: every name of each counts, in every copy made before or after, and a copy taken
+// earlier does not see what is added to the original later.
+TEST(HistoryLoggedNames, NamesAddedAndUnitedCountBesideAWholeReadsNames)
+{
+    const auto entriesNamed = [](std::initializer_list<const char *> names) {
+        QList<HistoryEntry> rows;
+        for (const char *name : names) {
+            HistoryEntry entry;
+            entry.filename = QString::fromUtf8(name);
+            rows.append(entry);
+        }
+        return rows;
+    };
+    LoggedNames whole = HistoryEntries::loggedNames(entriesNamed({"a.mp4", "b.mp4", "it's.mp4", "c.mp4"}));
+    const LoggedNames heldByAList = whole;
+    whole.add(QStringLiteral("appended.mp4"));
+    const LoggedNames later = HistoryEntries::loggedNames(entriesNamed({"later.mp4", "o'clock.mp3"}));
+
+    LoggedNames largerFirst = whole;
+    largerFirst.unite(later);
+    LoggedNames smallerFirst = later;
+    smallerFirst.unite(whole);
+    LoggedNames emptyFirst;
+    emptyFirst.unite(whole);
+    LoggedNames withItself = whole;
+    withItself.unite(heldByAList);
+
+    for (const char *name : {"a.mp4", "b.mp4", "it's.mp4", "its.mp4", "c.mp4", "appended.mp4"}) {
+        EXPECT_TRUE(largerFirst.contains(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(smallerFirst.contains(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(emptyFirst.contains(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(withItself.contains(QString::fromUtf8(name))) << name;
+    }
+    for (const char *name : {"later.mp4", "o'clock.mp3", "oclock.mp3"}) {
+        EXPECT_TRUE(largerFirst.contains(QString::fromUtf8(name))) << name;
+        EXPECT_TRUE(smallerFirst.contains(QString::fromUtf8(name))) << name;
+        EXPECT_FALSE(whole.contains(QString::fromUtf8(name))) << name;
+    }
+    EXPECT_FALSE(heldByAList.contains(QStringLiteral("appended.mp4")));
+    EXPECT_TRUE(heldByAList.contains(QStringLiteral("a.mp4")));
+    EXPECT_FALSE(largerFirst.contains(QStringLiteral("d.mp4")));
+    EXPECT_TRUE(LoggedNames().isEmpty());
+    EXPECT_TRUE(HistoryEntries::loggedNames(entriesNamed({""})).isEmpty());
+    EXPECT_FALSE(later.isEmpty());
+}
+
 // The newest rows read ahead of the whole log are rows the whole read shows, in its order: a row
 // that an older row beyond them folds away never shows, even written in another form.
 TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)
