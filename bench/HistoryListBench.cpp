@@ -19,6 +19,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/FreedMemory.h"
+#include "core/history/FoundFiles.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryFilter.h"
 #include "core/media/LibraryWatcher.h"
@@ -344,17 +345,14 @@ int split(int argc, char **argv, const QString &home)
     step("folder listing and its tables", [&] {
         listing.emplace(HistoryFileLookup::Listing::ofFolder(library.folder(), HistoryFileLookup::Listing::Lookups::Many));
     });
-    QHash<QUuid, QString> files;
+    FoundFiles files;
     step("files found", [&] {
-        HistoryEntry entry;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            entry.filename = entries.text(i, EntryStore::Field::Filename);
-            entry.videoId = entries.text(i, EntryStore::Field::VideoId);
-            if (auto file = HistoryFileLookup::findFileIn(entry, library.folder(), *listing, library.loggedFileNames()))
-                files.insert(entries.id(i), *file);
-        }
+        files = FoundFiles::lookUp(entries, 0, entries.size(), library.folder(), *listing, library.loggedFileNames());
     });
-    std::fprintf(stderr, "    (%lld files found)\n", qlonglong(files.size()));
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        found += files.has(i, entries) ? 1 : 0;
+    std::fprintf(stderr, "    (%lld files found)\n", qlonglong(found));
     step("listing dropped", [&] { listing.reset(); });
     QStringList labels;
     step("labels", [&] { labels = HistoryFilter::allLabels(entries); });

@@ -42,6 +42,17 @@ using HistoryFilter::SortColumn;
 
 namespace {
 
+// Every file the list found, by entry id.
+QHash<QUuid, QString> filesById(const HistoryListModel &model)
+{
+    QHash<QUuid, QString> files;
+    for (qsizetype i = 0; i < model.entries().size(); ++i) {
+        if (const auto file = model.foundFiles().at(i, model.entries()))
+            files.insert(model.entries().id(i), *file);
+    }
+    return files;
+}
+
 class HistoryListModelTest : public TempHomeTest
 {
 protected:
@@ -697,7 +708,7 @@ TEST_F(HistoryListModelTest, AListPreparedWhileTheLibraryMakesItsLookUpsShowsWha
     ASSERT_TRUE(idle(after));
 
     ASSERT_EQ(after.rowCount(), 40);
-    ASSERT_EQ(first.foundFiles().size(), 4);
+    ASSERT_EQ(filesById(first).size(), 4);
     for (HistoryListModel *model : {&first, between.get()}) {
         EXPECT_EQ(shown(*model), shown(after));
         EXPECT_EQ(model->allLabels(), after.allLabels());
@@ -990,7 +1001,7 @@ TEST_F(HistoryListModelTest, ALongListFindsEveryRowsFileAndItsSharedIds)
     }
     HistoryListModel model(*m_library, entries);
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    EXPECT_EQ(model.foundFiles(), present);
+    EXPECT_EQ(filesById(model), present);
     EXPECT_NE(model.thumbnailKey(entries.at(1)), model.thumbnailKey(entries.at(rows - 1)));
     EXPECT_EQ(model.thumbnailKey(entries.at(2)), QStringLiteral("same"));
     EXPECT_EQ(model.thumbnailKey(entries.at(4)), QStringLiteral("v4"));
