@@ -326,6 +326,8 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
+// The checks and the files found follow their rows: the folder is listed again for the new row,
+// but until then the older rows show what was found for them.
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);
@@ -338,6 +340,11 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 
     ASSERT_EQ(logDelta(), CSVLogger::LogOutcome::Appended);
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
+    const QString bravoFile = QDir(m_library->folder()).filePath(QStringLiteral("bravo.mp4"));
+    EXPECT_EQ(model.index(2).data(HistoryListModel::FilePathRole).toString(), bravoFile);
+    EXPECT_EQ(model.fileFor(bravo), bravoFile);
+    for (const int row : {0, 1, 3})
+        EXPECT_TRUE(model.index(row).data(HistoryListModel::FilePathRole).toString().isEmpty()) << row;
     // The full read that follows the append is the last chance for a reset.
     ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
     EXPECT_EQ(reset.count(), 0);
