@@ -1,5 +1,6 @@
 // The history list over a 100,000-row log (the log of BenchLog.h), 10,000 original sources and
-// a tenth of the logged files present, offscreen. Targets:
+// a tenth of the logged files present (every one with CORVANTIS_BENCH_PRESENT=all), offscreen.
+// Targets:
 //  (1) a fresh process opening the history list until its first rows are painted takes at most
 //      the time of a fresh Python process reading the log with its csv module;
 //  (2) a four-letter search typed key by key, then cleared: under 16 ms of GUI-thread time per
@@ -19,6 +20,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/FreedMemory.h"
+#include "core/history/FoundFiles.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryFilter.h"
 #include "core/media/LibraryWatcher.h"
@@ -42,8 +44,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -56,6 +60,13 @@ const int kRows = benchRows(100000);
 constexpr int kSources = 10000;
 const char kQuery[] = "harb";
 
+// Every how many entries one has its file in the library folder: a tenth by default, every one
+// for a library whose files are all there (what the files found cost at their most).
+int presentEvery()
+{
+    return qgetenv("CORVANTIS_BENCH_PRESENT") == "all" ? 1 : 10;
+}
+
 void prepareHome(const QString &home)
 {
     useBenchLibraryIn(home);
@@ -66,12 +77,15 @@ void prepareHome(const QString &home)
     QFile origins(Library::dataFolderOf(library) + QStringLiteral("/Corvantis_origins.json"));
     if (!origins.open(QIODevice::WriteOnly))
         qFatal("cannot write the sources");
+    const int every = presentEvery();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const HistoryEntry &entry = entries.at(i);
-        if (i % 10 == 0) {
-            QFile file(library + QLatin1Char('/') + entry.filename);
-            if (file.open(QIODevice::WriteOnly))
-                file.close();
+        if (i % every == 0) {
+            // Empty, and without QFile's checks: a million of them are made for one figure.
+            const int made = ::open(QFile::encodeName(library + QLatin1Char('/') + entry.filename).constData(),
+                                    O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (made >= 0)
+                ::close(made);
         }
         if (i < kSources * 10 && i % 10 == 5) {
             OriginalSource source;
@@ -297,17 +311,14 @@ int split(int argc, char **argv, const QString &home)
     step("folder listing and its tables", [&] {
         listing.emplace(HistoryFileLookup::Listing::ofFolder(library.folder(), HistoryFileLookup::Listing::Lookups::Many));
     });
-    QHash<QUuid, QString> files;
+    FoundFiles files;
     step("files found", [&] {
-        HistoryEntry entry;
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            entry.filename = entries.text(i, EntryStore::Field::Filename);
-            entry.videoId = entries.text(i, EntryStore::Field::VideoId);
-            if (auto file = HistoryFileLookup::findFileIn(entry, library.folder(), *listing, library.loggedFileNames()))
-                files.insert(entries.id(i), *file);
-        }
+        files = FoundFiles::lookUp(entries, 0, entries.size(), library.folder(), *listing, library.loggedFileNames());
     });
-    std::fprintf(stderr, "    (%lld files found)\n", qlonglong(files.size()));
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        found += files.has(i, entries) ? 1 : 0;
+    std::fprintf(stderr, "    (%lld files found)\n", qlonglong(found));
     step("listing dropped", [&] { listing.reset(); });
     LoggedNames names;
     step("file names", [&] { names = HistoryEntries::loggedNames(entries); });
@@ -419,8 +430,8 @@ int main(int argc, char **argv)
         python.push_back(pythonRead(log));
     }
     pythonPass = pythonSearch(log);
-    std::printf("history list, %d rows, %d sources, a tenth of the files present, %d runs (medians)\n", kRows,
-                kSources, runs);
+    std::printf("history list, %d rows, %d sources, %s of the files present, %d runs (medians)\n", kRows, kSources,
+                presentEvery() == 1 ? "all" : "a tenth", runs);
     std::printf("  first rows painted   %8.1f ms   python csv read %8.1f ms   (target: at most python's)\n",
                 median(painted), median(python));
     std::printf("  idle (all prepared) %8.1f ms   (target: within 2 s)\n", median(ready));

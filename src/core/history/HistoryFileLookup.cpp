@@ -19,9 +19,18 @@ bool isOneComponent(const QString &name)
         && name != QLatin1String("..");
 }
 
+} // namespace
+
+bool isUnderOwnName(const QString &name, const Listing &listing)
+{
+    return isOneComponent(name) && listing.contains(name);
+}
+
+namespace {
+
 std::optional<QString> byName(const QString &folder, const QString &name, const Listing &listing)
 {
-    if (!isOneComponent(name) || !listing.contains(name))
+    if (!isUnderOwnName(name, listing))
         return std::nullopt;
     return QDir(folder).filePath(name);
 }

@@ -96,6 +96,10 @@ private:
     Table m_runs;
 };
 
+// Whether the listing's folder holds an item of the logged name `name`, the first test of
+// findFileIn(): the file is then the folder's path joined with the name.
+bool isUnderOwnName(const QString &name, const Listing &listing);
+
 // The same answer from one listing of the folder, so that many entries cost one directory read.
 std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
                                   const LoggedNames &loggedNames);

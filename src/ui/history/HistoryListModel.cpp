@@ -87,7 +87,7 @@ struct HistoryListModel::Answer
 struct HistoryListModel::Prepared
 {
     std::shared_ptr<const HistoryFilter::Index> index;
-    QHash<QUuid, QString> files;
+    FoundFiles files;
     LoggedNames loggedNames;
     QSet<QString> sharedIds;
     QStringList labels;
@@ -158,11 +158,13 @@ void HistoryListModel::takeEntries(EntryStore fresh, bool partial)
         for (qint32 &row : m_rows)
             row += qint32(added);
         m_checks.grew(fresh, added);
+        m_files.grew(added);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
     } else {
         // Nothing shown may point into the new list before it has been filtered.
         beginResetModel();
         m_checks.carry(m_entries, fresh);
+        m_files.carry(m_entries, fresh);
         FreedMemory::dropOnWorker(std::exchange(m_entries, std::move(fresh)));
         m_rows.clear();
         m_unanswered = true;
@@ -389,44 +391,36 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
         refreshFiles();
 }
 
-QHash<QUuid, QString> HistoryListModel::filesOf(const EntryStore &entries, const QString &folder,
-                                                const LoggedNames &names)
+FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names)
 {
     const auto listing = HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many);
-    // Only the fields a look-up reads are decoded: the whole of a million entries, ten texts each,
-    // took the longest of the prepare's threads most of its time.
     const auto lookUp = [&](qsizetype first, qsizetype last) {
-        QHash<QUuid, QString> files;
-        HistoryEntry entry;
-        for (qsizetype i = first; i < last; ++i) {
-            entry.filename = entries.text(i, EntryStore::Field::Filename);
-            entry.videoId = entries.text(i, EntryStore::Field::VideoId);
-            if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, names))
-                files.insert(entries.id(i), *file);
-        }
-        return files;
+        return FoundFiles::lookUp(entries, first, last, folder, listing, names);
     };
     // The look-ups read the listing only: a long list shares them among a few threads, and this
     // one takes the first part.
     const qsizetype threads = std::clamp<qsizetype>(
         std::min<qsizetype>(entries.size() / lookupsPerThread, QThread::idealThreadCount()), 1, maxLookupThreads);
     const qsizetype part = (entries.size() + threads - 1) / std::max<qsizetype>(threads, 1);
-    std::vector<QFuture<QHash<QUuid, QString>>> others;
+    std::vector<QFuture<FoundFiles>> others;
     for (qsizetype first = part; first < entries.size(); first += part)
         others.push_back(QtConcurrent::run(lookUp, first, std::min(first + part, entries.size())));
-    QHash<QUuid, QString> files = lookUp(0, std::min(part, entries.size()));
-    for (QFuture<QHash<QUuid, QString>> &other : others)
-        files.insert(other.result());
+    FoundFiles files = lookUp(0, std::min(part, entries.size()));
+    for (QFuture<FoundFiles> &other : others)
+        files.add(other.takeResult());
     return files;
 }
 
-void HistoryListModel::takeFiles(QHash<QUuid, QString> files)
+void HistoryListModel::takeFiles(FoundFiles files)
 {
     FreedMemory::dropOnWorker(std::exchange(m_files, std::move(files)));
     // A located copy outranks the library listing's miss while its entry lives.
     for (auto it = m_resolved.cbegin(); it != m_resolved.cend(); ++it) {
-        if (!m_files.contains(it.key()))
-            m_files.insert(it.key(), it.value());
+        if (m_files.keptFor(it.key()))
+            continue;
+        const qsizetype position = positionOf(it.key());
+        if (position < 0 || !m_files.has(position, m_entries))
+            m_files.set(it.key(), position, m_entries, it.value());
     }
 }
 
@@ -632,7 +626,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         return m_checks.at(at) ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
-        if (m_filesReady && !m_files.contains(m_entries.id(at)))
+        if (m_filesReady && !m_files.has(at, m_entries))
             return missingFileTip();
         return {};
     case EntryIdRole:
@@ -657,9 +651,9 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         return it.value();
     }
     case FilePathRole:
-        return m_files.value(m_entries.id(at));
+        return m_files.at(at, m_entries).value_or(QString());
     case FileMissingRole:
-        return m_filesReady && !m_files.contains(m_entries.id(at));
+        return m_filesReady && !m_files.has(at, m_entries);
     case UrlRole:
         return field(EntryStore::Field::Url);
     }
@@ -931,16 +925,28 @@ QString HistoryListModel::selectionSummary() const
 
 std::optional<QString> HistoryListModel::fileFor(const QUuid &id) const
 {
-    auto it = m_files.constFind(id);
-    if (it == m_files.constEnd())
-        return std::nullopt;
-    return it.value();
+    if (auto kept = m_files.keptFor(id))
+        return kept;
+    const qsizetype position = positionOf(id);
+    return position >= 0 ? m_files.at(position, m_entries) : std::nullopt;
+}
+
+QSet<QUuid> HistoryListModel::checkedWithFiles() const
+{
+    QSet<QUuid> ids;
+    if (m_checks.loadedCount() == 0)
+        return ids;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_checks.at(i) && m_files.has(i, m_entries))
+            ids.insert(m_entries.id(i));
+    }
+    return ids;
 }
 
 void HistoryListModel::setResolvedFile(const QUuid &id, const QString &path)
 {
     m_resolved.insert(id, path);
-    m_files.insert(id, path);
+    m_files.set(id, positionOf(id), m_entries, path);
     const int row = shownRow(id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
@@ -958,10 +964,7 @@ std::optional<QString> HistoryListModel::rowFile(const HistoryEntry &entry)
         file.reset();
     else
         file = HistoryFileLookup::findFile(entry, m_library.folder(), m_loggedNames);
-    if (file)
-        m_files.insert(entry.id, *file);
-    else
-        m_files.remove(entry.id);
+    m_files.set(entry.id, positionOf(entry.id), m_entries, file);
     const int row = shownRow(entry.id);
     if (row >= 0)
         Q_EMIT dataChanged(index(int(row)), index(int(row)), {FilePathRole, FileMissingRole, Qt::ToolTipRole});
@@ -999,10 +1002,10 @@ void HistoryListModel::refreshFiles()
     const quint64 generation = m_generation;
     QPointer<HistoryListModel> self(this);
     QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
-        QHash<QUuid, QString> files = filesOf(entries, folder, names);
+        FoundFiles files = filesOf(entries, folder, names);
         FreedMemory::release();
         return files;
-    }).then(QCoreApplication::instance(), [self, generation](QHash<QUuid, QString> files) {
+    }).then(QCoreApplication::instance(), [self, generation](FoundFiles files) {
         // Entries read since, or a prepare started since, bring their own.
         if (!self || generation != self->m_generation) {
             FreedMemory::dropOnWorker(std::move(files));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/history/FoundFiles.h"
 #include "core/history/HistoryChecks.h"
 #include "core/history/HistoryFilter.h"
 #include "core/records/EntryStore.h"
@@ -124,8 +125,11 @@ public:
     // --- Files ------------------------------------------------------------------------------
     // The file found for the entry at the last listing of the library folder.
     std::optional<QString> fileFor(const QUuid &id) const;
-    // Every file fileFor() knows, by entry id.
-    const QHash<QUuid, QString> &foundFiles() const { return m_files; }
+    // Every file fileFor() knows, by position in entries().
+    const FoundFiles &foundFiles() const { return m_files; }
+    // The ids of the checked entries with a file: one pass over the positions, where fileFor()
+    // looks for each entry's.
+    QSet<QUuid> checkedWithFiles() const;
     // A file found outside the library folder for the entry; kept until the entries are read again.
     void setResolvedFile(const QUuid &id, const QString &path);
     // The file found outside the library folder for the entry, if one was.
@@ -195,9 +199,9 @@ private:
     void prepareAfterCurrent();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
     // The files found for `entries` in a listing of `folder` made now, by entry id.
-    static QHash<QUuid, QString> filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names);
+    static FoundFiles filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names);
     // Shows the files found, with those located elsewhere in front of the listing's misses.
-    void takeFiles(QHash<QUuid, QString> files);
+    void takeFiles(FoundFiles files);
     void refilter();
     // Shows the rows of an answer for the query as it stands.
     void takeAnswer(Answer answer);
@@ -258,7 +262,7 @@ private:
     HistoryChecks m_checks; // by position in m_entries
     // Whether every shown row is checked, while known: the header asks after every change.
     mutable std::optional<bool> m_allShownChecked;
-    QHash<QUuid, QString> m_files;
+    FoundFiles m_files; // by position in m_entries
     mutable QHash<QUuid, QString> m_sourceLines;
     QHash<QUuid, QString> m_resolved;
     LoggedNames m_loggedNames;

@@ -261,8 +261,9 @@ void HistoryTabPresenter::batchAdoptSheetClosed(bool viaOwnDismiss)
 
 void HistoryTabPresenter::prepareRedownload()
 {
+    const QSet<QUuid> withFiles = m_list->checkedWithFiles();
     m_plan = RedownloadPlan::prepare(m_list->checkedEntries(),
-                                     [this](const HistoryEntry &entry) { return m_list->fileFor(entry.id).has_value(); });
+                                     [&withFiles](const HistoryEntry &entry) { return withFiles.contains(entry.id); });
     switch (RedownloadPlan::next(m_plan)) {
     case RedownloadPlan::Next::Nothing:
         break;
@@ -341,13 +342,14 @@ void HistoryTabPresenter::refreshProxyFileURLs()
         // One read of the proxy folder: a test of the disk per possible proxy of every entry took
         // seconds of a core at 100,000 rows.
         const QSet<QString> proxyNames = ProxyQueueManager::proxyFolderNames(library);
-        for (const HistoryEntry &entry : entries) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
             // The entry's file as a proxy job finds it (the located or found file first), so that
             // the proxies of a renamed or located file are found under its own name.
-            const QString file = known.value(entry.id, folder.filePath(entry.filename));
-            const QStringList proxies = ProxyQueueManager::findExistingProxies(file, library, proxyNames);
+            const std::optional<QString> file = known.at(i, entries);
+            const QStringList proxies = ProxyQueueManager::findExistingProxies(
+                file ? *file : folder.filePath(entries.text(i, EntryStore::Field::Filename)), library, proxyNames);
             if (!proxies.isEmpty())
-                found.insert(entry.id, proxies);
+                found.insert(entries.id(i), proxies);
         }
         return found;
     }).then(QCoreApplication::instance(), [self, scan](const QHash<QUuid, QStringList> &found) {

@@ -43,6 +43,17 @@ using HistoryFilter::SortColumn;
 
 namespace {
 
+// Every file the list found, by entry id.
+QHash<QUuid, QString> filesById(const HistoryListModel &model)
+{
+    QHash<QUuid, QString> files;
+    for (qsizetype i = 0; i < model.entries().size(); ++i) {
+        if (const auto file = model.foundFiles().at(i, model.entries()))
+            files.insert(model.entries().id(i), *file);
+    }
+    return files;
+}
+
 class HistoryListModelTest : public TempHomeTest
 {
 protected:
@@ -318,6 +329,8 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
+// The checks and the files found follow their rows: the folder is listed again for the new row,
+// but until then the older rows show what was found for them.
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 {
     HistoryListModel model(*m_library);
@@ -330,6 +343,11 @@ TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
 
     ASSERT_EQ(logDelta(), CSVLogger::LogOutcome::Appended);
     ASSERT_TRUE(waitFor([&model] { return model.rowCount() == 4; }));
+    const QString bravoFile = QDir(m_library->folder()).filePath(QStringLiteral("bravo.mp4"));
+    EXPECT_EQ(model.index(2).data(HistoryListModel::FilePathRole).toString(), bravoFile);
+    EXPECT_EQ(model.fileFor(bravo), bravoFile);
+    for (const int row : {0, 1, 3})
+        EXPECT_TRUE(model.index(row).data(HistoryListModel::FilePathRole).toString().isEmpty()) << row;
     // The full read that follows the append is the last chance for a reset.
     ASSERT_TRUE(waitFor([this] { return m_library->entriesSettledForTesting(); }));
     EXPECT_EQ(reset.count(), 0);
@@ -704,7 +722,7 @@ TEST_F(HistoryListModelTest, AListPreparedWhileTheLibraryMakesItsLookUpsShowsWha
         ASSERT_TRUE(idle(after));
 
         ASSERT_EQ(after.rowCount(), count);
-        ASSERT_EQ(first.foundFiles().size(), 4);
+        ASSERT_EQ(filesById(first).size(), 4);
         for (HistoryListModel *model : {&first, between.get()}) {
             EXPECT_EQ(shown(*model), shown(after));
             EXPECT_EQ(model->allLabels(), after.allLabels());
@@ -998,7 +1016,7 @@ TEST_F(HistoryListModelTest, ALongListFindsEveryRowsFileAndItsSharedIds)
     }
     HistoryListModel model(*m_library, entries);
     ASSERT_TRUE(waitFor([&model] { return model.filesReady(); }));
-    EXPECT_EQ(model.foundFiles(), present);
+    EXPECT_EQ(filesById(model), present);
     EXPECT_NE(model.thumbnailKey(entries.at(1)), model.thumbnailKey(entries.at(rows - 1)));
     EXPECT_EQ(model.thumbnailKey(entries.at(2)), QStringLiteral("same"));
     EXPECT_EQ(model.thumbnailKey(entries.at(4)), QStringLiteral("v4"));
