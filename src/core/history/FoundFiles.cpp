@@ -92,26 +92,46 @@ void FoundFiles::grew(qsizetype added)
 
 void FoundFiles::carry(const EntryStore &before, const EntryStore &after)
 {
-    std::vector<Word> own(size_t((after.size() + bitsPerWord - 1) / bitsPerWord), 0);
+    const std::vector<Word> was = std::exchange(m_own, std::vector<Word>(size_t((after.size() + bitsPerWord - 1) / bitsPerWord), 0));
+    // Entry `to` of `after` is entry `from` of `before`.
+    const auto follow = [&](qsizetype to, qsizetype from) {
+        if (!bitAt(was, from))
+            return;
+        if (after.utf8(to, EntryStore::Field::Filename) == before.utf8(from, EntryStore::Field::Filename))
+            setOwn(to, true);
+        else
+            m_elsewhere.insert(after.id(to), ownPath(before, from));
+    };
+    if (was.empty())
+        return;
+    // A rewrite mostly keeps the entries' order (rows deleted, a row's fields changed): one walk
+    // over both finds each entry ahead of the last one's place, with no table of a million ids on
+    // the GUI thread. An entry not found ahead (new, or moved) sends every entry to the table; what
+    // the walk carried so far is what the table carries again.
+    qsizetype from = 0;
+    bool inOrder = true;
+    for (qsizetype to = 0; to < after.size() && inOrder; ++to, ++from) {
+        const QUuid id = after.id(to);
+        while (from < before.size() && before.id(from) != id)
+            ++from;
+        inOrder = from < before.size();
+        if (inOrder)
+            follow(to, from);
+    }
+    if (inOrder)
+        return;
     QHash<QUuid, qsizetype> owned;
-    for (size_t word = 0; word < m_own.size(); ++word) {
-        for (Word bits = m_own[word]; bits != 0; bits &= bits - 1) {
+    for (size_t word = 0; word < was.size(); ++word) {
+        for (Word bits = was[word]; bits != 0; bits &= bits - 1) {
             const qsizetype position = qsizetype(word) * bitsPerWord + std::countr_zero(bits);
             if (position < before.size())
                 owned.insert(before.id(position), position);
         }
     }
-    std::swap(m_own, own);
-    if (owned.isEmpty())
-        return;
-    for (qsizetype i = 0; i < after.size(); ++i) {
-        const auto it = owned.constFind(after.id(i));
-        if (it == owned.constEnd())
-            continue;
-        if (after.utf8(i, EntryStore::Field::Filename) == before.utf8(*it, EntryStore::Field::Filename))
-            setOwn(i, true);
-        else
-            m_elsewhere.insert(after.id(i), ownPath(before, *it));
+    for (qsizetype to = 0; to < after.size(); ++to) {
+        const auto it = owned.constFind(after.id(to));
+        if (it != owned.constEnd())
+            follow(to, *it);
     }
 }
 

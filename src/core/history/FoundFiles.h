@@ -54,11 +54,12 @@ public:
 private:
     using Word = quint64;
     static constexpr qsizetype bitsPerWord = 64;
-    bool ownAt(qsizetype position) const
+    static bool bitAt(const std::vector<Word> &bits, qsizetype position)
     {
         const size_t word = size_t(position / bitsPerWord);
-        return position >= 0 && word < m_own.size() && (m_own[word] >> (position % bitsPerWord)) & 1;
+        return position >= 0 && word < bits.size() && (bits[word] >> (position % bitsPerWord)) & 1;
     }
+    bool ownAt(qsizetype position) const { return bitAt(m_own, position); }
     void setOwn(qsizetype position, bool on);
     // The path of a find under the logged name of the entry at `position`.
     QString ownPath(const EntryStore &entries, qsizetype position) const;

@@ -105,30 +105,40 @@ TEST(FoundFilesTest, FilesFollowTheirEntriesWhenTheLogGrows)
 }
 
 // A rewritten log: a file follows its entry's id; an entry that kept its id under another logged
-// name keeps the file found for it until the next look-up; a gone or new entry has none.
+// name keeps the file found for it until the next look-up; a gone or new entry has none. Rewrites
+// that keep the entries' order and ones that do not.
 TEST(FoundFilesTest, FilesFollowTheirIdsWhenTheLogIsRewritten)
 {
     const QList<HistoryEntry> list = library();
     const EntryStore before(list);
     const HistoryFileLookup::Listing listing(namesPresent(list), HistoryFileLookup::Listing::Lookups::Many);
-    FoundFiles found = FoundFiles::lookUp(before, 0, before.size(), kFolder, listing, {});
-    const QHash<QUuid, QString> was = answers(found, before);
+    const FoundFiles lookedUp = FoundFiles::lookUp(before, 0, before.size(), kFolder, listing, {});
+    const QHash<QUuid, QString> was = answers(lookedUp, before);
 
-    QList<HistoryEntry> rewritten = list.mid(100); // the newest hundred deleted
-    rewritten.insert(0, entryOf(QStringLiteral("clip 150.mp4"))); // new, of a present name
-    rewritten[1].filename = QStringLiteral("relabelled.mp4");      // clip 100, its id kept
-    rewritten.append(list[64]);
-    rewritten.append(list[0]);
-    const EntryStore after(rewritten);
-    found.carry(before, after);
+    QList<HistoryEntry> reordered = list.mid(100); // the newest hundred deleted
+    reordered.insert(0, entryOf(QStringLiteral("clip 150.mp4"))); // new, of a present name
+    reordered[1].filename = QStringLiteral("relabelled.mp4");      // clip 100, its id kept
+    reordered.append(list[64]);
+    reordered.append(list[0]);
+    QList<HistoryEntry> inOrder = list;
+    inOrder.remove(150, 40);
+    inOrder.remove(0, 3);
+    inOrder[97].filename = QStringLiteral("relabelled.mp4"); // clip 100, its id kept
+    QList<HistoryEntry> newAtTheEnd = inOrder;
+    newAtTheEnd.append(entryOf(QStringLiteral("clip 5.mp4")));
 
-    QHash<QUuid, QString> expected;
-    for (const HistoryEntry &entry : rewritten) {
-        if (was.contains(entry.id))
-            expected.insert(entry.id, was.value(entry.id));
+    for (const QList<HistoryEntry> &rewritten : {reordered, inOrder, newAtTheEnd}) {
+        FoundFiles found = lookedUp;
+        const EntryStore after(rewritten);
+        found.carry(before, after);
+        QHash<QUuid, QString> expected;
+        for (const HistoryEntry &entry : rewritten) {
+            if (was.contains(entry.id))
+                expected.insert(entry.id, was.value(entry.id));
+        }
+        ASSERT_EQ(expected.value(list[100].id), kFolder + QStringLiteral("/clip 100.mp4"));
+        EXPECT_EQ(answers(found, after), expected);
     }
-    ASSERT_EQ(expected.value(list[100].id), kFolder + QStringLiteral("/clip 100.mp4"));
-    EXPECT_EQ(answers(found, after), expected);
 }
 
 // An action's look-up sets a row's file: under the own name, elsewhere, outside the list's
