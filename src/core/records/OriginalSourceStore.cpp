@@ -285,6 +285,12 @@ QHash<QString, OriginalSource> OriginalSourceStore::cache() const
     return m_cache;
 }
 
+quint64 OriginalSourceStore::recordsVersion() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recordsVersion;
+}
+
 bool OriginalSourceStore::appendEvent(const QString &key, const OriginalSource &source)
 {
     QMutexLocker lock(&m_mutex);
@@ -336,6 +342,7 @@ void OriginalSourceStore::noteChangeLocked(const QString &key, const std::option
         m_cache.insert(key, *source);
     else
         m_cache.remove(key);
+    ++m_recordsVersion;
 }
 
 void OriginalSourceStore::mergeConflictCopies(const QString &libraryFolder)
@@ -481,6 +488,7 @@ void OriginalSourceStore::runLoad(quint64 generation, const QString &path, const
             m_cache.remove(change.key);
     }
     m_changes.clear();
+    ++m_recordsVersion;
     m_loaded = true;
     m_loadedPromise->finish();
 }

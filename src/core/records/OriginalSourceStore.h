@@ -54,6 +54,9 @@ public:
     std::optional<OriginalSource> lookupFilename(const QString &filename) const;
     // A copy of every current record by key.
     QHash<QString, OriginalSource> cache() const;
+    // Changes whenever the current records do: what a caller worked out from cache() holds while
+    // this stays the same.
+    quint64 recordsVersion() const;
 
     // Saves the record under the key as one appended, fsynced line. Returns whether the line
     // reached the disk; only then does the record become the key's current one.
@@ -113,6 +116,7 @@ private:
 
     // The latest load; one that a later one replaced takes nothing in.
     quint64 m_generation = 0;
+    quint64 m_recordsVersion = 0;
     bool m_loaded = false;
     QList<Change> m_changes;
     QFuture<void> m_loading;

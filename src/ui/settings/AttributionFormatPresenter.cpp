@@ -163,9 +163,20 @@ std::optional<OriginalSource> AttributionFormatPresenter::mostRecentSource(Forma
         }
         return std::nullopt;
     }
-    // One copy of the store per preview; the smallest key breaks a tie of dates, so the preview
-    // stays the same from one redraw to the next.
-    const QHash<QString, OriginalSource> records = m_sources.cache();
+    // Every keystroke in the editor draws the preview again: the records are searched only when
+    // they or the type changed (a hundred thousand of them took a frame and more).
+    const quint64 version = m_sources.recordsVersion();
+    if (m_newest && m_newest->version == version && m_newest->type == type)
+        return m_newest->source;
+    m_newest = Newest{version, type, newestOf(m_sources.cache(), type)};
+    return m_newest->source;
+}
+
+std::optional<OriginalSource> AttributionFormatPresenter::newestOf(const QHash<QString, OriginalSource> &records,
+                                                                   FormatType type)
+{
+    // The smallest key breaks a tie of dates, so the preview stays the same from one redraw to
+    // the next.
     const QString *bestKey = nullptr;
     const OriginalSource *best = nullptr;
     for (auto it = records.cbegin(); it != records.cend(); ++it) {

@@ -120,6 +120,15 @@ private:
     Defaults &m_defaults;
     OriginalSourceStore &m_sources;
     mutable bool m_awaitingSources = false; // the preview is redrawn once the store has loaded
+    // The newest record of a type, as of a version of the store's records.
+    struct Newest
+    {
+        quint64 version = 0;
+        FormatType type = FormatType::social;
+        std::optional<OriginalSource> source;
+    };
+    mutable std::optional<Newest> m_newest;
+    static std::optional<OriginalSource> newestOf(const QHash<QString, OriginalSource> &records, FormatType type);
     FormatType m_selectedType = FormatType::social;
     QMap<FormatType, QString> m_formatStrings;
     QString m_editingFormat;

@@ -304,6 +304,9 @@ TEST_F(AttributionFormatPresenterTest, PreviewFollowsTheNewestRecordOrTheDemonst
 
     addRecord(QStringLiteral("e"), SourceCategory::Manual, QStringLiteral(""), QStringLiteral("2026-01-01 10:00"));
     EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("most recent"));
+    // Deleted, the newest record before it shows again.
+    ASSERT_TRUE(store->deleteKey(QStringLiteral("e")));
+    EXPECT_EQ(model->previewResult().sourceLabel, QStringLiteral("Same date, smaller key"));
 
     // Social is always the demonstration data; a known token outside them stays as typed.
     model->setSelectedType(FormatType::social);
