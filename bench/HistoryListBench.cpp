@@ -309,7 +309,9 @@ int split(int argc, char **argv, const QString &home)
     std::fprintf(stderr, "    (%lld rows keep a lower-cased copy)\n", qlonglong(index->copiedRows()));
     std::optional<HistoryFileLookup::Listing> listing;
     step("folder listing and its tables", [&] {
-        listing.emplace(HistoryFileLookup::Listing::ofFolder(library.folder(), HistoryFileLookup::Listing::Lookups::Many));
+        // As the list makes it: the names its rows claim are left out of the id search.
+        listing.emplace(HistoryFileLookup::Listing::ofFolder(library.folder(), HistoryFileLookup::Listing::Lookups::Many,
+                                                             &library.loggedFileNames()));
     });
     FoundFiles files;
     step("files found", [&] {

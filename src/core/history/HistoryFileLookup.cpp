@@ -83,7 +83,7 @@ void forEachRun(QStringView text, const Take &take)
 
 } // namespace
 
-Listing::Listing(QStringList names, Lookups lookups)
+Listing::Listing(QStringList names, Lookups lookups, const LoggedNames *claimed)
 {
     qsizetype length = 0;
     for (const QString &name : std::as_const(names))
@@ -96,16 +96,16 @@ Listing::Listing(QStringList names, Lookups lookups)
         name = QString();
     }
     names = QStringList();
-    index(lookups);
+    index(lookups, claimed);
 }
 
-Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups)
+Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups, const LoggedNames *claimed)
 {
     Listing listing;
     forEachItem(libraryFolder, [&listing](const QString &name) { listing.add(name); });
     // The room left by growing is not squeezed: a copy of the names for it would raise the
     // peak more than the unused room costs, never written and soon freed.
-    listing.index(lookups);
+    listing.index(lookups, claimed);
     return listing;
 }
 
@@ -116,7 +116,7 @@ QStringView Listing::nameAt(qsizetype index) const
     return QStringView(m_joined).sliced(start, end - start - 1);
 }
 
-void Listing::index(Lookups lookups)
+void Listing::index(Lookups lookups, const LoggedNames *claimed)
 {
     if (count() > qsizetype(std::numeric_limits<quint32>::max()))
         qFatal("a folder listing of more than 2^32 names");
@@ -127,12 +127,22 @@ void Listing::index(Lookups lookups)
     if (lookups != Lookups::Many)
         return;
     m_runsIndexed = true;
+    std::vector<bool> indexed(size_t(count()), true);
+    if (claimed) {
+        for (qsizetype i = 0; i < count(); ++i)
+            indexed[size_t(i)] = !claimed->contains(nameAt(i));
+    }
     // Counted first, so that the table is made at its size rather than grown by doubling.
     size_t runs = 0;
-    forEachRun(m_joined, [&runs](QStringView) { ++runs; });
+    for (qsizetype i = 0; i < count(); ++i) {
+        if (indexed[size_t(i)])
+            forEachRun(nameAt(i), [&runs](QStringView) { ++runs; });
+    }
     m_runs.entries.reserve(runs);
-    for (qsizetype i = 0; i < count(); ++i)
-        forEachRun(nameAt(i), [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
+    for (qsizetype i = 0; i < count(); ++i) {
+        if (indexed[size_t(i)])
+            forEachRun(nameAt(i), [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
+    }
     m_runs.finish();
 }
 

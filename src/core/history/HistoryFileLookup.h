@@ -43,10 +43,14 @@ public:
     // Many: the runs of letters and digits of every name are indexed too, and an id search looks
     // only at the names that hold the id's rarest run, for a caller that looks up every entry of
     // a library (a scan of every name per entry grew with the entries times the files).
+    // With `claimed` (Many only), the names it holds are left out of the runs: an id search never
+    // offers a name that a log row claims, so the look-ups, which pass the same names as excluded,
+    // answer as before, and a library whose files are all present indexes almost nothing.
     enum class Lookups { Few, Many };
-    explicit Listing(QStringList names, Lookups lookups = Lookups::Few);
+    explicit Listing(QStringList names, Lookups lookups = Lookups::Few, const LoggedNames *claimed = nullptr);
     // The listing of listFolder(), made without a list of the names in between.
-    static Listing ofFolder(const QString &libraryFolder, Lookups lookups = Lookups::Few);
+    static Listing ofFolder(const QString &libraryFolder, Lookups lookups = Lookups::Few,
+                            const LoggedNames *claimed = nullptr);
     bool contains(QStringView name) const;
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
@@ -56,7 +60,7 @@ private:
     Listing() = default;
     void add(QStringView name) { m_starts.push_back(m_joined.size()); m_joined += name; m_joined += QLatin1Char('/'); }
     // Makes the look-up tables once every name was added.
-    void index(Lookups lookups);
+    void index(Lookups lookups, const LoggedNames *claimed);
     qsizetype count() const { return qsizetype(m_starts.size()); }
     QStringView nameAt(qsizetype index) const;
 

@@ -51,7 +51,7 @@ void LoggedNames::addMany(qsizetype count, const std::function<QStringView(qsize
     m_table = std::make_shared<const std::vector<quint64>>(std::move(table));
 }
 
-bool LoggedNames::contains(const QString &name) const
+bool LoggedNames::contains(QStringView name) const
 {
     const quint64 hash = hashOf(name);
     return (m_table && std::binary_search(m_table->cbegin(), m_table->cend(), hash)) || m_added.contains(hash);

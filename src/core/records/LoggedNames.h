@@ -33,7 +33,7 @@ public:
     // add() for the names nameAt(0) to nameAt(count - 1), into one table made at once. A name
     // handed over is only read before the next one is asked for.
     void addMany(qsizetype count, const std::function<QStringView(qsizetype)> &nameAt);
-    bool contains(const QString &name) const;
+    bool contains(QStringView name) const;
     // Adds the names of `other`: its table is taken as it stands when it is the larger.
     void unite(const LoggedNames &other);
     bool isEmpty() const { return tableSize() == 0 && m_added.isEmpty(); }

@@ -393,7 +393,7 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
 
 FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names)
 {
-    const auto listing = HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many);
+    const auto listing = HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names);
     const auto lookUp = [&](qsizetype first, qsizetype last) {
         return FoundFiles::lookUp(entries, first, last, folder, listing, names);
     };

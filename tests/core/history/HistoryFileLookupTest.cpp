@@ -95,12 +95,16 @@ TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
         "Tone [tone].mp3",
         "", // "page-10" does not hold "page-1"
     };
-    // One look-up, and the listing the history list makes once for all its entries.
+    // One look-up, and the listing the history list makes once for all its entries, with and
+    // without the claimed names left out of its id search.
     const HistoryFileLookup::Listing forAll(HistoryFileLookup::listFolder(library),
                                             HistoryFileLookup::Listing::Lookups::Many);
+    const HistoryFileLookup::Listing unclaimed(HistoryFileLookup::listFolder(library),
+                                               HistoryFileLookup::Listing::Lookups::Many, &logged);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         for (const auto &found : {HistoryFileLookup::findFile(entries.at(i), library, logged),
-                                  HistoryFileLookup::findFileIn(entries.at(i), library, forAll, logged)}) {
+                                  HistoryFileLookup::findFileIn(entries.at(i), library, forAll, logged),
+                                  HistoryFileLookup::findFileIn(entries.at(i), library, unclaimed, logged)}) {
             if (*expected[i] == '\0')
                 EXPECT_FALSE(found) << entries.at(i).filename.toStdString() << " "
                                     << found.value_or(QString()).toStdString();
