@@ -1,6 +1,8 @@
 #include "ui/history/HistoryTabView.h"
 
+#include "core/history/LibraryBannerText.h"
 #include "core/history/RedownloadPlan.h"
+#include "core/media/LibraryWatcher.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/adoption/AdoptionSheets.h"
@@ -56,30 +58,23 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
         search->setFocus(Qt::ShortcutFocusReason);
         search->selectAll();
     });
-    m_watcherBanner = new WatcherBanner(m_tab, this);
-    m_integrityBanner = new IntegrityBanner(m_tab, this);
-
     m_listArea = new QStackedWidget(this);
     m_loading = new QWidget(m_listArea);
     // A long log is read and put in order on workers: a fraction of a second with no rows.
     auto *loadingLayout = new QVBoxLayout(m_loading);
     loadingLayout->addWidget(MainStyle::label(QStringLiteral("loading history..."), 12, Tone::Secondary, QFont::Normal, m_loading),
                              0, Qt::AlignCenter);
-    m_empty = new HistoryEmptyState(m_listArea);
     m_list = new QWidget(m_listArea);
-    m_failed = new FailedSection(m_tab, m_list);
     m_header = new HistoryHeader(m_model, m_list);
     m_rows = new HistoryRowList(m_tab, m_list);
     m_header->alignWith(m_rows);
     auto *listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    listLayout->addWidget(m_failed);
     listLayout->addWidget(m_header);
     listLayout->addWidget(historyDivider(m_list));
     listLayout->addWidget(m_rows, 1);
     m_listArea->addWidget(m_loading);
-    m_listArea->addWidget(m_empty);
     m_listArea->addWidget(m_list);
 
     m_bottom = new HistoryBottomBar(m_model, m_tab->settings(), this);
@@ -88,9 +83,8 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
-    layout->addWidget(historyDivider(this));
-    layout->addWidget(m_watcherBanner);
-    layout->addWidget(m_integrityBanner);
+    m_bannersAfter = historyDivider(this);
+    layout->addWidget(m_bannersAfter);
     layout->addWidget(m_listArea, 1);
     layout->addWidget(historyDivider(this));
     layout->addWidget(m_bottom);
@@ -133,8 +127,63 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
         sheet->open();
     });
     connect(m_tab->locate(), &HistoryLocate::fileNotFound, this, &HistoryTabView::showFileNotFound);
+    // Once built, each banner follows the watcher itself.
+    connect(&m_tab->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &HistoryTabView::refreshLibraryBanners);
+    connect(&m_tab->watcher(), &LibraryWatcher::integritySummaryChanged, this, &HistoryTabView::refreshLibraryBanners);
+    refreshLibraryBanners();
     refreshFilterBanner();
     refreshListArea();
+}
+
+void HistoryTabView::refreshLibraryBanners()
+{
+    const LibraryWatcher &watcher = m_tab->watcher();
+    if (!m_watcherBanner && !watcher.unloggedFiles().isEmpty())
+        watcherBanner();
+    if (!m_integrityBanner && LibraryBannerText::showsIntegrityBanner(watcher.integritySummary()))
+        integrityBanner();
+}
+
+WatcherBanner *HistoryTabView::watcherBanner()
+{
+    if (!m_watcherBanner) {
+        m_watcherBanner = new WatcherBanner(m_tab, this);
+        // Right under the toolbar, above the integrity banner.
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        column->insertWidget(column->indexOf(m_bannersAfter) + 1, m_watcherBanner);
+    }
+    return m_watcherBanner;
+}
+
+IntegrityBanner *HistoryTabView::integrityBanner()
+{
+    if (!m_integrityBanner) {
+        m_integrityBanner = new IntegrityBanner(m_tab, this);
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        QWidget *above = m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_bannersAfter;
+        column->insertWidget(column->indexOf(above) + 1, m_integrityBanner);
+    }
+    return m_integrityBanner;
+}
+
+FailedSection *HistoryTabView::failedSection()
+{
+    if (!m_failed) {
+        m_failed = new FailedSection(m_tab, m_list);
+        // Above the column header.
+        static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(0, m_failed);
+        m_failed->setVisible(m_tab->showsFailedSection());
+    }
+    return m_failed;
+}
+
+HistoryEmptyState *HistoryTabView::emptyState()
+{
+    if (!m_empty) {
+        m_empty = new HistoryEmptyState(m_listArea);
+        m_listArea->addWidget(m_empty);
+    }
+    return m_empty;
 }
 
 QWidget *HistoryTabView::sourceFilterBanner()
@@ -192,12 +241,14 @@ void HistoryTabView::refreshListArea()
 {
     // The empty state waits for the first load, so a large library never flashes it.
     if (m_tab->showsEmptyState())
-        m_listArea->setCurrentWidget(m_empty);
+        m_listArea->setCurrentWidget(emptyState());
     else if (m_model->entries().isEmpty() || m_model->arranging())
         m_listArea->setCurrentWidget(m_loading);
     else
         m_listArea->setCurrentWidget(m_list);
-    m_failed->setVisible(m_tab->showsFailedSection());
+    const bool failed = m_tab->showsFailedSection();
+    if (failed || m_failed)
+        failedSection()->setVisible(failed);
 }
 
 void HistoryTabView::refreshFilterBanner()

@@ -34,14 +34,16 @@ public:
     HistoryToolbar *toolbar() const { return m_toolbar; }
     HistoryHeader *header() const { return m_header; }
     HistoryRowList *rows() const { return m_rows; }
-    WatcherBanner *watcherBanner() const { return m_watcherBanner; }
-    IntegrityBanner *integrityBanner() const { return m_integrityBanner; }
+    // The library banners, the failed downloads and the empty state are built when first shown
+    // (or asked for here): most openings show none of them.
+    WatcherBanner *watcherBanner();
+    IntegrityBanner *integrityBanner();
     // The source filter's banner, built when first shown (or asked for here).
     QWidget *sourceFilterBanner();
     QLabel *sourceFilterText();
     QPushButton *clearFilterButton();
-    FailedSection *failedSection() const { return m_failed; }
-    HistoryEmptyState *emptyState() const { return m_empty; }
+    FailedSection *failedSection();
+    HistoryEmptyState *emptyState();
     HistoryBottomBar *bottomBar() const { return m_bottom; }
     // The list area on show: the empty state, the list, or nothing while the first load runs.
     QWidget *currentListArea() const;
@@ -60,6 +62,7 @@ protected:
 
 private:
     void refreshListArea();
+    void refreshLibraryBanners();
     void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();
@@ -69,16 +72,18 @@ private:
     HistoryTabPresenter *m_tab;
     HistoryListModel *m_model;
     HistoryToolbar *m_toolbar;
-    WatcherBanner *m_watcherBanner;
-    IntegrityBanner *m_integrityBanner;
+    // The line under the toolbar, which the library banners follow.
+    QWidget *m_bannersAfter;
+    WatcherBanner *m_watcherBanner = nullptr;
+    IntegrityBanner *m_integrityBanner = nullptr;
     QWidget *m_filterBanner = nullptr;
     QLabel *m_filterText = nullptr;
     QPushButton *m_clearFilter = nullptr;
     QStackedWidget *m_listArea;
     QWidget *m_loading;
-    HistoryEmptyState *m_empty;
+    HistoryEmptyState *m_empty = nullptr;
     QWidget *m_list;
-    FailedSection *m_failed;
+    FailedSection *m_failed = nullptr;
     HistoryHeader *m_header;
     HistoryRowList *m_rows;
     HistoryBottomBar *m_bottom;

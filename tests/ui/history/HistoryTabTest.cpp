@@ -67,6 +67,19 @@ protected:
         file.write(json);
     }
 
+    // A media file the log does not name, and original sources for ids that no row has.
+    void writeStrayAndOrphans(const QStringList &ids)
+    {
+        writeFile(QStringLiteral("Videos/Corvantis/stray.mp4"), "x");
+        OriginalSource record;
+        record.keyType = QStringLiteral("video_id");
+        record.sourceType = SourceCategory::Manual;
+        record.title = QStringLiteral("Lost clip");
+        record.addedDate = QStringLiteral("2024-03-05 10:00");
+        for (const QString &id : ids)
+            ASSERT_TRUE(m_library->originalSources().appendEvent(id, record));
+    }
+
     static QStringList titles(const HistoryListModel &model)
     {
         QStringList out;
@@ -328,14 +341,7 @@ TEST_F(HistoryTabTest, ABatchLabelDoesNotWaitForTheLogsLock)
 TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
 {
     writeThreeRows();
-    writeFile(QStringLiteral("Videos/Corvantis/stray.mp4"), "x");
-    OriginalSource record;
-    record.keyType = QStringLiteral("video_id");
-    record.sourceType = SourceCategory::Manual;
-    record.title = QStringLiteral("Lost clip");
-    record.addedDate = QStringLiteral("2024-03-05 10:00");
-    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("gone1"), record));
-    ASSERT_TRUE(m_library->originalSources().appendEvent(QStringLiteral("gone2"), record));
+    writeStrayAndOrphans({QStringLiteral("gone1"), QStringLiteral("gone2")});
 
     HistoryTabView &v = view();
     WatcherBanner &watcherBanner = *v.watcherBanner();
@@ -369,6 +375,29 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
         const auto *symbol = banner->findChild<QLabel *>(QStringLiteral("bannerSymbol"));
         EXPECT_TRUE(symbol && symbol->isVisible() && !symbol->pixmap().isNull()) << banner->objectName().toStdString();
     }
+}
+
+// The banners are built only when the watcher first has something to say, after the tab is on
+// screen: each must still appear, under the toolbar and above the list, the watcher's first.
+TEST_F(HistoryTabTest, LibraryBannersAppearInPlaceWhenTheWatcherFirstReports)
+{
+    writeThreeRows();
+    writeStrayAndOrphans({QStringLiteral("gone1")});
+
+    HistoryTabView &v = view();
+    WatcherBanner *watcher = nullptr;
+    IntegrityBanner *integrity = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        watcher = v.findChild<WatcherBanner *>();
+        integrity = v.findChild<IntegrityBanner *>();
+        return watcher && integrity && watcher->isVisible() && integrity->isVisible();
+    }));
+    v.layout()->activate();
+    const int watcherTop = watcher->geometry().top();
+    const int integrityTop = integrity->geometry().top();
+    EXPECT_GT(watcherTop, v.toolbar()->geometry().bottom());
+    EXPECT_LT(watcherTop, integrityTop);
+    EXPECT_LT(integrityTop, v.currentListArea()->mapTo(&v, QPoint(0, 0)).y());
 }
 
 TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
