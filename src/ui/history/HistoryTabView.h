@@ -63,6 +63,7 @@ protected:
 private:
     void refreshListArea();
     void refreshLibraryBanners();
+    void followInTabOrder(QWidget *previous, QWidget *part);
     void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();

@@ -11,6 +11,7 @@
 #include "ui/history/FailedSection.h"
 #include "ui/history/FilmIconDrag.h"
 #include "ui/history/HistoryEmptyState.h"
+#include "ui/history/HistoryHeader.h"
 #include "ui/history/HistoryListModel.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
@@ -20,6 +21,7 @@
 #include "ui/history/WatcherBanner.h"
 #include "ui/shell/WindowNavigator.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -35,6 +37,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,18 @@ protected:
         record.addedDate = QStringLiteral("2024-03-05 10:00");
         for (const QString &id : ids)
             ASSERT_TRUE(m_library->originalSources().appendEvent(id, record));
+    }
+
+    // Where each widget stands in the order Tab walks from the tab's start (-1: not in it).
+    static QList<qsizetype> tabPlaces(HistoryTabView &v, std::initializer_list<QWidget *> widgets)
+    {
+        QList<QWidget *> order;
+        for (QWidget *w = v.nextInFocusChain(); w != &v; w = w->nextInFocusChain())
+            order.append(w);
+        QList<qsizetype> places;
+        for (QWidget *w : widgets)
+            places.append(order.indexOf(w));
+        return places;
     }
 
     static QStringList titles(const HistoryListModel &model)
@@ -250,6 +265,9 @@ TEST_F(HistoryTabTest, FailedSection)
     FailedSection &section = *v.failedSection();
     ASSERT_TRUE(waitFor([&] { return section.isVisible(); }));
     EXPECT_TRUE(section.disclosure()->text().endsWith(QStringLiteral("failed (1)")));
+    // Built after the rest of the tab, it still comes between the toolbar and the list for Tab.
+    const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->labels(), section.disclosure(), v.header()->selectAll()});
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
     section.disclosure()->click();
     EXPECT_TRUE(section.button(QStringLiteral("https://example.com/x"), QStringLiteral("retry")));
     EXPECT_FALSE(section.button(QString(), QStringLiteral("clear all")));
@@ -378,7 +396,8 @@ TEST_F(HistoryTabTest, BannersAndClearingAnOrphan)
 }
 
 // The banners are built only when the watcher first has something to say, after the tab is on
-// screen: each must still appear, under the toolbar and above the list, the watcher's first.
+// screen: each must still appear, under the toolbar and above the list, the watcher's first, and
+// take that place in the Tab order.
 TEST_F(HistoryTabTest, LibraryBannersAppearInPlaceWhenTheWatcherFirstReports)
 {
     writeThreeRows();
@@ -398,6 +417,11 @@ TEST_F(HistoryTabTest, LibraryBannersAppearInPlaceWhenTheWatcherFirstReports)
     EXPECT_GT(watcherTop, v.toolbar()->geometry().bottom());
     EXPECT_LT(watcherTop, integrityTop);
     EXPECT_LT(integrityTop, v.currentListArea()->mapTo(&v, QPoint(0, 0)).y());
+
+    // The keyboard reaches them where they stand too: after the toolbar, before the list.
+    const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->labels(), watcher->adoptButton(),
+                                                  integrity->orphansButton(), v.header()->selectAll()});
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0) << places.size();
 }
 
 TEST_F(HistoryTabTest, TheMenusAreRefilledOnlyWhenWhatTheyOfferChanges)
