@@ -198,7 +198,8 @@ FailedSection *HistoryTabView::failedSection()
         m_failed = new FailedSection(m_tab, m_list);
         // Above the column header.
         static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(0, m_failed);
-        QWidget *above = m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
+        QWidget *above = m_filterBanner ? m_filterBanner->parentWidget()
+                         : m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
                          : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
                                            : m_toolbar;
         followInTabOrder(above, m_failed);
@@ -259,6 +260,10 @@ void HistoryTabView::buildFilterBanner()
     // Between the library banners and the list, where it always stood.
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(column->indexOf(m_listArea), filterBox);
+    followInTabOrder(m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
+                     : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
+                                       : m_toolbar,
+                     filterBox);
     connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
 }
 

@@ -158,6 +158,9 @@ TEST_F(HistoryTabTest, FilterFromTheReportAndClearingIt)
     const QLayout *column = v.layout();
     EXPECT_EQ(column->indexOf(v.sourceFilterBanner()->parentWidget()) + 1,
               column->indexOf(v.currentListArea()->parentWidget()));
+    // And there for Tab too.
+    const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->labels(), v.clearFilterButton(), v.header()->selectAll()});
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0);
     EXPECT_EQ(titles(list), QStringList{QStringLiteral("Alpha")});
 
     v.clearFilterButton()->click();
