@@ -12,6 +12,10 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <limits>
 
@@ -47,11 +51,33 @@ struct LibraryEntries::Ready
     }
 };
 
+namespace {
+
+// Allocations from this size on are mapped on their own, and unmapped when freed.
+constexpr int kOwnMappingFrom = 1 << 20;
+
+void mapLargeAllocationsApart()
+{
+    // A read of a large log frees tables of tens of megabytes (its parts, its fold, its sorts)
+    // while the entries and their look-ups it made stay. glibc's allocator raises the size from
+    // which it maps an allocation on its own to that of the largest one freed, so what came after
+    // was carved from its heaps among the lasting tables, and the holes it left stayed resident:
+    // 30 to 50 MB at a million rows, that giving back what was freed did not return. A size
+    // set here stays fixed.
+#if defined(__GLIBC__)
+    static const int set = mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    Q_UNUSED(set);
+#endif
+}
+
+} // namespace
+
 LibraryEntries::LibraryEntries(DownloadLog &log, QObject *parent)
     : QObject(parent)
     , m_log(log)
     , m_whenReady(std::make_shared<Ready>())
 {
+    mapLargeAllocationsApart();
     m_reloadAfterChanges.setSingleShot(true);
     m_reloadAfterChanges.setInterval(100);
     connect(&m_reloadAfterChanges, &QTimer::timeout, this, &LibraryEntries::reload);
