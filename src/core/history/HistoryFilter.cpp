@@ -70,9 +70,9 @@ EntryStore::Field sortField(SortColumn column)
     return EntryStore::Field::Date;
 }
 
-// The entries in ascending order of one column, equal texts in the entries' own order, and the
-// place of each entry's text among all entries' texts, equal texts sharing one. `compare` orders
-// two positions like a three-way comparison of their texts.
+// The entries in ascending order of one column, equal texts in the entries' own order, and where
+// the runs of equal texts are. `compare` orders two positions like a three-way comparison of their
+// texts.
 template <typename Compare>
 SortOrder sortOrderOf(qsizetype count, const Compare &compare)
 {
@@ -83,14 +83,23 @@ SortOrder sortOrderOf(qsizetype count, const Compare &compare)
         const int order = compare(a, b);
         return order != 0 ? order < 0 : a < b;
     });
-    sorted.ranks.resize(size_t(count));
+    sorted.sameAsBefore.resize(size_t(count));
+    for (size_t i = 1; i < sorted.rows.size(); ++i)
+        sorted.sameAsBefore[i] = compare(sorted.rows[i - 1], sorted.rows[i]) == 0;
+    return sorted;
+}
+
+// Each position's place among the distinct texts of `sorted`, from 0, by position.
+std::vector<qint32> ranksOf(const SortOrder &sorted)
+{
+    std::vector<qint32> ranks(sorted.rows.size());
     qint32 rank = 0;
     for (size_t i = 0; i < sorted.rows.size(); ++i) {
-        if (i > 0 && compare(sorted.rows[i - 1], sorted.rows[i]) != 0)
+        if (i > 0 && !sorted.sameAsBefore[i])
             ++rank;
-        sorted.ranks[size_t(sorted.rows[i])] = rank;
+        ranks[size_t(sorted.rows[i])] = rank;
     }
-    return sorted;
+    return ranks;
 }
 
 // The keys of this many entries at most are held at once by one thread while a column whose texts
@@ -242,9 +251,9 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
     const size_t bucketCount = std::min<size_t>(256, n / size_t(keysPerChunk / 2));
     if (threads <= 1 || bucketCount < 4) {
         sortByKeys(std::span<qint32>(sorted.rows), std::span<qint32>(places), makeKeyOf());
-        sorted.ranks.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            sorted.ranks[size_t(sorted.rows[i])] = places[i];
+        sorted.sameAsBefore.resize(n);
+        for (size_t i = 1; i < n; ++i)
+            sorted.sameAsBefore[i] = places[i] == places[i - 1];
         return sorted;
     }
 
@@ -289,7 +298,6 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
     }
     bucketOf = {};
     const size_t buckets = starts.size() - 1;
-    std::vector<qint32> distinct(buckets, 0);
     std::atomic<size_t> nextBucket{0};
     onThreads(threads, [&](int) {
         const auto keyOf = makeKeyOf();
@@ -299,15 +307,13 @@ SortOrder sortOrderByKeys(qsizetype count, const MakeKeyOf &makeKeyOf)
                 continue;
             const std::span<qint32> placesOfBucket = std::span<qint32>(places).subspan(starts[b], size);
             sortByKeys(std::span<qint32>(sorted.rows).subspan(starts[b], size), placesOfBucket, keyOf);
-            distinct[b] = placesOfBucket.back() + 1;
         }
     });
-    sorted.ranks.resize(n);
-    qint32 earlier = 0;
+    // Equal keys share a bucket: a bucket's first key differs from the one before it.
+    sorted.sameAsBefore.resize(n);
     for (size_t b = 0; b < buckets; ++b) {
-        for (size_t i = starts[b]; i < starts[b + 1]; ++i)
-            sorted.ranks[size_t(sorted.rows[i])] = places[i] + earlier;
-        earlier += distinct[b];
+        for (size_t i = starts[b] + 1; i < starts[b + 1]; ++i)
+            sorted.sameAsBefore[i] = places[i] == places[i - 1];
     }
     return sorted;
 }
@@ -376,22 +382,24 @@ SortOrder sortOrderOf(const QCollator &collator, const EntryStore &entries, Sort
     keys.reserve(size_t(texts.size()));
     for (const QString &text : std::as_const(texts))
         keys.push_back(keyOf(collator, text));
-    const std::vector<qint32> textRanks =
-        sortOrderOf(texts.size(), [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); })
-            .ranks;
-    SortOrder sorted;
-    sorted.ranks.resize(count);
+    const std::vector<qint32> textRanks = ranksOf(
+        sortOrderOf(texts.size(), [&keys](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); }));
+    // Each entry's rank, in place of its text's place.
     for (size_t i = 0; i < count; ++i)
-        sorted.ranks[i] = textRanks[size_t(textOf[i])];
+        textOf[i] = textRanks[size_t(textOf[i])];
     // In order of rank, each rank's entries in their own order.
     const qint32 rankCount = textRanks.empty() ? 0 : *std::max_element(textRanks.begin(), textRanks.end()) + 1;
     std::vector<size_t> next(size_t(rankCount) + 1, 0);
-    for (const qint32 rank : sorted.ranks)
+    for (const int rank : textOf)
         ++next[size_t(rank) + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());
+    SortOrder sorted;
     sorted.rows.resize(count);
     for (size_t i = 0; i < count; ++i)
-        sorted.rows[next[size_t(sorted.ranks[i])]++] = qint32(i);
+        sorted.rows[next[size_t(textOf[i])]++] = qint32(i);
+    sorted.sameAsBefore.resize(count);
+    for (size_t i = 1; i < count; ++i)
+        sorted.sameAsBefore[i] = textOf[size_t(sorted.rows[i])] == textOf[size_t(sorted.rows[i - 1])];
     return sorted;
 }
 
@@ -1032,9 +1040,8 @@ void forEachInOrder(const SortOrder &sorted, bool ascending, const Take &take)
     }
     // Descending: the runs of equal texts from the last, each run in its own order.
     for (size_t end = sorted.rows.size(); end > 0;) {
-        const qint32 rank = sorted.ranks[size_t(sorted.rows[end - 1])];
         size_t begin = end - 1;
-        while (begin > 0 && sorted.ranks[size_t(sorted.rows[begin - 1])] == rank)
+        while (begin > 0 && sorted.sameAsBefore[begin])
             --begin;
         for (size_t i = begin; i < end; ++i)
             take(sorted.rows[i]);
@@ -1118,7 +1125,7 @@ bool filteredInto(const EntryStore &entries, const Index &index, const Query &qu
         return false;
     if (rows.isEmpty())
         return true;
-    const std::vector<qint32> ranks = sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn).ranks;
+    const std::vector<qint32> ranks = ranksOf(sortOrderOf(caseInsensitiveCollator(), entries, query.sortColumn));
     const bool ascending = query.ascending;
     std::stable_sort(rows.begin(), rows.end(), [&ranks, ascending](Position a, Position b) {
         return ascending ? ranks[size_t(a)] < ranks[size_t(b)] : ranks[size_t(b)] < ranks[size_t(a)];

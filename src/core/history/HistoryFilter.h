@@ -68,11 +68,12 @@ QString originalSourceLine(const Defaults &settings, const HistoryEntry &entry, 
 QString selectionSummary(qsizetype checkedCount);
 
 // The entries' positions in ascending order of one column, equal texts in the entries' own order,
-// and each position's place among the column's texts (equal texts share one).
+// and where the runs of equal texts are: all a descending order needs to keep each run in the
+// entries' own order. A bit per row, where each position's place among the texts took four bytes.
 struct SortOrder
 {
     std::vector<qint32> rows;
-    std::vector<qint32> ranks; // by position
+    std::vector<bool> sameAsBefore; // by place in `rows`: its text equals the one before it
 };
 
 // What each keystroke and header click searches and sorts by, worked out once per load of the

@@ -130,6 +130,10 @@ QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
     const Block &block = *m_blocks[place.block];
     const Row &row = block.rows[place.row];
     const int f = int(field);
+    if (!isWide(row)) {
+        return QByteArrayView(block.text.constData() + row.start + narrowBegin(row, f),
+                              qsizetype(row.lengths[size_t(f)]));
+    }
     const quint32 begin = f == 0 ? 0 : endOf(block, row, f - 1);
     return QByteArrayView(block.text.constData() + row.start + begin, qsizetype(endOf(block, row, f) - begin));
 }
@@ -234,16 +238,22 @@ void EntryStore::reindex()
 
 void EntryStore::setEnds(Block &block, Row &row, const Ends &ends)
 {
-    if (ends.back() < kWide) {
-        std::copy(ends.begin(), ends.end(), row.ends.begin());
+    std::array<quint8, fieldCount> lengths{};
+    bool narrow = true;
+    for (int f = 0; f < fieldCount && narrow; ++f) {
+        const quint32 length = ends[size_t(f)] - (f == 0 ? 0 : ends[size_t(f) - 1]);
+        narrow = length < kWide;
+        lengths[size_t(f)] = quint8(length);
+    }
+    if (narrow) {
+        row.lengths = lengths;
         return;
     }
     if (!isWide(row)) {
-        row.ends[0] = quint16(block.wideEnds.size());
+        setWideSlot(row, block.wideEnds.size());
         block.wideEnds.push_back(ends);
-        row.ends.back() = kWide;
     } else {
-        block.wideEnds[row.ends[0]] = ends;
+        block.wideEnds[wideSlotOf(row)] = ends;
     }
 }
 
@@ -438,8 +448,8 @@ void EntryStore::removePhysical(const std::vector<bool> &flags)
                 Row row = held.rows[r];
                 const quint32 length = lengthOf(held, row);
                 if (isWide(row)) {
-                    wide.push_back(held.wideEnds[row.ends[0]]);
-                    row.ends[0] = quint16(wide.size() - 1);
+                    wide.push_back(held.wideEnds[wideSlotOf(row)]);
+                    setWideSlot(row, wide.size() - 1);
                 }
                 std::memmove(held.text.data() + writeAt, held.text.constData() + row.start, length);
                 row.start = writeAt;

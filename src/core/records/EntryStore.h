@@ -144,17 +144,17 @@ public:
 
 private:
     using Ends = std::array<quint32, fieldCount>;
-    // A row's ends take two bytes each: a log's row is a few hundred bytes, and a million rows
-    // with four-byte ends would hold 22 MB more. The rare row whose texts come to more than two
-    // bytes can count keeps its ends in its block's wideEnds, at the slot in ends[0], with
-    // kWide as its last end.
+    // A row keeps each text's length in a byte: a log's texts are a date, names, a title, an
+    // address, an id, a file name and a digest, nearly all shorter than 255 bytes, and a million
+    // rows with two-byte ends held 12 MB more. The rare row with a longer text keeps its ends in
+    // its block's wideEnds, at the slot in its first two lengths, with kWide as its last length.
     struct Row
     {
         QUuid id;
-        quint32 start = 0;                      // of the row's first text in its block
-        std::array<quint16, fieldCount> ends{}; // of each text, from start
+        quint32 start = 0;                          // of the row's first text in its block
+        std::array<quint8, fieldCount> lengths{};   // of each text
     };
-    static constexpr quint16 kWide = 0xFFFF;
+    static constexpr quint8 kWide = 0xFF;
     // A block's texts: on the heap, or in a slab that a reader carves. A copy of a block holds
     // its texts on the heap, so that a slab's bytes belong to one block alone, which changes
     // them in place without asking whether another holds them.
@@ -224,10 +224,27 @@ private:
     static void squeezeBlock(const std::shared_ptr<Block> &block);
 
     const Row &rowAt(qsizetype p) const;
-    static bool isWide(const Row &row) { return row.ends.back() == kWide; }
+    static bool isWide(const Row &row) { return row.lengths.back() == kWide; }
+    static size_t wideSlotOf(const Row &row) { return size_t(row.lengths[0]) | size_t(row.lengths[1]) << 8; }
+    static void setWideSlot(Row &row, size_t slot)
+    {
+        Q_ASSERT(slot <= 0xFFFF);
+        row.lengths[0] = quint8(slot);
+        row.lengths[1] = quint8(slot >> 8);
+        row.lengths.back() = kWide;
+    }
+    // Where the texts before `field` end, from the row's start, in a narrow row.
+    static quint32 narrowBegin(const Row &row, int field)
+    {
+        quint32 begin = 0;
+        for (int f = 0; f < field; ++f)
+            begin += row.lengths[size_t(f)];
+        return begin;
+    }
     static quint32 endOf(const Block &block, const Row &row, int field)
     {
-        return isWide(row) ? block.wideEnds[row.ends[0]][size_t(field)] : row.ends[size_t(field)];
+        return isWide(row) ? block.wideEnds[wideSlotOf(row)][size_t(field)]
+                           : narrowBegin(row, field) + row.lengths[size_t(field)];
     }
     static quint32 lengthOf(const Block &block, const Row &row) { return endOf(block, row, fieldCount - 1); }
     // Gives `row` of `block` these ends: a wide row keeps its slot.

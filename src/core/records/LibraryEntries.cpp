@@ -12,7 +12,12 @@
 #include <QSet>
 #include <QtConcurrent>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <limits>
 
 // What one read of the log gives, ready to be taken over as it is.
 struct LibraryEntries::Loaded
@@ -46,11 +51,33 @@ struct LibraryEntries::Ready
     }
 };
 
+namespace {
+
+// Allocations from this size on are mapped on their own, and unmapped when freed.
+constexpr int kOwnMappingFrom = 1 << 20;
+
+void mapLargeAllocationsApart()
+{
+    // A read of a large log frees tables of tens of megabytes (its parts, its fold, its sorts)
+    // while the entries and their look-ups it made stay. glibc's allocator raises the size from
+    // which it maps an allocation on its own to that of the largest one freed, so what came after
+    // was carved from its heaps among the lasting tables, and the holes it left stayed resident:
+    // 30 to 50 MB at a million rows, that giving back what was freed did not return. A size
+    // set here stays fixed.
+#if defined(__GLIBC__)
+    static const int set = mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+    Q_UNUSED(set);
+#endif
+}
+
+} // namespace
+
 LibraryEntries::LibraryEntries(DownloadLog &log, QObject *parent)
     : QObject(parent)
     , m_log(log)
     , m_whenReady(std::make_shared<Ready>())
 {
+    mapLargeAllocationsApart();
     m_reloadAfterChanges.setSingleShot(true);
     m_reloadAfterChanges.setInterval(100);
     connect(&m_reloadAfterChanges, &QTimer::timeout, this, &LibraryEntries::reload);
@@ -116,12 +143,21 @@ namespace {
 // From this many video ids the look-ups' two sorts run on two threads.
 constexpr size_t sortedApartFrom = 65536;
 
-quint64 entryKeyOf(QByteArrayView text)
+quint32 entryKeyOf(QByteArrayView text)
 {
-    return quint64(qHash(text, 0x9e3779b97f4a7c15ULL));
+    const size_t hash = qHash(text, 0x9e3779b97f4a7c15ULL);
+    return quint32(quint64(hash) >> 32 ^ quint64(hash));
 }
 
-quint64 entryKeyOf(const QString &text)
+// A row's place, counted from the oldest: the entries' positions are four bytes wherever they
+// are kept (a list shows them as a model's int rows).
+quint32 keyedRow(qsizetype row)
+{
+    Q_ASSERT(row >= 0 && row <= qsizetype(std::numeric_limits<quint32>::max()));
+    return quint32(row);
+}
+
+quint32 entryKeyOf(const QString &text)
 {
     return entryKeyOf(QByteArrayView(text.toUtf8()));
 }
@@ -131,9 +167,9 @@ quint64 entryKeyOf(const QString &text)
 void LibraryEntries::indexAppended(const HistoryEntry &entry, qsizetype position)
 {
     // Positions count from the oldest entry, so the others keep theirs.
-    m_index.recentURL.push_back({entryKeyOf(entry.url), position});
+    m_index.recentURL.push_back({entryKeyOf(entry.url), keyedRow(position)});
     if (!entry.videoId.isEmpty())
-        m_index.recentVideoId.push_back({entryKeyOf(entry.videoId), position});
+        m_index.recentVideoId.push_back({entryKeyOf(entry.videoId), keyedRow(position)});
 }
 
 QFuture<void> LibraryEntries::whenReady()
@@ -159,7 +195,7 @@ std::optional<HistoryEntry> LibraryEntries::lookUp(std::vector<Keyed> Sorted::*s
                                                    EntryStore::Field field, const QString &text) const
 {
     const QByteArray utf8 = text.toUtf8();
-    const quint64 key = entryKeyOf(QByteArrayView(utf8));
+    const quint32 key = entryKeyOf(QByteArrayView(utf8));
     const auto holds = [&](qsizetype row) { return m_entries.physicalUtf8(row, field) == QByteArrayView(utf8); };
     for (auto row = recent.crbegin(); row != recent.crend(); ++row) {
         if (row->hash == key && holds(row->row))
@@ -171,7 +207,7 @@ std::optional<HistoryEntry> LibraryEntries::lookUp(std::vector<Keyed> Sorted::*s
             continue;
         const std::vector<Keyed> &keys = part->*sorted;
         auto found = std::lower_bound(keys.cbegin(), keys.cend(), key,
-                                      [](const Keyed &keyed, quint64 hash) { return keyed.hash < hash; });
+                                      [](const Keyed &keyed, quint32 hash) { return keyed.hash < hash; });
         for (; found != keys.cend() && found->hash == key; ++found) {
             if (holds(found->row))
                 return m_entries.at(m_entries.physical(found->row));
@@ -439,10 +475,10 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     result->byURL.reserve(result->byURL.size() + size_t(entries.size() - from));
     result->byVideoId.reserve(result->byVideoId.size() + size_t(videoIds));
     for (qsizetype row = from; row < entries.size(); ++row) {
-        result->byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), row});
+        result->byURL.push_back({entryKeyOf(entries.physicalUtf8(row, EntryStore::Field::Url)), keyedRow(row)});
         const QByteArrayView videoId = entries.physicalUtf8(row, EntryStore::Field::VideoId);
         if (!videoId.isEmpty())
-            result->byVideoId.push_back({entryKeyOf(videoId), row});
+            result->byVideoId.push_back({entryKeyOf(videoId), keyedRow(row)});
     }
     // The newest row first among equal hashes: the first that holds the text answers.
     const auto order = [](const Keyed &a, const Keyed &b) { return a.hash != b.hash ? a.hash < b.hash : a.row > b.row; };

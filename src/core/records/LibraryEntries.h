@@ -88,11 +88,13 @@ Q_SIGNALS:
 private:
     struct Loaded;
     // The look-ups by address and video id keep a hash of the text and the row (counted from the
-    // oldest, so that a row put in front moves none), sorted: the texts stay in the entries.
+    // oldest, so that a row put in front moves none), sorted: the texts stay in the entries. Four
+    // bytes each: a hit is confirmed against the row's text anyway, so a wider hash only spares
+    // the rare second comparison, and two tables of a million rows took 16 MB more.
     struct Keyed
     {
-        quint64 hash;
-        qsizetype row;
+        quint32 hash;
+        quint32 row;
     };
     // Sorted by hash, and the newest row first among equal hashes.
     struct Sorted

@@ -375,7 +375,10 @@ TEST(HistoryFilterTest, ALargeListSortsByTitleAsOneSortOverAllItsKeysWould)
         const Index index(store, {});
         const SortOrder &order = index.sortOrder(SortColumn::Title);
         EXPECT_EQ(order.rows, rows) << name.toStdString();
-        EXPECT_EQ(order.ranks, ranks) << name.toStdString();
+        std::vector<bool> sameAsBefore(rows.size());
+        for (size_t i = 1; i < rows.size(); ++i)
+            sameAsBefore[i] = ranks[size_t(rows[i])] == ranks[size_t(rows[i - 1])];
+        EXPECT_EQ(order.sameAsBefore, sameAsBefore) << name.toStdString();
     }
 }
 

@@ -90,6 +90,53 @@ TEST(EntryStoreTest, GivesBackEveryTextAsItWasGiven)
     EXPECT_EQ(store.toList().size(), 2);
 }
 
+TEST(EntryStoreTest, TextsAroundTheLengthARowKeepsInABytePassWhole)
+{
+    // A text of 255 bytes or more makes its row keep its ends apart: the row's neighbours, a label
+    // set across that line either way, and a removal that moves such rows down keep every text.
+    struct Case
+    {
+        const char *name;
+        QString HistoryEntry::*member;
+        qsizetype length;
+    };
+    const Case cases[] = {
+        {"the first text at 254 bytes", &HistoryEntry::date, 254},
+        {"the first text at 255 bytes", &HistoryEntry::date, 255},
+        {"a middle text at 255 bytes", &HistoryEntry::title, 255},
+        {"a middle text at 256 bytes", &HistoryEntry::filename, 256},
+        {"the last text at 255 bytes", &HistoryEntry::sha256, 255},
+        {"the last text at 70,000 bytes", &HistoryEntry::sha256, 70000},
+    };
+    for (const Case &c : cases) {
+        QList<HistoryEntry> entries = manyEntries(4200);
+        for (qsizetype i = 0; i < entries.size(); i += 3)
+            entries[i].*c.member = QString(c.length, QLatin1Char('a' + char(i % 26)));
+        EntryStore store(entries);
+        expectSame(store, entries);
+        // Labels across the line both ways, on a long row and a short one.
+        for (const qsizetype i : {qsizetype(3), qsizetype(4), qsizetype(4100)}) {
+            const QString label = i == 4 ? QString(300, QLatin1Char('L')) : QStringLiteral("short");
+            store.setProjectTag(i, label);
+            entries[i].projectTag = label;
+        }
+        store.setProjectTag(4, QStringLiteral("short again"));
+        entries[4].projectTag = QStringLiteral("short again");
+        // Every other row goes: the rows left move down within their blocks.
+        std::vector<bool> flags(size_t(store.size()));
+        QList<HistoryEntry> kept;
+        for (qsizetype p = 0; p < store.size(); ++p)
+            flags[size_t(p)] = p % 2 == 1;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!flags[size_t(store.physical(i))])
+                kept.append(entries.at(i));
+        }
+        store.removePhysical(flags);
+        SCOPED_TRACE(c.name);
+        expectSame(store, kept);
+    }
+}
+
 TEST(EntryStoreTest, AChangeToACopyLeavesTheOriginalAsItWas)
 {
     const QList<HistoryEntry> entries = manyEntries(10000);
