@@ -398,14 +398,11 @@ namespace {
 constexpr qint64 kPartBytes = 512 * 1024;
 constexpr int kMaxThreads = 4;
 
-// What one part of the log gives: the entries of its rows in file order, and their keys and
-// labels for the library.
+// What one part of the log gives: the entries of its rows in file order.
 struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
     std::vector<size_t> nameHashes; // of each entry's file name
-    LoggedFiles logged;
-    QSet<QString> labels;
     bool sawLine = false; // a line that is not blank
     bool read = false;
 };
@@ -413,7 +410,9 @@ struct LoadedPart
 // Reads parts of one log into entries, one part after another, on one thread: keeps the
 // splitter's buffers, the platforms and the ids from part to part. A row's bytes go into the
 // entries as the log holds them: decoding them into texts only to encode them again took most of a
-// load's time and memory.
+// load's time and memory. The logged files' keys and the labels gather over all its parts, and
+// are handed over once the read is whole: a set of each per part, united one by one into the
+// result, kept the fold's thread busy longer than the reading.
 class PartReader
 {
 public:
@@ -440,12 +439,26 @@ public:
                 if (!isHeader)
                     add(line, part);
             });
-        for (const QByteArray &label : std::as_const(labels_))
-            part.labels.insert(CSVLogger::detail::decodeField(label));
-        labels_.clear();
         // The part's blocks become the result's as they are: the room they kept goes here, on
         // this thread.
         part.entries.squeeze();
+    }
+
+    // The keys of the logged files of every row read so far, into `keys`.
+    void takeKeys(std::vector<size_t> &keys)
+    {
+        if (keys.empty())
+            keys = std::move(keys_);
+        else
+            keys.insert(keys.end(), keys_.cbegin(), keys_.cend());
+        keys_ = {};
+    }
+    // The labels of every row read so far, into `labels`.
+    void takeLabels(QSet<QString> &labels)
+    {
+        for (const QByteArray &label : std::as_const(labels_))
+            labels.insert(CSVLogger::detail::decodeField(label));
+        labels_.clear();
     }
 
 private:
@@ -473,14 +486,15 @@ private:
             return;
         const auto column = [&columns](Column c) { return columns[size_t(CSVLogger::columnIndex(c))]; };
         if (wantLogged_) {
-            part.logged.add(CSVLogger::detail::decodeFieldInto(column(Column::VideoId), videoId_).trimmed(),
-                            CSVLogger::detail::decodeFieldInto(column(Column::Filename), filename_).trimmed());
+            // Keyed by their bytes: a line is valid UTF-8 by now, so they stand for their texts.
+            if (const QByteArrayView id = CSVLogger::trimmedUtf8(column(Column::VideoId)); !id.isEmpty())
+                keys_.push_back(LoggedFiles::keyOf(id, CSVLogger::trimmedUtf8(column(Column::Filename))));
         }
         std::array<QByteArrayView, EntryStore::fieldCount> texts;
         for (const ColumnRule &rule : kColumnRules)
             texts[size_t(rule.field)] = entryText(column(rule.column), rule);
         if (wantLabels_) {
-            // The label as the row shows it. Labels repeat: each is decoded once per part.
+            // The label as the row shows it. Labels repeat: each is decoded once per reader.
             const QByteArrayView label = texts[size_t(Field::ProjectTag)];
             if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
                 labels_.insert(label.toByteArray());
@@ -497,8 +511,7 @@ private:
     PlatformCache platforms_;
     RandomIds ids_;
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
-    QString videoId_;
-    QString filename_;
+    std::vector<size_t> keys_;
     QSet<QByteArray> labels_;
     QByteArray buffer_;
     // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
@@ -510,10 +523,7 @@ private:
 class Assembly
 {
 public:
-    Assembly(qsizetype expected, LoggedFiles *logged, QSet<QString> *labels)
-        : entries_(expected), logged_(logged), labels_(labels)
-    {
-    }
+    explicit Assembly(qsizetype expected) : entries_(expected) {}
 
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
@@ -521,19 +531,31 @@ public:
         entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
         part.nameHashes.clear();
-        if (logged_)
-            logged_->unite(part.logged);
-        if (labels_)
-            labels_->unite(part.labels);
     }
 
     EntryStore take() { return entries_.takeNewestFirst(); }
 
 private:
     FoldedEntries entries_;
-    LoggedFiles *logged_;
-    QSet<QString> *labels_;
 };
+
+// Hands what `readers` (pointers to them, or optional ones) gathered beside the entries to
+// `logged` and `labels` (either may be null).
+template <typename Readers>
+void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
+{
+    std::vector<size_t> keys;
+    for (auto &reader : readers) {
+        if (!reader)
+            continue;
+        if (logged)
+            reader->takeKeys(keys);
+        if (labels)
+            reader->takeLabels(*labels);
+    }
+    if (logged)
+        logged->addKeys(std::move(keys));
+}
 
 // The log from `from` on (a row's start) part after part on this thread, each folded before the
 // next is read, so that only one part's entries ever stand beside the result. A read from a later
@@ -542,7 +564,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
                                 QSet<QString> *labels, qint64 from = 0)
 {
     PartReader reader(logged != nullptr, labels != nullptr);
-    Assembly assembly(expected, logged, labels);
+    Assembly assembly(expected);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
@@ -557,6 +579,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
         if (last || !part.read)
             break;
     }
+    takeGathered(std::array{&reader}, logged, labels);
     return assembly.take();
 }
 
@@ -572,7 +595,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
     SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
-    Assembly assembly(expected, logged, labels);
+    Assembly assembly(expected);
     const bool whole = LogParts::forEachPart(
         0, size, kPartBytes, threads,
         [&](int worker, const LogParts::Part &at) {
@@ -597,6 +620,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         });
     if (!whole)
         return std::nullopt;
+    takeGathered(readers, logged, labels);
     return assembly.take();
 }
 
@@ -618,18 +642,8 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QStrin
     // the memory grew more than the time shrank.
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<EntryStore> entries;
-    if (threads > 1) {
-        LoggedFiles partsLogged;
-        QSet<QString> partsLabels;
-        entries = loadParts(file, size, threads, expected, logged ? &partsLogged : nullptr,
-                            labels ? &partsLabels : nullptr);
-        if (entries) {
-            if (logged)
-                logged->unite(partsLogged);
-            if (labels)
-                labels->unite(partsLabels);
-        }
-    }
+    if (threads > 1)
+        entries = loadParts(file, size, threads, expected, logged, labels);
     if (!entries)
         entries = loadInOrder(file, size, expected, logged, labels);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
