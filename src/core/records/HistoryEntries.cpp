@@ -704,8 +704,12 @@ constexpr qsizetype kShortestRun = 16;
 
 // Which of `needles` (each at least kShortestRun bytes) occur anywhere in bytes [0, end) of the
 // open log. Many names are looked for in one pass over every eighth position: an occurrence holds
-// exactly one such position within its first eight bytes, so the eight bytes at each of a name's
-// first eight offsets go through a bit filter, and only a position that passes is compared whole.
+// exactly one such position within any eight of its offsets in a row, so the eight bytes at each
+// of eight offsets of a name go through a bit filter, and only a position that passes is compared
+// whole. The offsets are taken at the name's end, and a name long enough is keyed by the sixteen
+// bytes there: names often begin alike (their creator's, a shared prefix) while their ends hold
+// their ids and dates, and a key that many names and many older rows share had every such row
+// compared with every such name.
 std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<QByteArrayView> &needles)
 {
     constexpr qint64 stride = 8;
@@ -717,35 +721,56 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
         return k;
     };
     const auto bitOf = [](quint64 k) { return (k * spread) >> (64 - filterBits); };
+    const auto pairOf = [](quint64 k, quint64 next) { return k ^ (next * 0xC2B2AE3D27D4EB4FULL); };
     struct Key
     {
         quint64 bytes;
+        quint64 next; // the eight bytes after them, for a name keyed by sixteen
         quint32 needle;
         quint32 offset;
-        bool operator<(const Key &other) const { return bytes < other.bytes; }
+        bool operator<(const Key &other) const
+        {
+            return bytes != other.bytes ? bytes < other.bytes : next < other.next;
+        }
     };
-    std::vector<Key> keys;
-    std::vector<quint64> filter(size_t(1) << (filterBits - 6), 0);
+    // The names keyed by sixteen bytes, and the shorter ones keyed by eight, each with a filter.
+    struct Keys
+    {
+        std::vector<Key> keys;
+        std::vector<quint64> filter;
+        bool passes(quint64 bit) const { return filter[bit >> 6] & (quint64(1) << (bit & 63)); }
+    };
+    Keys wide{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
+    Keys narrow{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
     qsizetype longest = 0;
     for (size_t n = 0; n < needles.size(); ++n) {
-        for (qint64 offset = 0; offset < stride; ++offset) {
-            const quint64 k = key(needles[n].data() + offset);
-            keys.push_back({k, quint32(n), quint32(offset)});
-            filter[bitOf(k) >> 6] |= quint64(1) << (bitOf(k) & 63);
+        const QByteArrayView needle = needles[n];
+        const bool isWide = needle.size() >= 2 * 8 + stride - 1;
+        Keys &into = isWide ? wide : narrow;
+        const qint64 base = needle.size() - (isWide ? 2 * 8 : 8) - (stride - 1);
+        for (qint64 offset = base; offset < base + stride; ++offset) {
+            const quint64 k = key(needle.data() + offset);
+            const quint64 next = isWide ? key(needle.data() + offset + 8) : 0;
+            into.keys.push_back({k, next, quint32(n), quint32(offset)});
+            const quint64 bit = bitOf(isWide ? pairOf(k, next) : k);
+            into.filter[bit >> 6] |= quint64(1) << (bit & 63);
         }
-        longest = std::max(longest, needles[n].size());
+        longest = std::max(longest, needle.size());
     }
-    std::sort(keys.begin(), keys.end());
+    std::sort(wide.keys.begin(), wide.keys.end());
+    std::sort(narrow.keys.begin(), narrow.keys.end());
     std::vector<std::atomic<bool>> found(needles.size());
     constexpr qint64 blockBytes = 4 * 1024 * 1024; // a multiple of the stride
     const qint64 blocks = (end + blockBytes - 1) / blockBytes;
     std::atomic<qint64> nextBlock = 0;
     const auto work = [&] {
-        // Each block reads the stride's bytes before it and a name's length after it: an
-        // occurrence may start before its checked position, and end past the block.
-        QByteArray buffer(stride + blockBytes + longest, Qt::Uninitialized);
+        // Each block reads a name's length before it (in whole strides, so that the positions
+        // checked stay every eighth of the file) and after it: an occurrence may start before its
+        // checked position, and end past the block.
+        const qint64 margin = (longest + stride - 1) / stride * stride;
+        QByteArray buffer(margin + blockBytes + longest, Qt::Uninitialized);
         for (qint64 b = nextBlock++; b < blocks; b = nextBlock++) {
-            const qint64 before = b == 0 ? 0 : stride;
+            const qint64 before = b == 0 ? 0 : margin;
             const qint64 from = b * blockBytes - before;
             const qint64 want = std::min<qint64>(end - from, before + blockBytes + longest);
             qint64 got = 0;
@@ -763,17 +788,25 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
             }
             const char *data = buffer.constData();
             const qint64 last = std::min<qint64>(before + blockBytes, got - 8);
-            for (qint64 i = before; i <= last; i += stride) {
-                const quint64 k = key(data + i);
-                if (!(filter[bitOf(k) >> 6] & (quint64(1) << (bitOf(k) & 63))))
-                    continue;
-                auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, 0, 0});
-                for (; it != keys.end() && it->bytes == k; ++it) {
+            // The names whose key at position `i` is `k` (and `next` after it), compared whole.
+            const auto compare = [&](const std::vector<Key> &keys, qint64 i, quint64 k, quint64 next) {
+                for (auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, next, 0, 0});
+                     it != keys.end() && it->bytes == k && it->next == next; ++it) {
                     const QByteArrayView needle = needles[it->needle];
                     const qint64 at = i - it->offset;
                     if (at >= 0 && at + needle.size() <= got
                         && std::memcmp(data + at, needle.data(), size_t(needle.size())) == 0)
                         found[it->needle] = true;
+                }
+            };
+            for (qint64 i = before; i <= last; i += stride) {
+                const quint64 k = key(data + i);
+                if (!narrow.keys.empty() && narrow.passes(bitOf(k)))
+                    compare(narrow.keys, i, k, 0);
+                if (i + 16 <= got) {
+                    const quint64 next = key(data + i + 8);
+                    if (wide.passes(bitOf(pairOf(k, next))))
+                        compare(wide.keys, i, k, next);
                 }
             }
         }
