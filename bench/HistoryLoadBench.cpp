@@ -11,7 +11,8 @@
 //   (the comparisons named, or all of them; "bytes": loadEntries, and the library's read with the
 //   logged files and labels, against reading the log's bytes)
 //   build/bench/HistoryLoadBench --child WHICH HOME PASSES   (one side alone: also "libraryRead",
-//   and "newestRead", the newest rows read ahead of the whole log)
+//   "newestRead", the newest rows read ahead of the whole log, and "loggedNames", the file names of
+//   a whole read's entries)
 //   build/bench/HistoryLoadBench --write-log PATH     (only writes the log, for other benchmarks)
 //
 // Fair by construction: cold is compared with cold (each side a new process that loads once) and
@@ -69,6 +70,14 @@ int measureInChild(Defaults &settings, const QString &which, int passes)
             LoggedFiles logged;
             QSet<QString> labels;
             const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath(), &logged, &labels);
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = entries.size();
+        } else if (which == QLatin1String("loggedNames")) {
+            // The file names of a whole read, which the library's first read hands on with it:
+            // each pass over the same entries, read once before the first.
+            static const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath());
+            timer.restart();
+            const LoggedNames names = HistoryEntries::loggedNames(entries);
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
         } else if (which == QLatin1String("newestRead")) {
