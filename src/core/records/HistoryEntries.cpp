@@ -444,15 +444,8 @@ public:
         part.entries.squeeze();
     }
 
-    // The keys of the logged files of every row read so far, into `keys`.
-    void takeKeys(std::vector<size_t> &keys)
-    {
-        if (keys.empty())
-            keys = std::move(keys_);
-        else
-            keys.insert(keys.end(), keys_.cbegin(), keys_.cend());
-        keys_ = {};
-    }
+    // The keys of the logged files of every row read so far.
+    std::vector<size_t> takeKeys() { return std::exchange(keys_, {}); }
     // The labels of every row read so far, into `labels`.
     void takeLabels(QSet<QString> &labels)
     {
@@ -544,17 +537,28 @@ private:
 template <typename Readers>
 void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
 {
-    std::vector<size_t> keys;
+    std::vector<std::vector<size_t>> gathered;
+    size_t count = 0;
     for (auto &reader : readers) {
         if (!reader)
             continue;
-        if (logged)
-            reader->takeKeys(keys);
+        if (logged) {
+            gathered.push_back(reader->takeKeys());
+            count += gathered.back().size();
+        }
         if (labels)
             reader->takeLabels(*labels);
     }
-    if (logged)
-        logged->addKeys(std::move(keys));
+    if (!logged)
+        return;
+    // Joined in room made once: grown by doubling, the keys stood twice at the read's peak.
+    std::vector<size_t> keys;
+    keys.reserve(count);
+    for (std::vector<size_t> &some : gathered) {
+        keys.insert(keys.end(), some.cbegin(), some.cend());
+        some = {};
+    }
+    logged->addKeys(std::move(keys));
 }
 
 // The log from `from` on (a row's start) part after part on this thread, each folded before the

@@ -50,7 +50,9 @@ void LoggedFiles::addKeys(std::vector<size_t> keys)
         std::set_union(m_table->cbegin(), m_table->cend(), keys.cbegin(), keys.cend(), std::back_inserter(merged));
         keys = std::move(merged);
     }
-    keys.shrink_to_fit();
+    // A copy only for room worth giving back: a read's keys are nearly all distinct.
+    if (keys.capacity() - keys.size() > keys.size() / 16)
+        keys.shrink_to_fit();
     m_table = std::make_shared<const std::vector<size_t>>(std::move(keys));
     for (auto key = m_added.begin(); key != m_added.end();) {
         if (std::binary_search(m_table->cbegin(), m_table->cend(), *key))
