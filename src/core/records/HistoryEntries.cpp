@@ -744,13 +744,16 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
         std::vector<quint64> filter;
         bool passes(quint64 bit) const { return filter[bit >> 6] & (quint64(1) << (bit & 63)); }
     };
+    // A filter of a megabyte each; the short names' only when there are any.
     Keys wide{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
-    Keys narrow{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
+    Keys narrow;
     qsizetype longest = 0;
     for (size_t n = 0; n < needles.size(); ++n) {
         const QByteArrayView needle = needles[n];
         const bool isWide = needle.size() >= 2 * 8 + stride - 1;
         Keys &into = isWide ? wide : narrow;
+        if (into.filter.empty())
+            into.filter.assign(size_t(1) << (filterBits - 6), 0);
         const qint64 base = needle.size() - (isWide ? 2 * 8 : 8) - (stride - 1);
         for (qint64 offset = base; offset < base + stride; ++offset) {
             const quint64 k = key(needle.data() + offset);
