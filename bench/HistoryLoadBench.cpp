@@ -8,7 +8,11 @@
 //
 //   cmake -S . -B build -G Ninja -DCORVANTIS_BENCH=ON && cmake --build build --target HistoryLoadBench
 //   build/bench/HistoryLoadBench [RUNS] [bytes|loadEntries|readEntries|logIndex ...]
-//   (the comparisons named, or all of them; "bytes": loadEntries against reading the log's bytes)
+//   (the comparisons named, or all of them; "bytes": loadEntries, and the library's read with the
+//   logged files and labels, against reading the log's bytes)
+//   build/bench/HistoryLoadBench --child WHICH HOME PASSES   (one side alone: also "libraryRead",
+//   "newestRead", the newest rows read ahead of the whole log, and "loggedNames", the file names of
+//   a whole read's entries)
 //   build/bench/HistoryLoadBench --write-log PATH     (only writes the log, for other benchmarks)
 //
 // Fair by construction: cold is compared with cold (each side a new process that loads once) and
@@ -25,6 +29,7 @@
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/records/HistoryEntries.h"
+#include "core/records/LoggedFiles.h"
 #include "core/timeline/LogIndex.h"
 
 #include <QCoreApplication>
@@ -60,6 +65,28 @@ int measureInChild(Defaults &settings, const QString &which, int passes)
             const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath());
             seconds.push_back(timer.nsecsElapsed() / 1e9);
             results = entries.size();
+        } else if (which == QLatin1String("libraryRead")) {
+            // The library's own first read: the entries with the logged files and labels beside.
+            LoggedFiles logged;
+            QSet<QString> labels;
+            const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath(), &logged, &labels);
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = entries.size();
+        } else if (which == QLatin1String("loggedNames")) {
+            // The file names of a whole read, which the library's first read hands on with it:
+            // each pass over the same entries, read once before the first.
+            static const EntryStore entries = HistoryEntries::loadEntriesFrom(library.logPath());
+            timer.restart();
+            const LoggedNames names = HistoryEntries::loggedNames(entries);
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = entries.size();
+        } else if (which == QLatin1String("newestRead")) {
+            // The newest rows a window shows ahead of the whole read.
+            const QString path = library.logPath();
+            const EntryStore newest =
+                HistoryEntries::loadNewestEntriesFrom(path, HistoryEntries::newestFirstBytes(QFileInfo(path).size()));
+            seconds.push_back(timer.nsecsElapsed() / 1e9);
+            results = newest.size();
         } else if (which == QLatin1String("logIndex")) {
             AnalysisContext analysis;
             analysis.logPath = library.log().csvPath();
@@ -200,39 +227,48 @@ void compare(const char *which, int runs, const QString &home, const QString &pa
 }
 
 // The history's load against reading the log's bytes, each in processes of its own, alternating.
-// Target: within five times.
+// Target: within five times. Beside it the library's own read (the load with the logged files and
+// the labels), which is what a window waits for.
 void againstBytes(int runs, const QString &home)
 {
-    Series cold, coldBytes, warm, warmBytes;
+    Series cold, coldBytes, warm, warmBytes, coldLibrary, warmLibrary;
     for (int run = 0; run < runs; ++run) {
         const bool loadFirst = run % 2 == 0;
         for (const int passes : {1, 1 + kWarmPasses}) {
-            Sample load, bytes;
+            Sample load, bytes, library;
             if (loadFirst) {
                 load = runCorvantis(QStringLiteral("loadEntries"), home, passes);
                 bytes = runCorvantis(QStringLiteral("bytes"), home, passes);
+                library = runCorvantis(QStringLiteral("libraryRead"), home, passes);
             } else {
+                library = runCorvantis(QStringLiteral("libraryRead"), home, passes);
                 bytes = runCorvantis(QStringLiteral("bytes"), home, passes);
                 load = runCorvantis(QStringLiteral("loadEntries"), home, passes);
             }
             if (passes == 1) {
                 cold.add(load.firstSeconds);
                 coldBytes.add(bytes.firstSeconds);
+                coldLibrary.add(library.firstSeconds);
             } else {
                 warm.add(load.laterSeconds);
                 warmBytes.add(bytes.laterSeconds);
+                warmLibrary.add(library.laterSeconds);
             }
         }
     }
     std::printf("\nloadEntries against reading the log's bytes, %d alternating runs of each\n", runs);
     std::printf(" cold (first read, new process)\n");
     line("loadEntries", cold, "s ", 1);
+    line("the library's read", coldLibrary, "s ", 1);
     line("the bytes", coldBytes, "s ", 1);
-    std::printf("  ratio of medians %.2f (target <= 5)\n", cold.med() / coldBytes.med());
+    std::printf("  ratio of medians %.2f, the library's %.2f (target <= 5)\n", cold.med() / coldBytes.med(),
+                coldLibrary.med() / coldBytes.med());
     std::printf(" warm (later passes, same process, %d each)\n", kWarmPasses);
     line("loadEntries", warm, "s ", 1);
+    line("the library's read", warmLibrary, "s ", 1);
     line("the bytes", warmBytes, "s ", 1);
-    std::printf("  ratio of medians %.2f (target <= 5)\n", warm.med() / warmBytes.med());
+    std::printf("  ratio of medians %.2f, the library's %.2f (target <= 5)\n", warm.med() / warmBytes.med(),
+                warmLibrary.med() / warmBytes.med());
 }
 
 } // namespace

@@ -398,14 +398,11 @@ namespace {
 constexpr qint64 kPartBytes = 512 * 1024;
 constexpr int kMaxThreads = 4;
 
-// What one part of the log gives: the entries of its rows in file order, and their keys and
-// labels for the library.
+// What one part of the log gives: the entries of its rows in file order.
 struct LoadedPart
 {
     EntryStore entries; // in file order: counted from the oldest
     std::vector<size_t> nameHashes; // of each entry's file name
-    LoggedFiles logged;
-    QSet<QString> labels;
     bool sawLine = false; // a line that is not blank
     bool read = false;
 };
@@ -413,7 +410,9 @@ struct LoadedPart
 // Reads parts of one log into entries, one part after another, on one thread: keeps the
 // splitter's buffers, the platforms and the ids from part to part. A row's bytes go into the
 // entries as the log holds them: decoding them into texts only to encode them again took most of a
-// load's time and memory.
+// load's time and memory. The logged files' keys and the labels gather over all its parts, and
+// are handed over once the read is whole: a set of each per part, united one by one into the
+// result, kept the fold's thread busy longer than the reading.
 class PartReader
 {
 public:
@@ -440,12 +439,19 @@ public:
                 if (!isHeader)
                     add(line, part);
             });
-        for (const QByteArray &label : std::as_const(labels_))
-            part.labels.insert(CSVLogger::detail::decodeField(label));
-        labels_.clear();
         // The part's blocks become the result's as they are: the room they kept goes here, on
         // this thread.
         part.entries.squeeze();
+    }
+
+    // The keys of the logged files of every row read so far.
+    std::vector<size_t> takeKeys() { return std::exchange(keys_, {}); }
+    // The labels of every row read so far, into `labels`.
+    void takeLabels(QSet<QString> &labels)
+    {
+        for (const QByteArray &label : std::as_const(labels_))
+            labels.insert(CSVLogger::detail::decodeField(label));
+        labels_.clear();
     }
 
 private:
@@ -473,14 +479,15 @@ private:
             return;
         const auto column = [&columns](Column c) { return columns[size_t(CSVLogger::columnIndex(c))]; };
         if (wantLogged_) {
-            part.logged.add(CSVLogger::detail::decodeFieldInto(column(Column::VideoId), videoId_).trimmed(),
-                            CSVLogger::detail::decodeFieldInto(column(Column::Filename), filename_).trimmed());
+            // Keyed by their bytes: a line is valid UTF-8 by now, so they stand for their texts.
+            if (const QByteArrayView id = CSVLogger::trimmedUtf8(column(Column::VideoId)); !id.isEmpty())
+                keys_.push_back(LoggedFiles::keyOf(id, CSVLogger::trimmedUtf8(column(Column::Filename))));
         }
         std::array<QByteArrayView, EntryStore::fieldCount> texts;
         for (const ColumnRule &rule : kColumnRules)
             texts[size_t(rule.field)] = entryText(column(rule.column), rule);
         if (wantLabels_) {
-            // The label as the row shows it. Labels repeat: each is decoded once per part.
+            // The label as the row shows it. Labels repeat: each is decoded once per reader.
             const QByteArrayView label = texts[size_t(Field::ProjectTag)];
             if (!label.isEmpty() && !labels_.contains(QByteArray::fromRawData(label.data(), label.size())))
                 labels_.insert(label.toByteArray());
@@ -497,8 +504,7 @@ private:
     PlatformCache platforms_;
     RandomIds ids_;
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
-    QString videoId_;
-    QString filename_;
+    std::vector<size_t> keys_;
     QSet<QByteArray> labels_;
     QByteArray buffer_;
     // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
@@ -510,10 +516,7 @@ private:
 class Assembly
 {
 public:
-    Assembly(qsizetype expected, LoggedFiles *logged, QSet<QString> *labels)
-        : entries_(expected), logged_(logged), labels_(labels)
-    {
-    }
+    explicit Assembly(qsizetype expected) : entries_(expected) {}
 
     // Leaves `part`'s entries empty.
     void add(LoadedPart &part)
@@ -521,19 +524,42 @@ public:
         entries_.add(std::move(part.entries), part.nameHashes);
         part.entries.clear();
         part.nameHashes.clear();
-        if (logged_)
-            logged_->unite(part.logged);
-        if (labels_)
-            labels_->unite(part.labels);
     }
 
     EntryStore take() { return entries_.takeNewestFirst(); }
 
 private:
     FoldedEntries entries_;
-    LoggedFiles *logged_;
-    QSet<QString> *labels_;
 };
+
+// Hands what `readers` (pointers to them, or optional ones) gathered beside the entries to
+// `logged` and `labels` (either may be null).
+template <typename Readers>
+void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
+{
+    std::vector<std::vector<size_t>> gathered;
+    size_t count = 0;
+    for (auto &reader : readers) {
+        if (!reader)
+            continue;
+        if (logged) {
+            gathered.push_back(reader->takeKeys());
+            count += gathered.back().size();
+        }
+        if (labels)
+            reader->takeLabels(*labels);
+    }
+    if (!logged)
+        return;
+    // Joined in room made once: grown by doubling, the keys stood twice at the read's peak.
+    std::vector<size_t> keys;
+    keys.reserve(count);
+    for (std::vector<size_t> &some : gathered) {
+        keys.insert(keys.end(), some.cbegin(), some.cend());
+        some = {};
+    }
+    logged->addKeys(std::move(keys));
+}
 
 // The log from `from` on (a row's start) part after part on this thread, each folded before the
 // next is read, so that only one part's entries ever stand beside the result. A read from a later
@@ -542,7 +568,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
                                 QSet<QString> *labels, qint64 from = 0)
 {
     PartReader reader(logged != nullptr, labels != nullptr);
-    Assembly assembly(expected, logged, labels);
+    Assembly assembly(expected);
     bool sawLine = from > 0;
     std::vector<size_t> nameHashes; // one buffer from part to part
     for (qint64 begin = from;; begin += kPartBytes) {
@@ -557,6 +583,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
         if (last || !part.read)
             break;
     }
+    takeGathered(std::array{&reader}, logged, labels);
     return assembly.take();
 }
 
@@ -572,7 +599,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
     SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
-    Assembly assembly(expected, logged, labels);
+    Assembly assembly(expected);
     const bool whole = LogParts::forEachPart(
         0, size, kPartBytes, threads,
         [&](int worker, const LogParts::Part &at) {
@@ -597,6 +624,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
         });
     if (!whole)
         return std::nullopt;
+    takeGathered(readers, logged, labels);
     return assembly.take();
 }
 
@@ -618,18 +646,8 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QStrin
     // the memory grew more than the time shrank.
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<EntryStore> entries;
-    if (threads > 1) {
-        LoggedFiles partsLogged;
-        QSet<QString> partsLabels;
-        entries = loadParts(file, size, threads, expected, logged ? &partsLogged : nullptr,
-                            labels ? &partsLabels : nullptr);
-        if (entries) {
-            if (logged)
-                logged->unite(partsLogged);
-            if (labels)
-                labels->unite(partsLabels);
-        }
-    }
+    if (threads > 1)
+        entries = loadParts(file, size, threads, expected, logged, labels);
     if (!entries)
         entries = loadInOrder(file, size, expected, logged, labels);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
@@ -690,8 +708,12 @@ constexpr qsizetype kShortestRun = 16;
 
 // Which of `needles` (each at least kShortestRun bytes) occur anywhere in bytes [0, end) of the
 // open log. Many names are looked for in one pass over every eighth position: an occurrence holds
-// exactly one such position within its first eight bytes, so the eight bytes at each of a name's
-// first eight offsets go through a bit filter, and only a position that passes is compared whole.
+// exactly one such position within any eight of its offsets in a row, so the eight bytes at each
+// of eight offsets of a name go through a bit filter, and only a position that passes is compared
+// whole. The offsets are taken at the name's end, and a name long enough is keyed by the sixteen
+// bytes there: names often begin alike (their creator's, a shared prefix) while their ends hold
+// their ids and dates, and a key that many names and many older rows share had every such row
+// compared with every such name.
 std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<QByteArrayView> &needles)
 {
     constexpr qint64 stride = 8;
@@ -703,35 +725,59 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
         return k;
     };
     const auto bitOf = [](quint64 k) { return (k * spread) >> (64 - filterBits); };
+    const auto pairOf = [](quint64 k, quint64 next) { return k ^ (next * 0xC2B2AE3D27D4EB4FULL); };
     struct Key
     {
         quint64 bytes;
+        quint64 next; // the eight bytes after them, for a name keyed by sixteen
         quint32 needle;
         quint32 offset;
-        bool operator<(const Key &other) const { return bytes < other.bytes; }
+        bool operator<(const Key &other) const
+        {
+            return bytes != other.bytes ? bytes < other.bytes : next < other.next;
+        }
     };
-    std::vector<Key> keys;
-    std::vector<quint64> filter(size_t(1) << (filterBits - 6), 0);
+    // The names keyed by sixteen bytes, and the shorter ones keyed by eight, each with a filter.
+    struct Keys
+    {
+        std::vector<Key> keys;
+        std::vector<quint64> filter;
+        bool passes(quint64 bit) const { return filter[bit >> 6] & (quint64(1) << (bit & 63)); }
+    };
+    // A filter of a megabyte each; the short names' only when there are any.
+    Keys wide{{}, std::vector<quint64>(size_t(1) << (filterBits - 6), 0)};
+    Keys narrow;
     qsizetype longest = 0;
     for (size_t n = 0; n < needles.size(); ++n) {
-        for (qint64 offset = 0; offset < stride; ++offset) {
-            const quint64 k = key(needles[n].data() + offset);
-            keys.push_back({k, quint32(n), quint32(offset)});
-            filter[bitOf(k) >> 6] |= quint64(1) << (bitOf(k) & 63);
+        const QByteArrayView needle = needles[n];
+        const bool isWide = needle.size() >= 2 * 8 + stride - 1;
+        Keys &into = isWide ? wide : narrow;
+        if (into.filter.empty())
+            into.filter.assign(size_t(1) << (filterBits - 6), 0);
+        const qint64 base = needle.size() - (isWide ? 2 * 8 : 8) - (stride - 1);
+        for (qint64 offset = base; offset < base + stride; ++offset) {
+            const quint64 k = key(needle.data() + offset);
+            const quint64 next = isWide ? key(needle.data() + offset + 8) : 0;
+            into.keys.push_back({k, next, quint32(n), quint32(offset)});
+            const quint64 bit = bitOf(isWide ? pairOf(k, next) : k);
+            into.filter[bit >> 6] |= quint64(1) << (bit & 63);
         }
-        longest = std::max(longest, needles[n].size());
+        longest = std::max(longest, needle.size());
     }
-    std::sort(keys.begin(), keys.end());
+    std::sort(wide.keys.begin(), wide.keys.end());
+    std::sort(narrow.keys.begin(), narrow.keys.end());
     std::vector<std::atomic<bool>> found(needles.size());
     constexpr qint64 blockBytes = 4 * 1024 * 1024; // a multiple of the stride
     const qint64 blocks = (end + blockBytes - 1) / blockBytes;
     std::atomic<qint64> nextBlock = 0;
     const auto work = [&] {
-        // Each block reads the stride's bytes before it and a name's length after it: an
-        // occurrence may start before its checked position, and end past the block.
-        QByteArray buffer(stride + blockBytes + longest, Qt::Uninitialized);
+        // Each block reads a name's length before it (in whole strides, so that the positions
+        // checked stay every eighth of the file) and after it: an occurrence may start before its
+        // checked position, and end past the block.
+        const qint64 margin = (longest + stride - 1) / stride * stride;
+        QByteArray buffer(margin + blockBytes + longest, Qt::Uninitialized);
         for (qint64 b = nextBlock++; b < blocks; b = nextBlock++) {
-            const qint64 before = b == 0 ? 0 : stride;
+            const qint64 before = b == 0 ? 0 : margin;
             const qint64 from = b * blockBytes - before;
             const qint64 want = std::min<qint64>(end - from, before + blockBytes + longest);
             qint64 got = 0;
@@ -749,17 +795,25 @@ std::vector<bool> occurringIn(const QFile &file, qint64 end, const std::vector<Q
             }
             const char *data = buffer.constData();
             const qint64 last = std::min<qint64>(before + blockBytes, got - 8);
-            for (qint64 i = before; i <= last; i += stride) {
-                const quint64 k = key(data + i);
-                if (!(filter[bitOf(k) >> 6] & (quint64(1) << (bitOf(k) & 63))))
-                    continue;
-                auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, 0, 0});
-                for (; it != keys.end() && it->bytes == k; ++it) {
+            // The names whose key at position `i` is `k` (and `next` after it), compared whole.
+            const auto compare = [&](const std::vector<Key> &keys, qint64 i, quint64 k, quint64 next) {
+                for (auto it = std::lower_bound(keys.begin(), keys.end(), Key{k, next, 0, 0});
+                     it != keys.end() && it->bytes == k && it->next == next; ++it) {
                     const QByteArrayView needle = needles[it->needle];
                     const qint64 at = i - it->offset;
                     if (at >= 0 && at + needle.size() <= got
                         && std::memcmp(data + at, needle.data(), size_t(needle.size())) == 0)
                         found[it->needle] = true;
+                }
+            };
+            for (qint64 i = before; i <= last; i += stride) {
+                const quint64 k = key(data + i);
+                if (!narrow.keys.empty() && narrow.passes(bitOf(k)))
+                    compare(narrow.keys, i, k, 0);
+                if (i + 16 <= got) {
+                    const quint64 next = key(data + i + 8);
+                    if (wide.passes(bitOf(pairOf(k, next))))
+                        compare(wide.keys, i, k, next);
                 }
             }
         }

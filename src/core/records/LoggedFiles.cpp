@@ -2,17 +2,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <iterator>
+
 #include <sys/stat.h>
-
-namespace {
-
-size_t keyOf(QStringView videoId, QStringView name)
-{
-    // The id and the name hashed apart and then combined: no separator can be confused with text.
-    return qHashMulti(0, videoId, name);
-}
-
-} // namespace
 
 std::optional<LoggedFiles::Stamp> LoggedFiles::stampOf(const QString &path)
 {
@@ -23,13 +16,80 @@ std::optional<LoggedFiles::Stamp> LoggedFiles::stampOf(const QString &path)
                  quint64(info.st_ino)};
 }
 
+size_t LoggedFiles::keyOf(QByteArrayView videoId, QByteArrayView storedFilename)
+{
+    // The id and the name hashed apart and then combined: no separator can be confused with text.
+    return qHashMulti(0, videoId, storedFilename);
+}
+
+size_t LoggedFiles::keyOf(QStringView videoId, QStringView storedFilename)
+{
+    return keyOf(QByteArrayView(videoId.toUtf8()), QByteArrayView(storedFilename.toUtf8()));
+}
+
+bool LoggedFiles::holds(size_t key) const
+{
+    return (m_table && std::binary_search(m_table->cbegin(), m_table->cend(), key)) || m_added.contains(key);
+}
+
 void LoggedFiles::add(QStringView videoId, QStringView storedFilename)
 {
-    if (!videoId.isEmpty())
-        m_keys.insert(keyOf(videoId, storedFilename));
+    if (videoId.isEmpty())
+        return;
+    if (const size_t key = keyOf(videoId, storedFilename); !holds(key))
+        m_added.insert(key);
+}
+
+void LoggedFiles::addKeys(std::vector<size_t> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (m_table) {
+        std::vector<size_t> merged;
+        merged.reserve(m_table->size() + keys.size());
+        std::set_union(m_table->cbegin(), m_table->cend(), keys.cbegin(), keys.cend(), std::back_inserter(merged));
+        keys = std::move(merged);
+    }
+    // A copy only for room worth giving back: a read's keys are nearly all distinct.
+    if (keys.capacity() - keys.size() > keys.size() / 16)
+        keys.shrink_to_fit();
+    m_table = std::make_shared<const std::vector<size_t>>(std::move(keys));
+    for (auto key = m_added.begin(); key != m_added.end();) {
+        if (std::binary_search(m_table->cbegin(), m_table->cend(), *key))
+            key = m_added.erase(key);
+        else
+            ++key;
+    }
+}
+
+void LoggedFiles::unite(const LoggedFiles &other)
+{
+    if (m_table == other.m_table) {
+        m_added.unite(other.m_added);
+        return;
+    }
+    if (!m_table && m_added.isEmpty()) {
+        m_table = other.m_table;
+        m_added = other.m_added;
+        return;
+    }
+    // A few appended rows are added one by one: the table of a million is not copied for them.
+    constexpr qsizetype kInsertedAtMost = 4096;
+    if (other.tableSize() > kInsertedAtMost) {
+        addKeys(*other.m_table);
+    } else if (other.m_table) {
+        for (const size_t key : *other.m_table) {
+            if (!holds(key))
+                m_added.insert(key);
+        }
+    }
+    for (const size_t key : other.m_added) {
+        if (!holds(key))
+            m_added.insert(key);
+    }
 }
 
 bool LoggedFiles::mayHold(QStringView videoId, QStringView storedName) const
 {
-    return !videoId.isEmpty() && m_keys.contains(keyOf(videoId, storedName));
+    return !videoId.isEmpty() && holds(keyOf(videoId, storedName));
 }

@@ -417,6 +417,30 @@ TEST_F(HistoryEntriesTest, NewestRowsReadFirstAreRowsTheWholeReadShows)
                  + older.mid(kHeader.size()) + newer);
         EXPECT_EQ(filenames(HistoryEntries::loadNewestEntriesFrom(library().logPath(), newer.size())), filenames(newest));
     }
+    // Across the places where the search cuts the log's bytes into blocks (each 4 MiB), however
+    // the name straddles the cut; a name that differs in its first byte does not count.
+    const QByteArray longName = "a name long enough to be looked for by its end rather than its start, "
+                                "as most names are [id0123456789] (2024-02-01).mp4";
+    const QByteArray newest1 = "2024-02-01 10:09,n,N,Long,https://example.com/n10,NA,n10," + longName + ",,\n";
+    const QByteArray named = "2024-01-01 09:30,s,S,T,https://example.com/s,NA,s,";
+    const QByteArray filler = "2024-01-02 10:00,f,F,Filler,https://example.com/f,NA,f,filler.mp4,,\n";
+    const QByteArray padStart = "2024-01-02 10:00,f,F,";
+    const QByteArray padEnd = ",https://example.com/f,NA,f,filler.mp4,,\n";
+    for (const qsizetype before : {1, 10, 40, 70, 90, 130}) {
+        for (const bool same : {true, false}) {
+            SCOPED_TRACE(testing::Message() << before << (same ? " same" : " other"));
+            QByteArray log = older;
+            const qsizetype nameAt = 4 * 1024 * 1024 - before;
+            while (log.size() + 2 * filler.size() < nameAt - named.size())
+                log += filler;
+            log += padStart + QByteArray(nameAt - named.size() - log.size() - padStart.size() - padEnd.size(), 'x')
+                + padEnd;
+            ASSERT_EQ(log.size() + named.size(), nameAt);
+            writeLog(log + named + (same ? longName.left(1) : "A") + longName.mid(1) + ",,\n" + newest1);
+            EXPECT_EQ(filenames(HistoryEntries::loadNewestEntriesFrom(library().logPath(), newest1.size())).size(),
+                      same ? 0 : 1);
+        }
+    }
     writeLog(older + newer);
     // A log no longer than the bytes asked for is read whole.
     EXPECT_EQ(filenames(HistoryEntries::loadNewestEntriesFrom(library().logPath(), (older + newer).size())),
