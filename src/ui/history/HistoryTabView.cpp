@@ -24,6 +24,7 @@
 #include "ui/report/AttributionExportView.h"
 #include "ui/shell/WindowNavigator.h"
 #include "ui/widgets/MainStyle.h"
+#include "ui/widgets/TabChain.h"
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
@@ -144,30 +145,6 @@ void HistoryTabView::refreshLibraryBanners()
         integrityBanner();
 }
 
-void HistoryTabView::followInTabOrder(QWidget *previous, QWidget *part)
-{
-    // A widget built late joins the end of the window's Tab order; the keyboard should reach a part
-    // built on demand where it stands on screen, as if it had been built with the rest. The parts'
-    // controls need not lie together in the order (those of a part placed so are moved, not it).
-    const auto tabbable = [](QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; };
-    QWidget *after = nullptr;
-    QList<QWidget *> controls;
-    QWidget *const first = window();
-    QWidget *w = first;
-    do {
-        if (tabbable(w) && (w == previous || previous->isAncestorOf(w)))
-            after = w;
-        else if (tabbable(w) && part->isAncestorOf(w))
-            controls.append(w);
-        w = w->nextInFocusChain();
-    } while (w != first);
-    for (QWidget *control : std::as_const(controls)) {
-        if (after)
-            QWidget::setTabOrder(after, control);
-        after = control;
-    }
-}
-
 WatcherBanner *HistoryTabView::watcherBanner()
 {
     if (!m_watcherBanner) {
@@ -175,7 +152,7 @@ WatcherBanner *HistoryTabView::watcherBanner()
         // Right under the toolbar, above the integrity banner.
         auto *column = static_cast<QVBoxLayout *>(layout());
         column->insertWidget(column->indexOf(m_bannersAfter) + 1, m_watcherBanner);
-        followInTabOrder(m_toolbar, m_watcherBanner);
+        TabChain::placeAfter(m_watcherBanner, m_toolbar);
     }
     return m_watcherBanner;
 }
@@ -187,7 +164,7 @@ IntegrityBanner *HistoryTabView::integrityBanner()
         auto *column = static_cast<QVBoxLayout *>(layout());
         QWidget *above = m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_bannersAfter;
         column->insertWidget(column->indexOf(above) + 1, m_integrityBanner);
-        followInTabOrder(m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_toolbar, m_integrityBanner);
+        TabChain::placeAfter(m_integrityBanner, m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_toolbar);
     }
     return m_integrityBanner;
 }
@@ -202,7 +179,7 @@ FailedSection *HistoryTabView::failedSection()
                          : m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
                          : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
                                            : m_toolbar;
-        followInTabOrder(above, m_failed);
+        TabChain::placeAfter(m_failed, above);
         m_failed->setVisible(m_tab->showsFailedSection());
     }
     return m_failed;
@@ -260,10 +237,10 @@ void HistoryTabView::buildFilterBanner()
     // Between the library banners and the list, where it always stood.
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(column->indexOf(m_listArea), filterBox);
-    followInTabOrder(m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
-                     : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
-                                       : m_toolbar,
-                     filterBox);
+    QWidget *const above = m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
+                           : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
+                                             : m_toolbar;
+    TabChain::placeAfter(filterBox, above);
     connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
 }
 

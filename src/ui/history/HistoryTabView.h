@@ -63,7 +63,6 @@ protected:
 private:
     void refreshListArea();
     void refreshLibraryBanners();
-    void followInTabOrder(QWidget *previous, QWidget *part);
     void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();

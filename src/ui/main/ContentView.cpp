@@ -21,7 +21,7 @@
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/SetupSheet.h"
 #include "ui/main/SheetBackdrop.h"
-#include "ui/main/TabChain.h"
+#include "ui/widgets/TabChain.h"
 #include "ui/main/tour/SkipHint.h"
 #include "ui/main/tour/WelcomeCard.h"
 #include "ui/playlist/PlaylistDialog.h"

@@ -4,7 +4,7 @@
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/rules/TourState.h"
 #include "ui/main/rules/UpdateReminder.h"
-#include "ui/main/TabChain.h"
+#include "ui/widgets/TabChain.h"
 #include "ui/main/tour/TourBanner.h"
 
 #include <QVBoxLayout>
