@@ -509,11 +509,23 @@ void RowReader::Seen::insert(const SharedTexts &shared, quint64 hash, qint32 num
     ++count_;
 }
 
-QString RowReader::sharedText(qsizetype column, QByteArrayView bytes)
+void RowReader::Seen::prefetchSlot(quint64 hash) const
 {
-    if (bytes.isEmpty())
-        return {};
-    const quint64 hash = SharedTexts::hashOf(column, bytes);
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[size_t(hash >> 32) & (slots_.size() - 1)]);
+}
+
+void RowReader::Seen::prefetchValue(const SharedTexts &shared, quint64 hash) const
+{
+    if (slots_.empty())
+        return;
+    constexpr quint32 numberMask = (quint32(1) << SharedTexts::numberBits) - 1;
+    if (const quint32 slot = slots_[size_t(hash >> 32) & (slots_.size() - 1)]; slot != kEmpty)
+        __builtin_prefetch(&shared.known(qint32(slot & numberMask)));
+}
+
+QString RowReader::sharedText(qsizetype column, QByteArrayView bytes, quint64 hash)
+{
     qint32 number = seen_.find(*shared_, column, bytes, hash);
     if (number < 0) {
         number = shared_->find(column, bytes, hash);
@@ -565,13 +577,33 @@ LoggedRow RowReader::readRow(QByteArrayView line)
         return LoggedRow::fromFields(rowFromPieces(pieces, columns_)); // rare: the repair works on texts
     LoggedRow row;
     row.fieldCount = pieces.size();
+    // The repeated values are looked up in tables too large for the cache: their memory is asked
+    // for first, and arrives while the row's other texts are decoded.
+    const qsizetype held = std::min<qsizetype>(pieces.size(), columnCount);
+    std::array<quint64, columnCount> hashes{};
+    for (qsizetype column = 0; column < held; ++column) {
+        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty()) {
+            hashes[size_t(column)] = SharedTexts::hashOf(column, pieces.at(column).bytes);
+            seen_.prefetchSlot(hashes[size_t(column)]);
+        }
+    }
+    for (qsizetype column = 0; column < held; ++column) {
+        if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
+            seen_.prefetchValue(*shared_, hashes[size_t(column)]);
+    }
     for (qsizetype column = 0; column < pieces.size(); ++column) {
-        const QByteArrayView bytes = pieces.at(column).bytes;
-        QString text = repeatsAcrossRows(column) ? sharedText(column, bytes) : blockText(bytes);
+        if (repeatsAcrossRows(column))
+            continue;
+        QString text = blockText(pieces.at(column).bytes);
         if (QString *const value = row.column(column))
             *value = std::move(text);
         else
             row.extra.append(std::move(text));
+    }
+    for (qsizetype column = 0; column < held; ++column) {
+        const QByteArrayView bytes = pieces.at(column).bytes;
+        if (repeatsAcrossRows(column) && !bytes.isEmpty())
+            *row.column(column) = sharedText(column, bytes, hashes[size_t(column)]);
     }
     return row;
 }
@@ -601,7 +633,7 @@ void RowReader::parse(QByteArrayView line, QStringList &row)
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         const QByteArrayView bytes = pieces.at(column).bytes;
         if (repeatsAcrossRows(column)) {
-            row.append(sharedText(column, bytes));
+            row.append(bytes.isEmpty() ? QString() : sharedText(column, bytes, SharedTexts::hashOf(column, bytes)));
             continue;
         }
         if (bytes.isEmpty()) {

@@ -163,8 +163,9 @@ public:
 private:
     // `bytes` decoded into the current block, as a string that shares the block.
     QString blockText(QByteArrayView bytes);
-    // The text of a value of a column whose values repeat, shared with every reader of the log.
-    QString sharedText(qsizetype column, QByteArrayView bytes);
+    // The text of a value of a column whose values repeat (not empty; `hash` of
+    // SharedTexts::hashOf), shared with every reader of the log.
+    QString sharedText(qsizetype column, QByteArrayView bytes, quint64 hash);
 
     // The values of the shared table this reader has met, found again without its lock: a lock
     // and a probe of the table for every repeated value kept the readers' threads waiting on
@@ -176,6 +177,11 @@ private:
         qint32 find(const SharedTexts &shared, qsizetype column, QByteArrayView bytes, quint64 hash) const;
         void insert(const SharedTexts &shared, quint64 hash, qint32 number);
         void clear() { *this = Seen(); }
+        // Asks for the memory that find(hash) reads first, so that the look-ups of one row's values
+        // wait for memory together rather than one after another.
+        void prefetchSlot(quint64 hash) const;
+        // Asks for the value that find(hash) compares first, once its slot has arrived.
+        void prefetchValue(const SharedTexts &shared, quint64 hash) const;
 
     private:
         // A slot holds a value's number and, above it, the top bits of its hash, so that a probe

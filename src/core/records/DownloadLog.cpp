@@ -559,14 +559,17 @@ class FirstRowOfId
 public:
     explicit FirstRowOfId(qsizetype expected) { clear(expected); }
 
-    // Whether no row of `rows` has the id `id` (trimmed, not empty); when none has, the row about
-    // to be appended as rows.size() is remembered under it.
-    bool add(QStringView id, const QList<LoggedRow> &rows)
+    // The hash add takes an id by: any thread may work it out ahead.
+    static size_t hashOf(QStringView id) { return qHash(id); }
+
+    // Whether no row of `rows` has the id `id` (trimmed, not empty, `hash` of hashOf); when none
+    // has, the row about to be appended as rows.size() is remembered under it.
+    bool add(QStringView id, size_t hash, const QList<LoggedRow> &rows)
     {
         if (2 * (count_ + 1) > qsizetype(places_.size()))
             grow(rows);
         const size_t mask = places_.size() - 1;
-        for (size_t at = qHash(id) & mask;; at = (at + 1) & mask) {
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
             const qint32 place = places_[at];
             if (place < 0) {
                 places_[at] = qint32(rows.size());
@@ -598,7 +601,7 @@ private:
         for (const qint32 place : old) {
             if (place < 0)
                 continue;
-            size_t at = qHash(idOf(rows.at(place))) & mask;
+            size_t at = hashOf(idOf(rows.at(place))) & mask;
             while (places_[at] >= 0)
                 at = (at + 1) & mask;
             places_[at] = place;
@@ -624,14 +627,40 @@ QList<LoggedRow> DownloadLog::readEntries() const
         kept.clear();
         firstOfId.clear(lines);
     };
-    const bool read = detail::forEachLoggedRow(path, startOver, [&](LoggedRow &&row, qsizetype, const LogColumns &) {
-        if (row.fieldCount <= columnIndex(Column::VideoId))
-            return;
-        // The id as detail::rowVideoId gives it.
-        if (const QStringView id = QStringView(row.row.videoId).trimmed(); !id.isEmpty() && !firstOfId.add(id, kept))
-            return; // a later row of an id already kept
-        kept.append(std::move(row));
-    });
+    // Each part's ids, trimmed and hashed on the thread that read the part, so that the fold here,
+    // which every row waits for, only looks them up. The id as detail::rowVideoId gives it.
+    struct RowId
+    {
+        QStringView id; // over the row's own text, which moving the row leaves in place
+        size_t hash = 0;
+        bool held = false; // the row reaches the video id's column
+    };
+    std::vector<std::vector<RowId>> ids(static_cast<size_t>(detail::loggedPartSlots()));
+    const auto prepare = [&ids](qsizetype slot, detail::LoggedRowsOfPart &part, const LogColumns &) {
+        std::vector<RowId> &of = ids[size_t(slot)];
+        of.clear();
+        of.reserve(part.rows.size());
+        for (const auto &[row, index] : part.rows) {
+            if (row.fieldCount <= columnIndex(Column::VideoId)) {
+                of.push_back({});
+                continue;
+            }
+            const QStringView id = QStringView(row.row.videoId).trimmed();
+            of.push_back({id, id.isEmpty() ? 0 : FirstRowOfId::hashOf(id), true});
+        }
+    };
+    const auto take = [&](qsizetype slot, detail::LoggedRowsOfPart &part, qsizetype, const LogColumns &) {
+        const std::vector<RowId> &of = ids[size_t(slot)];
+        for (size_t i = 0; i < part.rows.size(); ++i) {
+            const RowId &row = of[i];
+            if (!row.held)
+                continue;
+            if (!row.id.isEmpty() && !firstOfId.add(row.id, row.hash, kept))
+                continue; // a later row of an id already kept
+            kept.append(std::move(part.rows[i].first));
+        }
+    };
+    const bool read = detail::forEachLoggedPart(path, startOver, prepare, take);
     return read ? kept : QList<LoggedRow>();
 }
 
