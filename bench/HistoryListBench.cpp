@@ -11,6 +11,7 @@
 //      its first rows painted within 1 s.
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
+//   (`split` for where the memory goes; `prepare HOME` keeps a home for `--child HOME` / `--split HOME`)
 
 #include "BenchFigures.h"
 #include "BenchHome.h"
@@ -385,6 +386,12 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "--split") == 0)
         return split(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "prepare") == 0) {
+        // A home kept for runs of the child by hand (`--child HOME`, `--split HOME`), so that two
+        // builds can alternate over copies of the same log and folder.
+        prepareHome(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     QTemporaryDir home;
     prepareHome(home.path());
     if (argc >= 2 && qstrcmp(argv[1], "split") == 0) {

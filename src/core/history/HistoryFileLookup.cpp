@@ -1,8 +1,12 @@
 #include "core/history/HistoryFileLookup.h"
 
+#include <QAnyStringView>
 #include <QDir>
 #include <QDirIterator>
 #include <QSet>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
@@ -81,6 +85,30 @@ void forEachRun(QStringView text, const Take &take)
     }
 }
 
+QStringEncoder utf8Encoder()
+{
+    return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+}
+
+// A name's UTF-8 in room of its own for the moment: most names fit on the stack.
+using Utf8Name = QVarLengthArray<char, 512>;
+
+QByteArrayView encoded(QStringView name, Utf8Name &into)
+{
+    QStringEncoder utf8 = utf8Encoder();
+    into.resize(utf8.requiredSpace(name.size()));
+    return QByteArrayView(into.data(), utf8.appendToBuffer(into.data(), name) - into.data());
+}
+
+// A listed name's UTF-16, in `into`'s room (kept from name to name).
+QStringView decoded(QUtf8StringView name, QString &into)
+{
+    QStringDecoder utf16(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    into.resize(utf16.requiredSpace(name.size()));
+    into.truncate(utf16.appendToBuffer(into.data(), QByteArrayView(name.data(), name.size())) - into.constData());
+    return into;
+}
+
 } // namespace
 
 Listing::Listing(QStringList names, Lookups lookups, const LoggedNames *claimed)
@@ -90,9 +118,10 @@ Listing::Listing(QStringList names, Lookups lookups, const LoggedNames *claimed)
         length += name.size() + 1;
     m_joined.reserve(length);
     m_starts.reserve(size_t(names.size()));
+    QStringEncoder utf8 = utf8Encoder();
     // Each name goes as it is joined: the list and the joined text are not both held whole.
     for (QString &name : names) {
-        add(name);
+        add(name, utf8);
         name = QString();
     }
     names = QStringList();
@@ -102,18 +131,33 @@ Listing::Listing(QStringList names, Lookups lookups, const LoggedNames *claimed)
 Listing Listing::ofFolder(const QString &libraryFolder, Lookups lookups, const LoggedNames *claimed)
 {
     Listing listing;
-    forEachItem(libraryFolder, [&listing](const QString &name) { listing.add(name); });
+    QStringEncoder utf8 = utf8Encoder();
+    forEachItem(libraryFolder, [&listing, &utf8](const QString &name) { listing.add(name, utf8); });
     // The room left by growing is not squeezed: a copy of the names for it would raise the
     // peak more than the unused room costs, never written and soon freed.
     listing.index(lookups, claimed);
     return listing;
 }
 
-QStringView Listing::nameAt(qsizetype index) const
+void Listing::add(QStringView name, QStringEncoder &utf8)
+{
+    const qsizetype start = m_joined.size();
+    m_starts.push_back(start);
+    const qsizetype room = start + utf8.requiredSpace(name.size()) + 1;
+    // Grown by doubling: the room for a name's widest encoding is asked name by name.
+    if (room > m_joined.capacity())
+        m_joined.reserve(std::max(room, m_joined.capacity() * 2));
+    m_joined.resize(room);
+    char *const end = utf8.appendToBuffer(m_joined.data() + start, name);
+    *end = '/';
+    m_joined.truncate(end + 1 - m_joined.constData());
+}
+
+QUtf8StringView Listing::nameAt(qsizetype index) const
 {
     const qsizetype start = m_starts[size_t(index)];
     const qsizetype end = index + 1 < count() ? m_starts[size_t(index) + 1] : m_joined.size();
-    return QStringView(m_joined).sliced(start, end - start - 1);
+    return QUtf8StringView(m_joined.constData() + start, end - start - 1);
 }
 
 void Listing::index(Lookups lookups, const LoggedNames *claimed)
@@ -121,27 +165,32 @@ void Listing::index(Lookups lookups, const LoggedNames *claimed)
     if (count() > qsizetype(std::numeric_limits<quint32>::max()))
         qFatal("a folder listing of more than 2^32 names");
     m_names.entries.reserve(size_t(count()));
-    for (qsizetype i = 0; i < count(); ++i)
-        m_names.entries.push_back({hashOf(nameAt(i)), quint32(i)});
+    for (qsizetype i = 0; i < count(); ++i) {
+        const QUtf8StringView name = nameAt(i);
+        m_names.entries.push_back({hashOf(QByteArrayView(name.data(), name.size())), quint32(i)});
+    }
     m_names.finish();
     if (lookups != Lookups::Many)
         return;
     m_runsIndexed = true;
+    QString name; // one buffer for every name decoded
     std::vector<bool> indexed(size_t(count()), true);
     if (claimed) {
         for (qsizetype i = 0; i < count(); ++i)
-            indexed[size_t(i)] = !claimed->contains(nameAt(i));
+            indexed[size_t(i)] = !claimed->contains(decoded(nameAt(i), name));
     }
     // Counted first, so that the table is made at its size rather than grown by doubling.
     size_t runs = 0;
     for (qsizetype i = 0; i < count(); ++i) {
         if (indexed[size_t(i)])
-            forEachRun(nameAt(i), [&runs](QStringView) { ++runs; });
+            forEachRun(decoded(nameAt(i), name), [&runs](QStringView) { ++runs; });
     }
     m_runs.entries.reserve(runs);
     for (qsizetype i = 0; i < count(); ++i) {
-        if (indexed[size_t(i)])
-            forEachRun(nameAt(i), [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
+        if (indexed[size_t(i)]) {
+            forEachRun(decoded(nameAt(i), name),
+                       [&](QStringView run) { m_runs.entries.push_back({hashOf(run), quint32(i)}); });
+        }
     }
     m_runs.finish();
 }
@@ -159,9 +208,8 @@ void Listing::Table::finish()
     std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
 }
 
-std::pair<const Listing::Hashed *, const Listing::Hashed *> Listing::Table::holdersOf(QStringView text) const
+std::pair<const Listing::Hashed *, const Listing::Hashed *> Listing::Table::holdersOf(quint32 hash) const
 {
-    const quint32 hash = hashOf(text);
     const size_t bucket = size_t(quint64(hash) >> shift);
     const Hashed *const end = entries.data() + firsts[bucket + 1];
     const Hashed *first = entries.data() + firsts[bucket];
@@ -175,8 +223,11 @@ std::pair<const Listing::Hashed *, const Listing::Hashed *> Listing::Table::hold
 
 bool Listing::contains(QStringView name) const
 {
-    const auto [first, last] = m_names.holdersOf(name);
-    return std::any_of(first, last, [this, name](const Hashed &entry) { return nameAt(entry.name) == name; });
+    Utf8Name utf8;
+    const auto [first, last] = m_names.holdersOf(hashOf(encoded(name, utf8)));
+    // Compared with the name as given: a text no listed name can be (a lone surrogate) matches none.
+    return std::any_of(first, last,
+                       [this, name](const Hashed &entry) { return QAnyStringView::equal(nameAt(entry.name), name); });
 }
 
 bool holdsIdToken(QStringView name, QStringView id)
@@ -204,7 +255,7 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
         std::optional<std::pair<const Hashed *, const Hashed *>> fewest;
         bool missing = false;
         forEachRun(id, [&](QStringView run) {
-            const auto holders = m_runs.holdersOf(run);
+            const auto holders = m_runs.holdersOf(hashOf(run));
             if (holders.first == holders.second)
                 missing = true;
             else if (!fewest || holders.second - holders.first < fewest->second - fewest->first)
@@ -214,24 +265,28 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
             return std::nullopt;
         if (fewest) {
             for (const Hashed *holder = fewest->first; holder != fewest->second; ++holder) {
-                const QStringView name = nameAt(holder->name);
-                if (holdsIdToken(name, id) && !excluded.contains(name.toString()))
-                    return name.toString();
+                QString name = nameAt(holder->name).toString();
+                if (holdsIdToken(name, id) && !excluded.contains(name))
+                    return name;
             }
             return std::nullopt;
         }
         // An id without a letter or digit is looked for in every name.
     }
-    // One scan of the joined names; each hit is tested only within the name that holds it.
-    for (qsizetype at = m_joined.indexOf(id); at >= 0;) {
+    // One scan of the joined names; each hit is tested only within the name that holds it. UTF-8
+    // is found only where its characters begin, so a hit of the id's UTF-8 is a hit of the id.
+    Utf8Name utf8;
+    const QByteArrayView needle = encoded(id, utf8);
+    for (qsizetype at = m_joined.indexOf(needle); at >= 0;) {
         // The name whose span holds the match: the last start at or before it.
         const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);
         const qsizetype index = qsizetype(it - m_starts.begin()) - 1;
-        const QStringView name = nameAt(index);
-        if (holdsIdToken(name, id) && !excluded.contains(name.toString()))
-            return name.toString();
-        const qsizetype next = m_starts.at(size_t(index)) + name.size() + 1;
-        at = m_joined.indexOf(id, next);
+        const QUtf8StringView listed = nameAt(index);
+        QString name = listed.toString();
+        if (holdsIdToken(name, id) && !excluded.contains(name))
+            return name;
+        const qsizetype next = m_starts.at(size_t(index)) + listed.size() + 1;
+        at = m_joined.indexOf(needle, next);
     }
     return std::nullopt;
 }

@@ -3,16 +3,20 @@
 #include "core/records/LoggedNames.h"
 #include "core/records/HistoryEntry.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QStringEncoder;
 
 // The file behind a logged download. The log keeps only a file name and a video id, so the file
 // is looked for in the library folder with three increasingly loose tests. Any thread; it reads
@@ -35,8 +39,9 @@ std::optional<QString> findFile(const HistoryEntry &entry, const QString &librar
 
 // One listing of the folder made ready for many look-ups: all names joined, so that the id search
 // is one substring scan rather than one per name, and a table of the names' hashes for the exact
-// tests. The names are held once, in the joined text: a library folder of 100,000 files is listed
-// for every look-up pass of the history list, beside everything else the list prepares.
+// tests. The names are held once, in the joined text, as UTF-8 (the file system's own form, half
+// the size of UTF-16 for most names): a library folder of a million files is listed for every
+// look-up pass of the history list, beside everything else the list prepares.
 class Listing
 {
 public:
@@ -58,11 +63,11 @@ public:
 
 private:
     Listing() = default;
-    void add(QStringView name) { m_starts.push_back(m_joined.size()); m_joined += name; m_joined += QLatin1Char('/'); }
+    void add(QStringView name, QStringEncoder &utf8);
     // Makes the look-up tables once every name was added.
     void index(Lookups lookups, const LoggedNames *claimed);
     qsizetype count() const { return qsizetype(m_starts.size()); }
-    QStringView nameAt(qsizetype index) const;
+    QUtf8StringView nameAt(qsizetype index) const;
 
     // A name, or a run of letters and digits of one, by its hash: a table of these sorted by hash,
     // then by the name's place in the listing, answers a look-up without a text per entry. Half
@@ -77,6 +82,9 @@ private:
         }
         friend bool operator==(const Hashed &a, const Hashed &b) { return a.hash == b.hash && a.name == b.name; }
     };
+    // A name is hashed from its UTF-8, a run of letters and digits from its UTF-16: each table is
+    // asked with the form it was made from.
+    static quint32 hashOf(QByteArrayView text) { return quint32(qHash(text)); }
     static quint32 hashOf(QStringView text) { return quint32(qHash(text)); }
     // Hashed entries sorted, with where each range of hashes of the same leading bits begins: a
     // look-up reads a few neighbouring entries, as a hash table's would.
@@ -87,13 +95,13 @@ private:
         int shift = 32;
         // Sorts the entries, drops repeats, and makes `firsts`.
         void finish();
-        // The entries of `text`'s hash, in listing order.
-        std::pair<const Hashed *, const Hashed *> holdersOf(QStringView text) const;
+        // The entries of `hash`, in listing order.
+        std::pair<const Hashed *, const Hashed *> holdersOf(quint32 hash) const;
     };
 
-    QString m_joined;                // every name followed by '/', which no name holds
+    QByteArray m_joined;             // every name in UTF-8 followed by '/', which no name holds
     std::vector<qsizetype> m_starts; // where each name begins in m_joined
-    Table m_names;                   // each name's hash
+    Table m_names;                   // the hash of each name's UTF-8
     // With Lookups::Many: each run of letters and digits of each name, once per name. Keyed by
     // the hash, a look-up makes no text: every name it offers is tested for the whole id.
     bool m_runsIndexed = false;

@@ -999,13 +999,60 @@ std::vector<bool> Index::matching(const QString &lowerQuery, const std::vector<b
     return hits;
 }
 
+namespace {
+
+// A date number's fields apart.
+struct DateFields
+{
+    qint64 year;
+    int month, day, hour, minute;
+};
+
+DateFields fieldsOf(qint64 number)
+{
+    return {number / 100000000, int(number / 1000000 % 100), int(number / 10000 % 100), int(number / 100 % 100),
+            int(number % 100)};
+}
+
+// A date as minutes from the start of `firstYear`, in years of 13 months of 32 days of 24 hours:
+// while every field stays within those, it orders as the date number does, in 4 bytes.
+constexpr qint64 kKeyMinutesPerYear = 13 * 32 * 24 * 60;
+constexpr qint64 kKeyYears = (qint64(1) << 32) / kKeyMinutesPerYear;
+
+bool fitsDateKey(const DateFields &date)
+{
+    return date.month <= 12 && date.day <= 31 && date.hour <= 23 && date.minute <= 59;
+}
+
+quint32 dateKeyOf(const DateFields &date, qint64 firstYear)
+{
+    return quint32((((date.year - firstYear) * 13 + date.month) * 32 + date.day) * 24 * 60 + date.hour * 60
+                   + date.minute);
+}
+
+template <typename Number>
+SortOrder sortOrderOfNumbers(const std::vector<Number> &numbers)
+{
+    return sortOrderOf(qsizetype(numbers.size()), [&numbers](qsizetype a, qsizetype b) {
+        const Number x = numbers[size_t(a)];
+        const Number y = numbers[size_t(b)];
+        return x < y ? -1 : (x > y ? 1 : 0);
+    });
+}
+
+} // namespace
+
 SortOrder dateOrder(const EntryStore &entries)
 {
     const size_t count = size_t(entries.size());
-    std::vector<qint64> numbers;
-    numbers.reserve(count);
+    const auto numberAt = [&entries](qsizetype i) { return dateNumber(entries.utf8(i, EntryStore::Field::Date)); };
+    // The dates are read twice rather than held: a million of them in 8 bytes each stood beside
+    // the other orders while the list was prepared, where 4 bytes keep the same order.
+    bool compact = true;
+    qint64 firstYear = std::numeric_limits<qint64>::max();
+    qint64 lastYear = std::numeric_limits<qint64>::min();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const std::optional<qint64> number = dateNumber(entries.utf8(i, EntryStore::Field::Date));
+        const std::optional<qint64> number = numberAt(i);
         if (!number) {
             // A date in another form: every date is compared as text.
             QStringList dates;
@@ -1016,13 +1063,23 @@ SortOrder dateOrder(const EntryStore &entries)
                 return QString::compare(dates.at(a), dates.at(b));
             });
         }
-        numbers.push_back(*number);
+        const DateFields date = fieldsOf(*number);
+        compact = compact && fitsDateKey(date);
+        firstYear = std::min(firstYear, date.year);
+        lastYear = std::max(lastYear, date.year);
     }
-    return sortOrderOf(entries.size(), [&numbers](qsizetype a, qsizetype b) {
-        const qint64 x = numbers[size_t(a)];
-        const qint64 y = numbers[size_t(b)];
-        return x < y ? -1 : (x > y ? 1 : 0);
-    });
+    if (compact && lastYear - firstYear < kKeyYears) {
+        std::vector<quint32> keys;
+        keys.reserve(count);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            keys.push_back(dateKeyOf(fieldsOf(*numberAt(i)), firstYear));
+        return sortOrderOfNumbers(keys);
+    }
+    std::vector<qint64> numbers;
+    numbers.reserve(count);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        numbers.push_back(*numberAt(i));
+    return sortOrderOfNumbers(numbers);
 }
 
 namespace {

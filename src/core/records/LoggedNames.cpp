@@ -47,7 +47,10 @@ void LoggedNames::addMany(qsizetype count, const std::function<QStringView(qsize
     }
     std::sort(table.begin(), table.end());
     table.erase(std::unique(table.begin(), table.end()), table.end());
-    table.shrink_to_fit();
+    // A copy only for room worth giving back: a folded log's names are nearly all distinct, and
+    // the copy stood beside the table while the list was prepared.
+    if (table.capacity() - table.size() > table.size() / 16)
+        table.shrink_to_fit();
     m_table = std::make_shared<const std::vector<quint64>>(std::move(table));
 }
 

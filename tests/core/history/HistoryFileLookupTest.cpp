@@ -135,7 +135,8 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
 {
     QTemporaryDir root;
     const QStringList names{QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4.part"), QStringLiteral("a"),
-                            QStringLiteral("b [id7]"), QStringLiteral("Zürich [tag9].mp4"), QStringLiteral("x")};
+                            QStringLiteral("b [id7]"), QStringLiteral("Zürich [tag9].mp4"),
+                            QString::fromUtf8("\xF0\x9F\x8E\xB5 Песня [ж7].mp3"), QStringLiteral("x")};
     for (const QString &name : names) {
         QFile file(QDir(root.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -149,6 +150,9 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
         {"clip.mp4", true},  {"clip.mp4.part", true}, {"clip.mp", false},    {"lip.mp4", false},
         {"a", true},         {"x", true},             {"a/b [id7]", false},  {"Zürich [tag9].mp4", true},
         {"zürich [tag9].mp4", false}, {"", false},    {"b [id7]/", false},
+        // Beyond the basic plane, and a name that differs from a listed one in a character beyond ASCII only.
+        {"\xF0\x9F\x8E\xB5 Песня [ж7].mp3", true}, {"\xF0\x9F\x8E\xB6 Песня [ж7].mp3", false},
+        {"\xF0\x9F\x8E\xB5 Песня [ж8].mp3", false},
     };
     for (const auto lookups : {HistoryFileLookup::Listing::Lookups::Few, HistoryFileLookup::Listing::Lookups::Many}) {
         for (const auto &listing : {HistoryFileLookup::Listing(names, lookups),
@@ -159,6 +163,8 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("x")), QStringLiteral("x"));
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("tag9")), QStringLiteral("Zürich [tag9].mp4"));
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("id7")), QStringLiteral("b [id7]"));
+            EXPECT_EQ(listing.firstHoldingToken(QString::fromUtf8("ж7")), names.at(5));
+            EXPECT_FALSE(listing.firstHoldingToken(QString::fromUtf8("ж")));
             // Every run of the id must stand in the one name, as a token there.
             EXPECT_FALSE(listing.firstHoldingToken(QStringLiteral("a-x")));
             EXPECT_FALSE(listing.firstHoldingToken(QStringLiteral("mp4.part.x")));

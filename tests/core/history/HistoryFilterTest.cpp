@@ -268,11 +268,19 @@ TEST(HistoryFilterTest, TheDateOrderAloneIsTheIndexs)
 {
     // Dates in the log's form are sorted as numbers, any other form as text; both as the index does.
     const QList<const char *> logForm{"2024-02-01 00:00", "2023-05-01 00:00", "2024-02-01 00:00", "2024-01-01 09:59",
-                                      "2024-01-01 10:00"};
+                                      "2024-01-01 10:00", "2025-00-00 00:00", "2024-12-31 23:59"};
     QList<const char *> mixed = logForm;
     mixed.append("yesterday");
     mixed.append("");
-    for (const QList<const char *> &dates : {logForm, mixed}) {
+    // Digits no calendar has, each ahead of the date it would meet if read as one: still ordered
+    // as their texts.
+    const QList<const char *> pastTheCalendar{"2025-00-01 00:00", "2024-13-01 00:00", "2024-01-01 11:00",
+                                              "2024-01-01 10:60", "2024-02-00 00:00", "2024-01-32 00:00",
+                                              "2024-01-02 00:00", "2024-01-01 24:00", "2024-12-31 23:59"};
+    // Years further apart than minutes in four bytes reach.
+    const QList<const char *> farApart{"9999-12-31 23:59", "0000-00-00 00:00", "5000-06-15 12:30", "0001-01-01 00:00",
+                                       "9999-12-31 23:58"};
+    for (const QList<const char *> &dates : {logForm, mixed, pastTheCalendar, farApart}) {
         QList<HistoryEntry> entries;
         for (const char *date : dates)
             entries.append(entry(QStringLiteral("t"), QLatin1String(date)));
