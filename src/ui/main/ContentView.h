@@ -18,7 +18,6 @@ class QueueListView;
 class SetupSheet;
 class SkipHint;
 class ToolInstallFlow;
-class QVBoxLayout;
 class UpdateLogSection;
 class WelcomeCard;
 class WindowNavigator;
@@ -41,13 +40,11 @@ public:
     AddressField *addressField() const { return m_address; }
     QualitySentence *qualitySentence() const { return m_sentence; }
     LabelField *labelField() const { return m_label; }
-    // The queue and the preview are built when they first have something to show (an empty
-    // queue and no preview at start-up, most of the time); asked for sooner, they are built then.
-    QueueListView *queueList();
+    QueueListView *queueList() const { return m_queue; }
     ActionButtons *actionButtons() const { return m_buttons; }
     BannerStack *banners() const { return m_banners; }
     UpdateLogSection *updateLog() const { return m_updateLog; }
-    PreviewSection *previewSection();
+    PreviewSection *previewSection() const { return m_preview; }
     AdoptDropZone *dropZone() const { return m_dropZone; }
     WelcomeCard *welcomeCard() const { return m_welcome; }
     SkipHint *skipHint() const { return m_skipHint; }
@@ -67,24 +64,21 @@ private:
     void presentIntegrityAlert(bool failed);
     void presentAdoption();
     void presentPlaylist();
-    void refreshQueue();
     void refreshPreview();
     void bringWindowForward();
     void refreshLayout();
 
     MainWindowPresenter *m_presenter;
-    WindowNavigator *m_navigator;
-    QVBoxLayout *m_column;
     QWidget *m_downloadArea;
     AddressField *m_address;
     QualitySentence *m_sentence;
     LabelField *m_label;
-    QueueListView *m_queue = nullptr;
+    QueueListView *m_queue;
     ActionButtons *m_buttons;
     BottomMessages *m_messages;
     BannerStack *m_banners;
     UpdateLogSection *m_updateLog;
-    PreviewSection *m_preview = nullptr;
+    PreviewSection *m_preview;
     AdoptDropZone *m_dropZone;
     QWidget *m_dropSpace;
     QWidget *m_plainSpace;

@@ -3,14 +3,12 @@
 #include <QWidget>
 
 class GuidedTour;
-class QVBoxLayout;
 class TourBanner;
 class UpdateReminder;
 class UpdateReminderBanner;
 
 // The rows across the top of the main window: the update reminder, then the guided tour's row
-// for the stop it is at in this window. Either, both or none show. Each row is built when it
-// first has something to show (most starts show neither), or when asked for.
+// for the stop it is at in this window. Either, both or none show.
 class BannerStack final : public QWidget
 {
     Q_OBJECT
@@ -19,13 +17,10 @@ class BannerStack final : public QWidget
 public:
     BannerStack(UpdateReminder *reminder, GuidedTour *tour, QWidget *parent = nullptr);
 
-    UpdateReminderBanner *reminderBanner();
-    TourBanner *tourBanner();
+    UpdateReminderBanner *reminderBanner() const { return m_reminder; }
+    TourBanner *tourBanner() const { return m_tour; }
 
 private:
-    UpdateReminder *m_reminderState;
-    GuidedTour *m_tourState;
-    QVBoxLayout *m_column;
-    UpdateReminderBanner *m_reminder = nullptr;
-    TourBanner *m_tour = nullptr;
+    UpdateReminderBanner *m_reminder;
+    TourBanner *m_tour;
 };
