@@ -145,6 +145,15 @@ void HistoryTabView::refreshLibraryBanners()
         integrityBanner();
 }
 
+QWidget *HistoryTabView::lowestAboveList() const
+{
+    if (m_integrityBanner)
+        return m_integrityBanner;
+    if (m_watcherBanner)
+        return m_watcherBanner;
+    return m_toolbar;
+}
+
 WatcherBanner *HistoryTabView::watcherBanner()
 {
     if (!m_watcherBanner) {
@@ -160,11 +169,12 @@ WatcherBanner *HistoryTabView::watcherBanner()
 IntegrityBanner *HistoryTabView::integrityBanner()
 {
     if (!m_integrityBanner) {
+        QWidget *const after = lowestAboveList();
         m_integrityBanner = new IntegrityBanner(m_tab, this);
         auto *column = static_cast<QVBoxLayout *>(layout());
         QWidget *above = m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_bannersAfter;
         column->insertWidget(column->indexOf(above) + 1, m_integrityBanner);
-        TabChain::placeAfter(m_integrityBanner, m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner) : m_toolbar);
+        TabChain::placeAfter(m_integrityBanner, after);
     }
     return m_integrityBanner;
 }
@@ -175,11 +185,7 @@ FailedSection *HistoryTabView::failedSection()
         m_failed = new FailedSection(m_tab, m_list);
         // Above the column header.
         static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(0, m_failed);
-        QWidget *above = m_filterBanner ? m_filterBanner->parentWidget()
-                         : m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
-                         : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
-                                           : m_toolbar;
-        TabChain::placeAfter(m_failed, above);
+        TabChain::placeAfter(m_failed, m_filterBanner ? m_filterBanner->parentWidget() : lowestAboveList());
         m_failed->setVisible(m_tab->showsFailedSection());
     }
     return m_failed;
@@ -237,10 +243,7 @@ void HistoryTabView::buildFilterBanner()
     // Between the library banners and the list, where it always stood.
     auto *column = static_cast<QVBoxLayout *>(layout());
     column->insertWidget(column->indexOf(m_listArea), filterBox);
-    QWidget *const above = m_integrityBanner ? static_cast<QWidget *>(m_integrityBanner)
-                           : m_watcherBanner ? static_cast<QWidget *>(m_watcherBanner)
-                                             : m_toolbar;
-    TabChain::placeAfter(filterBox, above);
+    TabChain::placeAfter(filterBox, lowestAboveList());
     connect(m_clearFilter, &QPushButton::clicked, m_tab, &HistoryTabPresenter::clearSourceFilter);
 }
 

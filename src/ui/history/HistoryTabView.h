@@ -63,6 +63,9 @@ protected:
 private:
     void refreshListArea();
     void refreshLibraryBanners();
+    // The lowest of the toolbar and the library banners built so far: what a part built later
+    // below them follows in the keyboard order.
+    QWidget *lowestAboveList() const;
     void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();
