@@ -1,6 +1,7 @@
 #include "core/records/LibraryEntries.h"
 
 #include "core/base/FreedMemory.h"
+#include "core/base/LaterTurn.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
 #include "core/records/HistoryEntries.h"
@@ -249,7 +250,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
     m_unindexedNames = {};
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QtConcurrent::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
+    QFuture<std::shared_ptr<Loaded>> read = QtConcurrent::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
                        previousVersion = m_version, appended = appendedSinceRead(), newest = m_newest,
                        first = !m_ready] {
         // A log that only grew is read from where the last read ended.
@@ -296,21 +297,16 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         if (loaded->logged->stamp && !loaded->entries.isEmpty())
             loaded->mark = LogReadMark::of(path, *loaded->logged->stamp);
         return loaded;
-    }).then([self = QPointer<LibraryEntries>(this), generation](std::shared_ptr<Loaded> loaded) {
-        // Always handed over on a later turn of the GUI thread's loop, even when the read was done
-        // before this line ran, and through the application object: the entries are looked for
-        // only there, where it is destroyed, never from the worker while it closes.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, loaded = std::move(loaded)] {
-                // A later read was asked for (another write, another folder): only its answer counts.
-                if (!self || generation != self->m_loadGeneration)
-                    return;
-                self->m_loading = false;
-                // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
-                self->install(std::move(*loaded));
-            },
-            Qt::QueuedConnection);
+    });
+    // The entries are looked for only on the GUI thread, where the library is destroyed, never
+    // from the worker while it closes.
+    LaterTurn::handBack(std::move(read), [self = QPointer<LibraryEntries>(this), generation](std::shared_ptr<Loaded> loaded) {
+        // A later read was asked for (another write, another folder): only its answer counts.
+        if (!self || generation != self->m_loadGeneration)
+            return;
+        self->m_loading = false;
+        // Moved out, so that the future's copy shares nothing: a prepend would copy them all.
+        self->install(std::move(*loaded));
     });
 }
 
@@ -319,8 +315,9 @@ bool LibraryEntries::readNewest(const QString &path, quint64 generation)
     const qint64 bytes = HistoryEntries::newestFirstBytes(QFileInfo(path).size());
     if (bytes == 0)
         return false;
-    QtConcurrent::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); })
-        .then(QCoreApplication::instance(), [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
+    LaterTurn::handBack(
+        QtConcurrent::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); }),
+        [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
             // A later read was asked for (another write, another folder): it reads on its own.
             if (!self || generation != self->m_loadGeneration)
                 return;

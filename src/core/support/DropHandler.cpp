@@ -1,5 +1,6 @@
 #include "core/support/DropHandler.h"
 
+#include "core/base/LaterTurn.h"
 #include "core/media/MediaFolderScan.h"
 
 #include <QCoreApplication>
@@ -51,20 +52,12 @@ void DropHandler::act(const DropDecision::Decision &decision)
     case DropDecision::Action::ScanFolder: {
         // A large folder takes a while to walk; the window stays responsive meanwhile.
         const quint64 generation = m_generation;
-        // A scan that ends before its continuation is attached would run it at once, inside this
-        // drop; the decision is posted so that it always comes after the drop, in one order.
-        QtConcurrent::run(&MediaFolderScan::scanDirectoryForMedia, decision.path)
-            .then([self = QPointer<DropHandler>(this), generation](const QStringList &found) {
-                // Posted to the application object: the handler is looked for only on the GUI
-                // thread, where it is destroyed, never from the worker.
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [self, generation, found] {
-                        if (self && generation == self->m_generation)
-                            self->act(DropDecision::forFolderScan(found));
-                    },
-                    Qt::QueuedConnection);
-            });
+        // The decision always comes after the drop, even for a scan done before this line ends.
+        LaterTurn::handBack(QtConcurrent::run(&MediaFolderScan::scanDirectoryForMedia, decision.path),
+                            [self = QPointer<DropHandler>(this), generation](const QStringList &found) {
+                                if (self && generation == self->m_generation)
+                                    self->act(DropDecision::forFolderScan(found));
+                            });
         return;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
+#include "core/base/LaterTurn.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -287,9 +288,9 @@ void HistoryListModel::prepare()
                                                   findFiles, std::move(names));
     if (ahead)
         FreedMemory::dropOnWorker(std::move(*ahead));
-    // Through the application object: the model is looked for only on the GUI thread, where a
-    // closing window destroys it, never from the worker.
-    future.then(QCoreApplication::instance(), [self, generation](std::shared_ptr<Prepared> prepared) {
+    // On a later turn even when what was prepared ahead is done: taken in here, it would reach
+    // the list inside its own load, and its signals before anyone connected to a new list.
+    LaterTurn::handBack(std::move(future), [self, generation](std::shared_ptr<Prepared> prepared) {
         if (self && generation == self->m_generation)
             self->applyPrepared(std::move(prepared));
         else // a newer load is on its way, or the list is gone: as large as the log, freed elsewhere
@@ -1001,11 +1002,12 @@ void HistoryListModel::refreshFiles()
     }
     const quint64 generation = m_generation;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
+    QFuture<FoundFiles> listed = QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
         FoundFiles files = filesOf(entries, folder, names);
         FreedMemory::release();
         return files;
-    }).then(QCoreApplication::instance(), [self, generation](FoundFiles files) {
+    });
+    LaterTurn::handBack(std::move(listed), [self, generation](FoundFiles files) {
         // Entries read since, or a prepare started since, bring their own.
         if (!self || generation != self->m_generation) {
             FreedMemory::dropOnWorker(std::move(files));

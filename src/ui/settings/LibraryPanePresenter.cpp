@@ -1,6 +1,7 @@
 #include "ui/settings/LibraryPanePresenter.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/LaterTurn.h"
 #include "core/libraryfolder/FolderChoice.h"
 #include "core/libraryfolder/LibraryMove.h"
 #include "core/media/PHashIndexTasks.h"
@@ -345,15 +346,11 @@ void LibraryPanePresenter::scanForUntracked(const QString &folder)
         // Always handed back on a later turn of the loop, even when a small folder was scanned
         // before the continuation was attached: the indicator shows for every scan, and the
         // sheet never opens inside the click that asked for it.
-        QtConcurrent::run(&UntrackedScan::run, folder, entries).then([self](const UntrackedScanResults &results) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, results] {
-                    if (self)
-                        self->finishUntrackedScan(results);
-                },
-                Qt::QueuedConnection);
-        });
+        LaterTurn::handBack(QtConcurrent::run(&UntrackedScan::run, folder, entries),
+                            [self](const UntrackedScanResults &results) {
+                                if (self)
+                                    self->finishUntrackedScan(results);
+                            });
     });
 }
 
