@@ -21,11 +21,16 @@
 #include <algorithm>
 #include <atomic>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -241,6 +246,50 @@ Text entryText(Text stored, const ColumnRule &rule)
     return unguarded(std::move(stored), rule.guard);
 }
 
+// Large pages for a fresh allocation of `bytes` at `memory` that is written throughout: touched
+// for the first time, a page costs a fault, and the fault of a large page costs about what one of
+// a small page does. Only whole pages within it are advised; an allocation of a few megabytes or
+// less is left as it is.
+void adviseLargePages(void *memory, size_t bytes)
+{
+    constexpr size_t kLargeFrom = size_t(4) << 20;
+    if (bytes < kLargeFrom)
+        return;
+    const auto page = size_t(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / page * page;
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+}
+
+// For the tables of a whole read that grow to megabytes: their room advised as it is allocated,
+// before any of it is written.
+template <typename T>
+struct LargePageAllocator
+{
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U> &) noexcept // NOLINT(google-explicit-constructor)
+    {
+    }
+    T *allocate(size_t count)
+    {
+        void *memory = ::operator new(count * sizeof(T));
+        adviseLargePages(memory, count * sizeof(T));
+        return static_cast<T *>(memory);
+    }
+    void deallocate(T *memory, size_t) noexcept { ::operator delete(memory); }
+    template <typename U>
+    bool operator==(const LargePageAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+};
+
+// The keys of the logged files that a reader gathers, a few for each row.
+using Keys = std::vector<size_t, LargePageAllocator<size_t>>;
+
 // The row that holds each file name of a load's entries, by the name's hash: the names themselves
 // are in the entries already. Open addressing in one array, so that a million rows cost a few
 // bytes each and no allocation of their own.
@@ -257,30 +306,37 @@ public:
         const quint32 tag = tagOf(hash);
         for (size_t at = tag & mask_;; at = (at + 1) & mask_) {
             const Slot &slot = slots_[at];
-            if (slot.row == kEmpty || (slot.tag == tag && sameName(qsizetype(slot.row))))
+            if (slot.held == kEmpty || (slot.tag == tag && sameName(qsizetype(slot.held - 1))))
                 return qsizetype(at);
         }
     }
-    bool holds(qsizetype slot) const { return slots_[size_t(slot)].row != kEmpty; }
-    qsizetype row(qsizetype slot) const { return qsizetype(slots_[size_t(slot)].row); }
-    void setRow(qsizetype slot, qsizetype row) { slots_[size_t(slot)].row = quint32(row); }
+    bool holds(qsizetype slot) const { return slots_[size_t(slot)].held != kEmpty; }
+    qsizetype row(qsizetype slot) const { return qsizetype(slots_[size_t(slot)].held - 1); }
+    void setRow(qsizetype slot, qsizetype row) { slots_[size_t(slot)].held = quint32(row + 1); }
     // Fills the empty `slot` that find gave for `hash`.
     void insert(qsizetype slot, size_t hash, qsizetype row)
     {
-        slots_[size_t(slot)] = {tagOf(hash), quint32(row)};
-        if (++count_ * 2 > qsizetype(slots_.size()))
+        slots_[size_t(slot)] = {tagOf(hash), quint32(row + 1)};
+        if (++count_ * 2 > qsizetype(size_))
             grow(count_);
     }
     void clear() { *this = NameHolders(0); }
 
 private:
+    // `held` is the row plus one: an empty slot is all zero bits, so a fresh table is memory that
+    // the system hands out zeroed, and nothing writes it through first (at a million rows that
+    // pass took a twentieth of the load's processor time).
     struct Slot
     {
-        quint32 tag = 0;
-        quint32 row = kEmpty;
+        quint32 tag;
+        quint32 held;
     };
-    static constexpr quint32 kEmpty = 0xFFFFFFFF;
+    static constexpr quint32 kEmpty = 0;
     static quint32 tagOf(size_t hash) { return quint32(hash >> 32 ^ hash); }
+    struct Free
+    {
+        void operator()(Slot *slots) const { std::free(slots); }
+    };
 
     // Room for twice `rows`, the slots filled kept. A slot keeps its hash's tag only, so a slot is
     // placed, and looked for, from its tag.
@@ -289,19 +345,26 @@ private:
         size_t size = 16;
         while (size < size_t(rows) * 2 + 1)
             size *= 2;
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+        std::unique_ptr<Slot[], Free> table(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
+        if (!table)
+            throw std::bad_alloc();
+        adviseLargePages(table.get(), size * sizeof(Slot));
+        std::unique_ptr<Slot[], Free> old = std::exchange(slots_, std::move(table));
+        const size_t oldSize = std::exchange(size_, size);
         mask_ = size - 1;
-        for (const Slot &slot : old) {
-            if (slot.row == kEmpty)
+        for (size_t i = 0; i < oldSize; ++i) {
+            const Slot &slot = old[i];
+            if (slot.held == kEmpty)
                 continue;
             size_t at = slot.tag & mask_;
-            while (slots_[at].row != kEmpty)
+            while (slots_[at].held != kEmpty)
                 at = (at + 1) & mask_;
             slots_[at] = slot;
         }
     }
 
-    std::vector<Slot> slots_;
+    std::unique_ptr<Slot[], Free> slots_;
+    size_t size_ = 0;
     size_t mask_ = 0;
     qsizetype count_ = 0;
 };
@@ -445,7 +508,7 @@ public:
     }
 
     // The keys of the logged files of every row read so far.
-    std::vector<size_t> takeKeys() { return std::exchange(keys_, {}); }
+    Keys takeKeys() { return std::exchange(keys_, {}); }
     // The labels of every row read so far, into `labels`.
     void takeLabels(QSet<QString> &labels)
     {
@@ -504,7 +567,7 @@ private:
     PlatformCache platforms_;
     RandomIds ids_;
     std::array<QByteArray, CSVLogger::columnCount> repaired_;
-    std::vector<size_t> keys_;
+    Keys keys_;
     QSet<QByteArray> labels_;
     QByteArray buffer_;
     // The parts' texts, one part's after another's in the same slabs: a fresh allocation for each
@@ -537,7 +600,7 @@ private:
 template <typename Readers>
 void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
 {
-    std::vector<std::vector<size_t>> gathered;
+    std::vector<Keys> gathered;
     size_t count = 0;
     for (auto &reader : readers) {
         if (!reader)
@@ -554,7 +617,8 @@ void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
     // Joined in room made once: grown by doubling, the keys stood twice at the read's peak.
     std::vector<size_t> keys;
     keys.reserve(count);
-    for (std::vector<size_t> &some : gathered) {
+    adviseLargePages(keys.data(), count * sizeof(size_t));
+    for (Keys &some : gathered) {
         keys.insert(keys.end(), some.cbegin(), some.cend());
         some = {};
     }
@@ -591,7 +655,7 @@ EntryStore loadInOrder(const QFile &file, qint64 size, qsizetype expected, Logge
 // The readers stay at most a few parts ahead of the fold, so that little more than the result is
 // ever held. Nothing when a part could not be read, or when the first part held no line that is
 // not blank (the header could then lie in any part): the caller then reads the log in order.
-std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads, qsizetype expected,
+std::optional<EntryStore> loadParts(const QFile &file, const QString &path, qint64 size, int threads,
                                     LoggedFiles *logged, QSet<QString> *labels)
 {
     // One result for each slot: a part's buffer of hashes goes on to the part read in its place,
@@ -599,7 +663,9 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     std::vector<LoadedPart> parts(static_cast<size_t>(LogParts::slotCount(threads)));
     SharedPlatforms platforms; // outlives the readers
     std::vector<std::optional<PartReader>> readers(static_cast<size_t>(threads));
-    Assembly assembly(expected);
+    // Made by the fold when the first part comes, the log's lines counted then: a pass over the
+    // whole log and the fold's tables, made before the readers started, held them all back.
+    std::optional<Assembly> assembly;
     const bool whole = LogParts::forEachPart(
         0, size, kPartBytes, threads,
         [&](int worker, const LogParts::Part &at) {
@@ -616,7 +682,9 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
             LoadedPart &part = parts[size_t(at.slot)];
             if (at.index == 0 && !part.sawLine)
                 return false;
-            assembly.add(part);
+            if (!assembly)
+                assembly.emplace(entryBound(CSVLogger::detail::countLines(path), size));
+            assembly->add(part);
             std::vector<size_t> hashes = std::move(part.nameHashes);
             part = LoadedPart();
             part.nameHashes = std::move(hashes);
@@ -625,7 +693,7 @@ std::optional<EntryStore> loadParts(const QFile &file, qint64 size, int threads,
     if (!whole)
         return std::nullopt;
     takeGathered(readers, logged, labels);
-    return assembly.take();
+    return assembly->take();
 }
 
 } // namespace
@@ -641,15 +709,14 @@ EntryStore loadEntriesFrom(const QString &path, LoggedFiles *logged, QSet<QStrin
     // Every part reads through this one open file, so a rewrite that replaces the log during the
     // load never mixes two files' rows.
     const qint64 size = file.size();
-    const qsizetype expected = entryBound(CSVLogger::detail::countLines(path), size);
     // Each thread adds its own copies of the repeated texts and its own unfilled slab: past four
     // the memory grew more than the time shrank.
     const int threads = int(std::min<qint64>(std::min(QThread::idealThreadCount(), kMaxThreads), size / kPartBytes));
     std::optional<EntryStore> entries;
     if (threads > 1)
-        entries = loadParts(file, size, threads, expected, logged, labels);
+        entries = loadParts(file, path, size, threads, logged, labels);
     if (!entries)
-        entries = loadInOrder(file, size, expected, logged, labels);
+        entries = loadInOrder(file, size, entryBound(CSVLogger::detail::countLines(path), size), logged, labels);
     if (logged && stampBefore && stampBefore == LoggedFiles::stampOf(path) && endsWithLineFeed(path, stampBefore->size))
         logged->stamp = stampBefore;
     return std::move(*entries);

@@ -3,9 +3,55 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <iterator>
 
 #include <sys/stat.h>
+
+namespace {
+
+// Sorts as std::sort does, and in place, but a large table is first put in order by its keys' top
+// byte and then each of those runs is sorted alone: a run fits the caches, where one sort of a
+// whole read's million keys walked the table many times over, at the end of the read.
+void sortKeys(std::vector<size_t> &keys)
+{
+    constexpr size_t kSortedWholeBelow = 65536;
+    if (keys.size() < kSortedWholeBelow) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    constexpr int kBits = 8;
+    constexpr int kShift = int(sizeof(size_t)) * CHAR_BIT - kBits;
+    constexpr size_t kRuns = size_t(1) << kBits;
+    std::array<size_t, kRuns> next{};
+    for (const size_t key : keys)
+        ++next[key >> kShift];
+    std::array<size_t, kRuns> end{};
+    size_t at = 0;
+    for (size_t r = 0; r < kRuns; ++r) {
+        const size_t count = next[r];
+        next[r] = at;
+        at += count;
+        end[r] = at;
+    }
+    // Each key is carried to the next free place of its run, and the key found there onwards.
+    for (size_t r = 0; r < kRuns; ++r) {
+        while (next[r] < end[r]) {
+            size_t key = keys[next[r]];
+            for (size_t run = key >> kShift; run != r; run = key >> kShift)
+                std::swap(key, keys[next[run]++]);
+            keys[next[r]++] = key;
+        }
+    }
+    size_t begin = 0;
+    for (size_t r = 0; r < kRuns; ++r) {
+        std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end[r]));
+        begin = end[r];
+    }
+}
+
+} // namespace
 
 std::optional<LoggedFiles::Stamp> LoggedFiles::stampOf(const QString &path)
 {
@@ -42,7 +88,7 @@ void LoggedFiles::add(QStringView videoId, QStringView storedFilename)
 
 void LoggedFiles::addKeys(std::vector<size_t> keys)
 {
-    std::sort(keys.begin(), keys.end());
+    sortKeys(keys);
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (m_table) {
         std::vector<size_t> merged;

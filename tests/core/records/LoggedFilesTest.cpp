@@ -96,3 +96,24 @@ TEST(LoggedFiles, RowsOfAnotherReadAreUnited)
         EXPECT_EQ(empty.size(), united.size());
     }
 }
+
+// A whole read gives a key for each of its rows, in the order they came: every row of a read
+// that large is found, and a key given twice counts once.
+TEST(LoggedFiles, EveryRowOfALargeReadIsFound)
+{
+    constexpr int kRows = 150000;
+    std::vector<size_t> keys;
+    for (int i = kRows - 1; i >= 0; --i)
+        keys.push_back(LoggedFiles::keyOf(QByteArray::number(i), "file " + QByteArray::number(i) + ".mp4"));
+    keys.insert(keys.end(), keys.begin(), keys.begin() + 1000);
+    LoggedFiles logged;
+    logged.addKeys(keys);
+    EXPECT_EQ(logged.size(), kRows);
+    int missing = 0;
+    for (int i = 0; i < kRows; ++i) {
+        if (!logged.mayHold(QString::number(i), QStringLiteral("file %1.mp4").arg(i)))
+            ++missing;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_FALSE(logged.mayHold(QString::number(kRows), QStringLiteral("file %1.mp4").arg(kRows)));
+}
