@@ -246,10 +246,10 @@ Text entryText(Text stored, const ColumnRule &rule)
     return unguarded(std::move(stored), rule.guard);
 }
 
-// Large pages for a fresh allocation of `bytes` at `memory` that is written throughout: touched
-// for the first time, a page costs a fault, and the fault of a large page costs about what one of
-// a small page does. Only whole pages within it are advised; an allocation of a few megabytes or
-// less is left as it is.
+// Large pages for a fresh allocation of `bytes` at `memory` that is written throughout: each page
+// costs a fault when it is first touched, and one large page takes the place of 512 small ones.
+// Only whole pages within it are advised; an allocation of a few megabytes or less is left as it
+// is.
 void adviseLargePages(void *memory, size_t bytes)
 {
     constexpr size_t kLargeFrom = size_t(4) << 20;
