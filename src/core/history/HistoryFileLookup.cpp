@@ -177,7 +177,7 @@ void Listing::index(Lookups lookups, const LoggedNames *claimed)
     std::vector<bool> indexed(size_t(count()), true);
     if (claimed) {
         for (qsizetype i = 0; i < count(); ++i)
-            indexed[size_t(i)] = !claimed->contains(decoded(nameAt(i), name));
+            indexed[size_t(i)] = !claimed->containsUtf8(QByteArrayView(nameAt(i).data(), nameAt(i).size()));
     }
     // Counted first, so that the table is made at its size rather than grown by doubling.
     size_t runs = 0;

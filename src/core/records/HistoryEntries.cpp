@@ -1061,12 +1061,8 @@ bool keepIds(EntryStore &fresh, const EntryStore &previous)
 LoggedNames loggedNames(const EntryStore &entries)
 {
     LoggedNames names;
-    // Each name is decoded into one buffer and only hashed: a string made and freed per row was
-    // most of the time a million rows took.
-    QString buffer;
-    names.addMany(entries.size(), [&](qsizetype i) {
-        return CSVLogger::detail::decodeFieldInto(entries.utf8(i, EntryStore::Field::Filename), buffer);
-    });
+    // Keyed by the stored UTF-8 as it stands: decoding a million names was most of the time.
+    names.addMany(entries.size(), [&](qsizetype i) { return entries.utf8(i, EntryStore::Field::Filename); });
     return names;
 }
 

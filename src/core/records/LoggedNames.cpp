@@ -1,6 +1,10 @@
 #include "core/records/LoggedNames.h"
 
+#include <QStringEncoder>
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <optional>
 
 LoggedNames::LoggedNames(std::initializer_list<QString> names)
 {
@@ -14,36 +18,64 @@ LoggedNames::LoggedNames(const QSet<QString> &names)
         add(name);
 }
 
-quint64 LoggedNames::hashOf(QStringView name)
+namespace {
+
+// A name's UTF-8, in `into`'s room; none for a text that no log row can hold (a lone surrogate),
+// which hashed as replaced would answer for a name holding the replacement character.
+std::optional<QByteArrayView> utf8Of(QStringView name, QVarLengthArray<char, 256> &into)
 {
-    return quint64(qHash(name, size_t(0x51ed270b27a3c5d9ULL)));
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    into.resize(utf8.requiredSpace(name.size()));
+    const char *const end = utf8.appendToBuffer(into.data(), name);
+    if (utf8.hasError())
+        return std::nullopt;
+    return QByteArrayView(into.data(), end - into.data());
+}
+
+constexpr char kApostrophe = '\'';
+
+// `name` without its apostrophes, in `into`'s room.
+QByteArrayView withoutApostrophes(QByteArrayView name, QVarLengthArray<char, 256> &into)
+{
+    into.resize(name.size());
+    const auto end = std::remove_copy(name.begin(), name.end(), into.begin(), kApostrophe);
+    return QByteArrayView(into.data(), end - into.begin());
+}
+
+} // namespace
+
+quint64 LoggedNames::hashOf(QByteArrayView utf8)
+{
+    return quint64(qHash(utf8, size_t(0x51ed270b27a3c5d9ULL)));
 }
 
 void LoggedNames::add(const QString &filename)
 {
-    if (filename.isEmpty())
+    QVarLengthArray<char, 256> buffer;
+    const std::optional<QByteArrayView> name = utf8Of(filename, buffer);
+    if (!name || name->isEmpty())
         return;
-    m_added.insert(hashOf(filename));
-    if (filename.contains(QLatin1Char('\'')))
-        m_added.insert(hashOf(QString(filename).remove(QLatin1Char('\''))));
+    m_added.insert(hashOf(*name));
+    if (name->contains(kApostrophe)) {
+        QVarLengthArray<char, 256> without;
+        m_added.insert(hashOf(withoutApostrophes(*name, without)));
+    }
 }
 
-void LoggedNames::addMany(qsizetype count, const std::function<QStringView(qsizetype)> &nameAt)
+void LoggedNames::addMany(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt)
 {
     std::vector<quint64> table;
     table.reserve(size_t(tableSize() + count));
     if (m_table)
         table.assign(m_table->cbegin(), m_table->cend());
-    QString withoutApostrophes;
+    QVarLengthArray<char, 256> without;
     for (qsizetype i = 0; i < count; ++i) {
-        const QStringView name = nameAt(i);
+        const QByteArrayView name = nameAt(i);
         if (name.isEmpty())
             continue;
         table.push_back(hashOf(name));
-        if (name.contains(QLatin1Char('\''))) {
-            withoutApostrophes = name.toString().remove(QLatin1Char('\''));
-            table.push_back(hashOf(withoutApostrophes));
-        }
+        if (name.contains(kApostrophe))
+            table.push_back(hashOf(withoutApostrophes(name, without)));
     }
     std::sort(table.begin(), table.end());
     table.erase(std::unique(table.begin(), table.end()), table.end());
@@ -55,6 +87,13 @@ void LoggedNames::addMany(qsizetype count, const std::function<QStringView(qsize
 }
 
 bool LoggedNames::contains(QStringView name) const
+{
+    QVarLengthArray<char, 256> buffer;
+    const std::optional<QByteArrayView> utf8 = utf8Of(name, buffer);
+    return utf8 && containsUtf8(*utf8);
+}
+
+bool LoggedNames::containsUtf8(QByteArrayView name) const
 {
     const quint64 hash = hashOf(name);
     return (m_table && std::binary_search(m_table->cbegin(), m_table->cend(), hash)) || m_added.contains(hash);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 
@@ -12,8 +13,8 @@
 // file lookup also accepts): a file of one of these names belongs to its row, and the lookup
 // never hands it to another row as that row's renamed file.
 //
-// Kept as 64-bit hashes of the names: a library of a million rows holds a million names, and
-// their texts are in the entries already. Two names share a hash once in about 10^19 pairs; the
+// Kept as 64-bit hashes of the names' UTF-8: a library of a million rows holds a million names,
+// and their texts are in the entries already, as valid UTF-8, so they are keyed without decoding. Two names share a hash once in about 10^19 pairs; the
 // cost of one that did is a renamed file not offered for its row, never a file given to the
 // wrong one.
 //
@@ -30,16 +31,18 @@ public:
 
     // Adds the name and its form without apostrophes; an empty name is not one.
     void add(const QString &filename);
-    // add() for the names nameAt(0) to nameAt(count - 1), into one table made at once. A name
-    // handed over is only read before the next one is asked for.
-    void addMany(qsizetype count, const std::function<QStringView(qsizetype)> &nameAt);
+    // add() for the names nameAt(0) to nameAt(count - 1), given as valid UTF-8, into one table
+    // made at once. A name handed over is only read before the next one is asked for.
+    void addMany(qsizetype count, const std::function<QByteArrayView(qsizetype)> &nameAt);
     bool contains(QStringView name) const;
+    // contains() for a name given as valid UTF-8.
+    bool containsUtf8(QByteArrayView name) const;
     // Adds the names of `other`: its table is taken as it stands when it is the larger.
     void unite(const LoggedNames &other);
     bool isEmpty() const { return tableSize() == 0 && m_added.isEmpty(); }
 
 private:
-    static quint64 hashOf(QStringView name);
+    static quint64 hashOf(QByteArrayView utf8);
     qsizetype tableSize() const { return m_table ? qsizetype(m_table->size()) : 0; }
     void insertAll(const LoggedNames &other);
 

@@ -37,13 +37,15 @@ constexpr qsizetype lookupsPerThread = 100000;
 constexpr qsizetype maxLookupThreads = 4;
 
 // The video ids that rows with different file names hold. By a sort of the ids' hashes: a hash
-// table of a million ids took its thread longer than anything else the list prepares.
+// table of a million ids took its thread longer than anything else the list prepares. Four bytes
+// of hash and four of row: equal hashes are ordered by their texts anyway, and the table stands
+// beside everything else the list prepares at once, at twice the size with eight of each.
 QSet<QString> sharedVideoIds(const EntryStore &entries)
 {
     struct Keyed
     {
-        size_t hash;
-        qsizetype row;
+        quint32 hash;
+        quint32 row;
     };
     const auto text = [&entries](const Keyed &keyed, EntryStore::Field field) {
         const QByteArrayView utf8 = entries.utf8(keyed.row, field);
@@ -53,7 +55,7 @@ QSet<QString> sharedVideoIds(const EntryStore &entries)
     keyed.reserve(size_t(entries.size()));
     for (qsizetype row = 0; row < entries.size(); ++row) {
         if (const QByteArrayView videoId = entries.utf8(row, EntryStore::Field::VideoId); !videoId.isEmpty())
-            keyed.push_back({qHash(videoId), row});
+            keyed.push_back({quint32(qHash(videoId)), quint32(row)});
     }
     std::sort(keyed.begin(), keyed.end(), [&text](const Keyed &a, const Keyed &b) {
         if (a.hash != b.hash)

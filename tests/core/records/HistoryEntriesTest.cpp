@@ -276,14 +276,18 @@ TEST(HistoryEntryIds, KeptOnlyWhenRowsWereAddedAtTheTop)
 }
 
 // Each row's file name counts whole, as its row gives it, whatever the names before it: a long name
-// followed by a shorter one, a byte order mark, letters beyond ASCII, an apostrophe.
+// followed by a shorter one, a byte order mark, letters beyond ASCII and beyond the basic plane,
+// an apostrophe; a name asked with a lone surrogate is not the logged name holding the
+// replacement character that its encoding would give.
 TEST(HistoryLoggedNames, EachRowsNameAsLoggedAndWithoutApostrophes)
 {
     const QString longName = QStringLiteral("A very long title of a clip that came first [abc].mp4");
     const QString bom = QString(QChar(0xFEFF)) + QStringLiteral("marked.mp4");
+    const QString replaced = QString(QChar(0xFFFD)) + QStringLiteral(".mp4");
     QList<HistoryEntry> rows;
     for (const QString &name : {longName, QStringLiteral("ab.mp4"), QString(), bom, QStringLiteral("Ärger über Öl.mp3"),
-                                QStringLiteral("Don't stop [x1].mp4"), QStringLiteral("z")}) {
+                                QStringLiteral("Don't stop [x1].mp4"), QStringLiteral("z"), replaced,
+                                QStringLiteral("L'été \U0001F3B5 d'Ölza.m4a")}) {
         HistoryEntry entry;
         entry.filename = name;
         rows.append(entry);
@@ -305,9 +309,18 @@ TEST(HistoryLoggedNames, EachRowsNameAsLoggedAndWithoutApostrophes)
         {QStringLiteral("Dont stop [x1].mp4"), true},
         {QStringLiteral("z"), true},
         {QString(), false},
+        {replaced, true},
+        {QString(QChar(0xD800)) + QStringLiteral(".mp4"), false},
+        {QStringLiteral("L'été \U0001F3B5 d'Ölza.m4a"), true},
+        {QStringLiteral("Lété \U0001F3B5 dÖlza.m4a"), true},
+        {QStringLiteral("Lete \U0001F3B5 dOlza.m4a"), false},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(names.contains(c.name), c.logged) << c.name.toStdString();
+        // A folder listing asks with the names' UTF-8.
+        if (c.name.isValidUtf16())
+            EXPECT_EQ(names.containsUtf8(c.name.toUtf8()), c.logged) << c.name.toStdString();
+    }
 }
 
 // A whole read's names, a row's name added since, and the union with a later read's names, either
