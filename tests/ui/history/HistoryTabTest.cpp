@@ -9,10 +9,12 @@
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/history/FailedSection.h"
+#include "ui/history/HistoryBottomBar.h"
 #include "ui/history/FilmIconDrag.h"
 #include "ui/history/HistoryEmptyState.h"
 #include "ui/history/HistoryHeader.h"
 #include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryRowList.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
 #include "ui/history/HistoryToolbar.h"
@@ -193,6 +195,16 @@ TEST_F(HistoryTabTest, ALongLogShowsThatItIsLoadingUntilItsRowsAreInOrder)
     const QWidget *loading = v.currentListArea();
     ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 2500; }));
     EXPECT_NE(v.currentListArea(), loading);
+
+    // The header and rows, built behind the loading text after the tab was on screen, show where
+    // they always stood: the header over the rows, both before the bottom bar for Tab.
+    ASSERT_TRUE(waitFor([&] { return v.header()->isVisible() && v.rows()->isVisible(); }));
+    v.layout()->activate();
+    EXPECT_GT(v.rows()->geometry().top(), v.header()->geometry().bottom());
+    EXPECT_GT(v.rows()->height(), v.header()->height());
+    const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->labels(), v.header()->selectAll(), v.rows(),
+                                                  v.bottomBar()->exportButton()});
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0) << places.size();
 }
 
 TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
