@@ -121,11 +121,18 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     refreshLibraryBanners();
     refreshFilterBanner();
     refreshListArea();
-    // The rows stand behind "loading history..." while a library is read: built on a turn of their
-    // own, so that the window's first turn stays short, and before the rows come if the read is
-    // slower than one turn.
-    if (!m_rows)
+}
+
+void HistoryTabView::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The rows stand behind "loading history..." (or the empty state) at first: built on a turn of
+    // their own once the first frame is out, so that neither the window's first turn nor that frame
+    // waits for them, and mostly before a long read brings the rows.
+    if (!m_rows && !m_listPosted) {
+        m_listPosted = true;
         QMetaObject::invokeMethod(this, &HistoryTabView::buildList, Qt::QueuedConnection);
+    }
 }
 
 HistoryHeader *HistoryTabView::header()

@@ -97,6 +97,19 @@ protected:
         return places;
     }
 
+    // The header and rows, built after the rest of the tab, show where they always stood: the
+    // header over the rows, both before the bottom bar for Tab.
+    static void expectListInPlace(HistoryTabView &v)
+    {
+        ASSERT_TRUE(waitFor([&] { return v.header()->isVisible() && v.rows()->isVisible(); }));
+        v.layout()->activate();
+        EXPECT_GT(v.rows()->geometry().top(), v.header()->geometry().bottom());
+        EXPECT_GT(v.rows()->height(), v.header()->height());
+        const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->search(), v.header()->selectAll(), v.rows(),
+                                                      v.bottomBar()->exportButton()});
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0) << places.size();
+    }
+
     static QStringList titles(const HistoryListModel &model)
     {
         QStringList out;
@@ -196,15 +209,23 @@ TEST_F(HistoryTabTest, ALongLogShowsThatItIsLoadingUntilItsRowsAreInOrder)
     ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 2500; }));
     EXPECT_NE(v.currentListArea(), loading);
 
-    // The header and rows, built behind the loading text after the tab was on screen, show where
-    // they always stood: the header over the rows, both before the bottom bar for Tab.
-    ASSERT_TRUE(waitFor([&] { return v.header()->isVisible() && v.rows()->isVisible(); }));
-    v.layout()->activate();
-    EXPECT_GT(v.rows()->geometry().top(), v.header()->geometry().bottom());
-    EXPECT_GT(v.rows()->height(), v.header()->height());
-    const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->labels(), v.header()->selectAll(), v.rows(),
-                                                  v.bottomBar()->exportButton()});
-    EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0) << places.size();
+    expectListInPlace(v);
+}
+
+// Built late, behind the empty state, the list still shows in place once a first row is logged.
+TEST_F(HistoryTabTest, TheFirstRowLoggedIntoAnEmptyLibraryShowsInPlace)
+{
+    writeLog("");
+    HistoryTabView &v = view();
+    ASSERT_TRUE(waitFor([&] { return v.currentListArea() == v.emptyState(); }));
+    ASSERT_EQ(library().log().log({.title = QStringLiteral("Delta"),
+                                   .url = QStringLiteral("https://example.com/d"),
+                                   .videoId = QStringLiteral("idd"),
+                                   .filename = QStringLiteral("delta.mp4")}),
+              CSVLogger::LogOutcome::Appended);
+    AppBus::shared().postDownloadComplete();
+    ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 1; }));
+    expectListInPlace(v);
 }
 
 TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
