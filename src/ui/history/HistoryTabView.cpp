@@ -121,18 +121,12 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     refreshLibraryBanners();
     refreshFilterBanner();
     refreshListArea();
-}
-
-void HistoryTabView::paintEvent(QPaintEvent *event)
-{
-    QWidget::paintEvent(event);
-    // The rows stand behind "loading history..." (or the empty state) at first: built on a turn of
-    // their own once the first frame is out, so that neither the window's first turn nor that frame
-    // waits for them, and mostly before a long read brings the rows.
-    if (!m_rows && !m_listPosted) {
-        m_listPosted = true;
+    // The rows stand behind "loading history..." (or the empty state) at first: built on the next
+    // turn, so that the window's first turn does not wait for them. Not later: built over a model
+    // that already holds a long list, the view lays its rows out at once, where an empty one takes
+    // them in batches as they come.
+    if (!m_rows)
         QMetaObject::invokeMethod(this, &HistoryTabView::buildList, Qt::QueuedConnection);
-    }
 }
 
 HistoryHeader *HistoryTabView::header()

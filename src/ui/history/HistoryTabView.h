@@ -32,7 +32,7 @@ public:
     HistoryTabPresenter *tabModel() const { return m_tab; }
     HistoryListModel *model() const { return m_model; }
     HistoryToolbar *toolbar() const { return m_toolbar; }
-    // The column header and the rows, built after the tab's first frame (or when asked for here).
+    // The column header and the rows, built on the turn after the tab (or when asked for here).
     HistoryHeader *header();
     HistoryRowList *rows();
     // The library banners, the failed downloads and the empty state are built when first shown
@@ -57,7 +57,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -95,7 +94,6 @@ private:
     FailedSection *m_failed = nullptr;
     HistoryHeader *m_header = nullptr;
     HistoryRowList *m_rows = nullptr;
-    bool m_listPosted = false;
     HistoryBottomBar *m_bottom;
     QWidget *m_externalSheet = nullptr;
     QWidget *m_batchSheet = nullptr;
