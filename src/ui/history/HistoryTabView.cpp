@@ -66,15 +66,9 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     loadingLayout->addWidget(MainStyle::label(QStringLiteral("loading history..."), 12, Tone::Secondary, QFont::Normal, m_loading),
                              0, Qt::AlignCenter);
     m_list = new QWidget(m_listArea);
-    m_header = new HistoryHeader(m_model, m_list);
-    m_rows = new HistoryRowList(m_tab, m_list);
-    m_header->alignWith(m_rows);
     auto *listLayout = new QVBoxLayout(m_list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    listLayout->addWidget(m_header);
-    listLayout->addWidget(historyDivider(m_list));
-    listLayout->addWidget(m_rows, 1);
     m_listArea->addWidget(m_loading);
     m_listArea->addWidget(m_list);
 
@@ -120,13 +114,6 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     });
-    // Every opening builds a fresh sheet; closing it forgets it.
-    connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
-        auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(),
-                                        m_model->loggedNames(), m_tab->library().log(), this);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        sheet->open();
-    });
     connect(m_tab->locate(), &HistoryLocate::fileNotFound, this, &HistoryTabView::showFileNotFound);
     // Once built, each banner follows the watcher itself.
     connect(&m_tab->watcher(), &LibraryWatcher::unloggedFilesChanged, this, &HistoryTabView::refreshLibraryBanners);
@@ -134,6 +121,46 @@ HistoryTabView::HistoryTabView(HistoryTabPresenter *presenter, QWidget *parent)
     refreshLibraryBanners();
     refreshFilterBanner();
     refreshListArea();
+    // The rows stand behind "loading history..." (or the empty state) at first: built on the next
+    // turn, so that the window's first turn does not wait for them. Not later: built over a model
+    // that already holds a long list, the view lays its rows out at once, where an empty one takes
+    // them in batches as they come.
+    if (!m_rows)
+        QMetaObject::invokeMethod(this, &HistoryTabView::buildList, Qt::QueuedConnection);
+}
+
+HistoryHeader *HistoryTabView::header()
+{
+    buildList();
+    return m_header;
+}
+
+HistoryRowList *HistoryTabView::rows()
+{
+    buildList();
+    return m_rows;
+}
+
+void HistoryTabView::buildList()
+{
+    if (m_rows)
+        return;
+    m_header = new HistoryHeader(m_model, m_list);
+    m_rows = new HistoryRowList(m_tab, m_list);
+    m_header->alignWith(m_rows);
+    auto *listLayout = static_cast<QVBoxLayout *>(m_list->layout());
+    listLayout->addWidget(m_header);
+    listLayout->addWidget(historyDivider(m_list));
+    listLayout->addWidget(m_rows, 1);
+    TabChain::placeAfter(m_header, lowestAboveRows());
+    TabChain::placeAfter(m_rows, m_header);
+    // Every opening builds a fresh sheet; closing it forgets it.
+    connect(m_rows, &HistoryRowList::musicTagsRequested, this, [this](const HistoryEntry &entry) {
+        auto *sheet = new MusicTagSheet(entry, m_model->resolvedFile(entry.id), m_tab->library().folder(),
+                                        m_model->loggedNames(), m_tab->library().log(), this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
 }
 
 void HistoryTabView::refreshLibraryBanners()
@@ -152,6 +179,15 @@ QWidget *HistoryTabView::lowestAboveList() const
     if (m_watcherBanner)
         return m_watcherBanner;
     return m_toolbar;
+}
+
+QWidget *HistoryTabView::lowestAboveRows() const
+{
+    if (m_failed)
+        return m_failed;
+    if (m_filterBanner)
+        return m_filterBanner->parentWidget();
+    return lowestAboveList();
 }
 
 WatcherBanner *HistoryTabView::watcherBanner()
@@ -182,10 +218,11 @@ IntegrityBanner *HistoryTabView::integrityBanner()
 FailedSection *HistoryTabView::failedSection()
 {
     if (!m_failed) {
+        QWidget *const after = lowestAboveRows();
         m_failed = new FailedSection(m_tab, m_list);
         // Above the column header.
         static_cast<QVBoxLayout *>(m_list->layout())->insertWidget(0, m_failed);
-        TabChain::placeAfter(m_failed, m_filterBanner ? m_filterBanner->parentWidget() : lowestAboveList());
+        TabChain::placeAfter(m_failed, after);
         m_failed->setVisible(m_tab->showsFailedSection());
     }
     return m_failed;
@@ -259,8 +296,10 @@ void HistoryTabView::refreshListArea()
         m_listArea->setCurrentWidget(emptyState());
     else if (m_model->entries().isEmpty() || m_model->arranging())
         m_listArea->setCurrentWidget(m_loading);
-    else
+    else {
+        buildList();
         m_listArea->setCurrentWidget(m_list);
+    }
     const bool failed = m_tab->showsFailedSection();
     if (failed || m_failed)
         failedSection()->setVisible(failed);

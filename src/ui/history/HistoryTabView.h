@@ -32,8 +32,9 @@ public:
     HistoryTabPresenter *tabModel() const { return m_tab; }
     HistoryListModel *model() const { return m_model; }
     HistoryToolbar *toolbar() const { return m_toolbar; }
-    HistoryHeader *header() const { return m_header; }
-    HistoryRowList *rows() const { return m_rows; }
+    // The column header and the rows, built on the turn after the tab (or when asked for here).
+    HistoryHeader *header();
+    HistoryRowList *rows();
     // The library banners, the failed downloads and the empty state are built when first shown
     // (or asked for here): most openings show none of them.
     WatcherBanner *watcherBanner();
@@ -66,6 +67,10 @@ private:
     // The lowest of the toolbar and the library banners built so far: what a part built later
     // below them follows in the keyboard order.
     QWidget *lowestAboveList() const;
+    // The lowest part built so far above the column header: what the header follows in the
+    // keyboard order, and the failed section (which stands above it) when it is built.
+    QWidget *lowestAboveRows() const;
+    void buildList();
     void buildFilterBanner();
     void refreshFilterBanner();
     void refreshAdoption();
@@ -87,8 +92,8 @@ private:
     HistoryEmptyState *m_empty = nullptr;
     QWidget *m_list;
     FailedSection *m_failed = nullptr;
-    HistoryHeader *m_header;
-    HistoryRowList *m_rows;
+    HistoryHeader *m_header = nullptr;
+    HistoryRowList *m_rows = nullptr;
     HistoryBottomBar *m_bottom;
     QWidget *m_externalSheet = nullptr;
     QWidget *m_batchSheet = nullptr;

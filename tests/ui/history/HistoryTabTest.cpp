@@ -9,10 +9,12 @@
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "ui/history/FailedSection.h"
+#include "ui/history/HistoryBottomBar.h"
 #include "ui/history/FilmIconDrag.h"
 #include "ui/history/HistoryEmptyState.h"
 #include "ui/history/HistoryHeader.h"
 #include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryRowList.h"
 #include "ui/history/HistoryTabPresenter.h"
 #include "ui/history/HistoryTabView.h"
 #include "ui/history/HistoryToolbar.h"
@@ -93,6 +95,19 @@ protected:
         for (QWidget *w : widgets)
             places.append(order.indexOf(w));
         return places;
+    }
+
+    // The header and rows, built after the rest of the tab, show where they always stood: the
+    // header over the rows, both before the bottom bar for Tab.
+    static void expectListInPlace(HistoryTabView &v)
+    {
+        ASSERT_TRUE(waitFor([&] { return v.header()->isVisible() && v.rows()->isVisible(); }));
+        v.layout()->activate();
+        EXPECT_GT(v.rows()->geometry().top(), v.header()->geometry().bottom());
+        EXPECT_GT(v.rows()->height(), v.header()->height());
+        const QList<qsizetype> places = tabPlaces(v, {v.toolbar()->search(), v.header()->selectAll(), v.rows(),
+                                                      v.bottomBar()->exportButton()});
+        EXPECT_TRUE(std::is_sorted(places.begin(), places.end()) && places.first() >= 0) << places.size();
     }
 
     static QStringList titles(const HistoryListModel &model)
@@ -193,6 +208,24 @@ TEST_F(HistoryTabTest, ALongLogShowsThatItIsLoadingUntilItsRowsAreInOrder)
     const QWidget *loading = v.currentListArea();
     ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 2500; }));
     EXPECT_NE(v.currentListArea(), loading);
+
+    expectListInPlace(v);
+}
+
+// Built late, behind the empty state, the list still shows in place once a first row is logged.
+TEST_F(HistoryTabTest, TheFirstRowLoggedIntoAnEmptyLibraryShowsInPlace)
+{
+    writeLog("");
+    HistoryTabView &v = view();
+    ASSERT_TRUE(waitFor([&] { return v.currentListArea() == v.emptyState(); }));
+    ASSERT_EQ(library().log().log({.title = QStringLiteral("Delta"),
+                                   .url = QStringLiteral("https://example.com/d"),
+                                   .videoId = QStringLiteral("idd"),
+                                   .filename = QStringLiteral("delta.mp4")}),
+              CSVLogger::LogOutcome::Appended);
+    AppBus::shared().postDownloadComplete();
+    ASSERT_TRUE(waitFor([&] { return v.model()->rowCount() == 1; }));
+    expectListInPlace(v);
 }
 
 TEST_F(HistoryTabTest, AnEmptyLogShowsTheEmptyStateAndNoFailedSection)
