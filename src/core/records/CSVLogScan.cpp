@@ -365,15 +365,6 @@ QString decodeField(QByteArrayView bytes)
     return fieldDecoder().decode(bytes);
 }
 
-QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer)
-{
-    if (buffer.size() < bytes.size())
-        buffer.resize(bytes.size()); // UTF-16 never needs more units than UTF-8 bytes
-    QChar *const start = buffer.data();
-    QStringDecoder decoder = fieldDecoder();
-    return QStringView(start, decodeInto(start, bytes, decoder) - start);
-}
-
 quint64 SharedTexts::hashOf(qsizetype column, QByteArrayView bytes)
 {
     constexpr quint64 multiplier = 0x9E3779B97F4A7C15ULL;

@@ -245,7 +245,5 @@ QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColum
 
 // The text of one field's bytes (valid UTF-8), a byte order mark at its start included.
 QString decodeField(QByteArrayView bytes);
-// decodeField into `buffer`, which keeps its room from call to call: valid until the buffer changes.
-QStringView decodeFieldInto(QByteArrayView bytes, QString &buffer);
 
 } // namespace CSVLogger::detail
