@@ -898,6 +898,14 @@ const SortOrder &Index::sortOrder(SortColumn column) const
     return *order;
 }
 
+bool Index::hasOrder(SortColumn column) const
+{
+    if (!m_orders)
+        return true; // an index made over nothing
+    std::unique_lock<std::mutex> lock(m_orders->guards.at(placeOfColumn(column)), std::try_to_lock);
+    return lock.owns_lock() && m_orders->made.at(placeOfColumn(column));
+}
+
 void Index::adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const
 {
     if (!m_orders || !order || order->rows.size() != size_t(size()))

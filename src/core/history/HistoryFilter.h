@@ -101,6 +101,9 @@ public:
     // The order of a column: the date by its text, the others in collation order. Made on the
     // first call for the column, which the other callers wait for.
     const SortOrder &sortOrder(SortColumn column) const;
+    // Whether the column's order is made, so that sortOrder() answers at once. One being made
+    // counts as not made: the caller is never held while it is.
+    bool hasOrder(SortColumn column) const;
     // Takes `order`, made over the same entries as sortOrder() would make it (dateOrder() for the
     // date), as the column's order, unless one is made or being made already.
     void adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const;

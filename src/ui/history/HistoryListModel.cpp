@@ -29,6 +29,8 @@ namespace {
 constexpr qsizetype sortedHereAtMost = 2000;
 // Up to this many entries a search, a filter or a sort is answered within the call, in a few
 // milliseconds at most; a longer list is answered by a worker while the last answer stays shown.
+// So is a sort by a column whose order is not made yet, past sortedHereAtMost: the titles of
+// 10,000 rows in collation order took a frame and more.
 constexpr qsizetype answeredHereAtMost = 20000;
 // The answers of the latest search texts kept, for typing on and taking letters back.
 constexpr size_t searchesKept = 16;
@@ -465,7 +467,8 @@ void HistoryListModel::refilter()
         showSpareRows();
         return;
     }
-    if (m_entries.size() <= answeredHereAtMost) {
+    if (m_entries.size() <= answeredHereAtMost
+        && (m_entries.size() <= sortedHereAtMost || m_index->hasOrder(m_query.sortColumn))) {
         takeAnswer(*answerQuery(m_entries, *m_index, m_query, m_searchHits, std::move(m_spareRows), nullptr));
         return;
     }

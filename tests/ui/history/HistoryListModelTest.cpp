@@ -329,6 +329,39 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
+// Past a couple of thousand entries, a column sorted for the first time is sorted by a worker: the
+// titles in collation order took more than a frame of the click's turn at ten thousand. Once made,
+// the order answers the next click within it.
+TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLaterOnesAreNot)
+{
+    constexpr int count = 3000;
+    const QDateTime first(QDate(2024, 1, 1), QTime(0, 0));
+    QList<HistoryEntry> entries;
+    for (int n = 0; n < count; ++n) {
+        HistoryEntry entry;
+        entry.id = QUuid::createUuid();
+        entry.date = first.addSecs(qint64(n) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        entry.title = QStringLiteral("t%1").arg(n, 4, 10, QLatin1Char('0'));
+        entries.append(entry);
+    }
+    HistoryListModel model(*m_library, entries);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(waitFor([&model] { return model.filesReady() && !model.answering(); }));
+    ASSERT_EQ(model.rowCount(), count);
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999")); // newest first
+
+    model.clickHeader(SortColumn::Title);
+    EXPECT_TRUE(model.answering());
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999")); // the last answer stays meanwhile
+    ASSERT_TRUE(waitFor([&model] { return !model.answering(); }));
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t0000"));
+
+    model.clickHeader(SortColumn::Title);
+    EXPECT_FALSE(model.answering());
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999"));
+    EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t0000"));
+}
+
 // The checks and the files found follow their rows: the folder is listed again for the new row,
 // but until then the older rows show what was found for them.
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
