@@ -5,17 +5,38 @@
 
 namespace ResidentMemory {
 
-void populate(void *start, qsizetype bytes)
+namespace {
+
+// Gives `advice` for the whole pages inside [start, start + bytes): the first and last may be
+// shared with what the allocator put beside the range.
+void advise(void *start, qsizetype bytes, int advice)
 {
     static const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
     const quintptr from = (quintptr(start) + page - 1) & ~(page - 1);
     const quintptr to = (quintptr(start) + quintptr(bytes)) & ~(page - 1);
     if (bytes <= 0 || to <= from)
         return;
+    ::madvise(reinterpret_cast<void *>(from), size_t(to - from), advice);
+}
+
+} // namespace
+
+void populate(void *start, qsizetype bytes)
+{
 #ifdef MADV_POPULATE_WRITE
     // Fails harmlessly (EINVAL) on kernels that do not know it: the pages then fault as written.
-    ::madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_POPULATE_WRITE);
+    advise(start, bytes, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(start);
+    Q_UNUSED(bytes);
 #endif
+}
+
+void adviseLargePages(void *start, qsizetype bytes)
+{
+    constexpr qsizetype largeFrom = qsizetype(4) << 20;
+    if (bytes >= largeFrom)
+        advise(start, bytes, MADV_HUGEPAGE);
 }
 
 } // namespace ResidentMemory

@@ -12,4 +12,10 @@ namespace ResidentMemory {
 // system cannot.
 void populate(void *start, qsizetype bytes);
 
+// Asks for large pages for [start, start + bytes), fresh memory about to be written throughout:
+// one large page takes the place of 512 small ones, each of which costs a fault when first
+// touched. Only whole pages inside the range, and only for a range of a few megabytes or more;
+// nothing where the system cannot.
+void adviseLargePages(void *start, qsizetype bytes);
+
 } // namespace ResidentMemory

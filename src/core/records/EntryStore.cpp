@@ -1,5 +1,6 @@
 #include "core/records/EntryStore.h"
 
+#include "core/base/ResidentMemory.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/TextSlabs.h"
 
@@ -7,9 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -28,22 +26,6 @@ std::array<QByteArrayView, EntryStore::fieldCount> viewsOf(const std::array<QByt
     std::array<QByteArrayView, EntryStore::fieldCount> views;
     std::copy(texts.begin(), texts.end(), views.begin());
     return views;
-}
-
-// Makes the whole pages of [memory, memory + bytes), fresh memory about to be written through,
-// present in one call where the system can; elsewhere each is made present as it is first written.
-void populate(void *memory, size_t bytes)
-{
-#if defined(MADV_POPULATE_WRITE)
-    const auto page = size_t(sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / page * page;
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    Q_UNUSED(memory);
-    Q_UNUSED(bytes);
-#endif
 }
 
 } // namespace
@@ -235,7 +217,7 @@ void EntryStore::squeezeBlock(const std::shared_ptr<Block> &block)
     // rows these were 5,700 of its 21,000 faults.
     std::vector<Row> fitted;
     fitted.reserve(rows.size());
-    populate(fitted.data(), rows.size() * sizeof(Row));
+    ResidentMemory::populate(fitted.data(), qsizetype(rows.size() * sizeof(Row)));
     fitted.assign(rows.cbegin(), rows.cend());
     rows.swap(fitted);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/PlatformDetector.h"
 #include "core/base/PlatformDetectorDetail.h"
+#include "core/base/ResidentMemory.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/CSVLogScan.h"
 #include "core/records/LogColumns.h"
@@ -30,7 +31,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -246,22 +246,6 @@ Text entryText(Text stored, const ColumnRule &rule)
     return unguarded(std::move(stored), rule.guard);
 }
 
-// Large pages for a fresh allocation of `bytes` at `memory` that is written throughout: each page
-// costs a fault when it is first touched, and one large page takes the place of 512 small ones.
-// Only whole pages within it are advised; an allocation of a few megabytes or less is left as it
-// is.
-void adviseLargePages(void *memory, size_t bytes)
-{
-    constexpr size_t kLargeFrom = size_t(4) << 20;
-    if (bytes < kLargeFrom)
-        return;
-    const auto page = size_t(sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(memory) + bytes) / page * page;
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-}
-
 // For the tables of a whole read that grow to megabytes: their room advised as it is allocated,
 // before any of it is written.
 template <typename T>
@@ -276,7 +260,7 @@ struct LargePageAllocator
     T *allocate(size_t count)
     {
         void *memory = ::operator new(count * sizeof(T));
-        adviseLargePages(memory, count * sizeof(T));
+        ResidentMemory::adviseLargePages(memory, qsizetype(count * sizeof(T)));
         return static_cast<T *>(memory);
     }
     void deallocate(T *memory, size_t) noexcept { ::operator delete(memory); }
@@ -348,7 +332,7 @@ private:
         std::unique_ptr<Slot[], Free> table(static_cast<Slot *>(std::calloc(size, sizeof(Slot))));
         if (!table)
             throw std::bad_alloc();
-        adviseLargePages(table.get(), size * sizeof(Slot));
+        ResidentMemory::adviseLargePages(table.get(), qsizetype(size * sizeof(Slot)));
         std::unique_ptr<Slot[], Free> old = std::exchange(slots_, std::move(table));
         const size_t oldSize = std::exchange(size_, size);
         mask_ = size - 1;
@@ -617,7 +601,7 @@ void takeGathered(Readers &&readers, LoggedFiles *logged, QSet<QString> *labels)
     // Joined in room made once: grown by doubling, the keys stood twice at the read's peak.
     std::vector<size_t> keys;
     keys.reserve(count);
-    adviseLargePages(keys.data(), count * sizeof(size_t));
+    ResidentMemory::adviseLargePages(keys.data(), qsizetype(count * sizeof(size_t)));
     for (Keys &some : gathered) {
         keys.insert(keys.end(), some.cbegin(), some.cend());
         some = {};
