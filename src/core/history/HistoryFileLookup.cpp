@@ -1,5 +1,7 @@
 #include "core/history/HistoryFileLookup.h"
 
+#include "core/base/Utf8Text.h"
+
 #include <QAnyStringView>
 #include <QDir>
 #include <QDirIterator>
@@ -88,16 +90,6 @@ void forEachRun(QStringView text, const Take &take)
 QStringEncoder utf8Encoder()
 {
     return QStringEncoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-}
-
-// A name's UTF-8 in room of its own for the moment: most names fit on the stack.
-using Utf8Name = QVarLengthArray<char, 512>;
-
-QByteArrayView encoded(QStringView name, Utf8Name &into)
-{
-    QStringEncoder utf8 = utf8Encoder();
-    into.resize(utf8.requiredSpace(name.size()));
-    return QByteArrayView(into.data(), utf8.appendToBuffer(into.data(), name) - into.data());
 }
 
 // A listed name's UTF-16, in `into`'s room (kept from name to name).
@@ -223,9 +215,12 @@ std::pair<const Listing::Hashed *, const Listing::Hashed *> Listing::Table::hold
 
 bool Listing::contains(QStringView name) const
 {
-    Utf8Name utf8;
-    const auto [first, last] = m_names.holdersOf(hashOf(encoded(name, utf8)));
-    // Compared with the name as given: a text no listed name can be (a lone surrogate) matches none.
+    Utf8Text::Room room;
+    // A text no listed name can be (a lone surrogate) matches none.
+    const std::optional<QByteArrayView> utf8 = Utf8Text::of(name, room);
+    if (!utf8)
+        return false;
+    const auto [first, last] = m_names.holdersOf(hashOf(*utf8));
     return std::any_of(first, last,
                        [this, name](const Hashed &entry) { return QAnyStringView::equal(nameAt(entry.name), name); });
 }
@@ -275,8 +270,11 @@ std::optional<QString> Listing::firstHoldingToken(const QString &id, const Logge
     }
     // One scan of the joined names; each hit is tested only within the name that holds it. UTF-8
     // is found only where its characters begin, so a hit of the id's UTF-8 is a hit of the id.
-    Utf8Name utf8;
-    const QByteArrayView needle = encoded(id, utf8);
+    Utf8Text::Room room;
+    const std::optional<QByteArrayView> utf8 = Utf8Text::of(id, room);
+    if (!utf8)
+        return std::nullopt; // no listed name holds a lone surrogate
+    const QByteArrayView needle = *utf8;
     for (qsizetype at = m_joined.indexOf(needle); at >= 0;) {
         // The name whose span holds the match: the last start at or before it.
         const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), at);

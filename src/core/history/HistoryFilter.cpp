@@ -902,8 +902,9 @@ bool Index::hasOrder(SortColumn column) const
 {
     if (!m_orders)
         return true; // an index made over nothing
-    std::unique_lock<std::mutex> lock(m_orders->guards.at(placeOfColumn(column)), std::try_to_lock);
-    return lock.owns_lock() && m_orders->made.at(placeOfColumn(column));
+    const size_t at = placeOfColumn(column);
+    std::unique_lock<std::mutex> lock(m_orders->guards.at(at), std::try_to_lock);
+    return lock.owns_lock() && m_orders->made.at(at);
 }
 
 void Index::adoptOrder(SortColumn column, std::shared_ptr<const SortOrder> order) const

@@ -1,6 +1,7 @@
 #include "core/records/LoggedNames.h"
 
-#include <QStringEncoder>
+#include "core/base/Utf8Text.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -19,18 +20,6 @@ LoggedNames::LoggedNames(const QSet<QString> &names)
 }
 
 namespace {
-
-// A name's UTF-8, in `into`'s room; none for a text that no log row can hold (a lone surrogate),
-// which hashed as replaced would answer for a name holding the replacement character.
-std::optional<QByteArrayView> utf8Of(QStringView name, QVarLengthArray<char, 256> &into)
-{
-    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    into.resize(utf8.requiredSpace(name.size()));
-    const char *const end = utf8.appendToBuffer(into.data(), name);
-    if (utf8.hasError())
-        return std::nullopt;
-    return QByteArrayView(into.data(), end - into.data());
-}
 
 constexpr char kApostrophe = '\'';
 
@@ -51,8 +40,8 @@ quint64 LoggedNames::hashOf(QByteArrayView utf8)
 
 void LoggedNames::add(const QString &filename)
 {
-    QVarLengthArray<char, 256> buffer;
-    const std::optional<QByteArrayView> name = utf8Of(filename, buffer);
+    Utf8Text::Room room;
+    const std::optional<QByteArrayView> name = Utf8Text::of(filename, room);
     if (!name || name->isEmpty())
         return;
     m_added.insert(hashOf(*name));
@@ -88,8 +77,8 @@ void LoggedNames::addMany(qsizetype count, const std::function<QByteArrayView(qs
 
 bool LoggedNames::contains(QStringView name) const
 {
-    QVarLengthArray<char, 256> buffer;
-    const std::optional<QByteArrayView> utf8 = utf8Of(name, buffer);
+    Utf8Text::Room room;
+    const std::optional<QByteArrayView> utf8 = Utf8Text::of(name, room);
     return utf8 && containsUtf8(*utf8);
 }
 
