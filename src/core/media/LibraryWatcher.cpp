@@ -207,14 +207,17 @@ void LibraryWatcher::runScan()
     inputs.dismissedOrphanKeys = m_library.settings().dismissedOrphanKeys();
     inputs.ffmpegPath = BinaryManager::resolvedFFmpegPath();
     inputs.dumpTimeLimit = std::chrono::milliseconds(m_dumpLimitMs.load());
+    const auto listedSince = std::chrono::steady_clock::now();
     std::optional<LibraryScan::Outcome> outcome = LibraryScan::run(inputs);
     if (!outcome)
         return;
     QMetaObject::invokeMethod(
-        this, [this, folder, outcome = std::move(*outcome)] { publish(folder, outcome); }, Qt::QueuedConnection);
+        this, [this, folder, outcome = std::move(*outcome), listedSince] { publish(folder, outcome, listedSince); },
+        Qt::QueuedConnection);
 }
 
-void LibraryWatcher::publish(const QString &folder, const LibraryScan::Outcome &outcome)
+void LibraryWatcher::publish(const QString &folder, const LibraryScan::Outcome &outcome,
+                             std::chrono::steady_clock::time_point listedSince)
 {
     QStringList unlogged;
     {
@@ -231,5 +234,6 @@ void LibraryWatcher::publish(const QString &folder, const LibraryScan::Outcome &
     m_unloggedFiles = std::move(unlogged);
     Q_EMIT unloggedFilesChanged();
     m_summary = outcome.summary;
+    m_listedSince = listedSince;
     Q_EMIT integritySummaryChanged();
 }

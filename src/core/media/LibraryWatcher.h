@@ -71,6 +71,9 @@ public:
     QString watchedDir() const;
     // Whether the recorded folder raises events.
     bool isWatching() const;
+    // When the scan whose results were published last began to list the folder: what was listed
+    // after it already knows what that scan found. Before the first results, the clock's start.
+    std::chrono::steady_clock::time_point listedSince() const { return m_listedSince; }
 
     // Bounds each run of the media processor that reads a file's embedded address.
     void setDumpTimeLimit(std::chrono::milliseconds limit) { m_dumpLimitMs = limit.count(); }
@@ -88,7 +91,7 @@ private:
     void requestMergedScan();
     void enqueue(bool merged);
     void runScan();
-    void publish(const QString &folder, const LibraryScan::Outcome &outcome);
+    void publish(const QString &folder, const LibraryScan::Outcome &outcome, std::chrono::steady_clock::time_point listedSince);
 
     Library &m_library;
     // Setting a watch takes the GUI thread milliseconds on a large folder: the watch lives on a
@@ -109,4 +112,5 @@ private:
 
     QStringList m_unloggedFiles;
     LibraryIntegritySummary m_summary;
+    std::chrono::steady_clock::time_point m_listedSince;
 };

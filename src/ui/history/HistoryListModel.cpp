@@ -286,6 +286,8 @@ void HistoryListModel::prepare()
     const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
         && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
     m_aheadDateOrder = aheadServes ? std::move(ahead->dateOrder) : QFuture<DateOrder>();
+    if (findFiles)
+        m_filesListedAt = aheadServes ? ahead->listedAt : std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
                               : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
@@ -344,7 +346,7 @@ void HistoryListModel::prepareAhead()
     const EntryStore &entries = m_library.unindexedEntries();
     if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
-    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}};
+    Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}, std::chrono::steady_clock::now()};
     // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
@@ -1006,6 +1008,7 @@ void HistoryListModel::refreshFiles()
         return;
     }
     const quint64 generation = m_generation;
+    m_filesListedAt = std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
     QFuture<FoundFiles> listed = QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
         FoundFiles files = filesOf(entries, folder, names);
@@ -1024,6 +1027,12 @@ void HistoryListModel::refreshFiles()
                                      {FilePathRole, FileMissingRole, Qt::ToolTipRole});
         Q_EMIT self->filesResolved();
     });
+}
+
+void HistoryListModel::refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since)
+{
+    if (!m_filesListedAt || *m_filesListedAt < since)
+        refreshFiles();
 }
 
 std::optional<QString> HistoryListModel::resolvedFile(const QUuid &id) const

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -166,6 +167,9 @@ public:
     // Lists the library folder again for every entry, off this thread: a file moved, renamed or
     // deleted while the window is open.
     void refreshFiles();
+    // refreshFiles(), unless a listing for the rows began at `since` or later: what a scan of the
+    // folder that began then found, the rows know already.
+    void refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since);
 
 Q_SIGNALS:
     void queryChanged();
@@ -297,6 +301,9 @@ private:
         QString folder;
         QFuture<std::shared_ptr<Prepared>> prepared;
         QFuture<DateOrder> dateOrder; // for a list long enough to wait for its index
+        std::chrono::steady_clock::time_point listedAt; // when its look for the files was asked
     };
     std::optional<Ahead> m_ahead;
+    // When the latest look for the whole list's files was asked, before it lists the folder.
+    std::optional<std::chrono::steady_clock::time_point> m_filesListedAt;
 };

@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QAbstractButton>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QSemaphore>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <chrono>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
@@ -790,6 +792,32 @@ TEST_F(HistoryListModelTest, ARefreshWhilePreparingListsTheFolderOnceMoreAfterIt
     EXPECT_TRUE(fileOf(QStringLiteral("Alpha")).isEmpty());
     EXPECT_TRUE(model.index(int(shownTitles(model).indexOf(QStringLiteral("Alpha")))).data(HistoryListModel::FileMissingRole).toBool());
     EXPECT_EQ(shownTitles(model), (QStringList{QStringLiteral("Charlie"), QStringLiteral("bravo"), QStringLiteral("Alpha")}));
+}
+
+// A scan of the folder that began before the list listed it tells the rows nothing new (the
+// watcher's first scan, as a rule): the folder is not listed again for it. One that began later
+// may have seen a change the rows missed.
+TEST_F(HistoryListModelTest, AScanThatBeganBeforeTheListsListingListsNothingAgain)
+{
+    const auto scanBegan = std::chrono::steady_clock::now();
+    HistoryListModel model(*m_library);
+    QSignalSpy resolved(&model, &HistoryListModel::filesResolved);
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 1; }));
+    writeFile(m_library->folder() + QStringLiteral("/alpha.mp4"), "x");
+    const auto fileOfAlpha = [&model] {
+        const int row = int(shownTitles(model).indexOf(QStringLiteral("Alpha")));
+        return model.index(row).data(HistoryListModel::FilePathRole).toString();
+    };
+
+    model.refreshFilesUnlessListedSince(scanBegan);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resolved.count(), 1);
+    EXPECT_TRUE(fileOfAlpha().isEmpty());
+
+    model.refreshFilesUnlessListedSince(std::chrono::steady_clock::now());
+    ASSERT_TRUE(waitFor([&resolved] { return resolved.count() == 2; }));
+    EXPECT_TRUE(fileOfAlpha().endsWith(QLatin1String("/alpha.mp4")));
 }
 
 TEST_F(HistoryListModelTest, AShorterLogReadDuringASearchShowsNoStaleRow)
