@@ -2,6 +2,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "SanitizerDefaults.h"
 #include "SettleBetweenTests.h"
 #include "TempHome.h"
 

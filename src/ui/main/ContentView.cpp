@@ -21,6 +21,7 @@
 #include "ui/main/rules/GuidedTour.h"
 #include "ui/main/SetupSheet.h"
 #include "ui/main/SheetBackdrop.h"
+#include "ui/widgets/TabChain.h"
 #include "ui/main/tour/SkipHint.h"
 #include "ui/main/tour/WelcomeCard.h"
 #include "ui/playlist/PlaylistDialog.h"
@@ -47,17 +48,17 @@ using MainStyle::Tone;
 ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &navigator, QWidget *parent)
     : QWidget(parent)
     , m_presenter(presenter)
+    , m_navigator(&navigator)
+    , m_column(new QVBoxLayout(this))
     , m_downloadArea(new QWidget(this))
     , m_address(new AddressField(presenter->addressEntry(), m_downloadArea))
     , m_sentence(new QualitySentence(presenter->sentence(), presenter->addressEntry(), m_downloadArea))
     , m_label(new LabelField(presenter->label(), presenter->sourceDraft(), presenter->addressEntry(), presenter->tour(),
                              presenter->settings(), this))
-    , m_queue(new QueueListView(presenter->queueList(), this))
     , m_buttons(new ActionButtons(presenter, presenter->addressEntry(), this))
     , m_messages(new BottomMessages(presenter->messages(), this))
     , m_banners(new BannerStack(presenter->updateReminder(), presenter->tour(), this))
     , m_updateLog(new UpdateLogSection(presenter->tools(), this))
-    , m_preview(new PreviewSection(presenter->preview(), presenter->sourceDetails(), presenter->helpPulse(), presenter->settings(), this))
     , m_dropZone(new AdoptDropZone(presenter->tour(), this))
     , m_dropSpace(new QWidget(this))
     , m_plainSpace(new QWidget(this))
@@ -67,7 +68,7 @@ ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &naviga
     m_presenter->setParent(this);
     setFixedSize(480, 640);
 
-    auto *column = new QVBoxLayout(this);
+    QVBoxLayout *column = m_column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -90,9 +91,7 @@ ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &naviga
 
     m_updateLog->setContentsMargins(24, 0, 24, 12);
     column->addWidget(m_updateLog);
-    column->addWidget(m_queue);
-    m_preview->setContentsMargins(24, 0, 24, 8);
-    column->addWidget(m_preview);
+    // Here come the queue, then the preview (refreshQueue, refreshPreview).
     // With nothing queued and nothing previewed the drop zone sits between two flexible spaces;
     // otherwise one flexible space takes the room.
     auto *dropColumn = new QVBoxLayout(m_dropSpace);
@@ -118,6 +117,7 @@ ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &naviga
 
     connect(m_dropZone, &AdoptDropZone::fileChosen, m_presenter->drops(), &DropsPresenter::adoptPickedFile);
     connect(m_presenter->queueList(), &QueueListPresenter::previewChanged, this, &ContentView::refreshPreview);
+    connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &ContentView::refreshQueue);
     connect(m_presenter->queueList(), &QueueListPresenter::queueChanged, this, &ContentView::refreshPreview);
     connect(m_presenter->addressEntry(), &AddressEntryPresenter::playlistChanged, this, &ContentView::presentPlaylist);
     connect(m_presenter, &MainWindowPresenter::reportRequested, this, [navigator = &navigator](const QString &timeline) {
@@ -137,10 +137,10 @@ ContentView::ContentView(MainWindowPresenter *presenter, WindowNavigator &naviga
     });
     connect(m_presenter, &MainWindowPresenter::historyWindowRequested, this,
             [navigator = &navigator] { navigator->showHistory(HistoryTab::History); });
-    connect(m_preview->failurePanel(), &FailurePanel::helpRequested, this, [navigator = &navigator] { navigator->showHelp(); });
     connect(presenter->tour(), &GuidedTour::settingsWindowRequested, this,
             [navigator = &navigator] { navigator->showSettings(); });
     refreshLayout();
+    refreshQueue();
     refreshPreview();
 }
 
@@ -148,6 +148,36 @@ ContentView::~ContentView()
 {
     if (m_keyMonitorInstalled)
         qApp->removeEventFilter(this);
+    // The widgets that show the presenter go before it, also those built after it became a child:
+    // the queue behind it still signals while it goes.
+    while (QWidget *child = findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+}
+
+QueueListView *ContentView::queueList()
+{
+    if (!m_queue) {
+        m_queue = new QueueListView(m_presenter->queueList(), this);
+        m_column->insertWidget(m_column->indexOf(m_updateLog) + 1, m_queue);
+        // Tab reaches it where it did when the column was built with it.
+        TabChain::placeAfter(m_queue, m_label);
+    }
+    return m_queue;
+}
+
+PreviewSection *ContentView::previewSection()
+{
+    if (!m_preview) {
+        m_preview = new PreviewSection(m_presenter->preview(), m_presenter->sourceDetails(), m_presenter->helpPulse(),
+                                       m_presenter->settings(), this);
+        m_preview->setContentsMargins(24, 0, 24, 8);
+        m_preview->setVisible(m_presenter->queueList()->previewFilePath().has_value());
+        m_column->insertWidget(m_column->indexOf(m_dropSpace), m_preview);
+        TabChain::placeAfter(m_preview, m_updateLog);
+        connect(m_preview->failurePanel(), &FailurePanel::helpRequested, this,
+                [navigator = m_navigator] { navigator->showHelp(); });
+    }
+    return m_preview;
 }
 
 SetupSheet *ContentView::setupSheet() const
@@ -291,13 +321,21 @@ void ContentView::presentPlaylist()
     m_playlist->open();
 }
 
+void ContentView::refreshQueue()
+{
+    // The list keeps itself up to date once it is there.
+    if (!m_queue && !m_presenter->queueList()->items().isEmpty())
+        queueList();
+}
+
 void ContentView::refreshPreview()
 {
     const QueueListPresenter *queue = m_presenter->queueList();
     const std::optional<QString> file = queue->previewFilePath();
     if (file)
-        m_preview->setFile(*file, queue->previewFilename(), queue->previewVideoId());
-    m_preview->setVisible(file.has_value());
+        previewSection()->setFile(*file, queue->previewFilename(), queue->previewVideoId());
+    if (m_preview)
+        m_preview->setVisible(file.has_value());
     const bool dropZone = m_presenter->drops()->showAdoptDropZone();
     m_dropSpace->setVisible(dropZone);
     m_plainSpace->setVisible(!dropZone);

@@ -18,6 +18,7 @@ class QueueListView;
 class SetupSheet;
 class SkipHint;
 class ToolInstallFlow;
+class QVBoxLayout;
 class UpdateLogSection;
 class WelcomeCard;
 class WindowNavigator;
@@ -40,11 +41,13 @@ public:
     AddressField *addressField() const { return m_address; }
     QualitySentence *qualitySentence() const { return m_sentence; }
     LabelField *labelField() const { return m_label; }
-    QueueListView *queueList() const { return m_queue; }
+    // The queue and the preview are built when they first have something to show (an empty
+    // queue and no preview at start-up, most of the time); asked for sooner, they are built then.
+    QueueListView *queueList();
     ActionButtons *actionButtons() const { return m_buttons; }
     BannerStack *banners() const { return m_banners; }
     UpdateLogSection *updateLog() const { return m_updateLog; }
-    PreviewSection *previewSection() const { return m_preview; }
+    PreviewSection *previewSection();
     AdoptDropZone *dropZone() const { return m_dropZone; }
     WelcomeCard *welcomeCard() const { return m_welcome; }
     SkipHint *skipHint() const { return m_skipHint; }
@@ -64,21 +67,24 @@ private:
     void presentIntegrityAlert(bool failed);
     void presentAdoption();
     void presentPlaylist();
+    void refreshQueue();
     void refreshPreview();
     void bringWindowForward();
     void refreshLayout();
 
     MainWindowPresenter *m_presenter;
+    WindowNavigator *m_navigator;
+    QVBoxLayout *m_column;
     QWidget *m_downloadArea;
     AddressField *m_address;
     QualitySentence *m_sentence;
     LabelField *m_label;
-    QueueListView *m_queue;
+    QueueListView *m_queue = nullptr;
     ActionButtons *m_buttons;
     BottomMessages *m_messages;
     BannerStack *m_banners;
     UpdateLogSection *m_updateLog;
-    PreviewSection *m_preview;
+    PreviewSection *m_preview = nullptr;
     AdoptDropZone *m_dropZone;
     QWidget *m_dropSpace;
     QWidget *m_plainSpace;

@@ -59,6 +59,8 @@
 #include <QToolButton>
 #include <QVideoWidget>
 
+#include <algorithm>
+
 class ContentViewTest : public TempHomeTest
 {
 protected:
@@ -367,6 +369,36 @@ TEST_F(ContentViewTest, AFinishedFileTakesTheDropZonesPlace)
     EXPECT_EQ(m_view->previewSection()->nameLine()->line().base, QStringLiteral("clip [abc]"));
 }
 
+// The queue and the preview are built when they first have something to show, after the rest of
+// the column: Tab must still reach them where it did when the whole column was built at once, not
+// after the footer.
+TEST_F(ContentViewTest, TabReachesTheQueueAndThePreviewInTheirPlaceWhenTheyComeLate)
+{
+    settings().setOnboardingStep(3);
+    m_view->show();
+    m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
+    setQueue({namedItem(QStringLiteral("A"), DownloadState::error(QStringLiteral("HTTP Error 403: Forbidden")))});
+    ASSERT_TRUE(m_view->queueList()->isVisible());
+    ASSERT_TRUE(m_view->previewSection()->isVisible());
+
+    // The controls Tab stops at, in order.
+    QList<QWidget *> chain;
+    for (QWidget *next = m_view->nextInFocusChain(); next != m_view.get(); next = next->nextInFocusChain()) {
+        if (next->focusPolicy() & Qt::TabFocus)
+            chain.append(next);
+    }
+    const auto place = [&chain](QWidget *part) {
+        const auto found = std::find_if(chain.cbegin(), chain.cend(),
+                                        [part](QWidget *widget) { return widget == part || part->isAncestorOf(widget); });
+        EXPECT_NE(found, chain.cend()) << part->metaObject()->className() << " has no control";
+        return found - chain.cbegin();
+    };
+    EXPECT_LT(place(m_view->labelField()), place(m_view->queueList()));
+    EXPECT_LT(place(m_view->queueList()), place(m_view->actionButtons()));
+    EXPECT_LT(place(m_view->actionButtons()), place(m_view->previewSection()));
+    EXPECT_LT(place(m_view->previewSection()), place(m_view->findChild<MainFooter *>()));
+}
+
 TEST_F(ContentViewTest, APlaylistAnswerOpensTheDialogAndItsAnswerClosesIt)
 {
     m_view->show();
@@ -592,8 +624,11 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
                     && section.widget != m_view->labelField()->editorArea()) {
                     EXPECT_GE(rect.height(), section.widget->sizeHint().height()) << label << ": " << section.name;
                 }
-                for (const auto &[other, otherRect] : shown)
+                // The sections are listed top to bottom (some side by side).
+                for (const auto &[other, otherRect] : shown) {
                     EXPECT_FALSE(rect.intersects(otherRect)) << label << ": " << section.name << " overlaps " << other;
+                    EXPECT_GE(rect.top(), otherRect.top()) << label << ": " << section.name << " above " << other;
+                }
                 shown.append({section.name, rect});
             }
             EXPECT_TRUE(m_view->labelField()->editor()->isVisible() == sourceInfo) << label;

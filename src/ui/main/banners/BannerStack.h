@@ -3,12 +3,14 @@
 #include <QWidget>
 
 class GuidedTour;
+class QVBoxLayout;
 class TourBanner;
 class UpdateReminder;
 class UpdateReminderBanner;
 
 // The rows across the top of the main window: the update reminder, then the guided tour's row
-// for the stop it is at in this window. Either, both or none show.
+// for the stop it is at in this window. Either, both or none show. Each row is built when it
+// first has something to show (most starts show neither), or when asked for.
 class BannerStack final : public QWidget
 {
     Q_OBJECT
@@ -17,10 +19,13 @@ class BannerStack final : public QWidget
 public:
     BannerStack(UpdateReminder *reminder, GuidedTour *tour, QWidget *parent = nullptr);
 
-    UpdateReminderBanner *reminderBanner() const { return m_reminder; }
-    TourBanner *tourBanner() const { return m_tour; }
+    UpdateReminderBanner *reminderBanner();
+    TourBanner *tourBanner();
 
 private:
-    UpdateReminderBanner *m_reminder;
-    TourBanner *m_tour;
+    UpdateReminder *m_reminderState;
+    GuidedTour *m_tourState;
+    QVBoxLayout *m_column;
+    UpdateReminderBanner *m_reminder = nullptr;
+    TourBanner *m_tour = nullptr;
 };
