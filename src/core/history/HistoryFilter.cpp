@@ -891,6 +891,9 @@ quint32 keptText(QByteArrayView text, const FieldEnds *ends, QByteArray &texts, 
 // A list shorter than this is made on one thread: its range would take less than handing it over.
 constexpr qsizetype leastRowsPerRange = 25000;
 constexpr int maxIndexThreads = 4;
+// Ranges a thread: the ranges made but not joined yet are held beside the index, and smaller ones
+// are joined sooner.
+constexpr int rangesPerThread = 4;
 
 } // namespace
 
@@ -958,8 +961,8 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
 {
     const qsizetype rows = entries.size();
     if (rowsPerRange <= 0) {
-        const qsizetype threads = std::clamp(QThread::idealThreadCount(), 1, maxIndexThreads);
-        rowsPerRange = std::max(leastRowsPerRange, (rows + threads - 1) / threads);
+        const qsizetype ranges = std::clamp(QThread::idealThreadCount(), 1, maxIndexThreads) * rangesPerThread;
+        rowsPerRange = std::max(leastRowsPerRange, (rows + ranges - 1) / ranges);
     }
     const SourceLookups lookups(entries, sources);
     const auto sourceTextOf = [&lookups](qsizetype row) { return lookups.sourceTextOf(row); };
