@@ -314,17 +314,19 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
         }
     }
     auto prepared = std::make_shared<Prepared>();
-    // The menus' choices and the files found are worked out beside the index, each on a
+    // The files found and the menus' choices are worked out beside the index, each on a
     // thread of its own: one after another they kept a long list from idle three times as long.
-    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
-        prepared->labels = HistoryFilter::allLabels(entries);
-        prepared->sharedIds = sharedVideoIds(entries);
-    });
     // The files are looked for among the names, which are made first when not given.
+    // Asked for first: with no more threads than two, the files alone take as long as the
+    // index and the choices, which this thread makes one after the other.
     QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
         if (findFiles)
             prepared->files = filesOf(entries, folder, prepared->loggedNames);
+    });
+    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+        prepared->labels = HistoryFilter::allLabels(entries);
+        prepared->sharedIds = sharedVideoIds(entries);
     });
     prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
     prepared->platforms = prepared->index->platforms();
