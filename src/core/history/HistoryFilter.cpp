@@ -688,8 +688,6 @@ public:
         // In sourceFor()'s order.
         for (const auto &[table, key] : {std::pair{&m_byKey, videoId}, std::pair{&m_byFilename, filename},
                                          std::pair{&m_byKey, filename}}) {
-            if (table->isEmpty())
-                continue;
             if (const auto found = table->constFind(key); found != table->cend())
                 return searchTextOf(**found);
         }
