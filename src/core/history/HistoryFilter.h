@@ -127,9 +127,8 @@ private:
     bool storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const;
     size_t textEndsAt(quint32 text) const;
     quint32 platformOf(size_t row) const { return m_platformOf.at(row); }
+    // What a range of rows makes of the index, before it is joined to the ranges before it.
     struct Range;
-    // Takes in what a range of rows made, after the ranges before it.
-    void join(Range &&range);
 
     // Places among distinct names, by row: two bytes each while there are no more than 65,536 of
     // them (a million rows' places took 4 MB), else four.
