@@ -102,6 +102,13 @@ void prepareHome(const QString &home)
     }
 }
 
+// Sleeps until the next events and handles them. Given a time, processEvents() does not wait at
+// all: a loop of it kept the GUI thread busy, taking a core from the workers it waited for.
+void awaitEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
@@ -117,7 +124,7 @@ std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &wa
     view->resize(900, 700);
     view->show();
     while (view->model()->rowCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents();
     view->rows()->viewport()->repaint();
     return view;
 }
@@ -139,7 +146,7 @@ int child(int argc, char **argv, const QString &home)
 
     HistoryListModel &model = *view.model();
     while (!model.filesReady() || model.answering())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents();
     // Idle: the list has all it prepares; what is resident now is what an open history costs.
     const double readyMs = msSince(started);
     const long residentKB = statusKilobytes("VmRSS");
@@ -164,7 +171,7 @@ int child(int argc, char **argv, const QString &home)
     std::vector<double> answeredIn;
     const auto awaitAnswer = [&view, &model, &answeredIn](const QElapsedTimer &since) {
         while (model.answering())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            awaitEvents();
         view.rows()->viewport()->repaint();
         answeredIn.push_back(msSince(since));
     };
@@ -251,7 +258,7 @@ int child(int argc, char **argv, const QString &home)
     const std::unique_ptr<HistoryTabView> again = openHistory(library, watcher);
     const double reopenedMs = msSince(reopened);
     while (!again->model()->filesReady())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents();
     const double reopenedIdleMs = msSince(reopened);
     std::printf("%zu %.3f %.3f %.3f %.3f %.3f %.3f %.1f %.1f %.1f %.1f %.1f\n", size_t(model.rowCount()),
                 worstTurn, median(keys), median(passes), title, selectAll,
@@ -285,7 +292,7 @@ int split(int argc, char **argv, const QString &home)
     Library library{*settings};
     library.whenEntriesReady();
     while (!library.entriesReady())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        awaitEvents();
     const EntryStore entries = library.entries();
     const HistoryFilter::SourceSnapshot sources = library.originalSources().cache();
     FreedMemory::release();

@@ -5,7 +5,9 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <bit>
@@ -550,19 +552,48 @@ constexpr std::array<uchar, 256> asciiFold = [] {
 
 bool isAscii(QByteArrayView text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+    // Eight bytes at a time: the index asks it of every searched field of a million rows.
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    quint64 bytes = 0;
+    for (; end - at >= 8; at += 8) {
+        quint64 word;
+        std::memcpy(&word, at, sizeof word);
+        bytes |= word;
+    }
+    for (; at < end; ++at)
+        bytes |= uchar(*at);
+    return (bytes & 0x8080808080808080ULL) == 0;
 }
 
 // Whether lower-casing the decoded text gives what folding its ASCII capitals does, byte for byte:
 // then the stored text itself is searched. Not so for a capital beyond ASCII (İ, Σ, full-width
-// letters) or bytes that are not UTF-8 (decoding replaces them).
+// letters) or bytes that are not UTF-8 (decoding replaces them). Asked of a few million fields
+// while the index is made: each character is asked for its lower case where it stands, where
+// decoding, lower-casing and encoding the text again took a quarter of the index's time.
 bool foldsAsItLowers(QByteArrayView text)
 {
     if (isAscii(text))
         return true;
-    QByteArray folded(text.size(), Qt::Uninitialized);
-    std::transform(text.begin(), text.end(), folded.begin(), [](char c) { return char(asciiFold[uchar(c)]); });
-    return EntryStore::decoded(text).toLower().toUtf8() == folded;
+    if (!text.isValidUtf8())
+        return false;
+    const auto *const bytes = reinterpret_cast<const uchar *>(text.data());
+    for (qsizetype at = 0; at < text.size();) {
+        const uchar lead = bytes[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        char32_t c = lead & (0x7F >> length);
+        for (int i = 1; i < length; ++i)
+            c = (c << 6) | (bytes[at + i] & 0x3F);
+        // İ alone lower-cases to two characters, which the one-character answer leaves as İ.
+        if (QChar::toLower(c) != c || c == U'\u0130')
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 // Whether `text`, its ASCII capitals folded, holds the lower-cased `needle`. A lower-cased needle
@@ -615,17 +646,16 @@ bool foldedHolds(QByteArrayView text, QByteArrayView needle)
 // not so for bytes that are not UTF-8, which decoding replaces.
 bool decodesToItself(QByteArrayView text)
 {
-    return isAscii(text) || EntryStore::decoded(text).toUtf8() == text;
+    return isAscii(text) || text.isValidUtf8();
 }
 
-// sourceFor() and displayPlatform() of the entries' rows, read from their stored bytes: a key
-// made and an address parsed for each of a million rows took most of the index's time. The
-// records are looked up by the UTF-8 of their keys, and each host's brand and each stored
-// platform's name is worked out once.
-class RowLookups
+// sourceFor() of the entries' rows, read from their stored bytes: a key made for each of a million
+// rows took most of the index's time. The records are looked up by the UTF-8 of their keys. Read
+// only once made: the ranges of a large index share it.
+class SourceLookups
 {
 public:
-    RowLookups(const EntryStore &entries, const SourceSnapshot &sources)
+    SourceLookups(const EntryStore &entries, const SourceSnapshot &sources)
         : m_entries(entries)
         , m_sources(sources)
     {
@@ -645,6 +675,8 @@ public:
     // originalSourceSearchText() of the row.
     QString sourceTextOf(qsizetype row) const
     {
+        if (m_sources.isEmpty())
+            return {};
         const QByteArrayView videoId = m_entries.utf8(row, EntryStore::Field::VideoId);
         const QByteArrayView filename = m_entries.utf8(row, EntryStore::Field::Filename);
         if (!decodesToItself(videoId) || !decodesToItself(filename)) {
@@ -662,18 +694,38 @@ public:
         return {};
     }
 
-    // The place of the row's displayPlatform() among platformNames().
+private:
+    const EntryStore &m_entries;
+    const SourceSnapshot &m_sources;
+    // The UTF-8 of the keys, which the tables' views point into.
+    std::vector<QByteArray> m_keys;
+    QHash<QByteArrayView, const OriginalSource *> m_byKey;
+    QHash<QByteArrayView, const OriginalSource *> m_byFilename; // the "filename::" keys, by file name
+};
+
+// displayPlatform() of the entries' rows as places among the distinct names, numbered in the
+// order the rows first show them: each address's host and each stored platform is worked out
+// once, where an address parsed for each of a million rows took most of the index's time.
+class PlatformPlaces
+{
+public:
+    explicit PlatformPlaces(const EntryStore &entries) : m_entries(entries) {}
+
+    // The place of the row's displayPlatform() among names().
     quint32 platformOf(qsizetype row)
     {
         const QByteArrayView url = m_entries.utf8(row, EntryStore::Field::Url);
         std::optional<quint32> branded;
-        if (const auto host = PlatformDetector::plainHost(url)) {
-            auto known = m_brandOfHost.constFind(*host);
-            if (known == m_brandOfHost.cend())
-                known = m_brandOfHost.insert(*host, brandPlace(url));
+        // The address up to its host's end: reading the host of each of a million addresses took
+        // longer than finding the brand of the few hosts they share.
+        const QByteArrayView head = url.first(hostEnd(url));
+        if (auto known = m_brandOfHead.constFind(head); known != m_brandOfHead.cend()) {
             branded = *known;
         } else {
             branded = brandPlace(url);
+            // A plain host is all its brand depends on, and it ends where the head does.
+            if (PlatformDetector::plainHost(url))
+                m_brandOfHead.insert(head, branded);
         }
         if (branded)
             return *branded;
@@ -684,17 +736,7 @@ public:
         return *known;
     }
 
-    // The distinct display platforms, in the order of their first rows.
-    QStringList platformNames() const { return m_names; }
-
-private:
-    std::optional<quint32> brandPlace(QByteArrayView url)
-    {
-        if (auto brand = PlatformDetector::brandNameFromURL(EntryStore::decoded(url)))
-            return placeOf(*brand);
-        return std::nullopt;
-    }
-
+    // The place of `name`, a new one after the others when it has none yet.
     quint32 placeOf(const QString &name)
     {
         auto place = m_places.constFind(name);
@@ -705,14 +747,34 @@ private:
         return *place;
     }
 
+    // The distinct display platforms, in the order of their first rows.
+    const QStringList &names() const { return m_names; }
+
+private:
+    // Where the host of `url` ends, after "://", at its first '/', '?' or '#'; its end without them.
+    static qsizetype hostEnd(QByteArrayView url)
+    {
+        const qsizetype colon = url.indexOf(':');
+        if (colon < 0 || !url.sliced(colon).startsWith("://"))
+            return url.size();
+        for (qsizetype at = colon + 3; at < url.size(); ++at) {
+            const char c = url[at];
+            if (c == '/' || c == '?' || c == '#')
+                return at;
+        }
+        return url.size();
+    }
+
+    std::optional<quint32> brandPlace(QByteArrayView url)
+    {
+        if (auto brand = PlatformDetector::brandNameFromURL(EntryStore::decoded(url)))
+            return placeOf(*brand);
+        return std::nullopt;
+    }
+
     const EntryStore &m_entries;
-    const SourceSnapshot &m_sources;
-    // The UTF-8 of the keys, which the tables' views point into.
-    std::vector<QByteArray> m_keys;
-    QHash<QByteArrayView, const OriginalSource *> m_byKey;
-    QHash<QByteArrayView, const OriginalSource *> m_byFilename; // the "filename::" keys, by file name
     // Views into the entries' own text.
-    QHash<QByteArrayView, std::optional<quint32>> m_brandOfHost;
+    QHash<QByteArrayView, std::optional<quint32>> m_brandOfHead;
     QHash<QByteArrayView, quint32> m_platformShown;
     QHash<QString, quint32> m_places;
     QStringList m_names;
@@ -795,28 +857,82 @@ struct Index::Orders
     std::array<std::shared_ptr<const SortOrder>, std::size(sortColumns)> made;
 };
 
-Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
-    : m_entries(entries)
-    , m_orders(std::make_shared<Orders>())
+namespace {
+
+using FieldEnds = std::array<qsizetype, searchedFields>;
+
+// Where `text` is kept among the distinct copied texts `texts` (each starting at its `starts`):
+// the one held already when its marks split it, else a new one at the end; `ends`, for a text
+// that its marks do not split, is where its fields end within it, kept as its own in `fieldEnds`.
+quint32 keptText(QByteArrayView text, const FieldEnds *ends, QByteArray &texts, std::vector<qsizetype> &starts,
+                 DistinctTexts &distinct, QHash<quint32, FieldEnds> &fieldEnds)
 {
-    m_platformOf.reserve(size_t(entries.size()));
-    RowLookups lookups(entries, sources);
+    if (!ends) {
+        if (const std::optional<quint32> held = distinct.find(text))
+            return *held;
+    }
+    const auto kept = quint32(starts.size());
+    const qsizetype start = texts.size();
+    starts.push_back(start);
+    texts += text;
+    if (!ends) {
+        distinct.add(kept);
+        return kept;
+    }
+    FieldEnds moved = *ends;
+    for (qsizetype &end : moved)
+        end += start;
+    fieldEnds.insert(kept, moved);
+    return kept;
+}
+
+// A list shorter than this is made on one thread: its range would take less than handing it over.
+constexpr qsizetype leastRowsPerRange = 25000;
+constexpr int maxIndexThreads = 4;
+// Ranges a thread: the ranges made but not joined yet are held beside the index, and smaller ones
+// are joined sooner.
+constexpr int rangesPerThread = 4;
+
+} // namespace
+
+// What the index holds of a range of rows, its texts and platform places numbered within the
+// range: joined in the ranges' order, they number them as one thread does.
+struct Index::Range
+{
+    template <typename SourceTextOf>
+    Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceTextOf &sourceTextOf);
+
+    std::vector<qint32> copied;
+    std::vector<quint8> copiedFields;
+    std::vector<quint32> copyText;
+    QByteArray text;
+    std::vector<qsizetype> textStarts;
+    QHash<quint32, FieldEnds> fieldEnds;
+    QStringList platformNames;
+    Places platformOf; // of the range's rows, from its first
+};
+
+template <typename SourceTextOf>
+Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceTextOf &sourceTextOf)
+{
+    platformOf.reserve(size_t(last - first));
+    PlatformPlaces places(entries);
     QByteArray rowText;
-    DistinctTexts distinct(m_text, m_textStarts);
-    for (qsizetype row = 0; row < entries.size(); ++row) {
-        const QString sourceText = sources.isEmpty() ? QString() : lookups.sourceTextOf(row);
+    DistinctTexts distinct(text, textStarts);
+    for (qsizetype row = first; row < last; ++row) {
+        const QString sourceText = sourceTextOf(row);
         // The fields whose stored text folded is not their lower case, and the source's text.
-        quint8 copiedFields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
+        quint8 fields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
         for (int i = 0; i + 1 < searchedFields; ++i) {
             if (!foldsAsItLowers(entries.utf8(row, storedSearchFields[i])))
-                copiedFields |= quint8(1U << i);
+                fields |= quint8(1U << i);
         }
-        if (copiedFields != 0) {
+        if (fields != 0) {
             rowText.clear();
-            std::array<qsizetype, searchedFields> ends{};
+            FieldEnds ends{};
             int copiedCount = 0;
             for (int i = 0; i < searchedFields; ++i) {
-                if (!(copiedFields & (1U << i)))
+                if (!(fields & (1U << i)))
                     continue;
                 const QString field = i + 1 < searchedFields ? entries.text(row, storedSearchFields[i]) : sourceText;
                 rowText += field.toLower().toUtf8();
@@ -826,46 +942,107 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources)
             rowText += rowEnd;
             const auto marks = std::count_if(rowText.cbegin(), rowText.cend(),
                                              [](char c) { return c == char(separator.unicode()) || c == rowEnd; });
-            const bool splitByMarks = marks == copiedCount + 1;
-            m_copied.push_back(qint32(row));
-            m_copiedFields.push_back(copiedFields);
             // A text split by its marks is the same text whichever fields it came from.
-            std::optional<quint32> shared = splitByMarks ? distinct.find(rowText) : std::nullopt;
-            if (!shared) {
-                shared = quint32(m_textStarts.size());
-                const qsizetype start = m_text.size();
-                m_textStarts.push_back(start);
-                m_text += rowText;
-                if (splitByMarks) {
-                    distinct.add(*shared);
-                } else {
-                    for (qsizetype &end : ends)
-                        end += start;
-                    m_fieldEnds.insert(*shared, ends);
-                }
-            }
-            m_copyText.push_back(*shared);
+            const bool splitByMarks = marks == copiedCount + 1;
+            copied.push_back(qint32(row));
+            copiedFields.push_back(fields);
+            copyText.push_back(keptText(rowText, splitByMarks ? nullptr : &ends, text, textStarts, distinct, fieldEnds));
         }
-
-        addPlatformOf(lookups.platformOf(row));
+        platformOf.append(places.platformOf(row));
     }
-    m_platformNames = lookups.platformNames();
+    platformNames = places.names();
+}
+
+Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype rowsPerRange)
+    : m_entries(entries)
+    , m_orders(std::make_shared<Orders>())
+{
+    const qsizetype rows = entries.size();
+    if (rowsPerRange <= 0) {
+        const qsizetype ranges = std::clamp(QThread::idealThreadCount(), 1, maxIndexThreads) * rangesPerThread;
+        rowsPerRange = std::max(leastRowsPerRange, (rows + ranges - 1) / ranges);
+    }
+    const SourceLookups lookups(entries, sources);
+    const auto sourceTextOf = [&lookups](qsizetype row) { return lookups.sourceTextOf(row); };
+    // The ranges after the first are made on the pool the list's other work shares, the first
+    // here; waiting for a range no thread has taken yet makes it here.
+    std::vector<QFuture<Range>> later;
+    const auto waitForAll = qScopeGuard([&later] {
+        for (QFuture<Range> &range : later)
+            range.waitForFinished();
+    });
+    for (qsizetype first = rowsPerRange; first < rows; first += rowsPerRange) {
+        const qsizetype last = std::min(rows, first + rowsPerRange);
+        later.push_back(QtConcurrent::run([&entries, &sourceTextOf, first, last] {
+            return Range(entries, first, last, sourceTextOf);
+        }));
+    }
+
+    m_platformOf.reserve(size_t(rows));
+    DistinctTexts distinct(m_text, m_textStarts);
+    PlatformPlaces platforms(entries);
+    // A range's texts and places in the numbers of the ranges before it: a text or a platform
+    // they met keeps its number, one first met here takes the next. Each range is let go of as
+    // it is joined.
+    const auto join = [&](Range range) {
+        std::vector<quint32> textOf(range.textStarts.size());
+        for (size_t t = 0; t < textOf.size(); ++t) {
+            const qsizetype start = range.textStarts[t];
+            const qsizetype end = t + 1 < textOf.size() ? range.textStarts[t + 1] : range.text.size();
+            const auto own = range.fieldEnds.constFind(quint32(t));
+            FieldEnds ends{};
+            if (own != range.fieldEnds.cend()) {
+                ends = *own;
+                for (qsizetype &at : ends)
+                    at -= start;
+            }
+            textOf[t] = keptText(QByteArrayView(range.text).sliced(start, end - start),
+                                 own != range.fieldEnds.cend() ? &ends : nullptr, m_text, m_textStarts, distinct,
+                                 m_fieldEnds);
+        }
+        m_copied.insert(m_copied.end(), range.copied.begin(), range.copied.end());
+        m_copiedFields.insert(m_copiedFields.end(), range.copiedFields.begin(), range.copiedFields.end());
+        for (const quint32 text : range.copyText)
+            m_copyText.push_back(textOf[text]);
+        std::vector<quint32> placeOf(size_t(range.platformNames.size()));
+        for (size_t p = 0; p < placeOf.size(); ++p)
+            placeOf[p] = platforms.placeOf(range.platformNames[qsizetype(p)]);
+        for (size_t row = 0; row < range.platformOf.size(); ++row)
+            m_platformOf.append(placeOf[range.platformOf.at(row)]);
+    };
+    join(Range(entries, 0, std::min(rows, rowsPerRange), sourceTextOf));
+    for (QFuture<Range> &range : later)
+        join(range.takeResult());
+    later.clear();
+    m_platformNames = platforms.names();
     m_text.squeeze();
     m_textStarts.shrink_to_fit();
 }
 
-void Index::addPlatformOf(quint32 place)
+void Index::Places::append(quint32 place)
 {
-    if (m_widePlatformOf.empty() && place <= std::numeric_limits<quint16>::max()) {
-        m_platformOf.push_back(quint16(place));
+    if (m_wide.empty() && place <= std::numeric_limits<quint16>::max()) {
+        m_narrow.push_back(quint16(place));
         return;
     }
-    if (m_widePlatformOf.empty()) {
-        m_widePlatformOf.reserve(m_platformOf.capacity());
-        m_widePlatformOf.assign(m_platformOf.begin(), m_platformOf.end());
-        m_platformOf = {};
+    if (m_wide.empty()) {
+        m_wide.reserve(m_narrow.capacity());
+        m_wide.assign(m_narrow.begin(), m_narrow.end());
+        m_narrow = {};
     }
-    m_widePlatformOf.push_back(place);
+    m_wide.push_back(place);
+}
+
+bool Index::Places::operator==(const Places &other) const
+{
+    return m_narrow == other.m_narrow && m_wide == other.m_wide;
+}
+
+bool Index::operator==(const Index &other) const
+{
+    return m_copied == other.m_copied && m_copiedFields == other.m_copiedFields && m_copyText == other.m_copyText
+        && m_text == other.m_text && m_textStarts == other.m_textStarts && m_fieldEnds == other.m_fieldEnds
+        && m_platformNames == other.m_platformNames && m_platformOf == other.m_platformOf;
 }
 
 QStringList Index::platforms() const

@@ -86,7 +86,9 @@ class Index
 {
 public:
     Index() = default;
-    Index(const EntryStore &entries, const SourceSnapshot &sources);
+    // A large list is made in ranges of rows on the shared thread pool and joined in order, the
+    // same index as one thread makes; `rowsPerRange`, when given, is the most rows a range holds.
+    Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype rowsPerRange = 0);
 
     qsizetype size() const { return m_entries.size(); }
     // Whether the lower-cased query occurs in one of each row's searched fields, by row. `within`:
@@ -112,6 +114,10 @@ public:
 
     static constexpr int searchedFields = 8;
 
+    // Whether both were made alike: the same copies, texts and platform places, in the same order
+    // (the column orders made so far aside).
+    bool operator==(const Index &other) const;
+
 private:
     // matching() over the rows [first, last).
     void matchRows(QByteArrayView needle, bool byField, const std::vector<bool> *within, size_t first, size_t last,
@@ -120,8 +126,25 @@ private:
     // The stored fields of the row but the copied ones, by their bits in the searched order.
     bool storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const;
     size_t textEndsAt(quint32 text) const;
-    quint32 platformOf(size_t row) const { return m_widePlatformOf.empty() ? m_platformOf[row] : m_widePlatformOf[row]; }
-    void addPlatformOf(quint32 place);
+    quint32 platformOf(size_t row) const { return m_platformOf.at(row); }
+    // What a range of rows makes of the index, before it is joined to the ranges before it.
+    struct Range;
+
+    // Places among distinct names, by row: two bytes each while there are no more than 65,536 of
+    // them (a million rows' places took 4 MB), else four.
+    class Places
+    {
+    public:
+        void reserve(size_t rows) { m_narrow.reserve(rows); }
+        quint32 at(size_t row) const { return m_wide.empty() ? m_narrow[row] : m_wide[row]; }
+        size_t size() const { return m_wide.empty() ? m_narrow.size() : m_wide.size(); }
+        void append(quint32 place);
+        bool operator==(const Places &other) const;
+
+    private:
+        std::vector<quint16> m_narrow;
+        std::vector<quint32> m_wide;
+    };
 
     // Shares the blocks of the entries the index was made over: the searched text of most rows.
     EntryStore m_entries;
@@ -142,11 +165,10 @@ private:
     // separator or a row end (the others split at them; these are never shared): a query holding
     // one is searched field by field.
     QHash<quint32, std::array<qsizetype, searchedFields>> m_fieldEnds;
-    // Each row's display platform, as a place among the distinct ones: two bytes each while
-    // there are no more than 65,536 of them (a million rows' places took 4 MB), else four.
+    // Each row's display platform, as a place among the distinct ones, numbered as the rows first
+    // show them.
     QStringList m_platformNames;
-    std::vector<quint16> m_platformOf;
-    std::vector<quint32> m_widePlatformOf;
+    Places m_platformOf;
 };
 
 // The order of the date column alone, as the index gives it, made in a fraction of the index's

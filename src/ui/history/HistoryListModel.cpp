@@ -316,22 +316,25 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
         }
     }
     auto prepared = std::make_shared<Prepared>();
-    // The menus' choices and the files found are worked out beside the index, each on a
-    // thread of its own: one after another they kept a long list from idle three times as long.
-    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
-        prepared->labels = HistoryFilter::allLabels(entries);
-        prepared->sharedIds = sharedVideoIds(entries);
-    });
+    // The files found and the menus' choices are worked out beside the index: one after another
+    // they kept a long list from idle three times as long. The files, the longest part, are asked
+    // for first, so that they have a thread of their own even when the pool has no more than two.
     // The files are looked for among the names, which are made first when not given.
     QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
         if (findFiles)
             prepared->files = filesOf(entries, folder, prepared->loggedNames);
     });
+    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+        prepared->labels = HistoryFilter::allLabels(entries);
+        prepared->sharedIds = sharedVideoIds(entries);
+    });
+    // Waiting runs a part no thread has taken yet here. The choices before the index: made side
+    // by side, their table of shared ids and the index's own tables stood with the folder
+    // listing at the list's peak.
+    choices.waitForFinished();
     prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
     prepared->platforms = prepared->index->platforms();
-    // Waiting runs a part no thread has taken yet here.
-    choices.waitForFinished();
     files.waitForFinished();
     // What making the index and the listing took and let go of is given back now: the
     // allocator would keep it for this worker, resident, while the list stays open.

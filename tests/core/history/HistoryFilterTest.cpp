@@ -255,6 +255,101 @@ TEST(HistoryFilterTest, ALargeIndexIsSearchedWholeInParts)
     EXPECT_EQ(index.matching(QStringLiteral("needle\u001F")), std::vector<bool>(static_cast<size_t>(count)));
 }
 
+TEST(HistoryFilterTest, StoredBytesThatAreNotTheirOwnLowerCaseAreSearchedAsTheirDecodedText)
+{
+    // Titles as the log's bytes give them: capitals beyond the basic plane and in newer scripts,
+    // and bytes that are not UTF-8 (an overlong form, an encoded surrogate, a stray byte), which
+    // decode to replacement characters.
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.csv"));
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("download_date,username,display_name,title,url,upload_date,video_id,filename,project_tag,sha256\n");
+    const char *const titles[] = {
+        "caf\xC3\xA9",             // é: its own lower case
+        "CAF\xC3\x89",             // É
+        "\xF0\x90\x90\x80 deseret", // 𐐀, whose lower case is 𐐨
+        "\xF0\x90\x90\xA8 deseret", // 𐐨
+        "\xE1\xB2\x90 mtavruli",   // Ა, whose lower case is ა
+        "\xC4\xB0zmir",            // İ, which lower-cases to two characters
+        "bad\xFF",
+        "over\xC0\xAFlong",
+        "half\xED\xA0\x80surrogate",
+        "\xEF\xBB\xBFmarked",      // a byte order mark, kept
+    };
+    for (size_t i = 0; i < std::size(titles); ++i) {
+        const char *const title = titles[i];
+        const QByteArray n = QByteArray::number(qulonglong(i));
+        file.write("2024-01-01 10:00,u,U," + QByteArray(title) + ",https://vimeo.com/" + n + ",NA," + n + "," + n + ".mp4,,\n");
+    }
+    file.close();
+    const EntryStore entries = HistoryEntries::loadEntriesFrom(log);
+    ASSERT_EQ(entries.size(), qsizetype(std::size(titles)));
+    const Index index(entries, {});
+    for (const QString &query : {QStringLiteral("é"), QStringLiteral("\U00010428"), QStringLiteral("\u10D0"),
+                                 QStringLiteral("i\u0307"), QStringLiteral("\u0130"), QStringLiteral("\uFFFD"),
+                                 QStringLiteral("bad"), QStringLiteral("\uFEFF"), QStringLiteral("deseret")}) {
+        std::vector<bool> expected;
+        for (qsizetype row = 0; row < entries.size(); ++row)
+            expected.push_back(entries.text(row, EntryStore::Field::Title).toLower().contains(query.toLower()));
+        EXPECT_EQ(index.matching(query.toLower()), expected) << query.toStdString();
+    }
+}
+
+TEST(HistoryFilterTest, AnIndexMadeInRangesIsTheOneOneRangeMakes)
+{
+    // Made in ranges and joined, the index must be the one made in one go: the copies' texts kept
+    // once across the ranges' borders, in the order the rows first show them, a text whose fields
+    // hold a separator kept as its own each time, and the platforms numbered as first shown.
+    struct Row
+    {
+        const char16_t *title;
+        const char16_t *displayName;
+        const char *url;
+        const char *platform;
+    };
+    const Row rows[] = {
+        {u"ΟΔΥΣΣΕΥΣ", u"ann", "https://www.youtube.com/watch?v=1", "youtube"},
+        {u"plain", u"ann", "https://www.youtube.com/watch?v=2", "youtube"},
+        {u"TAB\u001FSTÖP", u"ann", "https://www.youtube.com/watch?v=3", "youtube"},
+        {u"Maker Ø", u"ann", "https://unknown.example/a", "Somewhere"},
+        {u"Maker Ø", u"ann", "https://unknown.example/b", "Somewhere"}, // the first range's last row
+        {u"plain", u"Maker Ø", "https://vimeo.com/1", "vimeo"},        // the first of the second
+        {u"ΟΔΥΣΣΕΥΣ", u"ann", "https://res.cloudinary.com/cnn/image/1.jpg", "other"},
+        {u"TAB\u001FSTÖP", u"ann", "https://WWW.YOUTUBE.COM/watch?v=4", "youtube"},
+        {u"plain", u"ann", "not an address", "tiktok"},
+        {u"STRAẞE", u"ann", "https://unknown.example/c", "Elsewhere"},
+        {u"ΟΔΥΣΣΕΥΣ", u"Maker Ø", "https://res.cloudinary.com/vice/image/2.jpg", "other"},
+        {u"STRAẞE", u"ann", "https://vimeo.com/2", "vimeo"},
+        {u"plain", u"ann", "", ""},
+        {u"Maker Ø", u"ann", "https://unknown.example/d", "Somewhere"},
+    };
+    QList<HistoryEntry> entries;
+    for (const Row &row : rows) {
+        HistoryEntry e = entry(QString::fromUtf16(row.title), {}, QString::fromLatin1(row.platform),
+                               QString::fromLatin1(row.url));
+        e.displayName = QString::fromUtf16(row.displayName);
+        entries.append(e);
+    }
+    // A source's text, copied, on a row of the second range and on one of the last.
+    OriginalSource film = source(SourceCategory::FilmTV);
+    film.title = QStringLiteral("ÉTÉ Film");
+    const SourceSnapshot sources{{entries.at(6).videoId, film}, {entries.at(12).videoId, film}};
+    const Index whole(entries, sources, entries.size());
+    ASSERT_GT(whole.copiedRows(), 0);
+    // Five rows a range leave a last range of four; one a range puts each row in its own.
+    for (const qsizetype rowsPerRange : {5, 1, 3, 13}) {
+        const Index ranged(entries, sources, rowsPerRange);
+        EXPECT_TRUE(ranged == whole) << rowsPerRange << " rows a range";
+        for (qsizetype row = 0; row < entries.size(); ++row)
+            EXPECT_EQ(ranged.displayPlatform(row), displayPlatform(entries.at(row))) << rowsPerRange << " " << row;
+    }
+    // A fault the comparison must see: one row more in a range is another index.
+    QList<HistoryEntry> longer = entries;
+    longer.append(entries.constFirst());
+    EXPECT_FALSE(Index(longer, sources, 5) == whole);
+}
+
 TEST(HistoryFilterTest, BothDateDirectionsSortByTheDatesOfALogOutOfOrder)
 {
     // A merged or restored log, newest row first but not in date order: 2023 between two 2024 rows.
