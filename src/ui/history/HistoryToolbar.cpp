@@ -1,6 +1,7 @@
 #include "ui/history/HistoryToolbar.h"
 
 #include "ui/history/HistoryListModel.h"
+#include "ui/widgets/FixedWidthMenu.h"
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/Symbols.h"
 
@@ -24,8 +25,8 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     , m_model(model)
     , m_search(new QLineEdit(this))
     , m_clear(MainStyle::iconButton(this))
-    , m_platforms(new QComboBox(this))
-    , m_labels(new QComboBox(this))
+    , m_platforms(new FixedWidthMenu(140, 8, this))
+    , m_labels(new FixedWidthMenu(150, 8, this))
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -52,15 +53,9 @@ HistoryToolbar::HistoryToolbar(HistoryListModel *model, QWidget *parent)
     layout->addWidget(field, 1);
 
     // Their width is fixed: measuring thousands of labels for a size hint would only hold the
-    // window each time the menus fill.
-    for (QComboBox *menu : {m_platforms, m_labels}) {
-        menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        menu->setMinimumContentsLength(8);
-    }
-    m_platforms->setFixedWidth(140);
+    // window each time the menus fill, and their popups wait until they are opened.
     m_platforms->setFont(MainStyle::font(11));
     layout->addWidget(m_platforms);
-    m_labels->setFixedWidth(150);
     m_labels->setFont(MainStyle::font(11));
     layout->addWidget(m_labels);
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down of a fixed width, sized by its minimum contents length as if it always showed an
+// icon, so that thousands of items are never measured for a size hint; its popup is made the
+// first time it opens, not with the window that shows it. GUI thread; owned by its parent.
+class FixedWidthMenu final : public QComboBox
+{
+public:
+    FixedWidthMenu(int width, int minimumCharacters, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    bool hasPopup() const;
+};
