@@ -454,11 +454,12 @@ void HistoryListModel::refilter()
     const bool indexed = m_index->size() == m_entries.size();
     const bool needsIndex = !m_query.searchText.isEmpty() || !m_query.platformFilter.isEmpty()
         || m_entries.size() > sortedHereAtMost;
+    const HistoryFilter::Query &query = m_query;
+    const bool everyRowByDate = query.searchText.isEmpty() && query.platformFilter.isEmpty() && !query.sourceFilter
+        && query.sortColumn == SortColumn::Date;
     if (needsIndex && !indexed) {
         // Every entry by date, before the index, when nothing is searched or filtered.
-        const HistoryFilter::Query &query = m_query;
-        const bool byDate = m_dateOrder && query.searchText.isEmpty() && query.platformFilter.isEmpty()
-            && !query.sourceFilter && query.sortColumn == SortColumn::Date;
+        const bool byDate = m_dateOrder && everyRowByDate;
         if (byDate) {
             m_spareRows = HistoryFilter::allInOrder(*m_dateOrder, query.ascending);
         } else if (m_rowsByDateOnly) {
@@ -470,6 +471,14 @@ void HistoryListModel::refilter()
         }
         m_rowsByDateOnly = byDate;
         showSpareRows();
+        return;
+    }
+    // The rows shown by date are the answer the index gives, which took their order as its own: at
+    // a million rows, answering them again was one more pass of a worker after the list was
+    // prepared, for the same rows.
+    if (indexed && m_rowsByDateOnly && everyRowByDate) {
+        m_rowsByDateOnly = false;
+        Q_EMIT answered();
         return;
     }
     if (m_entries.size() <= answeredHereAtMost

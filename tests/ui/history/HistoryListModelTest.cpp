@@ -39,6 +39,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <chrono>
+#include <optional>
 #include <gtest/gtest.h>
 
 using HistoryFilter::SortColumn;
@@ -331,22 +332,32 @@ TEST_F(HistoryListModelTest, ALongListIsAnsweredByAWorkerWhileItsLastAnswerStays
     EXPECT_EQ(model.selectionSummary(), QStringLiteral("1 selected"));
 }
 
-// Past a couple of thousand entries, a column sorted for the first time is sorted by a worker: the
-// titles in collation order took more than a frame of the click's turn at ten thousand. Once made,
-// the order answers the next click within it.
-TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLaterOnesAreNot)
+namespace {
+
+// `count` entries a minute apart, titled "t" and their place in that order, `digits` wide.
+QList<HistoryEntry> minuteByMinute(int count, int digits)
 {
-    constexpr int count = 3000;
     const QDateTime first(QDate(2024, 1, 1), QTime(0, 0));
     QList<HistoryEntry> entries;
     for (int n = 0; n < count; ++n) {
         HistoryEntry entry;
         entry.id = QUuid::createUuid();
         entry.date = first.addSecs(qint64(n) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-        entry.title = QStringLiteral("t%1").arg(n, 4, 10, QLatin1Char('0'));
+        entry.title = QStringLiteral("t%1").arg(n, digits, 10, QLatin1Char('0'));
         entries.append(entry);
     }
-    HistoryListModel model(*m_library, entries);
+    return entries;
+}
+
+} // namespace
+
+// Past a couple of thousand entries, a column sorted for the first time is sorted by a worker: the
+// titles in collation order took more than a frame of the click's turn at ten thousand. Once made,
+// the order answers the next click within it.
+TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLaterOnesAreNot)
+{
+    constexpr int count = 3000;
+    HistoryListModel model(*m_library, minuteByMinute(count, 4));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_TRUE(waitFor([&model] { return model.filesReady() && !model.answering(); }));
     ASSERT_EQ(model.rowCount(), count);
@@ -362,6 +373,29 @@ TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLate
     EXPECT_FALSE(model.answering());
     EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t2999"));
     EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t0000"));
+}
+
+// A long list shows its rows by date before its index is made; once the index is in, those rows
+// are its answer, and no worker answers them again.
+TEST_F(HistoryListModelTest, ALongListShownByDateIsAnsweredWhenItsIndexArrives)
+{
+    constexpr int count = 20500;
+    HistoryListModel model(*m_library, minuteByMinute(count, 5));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    std::optional<bool> answeringWhenPrepared;
+    QObject::connect(&model, &HistoryListModel::filesResolved, &model,
+            [&model, &answeringWhenPrepared] { answeringWhenPrepared = model.answering(); });
+    ASSERT_TRUE(waitFor([&answeringWhenPrepared] { return answeringWhenPrepared.has_value(); }));
+    EXPECT_FALSE(*answeringWhenPrepared);
+    ASSERT_EQ(model.rowCount(), count);
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t20499")); // newest first
+    EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t00000"));
+
+    // What follows is the index's to answer.
+    model.clickHeader(SortColumn::Title);
+    ASSERT_TRUE(waitFor([&model] { return !model.answering(); }));
+    EXPECT_EQ(model.entryAt(0).title, QStringLiteral("t00000"));
+    EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t20499"));
 }
 
 // The checks and the files found follow their rows: the folder is listed again for the new row,
