@@ -1,7 +1,7 @@
 #pragma once
 
-// Included once by each test program's main file: the sanitizer runtime reads these options before
-// main(), and the ones in ASAN_OPTIONS still come after them.
+// Included once by the main file of the test programs that show windows: the sanitizer runtime
+// reads these options before main(), and the ones in ASAN_OPTIONS still come after them.
 //
 // The runtime of the compiler CI builds with records each thread-local block that a library
 // loaded at run time (the media back end and the libraries it brings, the image format plug-ins,
@@ -11,7 +11,8 @@
 // tracer dies ("Tracer caught signal 11"), however the tests went; where such a block lands
 // depends on everything allocated before it, so it came and went with unrelated changes. Without
 // the recording, those few blocks are not searched for pointers: what only they hold would be
-// reported, never missed.
+// reported, never missed. The core tests, where the crash was never seen, go without it: in their
+// private-network cases the check, without the recording, reported a network manager as lost.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define CORVANTIS_TEST_ASAN 1

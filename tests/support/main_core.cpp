@@ -2,7 +2,6 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
-#include "SanitizerDefaults.h"
 #include "SettleBetweenTests.h"
 #include "TempHome.h"
 
