@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -893,6 +894,19 @@ constexpr int maxIndexThreads = 4;
 // are joined sooner.
 constexpr int rangesPerThread = 4;
 
+// The ranges' own threads, apart from the shared pool: Qt's painting splits a large fill across
+// that pool and waits for its parts, and a long list's ranges filling it held the window's paint
+// until one of them ended.
+QThreadPool &rangeThreads()
+{
+    static QThreadPool &pool = *[] {
+        static QThreadPool made;
+        made.setMaxThreadCount(maxIndexThreads);
+        return &made;
+    }();
+    return pool;
+}
+
 } // namespace
 
 // What the index holds of a range of rows, its texts and platform places numbered within the
@@ -964,8 +978,8 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
     }
     const SourceLookups lookups(entries, sources);
     const auto sourceTextOf = [&lookups](qsizetype row) { return lookups.sourceTextOf(row); };
-    // The ranges after the first are made on the pool the list's other work shares, the first
-    // here; waiting for a range no thread has taken yet makes it here.
+    // The ranges after the first are made on threads of their own, the first here; waiting for a
+    // range no thread has taken yet makes it here.
     std::vector<QFuture<Range>> later;
     const auto waitForAll = qScopeGuard([&later] {
         for (QFuture<Range> &range : later)
@@ -973,7 +987,7 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
     });
     for (qsizetype first = rowsPerRange; first < rows; first += rowsPerRange) {
         const qsizetype last = std::min(rows, first + rowsPerRange);
-        later.push_back(QtConcurrent::run([&entries, &sourceTextOf, first, last] {
+        later.push_back(QtConcurrent::run(&rangeThreads(), [&entries, &sourceTextOf, first, last] {
             return Range(entries, first, last, sourceTextOf);
         }));
     }
