@@ -913,8 +913,7 @@ QThreadPool &rangeThreads()
 // range: joined in the ranges' order, they number them as one thread does.
 struct Index::Range
 {
-    template <typename SourceTextOf>
-    Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceTextOf &sourceTextOf);
+    Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceLookups &lookups);
 
     std::vector<qint32> copied;
     std::vector<quint8> copiedFields;
@@ -926,15 +925,14 @@ struct Index::Range
     Places platformOf; // of the range's rows, from its first
 };
 
-template <typename SourceTextOf>
-Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceTextOf &sourceTextOf)
+Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceLookups &lookups)
 {
     platformOf.reserve(size_t(last - first));
     PlatformPlaces places(entries);
     QByteArray rowText;
     DistinctTexts distinct(text, textStarts);
     for (qsizetype row = first; row < last; ++row) {
-        const QString sourceText = sourceTextOf(row);
+        const QString sourceText = lookups.sourceTextOf(row);
         // The fields whose stored text folded is not their lower case, and the source's text.
         quint8 fields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
         for (int i = 0; i + 1 < searchedFields; ++i) {
@@ -977,7 +975,6 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
         rowsPerRange = std::max(leastRowsPerRange, (rows + ranges - 1) / ranges);
     }
     const SourceLookups lookups(entries, sources);
-    const auto sourceTextOf = [&lookups](qsizetype row) { return lookups.sourceTextOf(row); };
     // The ranges after the first are made on threads of their own, the first here; waiting for a
     // range no thread has taken yet makes it here.
     std::vector<QFuture<Range>> later;
@@ -987,8 +984,8 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
     });
     for (qsizetype first = rowsPerRange; first < rows; first += rowsPerRange) {
         const qsizetype last = std::min(rows, first + rowsPerRange);
-        later.push_back(QtConcurrent::run(&rangeThreads(), [&entries, &sourceTextOf, first, last] {
-            return Range(entries, first, last, sourceTextOf);
+        later.push_back(QtConcurrent::run(&rangeThreads(), [&entries, &lookups, first, last] {
+            return Range(entries, first, last, lookups);
         }));
     }
 
@@ -1024,7 +1021,7 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
         for (size_t row = 0; row < range.platformOf.size(); ++row)
             m_platformOf.append(placeOf[range.platformOf.at(row)]);
     };
-    join(Range(entries, 0, std::min(rows, rowsPerRange), sourceTextOf));
+    join(Range(entries, 0, std::min(rows, rowsPerRange), lookups));
     for (QFuture<Range> &range : later)
         join(range.takeResult());
     later.clear();
