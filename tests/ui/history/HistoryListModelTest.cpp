@@ -376,15 +376,25 @@ TEST_F(HistoryListModelTest, AFirstSortByAColumnOfAMidSizedListIsAWorkersAndLate
 }
 
 // A long list shows its rows by date before its index is made; once the index is in, those rows
-// are its answer, and no worker answers them again.
+// are its answer, and no worker answers them again. (Made before the rows by date show, the index
+// answers the list itself: a worker's pass, as ever.)
 TEST_F(HistoryListModelTest, ALongListShownByDateIsAnsweredWhenItsIndexArrives)
 {
     constexpr int count = 20500;
+    // The list is prepared only once the sources are in: held until its rows show by date.
+    OriginalSourceStore &store = m_library->originalSources();
+    HeldStoreLoad held;
+    held.hold(store);
+    store.loadInBackground();
+    held.waitUntilRead();
     HistoryListModel model(*m_library, minuteByMinute(count, 5));
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     std::optional<bool> answeringWhenPrepared;
     QObject::connect(&model, &HistoryListModel::filesResolved, &model,
             [&model, &answeringWhenPrepared] { answeringWhenPrepared = model.answering(); });
+    ASSERT_TRUE(waitFor([&model] { return model.rowCount() == count; }));
+    EXPECT_FALSE(answeringWhenPrepared.has_value());
+    held.release();
     ASSERT_TRUE(waitFor([&answeringWhenPrepared] { return answeringWhenPrepared.has_value(); }));
     EXPECT_FALSE(*answeringWhenPrepared);
     ASSERT_EQ(model.rowCount(), count);
