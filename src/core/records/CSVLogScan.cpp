@@ -107,6 +107,16 @@ bool isValidUtf8(QByteArrayView text)
     return true;
 }
 
+// Resizes `block`, whose room the reads then fill: its new pages backed at once, where filling
+// them faulted once a page, which took a tenth of a short read in a new process.
+void resizeResident(QByteArray &block, qsizetype size)
+{
+    const qsizetype had = block.capacity();
+    block.resize(size);
+    if (block.capacity() > had)
+        ResidentMemory::populate(block.data(), block.size());
+}
+
 // Turns the raw bytes of one line (its line feed included when it has one) into the trimmed text
 // that decoding the whole file would give for it.
 class LineDecoder
@@ -158,7 +168,7 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
 {
     LineDecoder decoder(badUtf8);
     if (block.size() < kBlockSize)
-        block.resize(kBlockSize);
+        resizeResident(block, kBlockSize);
     qsizetype held = 0; // the start of a line whose end is not read yet
     qsizetype next = 1; // the index of the next line that is not the header
     bool fileStart = startsFile;
@@ -186,7 +196,7 @@ bool scanLines(Read &&read, bool startsFile, qint64 limit, BadUtf8 badUtf8, QByt
     };
     for (;;) {
         if (held == block.size())
-            block.resize(block.size() * 2); // a line longer than the block
+            resizeResident(block, block.size() * 2); // a line longer than the block
         // A read error ends the text where it stopped, as reading the whole file did.
         const qint64 got = read(block.data() + held, block.size() - held);
         const bool atEnd = got <= 0;
@@ -262,7 +272,8 @@ qsizetype countLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
-    QByteArray block(kBlockSize, Qt::Uninitialized);
+    QByteArray block;
+    resizeResident(block, kBlockSize);
     qsizetype lines = 1;
     qint64 got = 0;
     while ((got = file.read(block.data(), block.size())) > 0) {
@@ -517,14 +528,15 @@ void RowReader::Seen::prefetchValue(const SharedTexts &shared, quint64 hash) con
 
 QString RowReader::sharedText(qsizetype column, QByteArrayView bytes, quint64 hash)
 {
-    qint32 number = seen_.find(*shared_, column, bytes, hash);
+    SharedTexts &shared = *sharedTexts();
+    qint32 number = seen_.find(shared, column, bytes, hash);
     if (number < 0) {
-        number = shared_->find(column, bytes, hash);
+        number = shared.find(column, bytes, hash);
         if (number < 0)
             return decodeField(bytes);
-        seen_.insert(*shared_, hash, number);
+        seen_.insert(shared, hash, number);
     }
-    return shared_->known(number).text;
+    return shared.known(number).text;
 }
 
 QStringList rowFromPieces(const LogFieldSplitter::Fields &pieces, const LogColumns &columns)
@@ -580,7 +592,7 @@ LoggedRow RowReader::readRow(QByteArrayView line)
     }
     for (qsizetype column = 0; column < held; ++column) {
         if (repeatsAcrossRows(column) && !pieces.at(column).bytes.isEmpty())
-            seen_.prefetchValue(*shared_, hashes[size_t(column)]);
+            seen_.prefetchValue(*sharedTexts(), hashes[size_t(column)]);
     }
     for (qsizetype column = 0; column < pieces.size(); ++column) {
         if (repeatsAcrossRows(column))
@@ -652,6 +664,17 @@ constexpr int kMaxRowThreads = 4;
 // A log read in order is handed on in runs of about as many rows as a part holds.
 constexpr qsizetype kRowsOfRun = 1024;
 
+// Room for `rows` rows in `part`, backed at once: a part's rows are hundreds of kilobytes that
+// a first read, growing them by doubling, faulted in page by page twice over.
+void reserveRows(LoggedRowsOfPart &part, size_t rows)
+{
+    if (part.rows.capacity() >= rows)
+        return;
+    part.rows.reserve(rows);
+    ResidentMemory::populate(part.rows.data() + part.rows.size(),
+                             qsizetype((part.rows.capacity() - part.rows.size()) * sizeof(decltype(part.rows)::value_type)));
+}
+
 // Reads the lines of `file` that start in [begin, end) into `part`, whose storage is reused.
 bool readRowsOf(const QFile &file, qint64 begin, qint64 end, RowReader &reader, QByteArray &buffer,
                 LoggedRowsOfPart &part)
@@ -698,6 +721,7 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
         RowReader reader;
         QByteArray buffer;
         LoggedRowsOfPart run;
+        reserveRows(run, size_t(kRowsOfRun));
         qsizetype base = 0; // the index of the line before the run's first
         const bool read = forEachLineIn(file, 0, -1, BadUtf8::Replace, buffer, [&](QByteArrayView line, qsizetype index) {
             if (index == 0) {
@@ -731,9 +755,14 @@ bool forEachLoggedPart(const QString &path, const std::function<void()> &startOv
     if (!readRowsOf(file, 0, kRowPartBytes, first, firstBuffer, slots[0]) || !slots[0].sawLine)
         return inOrder();
     const LogColumns columns = first.columns();
+    // The later parts hold about as many rows as the first: a quarter more is kept for rows
+    // shorter than its.
+    const size_t rowsOfPart = slots[0].rows.size() + slots[0].rows.size() / 4 + 1;
     qsizetype lines = 0; // of the parts handed on
     handOn(0, slots[0], lines, columns);
     lines += slots[0].lines;
+    for (LoggedRowsOfPart &slot : slots)
+        reserveRows(slot, rowsOfPart);
 
     std::vector<RowReader> readers(static_cast<size_t>(threads));
     std::vector<QByteArray> buffers(static_cast<size_t>(threads));

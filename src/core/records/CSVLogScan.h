@@ -156,7 +156,7 @@ public:
     // Takes the repeated texts of `other`'s rows for this reader's too, on any thread.
     void shareTextsWith(const RowReader &other)
     {
-        shared_ = other.shared_;
+        shared_ = other.sharedTexts();
         seen_.clear();
     }
 
@@ -166,6 +166,15 @@ private:
     // The text of a value of a column whose values repeat (not empty; `hash` of
     // SharedTexts::hashOf), shared with every reader of the log.
     QString sharedText(qsizetype column, QByteArrayView bytes, quint64 hash);
+    // The table of repeated texts, made when first asked for: a reader that is given another's
+    // table never makes its own, whose tenth of a megabyte of fresh memory a first read paid for
+    // page by page.
+    const std::shared_ptr<SharedTexts> &sharedTexts() const
+    {
+        if (!shared_)
+            shared_ = std::make_shared<SharedTexts>();
+        return shared_;
+    }
 
     // The values of the shared table this reader has met, found again without its lock: a lock
     // and a probe of the table for every repeated value kept the readers' threads waiting on
@@ -193,7 +202,7 @@ private:
 
     LogColumns columns_;
     LogFieldSplitter splitter_;
-    std::shared_ptr<SharedTexts> shared_ = std::make_shared<SharedTexts>();
+    mutable std::shared_ptr<SharedTexts> shared_;
     Seen seen_; // of shared_'s values
     QStringDecoder decoder_;
     // The block the texts of the next rows go into: its characters (taken while it was not yet

@@ -1,5 +1,6 @@
 #include "core/timeline/LogIndex.h"
 
+#include "core/base/ResidentMemory.h"
 #include "core/records/CSVLogScan.h"
 #include "core/timeline/PathText.h"
 
@@ -177,6 +178,8 @@ LogIndex loadHistory(const AnalysisContext &context)
         const bool placedAsWritten = placesAsWritten(header);
         Rows &rows = *into.rows;
         rows.logged.reserve(part.rows.size());
+        // Fresh for every part, and nearly every row is kept: backed at once, not page by page.
+        ResidentMemory::populate(rows.logged.data(), qsizetype(rows.logged.capacity() * sizeof(LoggedRow)));
         rows.orders.reserve(part.rows.size());
         into.ids.reserve(part.rows.size());
         for (auto &[fields, line] : part.rows) {
