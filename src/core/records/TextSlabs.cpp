@@ -1,8 +1,11 @@
 #include "core/records/TextSlabs.h"
 
+#include "core/base/ResidentMemory.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #if defined(__has_feature)
@@ -92,10 +95,12 @@ TextSlabs::Piece TextSlabs::carve(qsizetype bytes)
         m_slab = std::shared_ptr<void>(base, unmapSlab);
         m_base = base;
         m_carved = 0;
+        m_backed = 0;
     }
     char *at = m_base + m_carved;
     markAddressable(at, bytes, true);
     m_carved += bytes;
+    backCarving();
     return {m_slab, at};
 }
 
@@ -116,5 +121,22 @@ bool TextSlabs::extend(const char *end, qsizetype more)
         return false;
     markAddressable(m_base + m_carved, more, true);
     m_carved += more;
+    backCarving();
     return true;
+}
+
+void TextSlabs::backCarving()
+{
+    if (m_carved <= m_backed)
+        return;
+    // Pieces grow row by row, and a slab of small pages (a reader's first, or all of them where
+    // there are no large ones) then faulted once a page: on a virtual machine a fault costs more
+    // than reading the row, and a short read in a new process paid more for them than for its
+    // reading. Asked for a step at a time instead; what is backed past the carving when the
+    // reader ends goes back to the system with the rest of the slab's tail.
+    constexpr qsizetype step = 64 * 1024;
+    const qsizetype page = qsizetype(sysconf(_SC_PAGESIZE));
+    const qsizetype to = std::min(kSlabBytes, (std::max(m_carved, m_backed + step) + page - 1) / page * page);
+    ResidentMemory::populate(m_base + m_backed, to - m_backed);
+    m_backed = to;
 }

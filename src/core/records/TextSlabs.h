@@ -44,7 +44,11 @@ public:
     static void drop(const char *at, qsizetype bytes);
 
 private:
+    // Backs the slab's pages up to its carving, and a step beyond it.
+    void backCarving();
+
     std::shared_ptr<void> m_slab;
     char *m_base = nullptr;
     qsizetype m_carved = 0;
+    qsizetype m_backed = 0; // of the slab, in whole pages
 };
