@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/history/FoundFiles.h"
-#include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryChecks.h"
+#include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryFilter.h"
 #include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
