@@ -19,13 +19,19 @@ FoundFiles FoundFiles::lookUp(const EntryStore &entries, qsizetype first, qsizet
     // took the longest of the look-up's threads most of its time.
     HistoryEntry entry;
     for (qsizetype i = first; i < last; ++i) {
-        entry.filename = entries.text(i, EntryStore::Field::Filename);
-        if (HistoryFileLookup::isUnderOwnName(entry.filename, listing)) {
+        // Stored UTF-8 that is valid is its text's own, and the listing's names are kept as
+        // UTF-8: the name is looked for as stored, without decoding it and encoding it again.
+        const QByteArrayView stored = entries.utf8(i, EntryStore::Field::Filename);
+        const bool own = stored.isValidUtf8()
+            ? HistoryFileLookup::isUnderOwnNameUtf8(stored, listing)
+            : HistoryFileLookup::isUnderOwnName(entries.text(i, EntryStore::Field::Filename), listing);
+        if (own) {
             found.setOwn(i, true);
             continue;
         }
+        entry.filename = entries.text(i, EntryStore::Field::Filename);
         entry.videoId = entries.text(i, EntryStore::Field::VideoId);
-        if (auto file = HistoryFileLookup::findFileIn(entry, folder, listing, loggedNames))
+        if (auto file = HistoryFileLookup::findFileNotUnderOwnName(entry, folder, listing, loggedNames))
             found.m_elsewhere.insert(entries.id(i), *file);
     }
     return found;

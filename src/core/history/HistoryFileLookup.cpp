@@ -32,6 +32,13 @@ bool isUnderOwnName(const QString &name, const Listing &listing)
     return isOneComponent(name) && listing.contains(name);
 }
 
+bool isUnderOwnNameUtf8(QByteArrayView name, const Listing &listing)
+{
+    const bool oneComponent = !name.isEmpty() && !name.contains('/') && name != QByteArrayView(".")
+        && name != QByteArrayView("..");
+    return oneComponent && listing.containsUtf8(name);
+}
+
 namespace {
 
 std::optional<QString> byName(const QString &folder, const QString &name, const Listing &listing)
@@ -162,8 +169,13 @@ void Listing::index(Lookups lookups, const LoggedNames *claimed)
         m_names.entries.push_back({hashOf(QByteArrayView(name.data(), name.size())), quint32(i)});
     }
     m_names.finish();
-    if (lookups != Lookups::Many)
-        return;
+    if (lookups == Lookups::Many)
+        indexRuns(claimed);
+}
+
+void Listing::indexRuns(const LoggedNames *claimed)
+{
+    Q_ASSERT(!m_runsIndexed);
     m_runsIndexed = true;
     QString name; // one buffer for every name decoded
     std::vector<bool> indexed(size_t(count()), true);
@@ -223,6 +235,15 @@ bool Listing::contains(QStringView name) const
     const auto [first, last] = m_names.holdersOf(hashOf(*utf8));
     return std::any_of(first, last,
                        [this, name](const Hashed &entry) { return QAnyStringView::equal(nameAt(entry.name), name); });
+}
+
+bool Listing::containsUtf8(QByteArrayView name) const
+{
+    const auto [first, last] = m_names.holdersOf(hashOf(name));
+    return std::any_of(first, last, [this, name](const Hashed &entry) {
+        const QUtf8StringView listed = nameAt(entry.name);
+        return QByteArrayView(listed.data(), listed.size()) == name;
+    });
 }
 
 bool holdsIdToken(QStringView name, QStringView id)
@@ -294,6 +315,12 @@ std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libr
 {
     if (auto found = byName(libraryFolder, entry.filename, listing))
         return found;
+    return findFileNotUnderOwnName(entry, libraryFolder, listing, loggedNames);
+}
+
+std::optional<QString> findFileNotUnderOwnName(const HistoryEntry &entry, const QString &libraryFolder,
+                                               const Listing &listing, const LoggedNames &loggedNames)
+{
     QString withoutApostrophes = entry.filename;
     withoutApostrophes.remove(QLatin1Char('\''));
     if (withoutApostrophes != entry.filename) {

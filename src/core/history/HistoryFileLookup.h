@@ -56,7 +56,12 @@ public:
     // The listing of listFolder(), made without a list of the names in between.
     static Listing ofFolder(const QString &libraryFolder, Lookups lookups = Lookups::Few,
                             const LoggedNames *claimed = nullptr);
+    // Makes a listing made for few look-ups the one Lookups::Many with `claimed` would have made,
+    // for a caller that lists the folder before it knows the names its rows claim.
+    void indexRuns(const LoggedNames *claimed);
     bool contains(QStringView name) const;
+    // The same for a name's UTF-8, which must be valid.
+    bool containsUtf8(QByteArrayView name) const;
     // The first name, in listing order, that holds the id as a whole token and is not one of
     // `excluded`.
     std::optional<QString> firstHoldingToken(const QString &id, const LoggedNames &excluded = {}) const;
@@ -111,10 +116,16 @@ private:
 // Whether the listing's folder holds an item of the logged name `name`, the first test of
 // findFileIn(): the file is then the folder's path joined with the name.
 bool isUnderOwnName(const QString &name, const Listing &listing);
+// The same for the name's UTF-8, which must be valid: a look-up of every entry of a long list
+// needs no text of the names found.
+bool isUnderOwnNameUtf8(QByteArrayView name, const Listing &listing);
 
 // The same answer from one listing of the folder, so that many entries cost one directory read.
 std::optional<QString> findFileIn(const HistoryEntry &entry, const QString &libraryFolder, const Listing &listing,
                                   const LoggedNames &loggedNames);
+// The answer of findFileIn() for an entry that isUnderOwnName() answered false for.
+std::optional<QString> findFileNotUnderOwnName(const HistoryEntry &entry, const QString &libraryFolder,
+                                               const Listing &listing, const LoggedNames &loggedNames);
 
 // Every item directly in the folder, hidden ones included, in listing order.
 QStringList listFolder(const QString &libraryFolder);

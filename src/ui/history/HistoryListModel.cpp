@@ -3,6 +3,7 @@
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
+#include "core/history/FileLookUpParts.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -11,8 +12,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -37,6 +42,8 @@ constexpr size_t searchesKept = 16;
 // Past this many entries the files are looked for on a few threads at once.
 constexpr qsizetype lookupsPerThread = 100000;
 constexpr qsizetype maxLookupThreads = 4;
+// The look-ups are taken in parts of this many entries: a thread that joins late still finds some.
+constexpr qsizetype lookupsPerPart = 8192;
 
 // The video ids that rows with different file names hold. By a sort of the ids' hashes: a hash
 // table of a million ids took its thread longer than anything else the list prepares. Four bytes
@@ -113,8 +120,10 @@ HistoryListModel::HistoryListModel(Library &library, std::optional<QList<History
     connect(&m_library, &Library::folderChanged, this, &HistoryListModel::takeLibraryEntries);
     connect(&m_library, &Library::newestEntriesRead, this, &HistoryListModel::takeLibraryEntries);
     connect(&m_library, &Library::unindexedEntriesRead, this, &HistoryListModel::prepareAhead);
-    if (!m_library.entriesReady())
+    if (!m_library.entriesReady()) {
+        listOpeningFolder();
         m_library.whenEntriesReady();
+    }
     takeLibraryEntries();
     // Opened while the library makes the look-ups of its first read.
     prepareAhead();
@@ -286,12 +295,17 @@ void HistoryListModel::prepare()
     const bool aheadServes = ahead && m_edited.isEmpty() && ahead->entries.size() == m_entries.size()
         && ahead->entries.sharesRowsWith(m_entries) && ahead->folder == folder && ahead->sources == sources;
     m_aheadDateOrder = aheadServes ? std::move(ahead->dateOrder) : QFuture<DateOrder>();
-    if (findFiles)
-        m_filesListedAt = aheadServes ? ahead->listedAt : std::chrono::steady_clock::now();
+    std::optional<OpeningListing> opening = findFiles && !aheadServes ? takeOpeningListing(folder) : std::nullopt;
+    if (findFiles) {
+        m_filesListedAt = aheadServes ? ahead->listedAt
+            : opening                 ? opening->listedAt
+                                      : std::chrono::steady_clock::now();
+    }
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
                               : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
-                                                  findFiles, std::move(names));
+                                                  findFiles, std::move(names),
+                                                  opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     if (ahead)
         FreedMemory::dropOnWorker(std::move(*ahead));
     // On a later turn even when what was prepared ahead is done: taken in here, it would reach
@@ -304,9 +318,64 @@ void HistoryListModel::prepare()
     });
 }
 
+namespace {
+
+// Where the preparing thread finds the look-ups of the list's file search once its own work is
+// done: it takes parts of them rather than wait while one thread looks up the rest.
+class LookUpBoard
+{
+public:
+    // The search runs on a thread: it posts its parts, or ends without.
+    void begin()
+    {
+        QMutexLocker guard(&m_mutex);
+        m_begun = true;
+    }
+    void post(std::shared_ptr<FileLookUpParts> parts)
+    {
+        QMutexLocker guard(&m_mutex);
+        m_parts = std::move(parts);
+        m_changed.wakeAll();
+    }
+    void end()
+    {
+        QMutexLocker guard(&m_mutex);
+        m_ended = true;
+        m_parts.reset(); // the listing goes with the search
+        m_changed.wakeAll();
+    }
+    // Takes parts of the posted look-ups; waits for them while the search runs. A search that has
+    // not begun is not waited for here: no pool thread may have taken it yet, and the wait for
+    // its future runs it on this thread instead.
+    void takeParts()
+    {
+        std::shared_ptr<FileLookUpParts> parts;
+        {
+            QMutexLocker guard(&m_mutex);
+            if (!m_begun)
+                return;
+            while (!m_parts && !m_ended)
+                m_changed.wait(&m_mutex);
+            parts = m_parts;
+        }
+        if (parts)
+            parts->takeParts();
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_begun = false;
+    bool m_ended = false;
+    std::shared_ptr<FileLookUpParts> m_parts;
+};
+
+} // namespace
+
 std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                                                       HistoryFilter::SourceSnapshot sources, QString folder,
-                                                                      bool findFiles, QFuture<LoggedNames> names)
+                                                                      bool findFiles, QFuture<LoggedNames> names,
+                                                                      QFuture<HistoryFileLookup::Listing> listed)
 {
     // Labels set here count in the search and the menus: the copy this takes is made here.
     if (!edited.isEmpty()) {
@@ -320,10 +389,19 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     // they kept a long list from idle three times as long. The files, the longest part, are asked
     // for first, so that they have a thread of their own even when the pool has no more than two.
     // The files are looked for among the names, which are made first when not given.
-    QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
+    LookUpBoard board;
+    QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, &listed, &board, findFiles] {
+        board.begin();
+        const auto ended = qScopeGuard([&board] { board.end(); });
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
-        if (findFiles)
-            prepared->files = filesOf(entries, folder, prepared->loggedNames);
+        if (!findFiles)
+            return;
+        // A listing made before the names leaves only its id search's table to make now.
+        HistoryFileLookup::Listing listing =
+            listed.isValid() ? listed.takeResult() : HistoryFileLookup::Listing::ofFolder(folder);
+        listing.indexRuns(&prepared->loggedNames);
+        prepared->files = filesOf(entries, folder, std::move(listing), prepared->loggedNames,
+                                  [&board](std::shared_ptr<FileLookUpParts> parts) { board.post(std::move(parts)); });
     });
     QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
         prepared->labels = HistoryFilter::allLabels(entries);
@@ -335,6 +413,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     choices.waitForFinished();
     prepared->index = std::make_shared<const HistoryFilter::Index>(entries, sources);
     prepared->platforms = prepared->index->platforms();
+    board.takeParts();
     files.waitForFinished();
     // What making the index and the listing took and let go of is given back now: the
     // allocator would keep it for this worker, resident, while the list stays open.
@@ -350,9 +429,13 @@ void HistoryListModel::prepareAhead()
     if (m_demo || m_library.entriesReady() || entries.isEmpty() || !m_library.originalSources().isLoaded())
         return;
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}, std::chrono::steady_clock::now()};
+    std::optional<OpeningListing> opening = takeOpeningListing(ahead.folder);
+    if (opening)
+        ahead.listedAt = opening->listedAt;
     // The files are looked for among the names the library is making for its look-ups.
     ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
-                                       ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
+                                       ahead.sources, ahead.folder, true, m_library.unindexedFileNames(),
+                                       opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     // The rows by date are shown from it as soon as the list takes the entries.
     if (entries.size() > sortedHereAtMost)
         ahead.dateOrder = dateOrderOf(ahead.entries);
@@ -401,24 +484,45 @@ void HistoryListModel::applyPrepared(std::shared_ptr<Prepared> prepared)
         refreshFiles();
 }
 
-FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names)
+FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &folder, HistoryFileLookup::Listing listing,
+                                     const LoggedNames &names,
+                                     const std::function<void(std::shared_ptr<FileLookUpParts>)> &post)
 {
-    const auto listing = HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names);
-    const auto lookUp = [&](qsizetype first, qsizetype last) {
-        return FoundFiles::lookUp(entries, first, last, folder, listing, names);
-    };
+    auto parts = std::make_shared<FileLookUpParts>(entries, folder, std::move(listing), names, lookupsPerPart);
+    if (post)
+        post(parts);
     // The look-ups read the listing only: a long list shares them among a few threads, and this
-    // one takes the first part.
+    // one takes parts too.
     const qsizetype threads = std::clamp<qsizetype>(
         std::min<qsizetype>(entries.size() / lookupsPerThread, QThread::idealThreadCount()), 1, maxLookupThreads);
-    const qsizetype part = (entries.size() + threads - 1) / std::max<qsizetype>(threads, 1);
-    std::vector<QFuture<FoundFiles>> others;
-    for (qsizetype first = part; first < entries.size(); first += part)
-        others.push_back(QtConcurrent::run(lookUp, first, std::min(first + part, entries.size())));
-    FoundFiles files = lookUp(0, std::min(part, entries.size()));
-    for (QFuture<FoundFiles> &other : others)
-        files.add(other.takeResult());
-    return files;
+    std::vector<QFuture<void>> others;
+    for (qsizetype i = 1; i < threads; ++i)
+        others.push_back(QtConcurrent::run([parts] { parts->takeParts(); }));
+    parts->takeParts();
+    for (QFuture<void> &other : others)
+        other.waitForFinished();
+    return parts->joined();
+}
+
+std::optional<HistoryListModel::OpeningListing> HistoryListModel::takeOpeningListing(const QString &folder)
+{
+    std::optional<OpeningListing> opening = std::exchange(m_openingListing, std::nullopt);
+    // A file is in place before its row is logged. While the log stands as it did when the
+    // listing began, every row read from it names a file that was there to be listed; a row
+    // logged since may name one that came after the listing.
+    if (!opening || opening->folder != folder || !opening->log
+        || LoggedFiles::stampOf(m_library.logPath()) != opening->log)
+        return std::nullopt;
+    return opening;
+}
+
+void HistoryListModel::listOpeningFolder()
+{
+    const QString folder = m_library.folder();
+    // Stamped, and its time taken, before the listing begins: see takeOpeningListing().
+    OpeningListing opening{folder, LoggedFiles::stampOf(m_library.logPath()), std::chrono::steady_clock::now(), {}};
+    opening.listing = QtConcurrent::run([folder] { return HistoryFileLookup::Listing::ofFolder(folder); });
+    m_openingListing = std::move(opening);
 }
 
 void HistoryListModel::takeFiles(FoundFiles files)
@@ -1023,7 +1127,9 @@ void HistoryListModel::refreshFiles()
     m_filesListedAt = std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
     QFuture<FoundFiles> listed = QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
-        FoundFiles files = filesOf(entries, folder, names);
+        FoundFiles files = filesOf(
+            entries, folder,
+            HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names), names);
         FreedMemory::release();
         return files;
     });

@@ -2,9 +2,11 @@
 
 #include "core/history/FoundFiles.h"
 #include "core/history/HistoryChecks.h"
+#include "core/history/HistoryFileLookup.h"
 #include "core/history/HistoryFilter.h"
 #include "core/records/EntryStore.h"
 #include "core/records/HistoryEntry.h"
+#include "core/records/LoggedFiles.h"
 #include "core/records/LoggedNames.h"
 
 #include <QAbstractListModel>
@@ -16,10 +18,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class FileLookUpParts;
 class Library;
 
 // The history tab's list: the library's entries, searched, filtered and sorted, with the checks,
@@ -170,6 +174,12 @@ public:
     // refreshFiles(), unless a listing for the rows began at `since` or later: what a scan of the
     // folder that began then found, the rows know already.
     void refreshFilesUnlessListedSince(std::chrono::steady_clock::time_point since);
+    // The listing of the library folder begun as the list opened, until a look for the files
+    // takes it or lets it go; none otherwise. For tests.
+    QFuture<void> openingListingForTesting() const
+    {
+        return m_openingListing ? QFuture<void>(m_openingListing->listing) : QFuture<void>();
+    }
 
 Q_SIGNALS:
     void queryChanged();
@@ -192,18 +202,28 @@ private:
     void takeSources();
     void prepare();
     // What prepare() works out, on a worker: names given (or on their way) are the library's for
-    // these entries.
+    // these entries; a listing given (or on its way) is of `folder` and serves their look-ups.
     static std::shared_ptr<Prepared> prepared(EntryStore entries, QHash<QUuid, HistoryEntry> edited,
                                               HistoryFilter::SourceSnapshot sources, QString folder, bool findFiles,
-                                              QFuture<LoggedNames> names);
+                                              QFuture<LoggedNames> names,
+                                              QFuture<HistoryFileLookup::Listing> listed);
     // Prepares the library's first whole read while its look-ups are made.
     void prepareAhead();
     // prepare() once the one on its way has been applied: two over a long log at once would
     // double its memory and halve the speed of each, and the first would be thrown away.
     void prepareAfterCurrent();
     void applyPrepared(std::shared_ptr<Prepared> prepared);
-    // The files found for `entries` in a listing of `folder` made now, by entry id.
-    static FoundFiles filesOf(const EntryStore &entries, const QString &folder, const LoggedNames &names);
+    // The files found for `entries` in `listing`, made of `folder` for `names`. The look-ups go in
+    // parts to a few threads; `post`, when given, is handed them at once, for one more thread.
+    static FoundFiles filesOf(const EntryStore &entries, const QString &folder, HistoryFileLookup::Listing listing,
+                              const LoggedNames &names,
+                              const std::function<void(std::shared_ptr<FileLookUpParts>)> &post = {});
+    // Lists the library folder beside the library's first read: the look for the files then
+    // waits only for the names.
+    void listOpeningFolder();
+    struct OpeningListing;
+    // The opening listing, when it serves a look for the whole list's files in `folder` now.
+    std::optional<OpeningListing> takeOpeningListing(const QString &folder);
     // Shows the files found, with those located elsewhere in front of the listing's misses.
     void takeFiles(FoundFiles files);
     void refilter();
@@ -304,6 +324,16 @@ private:
         std::chrono::steady_clock::time_point listedAt; // when its look for the files was asked
     };
     std::optional<Ahead> m_ahead;
+    // The library folder listed as the list opened, and what says whether it serves: the log's
+    // stamp when the listing began.
+    struct OpeningListing
+    {
+        QString folder;
+        std::optional<LoggedFiles::Stamp> log;
+        std::chrono::steady_clock::time_point listedAt;
+        QFuture<HistoryFileLookup::Listing> listing;
+    };
+    std::optional<OpeningListing> m_openingListing;
     // When the latest look for the whole list's files was asked, before it lists the folder.
     std::optional<std::chrono::steady_clock::time_point> m_filesListedAt;
 };

@@ -1,3 +1,4 @@
+#include "core/history/FileLookUpParts.h"
 #include "core/history/FoundFiles.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/EntryStore.h"
@@ -5,6 +6,9 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <thread>
 
 namespace {
 
@@ -82,6 +86,35 @@ TEST(FoundFilesTest, PartsGiveEachEntryTheFileItsLookUpFinds)
         EXPECT_EQ(answers(found, entries), expected) << bounds.size();
         EXPECT_EQ(found.folder(), kFolder);
     }
+
+    // Parts of any size taken by several threads, one of them joining after the others began.
+    for (const qsizetype partSize : {1, 7, 64, 500}) {
+        FileLookUpParts parts(entries, kFolder, HistoryFileLookup::Listing(namesPresent(list),
+                                                                           HistoryFileLookup::Listing::Lookups::Many),
+                              names, partSize);
+        std::thread early([&parts] { parts.takeParts(); });
+        parts.takeParts();
+        std::thread late([&parts] { parts.takeParts(); });
+        const FoundFiles found = parts.joined();
+        early.join();
+        late.join();
+        EXPECT_EQ(answers(found, entries), expected) << partSize;
+        EXPECT_EQ(found.folder(), kFolder);
+    }
+}
+
+// A name stored as bytes that are not UTF-8 is looked for as the text the row shows.
+TEST(FoundFilesTest, ANameStoredAsBytesThatAreNotUtf8IsLookedForAsItsText)
+{
+    EntryStore entries;
+    std::array<QByteArrayView, EntryStore::fieldCount> texts{};
+    texts[size_t(EntryStore::Field::Filename)] = QByteArrayView("bad \xFF.mp4");
+    entries.appendUtf8(QUuid::createUuid(), texts);
+    const QString shown = entries.text(0, EntryStore::Field::Filename);
+    ASSERT_EQ(shown, QString::fromUtf8("bad \xEF\xBF\xBD.mp4"));
+    const HistoryFileLookup::Listing listing({shown});
+    const FoundFiles found = FoundFiles::lookUp(entries, 0, 1, kFolder, listing, LoggedNames(QSet<QString>{shown}));
+    EXPECT_EQ(found.at(0, entries), QDir(kFolder).filePath(shown));
 }
 
 // New rows at the top by any count: each older entry keeps its file at its new position, and a

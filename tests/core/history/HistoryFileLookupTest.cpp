@@ -101,10 +101,14 @@ TEST(HistoryFileLookupTest, IdSearchTakesOnlyAnUnloggedNameHoldingTheWholeId)
                                             HistoryFileLookup::Listing::Lookups::Many);
     const HistoryFileLookup::Listing unclaimed(HistoryFileLookup::listFolder(library),
                                                HistoryFileLookup::Listing::Lookups::Many, &logged);
+    // Listed before the names were known, its id search made once they were.
+    HistoryFileLookup::Listing listedFirst = HistoryFileLookup::Listing::ofFolder(library);
+    listedFirst.indexRuns(&logged);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         for (const auto &found : {HistoryFileLookup::findFile(entries.at(i), library, logged),
                                   HistoryFileLookup::findFileIn(entries.at(i), library, forAll, logged),
-                                  HistoryFileLookup::findFileIn(entries.at(i), library, unclaimed, logged)}) {
+                                  HistoryFileLookup::findFileIn(entries.at(i), library, unclaimed, logged),
+                                  HistoryFileLookup::findFileIn(entries.at(i), library, listedFirst, logged)}) {
             if (*expected[i] == '\0')
                 EXPECT_FALSE(found) << entries.at(i).filename.toStdString() << " "
                                     << found.value_or(QString()).toStdString();
@@ -155,10 +159,18 @@ TEST(HistoryFileLookupTest, AListingHoldsEachNameWholeAndNothingElse)
         {"\xF0\x9F\x8E\xB5 Песня [ж8].mp3", false},
     };
     for (const auto lookups : {HistoryFileLookup::Listing::Lookups::Few, HistoryFileLookup::Listing::Lookups::Many}) {
-        for (const auto &listing : {HistoryFileLookup::Listing(names, lookups),
-                                    HistoryFileLookup::Listing::ofFolder(root.path(), lookups)}) {
-            for (const Case &c : cases)
+        std::vector<HistoryFileLookup::Listing> listings;
+        listings.push_back(HistoryFileLookup::Listing(names, lookups));
+        listings.push_back(HistoryFileLookup::Listing::ofFolder(root.path(), lookups));
+        if (lookups == HistoryFileLookup::Listing::Lookups::Many) {
+            listings.push_back(HistoryFileLookup::Listing::ofFolder(root.path()));
+            listings.back().indexRuns(nullptr);
+        }
+        for (const auto &listing : listings) {
+            for (const Case &c : cases) {
                 EXPECT_EQ(listing.contains(QString::fromUtf8(c.name)), c.listed) << c.name;
+                EXPECT_EQ(listing.containsUtf8(c.name), c.listed) << c.name;
+            }
             // The last name and the first are read to their own ends.
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("x")), QStringLiteral("x"));
             EXPECT_EQ(listing.firstHoldingToken(QStringLiteral("tag9")), QStringLiteral("Zürich [tag9].mp4"));

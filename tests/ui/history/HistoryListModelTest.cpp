@@ -408,6 +408,61 @@ TEST_F(HistoryListModelTest, ALongListShownByDateIsAnsweredWhenItsIndexArrives)
     EXPECT_EQ(model.entryAt(count - 1).title, QStringLiteral("t20499"));
 }
 
+// The library folder is listed as the list opens, beside the library's first read, and that
+// listing serves while the log stands as it stood when the listing began: a row logged since may
+// name a file that came after it. It counts as made when it began, for the scans that come later.
+TEST_F(HistoryListModelTest, AListingMadeAsTheListOpensServesTheLogItBeganBeside)
+{
+    const QString folder = m_library->folder();
+    for (const bool rowLogged : {false, true}) {
+        SCOPED_TRACE(rowLogged);
+        Library opening(settings()); // its first read still to come
+        HeldStoreLoad held;          // and the list's preparation with it
+        held.hold(opening.originalSources());
+        opening.originalSources().loadInBackground();
+        held.waitUntilRead();
+        HistoryListModel model(opening);
+        const auto afterOpening = std::chrono::steady_clock::now();
+        ASSERT_TRUE(model.openingListingForTesting().isValid());
+        model.openingListingForTesting().waitForFinished();
+
+        // A file in place after the listing: a logged row's, or one logged with a row of its own.
+        const QString added = rowLogged ? QStringLiteral("delta.mp4") : QStringLiteral("alpha.mp4");
+        writeFile(QDir(folder).filePath(added), "x");
+        if (rowLogged) {
+            QFile log(opening.logPath());
+            ASSERT_TRUE(log.open(QIODevice::Append));
+            log.write("2024-03-04 09:00,dee,Dee,Delta,https://example.com/d,20240101,idd,delta.mp4,,\n");
+        }
+        const qsizetype rows = rowLogged ? 4 : 3;
+        ASSERT_TRUE(waitFor([&opening] { return opening.entriesReady(); }));
+        if (opening.entries().size() != rows)
+            opening.reloadEntries(); // read before the row came
+        ASSERT_TRUE(waitFor([&opening, rows] { return opening.entriesReady() && opening.entries().size() == rows; }));
+        held.release();
+        ASSERT_TRUE(waitFor([&model, rows] { return model.filesReady() && model.entries().size() == rows; }));
+        const QHash<QString, QString> byTitle = [&model] {
+            QHash<QString, QString> files;
+            for (int row = 0; row < model.rowCount(); ++row)
+                files.insert(model.index(row).data(HistoryListModel::TitleRole).toString(),
+                             model.index(row).data(HistoryListModel::FilePathRole).toString());
+            return files;
+        }();
+        EXPECT_EQ(byTitle.value(QStringLiteral("bravo")), QDir(folder).filePath(QStringLiteral("bravo.mp4")));
+        if (rowLogged) {
+            EXPECT_EQ(byTitle.value(QStringLiteral("Delta")), QDir(folder).filePath(added));
+        } else {
+            // The listing served: what came after it is for a scan that began after it to tell.
+            EXPECT_TRUE(byTitle.value(QStringLiteral("Alpha")).isEmpty());
+            QSignalSpy resolved(&model, &HistoryListModel::filesResolved);
+            model.refreshFilesUnlessListedSince(afterOpening);
+            ASSERT_TRUE(waitFor([&resolved] { return resolved.count() > 0; }));
+            EXPECT_EQ(model.index(2).data(HistoryListModel::FilePathRole).toString(), QDir(folder).filePath(added));
+        }
+        QFile::remove(QDir(folder).filePath(added));
+    }
+}
+
 // The checks and the files found follow their rows: the folder is listed again for the new row,
 // but until then the older rows show what was found for them.
 TEST_F(HistoryListModelTest, AnAppendedRowArrivesAsOneInsertAndChecksStay)
