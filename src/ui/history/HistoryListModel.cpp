@@ -3,6 +3,7 @@
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
+#include "core/base/WorkPool.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -225,7 +226,7 @@ namespace {
 
 QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
 {
-    return QtConcurrent::run([entries] {
+    return QtConcurrent::run(WorkPool::instance(), [entries] {
         return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
     });
 }
@@ -290,7 +291,7 @@ void HistoryListModel::prepare()
         m_filesListedAt = aheadServes ? ahead->listedAt : std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
-                              : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
+                              : QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, m_entries, m_edited, sources, folder,
                                                   findFiles, std::move(names));
     if (ahead)
         FreedMemory::dropOnWorker(std::move(*ahead));
@@ -320,12 +321,12 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     // they kept a long list from idle three times as long. The files, the longest part, are asked
     // for first, so that they have a thread of their own even when the pool has no more than two.
     // The files are looked for among the names, which are made first when not given.
-    QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, findFiles] {
+    QFuture<void> files = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared, &folder, &names, findFiles] {
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
         if (findFiles)
             prepared->files = filesOf(entries, folder, prepared->loggedNames);
     });
-    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+    QFuture<void> choices = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared] {
         prepared->labels = HistoryFilter::allLabels(entries);
         prepared->sharedIds = sharedVideoIds(entries);
     });
@@ -351,7 +352,7 @@ void HistoryListModel::prepareAhead()
         return;
     Ahead ahead{entries, m_library.originalSources().cache(), m_library.folder(), {}, {}, std::chrono::steady_clock::now()};
     // The files are looked for among the names the library is making for its look-ups.
-    ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
+    ahead.prepared = QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames());
     // The rows by date are shown from it as soon as the list takes the entries.
     if (entries.size() > sortedHereAtMost)
@@ -414,7 +415,7 @@ FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &f
     const qsizetype part = (entries.size() + threads - 1) / std::max<qsizetype>(threads, 1);
     std::vector<QFuture<FoundFiles>> others;
     for (qsizetype first = part; first < entries.size(); first += part)
-        others.push_back(QtConcurrent::run(lookUp, first, std::min(first + part, entries.size())));
+        others.push_back(QtConcurrent::run(WorkPool::instance(), lookUp, first, std::min(first + part, entries.size())));
     FoundFiles files = lookUp(0, std::min(part, entries.size()));
     for (QFuture<FoundFiles> &other : others)
         files.add(other.takeResult());
@@ -494,7 +495,7 @@ void HistoryListModel::refilter()
     m_passStop = stop;
     m_answering = true;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run([entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
+    QtConcurrent::run(WorkPool::instance(), [entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
                        room = std::exchange(m_spareRows, {}), stop]() mutable {
         return answerQuery(entries, *index, query, known, std::move(room), stop.get());
     }).then(QCoreApplication::instance(), [self, pass](std::optional<Answer> answer) {
@@ -1022,7 +1023,7 @@ void HistoryListModel::refreshFiles()
     const quint64 generation = m_generation;
     m_filesListedAt = std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
-    QFuture<FoundFiles> listed = QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
+    QFuture<FoundFiles> listed = QtConcurrent::run(WorkPool::instance(), [entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
         FoundFiles files = filesOf(entries, folder, names);
         FreedMemory::release();
         return files;
