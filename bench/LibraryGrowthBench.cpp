@@ -14,6 +14,7 @@
 
 #include "core/base/Defaults.h"
 #include "core/base/FreedMemory.h"
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     const long peakReady = statusKilobytes("VmHWM");
     // What the entries hold once the read's own memory has gone back: its parts are freed on a
     // worker, and memory freed on the workers' heaps is handed back only when asked.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     FreedMemory::release();
     const long residentSettled = statusKilobytes("VmRSS");
     // The appends' reads' own peak, apart from the start-up's.

@@ -16,6 +16,7 @@
 #include "TaggedClips.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/media/MetadataDump.h"
 #include "core/records/Library.h"
 #include "core/timeline/IdentificationServices.h"
@@ -24,7 +25,6 @@
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,11 +81,11 @@ int main(int argc, char **argv)
                                     for (const MatchedSource &source : outcome.result->sources)
                                         identified.insert(source.videoId);
                             }));
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitForDone();
     }
     // A later run of the unchanged files reads none of them again.
     const double again = bestSecondsOf(kPasses, [&] { TimelineAnalysis::analyzeFile(timeline, context); });
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     std::printf("%d uses of %d files, %lld sources identified\n", kUses, kFiles, static_cast<long long>(identified.size()));
     std::printf("metadata of the %d files once:  %8.2f ms\n", kFiles, metadataOnce * 1e3);
     std::printf("whole analysis, first run:     %8.2f ms (%.2fx the metadata read; target 2x)\n", analysis * 1e3,

@@ -15,6 +15,7 @@
 #include "TaggedClips.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/media/MetadataDump.h"
 #include "core/records/Library.h"
 #include "core/timeline/TimelineAnalysis.h"
@@ -22,7 +23,6 @@
 #include "core/tools/BinaryManager.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <cstdio>
 
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
                                 const AnalysisOutcome outcome = TimelineAnalysis::analyzeFile(timeline, context);
                                 identified = outcome.result ? int(outcome.result->sources.size()) : -1;
                             }));
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitForDone();
     }
     std::printf("%d clips, %d sources identified\n", kClips, identified);
     std::printf("timeline read alone:          %8.2f ms\n", readAlone * 1e3);

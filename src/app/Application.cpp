@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/AfterFirstPaint.h"
+#include "app/AuxiliaryWindows.h"
 #include "app/BuildStamp.h"
 #include "app/DebugKeyFilter.h"
 #include "app/DownloadActivity.h"
@@ -10,20 +11,20 @@
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "app/URLHandOver.h"
-#include "app/AuxiliaryWindows.h"
 #include "app/WindowIconFilter.h"
 #include "app/WorkerGrace.h"
 #include "core/base/AtomicFile.h"
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
+#include "core/base/WorkPool.h"
 #include "core/download/InFlightDownloads.h"
 #include "core/download/QueueManager.h"
 #include "core/history/ProxyQueueManager.h"
 #include "core/libraryfolder/LibraryMove.h"
 #include "core/media/BackupManager.h"
 #include "core/media/LibraryWatcher.h"
-#include "core/records/Library.h"
 #include "core/records/CSVLogger.h"
+#include "core/records/Library.h"
 #include "core/records/LibraryMigrations.h"
 #include "core/records/OriginalSourceStore.h"
 #include "core/report/MakerPage.h"
@@ -201,7 +202,7 @@ void Application::startAfterFirstPaint()
     m_library->originalSources();
     // The launch backup copies the whole log, on a worker, before the launch tasks that may change
     // the log begin.
-    QThreadPool::globalInstance()->start([library = m_library] {
+    WorkPool::instance()->start([library = m_library] {
         BackupManager::backupOnLaunch(*library);
         QMetaObject::invokeMethod(library, [library] { LaunchTasks::start(*library); }, Qt::QueuedConnection);
     });

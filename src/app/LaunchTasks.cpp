@@ -1,5 +1,6 @@
 #include "app/LaunchTasks.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndexTasks.h"
 #include "core/records/DownloadLog.h"
@@ -13,19 +14,19 @@ namespace LaunchTasks {
 
 void start(Library &library)
 {
-    QThreadPool::globalInstance()->start([&library] {
+    WorkPool::instance()->start([&library] {
         MetadataTagger::tagIfNeeded(library);
         PHashIndexTasks::migrateIfNeeded(library);
         PHashIndexTasks::indexMissingHashes(library);
     });
-    QThreadPool::globalInstance()->start([] {
+    WorkPool::instance()->start([] {
         // The media framework's first use loads its back end and scans its plug-ins (seconds on a
         // first launch): asked here, so that the preview's first player, made on the GUI thread
         // after a download, finds it ready.
         (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
     });
     // The merges read and rewrite whole files, which the GUI thread must not wait for.
-    QThreadPool::globalInstance()->start([&library, chosen = library.chosenFolder()] {
+    WorkPool::instance()->start([&library, chosen = library.chosenFolder()] {
         // Before the merge adds rows of other machines: a crash between the two appends of the
         // last run left the master log short of this machine's newest rows.
         library.log().mendMasterLog();

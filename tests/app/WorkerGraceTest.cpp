@@ -1,7 +1,9 @@
 #include "app/WorkerGrace.h"
 
-#include <QElapsedTimer>
+#include "core/base/WorkPool.h"
+
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -13,17 +15,35 @@
 
 namespace {
 
-// Quitting while a worker of the shared pool never finishes: the process ends with the quit's own
-// status once the grace period is over. Run in a child process, which a worker that kept it alive
-// would leave to its alarm.
-TEST(WorkerGrace, AWorkerThatNeverFinishesDoesNotKeepTheProcessAlive)
+// The program's long work runs on its own pool and Qt's painting on the shared one: quitting
+// gives a worker of either the same grace.
+struct PoolCase
+{
+    const char *name;
+    QThreadPool *(*pool)();
+};
+
+class WorkersOfEitherPool : public ::testing::TestWithParam<PoolCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Pools, WorkersOfEitherPool,
+                         ::testing::Values(PoolCase{"ProgramsOwn", &WorkPool::instance},
+                                           PoolCase{"QtShared", &QThreadPool::globalInstance}),
+                         [](const ::testing::TestParamInfo<PoolCase> &info) { return std::string(info.param.name); });
+
+// Quitting while a worker never finishes: the process ends with the quit's own status once the
+// grace period is over. Run in a child process, which a worker that kept it alive would leave to
+// its alarm.
+TEST_P(WorkersOfEitherPool, AWorkerThatNeverFinishesDoesNotKeepTheProcessAlive)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QThreadPool *(*const pool)() = GetParam().pool;
     EXPECT_EXIT(
         {
             alarm(30);
             static QSemaphore never;
-            QThreadPool::globalInstance()->start([] { never.acquire(); });
+            pool()->start([] { never.acquire(); });
             WorkerGrace::waitOrEnd(3, 200, [] { std::fputs("ended with workers still running\n", stderr); });
             std::exit(0);
         },
@@ -31,10 +51,10 @@ TEST(WorkerGrace, AWorkerThatNeverFinishesDoesNotKeepTheProcessAlive)
 }
 
 // Workers that finish within the grace period are waited for, and the run goes on to its normal end.
-TEST(WorkerGrace, WorkersThatFinishInTimeAreWaitedFor)
+TEST_P(WorkersOfEitherPool, WorkersThatFinishInTimeAreWaitedFor)
 {
     QSemaphore finished;
-    QThreadPool::globalInstance()->start([&finished] {
+    GetParam().pool()->start([&finished] {
         QThread::msleep(100);
         finished.release();
     });

@@ -5,10 +5,12 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "core/base/WorkPool.h"
+
 // The tests of one suite share a process (see SuiteTests.cmake). What a test left behind ends
-// before the next one starts, as it would have with the process: work it left on the shared pool
-// (which would otherwise keep the next test's jobs waiting for a thread), and objects it handed to
-// deleteLater.
+// before the next one starts, as it would have with the process: work it left on the program's pool
+// or on Qt's shared one (which would otherwise keep the next test's jobs waiting for a thread),
+// and objects it handed to deleteLater.
 class SettleBetweenTests : public ::testing::EmptyTestEventListener
 {
 public:
@@ -17,6 +19,8 @@ public:
     // Also run by a fixture before the services it owns go, which what the test left may hold.
     static void settle()
     {
+        // The program's work first: its last step may still hand a piece to Qt's pool.
+        WorkPool::waitForDone();
         QThreadPool::globalInstance()->waitForDone();
         // A queued call still on its way (a network reply's last signal from Qt's own thread) may
         // hand one more object to deleteLater: it is delivered first, a few times over.

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/base/WorkPool.h"
+
 // How long a test waits for an event before it gives up on it. A limit only decides when a test
 // that is failing anyway says so: it is far above what the slowest loaded machine takes, so that a
 // passing test never depends on the machine's speed.
@@ -90,14 +92,15 @@ inline void deliverPending()
     QCoreApplication::instance()->removeEventFilter(&delivered);
 }
 
-// Lets every job on the shared pool end and delivers to this thread what they posted, again while
-// that starts more: afterwards no answer of work started before can arrive. A case that checks
-// that something does not happen waits for this rather than for a time.
+// Lets every job on the program's pool and on Qt's shared one end and delivers to this thread what
+// they posted, again while that starts more: afterwards no answer of work started before can
+// arrive. A case that checks that something does not happen waits for this rather than for a time.
 inline void drainSharedPool()
 {
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *shared = QThreadPool::globalInstance();
     do {
-        pool->waitForDone();
+        WorkPool::waitForDone();
+        shared->waitForDone();
         deliverPending();
-    } while (pool->activeThreadCount() > 0);
+    } while (WorkPool::instance()->activeThreadCount() > 0 || shared->activeThreadCount() > 0);
 }

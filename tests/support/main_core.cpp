@@ -4,6 +4,7 @@
 
 #include "SettleBetweenTests.h"
 #include "TempHome.h"
+#include "core/base/WorkPool.h"
 
 int main(int argc, char **argv)
 {
@@ -13,8 +14,9 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new SettleBetweenTests);
     const int failed = RUN_ALL_TESTS();
-    // Work a test left on the shared pool ends before the process does: a pool thread that outlives
+    // Work a test left on either pool ends before the process does: a pool thread that outlives
     // main() frees its OpenSSL thread state after the library's exit handler already has.
+    WorkPool::waitForDone();
     QThreadPool::globalInstance()->waitForDone();
     return failed;
 }

@@ -7,6 +7,7 @@
 #include "core/adoption/FileAdoption.h"
 #include "core/adoption/StockTitleLookup.h"
 #include "core/adoption/VideoIdAdoption.h"
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 
 #include <QFileInfo>
@@ -108,25 +109,25 @@ QFuture<bool> BatchAdoptModel::adoptOne(const QString &libraryFolder, const Batc
     DownloadLog *log = &m_library.log();
     switch (AdoptionPlan::kindOf(item)) {
     case Kind::Image:
-        return QtConcurrent::run([=] { return FileAdoption::adoptPhotoFile(*log, libraryFolder, *store, item); });
+        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptPhotoFile(*log, libraryFolder, *store, item); });
     case Kind::Audio:
-        return QtConcurrent::run([=] { return FileAdoption::adoptAudioFile(*log, libraryFolder, *store, item); });
+        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptAudioFile(*log, libraryFolder, *store, item); });
     case Kind::ScreenRecording:
-        return QtConcurrent::run([=] { return FileAdoption::adoptScreenRecording(*log, libraryFolder, *store, item); });
+        return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptScreenRecording(*log, libraryFolder, *store, item); });
     case Kind::StockWire: {
         if (!AdoptionPlan::isDetailCase(item) || !item.fetchedTitle.isEmpty())
-            return QtConcurrent::run([=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item); });
+            return QtConcurrent::run(WorkPool::instance(), [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item); });
         // At most one look-up of the agency page per item; a failed one leaves the base title.
         return StockTitleLookup::fetchGettyTitle(m_network, item.stockAssetId)
             .then(this, [=](const std::optional<QString> &title) {
                 return QtConcurrent::run(
-                    [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item, title); });
+                    WorkPool::instance(), [=] { return FileAdoption::adoptStockFile(*log, libraryFolder, *store, item, title); });
             })
             .unwrap();
     }
     case Kind::YouTube: {
         const auto limit = m_engineTimeLimit;
-        return QtConcurrent::run([=] { return VideoIdAdoption::adoptYouTubeFile(*log, libraryFolder, item, limit); });
+        return QtConcurrent::run(WorkPool::instance(), [=] { return VideoIdAdoption::adoptYouTubeFile(*log, libraryFolder, item, limit); });
     }
     case Kind::Unsupported:
         break;

@@ -9,6 +9,7 @@
 #include "core/adoption/BatchLogMatch.h"
 #include "core/adoption/StockTitleLookup.h"
 #include "core/adoption/VideoTitleLookup.h"
+#include "core/base/WorkPool.h"
 #include "core/media/AudioMetadata.h"
 #include "core/media/MetadataTagger.h"
 #include "core/records/Library.h"
@@ -46,7 +47,7 @@ QFuture<void> BatchAdoptModel::scanFiles()
 {
     setScanning(true);
     const QStringList files = m_files;
-    QFuture<QList<BatchItem>> built = QtConcurrent::run([files] {
+    QFuture<QList<BatchItem>> built = QtConcurrent::run(WorkPool::instance(), [files] {
         QList<BatchItem> items;
         items.reserve(files.size());
         for (const QString &file : files)

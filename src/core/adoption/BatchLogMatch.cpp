@@ -1,5 +1,6 @@
 #include "core/adoption/BatchLogMatch.h"
 
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 
 #include <QFile>
@@ -209,7 +210,7 @@ std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath)
 
 QFuture<std::optional<LoggedSets>> readLoggedSets(const QString &logPath)
 {
-    return QtConcurrent::run(&readLoggedSetsNow, logPath);
+    return QtConcurrent::run(WorkPool::instance(), &readLoggedSetsNow, logPath);
 }
 
 bool isVideoIdLogged(const QString &id, const LoggedIds &ids)

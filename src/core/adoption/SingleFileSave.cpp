@@ -6,6 +6,7 @@
 #include "core/adoption/RenameSuggestion.h"
 #include "core/base/DiagnosticsScrubber.h"
 #include "core/base/ErrorLogger.h"
+#include "core/base/WorkPool.h"
 #include "core/media/FileReplacement.h"
 #include "core/media/MetadataTagger.h"
 #include "core/media/PHashIndex.h"
@@ -181,7 +182,7 @@ Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store,
 
 QFuture<void> hashInBackground(const QString &filePath, const QString &videoId, const QString &indexPath)
 {
-    return QtConcurrent::run([filePath, videoId, indexPath] {
+    return QtConcurrent::run(WorkPool::instance(), [filePath, videoId, indexPath] {
         if (const auto hashes = PHashManager::computeHashes(filePath))
             PHashIndex::saveHash(videoId, *hashes, indexPath);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/WorkPool.h"
+
 #include <QThreadPool>
 
 #include <memory>
@@ -23,7 +25,7 @@ template <typename T>
 void dropOnWorker(T value, Release release = Release::Later)
 {
     auto held = std::make_shared<T>(std::move(value));
-    QThreadPool::globalInstance()->start([held = std::move(held), release]() mutable {
+    WorkPool::instance()->start([held = std::move(held), release]() mutable {
         held.reset();
         if (release == Release::Now)
             FreedMemory::release();

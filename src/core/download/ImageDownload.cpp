@@ -8,6 +8,7 @@
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/DiagnosticsScrubber.h"
 #include "core/base/WebGuard.h"
+#include "core/base/WorkPool.h"
 #include "core/download/DownloadCompletion.h"
 #include "core/download/ImageURL.h"
 #include "core/records/CSVLogger.h"
@@ -174,7 +175,7 @@ void ImageDownload::onReplyFinished(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError)
         return fail(reply->errorString());
 
-    m_save.setFuture(QtConcurrent::run(&ImageDownload::saveAndLog, &m_log, reply->readAll(), m_libraryFolder,
+    m_save.setFuture(QtConcurrent::run(WorkPool::instance(), &ImageDownload::saveAndLog, &m_log, reply->readAll(), m_libraryFolder,
                                        m_fileName, m_url, m_tag, m_brand, m_title, m_videoId));
 }
 

@@ -1,7 +1,8 @@
 #include "core/download/PlaylistProbe.h"
 
-#include "core/download/DownloadAdmission.h"
 #include "core/base/EgressProxy.h"
+#include "core/base/WorkPool.h"
+#include "core/download/DownloadAdmission.h"
 #include "core/tools/LineCollector.h"
 #include "core/tools/ProcessRunner.h"
 #include "core/tools/ToolLocator.h"
@@ -90,7 +91,7 @@ QFuture<std::optional<QList<PlaylistItem>>> check(const QString &enginePath, con
     // The runner must outlive its run; it goes once the result is known, from its own thread.
     auto *runner = new ProcessRunner;
     runner->setTimeLimit(timeLimit);
-    return QtConcurrent::run([enginePath] { return ToolLocator::pinHolds(enginePath); })
+    return QtConcurrent::run(WorkPool::instance(), [enginePath] { return ToolLocator::pinHolds(enginePath); })
         .then(runner,
               [runner, enginePath, url](bool pinHolds) {
                   // The launch checks the pin again, now against what this check just learned.

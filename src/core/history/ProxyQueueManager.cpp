@@ -2,6 +2,7 @@
 
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/DiagnosticsScrubber.h"
+#include "core/base/WorkPool.h"
 #include "core/history/ProxyArguments.h"
 #include "core/tools/BinaryManager.h"
 #include "core/tools/ProcessLaunchError.h"
@@ -284,7 +285,7 @@ QFuture<std::optional<QString>> generate(const QString &source, const QString &l
     } else {
         // The first probe of a media processor runs it once: never on the caller's thread.
         const QString ffmpeg = job->ffmpeg;
-        QtConcurrent::run([ffmpeg] { return availableVideoEncoders(ffmpeg); })
+        QtConcurrent::run(WorkPool::instance(), [ffmpeg] { return availableVideoEncoders(ffmpeg); })
             .then(job->runner.data(), [job](const QSet<QString> &available) { chooseEncoderAndLaunch(job, available); });
     }
     return result;

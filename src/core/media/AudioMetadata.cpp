@@ -1,5 +1,6 @@
 #include "core/media/AudioMetadata.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/FileNameSourceDetectors.h"
 
 #include <QFile>
@@ -108,7 +109,7 @@ std::optional<AudioMetadata> read(const QString &path)
 
 QFuture<std::optional<AudioMetadata>> readAudioMetadata(const QString &path)
 {
-    return QtConcurrent::run([path] { return read(path); });
+    return QtConcurrent::run(WorkPool::instance(), [path] { return read(path); });
 }
 
 } // namespace ImageMetadata

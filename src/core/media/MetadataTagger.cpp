@@ -1,5 +1,6 @@
 #include "core/media/MetadataTagger.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/FileReplacement.h"
 #include "core/media/ImageMetadata.h"
 #include "core/media/MediaExtensions.h"
@@ -57,7 +58,7 @@ std::optional<EmbeddedSourceURL> readNow(const QString &path)
 
 QFuture<bool> tagFile(const QString &path, const QString &url)
 {
-    return QtConcurrent::run(tagFileNow, path, url);
+    return QtConcurrent::run(WorkPool::instance(), tagFileNow, path, url);
 }
 
 qsizetype maxTaggableNameBytes(const QString &extension)
@@ -68,7 +69,7 @@ qsizetype maxTaggableNameBytes(const QString &extension)
 
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path)
 {
-    return QtConcurrent::run(readNow, path);
+    return QtConcurrent::run(WorkPool::instance(), readNow, path);
 }
 
 QFuture<std::optional<EmbeddedSourceURL>> readEmbeddedSourceURL(const QString &path, QThreadPool *pool)

@@ -1,5 +1,6 @@
 #include "core/media/MusicTagWriter.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/FileReplacement.h"
 #include "core/media/MediaProcessorRun.h"
 #include "core/media/RewrittenFile.h"
@@ -54,7 +55,7 @@ QFuture<bool> writeID3Tags(DownloadLog &log, const MusicTagInfo &tags, const QSt
             QFile::remove(temporary);
             return false;
         })
-        .then(QtFuture::Launch::Async, [log = &log, original](bool replaced) {
+        .then(WorkPool::instance(), [log = &log, original](bool replaced) {
             if (replaced)
                 RewrittenFile::recordChecksum(*log, original);
             return replaced;

@@ -1,5 +1,6 @@
 #include "core/media/PosterFrame.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/MediaProcessorRun.h"
 
 #include <QFile>
@@ -51,7 +52,7 @@ QFuture<QByteArray> grab(const QString &path, const Frame &frame)
 
     const QString output = folder->filePath(QStringLiteral("poster.png"));
     return MediaProcessorRun::succeeded(arguments(info.absoluteFilePath(), output, frame), timeLimit)
-        .then(QtFuture::Launch::Async, [folder, output](bool made) {
+        .then(WorkPool::instance(), [folder, output](bool made) {
             QFile file(output);
             if (!made || !file.open(QIODevice::ReadOnly))
                 return QByteArray();

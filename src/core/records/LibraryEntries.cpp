@@ -2,6 +2,7 @@
 
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/DownloadLog.h"
 #include "core/records/HistoryEntries.h"
@@ -250,7 +251,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
     m_unindexedNames = {};
     // Everything but the hand-over is done on the worker: at 100,000 rows even building the
     // look-ups would hold the GUI thread for more than a frame.
-    QFuture<std::shared_ptr<Loaded>> read = QtConcurrent::run([self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
+    QFuture<std::shared_ptr<Loaded>> read = QtConcurrent::run(WorkPool::instance(), [self = QPointer<LibraryEntries>(this), generation, path, previous = m_entries,
                        previousVersion = m_version, appended = appendedSinceRead(), newest = m_newest,
                        first = !m_ready] {
         // A log that only grew is read from where the last read ended.
@@ -280,7 +281,7 @@ void LibraryEntries::readWhole(const QString &path, quint64 generation)
         if (first) {
             // The window that prepares the entries takes the file names with them: made once, where
             // each made its own beside the other.
-            names = QtConcurrent::run([entries = loaded->entries] { return HistoryEntries::loggedNames(entries); });
+            names = QtConcurrent::run(WorkPool::instance(), [entries = loaded->entries] { return HistoryEntries::loggedNames(entries); });
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, generation, entries = loaded->entries, names]() mutable {
@@ -316,7 +317,7 @@ bool LibraryEntries::readNewest(const QString &path, quint64 generation)
     if (bytes == 0)
         return false;
     LaterTurn::handBack(
-        QtConcurrent::run([path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); }),
+        QtConcurrent::run(WorkPool::instance(), [path, bytes] { return HistoryEntries::loadNewestEntriesFrom(path, bytes); }),
         [self = QPointer<LibraryEntries>(this), generation, path](EntryStore newest) {
             // A later read was asked for (another write, another folder): it reads on its own.
             if (!self || generation != self->m_loadGeneration)
@@ -450,7 +451,7 @@ LibraryEntries::Index LibraryEntries::indexOf(const EntryStore &entries, QFuture
     Index index;
     // Both only read the entries: side by side, the hand-over waits for the longer one alone.
     if (!names.isValid())
-        names = QtConcurrent::run([&entries] { return HistoryEntries::loggedNames(entries); });
+        names = QtConcurrent::run(WorkPool::instance(), [&entries] { return HistoryEntries::loggedNames(entries); });
     index.read = sortedWith(nullptr, entries, 0);
     // A task no thread took yet runs here. Shared with a window that took them meanwhile.
     index.fileNames = names.result();
@@ -482,7 +483,7 @@ std::shared_ptr<const LibraryEntries::Sorted> LibraryEntries::sortedWith(const s
     // A whole read's two sorts run side by side; an append's few rows are sorted here.
     const auto sortVideoIds = [&result, &order] { std::sort(result->byVideoId.begin(), result->byVideoId.end(), order); };
     const bool apart = result->byVideoId.size() >= sortedApartFrom;
-    QFuture<void> idsSorted = apart ? QtConcurrent::run(sortVideoIds) : QFuture<void>();
+    QFuture<void> idsSorted = apart ? QtConcurrent::run(WorkPool::instance(), sortVideoIds) : QFuture<void>();
     std::sort(result->byURL.begin(), result->byURL.end(), order);
     if (apart)
         idsSorted.waitForFinished();

@@ -1,5 +1,6 @@
 #include "core/timeline/IdentificationServices.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/ImageMetadataReader.h"
 #include "core/media/LoggedIndex.h"
 #include "core/media/MetadataDump.h"
@@ -29,7 +30,7 @@ QString ffmpegForMetadata()
     return QFileInfo(own).isExecutable() ? own : QString();
 }
 
-// Hash learning, one file at a time on one thread of the shared pool: each learning runs the media
+// Hash learning, one file at a time on one thread of the work pool: each learning runs the media
 // processor over a whole video, and were they started side by side they would take every thread
 // of the pool, so that the next analysis and the report builds waited behind them. A video id
 // already waiting is not queued again, as analysing a timeline twice would.
@@ -58,8 +59,8 @@ void learnLater(const QString &videoId, std::function<void()> learn)
     if (queue.draining)
         return;
     queue.draining = true;
-    // Behind every waiting analysis in the shared pool: learning is never in a hurry.
-    QThreadPool::globalInstance()->start(
+    // Behind every waiting analysis in the work pool: learning is never in a hurry.
+    WorkPool::instance()->start(
         [] {
             LearningQueue &queue = learningQueue();
             for (;;) {

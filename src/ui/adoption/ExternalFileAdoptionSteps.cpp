@@ -7,6 +7,7 @@
 #include "core/adoption/TagCheck.h"
 #include "core/adoption/VideoTitleLookup.h"
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/media/AudioMetadata.h"
 #include "core/media/ImageMetadata.h"
 #include "core/media/MediaExtensions.h"
@@ -59,7 +60,7 @@ void fetchMetadata(ExternalFileAdoptionPresenter &presenter, const Options &opti
     const QString folder = presenter.library().folder();
     const auto limit = options.fetchTimeLimit;
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
-    QtConcurrent::run([log = &presenter.library().log(), folder, address, filename, operation, limit] {
+    QtConcurrent::run(WorkPool::instance(), [log = &presenter.library().log(), folder, address, filename, operation, limit] {
         return MetadataFetch::run(*log, folder, address, filename, operation, limit);
     }).then(QCoreApplication::instance(), [self](const MetadataFetch::Result &result) {
         if (!self)
@@ -262,7 +263,7 @@ void identifyUnknownFile(const Run &run)
         agencyPage(run);
         return;
     }
-    QtConcurrent::run([path] { return ImageMetadata::readMetadata(path); })
+    QtConcurrent::run(WorkPool::instance(), [path] { return ImageMetadata::readMetadata(path); })
         .then(QCoreApplication::instance(), [run, filename](const std::optional<ImageMetadata::EXIFData> &image) {
             ExternalFileAdoptionPresenter *presenter = run->live();
             if (!presenter)
@@ -344,7 +345,7 @@ void runTagCheck(ExternalFileAdoptionPresenter &presenter, const Options &option
         }
         const QString filename = self->filename();
         MetadataTagger::readEmbeddedSourceURL(self->filePath())
-            .then(QtFuture::Launch::Async,
+            .then(WorkPool::instance(),
                   [logPath, filename, store](const std::optional<MetadataTagger::EmbeddedSourceURL> &embedded)
                       -> std::optional<KnownFileCheck::Recognition> {
                       if (!embedded)
@@ -372,7 +373,7 @@ void checkCSVLog(ExternalFileAdoptionPresenter &presenter, std::function<void()>
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const QString logPath = presenter.library().logPath();
     const QString filename = presenter.filename();
-    QtConcurrent::run([logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
+    QtConcurrent::run(WorkPool::instance(), [logPath, filename]() -> std::optional<LogCheck::CSVImportCandidate> {
         const std::optional<QString> text = KnownFileCheck::readLogText(logPath);
         return text ? LogCheck::checkCSVLog(*text, filename) : std::nullopt;
     }).then(QCoreApplication::instance(), [self, filename, done = std::move(done)](const std::optional<LogCheck::CSVImportCandidate> &row) {
@@ -391,7 +392,7 @@ void probeFileMetadata(ExternalFileAdoptionPresenter &presenter, const Options &
     const QPointer<ExternalFileAdoptionPresenter> self(&presenter);
     const QString path = presenter.filePath();
     const auto limit = options.probeTimeLimit;
-    QtConcurrent::run([path, limit] { return FileProbe::run(path, limit); })
+    QtConcurrent::run(WorkPool::instance(), [path, limit] { return FileProbe::run(path, limit); })
         .then(QCoreApplication::instance(), [self, found = std::move(found)](const std::optional<FileProbe::Result> &probe) {
             if (self && probe)
                 found(*probe);
@@ -429,7 +430,7 @@ void saveAndTag(ExternalFileAdoptionPresenter &presenter, std::function<void()> 
                 self->update([](State &s) { s.isTagging = true; });
         }, Qt::QueuedConnection);
     };
-    QtConcurrent::run([request, log = &presenter.library().log(), store, taggingStarted] {
+    QtConcurrent::run(WorkPool::instance(), [request, log = &presenter.library().log(), store, taggingStarted] {
         return SingleFileSave::run(request, *log, *store, taggingStarted);
     }).then(QCoreApplication::instance(), [self, done = std::move(done), indexPath](const SingleFileSave::Result &result) {
         // The fingerprint follows in the background, sheet or no sheet.

@@ -2,6 +2,7 @@
 
 #include "core/base/BuildTimestamp.h"
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 #include "core/tools/AppUpdateManager.h"
 #include "core/tools/ToolLocator.h"
@@ -157,7 +158,7 @@ void HelpPagePresenter::requestRestore()
     m_listing = true;
     // Every backup is read whole to count its rows: off the GUI thread, and the sheet opens with
     // the list in hand, so no empty state shows while it is read.
-    QtConcurrent::run(&BackupManager::availableBackups)
+    QtConcurrent::run(WorkPool::instance(), &BackupManager::availableBackups)
         .then(QCoreApplication::instance(), [self = QPointer<HelpPagePresenter>(this)](const QList<BackupManager::Backup> &backups) {
             if (!self)
                 return;

@@ -1,5 +1,6 @@
 #include "ui/help/RestoreBackupPresenter.h"
 
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ void RestoreBackupPresenter::restore(const QString &filename)
     }
     setRestoring(true);
     Library *library = &m_library;
-    QtConcurrent::run([library, filename] { return BackupManager::restore(*library, filename); })
+    QtConcurrent::run(WorkPool::instance(), [library, filename] { return BackupManager::restore(*library, filename); })
         .then(QCoreApplication::instance(), [self = QPointer<RestoreBackupPresenter>(this), date](bool restored) {
             if (!self)
                 return;

@@ -3,6 +3,7 @@
 #include "core/base/ErrorLogger.h"
 #include "core/base/FreedMemory.h"
 #include "core/base/LaterTurn.h"
+#include "core/base/WorkPool.h"
 #include "core/history/FileLookUpParts.h"
 #include "core/history/HistoryFileLookup.h"
 #include "core/records/CSVLogger.h"
@@ -234,7 +235,7 @@ namespace {
 
 QFuture<std::shared_ptr<const HistoryFilter::SortOrder>> dateOrderOf(const EntryStore &entries)
 {
-    return QtConcurrent::run([entries] {
+    return QtConcurrent::run(WorkPool::instance(), [entries] {
         return std::make_shared<const HistoryFilter::SortOrder>(HistoryFilter::dateOrder(entries));
     });
 }
@@ -303,7 +304,7 @@ void HistoryListModel::prepare()
     }
     QPointer<HistoryListModel> self(this);
     auto future = aheadServes ? ahead->prepared
-                              : QtConcurrent::run(&HistoryListModel::prepared, m_entries, m_edited, sources, folder,
+                              : QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, m_entries, m_edited, sources, folder,
                                                   findFiles, std::move(names),
                                                   opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     if (ahead)
@@ -390,7 +391,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
     // for first, so that they have a thread of their own even when the pool has no more than two.
     // The files are looked for among the names, which are made first when not given.
     LookUpBoard board;
-    QFuture<void> files = QtConcurrent::run([&entries, &prepared, &folder, &names, &listed, &board, findFiles] {
+    QFuture<void> files = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared, &folder, &names, &listed, &board, findFiles] {
         board.begin();
         const auto ended = qScopeGuard([&board] { board.end(); });
         prepared->loggedNames = names.isValid() ? names.result() : HistoryEntries::loggedNames(entries);
@@ -403,7 +404,7 @@ std::shared_ptr<HistoryListModel::Prepared> HistoryListModel::prepared(EntryStor
         prepared->files = filesOf(entries, folder, std::move(listing), prepared->loggedNames,
                                   [&board](std::shared_ptr<FileLookUpParts> parts) { board.post(std::move(parts)); });
     });
-    QFuture<void> choices = QtConcurrent::run([&entries, &prepared] {
+    QFuture<void> choices = QtConcurrent::run(WorkPool::instance(), [&entries, &prepared] {
         prepared->labels = HistoryFilter::allLabels(entries);
         prepared->sharedIds = sharedVideoIds(entries);
     });
@@ -433,7 +434,7 @@ void HistoryListModel::prepareAhead()
     if (opening)
         ahead.listedAt = opening->listedAt;
     // The files are looked for among the names the library is making for its look-ups.
-    ahead.prepared = QtConcurrent::run(&HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
+    ahead.prepared = QtConcurrent::run(WorkPool::instance(), &HistoryListModel::prepared, ahead.entries, QHash<QUuid, HistoryEntry>(),
                                        ahead.sources, ahead.folder, true, m_library.unindexedFileNames(),
                                        opening ? opening->listing : QFuture<HistoryFileLookup::Listing>());
     // The rows by date are shown from it as soon as the list takes the entries.
@@ -497,7 +498,7 @@ FoundFiles HistoryListModel::filesOf(const EntryStore &entries, const QString &f
         std::min<qsizetype>(entries.size() / lookupsPerThread, QThread::idealThreadCount()), 1, maxLookupThreads);
     std::vector<QFuture<void>> others;
     for (qsizetype i = 1; i < threads; ++i)
-        others.push_back(QtConcurrent::run([parts] { parts->takeParts(); }));
+        others.push_back(QtConcurrent::run(WorkPool::instance(), [parts] { parts->takeParts(); }));
     parts->takeParts();
     for (QFuture<void> &other : others)
         other.waitForFinished();
@@ -521,7 +522,7 @@ void HistoryListModel::listOpeningFolder()
     const QString folder = m_library.folder();
     // Stamped, and its time taken, before the listing begins: see takeOpeningListing().
     OpeningListing opening{folder, LoggedFiles::stampOf(m_library.logPath()), std::chrono::steady_clock::now(), {}};
-    opening.listing = QtConcurrent::run([folder] { return HistoryFileLookup::Listing::ofFolder(folder); });
+    opening.listing = QtConcurrent::run(WorkPool::instance(), [folder] { return HistoryFileLookup::Listing::ofFolder(folder); });
     m_openingListing = std::move(opening);
 }
 
@@ -598,7 +599,7 @@ void HistoryListModel::refilter()
     m_passStop = stop;
     m_answering = true;
     QPointer<HistoryListModel> self(this);
-    QtConcurrent::run([entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
+    QtConcurrent::run(WorkPool::instance(), [entries = m_entries, index = m_index, query = m_query, known = m_searchHits,
                        room = std::exchange(m_spareRows, {}), stop]() mutable {
         return answerQuery(entries, *index, query, known, std::move(room), stop.get());
     }).then(QCoreApplication::instance(), [self, pass](std::optional<Answer> answer) {
@@ -1126,7 +1127,7 @@ void HistoryListModel::refreshFiles()
     const quint64 generation = m_generation;
     m_filesListedAt = std::chrono::steady_clock::now();
     QPointer<HistoryListModel> self(this);
-    QFuture<FoundFiles> listed = QtConcurrent::run([entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
+    QFuture<FoundFiles> listed = QtConcurrent::run(WorkPool::instance(), [entries = m_entries, folder = m_library.folder(), names = m_loggedNames] {
         FoundFiles files = filesOf(
             entries, folder,
             HistoryFileLookup::Listing::ofFolder(folder, HistoryFileLookup::Listing::Lookups::Many, &names), names);

@@ -1,6 +1,7 @@
 #include "ui/history/HistoryTabPresenter.h"
 
 #include "core/base/AppBus.h"
+#include "core/base/WorkPool.h"
 #include "core/history/HistoryCitation.h"
 #include "core/history/LibraryBannerText.h"
 #include "core/history/ProxyQueueManager.h"
@@ -211,7 +212,7 @@ void HistoryTabPresenter::handleDroppedFile(const QString &path)
     // A folder is scanned for media files, which may take a while on a large one.
     const QString library = m_library.folder();
     QPointer<HistoryTabPresenter> self(this);
-    auto future = QtConcurrent::run([path, library] { return HistoryDropRules::forFile(path, library); });
+    auto future = QtConcurrent::run(WorkPool::instance(), [path, library] { return HistoryDropRules::forFile(path, library); });
     future.then(QCoreApplication::instance(), [self](const DropDecision::Decision &decision) {
         if (!self)
             return;
@@ -297,7 +298,7 @@ void HistoryTabPresenter::applyBatchLabel(const QString &label)
         return;
     // One rewrite of each log under the log's lock; the window never waits for it.
     QPointer<HistoryTabPresenter> self(this);
-    QtConcurrent::run([changes, log = &m_library.log()] { return log->updateLabels(changes); })
+    QtConcurrent::run(WorkPool::instance(), [changes, log = &m_library.log()] { return log->updateLabels(changes); })
         .then(QCoreApplication::instance(), [self, wanted = changes.size()](int written) {
             if (!self)
                 return;
@@ -339,7 +340,7 @@ void HistoryTabPresenter::refreshProxyFileURLs()
     // Scans may overlap and finish in any order: only the latest one's answer is kept.
     const quint64 scan = ++m_proxyScan;
     // Shared copies: even naming each entry's file takes the GUI thread too long at 100,000 rows.
-    QtConcurrent::run([entries = m_list->entries(), known = m_list->foundFiles(), library] {
+    QtConcurrent::run(WorkPool::instance(), [entries = m_list->entries(), known = m_list->foundFiles(), library] {
         QHash<QUuid, QStringList> found;
         const QDir folder(library);
         // One read of the proxy folder: a test of the disk per possible proxy of every entry took

@@ -2,6 +2,7 @@
 
 #include "core/base/AtomicFile.h"
 #include "core/base/DiagnosticsManager.h"
+#include "core/base/WorkPool.h"
 #include "ui/widgets/FileDialogs.h"
 
 #include <QClipboard>
@@ -81,7 +82,7 @@ void AttributionExportPresenter::saveToFile()
         if (!self)
             return;
         // The text as the sheet shows it when the user confirms.
-        QtConcurrent::run([text = self->preview(), path] {
+        QtConcurrent::run(WorkPool::instance(), [text = self->preview(), path] {
             QString error;
             if (AtomicFile::write(path, text.toUtf8(), std::nullopt, &error))
                 return QString();

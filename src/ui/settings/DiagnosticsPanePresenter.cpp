@@ -3,6 +3,7 @@
 #include "core/base/Defaults.h"
 #include "core/base/DiagnosticsManager.h"
 #include "core/base/ErrorLogger.h"
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 
 #include <QClipboard>
@@ -52,7 +53,7 @@ void DiagnosticsPanePresenter::setIncludeExtraDetails(bool on)
 
 void DiagnosticsPanePresenter::copyReport()
 {
-    QtConcurrent::run([extra = includeExtraDetails(), diagnostics = &m_diagnostics, library = &m_library] {
+    QtConcurrent::run(WorkPool::instance(), [extra = includeExtraDetails(), diagnostics = &m_diagnostics, library = &m_library] {
         return diagnostics->buildBugReport(*library, extra);
     })
         .then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](const QString &report) {
@@ -72,7 +73,7 @@ void DiagnosticsPanePresenter::saveBugReport(const QString &path)
     if (path.isEmpty())
         return;
     // The flag is read once the file is chosen, as the user sees it then.
-    QtConcurrent::run([extra = includeExtraDetails(), path, diagnostics = &m_diagnostics, library = &m_library] {
+    QtConcurrent::run(WorkPool::instance(), [extra = includeExtraDetails(), path, diagnostics = &m_diagnostics, library = &m_library] {
         return writeReport(path, diagnostics->buildBugReport(*library, extra));
     }).then(QCoreApplication::instance(), [self = QPointer<DiagnosticsPanePresenter>(this)](bool written) {
         if (!self)

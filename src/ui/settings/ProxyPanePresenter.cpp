@@ -1,6 +1,7 @@
 #include "ui/settings/ProxyPanePresenter.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/history/ProxyArguments.h"
 #include "core/stats/DiskUsage.h"
 #include "platform/FileManager.h"
@@ -89,7 +90,7 @@ QString ProxyPanePresenter::proxyFolder() const
 void ProxyPanePresenter::refreshProxyStats()
 {
     const quint64 generation = ++m_generation;
-    QtConcurrent::run([folder = proxyFolder()] { return DiskUsage::tally(folder); })
+    QtConcurrent::run(WorkPool::instance(), [folder = proxyFolder()] { return DiskUsage::tally(folder); })
         .then(QCoreApplication::instance(),
               [self = QPointer<ProxyPanePresenter>(this), generation](std::optional<DiskUsage::Tally> tally) {
                   if (!self || generation != self->m_generation)

@@ -1,6 +1,7 @@
 #include "ui/stats/LibraryStatsPresenter.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 #include "core/stats/DiskUsage.h"
 #include "core/stats/ReconcileCoordinator.h"
@@ -53,7 +54,7 @@ void LibraryStatsPresenter::load()
         if (self)
             self->computeFigures(generation);
     });
-    QtConcurrent::run(&DiskUsage::measure, m_library.folder()).then(qApp, [self](const QString &text) {
+    QtConcurrent::run(WorkPool::instance(), &DiskUsage::measure, m_library.folder()).then(qApp, [self](const QString &text) {
         if (self)
             self->setDiskUsage(text);
     });
@@ -64,7 +65,7 @@ void LibraryStatsPresenter::computeFigures(quint64 generation)
     if (generation != m_loadGeneration)
         return;
     const QPointer<LibraryStatsPresenter> self(this);
-    QtConcurrent::run([entries = m_library.entries(), locale = m_locale] {
+    QtConcurrent::run(WorkPool::instance(), [entries = m_library.entries(), locale = m_locale] {
         return LibraryStats::compute(entries, locale);
     }).then(qApp, [self, generation](LibraryFigures figures) {
         if (self)

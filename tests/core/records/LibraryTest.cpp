@@ -4,6 +4,7 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
 #include "core/records/Library.h"
@@ -18,7 +19,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -169,7 +169,7 @@ TEST_F(LibraryTest, ALibraryClosedWhileItsLogIsReadIsLeftAloneByTheRead)
         QThread::usleep(static_cast<unsigned long>(round * 50));
         closing.reset();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     QCoreApplication::processEvents();
     waitReady();
     EXPECT_EQ(m_library->entries().size(), 1);
@@ -245,7 +245,7 @@ TEST_F(LibraryTest, WhatANewReadReplacesIsFreedOnAWorker)
     std::optional<bool> heldAfterWorkers;
     QObject receiver;
     QObject::connect(m_library.get(), &Library::entriesChanged, &receiver, [&] {
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitForDone();
         heldAfterWorkers = !replaced.expired();
     });
     m_library->reloadEntries();
@@ -685,9 +685,9 @@ TEST_F(LibraryTest, ALibraryGoneWhileItsNewestRowsAreReadStartsNoWholeRead)
     m_library->whenEntriesReady();
     m_library.reset();
     // The newest read ends on its worker and its hand-over reaches this thread's loop.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     QCoreApplication::sendPostedEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     EXPECT_EQ(g_reads.load(), 0);
 }
 

@@ -2,6 +2,7 @@
 #include "TempHome.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/base/FileLock.h"
 #include "core/base/Paths.h"
 #include "core/records/Library.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QTimeZone>
 
 #include <sys/stat.h>
@@ -466,7 +466,7 @@ TEST_F(OriginalSourceStoreTest, ALaterLoadWinsOverAnEarlierOneStillUnderWay)
     store.load();
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("theirs"));
     held.release();
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     EXPECT_EQ(titleOf(store.lookup(QStringLiteral("k"), std::nullopt)), QStringLiteral("theirs"));
 }
 

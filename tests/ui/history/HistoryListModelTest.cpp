@@ -4,6 +4,7 @@
 #include "WaitFor.h"
 
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/media/LibraryWatcher.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/HistoryEntries.h"
@@ -29,7 +30,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QTimeZone>
 #include <QAbstractButton>
 #include <QDir>
@@ -909,7 +909,7 @@ TEST_F(HistoryListModelTest, AScanThatBeganBeforeTheListsListingListsNothingAgai
     };
 
     model.refreshFilesUnlessListedSince(scanBegan);
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(resolved.count(), 1);
     EXPECT_TRUE(fileOfAlpha().isEmpty());

@@ -5,6 +5,7 @@
 
 #include "core/base/AppBus.h"
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/records/CSVLogger.h"
 #include "core/records/Library.h"
 #include "core/support/DemoProject.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The analysis, the report builds and the library's reload after the demo removal end
         // before the home they read goes.
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::waitForDone();
         QCoreApplication::processEvents();
         m_handed.reset();
         TempHomeTest::TearDown();

@@ -2,6 +2,7 @@
 
 #include "core/adoption/BatchAdoptModel.h"
 #include "core/base/Defaults.h"
+#include "core/base/WorkPool.h"
 #include "core/records/Library.h"
 #include "ui/adoption/AdoptionServices.h"
 #include "ui/adoption/BatchAdoptView.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -196,7 +196,7 @@ TEST_F(LibraryPaneTest, APaneClosedWhileItScansDropsTheResult)
     ASSERT_TRUE(pane->presenter()->isScanningUntracked());
     pane.reset();
     // The worker ends and its result finds nobody to hand it to.
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(adopted.isEmpty());

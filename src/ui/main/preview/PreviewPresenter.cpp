@@ -1,5 +1,6 @@
 #include "ui/main/preview/PreviewPresenter.h"
 
+#include "core/base/WorkPool.h"
 #include "core/media/PosterFrame.h"
 #include "ui/main/rules/PreviewTarget.h"
 
@@ -64,9 +65,9 @@ QFuture<bool> awaitPlayable(QMediaPlayer *player)
 PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
 {
     return {
-        [](const QString &path) { return QtConcurrent::run(readStill, path); },
+        [](const QString &path) { return QtConcurrent::run(WorkPool::instance(), readStill, path); },
         [](const QString &path) {
-            return PosterFrame::grab(path).then(QtFuture::Launch::Async, [](const QByteArray &png) {
+            return PosterFrame::grab(path).then(WorkPool::instance(), [](const QByteArray &png) {
                 return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
             });
         },

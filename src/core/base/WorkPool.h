@@ -1,0 +1,21 @@
+#pragma once
+
+class QThreadPool;
+
+// The threads of the program's own long work: reading the library, preparing the history list,
+// scans, tagging, analyses, measuring folders. Qt's raster engine splits a large fill (a scroll
+// bar's gradient, a tall background) across QThreadPool::globalInstance() and waits for every
+// part, so long work on that pool held the GUI thread's paint until one of its tasks ended. This
+// pool leaves Qt's to Qt. Like Qt's own, it is one per process and used from any thread by free
+// functions, so it is reached here rather than handed down by the application object.
+namespace WorkPool {
+
+// The pool, made on first use with as many threads as Qt's shared pool. It is waited for while
+// the application object goes, as Qt's own pool is, so that no task outlives it; it is never
+// destroyed, since a task may still be held at a forced end.
+QThreadPool *instance();
+
+// Waits up to `msecs` (-1: for ever) for every task of the pool; true when none is left.
+bool waitForDone(int msecs = -1);
+
+} // namespace WorkPool

@@ -1,0 +1,94 @@
+#include "core/base/WorkPool.h"
+
+#include "SettleBetweenTests.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+// Every thread of the program's pool held by long work that waits for the test, as a long read
+// of the library does for seconds. Released when it goes, and waited for.
+class HeldWorkers
+{
+public:
+    HeldWorkers()
+        : m_count(WorkPool::instance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_count; ++i)
+            WorkPool::instance()->start([this] {
+                m_started.release();
+                m_release.acquire();
+            });
+        m_started.acquire(m_count);
+    }
+    ~HeldWorkers()
+    {
+        m_release.release(m_count);
+        WorkPool::waitForDone();
+    }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    int count() const { return m_count; }
+
+private:
+    const int m_count;
+    QSemaphore m_started;
+    QSemaphore m_release;
+};
+
+// Qt's raster engine splits a fill taller than about a hundred lines across its shared pool and
+// waits for every part. With the long work on that pool, each of these paints would wait for the
+// held workers, and the test would hang until its time limit.
+TEST(WorkPool, PaintingFinishesWhileEveryWorkerIsHeld)
+{
+    HeldWorkers held;
+
+    QImage filled(64, 2000, QImage::Format_ARGB32_Premultiplied);
+    {
+        QLinearGradient gradient(0, 0, 0, filled.height());
+        gradient.setColorAt(0, Qt::black);
+        gradient.setColorAt(1, Qt::white);
+        QPainter painter(&filled);
+        painter.fillRect(filled.rect(), gradient);
+    }
+    EXPECT_NE(filled.pixel(32, 0), filled.pixel(32, filled.height() - 1));
+
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 1000);
+    bar.resize(24, 2000);
+    QImage rendered(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    bar.render(&rendered);
+    EXPECT_NE(rendered.pixel(12, 1000), qRgba(0, 0, 0, 0));
+
+    // Painted while the long work was still held.
+    EXPECT_EQ(WorkPool::instance()->activeThreadCount(), held.count());
+}
+
+// Work that hands itself on, as a read hands its index to the next task: what one test left on
+// the program's pool ends before the next test starts, and before the process does.
+TEST(WorkPool, SettlingBetweenTestsWaitsForTheProgramsWork)
+{
+    constexpr int kSteps = 500;
+    std::atomic<int> done{0};
+    std::function<void()> step = [&] {
+        if (done.fetch_add(1) + 1 < kSteps)
+            WorkPool::instance()->start(step);
+    };
+    WorkPool::instance()->start(step);
+    SettleBetweenTests::settle();
+    EXPECT_EQ(done.load(), kSteps);
+}
+
+} // namespace
