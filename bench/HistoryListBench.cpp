@@ -11,7 +11,9 @@
 //      its first rows painted within 1 s.
 //
 //   cmake --build build --target HistoryListBench && QT_QPA_PLATFORM=offscreen build/bench/HistoryListBench [RUNS]
-//   (`split` for where the memory goes; `prepare HOME` keeps a home for `--child HOME` / `--split HOME`)
+//   (`split` for where the memory goes; `prepare HOME` keeps a home for `--child HOME` / `--split HOME`;
+//   CORVANTIS_BENCH_TRACE=1 stamps the child's steps with its resident size and when it peaked,
+//   CORVANTIS_BENCH_UNTIL_IDLE=1 ends it there)
 
 #include "BenchFigures.h"
 #include "BenchHome.h"
@@ -51,6 +53,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <cstdio>
 #include <vector>
@@ -129,6 +133,43 @@ std::unique_ptr<HistoryTabView> openHistory(Library &library, LibraryWatcher &wa
     return view;
 }
 
+// With CORVANTIS_BENCH_TRACE set, the resident size sampled every two milliseconds until idle
+// and stamped at each step of the chain, to find what stands at the peak.
+struct Trace
+{
+    QElapsedTimer since;
+    std::atomic<bool> stop{false};
+    std::atomic<long> peakKB{0};
+    std::atomic<double> peakAtMs{0};
+    std::thread sampler;
+
+    Trace()
+    {
+        since.start();
+        sampler = std::thread([this] {
+            while (!stop.load()) {
+                const long kb = statusKilobytes("VmRSS");
+                if (kb > peakKB.load()) {
+                    peakKB.store(kb);
+                    peakAtMs.store(msSince(since));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Trace()
+    {
+        stop.store(true);
+        sampler.join();
+    }
+    void stamp(const char *what)
+    {
+        std::fprintf(stderr, "trace %8.1f ms  %-28s resident %7.1f MB  high %7.1f MB  (sampled peak %.1f MB at %.1f ms)\n",
+                     msSince(since), what, statusKilobytes("VmRSS") / 1024.0, statusKilobytes("VmHWM") / 1024.0,
+                     peakKB.load() / 1024.0, peakAtMs.load());
+    }
+};
+
 // The child: opens the list, prints "painted" as soon as its first rows are drawn, then times
 // the interactions and prints them.
 int child(int argc, char **argv, const QString &home)
@@ -138,8 +179,28 @@ int child(int argc, char **argv, const QString &home)
     TimedApplication app(argc, argv);
     const std::unique_ptr<Defaults> settings = useBenchLibraryIn(home);
     Library library{*settings};
+    std::unique_ptr<Trace> trace;
+    // Stamps until idle, where the trace ends.
+    const auto stamp = [&trace](const char *what) {
+        return [&trace, what] {
+            if (trace)
+                trace->stamp(what);
+        };
+    };
+    if (qEnvironmentVariableIsSet("CORVANTIS_BENCH_TRACE")) {
+        trace = std::make_unique<Trace>();
+        QObject::connect(&library, &Library::newestEntriesRead, stamp("newest read"));
+        QObject::connect(&library, &Library::unindexedEntriesRead, stamp("whole read, unindexed"));
+        QObject::connect(&library, &Library::entriesChanged, stamp("library installed"));
+    }
     LibraryWatcher watcher(library);
     const std::unique_ptr<HistoryTabView> opened = openHistory(library, watcher);
+    if (trace) {
+        trace->stamp("first rows");
+        QObject::connect(opened->model(), &HistoryListModel::filesResolved, stamp("files resolved"));
+        QObject::connect(opened->model(), &HistoryListModel::menuChoicesChanged, stamp("choices"));
+        QObject::connect(opened->model(), &HistoryListModel::answered, stamp("answered"));
+    }
     HistoryTabView &view = *opened;
     std::printf("painted\n");
     std::fflush(stdout);
@@ -149,6 +210,12 @@ int child(int argc, char **argv, const QString &home)
         awaitEvents();
     // Idle: the list has all it prepares; what is resident now is what an open history costs.
     const double readyMs = msSince(started);
+    if (trace) {
+        trace->stamp("idle");
+        trace.reset();
+        if (qEnvironmentVariableIsSet("CORVANTIS_BENCH_UNTIL_IDLE"))
+            return 0;
+    }
     const long residentKB = statusKilobytes("VmRSS");
     std::fprintf(stderr, "peak until idle: %.1f MB\n", statusKilobytes("VmHWM") / 1024.0);
     // On a shared machine the wall clock until idle counts other processes' turns too: the

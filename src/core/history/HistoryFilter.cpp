@@ -656,9 +656,8 @@ bool decodesToItself(QByteArrayView text)
 class SourceLookups
 {
 public:
-    SourceLookups(const EntryStore &entries, const SourceSnapshot &sources)
-        : m_entries(entries)
-        , m_sources(sources)
+    explicit SourceLookups(const SourceSnapshot &sources)
+        : m_sources(sources)
     {
         m_keys.reserve(size_t(sources.size()));
         for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
@@ -674,12 +673,12 @@ public:
     }
 
     // originalSourceSearchText() of the row.
-    QString sourceTextOf(qsizetype row) const
+    QString sourceTextOf(const EntryStore::RowTexts &row) const
     {
         if (m_sources.isEmpty())
             return {};
-        const QByteArrayView videoId = m_entries.utf8(row, EntryStore::Field::VideoId);
-        const QByteArrayView filename = m_entries.utf8(row, EntryStore::Field::Filename);
+        const QByteArrayView videoId = row.utf8(EntryStore::Field::VideoId);
+        const QByteArrayView filename = row.utf8(EntryStore::Field::Filename);
         if (!decodesToItself(videoId) || !decodesToItself(filename)) {
             HistoryEntry entry;
             entry.videoId = EntryStore::decoded(videoId);
@@ -696,7 +695,6 @@ public:
     }
 
 private:
-    const EntryStore &m_entries;
     const SourceSnapshot &m_sources;
     // The UTF-8 of the keys, which the tables' views point into.
     std::vector<QByteArray> m_keys;
@@ -710,12 +708,10 @@ private:
 class PlatformPlaces
 {
 public:
-    explicit PlatformPlaces(const EntryStore &entries) : m_entries(entries) {}
-
     // The place of the row's displayPlatform() among names().
-    quint32 platformOf(qsizetype row)
+    quint32 platformOf(const EntryStore::RowTexts &row)
     {
-        const QByteArrayView url = m_entries.utf8(row, EntryStore::Field::Url);
+        const QByteArrayView url = row.utf8(EntryStore::Field::Url);
         std::optional<quint32> branded;
         // The address up to its host's end: reading the host of each of a million addresses took
         // longer than finding the brand of the few hosts they share.
@@ -730,7 +726,7 @@ public:
         }
         if (branded)
             return *branded;
-        const QByteArrayView platform = m_entries.utf8(row, EntryStore::Field::Platform);
+        const QByteArrayView platform = row.utf8(EntryStore::Field::Platform);
         auto known = m_platformShown.constFind(platform);
         if (known == m_platformShown.cend())
             known = m_platformShown.insert(platform, placeOf(platformShown(EntryStore::decoded(platform))));
@@ -773,7 +769,6 @@ private:
         return std::nullopt;
     }
 
-    const EntryStore &m_entries;
     // Views into the entries' own text.
     QHash<QByteArrayView, std::optional<quint32>> m_brandOfHead;
     QHash<QByteArrayView, quint32> m_platformShown;
@@ -928,15 +923,16 @@ struct Index::Range
 Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, const SourceLookups &lookups)
 {
     platformOf.reserve(size_t(last - first));
-    PlatformPlaces places(entries);
+    PlatformPlaces places;
     QByteArray rowText;
     DistinctTexts distinct(text, textStarts);
     for (qsizetype row = first; row < last; ++row) {
-        const QString sourceText = lookups.sourceTextOf(row);
+        const EntryStore::RowTexts texts = entries.rowTexts(row);
+        const QString sourceText = lookups.sourceTextOf(texts);
         // The fields whose stored text folded is not their lower case, and the source's text.
         quint8 fields = sourceText.isEmpty() ? 0 : quint8(1U << (searchedFields - 1));
         for (int i = 0; i + 1 < searchedFields; ++i) {
-            if (!foldsAsItLowers(entries.utf8(row, storedSearchFields[i])))
+            if (!foldsAsItLowers(texts.utf8(storedSearchFields[i])))
                 fields |= quint8(1U << i);
         }
         if (fields != 0) {
@@ -946,7 +942,7 @@ Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, 
             for (int i = 0; i < searchedFields; ++i) {
                 if (!(fields & (1U << i)))
                     continue;
-                const QString field = i + 1 < searchedFields ? entries.text(row, storedSearchFields[i]) : sourceText;
+                const QString field = i + 1 < searchedFields ? texts.text(storedSearchFields[i]) : sourceText;
                 rowText += field.toLower().toUtf8();
                 ends[size_t(copiedCount++)] = rowText.size();
                 rowText += char(separator.unicode());
@@ -960,7 +956,7 @@ Index::Range::Range(const EntryStore &entries, qsizetype first, qsizetype last, 
             copiedFields.push_back(fields);
             copyText.push_back(keptText(rowText, splitByMarks ? nullptr : &ends, text, textStarts, distinct, fieldEnds));
         }
-        platformOf.append(places.platformOf(row));
+        platformOf.append(places.platformOf(texts));
     }
     platformNames = places.names();
 }
@@ -974,7 +970,7 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
         const qsizetype ranges = std::clamp(QThread::idealThreadCount(), 1, maxIndexThreads) * rangesPerThread;
         rowsPerRange = std::max(leastRowsPerRange, (rows + ranges - 1) / ranges);
     }
-    const SourceLookups lookups(entries, sources);
+    const SourceLookups lookups(sources);
     // The ranges after the first are made on threads of their own, the first here; waiting for a
     // range no thread has taken yet makes it here.
     std::vector<QFuture<Range>> later;
@@ -991,7 +987,7 @@ Index::Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype
 
     m_platformOf.reserve(size_t(rows));
     DistinctTexts distinct(m_text, m_textStarts);
-    PlatformPlaces platforms(entries);
+    PlatformPlaces platforms;
     // A range's texts and places in the numbers of the ranges before it: a text or a platform
     // they met keeps its number, one first met here takes the next. Each range is let go of as
     // it is joined.
@@ -1141,8 +1137,9 @@ bool Index::copyHolds(size_t copy, QByteArrayView needle, bool byField) const
 bool Index::storeHolds(size_t row, QByteArrayView needle, quint8 copiedFields) const
 {
     // Field by field: the stored texts lie side by side with nothing between them.
+    const EntryStore::RowTexts texts = m_entries.rowTexts(qsizetype(row));
     for (int i = 0; i + 1 < searchedFields; ++i) {
-        if (!(copiedFields & (1U << i)) && foldedHolds(m_entries.utf8(qsizetype(row), storedSearchFields[i]), needle))
+        if (!(copiedFields & (1U << i)) && foldedHolds(texts.utf8(storedSearchFields[i]), needle))
             return true;
     }
     return false;

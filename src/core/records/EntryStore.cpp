@@ -130,7 +130,18 @@ QByteArrayView EntryStore::physicalUtf8(qsizetype p, Field field) const
 {
     const Place place = placeOf(p);
     const Block &block = *m_blocks[place.block];
-    const Row &row = block.rows[place.row];
+    return textOf(block, block.rows[place.row], field);
+}
+
+EntryStore::RowTexts EntryStore::rowTexts(qsizetype i) const
+{
+    const Place place = placeOf(physical(i));
+    const Block &block = *m_blocks[place.block];
+    return RowTexts(block, block.rows[place.row]);
+}
+
+QByteArrayView EntryStore::textOf(const Block &block, const Row &row, Field field)
+{
     const int f = int(field);
     if (!isWide(row)) {
         return QByteArrayView(block.text.constData() + row.start + narrowBegin(row, f),

@@ -68,6 +68,29 @@ public:
     // Valid until the store changes.
     QByteArrayView utf8(qsizetype i, Field field) const { return physicalUtf8(physical(i), field); }
 
+private:
+    struct Row;
+    struct Block;
+
+public:
+    // One row's texts, its block found once: a reader of several fields of a row (the search
+    // index, a search pass) would otherwise find the block again for each. Valid until the store
+    // changes.
+    class RowTexts
+    {
+    public:
+        QByteArrayView utf8(Field field) const { return EntryStore::textOf(*m_block, *m_row, field); }
+        QString text(Field field) const { return decoded(utf8(field)); }
+
+    private:
+        friend class EntryStore;
+        RowTexts(const Block &block, const Row &row) : m_block(&block), m_row(&row) {}
+        const Block *m_block;
+        const Row *m_row;
+    };
+    // Row `i`, counted from the newest.
+    RowTexts rowTexts(qsizetype i) const;
+
     void setId(qsizetype i, const QUuid &id);
     void setProjectTag(qsizetype i, const QString &label);
     // Puts `entry` in front, as the newest.
@@ -247,6 +270,7 @@ private:
                            : narrowBegin(row, field) + row.lengths[size_t(field)];
     }
     static quint32 lengthOf(const Block &block, const Row &row) { return endOf(block, row, fieldCount - 1); }
+    static QByteArrayView textOf(const Block &block, const Row &row, Field field);
     // Gives `row` of `block` these ends: a wide row keeps its slot.
     static void setEnds(Block &block, Row &row, const Ends &ends);
     Block &writableBlock(qsizetype b);

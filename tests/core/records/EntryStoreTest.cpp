@@ -44,6 +44,11 @@ void expectSame(const EntryStore &store, const QList<HistoryEntry> &entries)
     for (qsizetype i = 0; i < entries.size(); ++i) {
         ASSERT_EQ(fieldsOf(store.at(i)), fieldsOf(entries.at(i))) << "row " << i;
         ASSERT_EQ(store.id(i), entries.at(i).id) << "row " << i;
+        // A row's texts read through its block found once, as the search reads them.
+        const EntryStore::RowTexts texts = store.rowTexts(i);
+        const QStringList expected = fieldsOf(entries.at(i));
+        for (int f = 0; f < EntryStore::fieldCount; ++f)
+            ASSERT_EQ(texts.text(EntryStore::Field(f)), expected.at(f)) << "row " << i << ", field " << f;
     }
 }
 
