@@ -5,8 +5,8 @@
 #include "core/records/DownloadLog.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
+#include "platform/MediaModule.h"
 
-#include <QMediaFormat>
 #include <QThreadPool>
 
 namespace LaunchTasks {
@@ -19,10 +19,10 @@ void start(Library &library)
         PHashIndexTasks::indexMissingHashes(library);
     });
     QThreadPool::globalInstance()->start([] {
-        // The media framework's first use loads its back end and scans its plug-ins (seconds on a
-        // first launch): asked here, so that the preview's first player, made on the GUI thread
-        // after a download, finds it ready.
-        (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
+        // The media module's load and the framework's first use (its back end, its plug-ins:
+        // seconds on a first launch) are done here, so that the preview's first player, made on
+        // the GUI thread after a download, finds them ready.
+        MediaModule::warmUp();
     });
     // The merges read and rewrite whole files, which the GUI thread must not wait for.
     QThreadPool::globalInstance()->start([&library, chosen = library.chosenFolder()] {
