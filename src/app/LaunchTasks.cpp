@@ -6,6 +6,7 @@
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
 #include "platform/MediaModule.h"
+#include "ui/stats/ChartModule.h"
 
 #include <QThreadPool>
 
@@ -19,9 +20,11 @@ void start(Library &library)
         PHashIndexTasks::indexMissingHashes(library);
     });
     QThreadPool::globalInstance()->start([] {
-        // The media module's load and the framework's first use (its back end, its plug-ins:
-        // seconds on a first launch) are done here, so that the preview's first player, made on
-        // the GUI thread after a download, finds them ready.
+        // The modules are loaded here rather than by the GUI thread when first used: the chart
+        // module so that the statistics window's first opening does not wait for it, the media
+        // module with the framework's first use (its back end, its plug-ins: seconds on a first
+        // launch) so that the preview's first player, made after a download, finds them ready.
+        ChartModule::preload();
         MediaModule::warmUp();
     });
     // The merges read and rewrite whole files, which the GUI thread must not wait for.

@@ -25,6 +25,11 @@ const ChartModuleFunctions *functions()
 
 namespace ChartModule {
 
+void preload()
+{
+    (void)functions();
+}
+
 QObject *ringChart(const QList<NamedCount> &platforms, qint64 labelAbove, const RingLook &look)
 {
     const ChartModuleFunctions *module = functions();

@@ -15,8 +15,12 @@ class QWidget;
 // and the OpenGL libraries it brings would be loaded and relocated at every start. The module sees
 // nothing of the program but this header, so the window's fonts and colours are handed to it.
 // Where the module cannot be loaded, each chart is an empty area of its size, and the reason is
-// logged once. GUI thread only.
+// logged once. GUI thread only, but for preload().
 namespace ChartModule {
+
+// Loads the module, so that the statistics window's first opening does not wait for it (the
+// library's loading and relocation: several milliseconds of one turn of the GUI thread). Any thread.
+void preload();
 
 // How the platform ring looks: the legend's names, the counts on the slices, the slices' edge.
 struct RingLook
