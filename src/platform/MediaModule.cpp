@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -12,24 +11,19 @@ namespace {
 Q_LOGGING_CATEGORY(lcMedia, "corvantis.media")
 
 std::once_flag g_once;
-std::atomic<const MediaModuleFunctions *> g_functions = nullptr;
+const MediaModuleFunctions *g_functions = nullptr; // set once, under g_once
 
 const MediaModuleFunctions *functions()
 {
     std::call_once(g_once, [] {
-#ifdef CORVANTIS_MEDIA_BUILD_PATH
-        const char *buildPath = CORVANTIS_MEDIA_BUILD_PATH;
-#else
-        const char *buildPath = nullptr;
-#endif
         const auto entry = reinterpret_cast<MediaModuleEntry>(
-            ModuleLoader::resolve(QStringLiteral("corvantis_media"), buildPath, mediaModuleSymbol));
+            ModuleLoader::resolve(QStringLiteral("corvantis_media"), CORVANTIS_MEDIA_BUILD_PATH, mediaModuleSymbol));
         if (entry)
-            g_functions.store(entry());
+            g_functions = entry();
         else
             qCWarning(lcMedia) << "no media module could be loaded; files do not play in the preview and sounds are silent";
     });
-    return g_functions.load();
+    return g_functions;
 }
 
 } // namespace
@@ -65,11 +59,6 @@ void warmUp()
 {
     if (const MediaModuleFunctions *module = functions())
         module->warmUp();
-}
-
-bool loaded()
-{
-    return g_functions.load() != nullptr;
 }
 
 } // namespace MediaModule

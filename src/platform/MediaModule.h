@@ -26,8 +26,6 @@ void playSound(QObject *sound);
 // Loads the module and lets the framework load its back end and scan its plug-ins (seconds on a
 // first launch), so that the first player does not wait for them. Any thread.
 void warmUp();
-// Whether the module was loaded into this process.
-bool loaded();
 
 } // namespace MediaModule
 
