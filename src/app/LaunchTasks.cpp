@@ -6,8 +6,9 @@
 #include "core/records/DownloadLog.h"
 #include "core/records/Library.h"
 #include "core/records/OriginalSourceStore.h"
+#include "platform/MediaModule.h"
+#include "ui/stats/ChartModule.h"
 
-#include <QMediaFormat>
 #include <QThreadPool>
 
 namespace LaunchTasks {
@@ -20,10 +21,12 @@ void start(Library &library)
         PHashIndexTasks::indexMissingHashes(library);
     });
     WorkPool::instance()->start([] {
-        // The media framework's first use loads its back end and scans its plug-ins (seconds on a
-        // first launch): asked here, so that the preview's first player, made on the GUI thread
-        // after a download, finds it ready.
-        (void)QMediaFormat().supportedFileFormats(QMediaFormat::Decode);
+        // The modules are loaded here rather than by the GUI thread when first used: the chart
+        // module so that the statistics window's first opening does not wait for it, the media
+        // module with the framework's first use (its back end, its plug-ins: seconds on a first
+        // launch) so that the preview's first player, made after a download, finds them ready.
+        ChartModule::preload();
+        MediaModule::warmUp();
     });
     // The merges read and rewrite whole files, which the GUI thread must not wait for.
     WorkPool::instance()->start([&library, chosen = library.chosenFolder()] {

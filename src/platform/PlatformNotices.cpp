@@ -1,5 +1,7 @@
 #include "platform/PlatformNotices.h"
 
+#include "platform/MediaModule.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -7,7 +9,6 @@
 #include <QDBusReply>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSoundEffect>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -23,13 +24,14 @@ void PlatformNotices::playSound(const QString &name)
     const QString resource = QStringLiteral(":/sounds/%1.wav").arg(name);
     if (!QFile::exists(resource))
         return;
-    QSoundEffect *effect = m_sounds.value(name);
+    QObject *effect = m_sounds.value(name);
     if (!effect) {
-        effect = new QSoundEffect(this);
-        effect->setSource(QUrl(QStringLiteral("qrc") + resource));
+        effect = MediaModule::createSound(QUrl(QStringLiteral("qrc") + resource), this);
+        if (!effect)
+            return;
         m_sounds.insert(name, effect);
     }
-    effect->play();
+    MediaModule::playSound(effect);
 }
 
 void PlatformNotices::showNotification(const QString &title, const QString &body)

@@ -5,10 +5,8 @@
 #include <QHash>
 #include <QObject>
 
-class QSoundEffect;
-
 // Desktop notices on Linux: freedesktop notifications over the session bus, bundled WAV sounds
-// played with QSoundEffect, and the GUI application's state. Every call returns at once; where
+// played through the media module, and the GUI application's state. Every call returns at once; where
 // no notification server or audio device answers, nothing happens.
 class PlatformNotices final : public QObject, public DesktopNotices
 {
@@ -24,5 +22,5 @@ public:
     bool applicationIsActive() const override;
 
 private:
-    QHash<QString, QSoundEffect *> m_sounds;
+    QHash<QString, QObject *> m_sounds; // made by MediaModule::createSound()
 };

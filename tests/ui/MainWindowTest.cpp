@@ -34,3 +34,24 @@ TEST(PlatformNotices, BundledSoundExistsAndMissingServicesAreHarmless)
     // No session bus in the test environment: the call must return without effect.
     notices.showNotification(QStringLiteral("Download complete"), QStringLiteral("title"));
 }
+
+#include "WaitFor.h"
+
+#include <QSoundEffect>
+
+// The program does not link the media framework: a sound is made by its module, once, and the
+// same effect plays it the next time.
+TEST(PlatformNotices, ABundledSoundIsMadeByTheMediaModuleOnce)
+{
+    initPlatformResources();
+    PlatformNotices notices;
+    notices.playSound(QStringLiteral("Glass"));
+    notices.playSound(QStringLiteral("Glass"));
+    const QList<QSoundEffect *> effects = notices.findChildren<QSoundEffect *>();
+    ASSERT_EQ(effects.size(), 1);
+    EXPECT_EQ(effects.constFirst()->source(), QUrl(QStringLiteral("qrc:/sounds/Glass.wav")));
+    // The framework reads the sound on a thread of its own: it must be done before the test ends.
+    QSoundEffect *effect = effects.constFirst();
+    EXPECT_TRUE(QTest::qWaitFor([effect] { return effect->status() == QSoundEffect::Ready || effect->status() == QSoundEffect::Error; },
+                                kEventLimitMs));
+}

@@ -9,8 +9,6 @@
 #include "ui/widgets/MainStyle.h"
 #include "ui/widgets/RevealFile.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>

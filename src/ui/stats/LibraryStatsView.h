@@ -8,7 +8,6 @@
 #include <memory>
 
 class LibraryStatsPresenter;
-class QChart;
 class QLabel;
 class QVBoxLayout;
 class TimelineBlock;
@@ -60,7 +59,7 @@ private:
     QWidget *m_summary;
     QVBoxLayout *m_platforms = nullptr;
     // The ring's chart of the fill under way, built a turn before it is shown.
-    std::unique_ptr<QChart> m_ringChart;
+    std::unique_ptr<QObject> m_ringChart; // the chart module's, until its view takes it
     QVBoxLayout *m_sources = nullptr;
     QVBoxLayout *m_projects = nullptr;
     QVBoxLayout *m_recent = nullptr;

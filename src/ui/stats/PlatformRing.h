@@ -4,9 +4,8 @@
 
 #include <QList>
 
-class QChart;
-class QChartView;
 class QColor;
+class QObject;
 class QWidget;
 
 // The "by platform" ring: one slice per platform in list order (the last possibly "misc"), the
@@ -16,9 +15,10 @@ namespace PlatformRing {
 
 // The chart alone (its theme, legend and slices: the larger part of the work), and then the view
 // that shows it at the ring's height (the chart's layout), so that the two may run in turns of
-// their own. `edge` parts the slices: the window's colour. The view takes the chart.
-QChart *chart(const QList<NamedCount> &platforms, qint64 labelAbove, const QColor &edge);
-QChartView *view(QChart *chart, const QList<NamedCount> &platforms, QWidget *parent = nullptr);
+// their own. `edge` parts the slices: the window's colour. The view takes the chart. Both are
+// made by the chart module (ChartModule.h).
+QObject *chart(const QList<NamedCount> &platforms, qint64 labelAbove, const QColor &edge);
+QWidget *view(QObject *chart, const QList<NamedCount> &platforms, QWidget *parent = nullptr);
 // The height of the ring of these platforms: room for every name in the legend.
 int height(const QList<NamedCount> &platforms);
 

@@ -2,10 +2,7 @@
 
 #include "ui/widgets/MainStyle.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QFontMetrics>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -85,23 +82,6 @@ QWidget *countRow(const QString &name, qint64 count, bool dimName, QWidget *pare
     line->addWidget(shownName, 1);
     line->addWidget(number, 0, Qt::AlignRight);
     return row;
-}
-
-QChartView *chartView(QChart *chart, const QString &name, int height, QWidget *parent)
-{
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    auto *view = new QChartView(chart, parent);
-    view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFixedHeight(height);
-    view->setFrameShape(QFrame::NoFrame);
-    // The window shows through: no fill of the view's own. (A style sheet did the same, at the
-    // price of a style of its own for the view and each of its parts.)
-    view->setBackgroundBrush(Qt::NoBrush);
-    view->viewport()->setAutoFillBackground(false);
-    return view;
 }
 
 FadingLabel::FadingLabel(const QString &text, QWidget *parent)

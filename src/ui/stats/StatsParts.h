@@ -4,8 +4,6 @@
 #include <QString>
 #include <QWidget>
 
-class QChart;
-class QChartView;
 class QLabel;
 
 // The small pieces the statistics window is built from: block headings, summary boxes, category
@@ -25,9 +23,6 @@ QWidget *typeBadge(const QString &label, qint64 count, const QColor &bg, QWidget
 
 // Name at the left, count at the right in a secondary monospaced type; a long name is cut.
 QWidget *countRow(const QString &name, qint64 count, bool dimName = false, QWidget *parent = nullptr);
-
-// A bare chart (no background, no margins) in a frameless view of the given height, which owns it.
-QChartView *chartView(QChart *chart, const QString &name, int height, QWidget *parent = nullptr);
 
 // A single-line text that fades to transparent over the last fifth of its width when too long.
 class FadingLabel final : public QWidget

@@ -339,7 +339,7 @@ TEST_F(ContentViewTest, ThePlayerIsNotCreatedBeforeTheFirstPreview)
 {
     m_model->preview()->setLoadersForTesting({[](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
                                               [](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
-                                              [](QMediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
+                                              [](MediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
     m_view->show();
     QCoreApplication::processEvents();
     PreviewSection *preview = m_view->previewSection();
@@ -349,11 +349,16 @@ TEST_F(ContentViewTest, ThePlayerIsNotCreatedBeforeTheFirstPreview)
 
     m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->playerView() != nullptr; }, kEventLimitMs));
-    QMediaPlayer *player = m_model->preview()->player();
+    MediaPlayer *player = m_model->preview()->player();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(preview->mediaSlot()->currentWidget(), preview->playerView());
-    // The view made late still shows the player's picture.
-    EXPECT_EQ(player->videoOutput(), preview->playerView()->videoWidget());
+    // The view made late still shows the player's picture: the framework's player, made in the
+    // media module, draws into the video widget of the view.
+    EXPECT_EQ(player->videoView(), preview->playerView()->videoWidget());
+    auto *framework = player->findChild<QMediaPlayer *>();
+    ASSERT_NE(framework, nullptr);
+    EXPECT_EQ(framework->videoOutput(), preview->playerView()->videoWidget());
+    EXPECT_NE(qobject_cast<QVideoWidget *>(preview->playerView()->videoWidget()), nullptr);
 }
 
 TEST_F(ContentViewTest, AFinishedFileTakesTheDropZonesPlace)
@@ -573,7 +578,7 @@ TEST_F(ContentViewTest, SectionsNeverOverlapWhateverTheRows)
     poster.fill(Qt::darkCyan);
     m_model->preview()->setLoadersForTesting({[](const QString &) { return QtFuture::makeReadyFuture(QImage()); },
                                               [poster](const QString &) { return QtFuture::makeReadyFuture(poster); },
-                                              [](QMediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
+                                              [](MediaPlayer *) { return QtFuture::makeReadyFuture(true); }});
     settings().setOnboardingStep(3); // past the welcome card, which lies over everything
     m_view->show();
     m_queue->finish(QStringLiteral("/nonexistent/clip [abc].mp4"), QStringLiteral("clip [abc].mp4"), QStringLiteral("abc"));

@@ -1,6 +1,5 @@
 #include "ui/main/preview/PreviewPresenter.h"
 
-#include <QMediaPlayer>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
@@ -48,7 +47,7 @@ protected:
         model.setLoadersForTesting({
             [this](const QString &path) { return stills.start(path); },
             [this](const QString &path) { return posters.start(path); },
-            [this](QMediaPlayer *player) { return playable.start(player->source().toLocalFile()); },
+            [this](MediaPlayer *player) { return playable.start(player->sourcePath()); },
         });
     }
 
@@ -108,7 +107,7 @@ TEST_F(PreviewPresenterTest, ANewFileKeepsTheLastPlayerUntilItsOwnLoadEnds)
 {
     model.showNewFile(QStringLiteral("/lib/one.mp4"));
     playable.finish(QStringLiteral("/lib/one.mp4"), true);
-    QMediaPlayer *first = model.player();
+    MediaPlayer *first = model.player();
     ASSERT_NE(first, nullptr);
 
     model.showNewFile(QStringLiteral("/lib/two.webm"));
@@ -149,7 +148,7 @@ TEST_F(PreviewPresenterTest, LoadsThatEndAfterAnotherFileWasChosenAreDropped)
     EXPECT_EQ(model.slot(), PreviewSlot::Nothing);
     playable.finish(QStringLiteral("/lib/now.mp4"), true);
     EXPECT_EQ(model.slot(), PreviewSlot::Player);
-    EXPECT_EQ(model.player()->source().toLocalFile(), QStringLiteral("/lib/now.mp4"));
+    EXPECT_EQ(model.player()->sourcePath(), QStringLiteral("/lib/now.mp4"));
 }
 
 TEST_F(PreviewPresenterTest, NoFileClearsThePlayerWithoutAPulse)

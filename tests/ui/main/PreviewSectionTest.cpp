@@ -43,7 +43,7 @@ struct InstantLoads
     {
         return {[this](const QString &) { return QtFuture::makeReadyFuture(still); },
                 [this](const QString &) { return QtFuture::makeReadyFuture(poster); },
-                [this](QMediaPlayer *) { return QtFuture::makeReadyFuture(playable); }};
+                [this](MediaPlayer *) { return QtFuture::makeReadyFuture(playable); }};
     }
 };
 

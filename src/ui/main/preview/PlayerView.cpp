@@ -1,5 +1,7 @@
 #include "ui/main/preview/PlayerView.h"
 
+#include "platform/MediaModule.h"
+#include "platform/MediaPlayer.h"
 #include "ui/main/preview/PreviewPresenter.h"
 #include "ui/main/preview/RoundedImage.h"
 #include "ui/widgets/MainStyle.h"
@@ -7,17 +9,24 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace {
+
+// The player's picture; where the media module cannot be loaded no player is ever made, and an
+// empty area keeps the view's layout.
+QWidget *videoView(QWidget *parent)
+{
+    QWidget *view = MediaModule::createVideoView(parent);
+    return view ? view : new QWidget(parent);
+}
 
 QString clock(qint64 ms)
 {
@@ -74,7 +83,7 @@ PlayerView::PlayerView(PreviewPresenter *presenter, QWidget *parent)
     , m_pages(new QStackedLayout(this))
     , m_poster(new PosterView(presenter, this))
     , m_playerPage(new QWidget(this))
-    , m_video(new QVideoWidget(m_playerPage))
+    , m_video(videoView(m_playerPage))
     , m_playPause(MainStyle::iconButton(m_playerPage))
     , m_position(new QSlider(Qt::Horizontal, m_playerPage))
     , m_time(MainStyle::label(QString(), 10, MainStyle::Tone::Secondary, QFont::Normal, m_playerPage))
@@ -83,7 +92,6 @@ PlayerView::PlayerView(PreviewPresenter *presenter, QWidget *parent)
     setMaximumHeight(viewHeight);
     setMinimumHeight(0);
     m_poster->setObjectName(QStringLiteral("poster"));
-    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
 
     auto *column = new QVBoxLayout(m_playerPage);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +114,7 @@ PlayerView::PlayerView(PreviewPresenter *presenter, QWidget *parent)
     connect(m_playPause, &QToolButton::clicked, this, [this] {
         if (!m_attached)
             return;
-        if (m_attached->playbackState() == QMediaPlayer::PlayingState)
+        if (m_attached->isPlaying())
             m_attached->pause();
         else
             m_attached->play();
@@ -126,20 +134,23 @@ bool PlayerView::posterShown() const
     return m_pages->currentWidget() == m_poster;
 }
 
-void PlayerView::attach(QMediaPlayer *player)
+void PlayerView::attach(MediaPlayer *player)
 {
     if (m_attached == player)
         return;
     if (m_attached) {
         disconnect(m_attached, nullptr, this, nullptr);
-        m_attached->setVideoOutput(nullptr);
+        m_attached->setOnChange(nullptr);
+        m_attached->setVideoView(nullptr);
     }
     m_attached = player;
     if (player) {
-        player->setVideoOutput(m_video);
-        connect(player, &QMediaPlayer::positionChanged, this, &PlayerView::refreshControls);
-        connect(player, &QMediaPlayer::durationChanged, this, &PlayerView::refreshControls);
-        connect(player, &QMediaPlayer::playbackStateChanged, this, &PlayerView::refreshControls);
+        player->setVideoView(m_video);
+        // The player may outlive this view (it belongs to the presenter).
+        player->setOnChange([view = QPointer<PlayerView>(this)] {
+            if (view)
+                view->refreshControls();
+        });
         connect(player, &QObject::destroyed, this, [this, player] {
             if (m_attached == player)
                 m_attached = nullptr;
@@ -156,7 +167,7 @@ void PlayerView::refresh()
 
 void PlayerView::refreshControls()
 {
-    const bool playing = m_attached && m_attached->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_attached && m_attached->isPlaying();
     m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     m_playPause->setEnabled(m_attached);
     const qint64 duration = m_attached ? m_attached->duration() : 0;

@@ -2,13 +2,12 @@
 
 #include <QWidget>
 
+class MediaPlayer;
 class PreviewPresenter;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
 class QStackedLayout;
 class QToolButton;
-class QVideoWidget;
 
 // The preview's player: the video with a small control bar under it (play and pause, position,
 // time), or, until it is clicked, the poster frame with a play symbol over it. The poster takes
@@ -24,11 +23,12 @@ public:
     explicit PlayerView(PreviewPresenter *presenter, QWidget *parent = nullptr);
 
     QWidget *posterView() const { return m_poster; }
-    QVideoWidget *videoWidget() const { return m_video; }
+    // The view the player's picture shows in (a plain area where the media module is missing).
+    QWidget *videoWidget() const { return m_video; }
     bool posterShown() const;
 
 private:
-    void attach(QMediaPlayer *player);
+    void attach(MediaPlayer *player);
     void refresh();
     void refreshControls();
 
@@ -36,9 +36,9 @@ private:
     QStackedLayout *m_pages;
     QWidget *m_poster;
     QWidget *m_playerPage;
-    QVideoWidget *m_video;
+    QWidget *m_video;
     QToolButton *m_playPause;
     QSlider *m_position;
     QLabel *m_time;
-    QMediaPlayer *m_attached = nullptr;
+    MediaPlayer *m_attached = nullptr;
 };

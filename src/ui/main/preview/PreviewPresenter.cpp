@@ -2,19 +2,13 @@
 
 #include "core/base/WorkPool.h"
 #include "core/media/PosterFrame.h"
+#include "platform/MediaModule.h"
 #include "ui/main/rules/PreviewTarget.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QMediaPlayer>
 #include <QPointer>
-#include <QPromise>
-#include <QTimer>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 namespace {
 
@@ -31,35 +25,6 @@ QImage readStill(const QString &path)
     return reader.read();
 }
 
-// How long a player may take to say whether its source loads.
-constexpr int playableLimitMs = 15000;
-
-// Resolves once the player knows whether its source loads; an error counts as not playable.
-QFuture<bool> awaitPlayable(QMediaPlayer *player)
-{
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    auto settle = [promise](bool playable) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(playable);
-        promise->finish();
-    };
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [settle](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-            settle(true);
-        else if (status == QMediaPlayer::InvalidMedia)
-            settle(false);
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [settle] { settle(false); });
-    // Without a working media backend the player never reports a status; the panel saying the
-    // file will not play here is better than an empty slot for ever.
-    if (!player->isAvailable())
-        settle(false);
-    QTimer::singleShot(playableLimitMs, player, [settle] { settle(false); });
-    return promise->future();
-}
-
 } // namespace
 
 PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
@@ -71,7 +36,7 @@ PreviewPresenter::Loaders PreviewPresenter::defaultLoaders()
                 return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
             });
         },
-        awaitPlayable,
+        [](MediaPlayer *player) { return player->playable(); },
     };
 }
 
@@ -164,7 +129,14 @@ void PreviewPresenter::loadStill(const QString &path)
 void PreviewPresenter::loadPlayer(const QString &path, Form form)
 {
     const quint64 generation = m_generation;
-    QPointer<QMediaPlayer> candidate = makePlayer(path);
+    QPointer<MediaPlayer> candidate = makePlayer(path);
+    if (!candidate) {
+        // No media module: the file will not play here, as with a missing back end.
+        m_playerFailed = true;
+        if (form == Form::NewFile)
+            setPlayer(nullptr);
+        return;
+    }
     m_loading = candidate;
     m_loaders.playable(candidate).then(qApp, [this, self = QPointer<PreviewPresenter>(this), generation, candidate, path, form](bool playable) {
         if (!self || generation != m_generation)
@@ -191,19 +163,16 @@ void PreviewPresenter::loadPlayer(const QString &path, Form form)
     });
 }
 
-QMediaPlayer *PreviewPresenter::makePlayer(const QString &path)
+MediaPlayer *PreviewPresenter::makePlayer(const QString &path)
 {
-    auto *player = new QMediaPlayer(this);
-    player->setAudioOutput(new QAudioOutput(player));
-    player->setSource(QUrl::fromLocalFile(path));
-    return player;
+    return MediaModule::createPlayer(path, this);
 }
 
-void PreviewPresenter::setPlayer(QMediaPlayer *player)
+void PreviewPresenter::setPlayer(MediaPlayer *player)
 {
     if (m_player == player)
         return;
-    QMediaPlayer *old = m_player;
+    MediaPlayer *old = m_player;
     m_player = player;
     Q_EMIT playerChanged(player);
     if (old) {

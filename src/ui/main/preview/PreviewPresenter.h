@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/MediaPlayer.h"
 #include "ui/widgets/HuePulse.h"
 
 #include <QFuture>
 #include <QImage>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,7 +37,7 @@ public:
         std::function<QFuture<QImage>(const QString &path)> still;
         std::function<QFuture<QImage>(const QString &path)> poster;
         // Whether the player, given its source, can play it.
-        std::function<QFuture<bool>(QMediaPlayer *player)> playable;
+        std::function<QFuture<bool>(MediaPlayer *player)> playable;
     };
     static Loaders defaultLoaders();
 
@@ -48,7 +48,7 @@ public:
     PreviewSlot slot() const;
     QImage previewImage() const { return m_previewImage; }
     bool playerFailed() const { return m_playerFailed; }
-    QMediaPlayer *player() const { return m_player; }
+    MediaPlayer *player() const { return m_player; }
     QImage posterImage() const { return m_posterImage; }
     bool showingPoster() const { return m_showingPoster; }
     // The poster covers the player until it is clicked, also while its frame is still being
@@ -67,7 +67,7 @@ public:
 Q_SIGNALS:
     void changed();
     // The player object was replaced (or removed); views attach their video output to it.
-    void playerChanged(QMediaPlayer *player);
+    void playerChanged(MediaPlayer *player);
 
 private:
     enum class Form { NewFile, Pick };
@@ -75,15 +75,15 @@ private:
     void load(const QString &path, Form form);
     void loadStill(const QString &path);
     void loadPlayer(const QString &path, Form form);
-    void setPlayer(QMediaPlayer *player);
-    QMediaPlayer *makePlayer(const QString &path);
+    void setPlayer(MediaPlayer *player);
+    MediaPlayer *makePlayer(const QString &path);
 
     Loaders m_loaders;
     quint64 m_generation = 0;
     QImage m_previewImage;
     bool m_playerFailed = false;
-    QPointer<QMediaPlayer> m_player;
-    QPointer<QMediaPlayer> m_loading; // the player of the load in progress, until it is decided
+    QPointer<MediaPlayer> m_player;
+    QPointer<MediaPlayer> m_loading; // the player of the load in progress, until it is decided
     QImage m_posterImage;
     bool m_showingPoster = true;
     bool m_posterMissing = false; // the grab gave no frame
