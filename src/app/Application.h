@@ -52,7 +52,7 @@ private:
     // Hands the window services to every window controller, or takes them back (none).
     void handWindowServices(bool hand);
 
-    // How long quitting waits for the shared pool's workers before the process ends regardless.
+    // How long quitting waits for the pools' workers before the process ends regardless.
     static constexpr int kWorkerGraceMs = 10000;
 
     SingleInstance *m_instance = nullptr;

@@ -50,7 +50,7 @@ LoggedSets loggedSetsFromText(const QString &logText);
 // Reads the log at `logPath` on the calling thread (never the GUI thread). Nothing when it cannot
 // be read as UTF-8 text: then no item may change.
 std::optional<LoggedSets> readLoggedSetsNow(const QString &logPath);
-// readLoggedSetsNow on the shared thread pool.
+// readLoggedSetsNow on the work pool.
 QFuture<std::optional<LoggedSets>> readLoggedSets(const QString &logPath);
 
 // The id itself is logged, or an id of 8 to 10 characters begins exactly one logged id.

@@ -70,7 +70,7 @@ QString handleInFilename(const QString &filename);
 // thread) just before the provenance tag is written.
 Result run(const Request &request, DownloadLog &log, OriginalSourceStore &store, const std::function<void()> &taggingStarted = {});
 
-// Fingerprints the file on the shared pool and stores the hashes under `videoId` in the index at
+// Fingerprints the file on the work pool and stores the hashes under `videoId` in the index at
 // `indexPath`; nothing for audio, short or unreadable files. The future ends once the store was
 // handed to the index's save queue.
 QFuture<void> hashInBackground(const QString &filePath, const QString &videoId, const QString &indexPath);

@@ -86,7 +86,7 @@ class Index
 {
 public:
     Index() = default;
-    // A large list is made in ranges of rows on the shared thread pool and joined in order, the
+    // A large list is made in ranges of rows on threads of their own and joined in order, the
     // same index as one thread makes; `rowsPerRange`, when given, is the most rows a range holds.
     Index(const EntryStore &entries, const SourceSnapshot &sources, qsizetype rowsPerRange = 0);
 

@@ -7,7 +7,7 @@
 
 // Reads what an outside audio file says about itself (title, artist, album, copyright line, year)
 // and names the production-music library it comes from, by its copyright line or else its name.
-// The adoption windows call it for audio files. The tags are read on the shared thread pool; the
+// The adoption windows call it for audio files. The tags are read on the work pool; the
 // caller continues with the future and never waits on it.
 namespace ImageMetadata {
 

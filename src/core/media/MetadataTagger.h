@@ -13,7 +13,7 @@ class QThreadPool;
 // The tag survives renames and moves, so adoption, the library scan and reconciliation recognise
 // a file by what it holds.
 //
-// Free functions without state. The futures run their work on the shared thread pool, never on
+// Free functions without state. The futures run their work on the work pool (WorkPool), never on
 // the caller's thread, so the GUI thread may start them; the media processor runs as a child
 // process under a time limit. Nothing here shows, logs or throws: a failure is false or nothing.
 namespace MetadataTagger {

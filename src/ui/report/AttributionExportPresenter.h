@@ -19,7 +19,7 @@ class QWidget;
 // confirmation, and the copy and save actions. Widget-free; the sheet only shows it.
 //
 // The texts are built on the GUI thread from the rows and the original-source look-up handed in
-// (a handful of rows, each one locked look-up). A save writes on the shared thread pool; a failed
+// (a handful of rows, each one locked look-up). A save writes on the work pool; a failed
 // save raises a warning naming the file and the reason and is logged to the diagnostics log.
 //
 // Lives on the GUI thread; owned by the sheet. Nothing of it is stored: a new sheet starts at

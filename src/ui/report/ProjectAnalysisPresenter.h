@@ -27,7 +27,7 @@ class QWidget;
 // screen's buttons do (pick, drop, copy, save, export, "show in history", "analyze another
 // project"). Widget-free; the view only shows it.
 //
-// Nothing here stalls the window. analyzeFile() runs the analysis on the shared thread pool and
+// Nothing here stalls the window. analyzeFile() runs the analysis on the work pool (WorkPool) and
 // the result arrives in one queued hand-over on the GUI thread, which sets every result field at
 // once; a later run supersedes a running one. Report texts are built on a worker from a copy of
 // the state; the shown text stays until its successor is ready, and copy and save take a fresh
