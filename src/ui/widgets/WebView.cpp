@@ -1,8 +1,7 @@
 #include "ui/widgets/WebView.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
+#include "platform/ModuleLoader.h"
+
 #include <QLoggingCategory>
 
 #include <unistd.h>
@@ -10,21 +9,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(lcWebView, "corvantis.webview")
-
-// The installed module sits in the library folder's corvantis/ beside the program's bin/; a
-// program run from the build tree finds the module where the build put it.
-QStringList modulePlaces()
-{
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    QStringList places{
-        QDir(programFolder).filePath(QStringLiteral("../" CORVANTIS_INSTALL_LIBDIR "/corvantis/corvantis_webview")),
-        QDir(programFolder).filePath(QStringLiteral("corvantis_webview")),
-    };
-#ifdef CORVANTIS_WEBVIEW_BUILD_PATH
-    places.append(QStringLiteral(CORVANTIS_WEBVIEW_BUILD_PATH));
-#endif
-    return places;
-}
 
 CreateWebViewFunction g_create = nullptr;
 bool g_tried = false;
@@ -34,16 +18,11 @@ CreateWebViewFunction resolveModule()
     if (g_tried)
         return g_create;
     g_tried = true;
-    for (const QString &place : modulePlaces()) {
-        QLibrary module(place);
-        if (!module.load())
-            continue;
-        // The module stays loaded for the life of the process: its views may be anywhere.
-        g_create = reinterpret_cast<CreateWebViewFunction>(module.resolve(createWebViewSymbol));
-        if (g_create)
-            return g_create;
-        qCWarning(lcWebView) << "the web view module has no" << createWebViewSymbol << "at" << place;
-    }
+    // The module stays loaded for the life of the process: its views may be anywhere.
+    g_create = reinterpret_cast<CreateWebViewFunction>(
+        ModuleLoader::resolve(QStringLiteral("corvantis_webview"), CORVANTIS_WEBVIEW_BUILD_PATH, createWebViewSymbol));
+    if (g_create)
+        return g_create;
     qCWarning(lcWebView) << "no web view module could be loaded; pages show as plain text";
     return nullptr;
 }
